@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and running ZaviVari needs.
+# Idempotent: packages already present are skipped, and the package index is
+# refreshed only when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git
+  # Qt 6 and its QML runtime modules
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
+  qt6-websockets-dev qt6-multimedia-dev qt6-svg-dev qt6-httpserver-dev
+  qt6-tools-dev qt6-l10n-tools qt6-qpa-plugins libqt6svg6
+  qml6-module-qtquick qml6-module-qtqml qml6-module-qtquick-controls
+  qml6-module-qtquick-templates qml6-module-qtquick-layouts qml6-module-qtquick-window
+  qml6-module-qtqml-workerscript qml6-module-qtqml-models qml6-module-qtquick-dialogs
+  qml6-module-qtmultimedia
+  # coroutines, storage, crypto, text
+  qcoro-qt6-dev libsqlcipher-dev libolm-dev libssl-dev
+  libcmark-gfm-dev libcmark-gfm-extensions-dev libgumbo-dev
+  # credential store, QR codes, media
+  qtkeychain-qt6-dev libsecret-1-0 libqrencode-dev libzxing-dev libmpv-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # tests
+  libgtest-dev libgmock-dev xvfb xauth
+  # fonts for the Thai default UI and emoji
+  fonts-thai-tlwg fonts-noto-core fonts-noto-color-emoji
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+if ! $SUDO apt-get install -y --no-install-recommends "${missing[@]}"; then
+  $SUDO apt-get update
+  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs the whole test suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+BUILD_DIR=${ZV_TEST_BUILD_DIR:-build-test}
+cmake -S . -B "$BUILD_DIR" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Debug \
+    -DZV_SANITIZE=ON \
+    -DZV_COMPANY_PROFILE="$PWD/profiles/development.cmake"
+cmake --build "$BUILD_DIR"
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
