@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <concepts>
+#include <limits>
 #include <optional>
 #include <source_location>
 
@@ -61,8 +62,11 @@ struct JsonType<T> {
             return std::nullopt;
         }
         const double d = v.toDouble();
-        if (!std::isfinite(d) || std::trunc(d) != d || d < double(std::numeric_limits<T>::min()) ||
-            d > double(std::numeric_limits<T>::max())) {
+        // Bounds as powers of two, exact in a double: max() itself may round up
+        // past the range, and converting such a value would be undefined.
+        const double upper = std::ldexp(1.0, std::numeric_limits<T>::digits);
+        const double lower = std::numeric_limits<T>::is_signed ? -upper : 0.0;
+        if (!std::isfinite(d) || std::trunc(d) != d || d < lower || d >= upper) {
             return std::nullopt;
         }
         return T(d);
@@ -106,6 +110,22 @@ struct JsonType<QJsonValue> {
     }
 };
 
+// Types that take null as one of their values ("dynamic"): a null or missing
+// value is no mismatch, and a null inside a map or list is kept.
+template <typename T>
+inline constexpr bool jsonTypeAdmitsNull = std::same_as<T, QJsonValue>;
+
+template <typename T>
+std::optional<T> jsonElementFrom(const QJsonValue &v)
+{
+    if constexpr (jsonTypeAdmitsNull<T>) {
+        if (v.isNull() || v.isUndefined()) {
+            return QJsonValue(QJsonValue::Null);
+        }
+    }
+    return JsonType<T>::from(v);
+}
+
 template <typename T>
 std::optional<T>
 tryGetValue(const QJsonObject &object, const QString &key,
@@ -115,6 +135,11 @@ tryGetValue(const QJsonObject &object, const QString &key,
     const QJsonValue value = object.value(key);
     if (auto result = JsonType<T>::from(value)) {
         return result;
+    }
+    if constexpr (jsonTypeAdmitsNull<T>) {
+        if (value.isNull() || value.isUndefined()) {
+            return std::nullopt;
+        }
     }
     const bool present = !value.isUndefined() && !value.isNull();
     onTypeMismatch(policy, key, JsonType<T>::name(), jsonTypeName(value), present, caller);
@@ -137,7 +162,7 @@ tryGetMap(const QJsonObject &object, const QString &key,
     QMap<QString, V> result;
     const QJsonObject map = value.toObject();
     for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        auto converted = JsonType<V>::from(it.value());
+        auto converted = jsonElementFrom<V>(it.value());
         if (!converted) {
             logUnableToCreate(typeName, key, caller);
             return std::nullopt;
@@ -164,7 +189,7 @@ tryGetList(const QJsonObject &object, const QString &key,
     const QJsonArray list = value.toArray();
     result.reserve(list.size());
     for (const QJsonValue &element : list) {
-        auto converted = JsonType<T>::from(element);
+        auto converted = jsonElementFrom<T>(element);
         if (!converted) {
             logUnableToCreate(typeName, key, caller);
             return std::nullopt;
@@ -175,7 +200,7 @@ tryGetList(const QJsonObject &object, const QString &key,
 }
 
 // Converts each entry with `convert(key, value) -> std::pair<K, V>`, leaving out
-// the entries whose conversion throws. Keeps the source's order.
+// the entries whose conversion throws anything. Keeps the source's order.
 template <typename Result, typename Source, typename Convert>
 Result mapEntriesSkippingFailures(const Source &source, Convert convert)
 {
@@ -184,7 +209,7 @@ Result mapEntriesSkippingFailures(const Source &source, Convert convert)
         try {
             auto [key, value] = convert(it.key(), it.value());
             result.insert(std::move(key), std::move(value));
-        } catch (const std::exception &) {
+        } catch (...) {
         }
     }
     return result;

@@ -1,0 +1,111 @@
+// Initial sync of 1,000 joined rooms x 50 events from the fake homeserver,
+// processed and committed into a fresh encrypted store, then a cold reopen
+// of that store with Client::init.
+
+#include "api/network_http_client.h"
+#include "client/client.h"
+#include "client/in_memory_credential_store.h"
+#include "client/open_client_database.h"
+#include "client/recording_plain_notifier.h"
+#include "support/fake_homeserver.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <qcorotask.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+using namespace zv;
+
+namespace {
+
+constexpr int roomCount = 1000;
+constexpr int eventsPerRoom = 50;
+
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+std::unique_ptr<Client> makeClient(std::unique_ptr<ClientDatabase> database) {
+    ClientOptions options;
+    options.httpClient = std::make_shared<NetworkHttpClient>();
+    options.defaultRequestTimeout = std::chrono::minutes(5);
+    return std::make_unique<Client>(QStringLiteral("bench"), std::move(database), options);
+}
+
+QCoro::Task<void> run(QTemporaryDir &dir) {
+    testing::FakeHomeserver homeserver;
+    homeserver.setInitialTimelineLimit(eventsPerRoom);
+    const QString user = QStringLiteral("@bench:localhost");
+    homeserver.addUser(user, QStringLiteral("pw"));
+    for (int r = 0; r < roomCount; ++r) {
+        const QString room = homeserver.createRoom(user, {}, QStringLiteral("Room %1").arg(r));
+        // The room's creation state takes a few timeline slots; fill the rest.
+        for (int e = 0; e < eventsPerRoom; ++e) {
+            homeserver.sendTextMessage(room, user, QStringLiteral("Message %1 in room %2").arg(e).arg(r));
+        }
+    }
+    const testing::FakeSession session = homeserver.createSession(user, QStringLiteral("DEV"));
+
+    ClientDatabaseEnvironment environment;
+    environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
+    environment.notifier = std::make_shared<RecordingPlainNotifier>();
+    environment.supportDirectory = dir.path();
+    environment.temporaryDirectory = dir.path();
+
+    {
+        auto database = co_await openClientDatabase(QStringLiteral("bench"), environment);
+        co_await database->insertClient(homeserver.baseUrl().toString(), session.accessToken, {}, {},
+                                        user, session.deviceId, {}, {}, {}, {});
+        auto client = makeClient(std::move(database));
+        QElapsedTimer timer;
+        timer.start();
+        ClientInitParameters parameters;
+        parameters.waitForFirstSync = true;
+        co_await client->init(parameters);
+        const qint64 syncMs = timer.elapsed();
+        client->setBackgroundSync(false);
+        co_await client->abortSync();
+        std::printf("initial sync (%d rooms x %d events): %lld ms, peak memory %.1f MB\n",
+                    roomCount, eventsPerRoom, static_cast<long long>(syncMs), peakMegabytes());
+        co_await client->dispose();
+    }
+    {
+        QElapsedTimer timer;
+        timer.start();
+        auto database = co_await openClientDatabase(QStringLiteral("bench"), environment);
+        auto client = makeClient(std::move(database));
+        ClientInitParameters parameters;
+        parameters.waitForFirstSync = false;
+        co_await client->init(parameters);
+        const qint64 reopenMs = timer.elapsed();
+        std::printf("cold reopen and load: %lld ms, peak memory %.1f MB\n",
+                    static_cast<long long>(reopenMs), peakMegabytes());
+        client->setBackgroundSync(false);
+        co_await client->dispose();
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    Logger::instance().console = nullptr;
+    int status = 0;
+    [](QTemporaryDir &dir, int &status) -> QCoro::Task<void> {
+        try {
+            co_await run(dir);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "benchmark failed: %s\n", e.what());
+            status = 1;
+        }
+        QCoreApplication::exit(status);
+    }(dir, status);
+    return app.exec() == 0 ? status : 1;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace zv {
+
+// One entry of the server's login flows.
+struct LoginFlow {
+    // Every key besides the two below.
+    QJsonObject additionalProperties;
+    std::optional<bool> getLoginToken;
+    QString type;
+
+    static LoginFlow fromJson(const QJsonObject &json);
+    QJsonObject toJson() const;
+};
+
+} // namespace zv

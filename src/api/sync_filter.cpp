@@ -1,0 +1,31 @@
+#include "api/sync_filter.h"
+
+#include "api/json_fields.h"
+#include "api/same_object.h"
+
+#include <QJsonArray>
+
+namespace zv {
+
+QJsonObject StateFilter::toJson() const {
+    QJsonObject json;
+    if (types) {
+        json.insert(QStringLiteral("types"), QJsonArray::fromStringList(*types));
+    }
+    insertIfSet(json, QStringLiteral("lazy_load_members"), lazyLoadMembers);
+    return json;
+}
+
+bool StateFilter::operator==(const StateFilter &other) const {
+    return sameObject(types, other.types) && lazyLoadMembers == other.lazyLoadMembers;
+}
+
+QJsonObject RoomFilter::toJson() const {
+    return {{QStringLiteral("state"), state.toJson()}};
+}
+
+QJsonObject SyncFilter::toJson() const {
+    return {{QStringLiteral("room"), room.toJson()}};
+}
+
+} // namespace zv

@@ -1,0 +1,159 @@
+#include "app/app_settings_builder.h"
+
+#include "api/async.h"
+#include "app/app_setting.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace zv {
+
+std::optional<ThemeMode> themeModeFromName(const QString &name)
+{
+    for (ThemeMode mode : {ThemeMode::system, ThemeMode::light, ThemeMode::dark}) {
+        if (name == themeModeName(mode)) {
+            return mode;
+        }
+    }
+    return std::nullopt;
+}
+
+QString themeModeName(ThemeMode mode)
+{
+    switch (mode) {
+    case ThemeMode::system:
+        return QStringLiteral("system");
+    case ThemeMode::light:
+        return QStringLiteral("light");
+    case ThemeMode::dark:
+        return QStringLiteral("dark");
+    }
+    return {};
+}
+
+namespace {
+
+bool paletteIsDark()
+{
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+std::optional<QLocale> localeFromStored(const std::optional<QString> &stored)
+{
+    if (stored == QLatin1String("system")) {
+        return std::nullopt;
+    }
+    if (!stored || stored->isEmpty()) {
+        return QLocale(QLocale::Thai);
+    }
+    return QLocale(*stored);
+}
+
+// The toolkit's resolution: the supported locale of the same language, else the first
+// supported one, Thai.
+const L10n &resolveStrings(const QLocale &locale)
+{
+    const L10nDelegate &delegate = L10nDelegate::instance();
+    return delegate.isSupported(locale) ? delegate.load(locale) : L10nTh::instance();
+}
+
+} // namespace
+
+AppSettingsBuilder::AppSettingsBuilder(SettingsStore *store, QObject *parent)
+    : QObject(parent)
+    , store_(store)
+    , systemPrefersDark_(paletteIsDark)
+    , strings_(new AppStrings(L10nTh::instance(), this))
+{
+    if (store_) {
+        themeMode_ = themeModeFromName(store_->getString(themeModeKey).value_or(QString()));
+        appLocale_ = localeFromStored(store_->getString(appLocaleKey));
+    } else {
+        appLocale_ = QLocale(QLocale::Thai);
+    }
+    applyLocale();
+}
+
+QLocale AppSettingsBuilder::effectiveLocale() const { return appLocale_.value_or(QLocale::system()); }
+
+QString AppSettingsBuilder::title() const
+{
+    return getSetting<QString>(AppSetting::applicationName, store_);
+}
+
+QString AppSettingsBuilder::themeModeText() const
+{
+    return themeModeName(themeMode_.value_or(ThemeMode::system));
+}
+
+bool AppSettingsBuilder::isDark() const
+{
+    switch (themeMode_.value_or(ThemeMode::system)) {
+    case ThemeMode::light:
+        return false;
+    case ThemeMode::dark:
+        return true;
+    case ThemeMode::system:
+        break;
+    }
+    return systemPrefersDark_();
+}
+
+void AppSettingsBuilder::setSystemPrefersDark(std::function<bool()> query)
+{
+    systemPrefersDark_ = std::move(query);
+    emit themeChanged();
+}
+
+void AppSettingsBuilder::applyLocale() { strings_->setStrings(resolveStrings(effectiveLocale())); }
+
+QCoro::Task<SettingsStore *> AppSettingsBuilder::ensureStore()
+{
+    if (!store_) {
+        store_ = co_await loadSettingsStore();
+    }
+    co_return store_;
+}
+
+QCoro::Task<void> AppSettingsBuilder::setThemeMode(ThemeMode mode)
+{
+    SettingsStore *store = co_await ensureStore();
+    co_await store->setString(themeModeKey, themeModeName(mode));
+    themeMode_ = mode;
+    emit themeChanged();
+}
+
+QCoro::Task<void> AppSettingsBuilder::setAppLocale(std::optional<QLocale> locale)
+{
+    SettingsStore *store = co_await ensureStore();
+    const QString stored = locale ? canonicalLanguageCode(*locale) : QStringLiteral("system");
+    co_await store->setString(appLocaleKey, stored);
+    appLocale_ = locale ? std::optional(QLocale(stored)) : std::nullopt;
+    applyLocale();
+    emit localeChanged();
+}
+
+void AppSettingsBuilder::chooseThemeMode(const QString &mode)
+{
+    if (const auto parsed = themeModeFromName(mode)) {
+        runDetached(setThemeMode(*parsed));
+    }
+}
+
+void AppSettingsBuilder::chooseAppLocale(const QString &languageCode)
+{
+    runDetached(setAppLocale(languageCode == QLatin1String("system")
+                                 ? std::nullopt
+                                 : std::optional(QLocale(languageCode))));
+}
+
+void AppSettingsBuilder::setWindowWidth(double width)
+{
+    const bool wide = isWideLayout(width);
+    if (wide != wideLayout_) {
+        wideLayout_ = wide;
+        emit themeChanged();
+    }
+}
+
+} // namespace zv

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "app/app_colors.h"
+#include "app/app_strings.h"
+#include "app/settings_store.h"
+
+#include <QColor>
+#include <QLocale>
+#include <QObject>
+#include <QString>
+#include <qcorotask.h>
+
+#include <optional>
+
+namespace zv {
+
+enum class ThemeMode { system, light, dark };
+
+// The theme mode a stored text names; none for anything else, which views treat as system.
+std::optional<ThemeMode> themeModeFromName(const QString &name);
+QString themeModeName(ThemeMode mode);
+
+// The user's theme and language choices, turned into what the app view shows: the
+// brightness and colours of the theme and the app's strings. Settings pages change them
+// through setThemeMode and setAppLocale.
+class AppSettingsBuilder : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString themeMode READ themeModeText NOTIFY themeChanged)
+    Q_PROPERTY(bool dark READ isDark NOTIFY themeChanged)
+    Q_PROPERTY(bool wideLayout READ wideLayout NOTIFY themeChanged)
+    Q_PROPERTY(QVariantMap colors READ colorMap NOTIFY themeChanged)
+    Q_PROPERTY(QColor primaryColor READ primary NOTIFY themeChanged)
+    Q_PROPERTY(QColor switchTrackOffColor READ switchTrackOff NOTIFY themeChanged)
+    Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+    Q_PROPERTY(QString localeName READ localeName NOTIFY localeChanged)
+    Q_PROPERTY(QObject *strings READ stringsObject CONSTANT)
+
+public:
+    static inline const QString themeModeKey = QStringLiteral("theme_mode");
+    static inline const QString appLocaleKey = QStringLiteral("app_locale");
+
+    // Reads the choices from the store; a null store is opened on the first change.
+    explicit AppSettingsBuilder(SettingsStore *store, QObject *parent = nullptr);
+
+    std::optional<ThemeMode> themeMode() const { return themeMode_; }
+    // None follows the operating system's locale.
+    const std::optional<QLocale> &appLocale() const { return appLocale_; }
+    // The locale the app uses: the chosen one, else the system's.
+    QLocale effectiveLocale() const;
+    const L10n &l10n() const { return strings_->strings(); }
+    AppStrings *strings() const { return strings_; }
+    AppColors appColors() const { return AppColors::forTheme(isDark(), wideLayout_); }
+
+    QString title() const;
+    QString themeModeText() const;
+    bool isDark() const;
+    bool wideLayout() const { return wideLayout_; }
+    QVariantMap colorMap() const { return appColors().toVariantMap(); }
+    QColor primary() const { return primaryColor(isDark(), wideLayout_); }
+    QColor switchTrackOff() const { return switchTrackOffColor(isDark()); }
+    QString fontFamily() const { return QStringLiteral("NotoSansThai"); }
+    QString localeName() const { return l10n().localeName(); }
+    QObject *stringsObject() const { return strings_; }
+
+    // Whether the operating system prefers a dark theme; replaceable for tests.
+    void setSystemPrefersDark(std::function<bool()> query);
+
+    QCoro::Task<void> setThemeMode(ThemeMode mode);
+    // None stores "system"; a locale stores its canonical language code.
+    QCoro::Task<void> setAppLocale(std::optional<QLocale> locale);
+
+    // For views: a mode name, and a language code or "system".
+    Q_INVOKABLE void chooseThemeMode(const QString &mode);
+    Q_INVOKABLE void chooseAppLocale(const QString &languageCode);
+    Q_INVOKABLE void setWindowWidth(double width);
+
+signals:
+    void themeChanged();
+    void localeChanged();
+
+private:
+    QCoro::Task<SettingsStore *> ensureStore();
+    void applyLocale();
+
+    SettingsStore *store_;
+    std::optional<ThemeMode> themeMode_;
+    std::optional<QLocale> appLocale_;
+    bool wideLayout_ = true;
+    std::function<bool()> systemPrefersDark_;
+    AppStrings *strings_;
+};
+
+} // namespace zv

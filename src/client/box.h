@@ -1,0 +1,379 @@
+#pragma once
+
+#include "api/exception.h"
+#include "client/box_collection.h"
+#include "client/store_transaction.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QLocale>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <qcorotask.h>
+
+#include <concepts>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace zv {
+
+// The value kinds a box can hold: list, map, string, integer, double and
+// truth value.
+template <typename V>
+concept BoxValue =
+    std::same_as<V, QJsonArray> || std::same_as<V, QJsonObject> || std::same_as<V, QString> ||
+    std::same_as<V, qint64> || std::same_as<V, double> || std::same_as<V, bool>;
+
+// Every row of a box, in the order the table gave them.
+template <BoxValue V>
+using BoxEntries = QList<std::pair<QString, V>>;
+
+namespace detail {
+
+// The text a value is stored as, and back.
+template <BoxValue V>
+QString encodeBoxValue(const V &value) {
+    if constexpr (std::same_as<V, QJsonArray> || std::same_as<V, QJsonObject>) {
+        return QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
+    } else if constexpr (std::same_as<V, QString>) {
+        return value;
+    } else if constexpr (std::same_as<V, qint64>) {
+        return QString::number(value);
+    } else if constexpr (std::same_as<V, double>) {
+        return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    } else {
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    }
+}
+
+QString sqliteTypeName(const QVariant &stored);
+QJsonDocument parseStoredJson(const QString &text);
+
+template <BoxValue V>
+std::optional<V> decodeBoxValue(const QVariant &stored) {
+    if (stored.isNull()) {
+        return std::nullopt;
+    }
+    if (stored.metaType().id() != QMetaType::QString) {
+        throw Exception(
+            QStringLiteral("Wrong database type! Expected String but got one of type ") +
+            sqliteTypeName(stored));
+    }
+    const QString text = stored.toString();
+    if constexpr (std::same_as<V, QJsonArray>) {
+        const QJsonDocument document = parseStoredJson(text);
+        if (!document.isArray()) {
+            throw Exception(QStringLiteral("Stored value is not a JSON list"));
+        }
+        return document.array();
+    } else if constexpr (std::same_as<V, QJsonObject>) {
+        const QJsonDocument document = parseStoredJson(text);
+        if (!document.isObject()) {
+            throw Exception(QStringLiteral("Stored value is not a JSON map"));
+        }
+        return document.object();
+    } else if constexpr (std::same_as<V, QString>) {
+        return text;
+    } else if constexpr (std::same_as<V, qint64>) {
+        bool ok = false;
+        const qint64 number = text.toLongLong(&ok);
+        if (!ok) {
+            throw Exception(QStringLiteral("Stored value is not an integer: ") + text);
+        }
+        return number;
+    } else if constexpr (std::same_as<V, double>) {
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        if (!ok) {
+            throw Exception(QStringLiteral("Stored value is not a number: ") + text);
+        }
+        return number;
+    } else {
+        return text == QStringLiteral("true");
+    }
+}
+
+// The memory in front of one box's table.
+template <BoxValue V>
+class BoxCache final : public BoxCacheBase {
+public:
+    // A value, the known-absent mark (an empty optional), or nothing known.
+    const std::optional<V> *find(const QString &key) const {
+        const auto it = values.constFind(key);
+        if (it != values.constEnd()) {
+            return &it.value();
+        }
+        return complete ? &absent : nullptr;
+    }
+
+    void set(const QString &key, std::optional<V> value) {
+        const bool present = value.has_value();
+        values.insert(key, std::move(value));
+        if (keys) {
+            if (present && !keySet.contains(key)) {
+                keySet.insert(key);
+                keys->append(key);
+            } else if (!present && keySet.remove(key)) {
+                keys->removeOne(key);
+            }
+        }
+    }
+
+    // A read must not overwrite what a write put there while it waited.
+    void setIfUnknown(const QString &key, std::optional<V> value) {
+        if (!find(key)) {
+            set(key, std::move(value));
+        }
+    }
+
+    void setKeys(QStringList list) {
+        keySet = QSet<QString>(list.cbegin(), list.cend());
+        keys = std::move(list);
+    }
+
+    // After the table was emptied: nothing is in it but what is written later.
+    void markEmpty() {
+        values.clear();
+        keySet.clear();
+        keys = QStringList();
+        complete = true;
+    }
+
+    void forget(const QString &key) override {
+        values.remove(key);
+        dropDerived();
+    }
+
+    void forgetAll() override {
+        values.clear();
+        dropDerived();
+    }
+
+    QHash<QString, std::optional<V>> values;
+    std::optional<QStringList> keys;
+    QSet<QString> keySet;
+    // Whether every key without an entry in values is known to be absent.
+    bool complete = false;
+
+private:
+    void dropDerived() {
+        keys.reset();
+        keySet.clear();
+        complete = false;
+    }
+
+    static inline const std::optional<V> absent;
+};
+
+} // namespace detail
+
+// One table of a BoxCollection: text keys, values of kind V, and a cache
+// that answers every key read or written before without a query.
+template <BoxValue V>
+class Box {
+public:
+    // Reads of more keys than this are split into several queries.
+    static constexpr qsizetype maxKeysPerQuery = 800;
+
+    Box(QString name, BoxCollection &collection)
+        : name_(std::move(name))
+        , collection_(&collection)
+        , cache_(std::make_shared<detail::BoxCache<V>>()) {
+        if (!collection.isKnownBoxName(name_)) {
+            throw Exception(QStringLiteral("Box with name ") + name_ +
+                            QStringLiteral(" is not in the known box names of this collection."));
+        }
+    }
+
+    Box(const Box &) = delete;
+    Box &operator=(const Box &) = delete;
+
+    const QString &name() const { return name_; }
+
+    static QString encodeValue(const V &value) { return detail::encodeBoxValue<V>(value); }
+    static std::optional<V> decodeValue(const QVariant &stored) {
+        return detail::decodeBoxValue<V>(stored);
+    }
+
+    QCoro::Task<void> put(QString key, V value, StoreTransaction *transaction = nullptr) {
+        collection_->ensureOpen();
+        QList<QVariant> row{key, encodeValue(value)};
+        const QString sql =
+            QStringLiteral("INSERT OR REPLACE INTO %1 (k, v) VALUES (?, ?)").arg(name_);
+        if (transaction) {
+            ensureOwn(*transaction);
+            transaction->execute(sql, std::move(row));
+            transaction->touch(cache_, key);
+        } else {
+            co_await collection_->database().execute(sql, std::move(row));
+        }
+        cache_->set(key, std::move(value));
+    }
+
+    QCoro::Task<std::optional<V>> get(QString key) {
+        collection_->ensureOpen();
+        if (const std::optional<V> *cached = cache_->find(key)) {
+            co_return *cached;
+        }
+        const QList<QVariant> args{key};
+        const QList<SqlRow> rows = co_await collection_->database().query(
+            QStringLiteral("SELECT v FROM %1 WHERE k = ?").arg(name_), args);
+        std::optional<V> value = rows.isEmpty() ? std::nullopt : decodeValue(rows.first().value(0));
+        cache_->setIfUnknown(key, std::move(value));
+        co_return *cache_->find(key);
+    }
+
+    QCoro::Task<QList<std::optional<V>>> getAll(QStringList keys) {
+        collection_->ensureOpen();
+        QStringList uncached;
+        QSet<QString> seen;
+        for (const QString &key : std::as_const(keys)) {
+            if (!cache_->find(key) && !seen.contains(key)) {
+                seen.insert(key);
+                uncached.append(key);
+            }
+        }
+        QHash<QString, V> found;
+        if (!uncached.isEmpty()) {
+            found = co_await fetch(std::move(uncached));
+            for (auto it = found.cbegin(); it != found.cend(); ++it) {
+                cache_->setIfUnknown(it.key(), it.value());
+            }
+        }
+        QList<std::optional<V>> result;
+        result.reserve(keys.size());
+        for (const QString &key : std::as_const(keys)) {
+            if (const std::optional<V> *cached = cache_->find(key)) {
+                result.append(*cached);
+            } else if (const auto it = found.constFind(key); it != found.constEnd()) {
+                result.append(it.value());
+            } else {
+                result.append(std::nullopt);
+            }
+        }
+        co_return result;
+    }
+
+    QCoro::Task<QStringList> getAllKeys() {
+        collection_->ensureOpen();
+        if (cache_->keys) {
+            co_return *cache_->keys;
+        }
+        const QList<SqlRow> rows =
+            co_await collection_->database().query(QStringLiteral("SELECT k FROM %1").arg(name_));
+        if (cache_->keys) {
+            co_return *cache_->keys;
+        }
+        // Writes of a running transaction are in the cache but not yet in the
+        // table; the key set follows the cache.
+        QStringList keys;
+        keys.reserve(rows.size());
+        for (const SqlRow &row : rows) {
+            const QString key = row.value(0).toString();
+            const std::optional<V> *cached = cache_->find(key);
+            if (!cached || cached->has_value()) {
+                keys.append(key);
+            }
+        }
+        QSet<QString> listed(keys.cbegin(), keys.cend());
+        for (auto it = cache_->values.cbegin(); it != cache_->values.cend(); ++it) {
+            if (it.value().has_value() && !listed.contains(it.key())) {
+                keys.append(it.key());
+            }
+        }
+        cache_->setKeys(keys);
+        co_return keys;
+    }
+
+    // Reads the table itself: sees committed rows only, and leaves the cache alone.
+    QCoro::Task<BoxEntries<V>> getAllValues() {
+        collection_->ensureOpen();
+        const QList<SqlRow> rows = co_await collection_->database().query(
+            QStringLiteral("SELECT k, v FROM %1").arg(name_));
+        BoxEntries<V> entries;
+        entries.reserve(rows.size());
+        for (const SqlRow &row : rows) {
+            std::optional<V> value = decodeValue(row.value(1));
+            if (value) {
+                entries.append({row.value(0).toString(), std::move(*value)});
+            }
+        }
+        co_return entries;
+    }
+
+    QCoro::Task<void> deleteKey(QString key, StoreTransaction *transaction = nullptr) {
+        collection_->ensureOpen();
+        const QString sql = QStringLiteral("DELETE FROM %1 WHERE k = ?").arg(name_);
+        if (transaction) {
+            ensureOwn(*transaction);
+            transaction->execute(sql, {key});
+            transaction->touch(cache_, key);
+        } else {
+            const QList<QVariant> args{key};
+            co_await collection_->database().execute(sql, args);
+        }
+        cache_->set(key, std::nullopt);
+    }
+
+    QCoro::Task<void> clear(StoreTransaction *transaction = nullptr) {
+        collection_->ensureOpen();
+        const QString sql = QStringLiteral("DELETE FROM %1").arg(name_);
+        if (transaction) {
+            ensureOwn(*transaction);
+            transaction->execute(sql);
+            transaction->touch(cache_, std::nullopt);
+        } else {
+            co_await collection_->database().execute(sql);
+        }
+        cache_->markEmpty();
+    }
+
+    // Forgets what is in memory; the table stays as it is.
+    void clearCache() { cache_->forgetAll(); }
+
+private:
+    void ensureOwn(const StoreTransaction &transaction) const {
+        if (transaction.collection() != collection_) {
+            throw Exception(QStringLiteral("The transaction belongs to another database."));
+        }
+    }
+
+    QCoro::Task<QHash<QString, V>> fetch(QStringList keys) {
+        if (keys.size() > maxKeysPerQuery) {
+            const qsizetype half = keys.size() / 2;
+            QHash<QString, V> first = co_await fetch(keys.first(half));
+            const QHash<QString, V> second = co_await fetch(keys.sliced(half));
+            first.insert(second);
+            co_return first;
+        }
+        QString placeholders;
+        QList<QVariant> args;
+        args.reserve(keys.size());
+        for (const QString &key : std::as_const(keys)) {
+            placeholders += placeholders.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+            args.append(key);
+        }
+        const QList<SqlRow> rows = co_await collection_->database().query(
+            QStringLiteral("SELECT k, v FROM %1 WHERE k IN (%2)").arg(name_, placeholders),
+            std::move(args));
+        QHash<QString, V> found;
+        for (const SqlRow &row : rows) {
+            if (std::optional<V> value = decodeValue(row.value(1))) {
+                found.insert(row.value(0).toString(), std::move(*value));
+            }
+        }
+        co_return found;
+    }
+
+    QString name_;
+    BoxCollection *collection_;
+    std::shared_ptr<detail::BoxCache<V>> cache_;
+};
+
+} // namespace zv

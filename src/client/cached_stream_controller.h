@@ -1,0 +1,149 @@
+#pragma once
+
+#include "api/async.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+// Keeps a listener registered while it lives; dropping it unsubscribes.
+class Subscription {
+public:
+    Subscription() = default;
+    explicit Subscription(std::function<void()> cancel)
+        : cancel_(std::move(cancel)) {}
+    Subscription(Subscription &&other) noexcept
+        : cancel_(std::exchange(other.cancel_, {})) {}
+    Subscription &operator=(Subscription &&other) noexcept {
+        if (this != &other) {
+            cancel();
+            cancel_ = std::exchange(other.cancel_, {});
+        }
+        return *this;
+    }
+    Subscription(const Subscription &) = delete;
+    Subscription &operator=(const Subscription &) = delete;
+    ~Subscription() { cancel(); }
+
+    void cancel() {
+        if (cancel_) {
+            std::exchange(cancel_, {})();
+        }
+    }
+
+private:
+    std::function<void()> cancel_;
+};
+
+// A broadcast stream that remembers the last value added. Listeners get each
+// element later on their context object's thread, never inside add(); a
+// listener that subscribes after an add sees that value only as latest().
+template <typename T>
+class CachedStreamController {
+public:
+    using Listener = std::function<void(const T &)>;
+    using ErrorListener = std::function<void(const std::exception_ptr &)>;
+
+    CachedStreamController() = default;
+    CachedStreamController(const CachedStreamController &) = delete;
+    CachedStreamController &operator=(const CachedStreamController &) = delete;
+
+    const std::optional<T> &latest() const { return state_->latest; }
+
+    void add(const T &value) {
+        state_->latest = value;
+        for (const auto &[id, entry] : state_->listeners) {
+            deliver(id, entry.context, [value](const Entry &e) {
+                if (e.onValue) {
+                    e.onValue(value);
+                }
+            });
+        }
+    }
+
+    void addError(const std::exception_ptr &error) {
+        for (const auto &[id, entry] : state_->listeners) {
+            deliver(id, entry.context, [error](const Entry &e) {
+                if (e.onError) {
+                    e.onError(error);
+                }
+            });
+        }
+    }
+
+    [[nodiscard]] Subscription listen(QObject *context, Listener onValue,
+                                      ErrorListener onError = {}) {
+        const int id = state_->nextId++;
+        state_->listeners.emplace(
+            id, Entry{QPointer<QObject>(context), std::move(onValue), std::move(onError)});
+        std::weak_ptr<State> weak = state_;
+        return Subscription([weak, id] {
+            if (auto state = weak.lock()) {
+                state->listeners.erase(id);
+            }
+        });
+    }
+
+    bool hasListeners() const { return !state_->listeners.empty(); }
+
+    // The next element added that the predicate accepts.
+    QCoro::Task<T> next(std::function<bool(const T &)> accept = {}) {
+        detail::CompletionSignal signal;
+        std::optional<T> found;
+        auto subscription = listen(&signal, [&](const T &value) {
+            if (!found && (!accept || accept(value))) {
+                found = value;
+                emit signal.completed();
+            }
+        });
+        co_await qCoro(&signal, &detail::CompletionSignal::completed);
+        co_return std::move(*found);
+    }
+
+private:
+    struct Entry {
+        QPointer<QObject> context;
+        Listener onValue;
+        ErrorListener onError;
+    };
+    struct State {
+        std::optional<T> latest;
+        std::map<int, Entry> listeners;
+        int nextId = 0;
+    };
+
+    template <typename Call>
+    void deliver(int id, const QPointer<QObject> &context, Call call) {
+        if (!context) {
+            return;
+        }
+        std::weak_ptr<State> weak = state_;
+        QMetaObject::invokeMethod(
+            context.data(),
+            [weak, id, call] {
+                auto state = weak.lock();
+                if (!state) {
+                    return;
+                }
+                // Unsubscribed between add() and delivery: drop it.
+                const auto it = state->listeners.find(id);
+                if (it != state->listeners.end()) {
+                    const Entry entry = it->second;
+                    call(entry);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+} // namespace zv

@@ -1,0 +1,443 @@
+#include "client/client.h"
+
+#include "api/async.h"
+#include "api/matrix_exception.h"
+#include "api/matrix_id.h"
+#include "client/fixed_timeout_http_client.h"
+
+namespace zv {
+
+namespace {
+
+const QStringList builtInImportantStateEvents = {
+    QStringLiteral("m.room.name"),       QStringLiteral("m.room.avatar"),
+    QStringLiteral("m.room.encryption"), QStringLiteral("m.room.canonical_alias"),
+    QStringLiteral("m.room.tombstone"),  QStringLiteral("m.space.child"),
+    QStringLiteral("m.space.parent"),    QStringLiteral("m.room.create"),
+};
+
+const QStringList builtInRoomPreviewLastEvents = {
+    QStringLiteral("m.room.message"), QStringLiteral("m.room.encrypted"),
+    QStringLiteral("m.sticker"),      QStringLiteral("m.call.invite"),
+    QStringLiteral("m.call.answer"),  QStringLiteral("m.call.reject"),
+    QStringLiteral("m.call.hangup"),  QStringLiteral("com.tamrisk.call.member"),
+};
+
+std::optional<QDateTime> parseExpiry(const std::optional<QString> &text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 ms = text->toLongLong(&ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+}
+
+std::optional<QString> valueOf(const QMap<QString, QString> &record, const char *key) {
+    const auto it = record.constFind(QString::fromLatin1(key));
+    if (it == record.constEnd()) {
+        return std::nullopt;
+    }
+    return *it;
+}
+
+// Only these answers say that the session is gone for good.
+bool sessionIsGone(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const MatrixException &e) {
+        return e.error() == MatrixError::M_UNKNOWN_TOKEN && !e.softLogout().value_or(false);
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+Client::Client(QString name, std::unique_ptr<ClientDatabase> database, ClientOptions options)
+    : name_(std::move(name))
+    , database_(std::move(database))
+    , options_(std::move(options)) {
+    if (!options_.httpClient) {
+        throw Exception(QStringLiteral("A client needs an HTTP client"));
+    }
+    httpClient = std::make_shared<FixedTimeoutHttpClient>(
+        options_.httpClient, options_.defaultRequestTimeout, options_.clock);
+    if (options_.logLevel) {
+        Logger::instance().level = *options_.logLevel;
+    }
+    for (const QString &type : builtInImportantStateEvents) {
+        options_.importantStateEvents.insert(type);
+    }
+    for (const QString &type : builtInRoomPreviewLastEvents) {
+        options_.roomPreviewLastEvents.insert(type);
+    }
+    syncFilter_.room.state.lazyLoadMembers = true;
+    throttleUntil_ = options_.clock->now();
+}
+
+Client::~Client() = default;
+
+void Client::tellInitState(const ClientInitParameters &parameters, InitState state) {
+    if (parameters.onInitStateChanged) {
+        parameters.onInitStateChanged(state);
+    }
+}
+
+void Client::disposeEncryption() {
+    if (encryption_) {
+        encryption_->dispose();
+        encryption_.reset();
+    }
+}
+
+QCoro::Task<void> Client::init(ClientInitParameters parameters) {
+    if (parameters.token && !homeserver && !parameters.homeserver) {
+        throw ClientInitPreconditionError(
+            QStringLiteral("init() can not be performed with an access token when no "
+                           "homeserver was specified."));
+    }
+    if (initRunning_) {
+        throw ClientInitPreconditionError(
+            QStringLiteral("[init()] has been called multiple times!"));
+    }
+    initRunning_ = true;
+    tellInitState(parameters, InitState::initializing);
+    Logger::instance().info(QStringLiteral("Initialize client ") + name_);
+    std::exception_ptr failure;
+    try {
+        if (loginState() == LoginState::loggedIn) {
+            throw ClientInitPreconditionError(
+                QStringLiteral("User is already logged in! Call [logout()] first!"));
+        }
+        const auto record = co_await database_->getClient();
+        std::optional<QString> olmAccount;
+        if (record && record->contains(QStringLiteral("homeserver_url")) &&
+            record->contains(QStringLiteral("user_id")) &&
+            record->contains(QStringLiteral("token"))) {
+            homeserver = QUrl(*valueOf(*record, "homeserver_url"));
+            bearerToken = valueOf(*record, "token");
+            accessTokenExpiresAt_ = parseExpiry(valueOf(*record, "token_expires_at"));
+            userId_ = valueOf(*record, "user_id");
+            deviceId_ = valueOf(*record, "device_id");
+            deviceName_ = valueOf(*record, "device_name");
+            syncFilterId_ = valueOf(*record, "sync_filter_id");
+            prevBatch_ = valueOf(*record, "prev_batch");
+            olmAccount = valueOf(*record, "olm_account");
+        }
+        if (parameters.token) {
+            bearerToken = parameters.token;
+            accessTokenExpiresAt_ = parameters.tokenExpiresAt;
+            if (parameters.homeserver) {
+                homeserver = parameters.homeserver;
+            }
+            userId_ = parameters.userId;
+            deviceId_ = parameters.deviceId;
+            deviceName_ = parameters.deviceName;
+            olmAccount = parameters.olmAccount;
+        }
+        if (parameters.refreshToken) {
+            pendingRefreshToken_ = parameters.refreshToken;
+        }
+
+        if (loginState() == LoginState::softLoggedOut) {
+            // A new session while the old one is being renewed: store it and stop.
+            const auto refresh = pendingRefreshToken_
+                                     ? pendingRefreshToken_
+                                     : (record ? valueOf(*record, "refresh_token") : std::nullopt);
+            if (refresh && bearerToken && userId_) {
+                co_await writeSession(false);
+            }
+            tellInitState(parameters, InitState::finished);
+            onLoginState.add(LoginState::loggedIn);
+            initRunning_ = false;
+            co_return;
+        }
+
+        if (bearerToken && (!userId_ || !deviceId_)) {
+            const WhoamiResponse owner = co_await getTokenOwner();
+            userId_ = owner.userId;
+            deviceId_ = owner.deviceId;
+        }
+        if (!bearerToken || !homeserver || !userId_) {
+            disposeEncryption();
+            onLoginState.add(LoginState::loggedOut);
+            Logger::instance().info(QStringLiteral("User is not logged in."));
+            initRunning_ = false;
+            tellInitState(parameters, InitState::finished);
+            co_return;
+        }
+
+        disposeEncryption();
+        if (options_.createEncryption) {
+            try {
+                encryption_ = options_.createEncryption(*this);
+            } catch (const std::exception &e) {
+                Logger::instance().error(QStringLiteral("Error initializing encryption ") +
+                                         exceptionText(e));
+                disposeEncryption();
+            }
+        }
+        tellInitState(parameters, InitState::settingUpEncryption);
+        if (encryption_) {
+            co_await encryption_->init(olmAccount);
+        }
+
+        co_await writeSession(!storedRecord_);
+        storedRecord_ = true;
+
+        loadsPending_ = true;
+        startupLoads_ = SharedOperation::start(loadAccountData());
+        presences_.clear();
+        if (parameters.waitUntilLoaded) {
+            co_await startupLoads_->wait();
+        }
+
+        initRunning_ = false;
+        onLoginState.add(LoginState::loggedIn);
+        Logger::instance().info(QStringLiteral("Successfully connected as ") +
+                                matrixIdLocalpart(*userId_).value_or(*userId_) +
+                                QStringLiteral(" with ") + homeserver->toString());
+
+        auto firstSync = startSyncOperation(std::chrono::milliseconds(0));
+        if (parameters.waitForFirstSync) {
+            co_await firstSync->wait();
+        }
+        tellInitState(parameters, InitState::finished);
+        initRunning_ = false;
+        co_return;
+    } catch (const ClientInitPreconditionError &) {
+        tellInitState(parameters, InitState::error);
+        initRunning_ = false;
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    Logger::instance().wtf(QStringLiteral("Client initialization failed"), failure);
+    onLoginState.addError(failure);
+    tellInitState(parameters, InitState::error);
+    pendingRefreshToken_.reset();
+    if (sessionIsGone(failure)) {
+        try {
+            co_await clearSession(SessionClearReason::initFailed);
+        } catch (...) {
+            initRunning_ = false;
+            throw;
+        }
+    } else {
+        // The stored session, its keys and its sync position may be all that is left of
+        // the account's encrypted history: a failure that does not say the session is
+        // gone must not cost them. The next attempt starts over from the store.
+        try {
+            co_await abortSync();
+            backgroundSync_ = true;
+        } catch (...) {
+        }
+        forgetSession();
+        if (!parameters.token) {
+            scheduleInitRetry();
+        }
+    }
+    initRunning_ = false;
+    throw ClientInitException(failure);
+}
+
+void Client::scheduleInitRetry() {
+    if (stopped_) {
+        return;
+    }
+    initRetry_ = clock().callAfter(initRetryDelay, [this] { runDetached(retryInit()); });
+}
+
+QCoro::Task<void> Client::retryInit() {
+    initRetry_.reset();
+    if (stopped_ || initRunning_ || loginState() == LoginState::loggedIn) {
+        co_return;
+    }
+    ClientInitParameters parameters;
+    parameters.waitForFirstSync = false;
+    try {
+        co_await init(parameters);
+    } catch (const ClientInitException &) {
+        // Logged and reported on onLoginState by init, which also scheduled the next try.
+    }
+}
+
+void Client::forgetSession() {
+    prevBatch_.reset();
+    deviceName_.reset();
+    deviceId_.reset();
+    userId_.reset();
+    homeserver.reset();
+    syncFilterId_.reset();
+    bearerToken.reset();
+    accessTokenExpiresAt_.reset();
+    disposeEncryption();
+}
+
+QCoro::Task<void> Client::writeSession(bool insert) {
+    const auto record = co_await database_->getClient();
+    std::optional<QString> refresh = pendingRefreshToken_;
+    if (!refresh && record) {
+        refresh = valueOf(*record, "refresh_token");
+    }
+    const std::optional<QString> oidcClientId =
+        record ? valueOf(*record, "oidc_client_id") : std::nullopt;
+    const std::optional<QString> olm =
+        encryption_ ? encryption_->pickledAccount() : std::optional<QString>();
+    if (insert) {
+        co_await database_->insertClient(homeserver->toString(), *bearerToken,
+                                         accessTokenExpiresAt_, refresh, *userId_, deviceId_,
+                                         deviceName_, prevBatch_, olm, oidcClientId);
+    } else {
+        co_await database_->updateClient(homeserver->toString(), *bearerToken,
+                                         accessTokenExpiresAt_, refresh, *userId_, deviceId_,
+                                         deviceName_, prevBatch_, olm, oidcClientId);
+    }
+    pendingRefreshToken_.reset();
+}
+
+QCoro::Task<void> Client::loadAccountData() {
+    const auto entries = co_await database_->accountDataBox().getAllValues();
+    QMap<QString, BasicEvent> loaded;
+    for (const auto &[type, content] : entries) {
+        loaded.insert(type, BasicEvent(type, content));
+    }
+    accountData_ = loaded;
+    updatePushRuleEvaluator();
+}
+
+QCoro::Task<void> Client::clearSession(SessionClearReason reason) {
+    // The log is kept: it holds why the session ended, which an error report needs.
+    Logger::instance().info(QStringLiteral("Clearing the session because of ") + toText(reason));
+    bool cleared = false;
+    try {
+        co_await abortSync();
+        co_await database_->clear();
+        backgroundSync_ = true;
+        cleared = true;
+    } catch (const std::exception &e) {
+        Logger::instance().error(QStringLiteral("Unable to clear database"), e);
+    }
+    if (!cleared) {
+        // The file itself stays: a store that cannot be emptied is kept for
+        // inspection rather than deleted, and this client never runs again.
+        co_await dispose();
+    }
+    forgetSession();
+    storedRecord_ = false;
+    onSessionClear.add(reason);
+    onLoginState.add(LoginState::loggedOut);
+}
+
+QCoro::Task<void> Client::dispose(bool closeDatabase) {
+    stopped_ = true;
+    initRetry_.reset();
+    co_await abortSync();
+    disposeEncryption();
+    if (closeDatabase) {
+        try {
+            co_await database_->close();
+        } catch (const std::exception &e) {
+            Logger::instance().warning(QStringLiteral("Failed to close database: "), e);
+        }
+    }
+}
+
+QCoro::Task<void> Client::refreshTokenIfExpiringWithin(std::chrono::milliseconds window) {
+    if (accessTokenExpiresAt_ &&
+        clock().now().msecsTo(*accessTokenExpiresAt_) <= qint64(window.count())) {
+        co_await handleSoftLogout();
+    }
+}
+
+QCoro::Task<void> Client::handleSoftLogout() {
+    if (!softLogout_ || softLogout_->done()) {
+        softLogout_ = SharedOperation::start(runSoftLogoutHandling());
+    }
+    auto running = softLogout_;
+    co_await running->wait();
+}
+
+QCoro::Task<void> Client::runSoftLogoutHandling() {
+    onLoginState.add(LoginState::softLoggedOut);
+    std::exception_ptr sessionLost;
+    try {
+        if (options_.onSoftLogout) {
+            co_await options_.onSoftLogout(*this);
+        } else {
+            co_await refreshAccessToken();
+        }
+        onLoginState.add(LoginState::loggedIn);
+    } catch (const MatrixException &e) {
+        Logger::instance().warning(
+            QStringLiteral("Unable to refresh session after soft logout. Clearing session..."), e);
+        sessionLost = std::current_exception();
+    } catch (const std::exception &e) {
+        Logger::instance().error(
+            QStringLiteral("Unable to refresh session after soft logout. Try again..."), e);
+    }
+    if (sessionLost) {
+        co_await clearSession(SessionClearReason::softLogoutRefreshFailed);
+        std::rethrow_exception(sessionLost);
+    }
+}
+
+QCoro::Task<void> Client::refreshAccessToken() {
+    const auto record = co_await database_->getClient();
+    const auto refresh = record ? valueOf(*record, "refresh_token") : std::nullopt;
+    if (!refresh) {
+        throw Exception(QStringLiteral("No refresh token available"));
+    }
+    if (!homeserver || !userId_ || !deviceId_) {
+        throw Exception(QStringLiteral("Cannot refresh access token when not logged in"));
+    }
+    if (valueOf(*record, "oidc_client_id")) {
+        throw Exception(
+            QStringLiteral("Refreshing the session of an OpenID Connect login is not supported"));
+    }
+    const TokenRefreshResponse answer = co_await MatrixApi::refresh(*refresh);
+    const TokenRefreshResult result = TokenRefreshResult::fromRefreshResponse(answer);
+    bearerToken = result.accessToken;
+    accessTokenExpiresAt_ = result.expiresIn
+                                ? std::optional(clock().now().addMSecs(result.expiresIn->count()))
+                                : std::nullopt;
+    pendingRefreshToken_ = result.refreshToken.value_or(*refresh);
+    co_await writeSession(false);
+}
+
+QCoro::Task<void> Client::logout() {
+    if (encryption_) {
+        try {
+            co_await encryption_->uploadPendingRoomKeys();
+        } catch (const std::exception &e) {
+            // Signing out now would lose the room keys that never reached the backup,
+            // and with them the history they decrypt: keep the session for another try.
+            Logger::instance().error(QStringLiteral("Logout failed"), e);
+            throw;
+        }
+    }
+    std::exception_ptr failure;
+    try {
+        const auto record = co_await database_->getClient();
+        if (record && valueOf(*record, "oidc_client_id")) {
+            throw Exception(QStringLiteral(
+                "Signing out of the session of an OpenID Connect login is not supported"));
+        }
+        co_await MatrixApi::logout();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        Logger::instance().error(QStringLiteral("Logout failed"), failure);
+    }
+    co_await clearSession(SessionClearReason::logout);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+} // namespace zv

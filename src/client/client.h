@@ -1,0 +1,293 @@
+#pragma once
+
+#include "api/async.h"
+#include "api/clock.h"
+#include "api/direction.h"
+#include "api/logger.h"
+#include "api/matrix_api.h"
+#include "api/matrix_event.h"
+#include "api/presence_event.h"
+#include "api/sync_filter.h"
+#include "api/sync_update.h"
+#include "api/well_known_info.h"
+#include "client/cached_presence.h"
+#include "client/cached_response.h"
+#include "client/cached_stream_controller.h"
+#include "client/client_database.h"
+#include "client/client_encryption.h"
+#include "client/client_types.h"
+#include "client/native_implementations.h"
+#include "room/event.h"
+#include "client/homeserver_check_result.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class Client;
+class Room;
+
+struct ClientOptions {
+    // Transport of every request; wrapped in a FixedTimeoutHttpClient.
+    std::shared_ptr<HttpClient> httpClient;
+    std::chrono::milliseconds defaultRequestTimeout = std::chrono::seconds(35);
+    std::optional<LogLevel> logLevel;
+    std::chrono::milliseconds sendTimeout = std::chrono::seconds(60);
+    QSet<QString> supportedLoginTypes{QStringLiteral("m.login.password")};
+    QSet<KeyVerificationMethod> verificationMethods;
+    QSet<QString> importantStateEvents;
+    QSet<QString> roomPreviewLastEvents;
+    ShareKeysWith shareKeysWith = ShareKeysWith::crossVerifiedIfEnabled;
+    // Runs on a soft logout or an expiring token; none means refreshAccessToken.
+    std::function<QCoro::Task<void>(Client &)> onSoftLogout;
+    bool dehydratedDevicesEnabled = false;
+    // Makes the encryption manager at init; none leaves the client without encryption.
+    std::function<std::unique_ptr<ClientEncryption>(Client &)> createEncryption;
+    std::shared_ptr<Clock> clock = Clock::system();
+    std::shared_ptr<NativeImplementations> nativeImplementations =
+        std::make_shared<NativeImplementationsInPlace>();
+};
+
+// Parameters of Client::init; all optional.
+struct ClientInitParameters {
+    std::optional<QString> token;
+    std::optional<QUrl> homeserver;
+    std::optional<QString> userId;
+    std::optional<QString> deviceId;
+    std::optional<QString> deviceName;
+    std::optional<QString> olmAccount;
+    std::optional<QString> refreshToken;
+    std::optional<QDateTime> tokenExpiresAt;
+    bool waitForFirstSync = true;
+    bool waitUntilLoaded = true;
+    std::function<void(InitState)> onInitStateChanged;
+};
+
+// One signed-in Matrix account: its session, store, sync loop and streams.
+class Client : public QObject, public MatrixApi {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds syncThrottle = std::chrono::seconds(3);
+    static constexpr std::chrono::milliseconds longPollTimeout = std::chrono::seconds(30);
+    static constexpr std::chrono::milliseconds syncAnswerGrace = std::chrono::seconds(10);
+    // How long a cached server answer is used without asking the server.
+    static constexpr std::chrono::milliseconds cachedResponseLifetime = std::chrono::days(3);
+    // The pause before an init that failed without losing the session runs again.
+    static constexpr std::chrono::milliseconds initRetryDelay = std::chrono::seconds(3);
+
+    Client(QString name, std::unique_ptr<ClientDatabase> database, ClientOptions options = {});
+    ~Client() override;
+
+    const QString &clientName() const { return name_; }
+    ClientDatabase &database() { return *database_; }
+    const ClientOptions &options() const { return options_; }
+    QSet<QString> &supportedLoginTypes() { return options_.supportedLoginTypes; }
+    Clock &clock() const { return *options_.clock; }
+
+    // Session.
+    bool isLogged() const { return bearerToken.has_value(); }
+    const std::optional<QString> &userID() const { return userId_; }
+    const std::optional<QString> &deviceID() const { return deviceId_; }
+    const std::optional<QString> &deviceName() const { return deviceName_; }
+    const std::optional<QDateTime> &accessTokenExpiresAt() const { return accessTokenExpiresAt_; }
+    const std::optional<QString> &syncFilterId() const { return syncFilterId_; }
+    const std::optional<QString> &prevBatch() const { return prevBatch_; }
+    ClientEncryption *encryption() const { return encryption_.get(); }
+    bool encryptionEnabled() const { return encryption_ && encryption_->olmAccountReady(); }
+    std::optional<LoginState> loginState() const { return onLoginState.latest(); }
+
+    const SyncFilter &syncFilter() const { return syncFilter_; }
+    const QSet<QString> &importantStateEvents() const { return options_.importantStateEvents; }
+    const QSet<QString> &roomPreviewLastEvents() const { return options_.roomPreviewLastEvents; }
+    QString dehydratedDeviceDisplayName() const { return QStringLiteral("Dehydrated Device"); }
+
+    // Account state.
+    const QMap<QString, BasicEvent> &accountData() const { return accountData_; }
+    const QMap<QString, CachedPresence> &presences() const { return presences_; }
+    void setPresenceToAnnounce(std::optional<PresenceType> presence) { presence_ = presence; }
+
+    // Life cycle.
+    QCoro::Task<void> init(ClientInitParameters parameters = {});
+    QCoro::Task<void> clearSession(SessionClearReason reason);
+    QCoro::Task<void> dispose(bool closeDatabase = true);
+    QCoro::Task<void> handleSoftLogout();
+    QCoro::Task<void> refreshTokenIfExpiringWithin(std::chrono::milliseconds window);
+    QCoro::Task<void> refreshAccessToken();
+    QCoro::Task<void> logout();
+    bool isStopped() const { return stopped_; }
+
+    // Homeserver discovery and sign-in.
+    QCoro::Task<WellKnownInfo> fetchWellKnown();
+    QCoro::Task<WellKnownInfo> getWellKnownCached();
+    QCoro::Task<VersionsResponse> getVersionsCached();
+    // Sets the homeserver on success, clears it on failure.
+    QCoro::Task<HomeserverCheckResult> checkHomeserver(QUrl homeserverUri);
+    QCoro::Task<LoginResponse> loginWithJwt(QString deviceDisplayName, QString token);
+    QCoro::Task<bool> supportsAuthenticatedMedia();
+
+    // Runs the request through the cache in the client record: an answer younger than
+    // cachedResponseLifetime is used as it is, an older one only when the server fails.
+    // Logged out, the cache is not used at all.
+    template <typename T>
+    QCoro::Task<T> cachedRequest(QString name, std::function<QCoro::Task<T>()> request,
+                                 std::function<QJsonObject(const T &)> write,
+                                 std::function<T(const QJsonObject &)> read);
+
+    QString generateUniqueTransactionId();
+    QStringList ignoredUsers() const;
+
+    // Sync loop.
+    bool backgroundSync() const { return backgroundSync_; }
+    void setBackgroundSync(bool on);
+    QCoro::Task<void> startSync(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+    // The running round, or a new one: waiting callers share it.
+    std::shared_ptr<SharedOperation>
+    startSyncOperation(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+    QCoro::Task<void> abortSync();
+    QCoro::Task<void> ensureSyncFilter();
+    // Waits for the running round, if any.
+    QCoro::Task<void> waitForSyncRound();
+
+    // Rooms, ordered as the room list shows them.
+    QList<std::shared_ptr<Room>> rooms;
+    // Users sharing an encrypted room with the account; none until computed.
+    std::optional<QSet<QString>> trackedUsersCache;
+    std::shared_ptr<Room> getRoomById(const QString &roomId) const;
+    bool isCompanyOwner() const;
+    // Rebuilds the rooms from the store (client_rooms.cpp).
+    QCoro::Task<void> loadRoomList();
+    QCoro::Task<void> handleRoomEvents(Room &room, QList<RoomEvent> events, EventUpdateType type,
+                                       StoreTransaction *transaction, bool store = true);
+    QCoro::Task<void> updateRoomsByEventUpdate(Room &room, const RoomEvent &event,
+                                               EventUpdateType type);
+
+    // Sync processing.
+    QCoro::Task<void> processSync(SyncUpdate update, std::optional<Direction> direction,
+                                  StoreTransaction *transaction);
+    QCoro::Task<void> handleSync(SyncUpdate update, std::optional<Direction> direction = {},
+                                 StoreTransaction *transaction = nullptr);
+    QCoro::Task<SyncUpdate> waitForRoomInSync(QString roomId, bool join = false,
+                                              bool invite = false, bool leave = false);
+
+    // Streams.
+    CachedStreamController<BasicEventWithSender> onToDeviceEvent;
+    CachedStreamController<LoginState> onLoginState;
+    CachedStreamController<SessionClearReason> onSessionClear;
+    CachedStreamController<bool> onCacheClear;
+    CachedStreamController<ClientErrorEvent> onEncryptionError;
+    CachedStreamController<SyncUpdate> onSync;
+    CachedStreamController<SyncStatusUpdate> onSyncStatus;
+    CachedStreamController<PresenceEvent> onPresence;
+    CachedStreamController<CachedPresence> onPresenceChanged;
+    CachedStreamController<BasicEvent> onAccountData;
+    CachedStreamController<RoomStateUpdate> onRoomStateEvent;
+    CachedStreamController<Event> onTimelineEvent;
+    CachedStreamController<Event> onHistoryEvent;
+    CachedStreamController<Event> onNotification;
+    CachedStreamController<QList<Event>> onCallEvents;
+    CachedStreamController<EventUpdateMarker> onEventUpdate;
+    CachedStreamController<QString> onUserProfileUpdate;
+
+private:
+    QCoro::Task<void> runRound(std::optional<std::chrono::milliseconds> timeout);
+    QCoro::Task<void> syncOnce(std::optional<std::chrono::milliseconds> timeout);
+    QCoro::Task<std::optional<SyncUpdate>>
+    requestSync(std::optional<std::chrono::milliseconds> timeout,
+                std::shared_ptr<std::exception_ptr> failure);
+    QCoro::Task<void> runSyncTransaction(SyncUpdate update);
+    QCoro::Task<void> storePrevBatch(QString token, StoreTransaction *transaction);
+    QCoro::Task<void> deleteOldFiles();
+    // Flushes the to-device messages that wait in the store's queue.
+    QCoro::Task<void> flushToDeviceQueue();
+    QCoro::Task<void> handleSyncFailure(std::exception_ptr failure);
+    QCoro::Task<void> runSoftLogoutHandling();
+    QCoro::Task<void> loadAccountData();
+    QCoro::Task<std::optional<CachedResponse>> readCachedResponse(const QString &name);
+    QCoro::Task<void> writeCachedResponse(const QString &name, QJsonObject content);
+    // Forgets the session in memory; the store is left alone.
+    void forgetSession();
+    void scheduleInitRetry();
+    QCoro::Task<void> retryInit();
+    QCoro::Task<void> writeSession(bool insert);
+    void disposeEncryption();
+    void tellInitState(const ClientInitParameters &parameters, InitState state);
+
+    // Room maps are applied by the room layer; until it exists they are left alone.
+    QCoro::Task<void> handleRooms(const RoomsUpdate &rooms, std::optional<Direction> direction,
+                                  StoreTransaction *transaction);
+    void updatePushRuleEvaluator();
+    void sortRooms();
+
+    QString name_;
+    std::unique_ptr<ClientDatabase> database_;
+    ClientOptions options_;
+    SyncFilter syncFilter_;
+
+    std::optional<QString> userId_;
+    std::optional<QString> deviceId_;
+    std::optional<QString> deviceName_;
+    std::optional<QDateTime> accessTokenExpiresAt_;
+    std::optional<QString> syncFilterId_;
+    std::optional<QString> prevBatch_;
+    bool storedRecord_ = false;
+    std::unique_ptr<ClientEncryption> encryption_;
+
+    QMap<QString, BasicEvent> accountData_;
+    QMap<QString, CachedPresence> presences_;
+    std::optional<PresenceType> presence_;
+
+    bool initRunning_ = false;
+    bool backgroundSync_ = true;
+    bool stopped_ = false;
+    bool aborting_ = false;
+    qint64 currentRequestId_ = -1;
+    qint64 nextRequestId_ = 0;
+    std::shared_ptr<SharedOperation> runningRound_;
+    std::shared_ptr<SharedOperation> syncTransaction_;
+    std::shared_ptr<SharedOperation> softLogout_;
+    std::shared_ptr<SharedOperation> startupLoads_;
+    QDateTime throttleUntil_;
+    bool loadsPending_ = false;
+    // A refresh token given to init or a refresh, until the session is written.
+    std::optional<QString> pendingRefreshToken_;
+    std::shared_ptr<void> initRetry_;
+    qint64 transactionCounter_ = 0;
+};
+
+template <typename T>
+QCoro::Task<T> Client::cachedRequest(QString name, std::function<QCoro::Task<T>()> request,
+                                     std::function<QJsonObject(const T &)> write,
+                                     std::function<T(const QJsonObject &)> read) {
+    if (!isLogged()) {
+        co_return co_await request();
+    }
+    const std::optional<CachedResponse> cached = co_await readCachedResponse(name);
+    if (cached && cached->savedAt.addMSecs(cachedResponseLifetime.count()) > clock().now()) {
+        co_return read(cached->content);
+    }
+    std::exception_ptr failure;
+    try {
+        T answer = co_await request();
+        co_await writeCachedResponse(name, write(answer));
+        co_return answer;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Logger::instance().verbose(QStringLiteral("Unable to update cache for ") + name, failure);
+    if (!cached) {
+        std::rethrow_exception(failure);
+    }
+    co_return read(cached->content);
+}
+
+} // namespace zv

@@ -1,0 +1,194 @@
+#pragma once
+
+#include "client/box.h"
+#include "client/box_collection.h"
+#include "client/sqlite_database.h"
+#include "client/store_transaction.h"
+#include "room/event.h"
+#include "room/room_member.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <qcorotask.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class Client;
+class Room;
+struct BasicEvent;
+struct JoinedRoomUpdate;
+struct InvitedRoomUpdate;
+struct LeftRoomUpdate;
+
+// The persistent store of one signed-in account: one BoxCollection over the
+// account's SQLCipher file with one box per kind of data.
+class ClientDatabase {
+public:
+    static constexpr int version = 24;
+    static constexpr qint64 defaultMaxFileSize = 10'000'000;
+    static constexpr std::chrono::days cachedFileAgeLimit{30};
+
+    // Every table of the store, in the order they are created; the three
+    // legacy ones are only opened by the migration.
+    static const QStringList &knownBoxNames();
+
+    ClientDatabase(QString name, std::shared_ptr<SqliteDatabase> database,
+                   std::optional<QString> fileCacheDirectory,
+                   qint64 maxFileSize = defaultMaxFileSize);
+    ClientDatabase(const ClientDatabase &) = delete;
+    ClientDatabase &operator=(const ClientDatabase &) = delete;
+
+    // Creates missing tables, then writes or migrates the schema version.
+    QCoro::Task<void> open();
+
+    const QString &name() const { return name_; }
+    const std::optional<QString> &fileCacheDirectory() const { return fileCacheDirectory_; }
+    qint64 maxFileSize() const { return maxFileSize_; }
+    SqliteDatabase &database() const { return *database_; }
+    BoxCollection &collection() { return collection_; }
+
+    // See BoxCollection::transaction.
+    template <typename Action>
+    auto transaction(Action action, StoreTransaction *running = nullptr) {
+        return collection_.transaction(std::move(action), running);
+    }
+
+    // Writes the whole client record in one transaction (a none removes its
+    // key) and removes "sync_filter_id".
+    QCoro::Task<void>
+    insertClient(QString homeserverUrl, QString token, std::optional<QDateTime> tokenExpiresAt,
+                 std::optional<QString> refreshToken, QString userId,
+                 std::optional<QString> deviceId, std::optional<QString> deviceName,
+                 std::optional<QString> prevBatch, std::optional<QString> olmAccount,
+                 std::optional<QString> oidcClientId, StoreTransaction *running = nullptr);
+    // The same writes, keeping "sync_filter_id".
+    QCoro::Task<void>
+    updateClient(QString homeserverUrl, QString token, std::optional<QDateTime> tokenExpiresAt,
+                 std::optional<QString> refreshToken, QString userId,
+                 std::optional<QString> deviceId, std::optional<QString> deviceName,
+                 std::optional<QString> prevBatch, std::optional<QString> olmAccount,
+                 std::optional<QString> oidcClientId, StoreTransaction *running = nullptr);
+    // Every entry of the client record but "version"; none when none is left.
+    QCoro::Task<std::optional<QMap<QString, QString>>> getClient();
+
+    // Empties rooms, events, presences and profiles and forgets the sync
+    // position, keeping the session and the encryption material.
+    QCoro::Task<void> clearCache(StoreTransaction *running = nullptr);
+    // Empties the whole store.
+    QCoro::Task<void> clear();
+    QCoro::Task<void> close();
+
+    QCoro::Task<void> migrate(int oldVersion);
+    QCoro::Task<void> migrateUserDeviceKeys(StoreTransaction &transaction);
+
+    // Rooms and their events (client_database_rooms.cpp).
+    QCoro::Task<QList<std::shared_ptr<Room>>> getRoomList(Client &client);
+    QCoro::Task<void> storeRoomUpdate(QString roomId, const JoinedRoomUpdate &update,
+                                      std::optional<Event> lastEvent, Client &client,
+                                      StoreTransaction *running = nullptr);
+    QCoro::Task<void> storeRoomUpdate(QString roomId, const InvitedRoomUpdate &update,
+                                      std::optional<Event> lastEvent, Client &client,
+                                      StoreTransaction *running = nullptr);
+    QCoro::Task<void> storeRoomUpdate(QString roomId, const LeftRoomUpdate &update,
+                                      std::optional<Event> lastEvent, Client &client,
+                                      StoreTransaction *running = nullptr);
+    QCoro::Task<void> storeEventUpdate(QString roomId, RoomEvent event, EventUpdateType type,
+                                       Client &client, StoreTransaction *running = nullptr);
+    QCoro::Task<void> removeEvent(QString eventId, QString roomId,
+                                  StoreTransaction *running = nullptr);
+    QCoro::Task<std::optional<Event>> getEventById(QString eventId, Room *room);
+    QCoro::Task<std::optional<RoomMember>> getUser(QString userId, Room *room);
+    QCoro::Task<void> markUserProfileAsOutdated(QString userId,
+                                                StoreTransaction *running = nullptr);
+    QCoro::Task<QList<Event>> getEventList(Room *room, int start = 0, bool onlySending = false,
+                                           std::optional<int> limit = std::nullopt);
+    QCoro::Task<QStringList> getEventIdList(Room *room);
+    QCoro::Task<QList<Event>> getNonPreloadRoomStates(Room *room, QStringList excludedTypes);
+    QCoro::Task<void> forgetRoom(QString roomId, StoreTransaction *running = nullptr);
+    QCoro::Task<void> storeRoomAccountData(QString roomId, BasicEvent event,
+                                           StoreTransaction *running = nullptr);
+    // Between begin and flush, fragment-list writes stay in memory so that a
+    // list touched by many events of one sync is written once.
+    // False when a batch is already open: its opener flushes it.
+    bool beginFragmentBatch();
+    QCoro::Task<void> flushFragmentBatch(StoreTransaction *running);
+    void dropFragmentBatch();
+    QCoro::Task<void> deleteFragmentList(QString key, StoreTransaction *running);
+
+    Box<QString> &clientBox() { return client_; }
+    Box<QJsonObject> &accountDataBox() { return accountData_; }
+    Box<QJsonObject> &roomsBox() { return rooms_; }
+    Box<QJsonObject> &toDeviceQueueBox() { return toDeviceQueue_; }
+    Box<QJsonObject> &preloadRoomStatesBox() { return preloadRoomStates_; }
+    Box<QJsonObject> &nonPreloadRoomStatesBox() { return nonPreloadRoomStates_; }
+    Box<QJsonObject> &roomMembersBox() { return roomMembers_; }
+    Box<QJsonObject> &roomAccountDataBox() { return roomAccountData_; }
+    Box<QJsonObject> &inboundGroupSessionBox() { return inboundGroupSession_; }
+    Box<QString> &inboundGroupSessionsUploadQueueBox() { return inboundGroupSessionsUploadQueue_; }
+    Box<QJsonObject> &outboundGroupSessionBox() { return outboundGroupSession_; }
+    Box<QJsonObject> &olmSessionBox() { return olmSession_; }
+    Box<QJsonObject> &ssssCacheBox() { return ssssCache_; }
+    Box<QJsonObject> &presencesBox() { return presences_; }
+    Box<QJsonArray> &timelineFragmentsBox() { return timelineFragments_; }
+    Box<QJsonObject> &eventsBox() { return events_; }
+    Box<QString> &seenDeviceIdsBox() { return seenDeviceIds_; }
+    Box<QString> &seenDeviceKeysBox() { return seenDeviceKeys_; }
+    Box<QJsonObject> &userProfilesBox() { return userProfiles_; }
+    Box<QJsonObject> &readReceiptsBox() { return readReceipts_; }
+    Box<QJsonObject> &deviceKeysListBox() { return deviceKeysList_; }
+    Box<QString> &lastSentOlmMessagesBox() { return lastSentOlmMessages_; }
+
+private:
+    QCoro::Task<void>
+    writeClientRecord(StoreTransaction &transaction, QString homeserverUrl, QString token,
+                      std::optional<QDateTime> tokenExpiresAt, std::optional<QString> refreshToken,
+                      QString userId, std::optional<QString> deviceId,
+                      std::optional<QString> deviceName, std::optional<QString> prevBatch,
+                      std::optional<QString> olmAccount, std::optional<QString> oidcClientId);
+    QCoro::Task<void> putOrDelete(QString key, std::optional<QString> value,
+                                  StoreTransaction &transaction);
+    void clearAllBoxCaches();
+    QCoro::Task<QJsonArray> fragmentList(QString key);
+    QCoro::Task<void> putFragmentList(QString key, QJsonArray list, StoreTransaction *running);
+
+    QString name_;
+    std::shared_ptr<SqliteDatabase> database_;
+    std::optional<QString> fileCacheDirectory_;
+    qint64 maxFileSize_;
+    BoxCollection collection_;
+
+    Box<QString> client_;
+    Box<QJsonObject> accountData_;
+    Box<QJsonObject> rooms_;
+    Box<QJsonObject> toDeviceQueue_;
+    Box<QJsonObject> preloadRoomStates_;
+    Box<QJsonObject> nonPreloadRoomStates_;
+    Box<QJsonObject> roomMembers_;
+    Box<QJsonObject> roomAccountData_;
+    Box<QJsonObject> inboundGroupSession_;
+    Box<QString> inboundGroupSessionsUploadQueue_;
+    Box<QJsonObject> outboundGroupSession_;
+    Box<QJsonObject> olmSession_;
+    Box<QJsonObject> ssssCache_;
+    Box<QJsonObject> presences_;
+    Box<QJsonArray> timelineFragments_;
+    Box<QJsonObject> events_;
+    Box<QString> seenDeviceIds_;
+    Box<QString> seenDeviceKeys_;
+    Box<QJsonObject> userProfiles_;
+    Box<QJsonObject> readReceipts_;
+    Box<QJsonObject> deviceKeysList_;
+    Box<QString> lastSentOlmMessages_;
+    std::optional<QHash<QString, QJsonArray>> pendingFragments_;
+};
+
+} // namespace zv

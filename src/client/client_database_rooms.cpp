@@ -1,0 +1,438 @@
+// The room records, events, timeline fragments and room state in the store.
+
+#include "api/format_exception.h"
+#include "api/logger.h"
+#include "api/sync_update.h"
+#include "client/client.h"
+#include "client/client_database.h"
+#include "client/tuple_key.h"
+#include "room/room.h"
+#include "room/room_member.h"
+
+namespace zv {
+
+namespace {
+
+const QString sendingFragment = QStringLiteral("SENDING");
+
+QString firstPart(const QString &key) {
+    return key.section(QLatin1Char('|'), 0, 0);
+}
+
+QString eventKey(const QString &roomId, const QString &eventId) {
+    return TupleKey(roomId, eventId);
+}
+
+QString fragmentKey(const QString &roomId, const QString &fragment) {
+    return TupleKey(roomId, fragment);
+}
+
+QStringList idsOf(const QJsonArray &list) {
+    QStringList ids;
+    ids.reserve(list.size());
+    for (const QJsonValue &value : list) {
+        ids.append(value.toString());
+    }
+    return ids;
+}
+
+RoomSummary laidOver(const RoomSummary &base, const std::optional<RoomSummary> &update) {
+    if (!update) {
+        return base;
+    }
+    QJsonObject merged = base.toJson();
+    const QJsonObject top = update->toJson();
+    for (auto it = top.constBegin(); it != top.constEnd(); ++it) {
+        merged.insert(it.key(), it.value());
+    }
+    return RoomSummary::fromJson(merged);
+}
+
+std::optional<QString> timelinePrevBatch(const std::optional<TimelineUpdate> &timeline) {
+    return timeline ? timeline->prevBatch : std::nullopt;
+}
+
+} // namespace
+
+bool ClientDatabase::beginFragmentBatch() {
+    if (pendingFragments_) {
+        return false;
+    }
+    pendingFragments_.emplace();
+    return true;
+}
+
+QCoro::Task<void> ClientDatabase::flushFragmentBatch(StoreTransaction *running) {
+    if (!pendingFragments_) {
+        co_return;
+    }
+    const QHash<QString, QJsonArray> pending = std::move(*pendingFragments_);
+    pendingFragments_.reset();
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+        co_await timelineFragmentsBox().put(it.key(), it.value(), running);
+    }
+}
+
+void ClientDatabase::dropFragmentBatch() {
+    pendingFragments_.reset();
+}
+
+QCoro::Task<QJsonArray> ClientDatabase::fragmentList(QString key) {
+    if (pendingFragments_) {
+        const auto it = pendingFragments_->constFind(key);
+        if (it != pendingFragments_->constEnd()) {
+            co_return it.value();
+        }
+    }
+    co_return (co_await timelineFragmentsBox().get(key)).value_or(QJsonArray());
+}
+
+QCoro::Task<void> ClientDatabase::putFragmentList(QString key, QJsonArray list,
+                                                  StoreTransaction *running) {
+    if (pendingFragments_) {
+        pendingFragments_->insert(key, std::move(list));
+        co_return;
+    }
+    co_await timelineFragmentsBox().put(key, std::move(list), running);
+}
+
+QCoro::Task<void> ClientDatabase::deleteFragmentList(QString key, StoreTransaction *running) {
+    if (pendingFragments_) {
+        pendingFragments_->remove(key);
+    }
+    co_await timelineFragmentsBox().deleteKey(key, running);
+}
+
+QCoro::Task<QList<std::shared_ptr<Room>>> ClientDatabase::getRoomList(Client &client) {
+    const auto stored = co_await roomsBox().getAllValues();
+    const auto receipts = co_await readReceiptsBox().getAllValues();
+    Q_UNUSED(receipts)
+    QList<std::shared_ptr<Room>> rooms;
+    QHash<QString, std::shared_ptr<Room>> byId;
+    for (const auto &[key, value] : stored) {
+        // One damaged record must not keep the account from loading; the next
+        // sync that mentions the room writes it anew.
+        std::shared_ptr<Room> room;
+        try {
+            room = Room::fromJson(value, &client);
+        } catch (const std::exception &e) {
+            Logger::instance().error(QStringLiteral("Skipping unreadable stored room ") + key, e);
+            continue;
+        }
+        byId.insert(room->id, room);
+        rooms.append(room);
+    }
+
+    const auto states = co_await preloadRoomStatesBox().getAllValues();
+    for (const auto &[key, value] : states) {
+        const auto room = byId.value(firstPart(key));
+        if (!room) {
+            Logger::instance().warning(QStringLiteral("Found event in store for unknown room"),
+                                       QString::fromUtf8(QJsonDocument(value).toJson(
+                                           QJsonDocument::Compact)));
+            continue;
+        }
+        if (room->membership == Membership::invite) {
+            const QJsonValue stateKey = value.value(QStringLiteral("state_key"));
+            room->storeStateEvent(StrippedStateEvent(
+                value.value(QStringLiteral("type")).toString(),
+                value.value(QStringLiteral("content")).toObject(),
+                value.value(QStringLiteral("sender")).toString(),
+                stateKey.isString() ? std::optional(stateKey.toString()) : std::nullopt));
+        } else {
+            room->storeStateEvent(Event::fromJson(value, room.get()));
+        }
+    }
+
+    const auto accountData = co_await roomAccountDataBox().getAllValues();
+    for (const auto &[key, value] : accountData) {
+        const QString roomId = firstPart(key);
+        const auto room = byId.value(roomId);
+        const BasicEvent event(value.value(QStringLiteral("type")).toString(),
+                               value.value(QStringLiteral("content")).toObject());
+        if (room) {
+            room->roomAccountData.insert(event.type, event);
+        } else {
+            Logger::instance().warning(QStringLiteral("Found account data for unknown room ") +
+                                       roomId + QStringLiteral(". Delete now..."));
+            co_await roomAccountDataBox().deleteKey(key);
+        }
+    }
+    co_return rooms;
+}
+
+QCoro::Task<void> ClientDatabase::storeRoomUpdate(QString roomId, const JoinedRoomUpdate &update,
+                                                  std::optional<Event> lastEvent, Client &client,
+                                                  StoreTransaction *running) {
+    const std::optional<QJsonObject> stored = co_await roomsBox().get(roomId);
+    std::shared_ptr<Room> old;
+    if (stored) {
+        try {
+            old = Room::fromJson(*stored, &client);
+        } catch (const std::exception &e) {
+            Logger::instance().error(QStringLiteral("Replacing unreadable stored room ") + roomId,
+                                     e);
+        }
+    }
+    const auto counts = update.unreadNotifications.value_or(UnreadNotificationCounts{});
+    const std::optional<QString> prevBatch = timelinePrevBatch(update.timeline);
+    std::unique_ptr<Room> room;
+    if (!old) {
+        room = std::make_unique<Room>(&client, roomId, Membership::join,
+                                      counts.notificationCount.value_or(0),
+                                      counts.highlightCount.value_or(0), prevBatch,
+                                      update.summary.value_or(RoomSummary{}), lastEvent);
+    } else {
+        room = std::make_unique<Room>(
+            &client, roomId, Membership::join,
+            counts.notificationCount.value_or(old->notificationCount),
+            counts.highlightCount.value_or(old->highlightCount),
+            prevBatch ? prevBatch : old->prevBatch, laidOver(old->summary, update.summary),
+            lastEvent);
+    }
+    co_await roomsBox().put(roomId, room->toJson(), running);
+}
+
+QCoro::Task<void> ClientDatabase::storeRoomUpdate(QString roomId, const InvitedRoomUpdate &,
+                                                  std::optional<Event> lastEvent, Client &client,
+                                                  StoreTransaction *running) {
+    const std::optional<QJsonObject> stored = co_await roomsBox().get(roomId);
+    std::shared_ptr<Room> room;
+    if (stored) {
+        try {
+            room = Room::fromJson(*stored, &client);
+        } catch (const std::exception &e) {
+            Logger::instance().error(QStringLiteral("Replacing unreadable stored room ") + roomId,
+                                     e);
+        }
+    }
+    if (!room) {
+        room = std::make_shared<Room>(&client, roomId, Membership::invite);
+    }
+    room->membership = Membership::invite;
+    if (lastEvent) {
+        room->lastEvent = lastEvent;
+    }
+    co_await roomsBox().put(roomId, room->toJson(), running);
+}
+
+QCoro::Task<void> ClientDatabase::storeRoomUpdate(QString roomId, const LeftRoomUpdate &,
+                                                  std::optional<Event>, Client &,
+                                                  StoreTransaction *running) {
+    co_await forgetRoom(roomId, running);
+}
+
+QCoro::Task<void> ClientDatabase::storeEventUpdate(QString roomId, RoomEvent event,
+                                                   EventUpdateType type, Client &client,
+                                                   StoreTransaction *running) {
+    std::shared_ptr<Room> room = client.getRoomById(roomId);
+    if (!room) {
+        room = std::make_shared<Room>(&client, roomId);
+    }
+    const Event *full = event.full();
+
+    if (full && full->type == QLatin1String("m.room.redaction") && full->redacts) {
+        if (auto target = co_await getEventById(*full->redacts, room.get())) {
+            target->applyRedaction(*full);
+            co_await eventsBox().put(eventKey(roomId, target->eventId), target->toJson(), running);
+        }
+    }
+
+    if (full && (type == EventUpdateType::timeline || type == EventUpdateType::history)) {
+        Event ev = *full;
+        ev.room = room.get();
+        ev.roomId = roomId;
+        EventStatus status = ev.status;
+        const std::optional<QJsonObject> stored =
+            co_await eventsBox().get(eventKey(roomId, ev.eventId));
+        const std::optional<EventStatus> storedStatus =
+            stored ? Event::statusFromJson(*stored) : std::nullopt;
+        // A synced event is never downgraded by a late send result.
+        if (status != EventStatus::synced && storedStatus == EventStatus::synced) {
+            co_return;
+        }
+        if (status != EventStatus::error && storedStatus) {
+            status = laterStatus(*storedStatus, status);
+        }
+        ev.status = status;
+        const std::optional<QString> transactionId = ev.transactionId();
+        co_await eventsBox().put(eventKey(roomId, ev.eventId), ev.toJson(), running);
+
+        const QString listKey =
+            fragmentKey(roomId, isSent(status) ? QString() : sendingFragment);
+        QJsonArray list = co_await fragmentList(listKey);
+        const qsizetype index = idsOf(list).indexOf(ev.eventId);
+        if (index < 0) {
+            if (type == EventUpdateType::history) {
+                list.append(ev.eventId);
+            } else {
+                list.prepend(ev.eventId);
+            }
+            co_await putFragmentList(listKey, list, running);
+        } else if (status == EventStatus::synced && storedStatus && isSent(*storedStatus) &&
+                   type != EventUpdateType::history) {
+            list.removeAt(index);
+            list.prepend(ev.eventId);
+            co_await putFragmentList(listKey, list, running);
+        }
+        if (isSent(status)) {
+            const QString sendingKey = fragmentKey(roomId, sendingFragment);
+            QJsonArray sending = co_await fragmentList(sendingKey);
+            const qsizetype at = idsOf(sending).indexOf(ev.eventId);
+            if (at >= 0) {
+                sending.removeAt(at);
+                co_await putFragmentList(sendingKey, sending, running);
+            }
+            if (transactionId && *transactionId != ev.eventId) {
+                co_await removeEvent(*transactionId, roomId, running);
+            }
+        }
+    }
+
+    if (event.stateKey() &&
+        (type == EventUpdateType::timeline || type == EventUpdateType::state ||
+         type == EventUpdateType::inviteState)) {
+        QJsonObject json = event.toJson();
+        if (full) {
+            json.insert(QStringLiteral("room_id"), roomId);
+        }
+        if (event.type() == QLatin1String("m.room.member")) {
+            co_await roomMembersBox().put(TupleKey(roomId, *event.stateKey()), json, running);
+        } else if (client.importantStateEvents().contains(event.type())) {
+            co_await preloadRoomStatesBox().put(TupleKey(roomId, event.type(), *event.stateKey()),
+                                                json, running);
+        } else {
+            co_await nonPreloadRoomStatesBox().put(
+                TupleKey(roomId, event.type(), *event.stateKey()), json, running);
+        }
+    }
+}
+
+QCoro::Task<void> ClientDatabase::removeEvent(QString eventId, QString roomId,
+                                              StoreTransaction *running) {
+    co_await eventsBox().deleteKey(eventKey(roomId, eventId), running);
+    QStringList keys = co_await timelineFragmentsBox().getAllKeys();
+    if (pendingFragments_) {
+        for (auto it = pendingFragments_->cbegin(); it != pendingFragments_->cend(); ++it) {
+            if (!keys.contains(it.key())) {
+                keys.append(it.key());
+            }
+        }
+    }
+    for (const QString &key : std::as_const(keys)) {
+        if (firstPart(key) != roomId) {
+            continue;
+        }
+        const QJsonArray list = co_await fragmentList(key);
+        QJsonArray kept;
+        for (const QJsonValue &id : list) {
+            if (id.toString() != eventId) {
+                kept.append(id);
+            }
+        }
+        if (kept.size() < list.size()) {
+            co_await putFragmentList(key, kept, running);
+        }
+    }
+}
+
+QCoro::Task<std::optional<Event>> ClientDatabase::getEventById(QString eventId, Room *room) {
+    const std::optional<QJsonObject> stored = co_await eventsBox().get(eventKey(room->id, eventId));
+    if (!stored) {
+        co_return std::nullopt;
+    }
+    co_return Event::fromJson(copyJsonMap(*stored), room);
+}
+
+QCoro::Task<std::optional<RoomMember>> ClientDatabase::getUser(QString userId, Room *room) {
+    const std::optional<QJsonObject> stored =
+        co_await roomMembersBox().get(TupleKey(room->id, userId));
+    if (!stored) {
+        co_return std::nullopt;
+    }
+    co_return RoomMember::fromEvent(Event::fromJson(copyJsonMap(*stored), room));
+}
+
+QCoro::Task<void> ClientDatabase::markUserProfileAsOutdated(QString userId,
+                                                            StoreTransaction *running) {
+    std::optional<QJsonObject> profile = co_await userProfilesBox().get(userId);
+    if (!profile) {
+        co_return;
+    }
+    profile->insert(QStringLiteral("outdated"), true);
+    co_await userProfilesBox().put(userId, *profile, running);
+}
+
+QCoro::Task<QList<Event>> ClientDatabase::getEventList(Room *room, int start, bool onlySending,
+                                                       std::optional<int> limit) {
+    const QStringList timeline = idsOf(co_await fragmentList(fragmentKey(room->id, QString())));
+    const QStringList sending =
+        start != 0 ? QStringList() : idsOf(co_await fragmentList(fragmentKey(room->id, sendingFragment)));
+    const qsizetype end = std::min<qsizetype>(start + limit.value_or(int(timeline.size())),
+                                              timeline.size());
+    QStringList ids = sending;
+    if (!onlySending && start < timeline.size()) {
+        ids.append(timeline.mid(start, end - start));
+    }
+    QStringList keys;
+    for (const QString &id : std::as_const(ids)) {
+        keys.append(eventKey(room->id, id));
+    }
+    const auto values = co_await eventsBox().getAll(keys);
+    QList<Event> events;
+    for (const auto &value : values) {
+        if (value) {
+            events.append(Event::fromJson(copyJsonMap(*value), room));
+        }
+    }
+    co_return events;
+}
+
+QCoro::Task<QStringList> ClientDatabase::getEventIdList(Room *room) {
+    co_return idsOf(co_await fragmentList(fragmentKey(room->id, QString())));
+}
+
+QCoro::Task<QList<Event>> ClientDatabase::getNonPreloadRoomStates(Room *room,
+                                                                  QStringList excludedTypes) {
+    const QStringList keys = co_await nonPreloadRoomStatesBox().getAllKeys();
+    QList<Event> events;
+    for (const QString &key : keys) {
+        const QStringList parts = key.split(QLatin1Char('|'));
+        if (parts.value(0) != room->id || excludedTypes.contains(parts.value(1))) {
+            continue;
+        }
+        const std::optional<QJsonObject> value = co_await nonPreloadRoomStatesBox().get(key);
+        if (!value) {
+            continue;
+        }
+        Event event = Event::fromJson(copyJsonMap(*value), room);
+        if (event.stateKey) {
+            events.append(std::move(event));
+        }
+    }
+    co_return events;
+}
+
+QCoro::Task<void> ClientDatabase::forgetRoom(QString roomId, StoreTransaction *running) {
+    co_await deleteFragmentList(fragmentKey(roomId, QString()), running);
+    Box<QJsonObject> *boxes[] = {&eventsBox(), &preloadRoomStatesBox(),
+                                 &nonPreloadRoomStatesBox(), &roomMembersBox(),
+                                 &roomAccountDataBox()};
+    for (Box<QJsonObject> *box : boxes) {
+        const QStringList keys = co_await box->getAllKeys();
+        for (const QString &key : keys) {
+            if (firstPart(key) == roomId) {
+                co_await box->deleteKey(key, running);
+            }
+        }
+    }
+    co_await readReceiptsBox().deleteKey(roomId, running);
+    co_await roomsBox().deleteKey(roomId, running);
+}
+
+QCoro::Task<void> ClientDatabase::storeRoomAccountData(QString roomId, BasicEvent event,
+                                                       StoreTransaction *running) {
+    co_await roomAccountDataBox().put(TupleKey(roomId, event.type), event.toJson(), running);
+}
+
+} // namespace zv

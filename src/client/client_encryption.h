@@ -1,0 +1,48 @@
+#pragma once
+
+#include "api/matrix_event.h"
+#include "api/sync_update.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <qcorotask.h>
+
+#include <optional>
+
+namespace zv {
+
+class StoreTransaction;
+
+// What the client core asks of its end-to-end encryption manager around a sync
+// round. The encryption layer implements it; a client without one skips these
+// steps.
+class ClientEncryption {
+public:
+    virtual ~ClientEncryption() = default;
+
+    // Whether the device's Olm account is set up, and how many one-time keys it holds at most.
+    virtual bool olmAccountReady() const = 0;
+    virtual int maxNumberOfOneTimeKeys() const = 0;
+    virtual std::optional<QString> pickledAccount() const = 0;
+
+    virtual QCoro::Task<void> init(std::optional<QString> pickledAccount) = 0;
+    // Decrypts and dispatches the to-device events of one sync answer; gives the
+    // events as the client should publish them.
+    virtual QCoro::Task<QList<BasicEventWithSender>>
+    handleToDeviceEvents(QList<BasicEventWithSender> events, StoreTransaction *transaction) = 0;
+    virtual QCoro::Task<void> handleDeviceListsUpdate(DeviceListsUpdate update,
+                                                      StoreTransaction *transaction) = 0;
+    virtual QCoro::Task<void>
+    handleDeviceOneTimeKeysCount(std::optional<QMap<QString, int>> counts,
+                                 std::optional<QStringList> unusedFallbackKeyTypes) = 0;
+    // The clean-up steps of a sync round.
+    virtual QCoro::Task<void> updateUserDeviceKeys() = 0;
+    virtual QCoro::Task<void> cleanupFinishedVerifications() = 0;
+    // Uploads the room keys still waiting for the key backup; fails when they could not
+    // be uploaded. Without a key backup there is nothing to upload.
+    virtual QCoro::Task<void> uploadPendingRoomKeys() { co_return; }
+    virtual void dispose() = 0;
+};
+
+} // namespace zv

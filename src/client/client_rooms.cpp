@@ -1,0 +1,451 @@
+// Applying the room maps of a sync answer to the rooms, the streams and the store.
+
+#include "api/async.h"
+#include "api/json_reads.h"
+#include "api/logger.h"
+#include "client/client.h"
+#include "client/tuple_key.h"
+#include "room/room.h"
+#include "room/room_member.h"
+
+#include <QJsonDocument>
+#include <QPointer>
+#include <QRegularExpression>
+
+namespace zv {
+
+namespace {
+
+const QString refreshingLastEventType = QStringLiteral("com.tamrisk.refreshing_last_event");
+
+bool isCallEventType(const QString &type) {
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(m.call.|org.matrix.call.|org.matrix.msc3401.call.|com.tamrisk.call.|m.room.redaction)"));
+    return pattern.match(type).hasMatch();
+}
+
+QList<RoomEvent> roomEventsOf(const QList<MatrixEvent> &events, Room &room) {
+    QList<RoomEvent> result;
+    result.reserve(events.size());
+    for (const MatrixEvent &event : events) {
+        result.append(Event::fromMatrixEvent(event, &room));
+    }
+    return result;
+}
+
+QList<RoomEvent> roomEventsOf(const QList<StrippedStateEvent> &events) {
+    QList<RoomEvent> result;
+    result.reserve(events.size());
+    for (const StrippedStateEvent &event : events) {
+        result.append(event);
+    }
+    return result;
+}
+
+qsizetype indexOfRoom(const Client &client, const QString &roomId) {
+    for (qsizetype i = 0; i < client.rooms.size(); ++i) {
+        if (client.rooms[i]->id == roomId) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+Membership membershipOf(const JoinedRoomUpdate &) {
+    return Membership::join;
+}
+Membership membershipOf(const InvitedRoomUpdate &) {
+    return Membership::invite;
+}
+Membership membershipOf(const LeftRoomUpdate &) {
+    return Membership::leave;
+}
+
+std::shared_ptr<Room> newRoomFor(Client &client, const QString &roomId,
+                                 const JoinedRoomUpdate &update) {
+    const auto counts = update.unreadNotifications.value_or(UnreadNotificationCounts{});
+    return std::make_shared<Room>(&client, roomId, Membership::join,
+                                  counts.notificationCount.value_or(0),
+                                  counts.highlightCount.value_or(0),
+                                  update.timeline ? update.timeline->prevBatch : std::nullopt,
+                                  update.summary.value_or(RoomSummary{}));
+}
+std::shared_ptr<Room> newRoomFor(Client &client, const QString &roomId,
+                                 const InvitedRoomUpdate &) {
+    return std::make_shared<Room>(&client, roomId, Membership::invite);
+}
+std::shared_ptr<Room> newRoomFor(Client &client, const QString &roomId,
+                                 const LeftRoomUpdate &update) {
+    return std::make_shared<Room>(&client, roomId, Membership::leave, 0, 0,
+                                  update.timeline ? update.timeline->prevBatch : std::nullopt);
+}
+
+void updateJoinedRoom(Room &room, const JoinedRoomUpdate &update) {
+    const auto counts = update.unreadNotifications.value_or(UnreadNotificationCounts{});
+    const std::optional<QString> prevBatch =
+        update.timeline ? update.timeline->prevBatch : std::nullopt;
+    if (room.membership == Membership::join &&
+        room.notificationCount == counts.notificationCount.value_or(0) &&
+        room.highlightCount == counts.highlightCount.value_or(0) && !update.summary &&
+        !prevBatch) {
+        return;
+    }
+    if (room.membership == Membership::invite ||
+        (update.timeline && update.timeline->limited.value_or(false))) {
+        room.prevBatch = prevBatch;
+    }
+    room.membership = Membership::join;
+    if (update.unreadNotifications) {
+        room.notificationCount = counts.notificationCount.value_or(0);
+        room.highlightCount = counts.highlightCount.value_or(0);
+    }
+    if (update.summary) {
+        QJsonObject merged = room.summary.toJson();
+        const QJsonObject top = update.summary->toJson();
+        for (auto it = top.constBegin(); it != top.constEnd(); ++it) {
+            merged.insert(it.key(), it.value());
+        }
+        room.summary = RoomSummary::fromJson(merged);
+    }
+    room.onUpdate.add(room.id);
+}
+
+template <typename Update>
+std::shared_ptr<Room> updateRoomsByRoomUpdate(Client &client, const QString &roomId,
+                                              const Update &update) {
+    const qsizetype index = indexOfRoom(client, roomId);
+    const Membership membership = membershipOf(update);
+    std::shared_ptr<Room> room = index >= 0 ? client.rooms[index] : newRoomFor(client, roomId, update);
+    if (index < 0) {
+        if (membership == Membership::invite) {
+            client.rooms.prepend(room);
+        } else if (membership == Membership::join) {
+            client.rooms.append(room);
+        }
+        return room;
+    }
+    if constexpr (std::is_same_v<Update, InvitedRoomUpdate>) {
+        room->membership = Membership::invite;
+    } else if constexpr (std::is_same_v<Update, LeftRoomUpdate>) {
+        client.rooms.removeAt(index);
+    } else {
+        updateJoinedRoom(*room, update);
+    }
+    return room;
+}
+
+// History never overwrites newer state: an existing state wins when it is
+// later, or carries no time at all.
+QList<RoomEvent> withoutOlderState(const Room &room, const QList<RoomEvent> &events) {
+    QList<RoomEvent> kept;
+    for (const RoomEvent &event : events) {
+        const RoomEvent *existing =
+            room.stateEvent(event.type(), event.stateKey().value_or(QString()));
+        if (existing) {
+            const Event *old = existing->full();
+            const Event *incoming = event.full();
+            if (!old || (incoming && old->originServerTs > incoming->originServerTs)) {
+                continue;
+            }
+        }
+        kept.append(event);
+    }
+    return kept;
+}
+
+Event placeholderPreview(Client &client, Room &room, const std::optional<TimelineUpdate> &timeline) {
+    QDateTime time = client.clock().now();
+    if (timeline && timeline->events && !timeline->events->isEmpty()) {
+        time = timeline->events->first().originServerTs;
+    }
+    return Event(QJsonObject{{QStringLiteral("body"), QStringLiteral("Refreshing last event...")}},
+                 refreshingLastEventType, client.generateUniqueTransactionId(),
+                 client.userID().value_or(QString()), time, &room);
+}
+
+} // namespace
+
+std::shared_ptr<Room> Client::getRoomById(const QString &roomId) const {
+    const qsizetype index = indexOfRoom(*this, roomId);
+    return index >= 0 ? rooms[index] : nullptr;
+}
+
+bool Client::isCompanyOwner() const {
+    for (const auto &room : rooms) {
+        if (matrixIdLocalpart(room->canonicalAlias().replace(0, 1, QLatin1Char('@'))) ==
+            QStringLiteral("announcements")) {
+            const RoomEvent *create = room->stateEvent(QStringLiteral("m.room.create"));
+            return create && userId_ && create->sender() == *userId_;
+        }
+    }
+    return false;
+}
+
+QCoro::Task<void> Client::loadRoomList() {
+    rooms = co_await database_->getRoomList(*this);
+}
+
+QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<Direction> direction,
+                                      StoreTransaction *transaction) {
+    // The fragment lists of a room change with each of its events; inside a
+    // transaction they are written once, after the last room.
+    const bool batching = transaction && database_->beginFragmentBatch();
+    const EventUpdateType timelineType =
+        direction == Direction::b ? EventUpdateType::history : EventUpdateType::timeline;
+    try {
+        if (update.join) {
+            const auto &map = *update.join;
+            qsizetype i = 0;
+            for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+                onSyncStatus.add(SyncStatusUpdate{SyncStatus::processing, {},
+                                                  double(++i) / double(map.size())});
+                const QString &roomId = it.key();
+                const JoinedRoomUpdate &room = it.value();
+                std::shared_ptr<Room> target = updateRoomsByRoomUpdate(*this, roomId, room);
+                const bool limited = room.timeline && room.timeline->limited.value_or(false);
+                if (limited) {
+                    co_await database_->deleteFragmentList(TupleKey(roomId, QString()),
+                                                           transaction);
+                    target->lastEvent.reset();
+                }
+                if (direction == Direction::b) {
+                    co_await target->loadRemainingStates();
+                }
+                QList<RoomEvent> state = roomEventsOf(room.state.value_or(QList<MatrixEvent>()),
+                                                      *target);
+                if (direction == Direction::b) {
+                    state = withoutOlderState(*target, state);
+                }
+                if (!state.isEmpty()) {
+                    co_await handleRoomEvents(*target, state, EventUpdateType::state, transaction);
+                }
+                if (room.timeline && room.timeline->events && !room.timeline->events->isEmpty()) {
+                    co_await handleRoomEvents(*target, roomEventsOf(*room.timeline->events, *target),
+                                              timelineType, transaction);
+                }
+                for (const BasicEvent &event : room.ephemeral.value_or(QList<BasicEvent>())) {
+                    target->ephemerals.insert(event.type, event);
+                }
+                for (const BasicEvent &event : room.accountData.value_or(QList<BasicEvent>())) {
+                    co_await database_->storeRoomAccountData(roomId, event, transaction);
+                    target->roomAccountData.insert(event.type, event);
+                }
+                const bool placeholder =
+                    target->lastEvent && target->lastEvent->type == refreshingLastEventType;
+                if (placeholder || (limited && !target->lastEvent)) {
+                    target->lastEvent = placeholderPreview(*this, *target, room.timeline);
+                    runDetached([](std::shared_ptr<Room> r) -> QCoro::Task<void> {
+                        co_await r->refreshLastEvent();
+                    }(target));
+                }
+                co_await database_->storeRoomUpdate(roomId, room, target->lastEvent, *this,
+                                                    transaction);
+            }
+        }
+        if (update.leave) {
+            const auto &map = *update.leave;
+            qsizetype i = 0;
+            for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+                onSyncStatus.add(SyncStatusUpdate{SyncStatus::processing, {},
+                                                  double(++i) / double(map.size())});
+                const QString &roomId = it.key();
+                const LeftRoomUpdate &room = it.value();
+                const bool known = indexOfRoom(*this, roomId) >= 0;
+                std::shared_ptr<Room> target = updateRoomsByRoomUpdate(*this, roomId, room);
+                if (room.timeline && room.timeline->events && !room.timeline->events->isEmpty()) {
+                    co_await handleRoomEvents(*target, roomEventsOf(*room.timeline->events, *target),
+                                              timelineType, transaction, false);
+                }
+                for (const BasicEvent &event : room.accountData.value_or(QList<BasicEvent>())) {
+                    target->roomAccountData.insert(event.type, event);
+                }
+                if (room.state && !room.state->isEmpty()) {
+                    co_await handleRoomEvents(*target, roomEventsOf(*room.state, *target),
+                                              EventUpdateType::state, transaction, false);
+                }
+                if (!known && indexOfRoom(*this, roomId) < 0) {
+                    Logger::instance().debug(
+                        QStringLiteral("Skip store LeftRoomUpdate for unknown room"), roomId);
+                    continue;
+                }
+                co_await database_->storeRoomUpdate(roomId, room, target->lastEvent, *this,
+                                                    transaction);
+            }
+        }
+        if (update.invite) {
+            const auto &map = *update.invite;
+            qsizetype i = 0;
+            for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+                onSyncStatus.add(SyncStatusUpdate{SyncStatus::processing, {},
+                                                  double(++i) / double(map.size())});
+                const QString &roomId = it.key();
+                const InvitedRoomUpdate &room = it.value();
+                std::shared_ptr<Room> target = updateRoomsByRoomUpdate(*this, roomId, room);
+                if (room.inviteState && !room.inviteState->isEmpty()) {
+                    co_await handleRoomEvents(*target, roomEventsOf(*room.inviteState),
+                                              EventUpdateType::inviteState, transaction);
+                }
+                co_await database_->storeRoomUpdate(roomId, room, target->lastEvent, *this,
+                                                    transaction);
+            }
+        }
+    } catch (...) {
+        if (batching) {
+            database_->dropFragmentBatch();
+        }
+        throw;
+    }
+    if (batching) {
+        co_await database_->flushFragmentBatch(transaction);
+    }
+}
+
+QCoro::Task<void> Client::handleRoomEvents(Room &room, QList<RoomEvent> events,
+                                           EventUpdateType type, StoreTransaction *transaction,
+                                           bool store) {
+    QList<Event> callEvents;
+    for (const RoomEvent &event : std::as_const(events)) {
+        if (event.type() == QLatin1String("m.room.encryption")) {
+            if (room.encryptionAlgorithm()) {
+                const RoomEvent *current = room.stateEvent(QStringLiteral("m.room.encryption"));
+                const auto incoming =
+                    tryGetValue<QString>(event.content(), QStringLiteral("algorithm"));
+                const auto inForce =
+                    current ? tryGetValue<QString>(current->content(), QStringLiteral("algorithm"))
+                            : std::nullopt;
+                if (incoming != inForce) {
+                    Logger::instance().wtf(
+                        QStringLiteral("Received an `m.room.encryption` event in a room, where "
+                                       "encryption is already enabled! This event must be "
+                                       "ignored as it could be an attack!"),
+                        QString::fromUtf8(
+                            QJsonDocument(event.toJson()).toJson(QJsonDocument::Compact)));
+                    continue;
+                }
+            }
+            Logger::instance().info(QStringLiteral("End to end encryption enabled in"), room.id);
+            trackedUsersCache.reset();
+        }
+
+        if (event.type() == QLatin1String("m.room.member") && event.stateKey()) {
+            co_await database_->markUserProfileAsOutdated(*event.stateKey(), transaction);
+            onUserProfileUpdate.add(*event.stateKey());
+        }
+
+        if (event.type() == QLatin1String("m.room.message") && event.full() &&
+            !room.directChatPartnerId() &&
+            !room.stateEvent(QStringLiteral("m.room.member"), event.sender())) {
+            if (auto member = co_await database_->getUser(event.sender(), &room)) {
+                room.storeStateEvent(StrippedStateEvent(*member));
+            }
+        }
+
+        co_await updateRoomsByEventUpdate(room, event, type);
+        if (store) {
+            co_await database_->storeEventUpdate(room.id, event, type, *this, transaction);
+        }
+        onEventUpdate.add(EventUpdateMarker{type});
+
+        const bool sinceTokenSet = prevBatch_ && !prevBatch_->isEmpty();
+        if (const Event *full = event.full()) {
+            if (type == EventUpdateType::timeline) {
+                onTimelineEvent.add(*full);
+            } else if (type == EventUpdateType::history) {
+                onHistoryEvent.add(*full);
+            }
+            if (sinceTokenSet &&
+                (type == EventUpdateType::timeline ||
+                 type == EventUpdateType::decryptedTimelineQueue) &&
+                isCallEventType(full->type)) {
+                callEvents.append(*full);
+            }
+        }
+        if (sinceTokenSet && type == EventUpdateType::inviteState &&
+            event.type() == QLatin1String("m.room.member") && userId_ &&
+            event.stateKey() == *userId_) {
+            onNotification.add(Event(event.content(), QStringLiteral("m.room.member"),
+                                     QStringLiteral("invite_for_") + room.id, event.sender(),
+                                     clock().now(), &room, EventStatus::synced, std::nullopt,
+                                     *userId_));
+        }
+    }
+    if (!callEvents.isEmpty()) {
+        onCallEvents.add(callEvents);
+    }
+}
+
+QCoro::Task<void> Client::updateRoomsByEventUpdate(Room &room, const RoomEvent &event,
+                                                   EventUpdateType type) {
+    if (type == EventUpdateType::history) {
+        co_return;
+    }
+    if (type == EventUpdateType::inviteState) {
+        room.storeStateEvent(event);
+        room.onUpdate.add(room.id);
+        co_return;
+    }
+    if (type == EventUpdateType::decryptedTimelineQueue) {
+        room.onUpdate.add(room.id);
+        co_return;
+    }
+    const Event *full = event.full();
+    if (!full) {
+        Logger::instance().wtf(QStringLiteral("Passed in a StrippedStateEvent with ") +
+                               toText(type) +
+                               QStringLiteral(" to _updateRoomsByEventUpdate(). This should "
+                                              "never happen!"));
+        co_return;
+    }
+    Event ev = *full;
+    ev.room = &room;
+    ev.roomId = room.id;
+    if (ev.stateKey) {
+        if (!room.partial || importantStateEvents().contains(ev.type) ||
+            (ev.type == QLatin1String("m.room.member") &&
+             room.stateEvent(ev.type, *ev.stateKey))) {
+            room.storeStateEvent(ev);
+        }
+        if (room.encryptionAlgorithm() && room.membership == Membership::join &&
+            ev.type == QLatin1String("m.room.member") && trackedUsersCache) {
+            const QString membership = ev.content.value(QStringLiteral("membership")).toString();
+            if (membership == QLatin1String("join") || membership == QLatin1String("invite")) {
+                trackedUsersCache->insert(*ev.stateKey);
+            }
+        }
+    }
+    if (type == EventUpdateType::timeline) {
+        const auto redactedId = [&]() -> std::optional<QString> {
+            if (ev.redacts) {
+                return ev.redacts;
+            }
+            const QJsonValue value = ev.content.value(QStringLiteral("redacts"));
+            return value.isString() ? std::optional(value.toString()) : std::nullopt;
+        };
+        const bool isRedaction = ev.type == QLatin1String("m.room.redaction");
+        if (isRedaction && room.lastEvent && redactedId() == room.lastEvent->eventId) {
+            room.lastEvent->applyRedaction(ev);
+        } else if (isRedaction && room.lastEvent &&
+                   room.lastEvent->relationType() == QStringLiteral("m.replace") &&
+                   redactedId() == room.lastEvent->relatesToEventId()) {
+            std::optional<Event> target =
+                co_await database_->getEventById(*room.lastEvent->relatesToEventId(), &room);
+            if (!target) {
+                target = room.lastEvent;
+            }
+            target->applyRedaction(ev);
+            room.lastEvent = target;
+        } else if (ev.relationType() == QStringLiteral("m.replace")) {
+            if (room.lastEvent && (ev.relatesToEventId() == room.lastEvent->eventId ||
+                                   (room.lastEvent->relationType() == QStringLiteral("m.replace") &&
+                                    room.lastEvent->relatesToEventId() == ev.relatesToEventId()))) {
+                room.lastEvent = ev;
+            }
+        } else if (roomPreviewLastEvents().contains(ev.type) &&
+                   !(room.lastEvent && Event::leavesRejectedCall(ev, *room.lastEvent))) {
+            room.lastEvent = ev;
+        }
+    }
+    room.onUpdate.add(room.id);
+}
+
+} // namespace zv

@@ -1,0 +1,386 @@
+// The sync loop of a client and the processing of each sync answer.
+
+#include "api/async.h"
+#include "api/matrix_exception.h"
+#include "client/client.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtConcurrent>
+#include <qcorofuture.h>
+
+namespace zv {
+
+void Client::setBackgroundSync(bool on) {
+    backgroundSync_ = on;
+    if (on) {
+        startSyncOperation();
+    }
+}
+
+std::shared_ptr<SharedOperation>
+Client::startSyncOperation(std::optional<std::chrono::milliseconds> timeout) {
+    if (runningRound_ && !runningRound_->done()) {
+        return runningRound_;
+    }
+    auto round = SharedOperation::start(runRound(timeout));
+    if (!round->done()) {
+        runningRound_ = round;
+    }
+    return round;
+}
+
+QCoro::Task<void> Client::startSync(std::optional<std::chrono::milliseconds> timeout) {
+    auto round = startSyncOperation(timeout);
+    co_await round->wait();
+}
+
+QCoro::Task<void> Client::waitForSyncRound() {
+    if (auto round = runningRound_) {
+        try {
+            co_await round->wait();
+        } catch (...) {
+        }
+    }
+}
+
+QCoro::Task<void> Client::runRound(std::optional<std::chrono::milliseconds> timeout) {
+    QPointer<Client> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await syncOnce(timeout);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        runningRound_.reset();
+        // The next round starts from the event loop, never inside this one's completion.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (backgroundSync_ && isLogged() && !stopped_) {
+                    startSyncOperation();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<void> Client::ensureSyncFilter() {
+    if (syncFilterId_ || !userId_) {
+        co_return;
+    }
+    const QString id = co_await defineFilter(*userId_, syncFilter_);
+    syncFilterId_ = id;
+    co_await database_->clientBox().put(QStringLiteral("sync_filter_id"), id);
+}
+
+QCoro::Task<std::optional<SyncUpdate>>
+Client::requestSync(std::optional<std::chrono::milliseconds> timeout,
+                    std::shared_ptr<std::exception_ptr> failure) {
+    try {
+        co_return co_await sync(syncFilterId_, prevBatch_, presence_, timeout);
+    } catch (const MatrixException &) {
+        *failure = std::current_exception();
+    } catch (const std::exception &e) {
+        *failure = std::make_exception_ptr(SyncConnectionException(exceptionText(e)));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> Client::syncOnce(std::optional<std::chrono::milliseconds> timeout) {
+    QPointer<Client> self(this);
+    std::exception_ptr failure;
+    const QDateTime now = clock().now();
+    if (now < throttleUntil_) {
+        co_await clock().sleep(std::chrono::milliseconds(now.msecsTo(throttleUntil_)));
+        if (!self) {
+            co_return;
+        }
+    }
+    throttleUntil_ = clock().now().addMSecs(syncThrottle.count());
+    if (!isLogged() || stopped_ || aborting_) {
+        co_return;
+    }
+    try {
+        if (initRunning_) {
+            Logger::instance().debug(
+                QStringLiteral("Running sync while init isn't done yet, dropping request"));
+            co_return;
+        }
+        if (prevBatch_ && !timeout) {
+            timeout = longPollTimeout;
+        }
+        co_await refreshTokenIfExpiringWithin(timeout ? 2 * *timeout
+                                                      : std::chrono::milliseconds(60'000));
+        co_await ensureSyncFilter();
+
+        auto requestFailure = std::make_shared<std::exception_ptr>();
+        auto answerTask = requestSync(timeout, requestFailure);
+        const qint64 requestId = ++nextRequestId_;
+        currentRequestId_ = requestId;
+        onSyncStatus.add(SyncStatusUpdate{SyncStatus::waitingForResponse, {}, {}});
+        std::optional<SyncUpdate> answer;
+        if (timeout) {
+            answer =
+                co_await withTimeout(std::move(answerTask), clock(), *timeout + syncAnswerGrace,
+                                     QStringLiteral("The sync answer timed out"));
+        } else {
+            answer = co_await std::move(answerTask);
+        }
+        if (!self) {
+            co_return;
+        }
+        onSyncStatus.add(SyncStatusUpdate{SyncStatus::processing, {}, {}});
+        if (!answer) {
+            if (*requestFailure) {
+                std::rethrow_exception(*requestFailure);
+            }
+            throw Exception(QStringLiteral("Unknown sync error"));
+        }
+        if (currentRequestId_ != requestId) {
+            Logger::instance().warning(
+                QStringLiteral("Current sync request ID has changed. Dropping this sync loop!"));
+            co_return;
+        }
+        if (startupLoads_) {
+            co_await startupLoads_->wait();
+        }
+        syncTransaction_ = SharedOperation::start(runSyncTransaction(*answer));
+        auto transaction = syncTransaction_;
+        co_await transaction->wait();
+        if (!self || stopped_ || aborting_) {
+            co_return;
+        }
+        prevBatch_ = answer->nextBatch;
+        onSyncStatus.add(SyncStatusUpdate{SyncStatus::cleaningUp, {}, {}});
+        runDetached(deleteOldFiles());
+        if (encryption_) {
+            co_await encryption_->updateUserDeviceKeys();
+        }
+        if (encryption_ && encryption_->olmAccountReady()) {
+            runDetached(encryption_->cleanupFinishedVerifications());
+        }
+        try {
+            co_await flushToDeviceQueue();
+        } catch (...) {
+        }
+        if (!self) {
+            co_return;
+        }
+        throttleUntil_ = clock().now();
+        onSyncStatus.add(SyncStatusUpdate{SyncStatus::finished, {}, {}});
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && self) {
+        co_await handleSyncFailure(failure);
+    }
+}
+
+QCoro::Task<void> Client::handleSyncFailure(std::exception_ptr failure) {
+    enum class Then { nothing, softLogout, clearSession } then = Then::nothing;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const MatrixException &e) {
+        onSyncStatus.add(SyncStatusUpdate{SyncStatus::error, ClientErrorEvent{failure}, {}});
+        if (e.error() == MatrixError::M_UNKNOWN_TOKEN) {
+            if (e.softLogout().value_or(false) || accessTokenExpiresAt_) {
+                Logger::instance().warning(
+                    QStringLiteral("The user has been logged out! Try to refresh token..."), e);
+                then = Then::softLogout;
+            } else {
+                Logger::instance().warning(
+                    QStringLiteral("The user has been logged out! No refresh token and the server "
+                                   "did not offer a soft logout, so the session cannot be "
+                                   "recovered."),
+                    e);
+                then = Then::clearSession;
+            }
+        }
+    } catch (const SyncConnectionException &) {
+        Logger::instance().warning(
+            QStringLiteral("Syncloop failed: Client has not connection to the server"));
+        onSyncStatus.add(SyncStatusUpdate{SyncStatus::error, ClientErrorEvent{failure}, {}});
+    } catch (const std::exception &e) {
+        if (!isLogged() || stopped_ || aborting_) {
+            co_return;
+        }
+        Logger::instance().error(QStringLiteral("Error during processing events"), e);
+        onSyncStatus.add(SyncStatusUpdate{SyncStatus::error, ClientErrorEvent{failure}, {}});
+    }
+    if (then == Then::softLogout) {
+        co_await handleSoftLogout();
+    } else if (then == Then::clearSession) {
+        co_await clearSession(SessionClearReason::unknownToken);
+    }
+}
+
+QCoro::Task<void> Client::runSyncTransaction(SyncUpdate update) {
+    co_await database_->transaction([this, &update](StoreTransaction &t) -> QCoro::Task<void> {
+        co_await processSync(update, Direction::f, &t);
+        if (update.nextBatch != prevBatch_.value_or(QString())) {
+            co_await storePrevBatch(update.nextBatch, &t);
+        }
+    });
+}
+
+QCoro::Task<void> Client::storePrevBatch(QString token, StoreTransaction *transaction) {
+    const QStringList keys = co_await database_->clientBox().getAllKeys();
+    if (keys.isEmpty()) {
+        co_return;
+    }
+    co_await database_->clientBox().put(QStringLiteral("prev_batch"), token, transaction);
+}
+
+QCoro::Task<void> Client::abortSync() {
+    aborting_ = true;
+    backgroundSync_ = false;
+    currentRequestId_ = -1;
+    if (auto transaction = syncTransaction_) {
+        try {
+            co_await transaction->wait();
+        } catch (...) {
+        }
+    }
+    runningRound_.reset();
+    aborting_ = false;
+}
+
+QCoro::Task<void> Client::deleteOldFiles() {
+    const auto directory = database_->fileCacheDirectory();
+    if (!directory) {
+        co_return;
+    }
+    const QDateTime limit = clock().now().addDays(-ClientDatabase::cachedFileAgeLimit.count());
+    // Listing and deleting touch the disk: off the UI thread.
+    // Named first: GCC 12 destroys a capturing lambda built inside co_await twice.
+    auto removeOld = [dir = *directory, limit] {
+        QStringList removed;
+        const QFileInfoList entries =
+            QDir(dir).entryInfoList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
+        for (const QFileInfo &entry : entries) {
+            if (!entry.isFile() || entry.isSymLink() || entry.lastModified() >= limit) {
+                continue;
+            }
+            if (QFile::remove(entry.absoluteFilePath())) {
+                removed.append(entry.absoluteFilePath());
+            }
+        }
+        return removed;
+    };
+    const QStringList deleted = co_await QtConcurrent::run(std::move(removeOld));
+    for (const QString &path : deleted) {
+        Logger::instance().verbose(QStringLiteral("Delete old file"), path);
+    }
+}
+
+QCoro::Task<void> Client::flushToDeviceQueue() {
+    // The to-device queue is filled and flushed by the to-device sending code.
+    co_return;
+}
+
+QCoro::Task<void> Client::handleRooms(const RoomsUpdate &, std::optional<Direction>,
+                                      StoreTransaction *) {
+    // Joined, left and invited rooms are applied by the room layer.
+    co_return;
+}
+
+void Client::updatePushRuleEvaluator() {
+    // The push rule evaluator is rebuilt from "m.push_rules" by the push rule code.
+}
+
+void Client::sortRooms() {
+    // The room list order is kept by the room list code.
+}
+
+QCoro::Task<void> Client::processSync(SyncUpdate update, std::optional<Direction> direction,
+                                      StoreTransaction *transaction) {
+    if (update.toDevice) {
+        QList<BasicEventWithSender> events = *update.toDevice;
+        if (encryption_) {
+            events = co_await encryption_->handleToDeviceEvents(events, transaction);
+        }
+        for (const auto &event : events) {
+            onToDeviceEvent.add(event);
+        }
+    }
+    if (update.rooms) {
+        co_await handleRooms(*update.rooms, direction, transaction);
+    }
+    if (update.presence) {
+        for (const PresenceEvent &event : *update.presence) {
+            const CachedPresence cached = CachedPresence::fromPresenceEvent(event, clock().now());
+            presences_.insert(event.sender, cached);
+            onPresence.add(event);
+            onPresenceChanged.add(cached);
+            co_await database_->presencesBox().put(event.sender, cached.toJson(), transaction);
+        }
+    }
+    if (update.accountData) {
+        for (const BasicEvent &event : *update.accountData) {
+            co_await database_->accountDataBox().put(event.type, event.content, transaction);
+            accountData_.insert(event.type, event);
+            onAccountData.add(event);
+            if (event.type == QLatin1String("m.push_rules")) {
+                updatePushRuleEvaluator();
+            }
+        }
+    }
+    if (update.deviceLists && encryption_) {
+        co_await encryption_->handleDeviceListsUpdate(*update.deviceLists, transaction);
+    }
+    if (encryptionEnabled()) {
+        runDetached(encryption_->handleDeviceOneTimeKeysCount(update.deviceOneTimeKeysCount,
+                                                              update.deviceUnusedFallbackKeyTypes));
+    }
+    sortRooms();
+    onSync.add(update);
+}
+
+QCoro::Task<void> Client::handleSync(SyncUpdate update, std::optional<Direction> direction,
+                                     StoreTransaction *transaction) {
+    if (!update.deviceOneTimeKeysCount || update.deviceOneTimeKeysCount->isEmpty()) {
+        const int max = encryption_ && encryption_->olmAccountReady()
+                            ? encryption_->maxNumberOfOneTimeKeys()
+                            : 100;
+        update.deviceOneTimeKeysCount =
+            QMap<QString, int>{{QStringLiteral("signed_curve25519"), max}};
+    }
+    co_await processSync(std::move(update), direction, transaction);
+}
+
+QCoro::Task<SyncUpdate> Client::waitForRoomInSync(QString roomId, bool join, bool invite,
+                                                  bool leave) {
+    if (!join && !invite && !leave) {
+        join = invite = leave = true;
+    }
+    const auto holdsRoom = [&](const SyncUpdate &u) {
+        return u.rooms && ((join && u.rooms->join && u.rooms->join->contains(roomId)) ||
+                           (invite && u.rooms->invite && u.rooms->invite->contains(roomId)) ||
+                           (leave && u.rooms->leave && u.rooms->leave->contains(roomId)));
+    };
+    // Both streams deliver in the order of their adds, so the finished status
+    // that follows the update is never missed.
+    detail::CompletionSignal signal;
+    std::optional<SyncUpdate> found;
+    bool completed = false;
+    auto updates = onSync.listen(&signal, [&](const SyncUpdate &u) {
+        if (!found && holdsRoom(u)) {
+            found = u;
+        }
+    });
+    auto statuses = onSyncStatus.listen(&signal, [&](const SyncStatusUpdate &s) {
+        if (found && !completed && s.status == SyncStatus::finished) {
+            completed = true;
+            emit signal.completed();
+        }
+    });
+    co_await qCoro(&signal, &detail::CompletionSignal::completed);
+    co_return std::move(*found);
+}
+
+} // namespace zv

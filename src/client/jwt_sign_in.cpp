@@ -1,0 +1,34 @@
+#include "client/jwt_sign_in.h"
+
+#include "client/client.h"
+
+#include <QSysInfo>
+
+namespace zv {
+
+QUrl withoutTrailingSlash(const QUrl &uri) {
+    const QString path = uri.path();
+    if (!path.endsWith(QLatin1Char('/'))) {
+        return uri;
+    }
+    QUrl result = uri;
+    result.setPath(path.chopped(1));
+    return result;
+}
+
+QString deviceDisplayName(const QString &applicationName) {
+    return applicationName + QLatin1Char(' ') + QSysInfo::machineHostName() +
+           QStringLiteral(" (windows)");
+}
+
+QCoro::Task<void> prepareJwtSignIn(Client &client, QString presetHomeserver,
+                                   QString defaultHomeserver) {
+    QString text = presetHomeserver.isEmpty() ? defaultHomeserver : presetHomeserver;
+    if (!text.startsWith(QStringLiteral("https://"))) {
+        text.prepend(QStringLiteral("https://"));
+    }
+    client.supportedLoginTypes().insert(QStringLiteral("org.matrix.login.jwt"));
+    co_await client.checkHomeserver(QUrl(text));
+}
+
+} // namespace zv

@@ -1,0 +1,93 @@
+#include "client/sqlite_database.h"
+
+#include <QFutureInterface>
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+
+namespace zv {
+
+void WriteBatch::execute(QString sql, QList<QVariant> args) {
+    operations_.append(SqlOperation{std::move(sql), std::move(args)});
+}
+
+SqliteDatabase::SqliteDatabase()
+    : connection_(std::make_unique<SqliteConnection>())
+    , thread_(std::make_unique<QThread>())
+    , context_(new QObject) {
+    thread_->setObjectName(QStringLiteral("sqlite"));
+    context_->moveToThread(thread_.get());
+    QObject::connect(thread_.get(), &QThread::finished, context_, &QObject::deleteLater);
+    thread_->start();
+}
+
+SqliteDatabase::~SqliteDatabase() {
+    // Queued after everything handed over before, so pending work still runs.
+    QThread *thread = thread_.get();
+    SqliteConnection *connection = connection_.get();
+    QMetaObject::invokeMethod(
+        context_,
+        [thread, connection] {
+            connection->close();
+            thread->quit();
+        },
+        Qt::QueuedConnection);
+    thread_->wait();
+}
+
+QFuture<void> SqliteDatabase::post(std::function<void(SqliteConnection &)> work) {
+    QFutureInterface<void> promise;
+    promise.reportStarted();
+    QFuture<void> future = promise.future();
+    SqliteConnection *connection = connection_.get();
+    QMetaObject::invokeMethod(
+        context_,
+        [connection, work = std::move(work), promise]() mutable {
+            work(*connection);
+            promise.reportFinished();
+        },
+        Qt::QueuedConnection);
+    return future;
+}
+
+// These hand their lambda to run() from a plain function: GCC 12 mishandles
+// a lambda in a coroutine that init-captures the coroutine's own parameters.
+QCoro::Task<void> SqliteDatabase::execute(QString sql, QList<QVariant> args) {
+    return run([sql = std::move(sql), args = std::move(args)](SqliteConnection &connection) {
+        connection.execute(sql, args);
+    });
+}
+
+QCoro::Task<QList<SqlRow>> SqliteDatabase::query(QString sql, QList<QVariant> args) {
+    return run([sql = std::move(sql), args = std::move(args)](SqliteConnection &connection) {
+        return connection.query(sql, args);
+    });
+}
+
+QCoro::Task<void> SqliteDatabase::commit(WriteBatch batch) {
+    return run([batch = std::move(batch)](SqliteConnection &connection) {
+        if (batch.isEmpty()) {
+            return;
+        }
+        connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            for (const SqlOperation &operation : batch.operations()) {
+                connection.execute(operation.sql, operation.args);
+            }
+            connection.execute(QStringLiteral("COMMIT"));
+        } catch (...) {
+            try {
+                connection.execute(QStringLiteral("ROLLBACK"));
+            } catch (...) {
+                // SQLite may have rolled back already; the first failure is the one to report.
+            }
+            throw;
+        }
+    });
+}
+
+QCoro::Task<void> SqliteDatabase::close() {
+    return run([](SqliteConnection &connection) { connection.close(); });
+}
+
+} // namespace zv

@@ -1,0 +1,142 @@
+#include "company/client_factory.h"
+
+#include "api/logger.h"
+#include "api/network_http_client.h"
+#include "company/http/retrying_matrix_http_client.h"
+
+#include <exception>
+
+namespace zv {
+
+namespace {
+
+const QList<std::pair<ShareKeysWith, const char *>> shareKeysWithNames = {
+    {ShareKeysWith::all, "all"},
+    {ShareKeysWith::crossVerifiedIfEnabled, "crossVerifiedIfEnabled"},
+    {ShareKeysWith::crossVerified, "crossVerified"},
+    {ShareKeysWith::directlyVerifiedOnly, "directlyVerifiedOnly"},
+};
+
+const QStringList appImportantStateEvents = {
+    QStringLiteral("m.bridge"),
+    QStringLiteral("uk.quell-run.bridge"),
+    QStringLiteral("com.zavivari.roles"),
+    QStringLiteral("com.zavivari.managed_room"),
+    QStringLiteral("com.zavivari.case"),
+    QStringLiteral("com.zavivari.history_cleared"),
+    QStringLiteral("com.zavivari.service_room"),
+    QStringLiteral("im.ponies.room_emotes"),
+    QStringLiteral("org.matrix.msc3401.call.member"),
+};
+
+const QStringList appRoomPreviewLastEvents = {
+    QStringLiteral("com.zavivari.history_cleared"),
+    QStringLiteral("org.matrix.msc4075.rtc.notification"),
+    QStringLiteral("com.zavivari.call.summary"),
+};
+
+} // namespace
+
+ShareKeysWith shareKeysWithFromText(const std::optional<QString> &text) {
+    // The built-in default of the setting.
+    const QString name = text.value_or(QStringLiteral("all"));
+    for (const auto &[value, valueName] : shareKeysWithNames) {
+        if (name == QLatin1String(valueName)) {
+            return value;
+        }
+    }
+    Logger::instance().warning(QStringLiteral("Unknown shareKeysWith setting: ") + name);
+    return ShareKeysWith::crossVerifiedIfEnabled;
+}
+
+QString shareKeysWithName(ShareKeysWith value) {
+    for (const auto &[candidate, name] : shareKeysWithNames) {
+        if (candidate == value) {
+            return QString::fromLatin1(name);
+        }
+    }
+    return {};
+}
+
+ClientOptions makeClientOptions(const ClientFactoryEnvironment &environment) {
+    const SettingsStore &settings = *environment.settings;
+    ClientOptions options;
+    auto platform = environment.platformHttpClient ? environment.platformHttpClient()
+                                                   : std::make_shared<NetworkHttpClient>();
+    options.httpClient = std::make_shared<RetryingMatrixHttpClient>(
+        std::move(platform), environment.clock, environment.hostRule);
+    options.defaultRequestTimeout = clientRequestTimeout;
+    options.logLevel = LogLevel::info;
+    options.sendTimeout = std::chrono::seconds(
+        settings.getInt(settings_keys::sendTimelineEventTimeout)
+            .value_or(defaultSendTimelineEventTimeoutSeconds));
+    options.supportedLoginTypes = {QStringLiteral("m.login.password")};
+    options.verificationMethods = {KeyVerificationMethod::emoji, KeyVerificationMethod::numbers};
+    for (const QString &type : appImportantStateEvents) {
+        options.importantStateEvents.insert(type);
+    }
+    for (const QString &type : appRoomPreviewLastEvents) {
+        options.roomPreviewLastEvents.insert(type);
+    }
+    options.shareKeysWith = shareKeysWithFromText(settings.getString(settings_keys::shareKeysWith));
+    if (settings.getBool(settings_keys::enableSoftLogout).value_or(true)) {
+        options.onSoftLogout = environment.refreshSessionAfterSoftLogout;
+    }
+    options.nativeImplementations = std::make_shared<NativeImplementationsInWorker>(
+        environment.computations, environment.workerStartHook);
+    options.dehydratedDevicesEnabled = true;
+    options.createEncryption = environment.createEncryption;
+    options.clock = environment.clock;
+    return options;
+}
+
+QCoro::Task<std::unique_ptr<Client>> createMatrixClient(QString name,
+                                                        ClientFactoryEnvironment environment) {
+    ClientOptions options = makeClientOptions(environment);
+    std::unique_ptr<ClientDatabase> database =
+        co_await openClientDatabase(name, environment.database);
+    co_return std::make_unique<Client>(std::move(name), std::move(database), std::move(options));
+}
+
+QStringList storedClientNames(const SettingsStore &settings) {
+    return settings.getStringList(settings_keys::storedClients).value_or(QStringList());
+}
+
+void addStoredClientName(const QString &name, SettingsStore &settings) {
+    QStringList names = storedClientNames(settings);
+    if (names.contains(name)) {
+        return;
+    }
+    names.append(name);
+    settings.setValue(settings_keys::storedClients, names);
+}
+
+void removeStoredClientName(const QString &name, SettingsStore &settings) {
+    QStringList names = storedClientNames(settings);
+    names.removeAll(name);
+    settings.setValue(settings_keys::storedClients, names);
+}
+
+QCoro::Task<std::vector<std::unique_ptr<Client>>>
+createStoredClients(ClientFactoryEnvironment environment) {
+    std::vector<std::unique_ptr<Client>> clients;
+    std::exception_ptr firstFailure;
+    const QStringList names = storedClientNames(*environment.settings);
+    for (const QString &name : names) {
+        try {
+            clients.push_back(co_await createMatrixClient(name, environment));
+        } catch (...) {
+            Logger::instance().error(QStringLiteral("Unable to create client ") + name,
+                                     std::current_exception());
+            if (!firstFailure) {
+                firstFailure = std::current_exception();
+            }
+        }
+    }
+    if (clients.empty() && firstFailure) {
+        std::rethrow_exception(firstFailure);
+    }
+    co_return clients;
+}
+
+} // namespace zv

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "api/matrix_event.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace zv {
+
+class Client;
+class Room;
+
+// The send status of an event; the code is how it is stored and passed in
+// unsigned data.
+enum class EventStatus { error = -2, sending = -1, sent = 0, synced = 1 };
+
+inline int eventStatusCode(EventStatus status) {
+    return static_cast<int>(status);
+}
+// Fails with a FormatException for a code outside -2 ... 1.
+EventStatus eventStatusFromCode(qint64 code);
+inline bool isSent(EventStatus status) {
+    return status == EventStatus::sent || status == EventStatus::synced;
+}
+// The status with the higher code; b when both are equal.
+inline EventStatus laterStatus(EventStatus a, EventStatus b) {
+    return eventStatusCode(a) > eventStatusCode(b) ? a : b;
+}
+QString toText(EventStatus status);
+
+// The unsigned key under which a local echo carries its status code.
+inline const QString messageSendingStatusKey =
+    QStringLiteral("com.tamrisk.tamrisksdk.message_sending_status");
+
+// A stored field that holds either an object or JSON text of one; anything
+// else gives an empty object.
+QJsonObject decodeJsonMapLenient(const QJsonValue &value);
+
+// One room event as its room holds it.
+struct Event : MatrixEvent {
+    Room *room = nullptr;
+    EventStatus status = EventStatus::synced;
+    // The event as received before it was rewritten, e.g. its encrypted form.
+    std::optional<MatrixEvent> originalSource;
+
+    Event() = default;
+    Event(QJsonObject content, QString type, QString eventId, QString sender,
+          QDateTime originServerTs, Room *room, EventStatus status = EventStatus::synced,
+          std::optional<QJsonObject> unsignedData = std::nullopt,
+          std::optional<QString> stateKey = std::nullopt,
+          std::optional<QString> redacts = std::nullopt,
+          std::optional<MatrixEvent> originalSource = std::nullopt);
+
+    // Fails with a FormatException for a damaged record.
+    static Event fromJson(const QJsonObject &json, Room *room);
+    static Event fromMatrixEvent(const MatrixEvent &event, Room *room,
+                                 std::optional<EventStatus> status = std::nullopt);
+    static Event fromMatrixEvent(const Event &event, Room *, std::optional<EventStatus> = {}) {
+        return event;
+    }
+    // "status", else the marker in "unsigned"; none when neither is there.
+    static std::optional<EventStatus> statusFromJson(const QJsonObject &json);
+
+    QJsonObject toJson() const;
+
+    std::optional<Event> redactedBecause() const;
+    bool isRedacted() const { return redactedBecause().has_value(); }
+    void applyRedaction(const Event &redaction);
+
+    std::optional<QJsonObject> prevContent() const;
+    std::optional<QString> relationType() const;
+    std::optional<QString> relatesToEventId() const;
+    QString messageType() const;
+    std::optional<QString> transactionId() const;
+    bool isFromCompanyBot() const;
+
+    // Whether the call-member event only ends the call that the preview rejected.
+    static bool leavesRejectedCall(const Event &event, const Event &preview);
+};
+
+// A room event in either of its forms: full, or the stripped state of an invite.
+class RoomEvent {
+public:
+    RoomEvent(Event event)
+        : value_(std::move(event)) {}
+    RoomEvent(StrippedStateEvent event)
+        : value_(std::move(event)) {}
+
+    // The type, content, sender and state key every form has.
+    const StrippedStateEvent &stripped() const {
+        if (const Event *event = full()) {
+            return *event;
+        }
+        return std::get<StrippedStateEvent>(value_);
+    }
+    const Event *full() const { return std::get_if<Event>(&value_); }
+    Event *full() { return std::get_if<Event>(&value_); }
+
+    const QString &type() const { return stripped().type; }
+    const QJsonObject &content() const { return stripped().content; }
+    const QString &sender() const { return stripped().sender; }
+    const std::optional<QString> &stateKey() const { return stripped().stateKey; }
+
+    // Full events in their stored form; stripped ones as type, content,
+    // sender and state key.
+    QJsonObject toJson() const;
+
+private:
+    std::variant<StrippedStateEvent, Event> value_;
+};
+
+// Throws a FormatException when the value is there but not text.
+std::optional<QString> contentTransactionId(const QJsonObject &content);
+std::optional<QString> companyBotUserId(const Client &client);
+bool compareNewestFirst(const Event &a, const Event &b);
+std::optional<QDateTime> parseTimestampMs(const QJsonValue &value);
+std::optional<QDateTime> parseTimestamp(const QJsonValue &value);
+
+} // namespace zv
+
+namespace zv {
+
+// The kind of a room event on its way through processing, the store, the
+// timeline and encryption.
+enum class EventUpdateType { timeline, state, history, inviteState, decryptedTimelineQueue };
+
+QString toText(EventUpdateType type);
+
+struct EventUpdateMarker {
+    EventUpdateType type = EventUpdateType::timeline;
+};
+
+// A state event as a room stored it, with the room's id.
+struct RoomStateUpdate {
+    QString roomId;
+    RoomEvent event;
+};
+
+} // namespace zv

@@ -1,0 +1,164 @@
+#include "room/markdown_to_matrix_html.h"
+
+#include "room/matrix_markdown_extension.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+#include <mutex>
+
+namespace zv {
+
+namespace {
+
+namespace placeholders = markdown_placeholders;
+
+// Typed HTML stays text: every "<", and the ">" that closes a "<...>", is held back
+// from the parser and written as a character reference afterwards. Noncharacters the
+// user typed in the placeholder range become U+FFFD first, so text cannot forge them.
+QString neutraliseHtml(const QString &text) {
+    QString result = text;
+    for (QChar &c : result) {
+        if (c.unicode() >= placeholders::reservedFirst &&
+            c.unicode() <= placeholders::reservedLast) {
+            c = QChar(QChar::ReplacementCharacter);
+        }
+    }
+    qsizetype from = 0;
+    qsizetype open;
+    while ((open = result.indexOf(QLatin1Char('<'), from)) >= 0) {
+        const qsizetype close = result.indexOf(QLatin1Char('>'), open + 1);
+        if (close < 0) {
+            break;
+        }
+        result[close] = QChar(placeholders::greaterThan);
+        from = close + 1;
+    }
+    result.replace(QLatin1Char('<'), QChar(placeholders::lessThan));
+    return result;
+}
+
+// Every run of three or more newlines: two newlines, then a line break for each
+// newline beyond the second (held back as placeholders, so code keeps its newlines).
+QString replaceNewlines(const QString &text) {
+    static const QRegularExpression longRun(QStringLiteral("\n{3,}"));
+    QString result;
+    qsizetype written = 0;
+    auto it = longRun.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        result += text.mid(written, match.capturedStart() - written);
+        result += QStringLiteral("\n\n");
+        result += QString(match.capturedLength() - 2, QChar(placeholders::lineBreak));
+        written = match.capturedEnd();
+    }
+    result += text.mid(written);
+    return result;
+}
+
+QString restorePlaceholders(QString html) {
+    html.replace(QChar(placeholders::lessThan), QStringLiteral("&lt;"));
+    html.replace(QChar(placeholders::greaterThan), QStringLiteral("&gt;"));
+    html.replace(QChar(placeholders::lineBreak), QStringLiteral("<br/>"));
+    // The percent-encoded forms that link destinations get.
+    html.replace(QStringLiteral("%EF%B7%90"), QStringLiteral("%3C"));
+    html.replace(QStringLiteral("%EF%B7%91"), QStringLiteral("%3E"));
+    return html;
+}
+
+QString renderMarkdown(const QString &source, const EmotePacksProvider &getEmotePacks,
+                       const MentionResolver &getMention) {
+    // The parser keeps the table of special inline characters in process-wide state.
+    static std::mutex parserMutex;
+    const std::lock_guard lock(parserMutex);
+    cmark_gfm_core_extensions_ensure_registered();
+
+    MatrixMarkdownExtension matrixSyntaxes(getEmotePacks, getMention);
+    cmark_mem *mem = cmark_get_default_mem_allocator();
+    // Raw HTML only ever comes from the converter's own syntaxes: typed "<" never reaches
+    // the parser.
+    const int options = CMARK_OPT_UNSAFE | CMARK_OPT_FOOTNOTES;
+    cmark_parser *parser = cmark_parser_new_with_mem(options, mem);
+    cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension("strikethrough"));
+    cmark_parser_attach_syntax_extension(parser, matrixSyntaxes.syntaxExtension());
+    for (const char *name : {"table", "autolink", "tasklist"}) {
+        cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+    }
+    const QByteArray utf8 = source.toUtf8();
+    cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
+    cmark_node *document = cmark_parser_finish(parser);
+    matrixSyntaxes.finishDocument(document);
+    char *rendered = cmark_render_html_with_mem(document, options,
+                                                cmark_parser_get_syntax_extensions(parser), mem);
+    QString html = QString::fromUtf8(rendered);
+    mem->free(rendered);
+    cmark_node_free(document);
+    cmark_parser_free(parser);
+    return restorePlaceholders(html);
+}
+
+bool isSingleParagraph(const QString &html) {
+    static const QStringList blockElements{"table", "pre", "ol", "ul", "h1",         "h2",
+                                           "h3",    "h4",  "h5", "h6", "blockquote", "div"};
+    if (html.count(QStringLiteral("<p>")) > 1) {
+        return false;
+    }
+    return std::none_of(blockElements.cbegin(), blockElements.cend(), [&html](const QString &name) {
+        return html.contains(QStringLiteral("</") + name + QLatin1Char('>'));
+    });
+}
+
+} // namespace
+
+QString convertLinebreaksToBr(const QString &html, const QString &element, bool exclude,
+                              const QString &replacement) {
+    // Split at the element's own tags only: a bare element + ">" also ends other tags
+    // ("</sup>" for "p") and would swap inside and outside from there on.
+    const QRegularExpression tag(QStringLiteral("</?") + QRegularExpression::escape(element) +
+                                 QLatin1Char('>'));
+    QString result;
+    qsizetype written = 0;
+    bool inside = false;
+    const auto convertPiece = [&](qsizetype end) {
+        QString piece = html.mid(written, end - written);
+        if (inside != exclude) {
+            piece.replace(QLatin1Char('\n'), replacement);
+        }
+        result += piece;
+    };
+    auto it = tag.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        convertPiece(match.capturedStart());
+        result += match.captured();
+        written = match.capturedEnd();
+        inside = !inside;
+    }
+    convertPiece(html.size());
+    return result;
+}
+
+QString markdownToMatrixHtml(const QString &text, bool convertLinebreaks,
+                             const EmotePacksProvider &getEmotePacks,
+                             const MentionResolver &getMention) {
+    static const QRegularExpression trailingBreaks(QStringLiteral("(<br />)+$"));
+    QString html = renderMarkdown(replaceNewlines(neutraliseHtml(text)), getEmotePacks, getMention);
+    const bool stripParagraphs = isSingleParagraph(html);
+    html = html.trimmed();
+    html.remove(trailingBreaks);
+    if (convertLinebreaks) {
+        html = convertLinebreaksToBr(html, QStringLiteral("p"));
+        html = convertLinebreaksToBr(html, QStringLiteral("pre"), true, QString());
+    }
+    if (stripParagraphs) {
+        html.remove(QStringLiteral("<p>"));
+        html.remove(QStringLiteral("</p>"));
+    }
+    return html;
+}
+
+} // namespace zv

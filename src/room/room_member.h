@@ -1,0 +1,41 @@
+#pragma once
+
+#include "api/matrix_event.h"
+#include "room/event.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace zv {
+
+class Room;
+enum class Membership;
+
+// A member of a room: its "m.room.member" state event and the room.
+class RoomMember : public StrippedStateEvent {
+public:
+    static constexpr const char *unknownUserId = "@unknown:unknown";
+
+    static RoomMember fromProfile(const QString &userId, Room *room,
+                                  std::optional<QString> membership = std::nullopt,
+                                  std::optional<QString> avatarUrl = std::nullopt,
+                                  std::optional<QString> displayName = std::nullopt);
+    // Fail with a FormatException when the event has no state key.
+    static RoomMember fromStateEvent(const RoomEvent &event, Room *room);
+    static RoomMember fromEvent(const Event &event);
+
+    QString userId() const;
+    Membership membership() const;
+    std::optional<QString> rawDisplayName() const;
+    std::optional<QUrl> avatarUrl() const;
+
+    Room *room = nullptr;
+    std::optional<QJsonObject> prevContent;
+    std::optional<QDateTime> originServerTs;
+};
+
+} // namespace zv

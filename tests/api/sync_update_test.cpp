@@ -1,0 +1,305 @@
+#include "api/format_exception.h"
+#include "api/logger.h"
+#include "api/sync_update.h"
+#include "support/matrix_spec_fixtures.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+QJsonObject parseObject(const char *text) {
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+QString compact(const QJsonObject &json) {
+    return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject wrap(const QJsonArray &events) {
+    return {{"events", events}};
+}
+
+QJsonObject message(const QString &eventId, const QString &body) {
+    return {{"type", "m.room.message"},
+            {"content", QJsonObject{{"msgtype", "m.text"}, {"body", body}}},
+            {"sender", "@alice:example.org"},
+            {"event_id", eventId},
+            {"origin_server_ts", qint64(1700000000000)},
+            {"unsigned", QJsonObject{{"age", 100}}}};
+}
+
+QJsonObject member(const QString &eventId, const QString &userId) {
+    return {{"type", "m.room.member"}, {"content", QJsonObject{{"membership", "join"}}},
+            {"sender", userId},        {"state_key", userId},
+            {"event_id", eventId},     {"origin_server_ts", qint64(1700000000000)}};
+}
+
+QJsonObject stripped(const QString &type, const QString &stateKey, const QJsonObject &content) {
+    return {{"type", type},
+            {"content", content},
+            {"sender", "@bob:example.org"},
+            {"state_key", stateKey}};
+}
+
+// Builds a sync answer the way a homeserver lays it out.
+class SyncAnswerBuilder {
+public:
+    SyncAnswerBuilder &nextBatch(const QString &token) {
+        answer["next_batch"] = token;
+        return *this;
+    }
+    SyncAnswerBuilder &joinedRoom(const QString &roomId, const QJsonArray &state,
+                                  const QJsonArray &timeline) {
+        setRoom(
+            "join", roomId,
+            {{"summary", QJsonObject{{"m.heroes", QJsonArray{"@bob:example.org"}},
+                                     {"m.joined_member_count", 2}}},
+             {"state", wrap(state)},
+             {"timeline",
+              QJsonObject{{"events", timeline}, {"limited", false}, {"prev_batch", "p_" + roomId}}},
+             {"ephemeral",
+              wrap({QJsonObject{{"type", "m.typing"},
+                                {"content", QJsonObject{{"user_ids", QJsonArray{}}}}}})},
+             {"account_data", wrap({QJsonObject{{"type", "m.fully_read"},
+                                                {"content", QJsonObject{{"event_id", "$x"}}}}})},
+             {"unread_notifications",
+              QJsonObject{{"highlight_count", 0}, {"notification_count", 1}}}});
+        return *this;
+    }
+    SyncAnswerBuilder &invitedRoom(const QString &roomId, const QJsonArray &inviteState) {
+        setRoom("invite", roomId, {{"invite_state", wrap(inviteState)}});
+        return *this;
+    }
+    SyncAnswerBuilder &leftRoom(const QString &roomId, const QJsonArray &timeline) {
+        setRoom("leave", roomId, {{"timeline", QJsonObject{{"events", timeline}}}});
+        return *this;
+    }
+    SyncAnswerBuilder &topLevel(const QString &key, const QJsonArray &events) {
+        answer[key] = wrap(events);
+        return *this;
+    }
+    QJsonObject build() const { return answer; }
+
+private:
+    void setRoom(const QString &kind, const QString &roomId, const QJsonObject &room) {
+        QJsonObject rooms = answer["rooms"].toObject();
+        QJsonObject entries = rooms[kind].toObject();
+        entries[roomId] = room;
+        rooms[kind] = entries;
+        answer["rooms"] = rooms;
+    }
+
+    QJsonObject answer;
+};
+
+class SyncUpdateTest : public ::testing::Test {
+protected:
+    void SetUp() override { Logger::instance().entries.clear(); }
+    void TearDown() override { Logger::instance().entries.clear(); }
+
+    static QStringList warnings() {
+        QStringList texts;
+        for (const LogEvent &entry : Logger::instance().entries) {
+            if (entry.level == LogLevel::warning) {
+                texts.append(entry.text());
+            }
+        }
+        return texts;
+    }
+};
+
+QStringList eventIds(const QList<MatrixEvent> &events) {
+    QStringList ids;
+    for (const MatrixEvent &event : events) {
+        ids.append(event.eventId);
+    }
+    return ids;
+}
+
+TEST_F(SyncUpdateTest, SkipsOnlyTheUnreadableEventAndKeepsItsRoom) {
+    QJsonObject noEventId = message("unused", "lost");
+    noEventId.remove("event_id");
+    const QJsonObject toDevice{{"type", "m.room_key_request"},
+                               {"content", QJsonObject{{"action", "request"}}},
+                               {"sender", "@bob:example.org"}};
+    const QJsonObject presence{{"type", "m.presence"},
+                               {"content", QJsonObject{{"presence", "unavailable"}}},
+                               {"sender", "@bob:example.org"}};
+    const QJsonObject accountData{{"type", "m.direct"}, {"content", QJsonObject()}};
+
+    SyncAnswerBuilder builder;
+    builder.nextBatch("s42")
+        .joinedRoom("!a:example.org", {member("$m1", "@alice:example.org")},
+                    {message("$a1", "one"), message("$a2", "two")})
+        .joinedRoom("!b:example.org", {}, {message("$b1", "one"), noEventId, message("$b2", "two")})
+        .joinedRoom("!c:example.org", {}, {message("$c1", "one")})
+        .invitedRoom("!i:example.org",
+                     {stripped("m.room.name", "", {{"name", "Invite"}}),
+                      stripped("m.room.member", "@me:example.org", {{"membership", "invite"}})})
+        .leftRoom("!l:example.org", {message("$l1", "bye")})
+        .topLevel("to_device", {toDevice})
+        .topLevel("presence", {presence})
+        .topLevel("account_data", {accountData});
+    const QJsonObject answer = builder.build();
+
+    const SyncUpdate update = SyncUpdate::fromJson(answer);
+
+    EXPECT_EQ(update.nextBatch, "s42");
+    ASSERT_TRUE(update.rooms && update.rooms->join);
+    const auto &join = *update.rooms->join;
+    EXPECT_EQ(join.keys(), QStringList({"!a:example.org", "!b:example.org", "!c:example.org"}));
+    EXPECT_EQ(eventIds(*join["!a:example.org"].timeline->events), QStringList({"$a1", "$a2"}));
+    EXPECT_EQ(eventIds(*join["!b:example.org"].timeline->events), QStringList({"$b1", "$b2"}));
+    EXPECT_EQ(eventIds(*join["!c:example.org"].timeline->events), QStringList({"$c1"}));
+    EXPECT_EQ(join["!b:example.org"].timeline->prevBatch, "p_!b:example.org");
+    EXPECT_EQ(eventIds(*join["!a:example.org"].state), QStringList({"$m1"}));
+    EXPECT_EQ(join["!a:example.org"].summary->joinedMemberCount, 2);
+    EXPECT_EQ(join["!a:example.org"].unreadNotifications->notificationCount, 1);
+    EXPECT_EQ(join["!a:example.org"].ephemeral->at(0).type, "m.typing");
+
+    ASSERT_TRUE(update.rooms->invite);
+    const auto &invite = update.rooms->invite->value("!i:example.org");
+    ASSERT_EQ(invite.inviteState->size(), 2);
+    EXPECT_EQ(invite.inviteState->at(1).stateKey, "@me:example.org");
+    ASSERT_TRUE(update.rooms->leave);
+    EXPECT_EQ(eventIds(*update.rooms->leave->value("!l:example.org").timeline->events),
+              QStringList({"$l1"}));
+    EXPECT_FALSE(update.rooms->knock);
+
+    ASSERT_EQ(update.toDevice->size(), 1);
+    EXPECT_EQ(update.toDevice->at(0).sender, "@bob:example.org");
+    ASSERT_EQ(update.presence->size(), 1);
+    EXPECT_EQ(update.presence->at(0).presence.presence, PresenceType::unavailable);
+    EXPECT_EQ(update.accountData->at(0).type, "m.direct");
+    EXPECT_FALSE(update.deviceLists);
+
+    const QStringList logged = warnings();
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].contains("!b:example.org")) << logged[0].toStdString();
+    EXPECT_TRUE(logged[0].contains("\"event_id\"")) << logged[0].toStdString();
+
+    QJsonObject expected = answer;
+    QJsonObject rooms = expected["rooms"].toObject();
+    QJsonObject joined = rooms["join"].toObject();
+    QJsonObject roomB = joined["!b:example.org"].toObject();
+    QJsonObject timelineB = roomB["timeline"].toObject();
+    timelineB["events"] = QJsonArray{message("$b1", "one"), message("$b2", "two")};
+    roomB["timeline"] = timelineB;
+    joined["!b:example.org"] = roomB;
+    rooms["join"] = joined;
+    expected["rooms"] = rooms;
+    EXPECT_EQ(compact(update.toJson()), compact(expected));
+}
+
+TEST_F(SyncUpdateTest, ReadsAndWritesEdgeCases) {
+    struct Case {
+        const char *name;
+        const char *input;
+        const char *written;
+    };
+    const Case cases[] = {
+        {"only next batch", R"({"next_batch":"s1"})", R"({"next_batch":"s1"})"},
+        {"no next batch", R"({})", R"({"next_batch":""})"},
+        {"next batch of another type", R"({"next_batch":7})", R"({"next_batch":""})"},
+        {"room entry not an object", R"({"next_batch":"s","rooms":{"join":{"!a:x":{},"!b:x":5}}})",
+         R"({"next_batch":"s","rooms":{"join":{"!a:x":{}}}})"},
+        {"timeline element not an object",
+         R"({"next_batch":"s","rooms":{"join":{"!a:x":{"timeline":{"events":[3],"limited":true}}}}})",
+         R"({"next_batch":"s","rooms":{"join":{"!a:x":{"timeline":{"events":[],"limited":true}}}}})"},
+        {"unreadable summary keeps the room",
+         R"({"next_batch":"s","rooms":{"join":{"!a:x":{"summary":{"m.heroes":[1]},"timeline":{"events":[]}}}}})",
+         R"({"next_batch":"s","rooms":{"join":{"!a:x":{"timeline":{"events":[]}}}}})"},
+        {"one-time key counts with a text value",
+         R"({"next_batch":"s","device_one_time_keys_count":{"a":1,"b":"2"}})",
+         R"({"next_batch":"s"})"},
+        {"one-time key counts",
+         R"({"next_batch":"s","device_one_time_keys_count":{"signed_curve25519":50}})",
+         R"({"next_batch":"s","device_one_time_keys_count":{"signed_curve25519":50}})"},
+        {"unstable fallback key types",
+         R"({"next_batch":"s","org.matrix.msc2732.device_unused_fallback_key_types":["signed_curve25519"]})",
+         R"({"device_unused_fallback_key_types":["signed_curve25519"],"next_batch":"s",)"
+         R"("org.matrix.msc2732.device_unused_fallback_key_types":["signed_curve25519"]})"},
+        {"empty device lists", R"({"next_batch":"s","device_lists":{}})",
+         R"({"device_lists":{"changed":[],"left":[]},"next_batch":"s"})"},
+        {"invite without state", R"({"next_batch":"s","rooms":{"invite":{"!i:x":{"x":1}}}})",
+         R"({"next_batch":"s","rooms":{"invite":{"!i:x":{}}}})"},
+        {"knock state",
+         R"({"next_batch":"s","rooms":{"knock":{"!k:x":{"knock_state":{"events":[{"type":"t","content":{},"sender":"@a:x"}]}}}}})",
+         R"({"next_batch":"s","rooms":{"knock":{"!k:x":{"knock_state":{"events":[{"content":{},"sender":"@a:x","state_key":null,"type":"t"}]}}}}})"},
+        {"wrapper without events", R"({"next_batch":"s","to_device":{}})", R"({"next_batch":"s"})"},
+        {"presence with unknown state",
+         R"({"next_batch":"s","presence":{"events":[{"type":"m.presence","sender":"@a:x","content":{"presence":"away"}}]}})",
+         R"({"next_batch":"s","presence":{"events":[{"content":{"presence":"away"},"sender":"@a:x","type":"m.presence"}]}})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(compact(SyncUpdate::fromJson(parseObject(c.input)).toJson()),
+                  compact(parseObject(c.written)));
+    }
+    const SyncUpdate unknownPresence = SyncUpdate::fromJson(parseObject(
+        R"({"presence":{"events":[{"type":"m.presence","sender":"@a:x","content":{"presence":"away"}}]}})"));
+    EXPECT_EQ(unknownPresence.presence->at(0).presence.presence, PresenceType::offline);
+}
+
+TEST_F(SyncUpdateTest, UnreadableTopLevelEventIsSkippedAlone) {
+    struct Case {
+        const char *name;
+        const char *input;
+        const char *written;
+    };
+    const Case cases[] = {
+        {"to-device without sender",
+         R"({"next_batch":"s","to_device":{"events":[{"type":"t","content":{}},{"type":"u","sender":"@a:x","content":{}}]}})",
+         R"({"next_batch":"s","to_device":{"events":[{"type":"u","sender":"@a:x","content":{}}]}})"},
+        {"account data not an object", R"({"next_batch":"s","account_data":{"events":[5]}})",
+         R"({"next_batch":"s","account_data":{"events":[]}})"},
+        {"presence content not an object",
+         R"({"next_batch":"s","presence":{"events":[{"type":"m.presence","sender":"@a:x","content":1}]}})",
+         R"({"next_batch":"s","presence":{"events":[]}})"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Logger::instance().entries.clear();
+        EXPECT_EQ(compact(SyncUpdate::fromJson(parseObject(c.input)).toJson()),
+                  compact(parseObject(c.written)));
+        ASSERT_EQ(Logger::instance().entries.size(), 1);
+        EXPECT_TRUE(Logger::instance().entries[0].message.contains("of the sync answer"));
+    }
+}
+
+const QString clientServerDir =
+    QStringLiteral(ZV_FIXTURES_DIR "/matrix-spec/data/api/client-server/");
+
+QJsonObject onlyExample(const QString &file) {
+    const QList<QJsonValue> examples = testing::specYamlExamples(clientServerDir + file);
+    EXPECT_EQ(examples.size(), 1);
+    return examples.value(0).toObject();
+}
+
+TEST_F(SyncUpdateTest, SpecSyncExampleReadsAndWritesBack) {
+    QJsonObject example = onlyExample("sync.yaml");
+    ASSERT_FALSE(example.isEmpty());
+    const SyncUpdate update = SyncUpdate::fromJson(example);
+    EXPECT_EQ(update.rooms->join->size(), 1);
+    EXPECT_EQ(update.rooms->invite->size(), 1);
+    EXPECT_EQ(update.rooms->knock->size(), 1);
+    EXPECT_EQ(update.presence->at(0).presence.presence, PresenceType::online);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+
+    // Thread notification counts are not part of the model.
+    QJsonObject rooms = example["rooms"].toObject();
+    QJsonObject join = rooms["join"].toObject();
+    QJsonObject room = join["!726s6s6q:example.com"].toObject();
+    room.remove("unread_thread_notifications");
+    join["!726s6s6q:example.com"] = room;
+    rooms["join"] = join;
+    example["rooms"] = rooms;
+    EXPECT_EQ(compact(update.toJson()), compact(example));
+}
+
+} // namespace
+} // namespace zv

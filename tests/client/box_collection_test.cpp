@@ -1,0 +1,417 @@
+#include "client/box.h"
+#include "client/box_collection.h"
+#include "client/open_client_database.h"
+#include "client/sqlite_database.h"
+#include "support/coro.h"
+#include "support/sqlite_statement_log.h"
+
+#include <QDir>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+namespace zv {
+namespace {
+
+using testing::await;
+
+const QString boxA = QStringLiteral("box_a");
+const QString boxB = QStringLiteral("box_b");
+
+// A keyed SQLCipher file in a temporary directory with a collection of two boxes.
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { reopen(); }
+
+    void reopen() {
+        collection.reset();
+        database = std::make_shared<SqliteDatabase>();
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("store.sqlite"));
+        await(database->run([path](SqliteConnection &c) { c.open(path); }));
+        await(configureDatabaseConnection(QStringLiteral("a test key"), *database));
+        collection = std::make_unique<BoxCollection>(QStringLiteral("test"),
+                                                     QStringList{boxA, boxB}, database);
+        await(collection->open());
+        log.attach(*database);
+    }
+
+    // What the table holds, read past every cache.
+    QMap<QString, QString> rows(const QString &table) {
+        QMap<QString, QString> result;
+        const QList<SqlRow> found =
+            await(database->query(QStringLiteral("SELECT k, v FROM %1").arg(table)));
+        for (const SqlRow &row : found) {
+            result.insert(row.value(0).toString(), row.value(1).toString());
+        }
+        return result;
+    }
+
+    qsizetype queriesOf(const QString &table) {
+        return log.parameterCounts(QStringLiteral("SELECT v FROM ") + table).size() +
+               log.parameterCounts(QStringLiteral("SELECT k, v FROM ") + table).size() +
+               log.parameterCounts(QStringLiteral("SELECT k FROM ") + table).size();
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<SqliteDatabase> database;
+    std::unique_ptr<BoxCollection> collection;
+    testing::SqliteStatementLog log;
+};
+
+using Events = QStringList;
+
+TEST_F(StoreTest, TransactionsCommitTogetherAndFailuresLeaveNothing) {
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<void>(BoxCollection &, Box<QString> &, Events &)> run;
+        std::optional<QString> error;
+        Events events;
+        QMap<QString, QString> rowsAfter;
+        // Keys read through the box afterwards, and what it must give.
+        QMap<QString, std::optional<QString>> readsAfter;
+    };
+    const QString fails = QStringLiteral("the action failed");
+    const std::vector<Case> cases{
+        {"two unrelated transactions run one after the other",
+         [](BoxCollection &c, Box<QString> &box, Events &events) -> QCoro::Task<void> {
+             auto first = c.transaction([&](StoreTransaction &t) -> QCoro::Task<void> {
+                 events << QStringLiteral("first begins");
+                 co_await box.put(QStringLiteral("a"), QStringLiteral("1"), &t);
+                 // Suspends on the database, giving the second a chance to cut in.
+                 co_await box.getAllValues();
+                 events << QStringLiteral("first ends");
+             });
+             auto second = c.transaction([&](StoreTransaction &t) -> QCoro::Task<void> {
+                 events << QStringLiteral("second begins");
+                 const auto committed = co_await box.getAllValues();
+                 events << QStringLiteral("second sees %1 row").arg(committed.size());
+                 co_await box.put(QStringLiteral("b"), QStringLiteral("2"), &t);
+             });
+             co_await second;
+             co_await first;
+         },
+         std::nullopt,
+         {"first begins", "first ends", "second begins", "second sees 1 row"},
+         {{"a", "1"}, {"b", "2"}},
+         {{"a", "1"}, {"b", "2"}}},
+        {"a nested transaction commits with the outer one",
+         [](BoxCollection &c, Box<QString> &box, Events &events) -> QCoro::Task<void> {
+             co_await c.transaction([&](StoreTransaction &outer) -> QCoro::Task<void> {
+                 co_await box.put(QStringLiteral("a"), QStringLiteral("1"), &outer);
+                 co_await c.transaction(
+                     [&](StoreTransaction &inner) -> QCoro::Task<void> {
+                         events << QStringLiteral("nested runs at once");
+                         co_await box.put(QStringLiteral("b"), QStringLiteral("2"), &inner);
+                     },
+                     &outer);
+                 const auto committed = co_await box.getAllValues();
+                 events << QStringLiteral("table holds %1 rows").arg(committed.size());
+                 const auto cached = co_await box.get(QStringLiteral("b"));
+                 events << QStringLiteral("cache holds b = %1").arg(cached.value_or("none"));
+             });
+         },
+         std::nullopt,
+         {"nested runs at once", "table holds 0 rows", "cache holds b = 2"},
+         {{"a", "1"}, {"b", "2"}},
+         {{"a", "1"}, {"b", "2"}}},
+        {"a failing action leaves no rows and no cached values",
+         [fails](BoxCollection &c, Box<QString> &box, Events &) -> QCoro::Task<void> {
+             co_await c.transaction([&](StoreTransaction &t) -> QCoro::Task<void> {
+                 co_await box.put(QStringLiteral("a"), QStringLiteral("1"), &t);
+                 co_await c.transaction(
+                     [&](StoreTransaction &inner) -> QCoro::Task<void> {
+                         co_await box.put(QStringLiteral("b"), QStringLiteral("2"), &inner);
+                     },
+                     &t);
+                 co_await box.getAllKeys();
+                 throw Exception(fails);
+             });
+         },
+         fails,
+         {},
+         {},
+         {{"a", std::nullopt}, {"b", std::nullopt}}},
+        {"a failing commit leaves no rows and no cached values",
+         [](BoxCollection &c, Box<QString> &box, Events &) -> QCoro::Task<void> {
+             co_await c.transaction([&](StoreTransaction &t) -> QCoro::Task<void> {
+                 co_await box.put(QStringLiteral("a"), QStringLiteral("1"), &t);
+                 t.execute(QStringLiteral("INSERT INTO box_missing (k, v) VALUES (?, ?)"),
+                           {QStringLiteral("x"), QStringLiteral("y")});
+             });
+         },
+         QStringLiteral("no such table: box_missing (code 1)"),
+         {},
+         {},
+         {{"a", std::nullopt}}},
+        {"a failed transaction still lets the waiting one run",
+         [fails](BoxCollection &c, Box<QString> &box, Events &events) -> QCoro::Task<void> {
+             auto failing = c.transaction([&](StoreTransaction &t) -> QCoro::Task<void> {
+                 co_await box.put(QStringLiteral("a"), QStringLiteral("1"), &t);
+                 co_await box.getAllValues();
+                 throw Exception(fails);
+             });
+             auto waiting = c.transaction([&](StoreTransaction &t) -> QCoro::Task<void> {
+                 events << QStringLiteral("waiting one runs");
+                 co_await box.put(QStringLiteral("b"), QStringLiteral("2"), &t);
+             });
+             co_await waiting;
+             co_await failing;
+         },
+         fails,
+         {"waiting one runs"},
+         {{"b", "2"}},
+         {{"a", std::nullopt}, {"b", "2"}}},
+        {"a write without the handle goes straight to the table",
+         [fails](BoxCollection &c, Box<QString> &box, Events &events) -> QCoro::Task<void> {
+             co_await c.transaction([&](StoreTransaction &t) -> QCoro::Task<void> {
+                 co_await box.put(QStringLiteral("a"), QStringLiteral("1"), &t);
+                 co_await box.put(QStringLiteral("outside"), QStringLiteral("x"));
+                 const auto committed = co_await box.getAllValues();
+                 events << QStringLiteral("table holds %1 row").arg(committed.size());
+                 throw Exception(fails);
+             });
+         },
+         fails,
+         {"table holds 1 row"},
+         {{"outside", "x"}},
+         {{"a", std::nullopt}, {"outside", "x"}}},
+    };
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reopen();
+        await(database->execute(QStringLiteral("DELETE FROM box_a")));
+        Box<QString> box(boxA, *collection);
+        Events events;
+        std::optional<QString> error;
+        try {
+            await(c.run(*collection, box, events));
+        } catch (const Exception &e) {
+            error = e.message();
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(rows(boxA), c.rowsAfter);
+        for (auto it = c.readsAfter.cbegin(); it != c.readsAfter.cend(); ++it) {
+            EXPECT_EQ(await(box.get(it.key())), it.value()) << qPrintable(it.key());
+        }
+        EXPECT_EQ(await(box.getAllKeys()), QStringList(c.rowsAfter.keys()));
+    }
+}
+
+TEST_F(StoreTest, GetAllSplitsLargeReadsAndKeepsTheAskedOrder) {
+    Box<QString> writer(boxA, *collection);
+    QStringList keys;
+    await(collection->transaction([&](StoreTransaction &t) -> QCoro::Task<void> {
+        for (int i = 0; i < 1600; ++i) {
+            const QString key = QStringLiteral("key%1").arg(i, 4, 10, QLatin1Char('0'));
+            keys.prepend(key);
+            co_await writer.put(key, QStringLiteral("value %1").arg(i), &t);
+        }
+    }));
+    keys.insert(700, QStringLiteral("missing"));
+    ASSERT_EQ(keys.size(), 1601);
+
+    // A second box over the same table has a cache of its own, still empty.
+    Box<QString> reader(boxA, *collection);
+    log.clear();
+    const QList<std::optional<QString>> values = await(reader.getAll(keys));
+    const QString inQuery = QStringLiteral("SELECT k, v FROM box_a WHERE k IN");
+    EXPECT_EQ(log.parameterCounts(inQuery), (QList<int>{800, 400, 401}));
+    ASSERT_EQ(values.size(), 1601);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (keys[i] == QStringLiteral("missing")) {
+            EXPECT_EQ(values[i], std::nullopt);
+        } else {
+            EXPECT_EQ(values[i], QStringLiteral("value %1").arg(keys[i].mid(3).toInt()));
+        }
+    }
+
+    // Found keys are cached now; a key without a row is not remembered as absent.
+    log.clear();
+    EXPECT_EQ(await(reader.getAll(keys)), values);
+    EXPECT_EQ(log.parameterCounts(inQuery), (QList<int>{1}));
+
+    log.clear();
+    EXPECT_TRUE(await(reader.getAll({})).isEmpty());
+    EXPECT_EQ(log.size(), 0);
+}
+
+TEST_F(StoreTest, ReadsAnswerFromTheCacheOnceAKeyIsKnown) {
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<void>(Box<QString> &)> before;
+        QString key;
+        std::optional<QString> expected;
+        qsizetype queries;
+    };
+    const std::vector<Case> cases{
+        {"a missing key is queried once",
+         [](Box<QString> &box) -> QCoro::Task<void> { co_await box.get(QStringLiteral("k")); },
+         QStringLiteral("k"), std::nullopt, 0},
+        {"an uncached key is queried", [](Box<QString> &) -> QCoro::Task<void> { co_return; },
+         QStringLiteral("k"), std::nullopt, 1},
+        {"a put makes a known-absent key readable",
+         [](Box<QString> &box) -> QCoro::Task<void> {
+             co_await box.get(QStringLiteral("k"));
+             co_await box.put(QStringLiteral("k"), QStringLiteral("v"));
+         },
+         QStringLiteral("k"), QStringLiteral("v"), 0},
+        {"a deleted key reads as none",
+         [](Box<QString> &box) -> QCoro::Task<void> {
+             co_await box.put(QStringLiteral("k"), QStringLiteral("v"));
+             co_await box.deleteKey(QStringLiteral("k"));
+         },
+         QStringLiteral("k"), std::nullopt, 0},
+        {"a cleared box reads as empty",
+         [](Box<QString> &box) -> QCoro::Task<void> {
+             co_await box.put(QStringLiteral("k"), QStringLiteral("v"));
+             co_await box.clear();
+         },
+         QStringLiteral("k"), std::nullopt, 0},
+        {"clearCache forgets without touching the table",
+         [](Box<QString> &box) -> QCoro::Task<void> {
+             co_await box.put(QStringLiteral("k"), QStringLiteral("v"));
+             box.clearCache();
+         },
+         QStringLiteral("k"), QStringLiteral("v"), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        await(database->execute(QStringLiteral("DELETE FROM box_a")));
+        Box<QString> box(boxA, *collection);
+        await(c.before(box));
+        log.clear();
+        EXPECT_EQ(await(box.get(c.key)), c.expected);
+        EXPECT_EQ(queriesOf(boxA), c.queries);
+    }
+}
+
+TEST_F(StoreTest, TableReadsInsideATransactionSeeOnlyCommittedRows) {
+    Box<QString> box(boxA, *collection);
+    qsizetype rowsInside = -1;
+    QStringList keysInside;
+    await(collection->transaction([&](StoreTransaction &t) -> QCoro::Task<void> {
+        co_await box.put(QStringLiteral("new"), QStringLiteral("v"), &t);
+        rowsInside = (co_await box.getAllValues()).size();
+        keysInside = co_await box.getAllKeys();
+    }));
+    EXPECT_EQ(rowsInside, 0);
+    // The key list follows the cache, which already holds the write.
+    EXPECT_EQ(keysInside, QStringList{QStringLiteral("new")});
+    const BoxEntries<QString> after = await(box.getAllValues());
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after.first(), std::pair(QStringLiteral("new"), QStringLiteral("v")));
+}
+
+TEST_F(StoreTest, ValuesReadBackByTheirKind) {
+    struct Case {
+        const char *name;
+        QString stored;
+        std::function<void(BoxCollection &, const QString &)> check;
+    };
+    const std::vector<Case> cases{
+        {"truth value true", QStringLiteral("true"),
+         [](BoxCollection &c, const QString &k) {
+             EXPECT_EQ(await(Box<bool>(boxA, c).get(k)), true);
+         }},
+        {"truth value false", QStringLiteral("false"),
+         [](BoxCollection &c, const QString &k) {
+             EXPECT_EQ(await(Box<bool>(boxA, c).get(k)), false);
+         }},
+        {"truth value of any other text", QStringLiteral("yes"),
+         [](BoxCollection &c, const QString &k) {
+             EXPECT_EQ(await(Box<bool>(boxA, c).get(k)), false);
+         }},
+        {"integer", QStringLiteral("-42"),
+         [](BoxCollection &c, const QString &k) {
+             EXPECT_EQ(await(Box<qint64>(boxA, c).get(k)), qint64(-42));
+         }},
+        {"double", QStringLiteral("0.25"),
+         [](BoxCollection &c, const QString &k) {
+             EXPECT_EQ(await(Box<double>(boxA, c).get(k)), 0.25);
+         }},
+        {"list", QStringLiteral("[\"$b\",\"$a\"]"),
+         [](BoxCollection &c, const QString &k) {
+             EXPECT_EQ(await(Box<QJsonArray>(boxA, c).get(k)),
+                       (QJsonArray{QStringLiteral("$b"), QStringLiteral("$a")}));
+         }},
+        {"a map read twice is the stored map, whatever the first reader did with it",
+         QStringLiteral("{\"body\":\"hi\"}"),
+         [](BoxCollection &c, const QString &k) {
+             Box<QJsonObject> box(boxA, c);
+             QJsonObject first = *await(box.get(k));
+             first.insert(QStringLiteral("body"), QStringLiteral("changed"));
+             EXPECT_EQ(await(box.get(k))->value(QStringLiteral("body")).toString(),
+                       QStringLiteral("hi"));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<QVariant> row{QStringLiteral("k"), c.stored};
+        await(database->execute(QStringLiteral("INSERT OR REPLACE INTO box_a (k, v) VALUES (?, ?)"),
+                                row));
+        c.check(*collection, QStringLiteral("k"));
+    }
+
+    // A value written as the box writes it reads back the same.
+    Box<double> doubles(boxB, *collection);
+    await(doubles.put(QStringLiteral("d"), 1.0 / 3.0));
+    doubles.clearCache();
+    EXPECT_EQ(await(doubles.get(QStringLiteral("d"))), 1.0 / 3.0);
+}
+
+TEST_F(StoreTest, ForeignValuesAndNamesAreRefused) {
+    // The v column has text affinity; only a blob stays something else.
+    const QList<QVariant> row{QStringLiteral("k"), QByteArray("\x01\x02")};
+    await(database->execute(QStringLiteral("INSERT INTO box_a (k, v) VALUES (?, ?)"), row));
+    Box<QString> box(boxA, *collection);
+    try {
+        await(box.get(QStringLiteral("k")));
+        ADD_FAILURE() << "no error";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Wrong database type! Expected String but got one of type Blob"));
+    }
+
+    try {
+        Box<QString> unknown(QStringLiteral("box_unknown"), *collection);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Box with name box_unknown is not in the known box "
+                                              "names of this collection."));
+    }
+
+    // A key that looks like SQL is only ever a bound value.
+    const QString hostile = QStringLiteral("x'); DROP TABLE box_a; --");
+    await(box.put(hostile, QStringLiteral("v")));
+    box.clearCache();
+    EXPECT_EQ(await(box.get(hostile)), QStringLiteral("v"));
+    EXPECT_THROW(BoxCollection(QStringLiteral("bad"), {QStringLiteral("box_a; DROP")}, database),
+                 Exception);
+}
+
+TEST_F(StoreTest, CloseWaitsForTheRunningTransaction) {
+    Box<QString> box(boxA, *collection);
+    Events events;
+    auto running = collection->transaction([&](StoreTransaction &t) -> QCoro::Task<void> {
+        co_await box.put(QStringLiteral("a"), QStringLiteral("1"), &t);
+        co_await box.getAllValues();
+        events << QStringLiteral("transaction ends");
+    });
+    const auto close = [&]() -> QCoro::Task<void> {
+        co_await collection->close();
+        events << QStringLiteral("closed");
+    };
+    await(close());
+    await(std::move(running));
+    EXPECT_EQ(events, (Events{"transaction ends", "closed"}));
+    EXPECT_THROW(await(box.get(QStringLiteral("a"))), Exception);
+}
+
+} // namespace
+} // namespace zv

@@ -1,0 +1,177 @@
+#include "api/network_http_client.h"
+#include "client/client.h"
+#include "client/in_memory_credential_store.h"
+#include "client/open_client_database.h"
+#include "client/recording_plain_notifier.h"
+#include "support/coro.h"
+#include "support/fake_clock.h"
+#include "support/fake_homeserver.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::await;
+using testing::processEventsUntil;
+
+// A client whose session sits in its store, against the fake homeserver over
+// loopback HTTP, on a clock the test moves.
+class ClientSyncTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        homeserver.addUser(QStringLiteral("@alice:localhost"), QStringLiteral("pw"));
+        session = homeserver.createSession(QStringLiteral("@alice:localhost"), QStringLiteral("DEV"));
+        environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
+        environment.notifier = std::make_shared<RecordingPlainNotifier>();
+        environment.supportDirectory = dir.path();
+        environment.temporaryDirectory = dir.path();
+        auto database = await(openClientDatabase(QStringLiteral("alice"), environment));
+        await(database->insertClient(homeserver.baseUrl().toString(), session.accessToken, {}, {},
+                                     session.userId, session.deviceId, {}, {}, {}, {}));
+        makeClient(std::move(database));
+    }
+
+    void TearDown() override {
+        if (client) {
+            await(client->dispose());
+        }
+    }
+
+    void makeClient(std::unique_ptr<ClientDatabase> database) {
+        ClientOptions options;
+        options.httpClient = std::make_shared<NetworkHttpClient>();
+        options.clock = clock;
+        client = std::make_unique<Client>(QStringLiteral("alice"), std::move(database), options);
+        statusSubscription = client->onSyncStatus.listen(
+            client.get(), [this](const SyncStatusUpdate &s) { statuses.append(s.status); });
+    }
+
+    QList<testing::RecordedRequest> syncRequests() {
+        return homeserver.server().requests(QStringLiteral("/_matrix/client/v3/sync"));
+    }
+
+    std::optional<QString> storedPrevBatch() {
+        return await(client->database().clientBox().get(QStringLiteral("prev_batch")));
+    }
+
+    QTemporaryDir dir;
+    testing::FakeHomeserver homeserver;
+    testing::FakeSession session;
+    std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
+    ClientDatabaseEnvironment environment;
+    std::unique_ptr<Client> client;
+    QList<SyncStatus> statuses;
+    Subscription statusSubscription;
+};
+
+const QList<SyncStatus> oneRound = {SyncStatus::waitingForResponse, SyncStatus::processing,
+                                    SyncStatus::cleaningUp, SyncStatus::finished};
+
+TEST_F(ClientSyncTest, RoundsUploadTheFilterThenLongPollFromTheLastToken) {
+    await(client->init());
+    EXPECT_EQ(client->loginState(), LoginState::loggedIn);
+
+    const auto filters = homeserver.server().requests(QStringLiteral("/_matrix/client/v3/user/"));
+    ASSERT_EQ(filters.size(), 1);
+    EXPECT_EQ(filters[0].method, "POST");
+    EXPECT_EQ(filters[0].decodedPath, "/_matrix/client/v3/user/@alice:localhost/filter");
+    EXPECT_EQ(filters[0].json(), client->syncFilter().toJson());
+
+    // The first round answers at once; the next one is held as a long poll.
+    ASSERT_TRUE(processEventsUntil([&] { return homeserver.heldSyncCount() == 1; }));
+    auto requests = syncRequests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].queryValue("filter"), *client->syncFilterId());
+    EXPECT_EQ(requests[0].queryValue("timeout"), "0");
+    EXPECT_FALSE(requests[0].query.hasQueryItem("since"));
+    const QString firstToken = *client->prevBatch();
+    EXPECT_EQ(requests[1].queryValue("since"), firstToken);
+    EXPECT_EQ(requests[1].queryValue("timeout"), "30000");
+    EXPECT_EQ(storedPrevBatch(), firstToken);
+
+    const QJsonObject answer{{QStringLiteral("next_batch"), QStringLiteral("s_pushed")}};
+    homeserver.pushSync(answer);
+    ASSERT_TRUE(processEventsUntil([&] { return syncRequests().size() == 3; }));
+    EXPECT_EQ(syncRequests()[2].queryValue("since"), "s_pushed");
+    EXPECT_EQ(storedPrevBatch(), "s_pushed");
+    ASSERT_TRUE(processEventsUntil([&] { return statuses.size() >= 8; }));
+    EXPECT_EQ(statuses.mid(0, 4), oneRound);
+    EXPECT_EQ(statuses.mid(4, 4), oneRound);
+}
+
+TEST_F(ClientSyncTest, ProcessingFailureKeepsTheSinceTokenAndRepeatsIt) {
+    await(client->init());
+    ASSERT_TRUE(processEventsUntil([&] { return homeserver.heldSyncCount() == 1; }));
+    const QString token = *client->prevBatch();
+
+    // The store refuses the presence write inside the sync transaction.
+    await(client->database().database().execute(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE INSERT ON box_presences "
+        "BEGIN SELECT RAISE(ABORT, 'injected failure'); END")));
+    const QJsonObject presence{{QStringLiteral("type"), QStringLiteral("m.presence")},
+                               {QStringLiteral("sender"), QStringLiteral("@bob:localhost")},
+                               {QStringLiteral("content"),
+                                QJsonObject{{QStringLiteral("presence"), QStringLiteral("online")}}}};
+    const QJsonObject answer{
+        {QStringLiteral("next_batch"), QStringLiteral("s_lost")},
+        {QStringLiteral("presence"), QJsonObject{{QStringLiteral("events"), QJsonArray{presence}}}}};
+    statuses.clear();
+    homeserver.pushSync(answer);
+    ASSERT_TRUE(processEventsUntil([&] { return statuses.contains(SyncStatus::error); }));
+    EXPECT_EQ(client->prevBatch(), token);
+    EXPECT_EQ(storedPrevBatch(), token);
+    EXPECT_EQ(await(client->database().presencesBox().get(QStringLiteral("@bob:localhost"))),
+              std::nullopt);
+
+    // After the pause the same token is asked for again.
+    clock->advance(3s);
+    ASSERT_TRUE(processEventsUntil([&] { return syncRequests().size() == 3; }));
+    EXPECT_EQ(syncRequests()[2].queryValue("since"), token);
+}
+
+TEST_F(ClientSyncTest, ServerErrorsGiveOneErrorPerRoundThreeSecondsApart) {
+    homeserver.server().route("GET", QStringLiteral("/_matrix/client/v3/sync"),
+                              [](const testing::RecordedRequest &) {
+                                  return testing::ScriptedResponse::json(
+                                      QJsonObject{{QStringLiteral("error"), QStringLiteral("down")}},
+                                      500);
+                              });
+    Logger::instance().entries.clear();
+    await(client->init());
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(processEventsUntil([&] { return statuses.count(SyncStatus::error) == round; }));
+        // The next round waits out the pause.
+        ASSERT_TRUE(processEventsUntil([&] { return clock->sleepers() == 1; }));
+        processEventsUntil([] { return false; }, 30);
+        EXPECT_EQ(syncRequests().size(), round);
+        clock->advance(3s);
+    }
+    int warnings = 0;
+    for (const auto &entry : Logger::instance().entries) {
+        warnings += entry.message == "Syncloop failed: Client has not connection to the server";
+    }
+    EXPECT_EQ(warnings, 3);
+}
+
+TEST_F(ClientSyncTest, UnknownTokenWithoutSoftLogoutClearsTheSession) {
+    await(client->init());
+    ASSERT_TRUE(processEventsUntil([&] { return homeserver.heldSyncCount() == 1; }));
+    QList<SessionClearReason> cleared;
+    auto subscription = client->onSessionClear.listen(
+        client.get(), [&](const SessionClearReason &r) { cleared.append(r); });
+    homeserver.revokeAccessToken(session.accessToken);
+    homeserver.pushSync(QJsonObject{{QStringLiteral("next_batch"), QStringLiteral("s_x")}});
+    // The held request completes; the next one meets the revoked token.
+    ASSERT_TRUE(processEventsUntil([&] { return !cleared.isEmpty(); }));
+    EXPECT_EQ(cleared.first(), SessionClearReason::unknownToken);
+    EXPECT_FALSE(client->isLogged());
+    EXPECT_EQ(await(client->database().getClient()), std::nullopt);
+}
+
+} // namespace
+} // namespace zv

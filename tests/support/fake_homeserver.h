@@ -1,0 +1,191 @@
+#pragma once
+
+#include "fake_http_server.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace zv::testing {
+
+struct FakeUser {
+    QString userId;
+    QString password;
+    QString displayName;
+    QString avatarUrl;
+};
+
+// One signed-in device of a user.
+struct FakeSession {
+    QString userId;
+    QString deviceId;
+    QString deviceDisplayName;
+    QString accessToken;
+    QString refreshToken;
+    // Milliseconds since the epoch after which the access token is refused; none: never.
+    std::optional<qint64> expiresAtMs;
+};
+
+// A Matrix homeserver for tests and the development server, on FakeHttpServer, speaking
+// the real Client-Server wire format from scripted state: users, sessions, rooms with
+// their events, account data, and sync as a long poll.
+//
+// Any endpoint can be overridden with server().route/enqueue; routeAuthed adds one that
+// needs a valid access token.
+class FakeHomeserver : public QObject {
+    Q_OBJECT
+
+public:
+    using AuthedHandler =
+        std::function<ScriptedResponse(const RecordedRequest &, const FakeSession &)>;
+    using AuthedDeferredHandler =
+        std::function<void(const RecordedRequest &, const FakeSession &, Responder)>;
+
+    explicit FakeHomeserver(quint16 port = 0, QObject *parent = nullptr);
+    ~FakeHomeserver() override;
+
+    FakeHttpServer &server() { return server_; }
+    const FakeHttpServer &server() const { return server_; }
+    QUrl baseUrl() const { return server_.baseUrl(); }
+    // The server part of user and room ids, "localhost" unless set.
+    QString serverName() const { return serverName_; }
+    void setServerName(QString name) { serverName_ = std::move(name); }
+
+    // Answers 401 M_UNKNOWN_TOKEN when the request has no valid access token.
+    void routeAuthed(QByteArray method, QString pathPattern, AuthedHandler handler);
+    void routeAuthedDeferred(QByteArray method, QString pathPattern, AuthedDeferredHandler handler);
+
+    // Users and sessions.
+    void addUser(FakeUser user);
+    void addUser(const QString &userId, const QString &password, const QString &displayName = {});
+    std::optional<FakeUser> user(const QString &userId) const;
+    // Signs the user in as the login endpoint would; gives the session.
+    FakeSession createSession(const QString &userId, QString deviceId = {});
+    void revokeAccessToken(const QString &accessToken);
+    std::optional<FakeSession> session(const QString &accessToken) const;
+    QList<FakeSession> sessions() const;
+    // When set, logins asking for a refresh token get one and "expires_in_ms", and access
+    // tokens expire (401 M_UNKNOWN_TOKEN with soft_logout) after that many ms.
+    void setAccessTokenLifetime(std::optional<qint64> lifetimeMs) { tokenLifetimeMs_ = lifetimeMs; }
+
+    // Login tokens of type "org.matrix.login.jwt" are checked with this secret; their
+    // "sub" is a user id or a localpart. An unknown user is created on first login.
+    void setJwtSecret(QByteArray secret) { jwtSecret_ = std::move(secret); }
+    QString issueJwt(const QString &userId, qint64 lifetimeSecs = 3600) const;
+
+    // Rooms. Every change is delivered to the members' next syncs and wakes held ones.
+    // An empty room id makes a new one. The creator and members join at once.
+    QString createRoom(const QString &creator, const QStringList &members = {},
+                       const QString &name = {}, QString roomId = {});
+    // A one-to-one chat marked direct in both users' "m.direct" account data.
+    QString createDirectChat(const QString &userId, const QString &otherUserId);
+    void invite(const QString &roomId, const QString &sender, const QString &userId);
+    QString appendEvent(const QString &roomId, const QString &sender, const QString &type,
+                        const QJsonObject &content, std::optional<QString> stateKey = {},
+                        std::optional<qint64> originServerTs = {});
+    QString sendTextMessage(const QString &roomId, const QString &sender, const QString &text,
+                            std::optional<qint64> originServerTs = {});
+    bool hasRoom(const QString &roomId) const { return rooms_.contains(roomId); }
+    // The room's events in order, as a sync delivers them (event_id, sender, ts, ...).
+    QList<QJsonObject> roomEvents(const QString &roomId) const;
+    std::optional<QJsonObject> stateEvent(const QString &roomId, const QString &type,
+                                          const QString &stateKey = {}) const;
+    // "join", "invite", "leave" or empty.
+    QString membership(const QString &roomId, const QString &userId) const;
+
+    void setAccountData(const QString &userId, const QString &type, const QJsonObject &content);
+    QJsonObject accountData(const QString &userId, const QString &type) const;
+
+    // Queues a sync answer; merged with what room and account-data changes the user has
+    // not yet seen. A missing "next_batch" gets the user's next "s<n>". An empty user id
+    // queues it for every user.
+    void pushSync(const QJsonObject &response, const QString &userId = {});
+    // Long polls held open right now.
+    int heldSyncCount(const QString &userId = {}) const;
+    // Events older than the newest this many of a joined room start an initial sync's
+    // timeline out as state, with "limited" true.
+    void setInitialTimelineLimit(int limit) { initialTimelineLimit_ = limit; }
+
+private:
+    struct StoredEvent {
+        QJsonObject event;
+        qint64 position = 0;
+        // The token that sent it, so only that device sees its transaction id.
+        QString senderAccessToken;
+        QString transactionId;
+    };
+    struct Room {
+        QString roomId;
+        QList<StoredEvent> events;
+    };
+    struct AccountDataEntry {
+        QJsonObject content;
+        qint64 position = 0;
+    };
+    struct HeldSync {
+        Responder responder;
+        QString accessToken;
+        QString since;
+        int serial = 0;
+    };
+    struct UserState {
+        FakeUser user;
+        QMap<QString, AccountDataEntry> accountData;
+        QList<QJsonObject> queuedSyncs;
+        int batchCounter = 0;
+        // next_batch token -> stream position it stands for, oldest first.
+        QList<std::pair<QString, qint64>> batchPositions;
+        QList<HeldSync> heldSyncs;
+        QMap<QString, QJsonObject> filters;
+    };
+
+    void installRoutes();
+    std::optional<FakeSession> authenticate(const RecordedRequest &request,
+                                            ScriptedResponse &failure) const;
+    UserState &userState(const QString &userId);
+    QString qualifyUserId(const QString &userOrLocalpart) const;
+
+    ScriptedResponse login(const RecordedRequest &request);
+    ScriptedResponse refresh(const RecordedRequest &request);
+    ScriptedResponse sendEvent(const RecordedRequest &request, const FakeSession &session);
+    void sync(const RecordedRequest &request, const FakeSession &session, Responder responder);
+
+    // The sync answer since the token, or none when there is nothing new for the user.
+    std::optional<QJsonObject> takeSyncAnswer(const QString &userId, const QString &since,
+                                              const QString &accessToken, bool fullState);
+    QJsonObject joinedRoomFull(const Room &room, const QString &userId,
+                               const QString &accessToken) const;
+    QJsonObject strippedInviteState(const Room &room) const;
+    QJsonObject deliverable(const StoredEvent &stored, const QString &accessToken) const;
+    std::optional<qint64> positionOf(const UserState &state, const QString &since) const;
+    void rememberBatch(UserState &state, const QString &token);
+    void wake(const QString &userId);
+    void wakeMembers(const QString &roomId);
+    QString appendStored(const QString &roomId, const QString &sender, const QString &type,
+                         const QJsonObject &content, const std::optional<QString> &stateKey,
+                         std::optional<qint64> originServerTs, const QString &accessToken,
+                         const QString &transactionId);
+    QString membershipAt(const Room &room, const QString &userId, qint64 position) const;
+
+    FakeHttpServer server_;
+    QString serverName_ = QStringLiteral("localhost");
+    QByteArray jwtSecret_;
+    std::optional<qint64> tokenLifetimeMs_;
+    QHash<QString, UserState> users_;
+    QHash<QString, FakeSession> sessions_;
+    QHash<QString, QString> refreshTokens_;
+    QMap<QString, Room> rooms_;
+    QHash<QString, QString> transactions_;
+    qint64 streamPosition_ = 0;
+    int counter_ = 0;
+    int heldSerial_ = 0;
+    int initialTimelineLimit_ = 50;
+};
+
+} // namespace zv::testing

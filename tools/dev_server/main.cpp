@@ -1,0 +1,131 @@
+// The local development servers: a homeserver and a company server on loopback, seeded
+// with demo users and chats, so the app built with the development profile can sign in.
+
+#include "support/fake_company_server.h"
+#include "support/fake_homeserver.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTextStream>
+
+namespace {
+
+using zv::testing::FakeCompanyServer;
+using zv::testing::FakeHomeserver;
+
+struct DemoUser {
+    const char *userId;
+    const char *displayName;
+    const char *phone;
+};
+
+const DemoUser demoUsers[] = {
+    {"@somchai:localhost", "สมชาย ใจดี", "0812345678"},
+    {"@alice:localhost", "Alice Walker", "0898765432"},
+    {"@malee:localhost", "มาลี ศรีสุข", "0861234567"},
+    {"@bob:localhost", "Bob Turner", "0923456789"},
+};
+
+const QString demoPassword = QStringLiteral("password");
+
+void seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
+    for (const DemoUser &user : demoUsers) {
+        const QString userId = QString::fromUtf8(user.userId);
+        homeserver.addUser(userId, demoPassword, QString::fromUtf8(user.displayName));
+        company.addEmployee(QString::fromUtf8(user.phone), userId);
+    }
+
+    const QString somchai = QStringLiteral("@somchai:localhost");
+    const QString alice = QStringLiteral("@alice:localhost");
+    const QString malee = QStringLiteral("@malee:localhost");
+    const QString bob = QStringLiteral("@bob:localhost");
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const auto minutesAgo = [now](int minutes) { return now - qint64(minutes) * 60 * 1000; };
+
+    const QString withAlice = homeserver.createDirectChat(somchai, alice);
+    homeserver.sendTextMessage(
+        withAlice, alice, QStringLiteral("Hi Somchai, are we still on for lunch?"), minutesAgo(95));
+    homeserver.sendTextMessage(withAlice, somchai, QStringLiteral("Yes! 12:30 at the usual place."),
+                               minutesAgo(93));
+    homeserver.sendTextMessage(withAlice, alice, QStringLiteral("Great, see you there 👍"),
+                               minutesAgo(92));
+
+    const QString withMalee = homeserver.createDirectChat(somchai, malee);
+    homeserver.sendTextMessage(withMalee, malee, QStringLiteral("สวัสดีค่ะคุณสมชาย ส่งรายงานให้แล้วนะคะ"),
+                               minutesAgo(40));
+    homeserver.sendTextMessage(withMalee, somchai, QStringLiteral("ขอบคุณครับ เดี๋ยวตรวจดูแล้วจะแจ้งกลับ"),
+                               minutesAgo(38));
+    homeserver.sendTextMessage(withMalee, malee, QStringLiteral("ได้ค่ะ ไม่รีบนะคะ"), minutesAgo(37));
+
+    const QString team =
+        homeserver.createRoom(somchai, {alice, malee, bob}, QStringLiteral("ทีมพัฒนา · Dev team"));
+    homeserver.sendTextMessage(team, somchai, QStringLiteral("ประชุมทีมพรุ่งนี้ 10 โมงนะครับ"),
+                               minutesAgo(20));
+    homeserver.sendTextMessage(team, bob, QStringLiteral("Noted, I'll bring the release notes."),
+                               minutesAgo(15));
+    homeserver.sendTextMessage(team, alice,
+                               QStringLiteral("Sounds good. Agenda is in the shared folder."),
+                               minutesAgo(12));
+    homeserver.sendTextMessage(team, malee, QStringLiteral("รับทราบค่ะ"), minutesAgo(5));
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zavivari-devserver"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Local homeserver and company server with demo data."));
+    parser.addHelpOption();
+    const QCommandLineOption homeserverPort(QStringLiteral("homeserver-port"),
+                                            QStringLiteral("Port of the homeserver."),
+                                            QStringLiteral("port"), QStringLiteral("8008"));
+    const QCommandLineOption companyPort(QStringLiteral("company-port"),
+                                         QStringLiteral("Port of the company server."),
+                                         QStringLiteral("port"), QStringLiteral("8009"));
+    parser.addOption(homeserverPort);
+    parser.addOption(companyPort);
+    parser.process(app);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const auto readPort = [&](const QCommandLineOption &option) -> std::optional<quint16> {
+        bool ok = false;
+        const uint port = parser.value(option).toUInt(&ok);
+        if (!ok || port == 0 || port > 65535) {
+            err << "Invalid --" << option.names().first() << ": " << parser.value(option) << "\n";
+            return std::nullopt;
+        }
+        return static_cast<quint16>(port);
+    };
+    const std::optional<quint16> hsPort = readPort(homeserverPort);
+    const std::optional<quint16> csPort = readPort(companyPort);
+    if (!hsPort || !csPort) {
+        return 2;
+    }
+
+    FakeHomeserver homeserver(*hsPort);
+    FakeCompanyServer company(*csPort);
+    if (!homeserver.server().isListening() || !company.server().isListening()) {
+        const auto &failed =
+            homeserver.server().isListening() ? company.server() : homeserver.server();
+        err << "Cannot listen on 127.0.0.1: " << failed.errorString() << "\n";
+        return 1;
+    }
+    seed(homeserver, company);
+
+    out << "Homeserver:     " << homeserver.baseUrl().toString() << "\n";
+    out << "Company server: " << company.baseUrl().toString() << "\n";
+    out << "Sign in with a phone number and the code " << company.loginCode() << ":\n";
+    for (const DemoUser &user : demoUsers) {
+        out << "  " << user.phone << "  " << QString::fromUtf8(user.userId) << "  "
+            << QString::fromUtf8(user.displayName) << "\n";
+    }
+    out << "Password login: any user above with the password \"" << demoPassword << "\"\n";
+    out << "Running until stopped.\n";
+    out.flush();
+    return QCoreApplication::exec();
+}
