@@ -65,14 +65,23 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
         auto client = makeClient(std::move(database));
         QElapsedTimer timer;
         timer.start();
+        // The server builds its answer in this process too; measure from its arrival.
+        qint64 answeredAt = -1;
+        auto statuses = client->onSyncStatus.listen(client.get(), [&](const SyncStatusUpdate &s) {
+            if (s.status == SyncStatus::processing && answeredAt < 0) {
+                answeredAt = timer.elapsed();
+            }
+        });
         ClientInitParameters parameters;
         parameters.waitForFirstSync = true;
         co_await client->init(parameters);
         const qint64 syncMs = timer.elapsed();
         client->setBackgroundSync(false);
         co_await client->abortSync();
-        std::printf("initial sync (%d rooms x %d events): %lld ms, peak memory %.1f MB\n",
-                    roomCount, eventsPerRoom, static_cast<long long>(syncMs), peakMegabytes());
+        std::printf("initial sync (%d rooms x %d events): answer after %lld ms, processed and "
+                    "committed after %lld ms more; peak memory %.1f MB\n",
+                    roomCount, eventsPerRoom, static_cast<long long>(answeredAt),
+                    static_cast<long long>(syncMs - answeredAt), peakMegabytes());
         co_await client->dispose();
     }
     {

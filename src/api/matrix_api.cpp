@@ -54,6 +54,9 @@ constexpr Endpoint<void> updateDeviceEndpoint{RequestType::PUT,
                                               "_matrix/client/v3/devices/{deviceId}"};
 constexpr Endpoint<void> setPresenceEndpoint{RequestType::PUT,
                                              "_matrix/client/v3/presence/{userId}/status"};
+constexpr Endpoint<PresenceStatusResponse> getPresenceEndpoint{
+    RequestType::GET, "_matrix/client/v3/presence/{userId}/status", Authorization::required,
+    &PresenceStatusResponse::fromJson};
 constexpr Endpoint<QJsonObject> getProfileFieldEndpoint{
     RequestType::GET, "_matrix/client/v3/profile/{userId}/displayname", Authorization::whenPresent,
     &wholeAnswer};
@@ -193,6 +196,10 @@ QCoro::Task<std::optional<QList<Device>>> MatrixApi::getDevices() {
 QCoro::Task<void> MatrixApi::updateDevice(QString deviceId, QString displayName) {
     return call(updateDeviceEndpoint, {deviceId}, {},
                 QJsonObject{{QStringLiteral("display_name"), displayName}});
+}
+
+QCoro::Task<PresenceStatusResponse> MatrixApi::getPresence(QString userId) {
+    return call(getPresenceEndpoint, {userId});
 }
 
 QCoro::Task<void> MatrixApi::setPresence(QString userId, std::optional<QString> statusMsg) {

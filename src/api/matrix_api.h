@@ -17,6 +17,7 @@
 #include "api/matrix_signable_key.h"
 #include "api/open_id_credentials.h"
 #include "api/presence_event.h"
+#include "api/presence_status_response.h"
 #include "api/push_rule_kind.h"
 #include "api/push_rule_set.h"
 #include "api/sync_filter.h"
@@ -90,8 +91,7 @@ public:
     QCoro::Task<TokenRefreshResponse> refresh(QString refreshToken);
     // A token login of type "org.matrix.login.jwt".
     QCoro::Task<LoginResponse> login(QString initialDeviceDisplayName, bool refreshToken,
-                                     QString token,
-                                     std::optional<QString> deviceId = std::nullopt);
+                                     QString token, std::optional<QString> deviceId = std::nullopt);
     // None when the answer has no "flows".
     QCoro::Task<std::optional<QList<LoginFlow>>> getLoginFlows();
     QCoro::Task<void> logout();
@@ -105,6 +105,7 @@ public:
     QCoro::Task<void> updateDevice(QString deviceId, QString displayName);
     // The presence sent is always online.
     QCoro::Task<void> setPresence(QString userId, std::optional<QString> statusMsg = std::nullopt);
+    QCoro::Task<PresenceStatusResponse> getPresence(QString userId);
 
     // Profile, OpenID, account data and push rules.
     QCoro::Task<QJsonObject> getProfileField(QString userId);

@@ -3,11 +3,12 @@
 namespace zv {
 
 namespace {
-QColor c(const char *name) { return QColor::fromString(QLatin1String(name)); }
+QColor c(const char *name) {
+    return QColor::fromString(QLatin1String(name));
+}
 } // namespace
 
-AppColors AppColors::dark()
-{
+AppColors AppColors::dark() {
     return {
         .surface = c("#17212B"),
         .background = c("#0E1621"),
@@ -31,8 +32,7 @@ AppColors AppColors::dark()
     };
 }
 
-AppColors AppColors::light()
-{
+AppColors AppColors::light() {
     return {
         .surface = c("#FFFFFF"),
         .background = c("#F2F3F7"),
@@ -56,8 +56,7 @@ AppColors AppColors::light()
     };
 }
 
-AppColors AppColors::forTheme(bool isDark, bool wideLayout)
-{
+AppColors AppColors::forTheme(bool isDark, bool wideLayout) {
     AppColors colors = isDark ? dark() : light();
     if (wideLayout) {
         return colors;
@@ -78,8 +77,7 @@ AppColors AppColors::forTheme(bool isDark, bool wideLayout)
     return colors;
 }
 
-QVariantMap AppColors::toVariantMap() const
-{
+QVariantMap AppColors::toVariantMap() const {
     return {
         {QStringLiteral("surface"), surface},
         {QStringLiteral("background"), background},
@@ -103,14 +101,15 @@ QVariantMap AppColors::toVariantMap() const
     };
 }
 
-QColor primaryColor(bool isDark, bool wideLayout)
-{
+QColor primaryColor(bool isDark, bool wideLayout) {
     if (wideLayout) {
         return isDark ? c("#5288C1") : c("#2B63E6");
     }
     return isDark ? c("#64B5FF") : c("#0088FF");
 }
 
-QColor switchTrackOffColor(bool isDark) { return isDark ? c("#405368") : c("#D5D9E0"); }
+QColor switchTrackOffColor(bool isDark) {
+    return isDark ? c("#405368") : c("#D5D9E0");
+}
 
 } // namespace zv

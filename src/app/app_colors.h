@@ -45,6 +45,8 @@ QColor switchTrackOffColor(bool dark);
 
 // A window wider than this many logical pixels has the two-pane layout.
 inline constexpr int wideLayoutMinWidth = 840;
-inline bool isWideLayout(double windowWidth) { return windowWidth > wideLayoutMinWidth; }
+inline bool isWideLayout(double windowWidth) {
+    return windowWidth > wideLayoutMinWidth;
+}
 
 } // namespace zv

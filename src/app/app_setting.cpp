@@ -8,17 +8,17 @@ namespace zv {
 
 namespace {
 
-QString homeserverDomain()
-{
+QString homeserverDomain() {
     const QUrl url(QString::fromUtf8(profile::homeserverUrl));
     return url.port() == -1 ? url.host()
                             : url.host() + QLatin1Char(':') + QString::number(url.port());
 }
 
-QString websiteUrl() { return QStringLiteral("https://") + QString::fromUtf8(profile::permalinkHost); }
+QString websiteUrl() {
+    return QStringLiteral("https://") + QString::fromUtf8(profile::permalinkHost);
+}
 
-QList<AppSettingInfo> buildSettings()
-{
+QList<AppSettingInfo> buildSettings() {
     using S = AppSetting;
     const QString site = websiteUrl();
     const auto entry = [](S setting, const char *name, const char *key, QVariant value,
@@ -48,8 +48,8 @@ QList<AppSettingInfo> buildSettings()
         entry(S::renderHtml, "renderHtml", "chat.zavivari.renderHtml", true, true),
         entry(S::fontSizeFactor, "fontSizeFactor", "chat.zavivari.font_size_factor", 1.0),
         entry(S::chatWallpaper, "chatWallpaper", "chat.zavivari.wallpaper", text("pattern")),
-        entry(S::hideRedactedEvents, "hideRedactedEvents", "chat.zavivari.hideRedactedEvents",
-              true, true),
+        entry(S::hideRedactedEvents, "hideRedactedEvents", "chat.zavivari.hideRedactedEvents", true,
+              true),
         entry(S::hideUnknownEvents, "hideUnknownEvents", "chat.zavivari.hideUnknownEvents", true,
               true),
         entry(S::autoplayImages, "autoplayImages", "chat.zavivari.autoplay_images", true, true),
@@ -108,14 +108,12 @@ QList<AppSettingInfo> buildSettings()
 
 } // namespace
 
-const QList<AppSettingInfo> &appSettings()
-{
+const QList<AppSettingInfo> &appSettings() {
     static const QList<AppSettingInfo> settings = buildSettings();
     return settings;
 }
 
-const AppSettingInfo &appSettingInfo(AppSetting setting)
-{
+const AppSettingInfo &appSettingInfo(AppSetting setting) {
     for (const AppSettingInfo &info : appSettings()) {
         if (info.setting == setting) {
             return info;
@@ -124,10 +122,11 @@ const AppSettingInfo &appSettingInfo(AppSetting setting)
     Q_UNREACHABLE();
 }
 
-bool isFixedSetting(AppSetting setting) { return appSettingInfo(setting).fixed; }
+bool isFixedSetting(AppSetting setting) {
+    return appSettingInfo(setting).fixed;
+}
 
-QVariant getSetting(AppSetting setting, const SettingsStore *store)
-{
+QVariant getSetting(AppSetting setting, const SettingsStore *store) {
     const AppSettingInfo &info = appSettingInfo(setting);
     if (info.fixed || !store) {
         return info.defaultValue;
@@ -142,8 +141,7 @@ QVariant getSetting(AppSetting setting, const SettingsStore *store)
     return stored;
 }
 
-QCoro::Task<void> setSetting(AppSetting setting, QVariant value, SettingsStore *store)
-{
+QCoro::Task<void> setSetting(AppSetting setting, QVariant value, SettingsStore *store) {
     const AppSettingInfo &info = appSettingInfo(setting);
     if (info.fixed) {
         co_return;
@@ -156,8 +154,7 @@ QCoro::Task<void> setSetting(AppSetting setting, QVariant value, SettingsStore *
         throw UnsupportedSettingException(QStringLiteral("Unsupported setting ") + info.name);
     }
     if (!store) {
-        throw SettingsStoreClosedException(
-            QStringLiteral("The settings store is not open yet"));
+        throw SettingsStoreClosedException(QStringLiteral("The settings store is not open yet"));
     }
     switch (type) {
     case QMetaType::Bool:

@@ -92,8 +92,7 @@ bool isFixedSetting(AppSetting setting);
 QVariant getSetting(AppSetting setting, const SettingsStore *store = currentSettingsStore());
 
 template <typename T>
-T getSetting(AppSetting setting, const SettingsStore *store = currentSettingsStore())
-{
+T getSetting(AppSetting setting, const SettingsStore *store = currentSettingsStore()) {
     return getSetting(setting, store).value<T>();
 }
 

@@ -8,8 +8,7 @@
 
 namespace zv {
 
-std::optional<ThemeMode> themeModeFromName(const QString &name)
-{
+std::optional<ThemeMode> themeModeFromName(const QString &name) {
     for (ThemeMode mode : {ThemeMode::system, ThemeMode::light, ThemeMode::dark}) {
         if (name == themeModeName(mode)) {
             return mode;
@@ -18,8 +17,7 @@ std::optional<ThemeMode> themeModeFromName(const QString &name)
     return std::nullopt;
 }
 
-QString themeModeName(ThemeMode mode)
-{
+QString themeModeName(ThemeMode mode) {
     switch (mode) {
     case ThemeMode::system:
         return QStringLiteral("system");
@@ -33,13 +31,11 @@ QString themeModeName(ThemeMode mode)
 
 namespace {
 
-bool paletteIsDark()
-{
+bool paletteIsDark() {
     return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
-std::optional<QLocale> localeFromStored(const std::optional<QString> &stored)
-{
+std::optional<QLocale> localeFromStored(const std::optional<QString> &stored) {
     if (stored == QLatin1String("system")) {
         return std::nullopt;
     }
@@ -51,8 +47,7 @@ std::optional<QLocale> localeFromStored(const std::optional<QString> &stored)
 
 // The toolkit's resolution: the supported locale of the same language, else the first
 // supported one, Thai.
-const L10n &resolveStrings(const QLocale &locale)
-{
+const L10n &resolveStrings(const QLocale &locale) {
     const L10nDelegate &delegate = L10nDelegate::instance();
     return delegate.isSupported(locale) ? delegate.load(locale) : L10nTh::instance();
 }
@@ -63,8 +58,7 @@ AppSettingsBuilder::AppSettingsBuilder(SettingsStore *store, QObject *parent)
     : QObject(parent)
     , store_(store)
     , systemPrefersDark_(paletteIsDark)
-    , strings_(new AppStrings(L10nTh::instance(), this))
-{
+    , strings_(new AppStrings(L10nTh::instance(), this)) {
     if (store_) {
         themeMode_ = themeModeFromName(store_->getString(themeModeKey).value_or(QString()));
         appLocale_ = localeFromStored(store_->getString(appLocaleKey));
@@ -74,20 +68,19 @@ AppSettingsBuilder::AppSettingsBuilder(SettingsStore *store, QObject *parent)
     applyLocale();
 }
 
-QLocale AppSettingsBuilder::effectiveLocale() const { return appLocale_.value_or(QLocale::system()); }
+QLocale AppSettingsBuilder::effectiveLocale() const {
+    return appLocale_.value_or(QLocale::system());
+}
 
-QString AppSettingsBuilder::title() const
-{
+QString AppSettingsBuilder::title() const {
     return getSetting<QString>(AppSetting::applicationName, store_);
 }
 
-QString AppSettingsBuilder::themeModeText() const
-{
+QString AppSettingsBuilder::themeModeText() const {
     return themeModeName(themeMode_.value_or(ThemeMode::system));
 }
 
-bool AppSettingsBuilder::isDark() const
-{
+bool AppSettingsBuilder::isDark() const {
     switch (themeMode_.value_or(ThemeMode::system)) {
     case ThemeMode::light:
         return false;
@@ -99,32 +92,30 @@ bool AppSettingsBuilder::isDark() const
     return systemPrefersDark_();
 }
 
-void AppSettingsBuilder::setSystemPrefersDark(std::function<bool()> query)
-{
+void AppSettingsBuilder::setSystemPrefersDark(std::function<bool()> query) {
     systemPrefersDark_ = std::move(query);
     emit themeChanged();
 }
 
-void AppSettingsBuilder::applyLocale() { strings_->setStrings(resolveStrings(effectiveLocale())); }
+void AppSettingsBuilder::applyLocale() {
+    strings_->setStrings(resolveStrings(effectiveLocale()));
+}
 
-QCoro::Task<SettingsStore *> AppSettingsBuilder::ensureStore()
-{
+QCoro::Task<SettingsStore *> AppSettingsBuilder::ensureStore() {
     if (!store_) {
         store_ = co_await loadSettingsStore();
     }
     co_return store_;
 }
 
-QCoro::Task<void> AppSettingsBuilder::setThemeMode(ThemeMode mode)
-{
+QCoro::Task<void> AppSettingsBuilder::setThemeMode(ThemeMode mode) {
     SettingsStore *store = co_await ensureStore();
     co_await store->setString(themeModeKey, themeModeName(mode));
     themeMode_ = mode;
     emit themeChanged();
 }
 
-QCoro::Task<void> AppSettingsBuilder::setAppLocale(std::optional<QLocale> locale)
-{
+QCoro::Task<void> AppSettingsBuilder::setAppLocale(std::optional<QLocale> locale) {
     SettingsStore *store = co_await ensureStore();
     const QString stored = locale ? canonicalLanguageCode(*locale) : QStringLiteral("system");
     co_await store->setString(appLocaleKey, stored);
@@ -133,22 +124,19 @@ QCoro::Task<void> AppSettingsBuilder::setAppLocale(std::optional<QLocale> locale
     emit localeChanged();
 }
 
-void AppSettingsBuilder::chooseThemeMode(const QString &mode)
-{
+void AppSettingsBuilder::chooseThemeMode(const QString &mode) {
     if (const auto parsed = themeModeFromName(mode)) {
         runDetached(setThemeMode(*parsed));
     }
 }
 
-void AppSettingsBuilder::chooseAppLocale(const QString &languageCode)
-{
+void AppSettingsBuilder::chooseAppLocale(const QString &languageCode) {
     runDetached(setAppLocale(languageCode == QLatin1String("system")
                                  ? std::nullopt
                                  : std::optional(QLocale(languageCode))));
 }
 
-void AppSettingsBuilder::setWindowWidth(double width)
-{
+void AppSettingsBuilder::setWindowWidth(double width) {
     const bool wide = isWideLayout(width);
     if (wide != wideLayout_) {
         wideLayout_ = wide;

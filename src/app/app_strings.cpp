@@ -4,13 +4,11 @@ namespace zv {
 
 AppStrings::AppStrings(const L10n &strings, QObject *parent)
     : QQmlPropertyMap(this, parent)
-    , strings_(&strings)
-{
+    , strings_(&strings) {
     setStrings(strings);
 }
 
-void AppStrings::setStrings(const L10n &strings)
-{
+void AppStrings::setStrings(const L10n &strings) {
     strings_ = &strings;
     QVariantHash texts;
     for (L10nKey key : allL10nKeys()) {
@@ -20,8 +18,7 @@ void AppStrings::setStrings(const L10n &strings)
     insert(texts);
 }
 
-QString AppStrings::format(const QString &key, const QStringList &values) const
-{
+QString AppStrings::format(const QString &key, const QStringList &values) const {
     const std::optional<L10nKey> found = l10nKeyFromName(key);
     return found ? strings_->text(*found, values) : QString();
 }

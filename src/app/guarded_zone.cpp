@@ -4,13 +4,11 @@
 
 namespace zv {
 
-void reportUncaughtError(const std::exception_ptr &error)
-{
+void reportUncaughtError(const std::exception_ptr &error) {
     Logger::instance().error(QStringLiteral("Uncaught error"), error);
 }
 
-void runGuarded(QCoro::Task<void> task)
-{
+void runGuarded(QCoro::Task<void> task) {
     [](QCoro::Task<void> task) -> QCoro::Task<void> {
         try {
             co_await std::move(task);

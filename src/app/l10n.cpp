@@ -53,10 +53,8 @@ const std::pair<L10nKey, const char *> thaiTexts[] = {
     {K::databaseOptimizingTitle, "กำลังปรับแต่งฐานข้อมูล"},
     {K::databaseOptimizingBody, "โปรดรอสักครู่ อาจใช้เวลาสักพัก"},
     {K::startupErrorTitle, "เปิดแอปไม่สำเร็จ"},
-    {K::startupErrorUnlockAdvice,
-     "ปลดล็อกโทรศัพท์เพื่อเปิดแชท แอปจะลองเปิดอีกครั้งเองเมื่อคุณกลับมาที่แอป"},
-    {K::startupErrorAdvice,
-     "ลองอีกครั้ง หากยังเปิดไม่ได้ ให้คัดลอกรายละเอียดข้อผิดพลาดแล้วส่งให้ทีมที่ดูแล ZaviVari"},
+    {K::startupErrorUnlockAdvice, "ปลดล็อกโทรศัพท์เพื่อเปิดแชท แอปจะลองเปิดอีกครั้งเองเมื่อคุณกลับมาที่แอป"},
+    {K::startupErrorAdvice, "ลองอีกครั้ง หากยังเปิดไม่ได้ ให้คัดลอกรายละเอียดข้อผิดพลาดแล้วส่งให้ทีมที่ดูแล ZaviVari"},
     {K::tryAgain, "ลองอีกครั้ง"},
     {K::copyErrorDetails, "คัดลอกรายละเอียดข้อผิดพลาด"},
     {K::errorDetailsCopied, "คัดลอกรายละเอียดข้อผิดพลาดแล้ว"},
@@ -116,8 +114,7 @@ const std::pair<L10nKey, const char *> englishTexts[] = {
 };
 
 template <size_t N>
-const char *lookUp(const std::pair<L10nKey, const char *> (&table)[N], L10nKey key)
-{
+const char *lookUp(const std::pair<L10nKey, const char *> (&table)[N], L10nKey key) {
     for (const auto &[k, text] : table) {
         if (k == key) {
             return text;
@@ -127,8 +124,7 @@ const char *lookUp(const std::pair<L10nKey, const char *> (&table)[N], L10nKey k
 }
 
 // %1 to %9 are replaced in one pass, so a value holding "%2" stays as it is.
-QString fillIn(const QString &pattern, const QStringList &values)
-{
+QString fillIn(const QString &pattern, const QStringList &values) {
     QString result;
     result.reserve(pattern.size());
     for (qsizetype i = 0; i < pattern.size(); ++i) {
@@ -149,8 +145,7 @@ QString fillIn(const QString &pattern, const QStringList &values)
 
 } // namespace
 
-const QList<L10nKey> &allL10nKeys()
-{
+const QList<L10nKey> &allL10nKeys() {
     static const QList<L10nKey> keys = [] {
         QList<L10nKey> list;
         for (const auto &[key, name] : keyNames) {
@@ -161,10 +156,11 @@ const QList<L10nKey> &allL10nKeys()
     return keys;
 }
 
-QString l10nKeyName(L10nKey key) { return QString::fromLatin1(lookUp(keyNames, key)); }
+QString l10nKeyName(L10nKey key) {
+    return QString::fromLatin1(lookUp(keyNames, key));
+}
 
-std::optional<L10nKey> l10nKeyFromName(const QString &name)
-{
+std::optional<L10nKey> l10nKeyFromName(const QString &name) {
     for (const auto &[key, keyName] : keyNames) {
         if (name == QLatin1String(keyName)) {
             return key;
@@ -173,29 +169,29 @@ std::optional<L10nKey> l10nKeyFromName(const QString &name)
     return std::nullopt;
 }
 
-QString L10n::text(L10nKey key, const QStringList &values) const
-{
+QString L10n::text(L10nKey key, const QStringList &values) const {
     return fillIn(QString::fromUtf8(rawText(key)), values);
 }
 
-const L10nTh &L10nTh::instance()
-{
+const L10nTh &L10nTh::instance() {
     static const L10nTh strings;
     return strings;
 }
 
-const char *L10nTh::rawText(L10nKey key) const { return lookUp(thaiTexts, key); }
+const char *L10nTh::rawText(L10nKey key) const {
+    return lookUp(thaiTexts, key);
+}
 
-const L10nEn &L10nEn::instance()
-{
+const L10nEn &L10nEn::instance() {
     static const L10nEn strings;
     return strings;
 }
 
-const char *L10nEn::rawText(L10nKey key) const { return lookUp(englishTexts, key); }
+const char *L10nEn::rawText(L10nKey key) const {
+    return lookUp(englishTexts, key);
+}
 
-QString canonicalLanguageCode(const QString &languageCode)
-{
+QString canonicalLanguageCode(const QString &languageCode) {
     static const std::pair<const char *, const char *> replaced[] = {
         {"in", "id"}, {"iw", "he"}, {"ji", "yi"}, {"jw", "jv"}, {"mo", "ro"}};
     const QString code = languageCode.toLower();
@@ -207,28 +203,24 @@ QString canonicalLanguageCode(const QString &languageCode)
     return code;
 }
 
-QString canonicalLanguageCode(const QLocale &locale)
-{
+QString canonicalLanguageCode(const QLocale &locale) {
     if (locale.language() == QLocale::C) {
         return QStringLiteral("en");
     }
     return canonicalLanguageCode(QLocale::languageToCode(locale.language()));
 }
 
-const L10nDelegate &L10nDelegate::instance()
-{
+const L10nDelegate &L10nDelegate::instance() {
     static const L10nDelegate delegate;
     return delegate;
 }
 
-bool L10nDelegate::isSupported(const QLocale &locale) const
-{
+bool L10nDelegate::isSupported(const QLocale &locale) const {
     const QString code = canonicalLanguageCode(locale);
     return code == QLatin1String("en") || code == QLatin1String("th");
 }
 
-const L10n &L10nDelegate::load(const QLocale &locale) const
-{
+const L10n &L10nDelegate::load(const QLocale &locale) const {
     const QString code = canonicalLanguageCode(locale);
     if (code == QLatin1String("en")) {
         return L10nEn::instance();
@@ -241,8 +233,7 @@ const L10n &L10nDelegate::load(const QLocale &locale) const
             .arg(locale.bcp47Name()));
 }
 
-const L10n &l10nForLocale(const QLocale &locale)
-{
+const L10n &l10nForLocale(const QLocale &locale) {
     if (canonicalLanguageCode(locale) == QLatin1String("th")) {
         return L10nTh::instance();
     }

@@ -26,8 +26,7 @@ const QString doubleTag = QStringLiteral("double");
 const QString textTag = QStringLiteral("text");
 const QString listTag = QStringLiteral("list");
 
-QVariant readEntry(const QJsonValue &entry)
-{
+QVariant readEntry(const QJsonValue &entry) {
     const QJsonObject object = entry.toObject();
     if (!entry.isObject() || object.size() != 1) {
         return entry.toVariant();
@@ -64,8 +63,7 @@ QVariant readEntry(const QJsonValue &entry)
     return entry.toVariant();
 }
 
-QJsonValue writeEntry(const QVariant &value)
-{
+QJsonValue writeEntry(const QVariant &value) {
     switch (value.typeId()) {
     case QMetaType::Bool:
         return QJsonObject{{boolTag, value.toBool()}};
@@ -82,8 +80,7 @@ QJsonValue writeEntry(const QVariant &value)
     }
 }
 
-bool readJsonFile(QIODevice &device, QSettings::SettingsMap &map)
-{
+bool readJsonFile(QIODevice &device, QSettings::SettingsMap &map) {
     const QByteArray bytes = device.readAll();
     if (bytes.trimmed().isEmpty()) {
         return true;
@@ -100,8 +97,7 @@ bool readJsonFile(QIODevice &device, QSettings::SettingsMap &map)
     return true;
 }
 
-bool writeJsonFile(QIODevice &device, const QSettings::SettingsMap &map)
-{
+bool writeJsonFile(QIODevice &device, const QSettings::SettingsMap &map) {
     QJsonObject object;
     for (auto it = map.begin(); it != map.end(); ++it) {
         object.insert(it.key(), writeEntry(it.value()));
@@ -109,15 +105,13 @@ bool writeJsonFile(QIODevice &device, const QSettings::SettingsMap &map)
     return device.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) >= 0;
 }
 
-QSettings::Format jsonFormat()
-{
+QSettings::Format jsonFormat() {
     static const QSettings::Format format =
         QSettings::registerFormat(QStringLiteral("json"), readJsonFile, writeJsonFile);
     return format;
 }
 
-QString newKeyOf(const QString &key)
-{
+QString newKeyOf(const QString &key) {
     static const QString oldPrefix = QStringLiteral("chat.dolbex.");
     if (key.startsWith(oldPrefix)) {
         return QStringLiteral("chat.zavivari.") + key.mid(oldPrefix.size());
@@ -128,8 +122,7 @@ QString newKeyOf(const QString &key)
     return {};
 }
 
-bool isStoredType(const QVariant &value)
-{
+bool isStoredType(const QVariant &value) {
     switch (value.typeId()) {
     case QMetaType::Bool:
     case QMetaType::Int:
@@ -142,8 +135,7 @@ bool isStoredType(const QVariant &value)
     }
 }
 
-SettingsStore *&processStore()
-{
+SettingsStore *&processStore() {
     static SettingsStore *store = nullptr;
     return store;
 }
@@ -158,15 +150,13 @@ public:
 SettingsStore::SettingsStore(QString filePath)
     : filePath_(std::move(filePath))
     , thread_(std::make_unique<QThread>())
-    , writer_(new Writer)
-{
+    , writer_(new Writer) {
     thread_->setObjectName(QStringLiteral("SettingsStore writer"));
     writer_->moveToThread(thread_.get());
     thread_->start();
 }
 
-SettingsStore::~SettingsStore()
-{
+SettingsStore::~SettingsStore() {
     // Queued behind every pending write, so all of them reach the disk first.
     QMetaObject::invokeMethod(
         writer_,
@@ -179,14 +169,12 @@ SettingsStore::~SettingsStore()
     thread_->wait();
 }
 
-QString SettingsStore::defaultFilePath()
-{
+QString SettingsStore::defaultFilePath() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
         .filePath(QStringLiteral("settings.json"));
 }
 
-QFuture<void> SettingsStore::onWriter(std::function<void(QSettings &)> operation)
-{
+QFuture<void> SettingsStore::onWriter(std::function<void(QSettings &)> operation) {
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> future = promise->future();
     promise->start();
@@ -213,8 +201,7 @@ QFuture<void> SettingsStore::onWriter(std::function<void(QSettings &)> operation
     return future;
 }
 
-QFuture<void> SettingsStore::write(const QString &key, const QVariant &value)
-{
+QFuture<void> SettingsStore::write(const QString &key, const QVariant &value) {
     if (value.isValid()) {
         values_.insert(key, value);
     } else {
@@ -229,11 +216,11 @@ QFuture<void> SettingsStore::write(const QString &key, const QVariant &value)
     });
 }
 
-QCoro::Task<std::unique_ptr<SettingsStore>> SettingsStore::open(QString filePath)
-{
+QCoro::Task<std::unique_ptr<SettingsStore>> SettingsStore::open(QString filePath) {
     std::unique_ptr<SettingsStore> store(new SettingsStore(std::move(filePath)));
     auto values = std::make_shared<QVariantMap>();
-    co_await store->onWriter([values](QSettings &settings) {
+    // GCC 12 destroys lambda captures of a co_await operand twice; hence the named locals.
+    std::function<void(QSettings &)> readAll = [values](QSettings &settings) {
         if (settings.status() != QSettings::NoError) {
             throw SettingsWriteException(QStringLiteral("Unable to read the settings store ") +
                                          settings.fileName());
@@ -242,14 +229,15 @@ QCoro::Task<std::unique_ptr<SettingsStore>> SettingsStore::open(QString filePath
         for (const QString &key : keys) {
             values->insert(key, settings.value(key));
         }
-    });
+    };
+    const QFuture<void> read = store->onWriter(std::move(readAll));
+    co_await read;
     store->values_ = *values;
     co_await store->migrate();
     co_return store;
 }
 
-QCoro::Task<void> SettingsStore::migrate()
-{
+QCoro::Task<void> SettingsStore::migrate() {
     const QStringList presentKeys = values_.keys();
     for (const QString &oldKey : presentKeys) {
         const QString newKey = newKeyOf(oldKey);
@@ -285,32 +273,27 @@ QCoro::Task<void> SettingsStore::migrate()
     co_await flush();
 }
 
-std::optional<bool> SettingsStore::getBool(const QString &key) const
-{
+std::optional<bool> SettingsStore::getBool(const QString &key) const {
     const QVariant v = values_.value(key);
     return v.typeId() == QMetaType::Bool ? std::optional(v.toBool()) : std::nullopt;
 }
 
-std::optional<int> SettingsStore::getInt(const QString &key) const
-{
+std::optional<int> SettingsStore::getInt(const QString &key) const {
     const QVariant v = values_.value(key);
     return v.typeId() == QMetaType::Int ? std::optional(v.toInt()) : std::nullopt;
 }
 
-std::optional<double> SettingsStore::getDouble(const QString &key) const
-{
+std::optional<double> SettingsStore::getDouble(const QString &key) const {
     const QVariant v = values_.value(key);
     return v.typeId() == QMetaType::Double ? std::optional(v.toDouble()) : std::nullopt;
 }
 
-std::optional<QString> SettingsStore::getString(const QString &key) const
-{
+std::optional<QString> SettingsStore::getString(const QString &key) const {
     const QVariant v = values_.value(key);
     return v.typeId() == QMetaType::QString ? std::optional(v.toString()) : std::nullopt;
 }
 
-std::optional<QStringList> SettingsStore::getStringList(const QString &key) const
-{
+std::optional<QStringList> SettingsStore::getStringList(const QString &key) const {
     const QVariant v = values_.value(key);
     if (!v.isValid()) {
         return std::nullopt;
@@ -322,48 +305,48 @@ std::optional<QStringList> SettingsStore::getStringList(const QString &key) cons
     return v.toStringList();
 }
 
-QCoro::Task<void> SettingsStore::setBool(QString key, bool value)
-{
-    co_await write(key, value);
+QCoro::Task<void> SettingsStore::setBool(QString key, bool value) {
+    const QFuture<void> written = write(key, value);
+    co_await written;
 }
 
-QCoro::Task<void> SettingsStore::setInt(QString key, int value)
-{
-    co_await write(key, value);
+QCoro::Task<void> SettingsStore::setInt(QString key, int value) {
+    const QFuture<void> written = write(key, value);
+    co_await written;
 }
 
-QCoro::Task<void> SettingsStore::setDouble(QString key, double value)
-{
-    co_await write(key, value);
+QCoro::Task<void> SettingsStore::setDouble(QString key, double value) {
+    const QFuture<void> written = write(key, value);
+    co_await written;
 }
 
-QCoro::Task<void> SettingsStore::setString(QString key, QString value)
-{
-    co_await write(key, value);
+QCoro::Task<void> SettingsStore::setString(QString key, QString value) {
+    const QFuture<void> written = write(key, value);
+    co_await written;
 }
 
-QCoro::Task<void> SettingsStore::setStringList(QString key, QStringList value)
-{
-    co_await write(key, value);
+QCoro::Task<void> SettingsStore::setStringList(QString key, QStringList value) {
+    const QFuture<void> written = write(key, value);
+    co_await written;
 }
 
-QCoro::Task<void> SettingsStore::remove(QString key)
-{
-    co_await write(key, QVariant());
+QCoro::Task<void> SettingsStore::remove(QString key) {
+    const QFuture<void> written = write(key, QVariant());
+    co_await written;
 }
 
-QCoro::Task<void> SettingsStore::flush()
-{
-    co_await onWriter([](QSettings &) {});
+QCoro::Task<void> SettingsStore::flush() {
+    const QFuture<void> done = onWriter([](QSettings &) {});
+    co_await done;
 }
 
-QCoro::Task<SettingsStore *> loadSettingsStore()
-{
+QCoro::Task<SettingsStore *> loadSettingsStore() {
     if (SettingsStore *store = processStore()) {
         co_return store;
     }
     Logger::instance().initAppLogging();
-    std::unique_ptr<SettingsStore> store = co_await SettingsStore::open(SettingsStore::defaultFilePath());
+    std::unique_ptr<SettingsStore> store =
+        co_await SettingsStore::open(SettingsStore::defaultFilePath());
     // Another caller may have finished opening while this one waited.
     if (!processStore()) {
         processStore() = store.release();
@@ -371,10 +354,11 @@ QCoro::Task<SettingsStore *> loadSettingsStore()
     co_return processStore();
 }
 
-SettingsStore *currentSettingsStore() { return processStore(); }
+SettingsStore *currentSettingsStore() {
+    return processStore();
+}
 
-void closeSettingsStore()
-{
+void closeSettingsStore() {
     delete processStore();
     processStore() = nullptr;
 }

@@ -21,6 +21,20 @@ CachedPresence CachedPresence::fromPresenceEvent(const PresenceEvent &event, con
     return presence;
 }
 
+CachedPresence CachedPresence::fromPresenceStatusResponse(const PresenceStatusResponse &response,
+                                                          const QString &userId,
+                                                          const QDateTime &now) {
+    CachedPresence presence;
+    presence.presence = response.presence;
+    if (response.lastActiveAgo) {
+        presence.lastActiveTimestamp = now.addMSecs(-*response.lastActiveAgo);
+    }
+    presence.statusMsg = response.statusMsg;
+    presence.currentlyActive = response.currentlyActive;
+    presence.userid = userId;
+    return presence;
+}
+
 CachedPresence CachedPresence::neverSeen(const QString &userId) {
     CachedPresence presence;
     presence.userid = userId;

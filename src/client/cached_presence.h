@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/presence_event.h"
+#include "api/presence_status_response.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -20,6 +21,10 @@ struct CachedPresence {
 
     // The last active time is `now` minus the event's age.
     static CachedPresence fromPresenceEvent(const PresenceEvent &event, const QDateTime &now);
+    // The answer of the presence endpoint for the user; the last active time is `now`
+    // minus the answer's age.
+    static CachedPresence fromPresenceStatusResponse(const PresenceStatusResponse &response,
+                                                     const QString &userId, const QDateTime &now);
     static CachedPresence neverSeen(const QString &userId);
     // Throws FormatException for a record that does not read.
     static CachedPresence fromJson(const QJsonObject &json);

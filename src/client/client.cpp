@@ -189,13 +189,14 @@ QCoro::Task<void> Client::init(ClientInitParameters parameters) {
         storedRecord_ = true;
 
         loadsPending_ = true;
-        startupLoads_ = SharedOperation::start(loadAccountData());
+        startupLoads_ = SharedOperation::start(runStartupLoads());
         presences_.clear();
         if (parameters.waitUntilLoaded) {
             co_await startupLoads_->wait();
         }
 
         initRunning_ = false;
+        initRetries_ = 0;
         onLoginState.add(LoginState::loggedIn);
         Logger::instance().info(QStringLiteral("Successfully connected as ") +
                                 matrixIdLocalpart(*userId_).value_or(*userId_) +
@@ -231,11 +232,8 @@ QCoro::Task<void> Client::init(ClientInitParameters parameters) {
         // The stored session, its keys and its sync position may be all that is left of
         // the account's encrypted history: a failure that does not say the session is
         // gone must not cost them. The next attempt starts over from the store.
-        try {
-            co_await abortSync();
-            backgroundSync_ = true;
-        } catch (...) {
-        }
+        co_await abortSync();
+        backgroundSync_ = true;
         forgetSession();
         if (!parameters.token) {
             scheduleInitRetry();
@@ -249,7 +247,11 @@ void Client::scheduleInitRetry() {
     if (stopped_) {
         return;
     }
-    initRetry_ = clock().callAfter(initRetryDelay, [this] { runDetached(retryInit()); });
+    // Doubling pauses keep a server that stays away from filling the log.
+    const auto delay = std::min<std::chrono::milliseconds>(
+        initRetryDelay * (qint64(1) << std::min(initRetries_, 10)), maxInitRetryDelay);
+    ++initRetries_;
+    initRetry_ = clock().callAfter(delay, [this] { runDetached(retryInit()); });
 }
 
 QCoro::Task<void> Client::retryInit() {
@@ -298,6 +300,13 @@ QCoro::Task<void> Client::writeSession(bool insert) {
                                          deviceName_, prevBatch_, olm, oidcClientId);
     }
     pendingRefreshToken_.reset();
+}
+
+QCoro::Task<void> Client::runStartupLoads() {
+    // The users' device keys are loaded by the encryption manager's own init.
+    co_await loadRoomList();
+    sortRooms();
+    co_await loadAccountData();
 }
 
 QCoro::Task<void> Client::loadAccountData() {

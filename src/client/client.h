@@ -16,9 +16,10 @@
 #include "client/client_database.h"
 #include "client/client_encryption.h"
 #include "client/client_types.h"
-#include "client/native_implementations.h"
-#include "room/event.h"
 #include "client/homeserver_check_result.h"
+#include "client/native_implementations.h"
+#include "client/push_rule_evaluator.h"
+#include "room/event.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -84,6 +85,7 @@ public:
     static constexpr std::chrono::milliseconds cachedResponseLifetime = std::chrono::days(3);
     // The pause before an init that failed without losing the session runs again.
     static constexpr std::chrono::milliseconds initRetryDelay = std::chrono::seconds(3);
+    static constexpr std::chrono::milliseconds maxInitRetryDelay = std::chrono::minutes(5);
 
     Client(QString name, std::unique_ptr<ClientDatabase> database, ClientOptions options = {});
     ~Client() override;
@@ -115,6 +117,10 @@ public:
     const QMap<QString, BasicEvent> &accountData() const { return accountData_; }
     const QMap<QString, CachedPresence> &presences() const { return presences_; }
     void setPresenceToAnnounce(std::optional<PresenceType> presence) { presence_ = presence; }
+    // The user's presence from memory, else the store, else the server (client_presence.cpp).
+    // A failing server request gives offline, which is kept; with cachedOnly an unknown
+    // user is offline and nothing is asked or kept.
+    QCoro::Task<CachedPresence> fetchCurrentPresence(QString userId, bool cachedOnly = false);
 
     // Life cycle.
     QCoro::Task<void> init(ClientInitParameters parameters = {});
@@ -145,6 +151,20 @@ public:
 
     QString generateUniqueTransactionId();
     QStringList ignoredUsers() const;
+
+    // To-device messages (client_to_device.cpp). A message that fails to send is queued
+    // in the store and the failure passed on; the queue goes out before every later
+    // send and after every sync round.
+    QCoro::Task<void> sendToDevice(QString eventType, QString txnId,
+                                   QMap<QString, QMap<QString, QJsonObject>> messages);
+    QCoro::Task<void> sendToDeviceOfUsers(QSet<QString> users, QString eventType,
+                                          QJsonObject content);
+    QCoro::Task<void> flushToDeviceQueue();
+
+    // Push rules (client_push_rules.cpp): the "global" rules of "m.push_rules", none
+    // without them, and the evaluator built from them.
+    std::optional<PushRuleSet> pushRules() const;
+    const PushRuleEvaluator &pushRuleEvaluator() const { return pushRuleEvaluator_; }
 
     // Sync loop.
     bool backgroundSync() const { return backgroundSync_; }
@@ -207,11 +227,10 @@ private:
     QCoro::Task<void> runSyncTransaction(SyncUpdate update);
     QCoro::Task<void> storePrevBatch(QString token, StoreTransaction *transaction);
     QCoro::Task<void> deleteOldFiles();
-    // Flushes the to-device messages that wait in the store's queue.
-    QCoro::Task<void> flushToDeviceQueue();
     QCoro::Task<void> handleSyncFailure(std::exception_ptr failure);
     QCoro::Task<void> runSoftLogoutHandling();
     QCoro::Task<void> loadAccountData();
+    QCoro::Task<void> runStartupLoads();
     QCoro::Task<std::optional<CachedResponse>> readCachedResponse(const QString &name);
     QCoro::Task<void> writeCachedResponse(const QString &name, QJsonObject content);
     // Forgets the session in memory; the store is left alone.
@@ -233,6 +252,8 @@ private:
     ClientOptions options_;
     SyncFilter syncFilter_;
 
+    bool toDeviceQueueMayHaveEntries_ = true;
+    PushRuleEvaluator pushRuleEvaluator_;
     std::optional<QString> userId_;
     std::optional<QString> deviceId_;
     std::optional<QString> deviceName_;
@@ -257,10 +278,22 @@ private:
     std::shared_ptr<SharedOperation> softLogout_;
     std::shared_ptr<SharedOperation> startupLoads_;
     QDateTime throttleUntil_;
+    // Wakes a round that waits out the throttle, once.
+    struct ThrottleWake : detail::CompletionSignal {
+        bool fired = false;
+        void fire() {
+            if (!fired) {
+                fired = true;
+                emit completed();
+            }
+        }
+    };
+    std::weak_ptr<ThrottleWake> throttleWake_;
     bool loadsPending_ = false;
     // A refresh token given to init or a refresh, until the session is written.
     std::optional<QString> pendingRefreshToken_;
     std::shared_ptr<void> initRetry_;
+    int initRetries_ = 0;
     qint64 transactionCounter_ = 0;
 };
 

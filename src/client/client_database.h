@@ -2,10 +2,13 @@
 
 #include "client/box.h"
 #include "client/box_collection.h"
+#include "client/cached_presence.h"
+#include "client/queued_to_device_event.h"
 #include "client/sqlite_database.h"
 #include "client/store_transaction.h"
 #include "room/event.h"
 #include "room/room_member.h"
+#include "room/stored_profile.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -107,6 +110,9 @@ public:
                                   StoreTransaction *running = nullptr);
     QCoro::Task<std::optional<Event>> getEventById(QString eventId, Room *room);
     QCoro::Task<std::optional<RoomMember>> getUser(QString userId, Room *room);
+    QCoro::Task<std::optional<StoredProfile>> getStoredProfile(QString userId);
+    QCoro::Task<void> storeProfile(QString userId, StoredProfile profile,
+                                   StoreTransaction *running = nullptr);
     QCoro::Task<void> markUserProfileAsOutdated(QString userId,
                                                 StoreTransaction *running = nullptr);
     QCoro::Task<QList<Event>> getEventList(Room *room, int start = 0, bool onlySending = false,
@@ -116,6 +122,14 @@ public:
     QCoro::Task<void> forgetRoom(QString roomId, StoreTransaction *running = nullptr);
     QCoro::Task<void> storeRoomAccountData(QString roomId, BasicEvent event,
                                            StoreTransaction *running = nullptr);
+    // Every readable entry of the to-device queue, oldest first.
+    QCoro::Task<QList<QueuedToDeviceEvent>> getToDeviceEventQueue();
+    QCoro::Task<void> addSeenDeviceId(QString userId, QString deviceId, QString publicKeys,
+                                      StoreTransaction *running = nullptr);
+    QCoro::Task<void> addSeenPublicKey(QString publicKey, QString deviceId,
+                                       StoreTransaction *running = nullptr);
+    QCoro::Task<void> deleteLastSentOlmMessage(QString userId, QString deviceId,
+                                               StoreTransaction *running = nullptr);
     // Between begin and flush, fragment-list writes stay in memory so that a
     // list touched by many events of one sync is written once.
     // False when a batch is already open: its opener flushes it.
@@ -123,6 +137,19 @@ public:
     QCoro::Task<void> flushFragmentBatch(StoreTransaction *running);
     void dropFragmentBatch();
     QCoro::Task<void> deleteFragmentList(QString key, StoreTransaction *running);
+
+    // Presences (client_database_presence.cpp). Reading fails for a stored presence that
+    // does not read.
+    QCoro::Task<std::optional<CachedPresence>> getPresence(QString userId);
+    QCoro::Task<void> storePresence(QString userId, CachedPresence presence,
+                                    StoreTransaction *transaction = nullptr);
+
+    // Writing the to-device queue (client_database_to_device_queue.cpp). The id is the
+    // entry's key: nowMs, or the next free millisecond after the newest entry.
+    QCoro::Task<qint64> insertIntoToDeviceQueue(QString type, QString txnId, QString content,
+                                                qint64 nowMs,
+                                                StoreTransaction *transaction = nullptr);
+    QCoro::Task<void> deleteFromToDeviceQueue(qint64 id, StoreTransaction *transaction = nullptr);
 
     Box<QString> &clientBox() { return client_; }
     Box<QJsonObject> &accountDataBox() { return accountData_; }
@@ -188,6 +215,7 @@ private:
     Box<QJsonObject> readReceipts_;
     Box<QJsonObject> deviceKeysList_;
     Box<QString> lastSentOlmMessages_;
+    qint64 lastQueuedToDeviceId_ = 0;
     std::optional<QHash<QString, QJsonArray>> pendingFragments_;
 };
 

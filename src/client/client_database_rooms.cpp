@@ -9,6 +9,8 @@
 #include "room/room.h"
 #include "room/room_member.h"
 
+#include <algorithm>
+
 namespace zv {
 
 namespace {
@@ -105,8 +107,6 @@ QCoro::Task<void> ClientDatabase::deleteFragmentList(QString key, StoreTransacti
 
 QCoro::Task<QList<std::shared_ptr<Room>>> ClientDatabase::getRoomList(Client &client) {
     const auto stored = co_await roomsBox().getAllValues();
-    const auto receipts = co_await readReceiptsBox().getAllValues();
-    Q_UNUSED(receipts)
     QList<std::shared_ptr<Room>> rooms;
     QHash<QString, std::shared_ptr<Room>> byId;
     for (const auto &[key, value] : stored) {
@@ -127,9 +127,9 @@ QCoro::Task<QList<std::shared_ptr<Room>>> ClientDatabase::getRoomList(Client &cl
     for (const auto &[key, value] : states) {
         const auto room = byId.value(firstPart(key));
         if (!room) {
-            Logger::instance().warning(QStringLiteral("Found event in store for unknown room"),
-                                       QString::fromUtf8(QJsonDocument(value).toJson(
-                                           QJsonDocument::Compact)));
+            Logger::instance().warning(
+                QStringLiteral("Found event in store for unknown room"),
+                QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)));
             continue;
         }
         if (room->membership == Membership::invite) {
@@ -183,12 +183,11 @@ QCoro::Task<void> ClientDatabase::storeRoomUpdate(QString roomId, const JoinedRo
                                       counts.highlightCount.value_or(0), prevBatch,
                                       update.summary.value_or(RoomSummary{}), lastEvent);
     } else {
-        room = std::make_unique<Room>(
-            &client, roomId, Membership::join,
-            counts.notificationCount.value_or(old->notificationCount),
-            counts.highlightCount.value_or(old->highlightCount),
-            prevBatch ? prevBatch : old->prevBatch, laidOver(old->summary, update.summary),
-            lastEvent);
+        room = std::make_unique<Room>(&client, roomId, Membership::join,
+                                      counts.notificationCount.value_or(old->notificationCount),
+                                      counts.highlightCount.value_or(old->highlightCount),
+                                      prevBatch ? prevBatch : old->prevBatch,
+                                      laidOver(old->summary, update.summary), lastEvent);
     }
     co_await roomsBox().put(roomId, room->toJson(), running);
 }
@@ -258,8 +257,7 @@ QCoro::Task<void> ClientDatabase::storeEventUpdate(QString roomId, RoomEvent eve
         const std::optional<QString> transactionId = ev.transactionId();
         co_await eventsBox().put(eventKey(roomId, ev.eventId), ev.toJson(), running);
 
-        const QString listKey =
-            fragmentKey(roomId, isSent(status) ? QString() : sendingFragment);
+        const QString listKey = fragmentKey(roomId, isSent(status) ? QString() : sendingFragment);
         QJsonArray list = co_await fragmentList(listKey);
         const qsizetype index = idsOf(list).indexOf(ev.eventId);
         if (index < 0) {
@@ -289,9 +287,8 @@ QCoro::Task<void> ClientDatabase::storeEventUpdate(QString roomId, RoomEvent eve
         }
     }
 
-    if (event.stateKey() &&
-        (type == EventUpdateType::timeline || type == EventUpdateType::state ||
-         type == EventUpdateType::inviteState)) {
+    if (event.stateKey() && (type == EventUpdateType::timeline || type == EventUpdateType::state ||
+                             type == EventUpdateType::inviteState)) {
         QJsonObject json = event.toJson();
         if (full) {
             json.insert(QStringLiteral("room_id"), roomId);
@@ -353,8 +350,23 @@ QCoro::Task<std::optional<RoomMember>> ClientDatabase::getUser(QString userId, R
     co_return RoomMember::fromEvent(Event::fromJson(copyJsonMap(*stored), room));
 }
 
+QCoro::Task<std::optional<StoredProfile>> ClientDatabase::getStoredProfile(QString userId) {
+    const std::optional<QJsonObject> stored = co_await userProfilesBox().get(userId);
+    if (!stored) {
+        co_return std::nullopt;
+    }
+    co_return StoredProfile::fromJson(*stored);
+}
+
+QCoro::Task<void> ClientDatabase::storeProfile(QString userId, StoredProfile profile,
+                                               StoreTransaction *running) {
+    co_await userProfilesBox().put(userId, profile.toJson(), running);
+}
+
 QCoro::Task<void> ClientDatabase::markUserProfileAsOutdated(QString userId,
                                                             StoreTransaction *running) {
+    // Marked on the stored object itself: a cached profile that no longer reads
+    // must not fail the sync that carries the member's change.
     std::optional<QJsonObject> profile = co_await userProfilesBox().get(userId);
     if (!profile) {
         co_return;
@@ -366,10 +378,13 @@ QCoro::Task<void> ClientDatabase::markUserProfileAsOutdated(QString userId,
 QCoro::Task<QList<Event>> ClientDatabase::getEventList(Room *room, int start, bool onlySending,
                                                        std::optional<int> limit) {
     const QStringList timeline = idsOf(co_await fragmentList(fragmentKey(room->id, QString())));
-    const QStringList sending =
-        start != 0 ? QStringList() : idsOf(co_await fragmentList(fragmentKey(room->id, sendingFragment)));
-    const qsizetype end = std::min<qsizetype>(start + limit.value_or(int(timeline.size())),
-                                              timeline.size());
+    // GCC 12 miscompiles a co_await inside a conditional expression.
+    QStringList sending;
+    if (start == 0) {
+        sending = idsOf(co_await fragmentList(fragmentKey(room->id, sendingFragment)));
+    }
+    const qsizetype end =
+        std::min<qsizetype>(start + limit.value_or(int(timeline.size())), timeline.size());
     QStringList ids = sending;
     if (!onlySending && start < timeline.size()) {
         ids.append(timeline.mid(start, end - start));
@@ -415,9 +430,8 @@ QCoro::Task<QList<Event>> ClientDatabase::getNonPreloadRoomStates(Room *room,
 
 QCoro::Task<void> ClientDatabase::forgetRoom(QString roomId, StoreTransaction *running) {
     co_await deleteFragmentList(fragmentKey(roomId, QString()), running);
-    Box<QJsonObject> *boxes[] = {&eventsBox(), &preloadRoomStatesBox(),
-                                 &nonPreloadRoomStatesBox(), &roomMembersBox(),
-                                 &roomAccountDataBox()};
+    Box<QJsonObject> *boxes[] = {&eventsBox(), &preloadRoomStatesBox(), &nonPreloadRoomStatesBox(),
+                                 &roomMembersBox(), &roomAccountDataBox()};
     for (Box<QJsonObject> *box : boxes) {
         const QStringList keys = co_await box->getAllKeys();
         for (const QString &key : keys) {
@@ -433,6 +447,36 @@ QCoro::Task<void> ClientDatabase::forgetRoom(QString roomId, StoreTransaction *r
 QCoro::Task<void> ClientDatabase::storeRoomAccountData(QString roomId, BasicEvent event,
                                                        StoreTransaction *running) {
     co_await roomAccountDataBox().put(TupleKey(roomId, event.type), event.toJson(), running);
+}
+
+QCoro::Task<QList<QueuedToDeviceEvent>> ClientDatabase::getToDeviceEventQueue() {
+    const BoxEntries<QJsonObject> stored = co_await toDeviceQueueBox().getAllValues();
+    QList<QueuedToDeviceEvent> events;
+    for (const auto &[key, value] : stored) {
+        // An unreadable entry is left behind rather than stopping every later send.
+        if (auto event = QueuedToDeviceEvent::fromStored(key, value)) {
+            events.append(std::move(*event));
+        }
+    }
+    std::stable_sort(
+        events.begin(), events.end(),
+        [](const QueuedToDeviceEvent &a, const QueuedToDeviceEvent &b) { return a.id < b.id; });
+    co_return events;
+}
+
+QCoro::Task<void> ClientDatabase::addSeenDeviceId(QString userId, QString deviceId,
+                                                  QString publicKeys, StoreTransaction *running) {
+    co_await seenDeviceIdsBox().put(TupleKey(userId, deviceId), publicKeys, running);
+}
+
+QCoro::Task<void> ClientDatabase::addSeenPublicKey(QString publicKey, QString deviceId,
+                                                   StoreTransaction *running) {
+    co_await seenDeviceKeysBox().put(publicKey, deviceId, running);
+}
+
+QCoro::Task<void> ClientDatabase::deleteLastSentOlmMessage(QString userId, QString deviceId,
+                                                           StoreTransaction *running) {
+    co_await lastSentOlmMessagesBox().deleteKey(TupleKey(userId, deviceId), running);
 }
 
 } // namespace zv

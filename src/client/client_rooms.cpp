@@ -4,6 +4,7 @@
 #include "api/json_reads.h"
 #include "api/logger.h"
 #include "client/client.h"
+#include "client/push_rule_evaluator.h"
 #include "client/tuple_key.h"
 #include "room/room.h"
 #include "room/room_member.h"
@@ -70,8 +71,7 @@ std::shared_ptr<Room> newRoomFor(Client &client, const QString &roomId,
                                   update.timeline ? update.timeline->prevBatch : std::nullopt,
                                   update.summary.value_or(RoomSummary{}));
 }
-std::shared_ptr<Room> newRoomFor(Client &client, const QString &roomId,
-                                 const InvitedRoomUpdate &) {
+std::shared_ptr<Room> newRoomFor(Client &client, const QString &roomId, const InvitedRoomUpdate &) {
     return std::make_shared<Room>(&client, roomId, Membership::invite);
 }
 std::shared_ptr<Room> newRoomFor(Client &client, const QString &roomId,
@@ -86,8 +86,7 @@ void updateJoinedRoom(Room &room, const JoinedRoomUpdate &update) {
         update.timeline ? update.timeline->prevBatch : std::nullopt;
     if (room.membership == Membership::join &&
         room.notificationCount == counts.notificationCount.value_or(0) &&
-        room.highlightCount == counts.highlightCount.value_or(0) && !update.summary &&
-        !prevBatch) {
+        room.highlightCount == counts.highlightCount.value_or(0) && !update.summary && !prevBatch) {
         return;
     }
     if (room.membership == Membership::invite ||
@@ -115,7 +114,8 @@ std::shared_ptr<Room> updateRoomsByRoomUpdate(Client &client, const QString &roo
                                               const Update &update) {
     const qsizetype index = indexOfRoom(client, roomId);
     const Membership membership = membershipOf(update);
-    std::shared_ptr<Room> room = index >= 0 ? client.rooms[index] : newRoomFor(client, roomId, update);
+    std::shared_ptr<Room> room =
+        index >= 0 ? client.rooms[index] : newRoomFor(client, roomId, update);
     if (index < 0) {
         if (membership == Membership::invite) {
             client.rooms.prepend(room);
@@ -153,7 +153,8 @@ QList<RoomEvent> withoutOlderState(const Room &room, const QList<RoomEvent> &eve
     return kept;
 }
 
-Event placeholderPreview(Client &client, Room &room, const std::optional<TimelineUpdate> &timeline) {
+Event placeholderPreview(Client &client, Room &room,
+                         const std::optional<TimelineUpdate> &timeline) {
     QDateTime time = client.clock().now();
     if (timeline && timeline->events && !timeline->events->isEmpty()) {
         time = timeline->events->first().originServerTs;
@@ -162,6 +163,41 @@ Event placeholderPreview(Client &client, Room &room, const std::optional<Timelin
                  refreshingLastEventType, client.generateUniqueTransactionId(),
                  client.userID().value_or(QString()), time, &room);
 }
+
+// The push rules' view of one event of a room.
+class RoomEventPushContext : public PushRuleContext {
+public:
+    RoomEventPushContext(const Event &event, const Room &room, std::optional<QString> ownUserId)
+        : event_(event)
+        , room_(room)
+        , ownUserId_(std::move(ownUserId)) {}
+
+    QJsonObject eventJson() const override { return event_.MatrixEvent::toJson(); }
+    QString roomId() const override { return room_.id; }
+    int joinedMemberCount() const override {
+        if (room_.summary.joinedMemberCount) {
+            return *room_.summary.joinedMemberCount;
+        }
+        return int(room_.members({Membership::join}).size());
+    }
+    std::optional<QString> ownDisplayName() const override {
+        if (!ownUserId_) {
+            return std::nullopt;
+        }
+        const RoomEvent *own = room_.stateEvent(QStringLiteral("m.room.member"), *ownUserId_);
+        const QJsonValue name =
+            own ? own->content().value(QStringLiteral("displayname")) : QJsonValue();
+        return name.isString() ? std::optional(name.toString()) : std::nullopt;
+    }
+    bool canNotify(const QString &userId, const QString &key) const override {
+        return room_.canDo(userId, key);
+    }
+
+private:
+    const Event &event_;
+    const Room &room_;
+    std::optional<QString> ownUserId_;
+};
 
 } // namespace
 
@@ -172,8 +208,9 @@ std::shared_ptr<Room> Client::getRoomById(const QString &roomId) const {
 
 bool Client::isCompanyOwner() const {
     for (const auto &room : rooms) {
-        if (matrixIdLocalpart(room->canonicalAlias().replace(0, 1, QLatin1Char('@'))) ==
-            QStringLiteral("announcements")) {
+        const QString alias = room->canonicalAlias();
+        if (alias.startsWith(QLatin1Char('#')) &&
+            alias.section(QLatin1Char(':'), 0, 0).mid(1) == QLatin1String("announcements")) {
             const RoomEvent *create = room->stateEvent(QStringLiteral("m.room.create"));
             return create && userId_ && create->sender() == *userId_;
         }
@@ -197,8 +234,8 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
             const auto &map = *update.join;
             qsizetype i = 0;
             for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-                onSyncStatus.add(SyncStatusUpdate{SyncStatus::processing, {},
-                                                  double(++i) / double(map.size())});
+                onSyncStatus.add(
+                    SyncStatusUpdate{SyncStatus::processing, {}, double(++i) / double(map.size())});
                 const QString &roomId = it.key();
                 const JoinedRoomUpdate &room = it.value();
                 std::shared_ptr<Room> target = updateRoomsByRoomUpdate(*this, roomId, room);
@@ -211,8 +248,8 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
                 if (direction == Direction::b) {
                     co_await target->loadRemainingStates();
                 }
-                QList<RoomEvent> state = roomEventsOf(room.state.value_or(QList<MatrixEvent>()),
-                                                      *target);
+                QList<RoomEvent> state =
+                    roomEventsOf(room.state.value_or(QList<MatrixEvent>()), *target);
                 if (direction == Direction::b) {
                     state = withoutOlderState(*target, state);
                 }
@@ -220,7 +257,8 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
                     co_await handleRoomEvents(*target, state, EventUpdateType::state, transaction);
                 }
                 if (room.timeline && room.timeline->events && !room.timeline->events->isEmpty()) {
-                    co_await handleRoomEvents(*target, roomEventsOf(*room.timeline->events, *target),
+                    co_await handleRoomEvents(*target,
+                                              roomEventsOf(*room.timeline->events, *target),
                                               timelineType, transaction);
                 }
                 for (const BasicEvent &event : room.ephemeral.value_or(QList<BasicEvent>())) {
@@ -246,14 +284,15 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
             const auto &map = *update.leave;
             qsizetype i = 0;
             for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-                onSyncStatus.add(SyncStatusUpdate{SyncStatus::processing, {},
-                                                  double(++i) / double(map.size())});
+                onSyncStatus.add(
+                    SyncStatusUpdate{SyncStatus::processing, {}, double(++i) / double(map.size())});
                 const QString &roomId = it.key();
                 const LeftRoomUpdate &room = it.value();
                 const bool known = indexOfRoom(*this, roomId) >= 0;
                 std::shared_ptr<Room> target = updateRoomsByRoomUpdate(*this, roomId, room);
                 if (room.timeline && room.timeline->events && !room.timeline->events->isEmpty()) {
-                    co_await handleRoomEvents(*target, roomEventsOf(*room.timeline->events, *target),
+                    co_await handleRoomEvents(*target,
+                                              roomEventsOf(*room.timeline->events, *target),
                                               timelineType, transaction, false);
                 }
                 for (const BasicEvent &event : room.accountData.value_or(QList<BasicEvent>())) {
@@ -276,8 +315,8 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
             const auto &map = *update.invite;
             qsizetype i = 0;
             for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-                onSyncStatus.add(SyncStatusUpdate{SyncStatus::processing, {},
-                                                  double(++i) / double(map.size())});
+                onSyncStatus.add(
+                    SyncStatusUpdate{SyncStatus::processing, {}, double(++i) / double(map.size())});
                 const QString &roomId = it.key();
                 const InvitedRoomUpdate &room = it.value();
                 std::shared_ptr<Room> target = updateRoomsByRoomUpdate(*this, roomId, room);
@@ -350,6 +389,12 @@ QCoro::Task<void> Client::handleRoomEvents(Room &room, QList<RoomEvent> events,
         if (const Event *full = event.full()) {
             if (type == EventUpdateType::timeline) {
                 onTimelineEvent.add(*full);
+                // Before the first push rules arrive the evaluator is empty and never notifies.
+                if (sinceTokenSet && full->sender != userId_.value_or(QString()) &&
+                    room.notificationCount > 0 &&
+                    pushRuleEvaluator().match(RoomEventPushContext(*full, room, userId_)).notify) {
+                    onNotification.add(*full);
+                }
             } else if (type == EventUpdateType::history) {
                 onHistoryEvent.add(*full);
             }
@@ -401,8 +446,7 @@ QCoro::Task<void> Client::updateRoomsByEventUpdate(Room &room, const RoomEvent &
     ev.roomId = room.id;
     if (ev.stateKey) {
         if (!room.partial || importantStateEvents().contains(ev.type) ||
-            (ev.type == QLatin1String("m.room.member") &&
-             room.stateEvent(ev.type, *ev.stateKey))) {
+            (ev.type == QLatin1String("m.room.member") && room.stateEvent(ev.type, *ev.stateKey))) {
             room.storeStateEvent(ev);
         }
         if (room.encryptionAlgorithm() && room.membership == Membership::join &&

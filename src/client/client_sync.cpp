@@ -73,7 +73,11 @@ QCoro::Task<void> Client::ensureSyncFilter() {
     if (syncFilterId_ || !userId_) {
         co_return;
     }
+    QPointer<Client> self(this);
     const QString id = co_await defineFilter(*userId_, syncFilter_);
+    if (!self) {
+        co_return;
+    }
     syncFilterId_ = id;
     co_await database_->clientBox().put(QStringLiteral("sync_filter_id"), id);
 }
@@ -95,8 +99,20 @@ QCoro::Task<void> Client::syncOnce(std::optional<std::chrono::milliseconds> time
     QPointer<Client> self(this);
     std::exception_ptr failure;
     const QDateTime now = clock().now();
-    if (now < throttleUntil_) {
-        co_await clock().sleep(std::chrono::milliseconds(now.msecsTo(throttleUntil_)));
+    if (now < throttleUntil_ && !stopped_) {
+        // Dropped right after the wake, so a second queued wake finds no receiver.
+        auto wake = std::make_shared<ThrottleWake>();
+        throttleWake_ = wake;
+        auto timer = clock().callAfter(std::chrono::milliseconds(now.msecsTo(throttleUntil_)),
+                                       [weak = std::weak_ptr<ThrottleWake>(wake)] {
+                                           if (auto w = weak.lock()) {
+                                               w->fire();
+                                           }
+                                       });
+        co_await qCoro(static_cast<detail::CompletionSignal *>(wake.get()),
+                       &detail::CompletionSignal::completed);
+        timer.reset();
+        wake.reset();
         if (!self) {
             co_return;
         }
@@ -116,7 +132,13 @@ QCoro::Task<void> Client::syncOnce(std::optional<std::chrono::milliseconds> time
         }
         co_await refreshTokenIfExpiringWithin(timeout ? 2 * *timeout
                                                       : std::chrono::milliseconds(60'000));
+        if (!self) {
+            co_return;
+        }
         co_await ensureSyncFilter();
+        if (!self) {
+            co_return;
+        }
 
         auto requestFailure = std::make_shared<std::exception_ptr>();
         auto answerTask = requestSync(timeout, requestFailure);
@@ -187,7 +209,8 @@ QCoro::Task<void> Client::handleSyncFailure(std::exception_ptr failure) {
         std::rethrow_exception(failure);
     } catch (const MatrixException &e) {
         onSyncStatus.add(SyncStatusUpdate{SyncStatus::error, ClientErrorEvent{failure}, {}});
-        if (e.error() == MatrixError::M_UNKNOWN_TOKEN) {
+        // A refused token refresh has already cleared the session: nothing left to end.
+        if (e.error() == MatrixError::M_UNKNOWN_TOKEN && isLogged()) {
             if (e.softLogout().value_or(false) || accessTokenExpiresAt_) {
                 Logger::instance().warning(
                     QStringLiteral("The user has been logged out! Try to refresh token..."), e);
@@ -237,6 +260,10 @@ QCoro::Task<void> Client::storePrevBatch(QString token, StoreTransaction *transa
 }
 
 QCoro::Task<void> Client::abortSync() {
+    if (auto wake = throttleWake_.lock(); wake && stopped_) {
+        // A stopped client never syncs again: end a round waiting out the throttle.
+        wake->fire();
+    }
     aborting_ = true;
     backgroundSync_ = false;
     currentRequestId_ = -1;
@@ -276,21 +303,6 @@ QCoro::Task<void> Client::deleteOldFiles() {
     for (const QString &path : deleted) {
         Logger::instance().verbose(QStringLiteral("Delete old file"), path);
     }
-}
-
-QCoro::Task<void> Client::flushToDeviceQueue() {
-    // The to-device queue is filled and flushed by the to-device sending code.
-    co_return;
-}
-
-QCoro::Task<void> Client::handleRooms(const RoomsUpdate &, std::optional<Direction>,
-                                      StoreTransaction *) {
-    // Joined, left and invited rooms are applied by the room layer.
-    co_return;
-}
-
-void Client::updatePushRuleEvaluator() {
-    // The push rule evaluator is rebuilt from "m.push_rules" by the push rule code.
 }
 
 void Client::sortRooms() {

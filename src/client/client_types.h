@@ -46,6 +46,9 @@ public:
 class ClientInitPreconditionError : public Exception {
 public:
     using Exception::Exception;
+    QString toString() const override {
+        return QStringLiteral("Client Init Precondition Error: ") + message();
+    }
 };
 
 // Client::init failed for another reason; the session was cleared.

@@ -39,9 +39,9 @@ QByteArray deriveKeyFromPassphrase(const KeyFromPassphraseArgs &args) {
     if (bits <= 0 || bits % 8 != 0) {
         throw Exception(QStringLiteral("Passphrase key bits must be a positive multiple of 8"));
     }
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha512,
-                                              args.passphrase.toUtf8(), args.info.salt.toUtf8(),
-                                              args.info.iterations, quint64(bits / 8));
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha512, args.passphrase.toUtf8(),
+                                              args.info.salt.toUtf8(), args.info.iterations,
+                                              quint64(bits / 8));
 }
 
 NativeComputations NativeComputations::builtIn() {
@@ -97,7 +97,8 @@ NativeImplementationsInPlace::generateUploadKeys(GenerateUploadKeysArgs args) {
     co_return runComputation(computations().generateUploadKeys, args, "generateUploadKeys");
 }
 
-QCoro::Task<QByteArray> NativeImplementationsInPlace::keyFromPassphrase(KeyFromPassphraseArgs args) {
+QCoro::Task<QByteArray>
+NativeImplementationsInPlace::keyFromPassphrase(KeyFromPassphraseArgs args) {
     co_return runComputation(computations().keyFromPassphrase, args, "keyFromPassphrase");
 }
 
@@ -134,18 +135,19 @@ NativeImplementationsInWorker::inWorker(std::function<Result(const Arg &)> compu
     // The worker gets its own copies of everything it touches; a failure there comes back
     // as it is, not as QtConcurrent's QUnhandledException.
     using Outcome = std::pair<std::optional<Result>, std::exception_ptr>;
-    QFuture<Outcome> future = QtConcurrent::run(
-        pool_, [computation = std::move(computation), arg = std::move(arg), hook = startHook_,
-                operation]() -> Outcome {
-            try {
-                if (hook) {
-                    hook();
-                }
-                return {runComputation(computation, arg, operation), nullptr};
-            } catch (...) {
-                return {std::nullopt, std::current_exception()};
-            }
-        });
+    QFuture<Outcome> future =
+        QtConcurrent::run(pool_,
+                          [computation = std::move(computation), arg = std::move(arg),
+                           hook = startHook_, operation]() -> Outcome {
+                              try {
+                                  if (hook) {
+                                      hook();
+                                  }
+                                  return {runComputation(computation, arg, operation), nullptr};
+                              } catch (...) {
+                                  return {std::nullopt, std::current_exception()};
+                              }
+                          });
     Outcome outcome = co_await future;
     if (outcome.second) {
         std::rethrow_exception(outcome.second);
@@ -158,14 +160,14 @@ NativeImplementationsInWorker::generateUploadKeys(GenerateUploadKeysArgs args) {
     return inWorker(computations().generateUploadKeys, std::move(args), "generateUploadKeys");
 }
 
-QCoro::Task<QByteArray> NativeImplementationsInWorker::keyFromPassphrase(KeyFromPassphraseArgs args) {
+QCoro::Task<QByteArray>
+NativeImplementationsInWorker::keyFromPassphrase(KeyFromPassphraseArgs args) {
     return inWorker(computations().keyFromPassphrase, std::move(args), "keyFromPassphrase");
 }
 
 QCoro::Task<bool>
 NativeImplementationsInWorker::checkSecretStorageKey(CheckSecretStorageKeyArgs args) {
-    return inWorker(computations().checkSecretStorageKey, std::move(args),
-                    "checkSecretStorageKey");
+    return inWorker(computations().checkSecretStorageKey, std::move(args), "checkSecretStorageKey");
 }
 
 QCoro::Task<std::optional<QByteArray>>

@@ -59,7 +59,7 @@ QString shareKeysWithName(ShareKeysWith value) {
 }
 
 ClientOptions makeClientOptions(const ClientFactoryEnvironment &environment) {
-    const SettingsStore &settings = *environment.settings;
+    const KeyValueSettings &settings = *environment.settings;
     ClientOptions options;
     auto platform = environment.platformHttpClient ? environment.platformHttpClient()
                                                    : std::make_shared<NetworkHttpClient>();
@@ -67,9 +67,9 @@ ClientOptions makeClientOptions(const ClientFactoryEnvironment &environment) {
         std::move(platform), environment.clock, environment.hostRule);
     options.defaultRequestTimeout = clientRequestTimeout;
     options.logLevel = LogLevel::info;
-    options.sendTimeout = std::chrono::seconds(
-        settings.getInt(settings_keys::sendTimelineEventTimeout)
-            .value_or(defaultSendTimelineEventTimeoutSeconds));
+    options.sendTimeout =
+        std::chrono::seconds(settings.getInt(settings_keys::sendTimelineEventTimeout)
+                                 .value_or(defaultSendTimelineEventTimeoutSeconds));
     options.supportedLoginTypes = {QStringLiteral("m.login.password")};
     options.verificationMethods = {KeyVerificationMethod::emoji, KeyVerificationMethod::numbers};
     for (const QString &type : appImportantStateEvents) {
@@ -98,11 +98,11 @@ QCoro::Task<std::unique_ptr<Client>> createMatrixClient(QString name,
     co_return std::make_unique<Client>(std::move(name), std::move(database), std::move(options));
 }
 
-QStringList storedClientNames(const SettingsStore &settings) {
+QStringList storedClientNames(const KeyValueSettings &settings) {
     return settings.getStringList(settings_keys::storedClients).value_or(QStringList());
 }
 
-void addStoredClientName(const QString &name, SettingsStore &settings) {
+void addStoredClientName(const QString &name, KeyValueSettings &settings) {
     QStringList names = storedClientNames(settings);
     if (names.contains(name)) {
         return;
@@ -111,7 +111,7 @@ void addStoredClientName(const QString &name, SettingsStore &settings) {
     settings.setValue(settings_keys::storedClients, names);
 }
 
-void removeStoredClientName(const QString &name, SettingsStore &settings) {
+void removeStoredClientName(const QString &name, KeyValueSettings &settings) {
     QStringList names = storedClientNames(settings);
     names.removeAll(name);
     settings.setValue(settings_keys::storedClients, names);

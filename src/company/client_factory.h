@@ -3,9 +3,9 @@
 #include "api/clock.h"
 #include "api/http_client.h"
 #include "client/client.h"
+#include "client/key_value_settings.h"
 #include "client/native_implementations.h"
 #include "client/open_client_database.h"
-#include "client/settings_store.h"
 #include "company/http/company_host_rule.h"
 
 #include <QString>
@@ -31,7 +31,7 @@ inline const QString sendTimelineEventTimeout =
 // What the app gives the factory: its stores, its transport and its callbacks.
 struct ClientFactoryEnvironment {
     ClientDatabaseEnvironment database;
-    std::shared_ptr<SettingsStore> settings;
+    std::shared_ptr<KeyValueSettings> settings;
     // The platform transport with the app's trusted roots, new for each client; a plain
     // NetworkHttpClient when unset.
     std::function<std::shared_ptr<HttpClient>()> platformHttpClient;
@@ -59,9 +59,9 @@ ClientOptions makeClientOptions(const ClientFactoryEnvironment &environment);
 QCoro::Task<std::unique_ptr<Client>> createMatrixClient(QString name,
                                                         ClientFactoryEnvironment environment);
 
-QStringList storedClientNames(const SettingsStore &settings);
-void addStoredClientName(const QString &name, SettingsStore &settings);
-void removeStoredClientName(const QString &name, SettingsStore &settings);
+QStringList storedClientNames(const KeyValueSettings &settings);
+void addStoredClientName(const QString &name, KeyValueSettings &settings);
+void removeStoredClientName(const QString &name, KeyValueSettings &settings);
 
 // Builds a client for every stored account name, in order. An account that fails is
 // logged and skipped; when none could be built, fails with the first failure.

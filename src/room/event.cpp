@@ -1,5 +1,6 @@
 #include "room/event.h"
 
+#include "api/async.h"
 #include "api/format_exception.h"
 #include "api/json_fields.h"
 #include "api/json_reads.h"
@@ -34,10 +35,14 @@ QStringList keptContentKeys(const QString &type) {
         return {QStringLiteral("join_rule")};
     }
     if (type == QLatin1String("m.room.power_levels")) {
-        return {QStringLiteral("ban"),           QStringLiteral("events"),
-                QStringLiteral("events_default"), QStringLiteral("kick"),
-                QStringLiteral("redact"),         QStringLiteral("state_default"),
-                QStringLiteral("users"),          QStringLiteral("users_default")};
+        return {QStringLiteral("ban"),
+                QStringLiteral("events"),
+                QStringLiteral("events_default"),
+                QStringLiteral("kick"),
+                QStringLiteral("redact"),
+                QStringLiteral("state_default"),
+                QStringLiteral("users"),
+                QStringLiteral("users_default")};
     }
     if (type == QLatin1String("m.room.aliases")) {
         return {QStringLiteral("aliases")};
@@ -119,7 +124,40 @@ Event::Event(QJsonObject content, QString type, QString eventId, QString sender,
                   std::move(redacts))
     , room(room)
     , status(status)
-    , originalSource(std::move(originalSource)) {}
+    , originalSource(std::move(originalSource)) {
+    startStaleSendRule();
+}
+
+void Event::startStaleSendRule() const {
+    // A local echo whose send is no longer running and has outlived the send
+    // timeout was lost with an earlier run of the app: report it as failed.
+    if (status != EventStatus::sending || !room || !room->lastEvent || !room->client) {
+        return;
+    }
+    const std::optional<QString> transaction = transactionId();
+    if (transaction && room->sendingTransactionIds.contains(*transaction)) {
+        return;
+    }
+    Client &client = *room->client;
+    const qint64 age = originServerTs.msecsTo(client.clock().now());
+    if (age <= qint64(client.options().sendTimeout.count())) {
+        return;
+    }
+    QJsonObject json = toJson();
+    QJsonObject unsignedData = json.value(unsignedKey).toObject();
+    unsignedData.insert(messageSendingStatusKey, eventStatusCode(EventStatus::error));
+    json.insert(unsignedKey, unsignedData);
+    json.remove(QStringLiteral("status"));
+    TimelineUpdate timeline;
+    timeline.events = QList<MatrixEvent>{MatrixEvent::fromJson(json)};
+    JoinedRoomUpdate joined;
+    joined.timeline = timeline;
+    RoomsUpdate rooms;
+    rooms.join = QMap<QString, JoinedRoomUpdate>{{room->id, joined}};
+    SyncUpdate update;
+    update.rooms = rooms;
+    runDetached(client.handleSync(update));
+}
 
 Event Event::fromJson(const QJsonObject &json, Room *room) {
     const QJsonObject content = decodeJsonMapLenient(json.value(QStringLiteral("content")));
@@ -146,8 +184,7 @@ Event Event::fromJson(const QJsonObject &json, Room *room) {
     if (!tsValue.isUndefined()) {
         const auto read = integerOf(tsValue);
         if (!read) {
-            throwWrongFieldType(QStringLiteral("origin_server_ts"), QStringLiteral("int"),
-                                tsValue);
+            throwWrongFieldType(QStringLiteral("origin_server_ts"), QStringLiteral("int"), tsValue);
         }
         milliseconds = *read;
     }
@@ -161,8 +198,8 @@ Event Event::fromJson(const QJsonObject &json, Room *room) {
         source = MatrixEvent::fromJson(originalSource);
     }
     return Event(content, type, eventId, sender,
-                 QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC), room, status,
-                 unsignedData, stateKey, redacts, std::move(source));
+                 QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC), room, status, unsignedData,
+                 stateKey, redacts, std::move(source));
 }
 
 Event Event::fromMatrixEvent(const MatrixEvent &event, Room *room,
@@ -172,8 +209,8 @@ Event Event::fromMatrixEvent(const MatrixEvent &event, Room *room,
             status = eventStatusFromCode(*code);
         }
     }
-    return Event(event.content, event.type, event.eventId, event.sender, event.originServerTs,
-                 room, status.value_or(EventStatus::synced), event.unsignedData, event.stateKey,
+    return Event(event.content, event.type, event.eventId, event.sender, event.originServerTs, room,
+                 status.value_or(EventStatus::synced), event.unsignedData, event.stateKey,
                  event.redacts);
 }
 
@@ -338,8 +375,7 @@ std::optional<QString> contentTransactionId(const QJsonObject &content) {
     const QJsonValue direct = content.value(QStringLiteral("transaction_id"));
     if (!direct.isUndefined() && !direct.isNull()) {
         if (!direct.isString()) {
-            throwWrongFieldType(QStringLiteral("transaction_id"), QStringLiteral("String"),
-                                direct);
+            throwWrongFieldType(QStringLiteral("transaction_id"), QStringLiteral("String"), direct);
         }
         return direct.toString();
     }

@@ -43,6 +43,9 @@ QJsonObject decodeJsonMapLenient(const QJsonValue &value);
 
 // One room event as its room holds it.
 struct Event : MatrixEvent {
+    // Not owning: valid while the client holds the room. An event that outlives
+    // that, e.g. one delivered by a client stream after its room was left, is
+    // matched to its room by roomId.
     Room *room = nullptr;
     EventStatus status = EventStatus::synced;
     // The event as received before it was rewritten, e.g. its encrypted form.
@@ -81,6 +84,9 @@ struct Event : MatrixEvent {
 
     // Whether the call-member event only ends the call that the preview rejected.
     static bool leavesRejectedCall(const Event &event, const Event &preview);
+
+private:
+    void startStaleSendRule() const;
 };
 
 // A room event in either of its forms: full, or the stripped state of an invite.

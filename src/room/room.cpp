@@ -1,6 +1,8 @@
 #include "room/room.h"
 
+#include "api/async.h"
 #include "api/format_exception.h"
+#include "api/get_room_events_response.h"
 #include "api/json_fields.h"
 #include "api/json_reads.h"
 #include "api/logger.h"
@@ -9,6 +11,8 @@
 #include "room/room_member.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
 
 namespace zv {
 
@@ -94,8 +98,8 @@ std::shared_ptr<Room> Room::fromJson(const QJsonObject &json, Client *client) {
         optionalField<QString>(json, QStringLiteral("prev_batch"));
     const RoomSummary summary =
         RoomSummary::fromJson(requireField<QJsonObject>(json, QStringLiteral("summary")));
-    auto room = std::make_shared<Room>(client, id, membership, notifications, highlights,
-                                       prevBatch, summary);
+    auto room = std::make_shared<Room>(client, id, membership, notifications, highlights, prevBatch,
+                                       summary);
     const QJsonValue last = json.value(QStringLiteral("last_event"));
     if (!last.isUndefined() && !last.isNull()) {
         if (!last.isObject()) {
@@ -136,8 +140,7 @@ void Room::storeStateEvent(const RoomEvent &event) {
     }
     if (!event.stateKey()) {
         Logger::instance().warning(QStringLiteral("Tried to set a non state event with type \"") +
-                                   event.type() +
-                                   QStringLiteral("\" as state event for a room"));
+                                   event.type() + QStringLiteral("\" as state event for a room"));
         return;
     }
     states[event.type()].insert(*event.stateKey(), event);
@@ -296,7 +299,8 @@ qint64 Room::powerLevelOf(const QString &userId) const {
         if (const auto level = JsonType<qint64>::from(users.toObject().value(userId))) {
             return *level;
         }
-        if (const auto level = JsonType<qint64>::from(content.value(QStringLiteral("users_default")))) {
+        if (const auto level =
+                JsonType<qint64>::from(content.value(QStringLiteral("users_default")))) {
             return *level;
         }
         return 0;
@@ -307,7 +311,8 @@ qint64 Room::powerLevelOf(const QString &userId) const {
 bool Room::canDo(const QString &userId, const QString &notificationKey) const {
     qint64 needed = 50;
     if (const RoomEvent *powerLevels = stateEvent(powerLevelsType)) {
-        const QJsonValue notifications = powerLevels->content().value(QStringLiteral("notifications"));
+        const QJsonValue notifications =
+            powerLevels->content().value(QStringLiteral("notifications"));
         if (const auto level =
                 JsonType<qint64>::from(notifications.toObject().value(notificationKey))) {
             needed = *level;
@@ -334,11 +339,97 @@ QList<RoomMember> Room::members(const QSet<Membership> &filter) const {
     return result;
 }
 
-RoomMember Room::memberOrPlaceholder(const QString &userId) const {
+RoomMember Room::memberOrPlaceholder(const QString &userId) {
     if (const RoomEvent *event = stateEvent(memberType, userId)) {
-        return RoomMember::fromStateEvent(*event, const_cast<Room *>(this));
+        return RoomMember::fromStateEvent(*event, this);
     }
-    return RoomMember::fromProfile(userId, const_cast<Room *>(this));
+    if (isValidMatrixId(userId) && client) {
+        runDetached([](QPointer<Client> owner, QString roomId, QString user) -> QCoro::Task<void> {
+            if (const auto room = owner ? owner->getRoomById(roomId) : nullptr) {
+                co_await room->requestMember(user, true);
+            }
+        }(QPointer<Client>(client), id, userId));
+    }
+    return RoomMember::fromProfile(userId, this);
+}
+
+QCoro::Task<std::optional<RoomMember>> Room::requestMember(QString userId, bool ignoreErrors,
+                                                           bool requestProfile) {
+    const QString key = userId + QLatin1Char('|') + QString::number(ignoreErrors) +
+                        QLatin1Char('|') + QString::number(requestProfile);
+    auto &entry = memberRequests[key];
+    if (!entry) {
+        entry = std::make_shared<OnceFuture<std::optional<RoomMember>>>();
+    }
+    const auto future = entry;
+    const QPointer<Client> owner(client);
+    const QString roomId = id;
+    std::optional<RoomMember> member;
+    std::exception_ptr failure;
+    try {
+        member = co_await future->run([this, userId]() { return lookUpMember(userId); });
+    } catch (...) {
+        if (!ignoreErrors) {
+            failure = std::current_exception();
+        }
+    }
+    // The room may have gone while the lookup ran.
+    if (const auto room = owner ? owner->getRoomById(roomId) : nullptr) {
+        if (room->memberRequests.value(key) == future && !future->running()) {
+            room->memberRequests.remove(key);
+        }
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    co_return member;
+}
+
+QCoro::Task<std::optional<RoomMember>> Room::lookUpMember(QString userId) {
+    if (const RoomEvent *event = stateEvent(memberType, userId); event && !partial) {
+        co_return RoomMember::fromStateEvent(*event, this);
+    }
+    if (!client) {
+        co_return std::nullopt;
+    }
+    const QPointer<Client> owner(client);
+    const QString roomId = id;
+    std::optional<RoomMember> found = co_await client->database().getUser(userId, this);
+    if (!found) {
+        if (const RoomEvent *event = stateEvent(memberType, userId)) {
+            co_return RoomMember::fromStateEvent(*event, this);
+        }
+        Logger::instance().info(QStringLiteral("Request missing user ") + userId +
+                                QStringLiteral(" in room ") + roomId +
+                                QStringLiteral(" from the server..."));
+        QJsonObject content;
+        try {
+            content = co_await client->getRoomStateWithKey(roomId, memberType, userId);
+        } catch (const std::exception &e) {
+            Logger::instance().warning(QStringLiteral("Unable to request the user ") + userId +
+                                           QStringLiteral(" from the server"),
+                                       e);
+            throw;
+        }
+        if (!owner) {
+            co_return std::nullopt;
+        }
+        found = RoomMember::fromStateEvent(StrippedStateEvent(memberType, content, userId, userId),
+                                           this);
+    }
+    const auto room = owner ? owner->getRoomById(roomId) : nullptr;
+    if (!room) {
+        co_return found;
+    }
+    const RoomEvent *held = room->stateEvent(memberType, userId);
+    const std::optional<RoomMember> current =
+        held ? std::optional(RoomMember::fromStateEvent(*held, room.get())) : std::nullopt;
+    if (!current || current->rawDisplayName() != found->rawDisplayName() ||
+        current->avatarUrl() != found->avatarUrl()) {
+        room->storeStateEvent(StrippedStateEvent(*found));
+        room->onUpdate.add(room->id);
+    }
+    co_return found;
 }
 
 bool Room::participantListComplete() const {
@@ -369,6 +460,52 @@ bool Room::isServiceRoom() const {
 
 bool Room::isHiddenServiceRoom() const {
     return isServiceRoom() && !(client && client->isCompanyOwner());
+}
+
+QCoro::Task<void> Room::applySyntheticSyncUpdate(SyncUpdate update) {
+    Client *owner = client;
+    co_await owner->database().transaction(
+        [owner, &update](StoreTransaction &t) -> QCoro::Task<void> {
+            co_await owner->handleSync(update, std::nullopt, &t);
+        });
+}
+
+QCoro::Task<std::optional<Event>> Room::refreshLastEvent(std::chrono::milliseconds timeout) {
+    if (membership != Membership::join || !client) {
+        co_return std::nullopt;
+    }
+    const QPointer<Client> owner(client);
+    QJsonArray types;
+    for (const QString &type : client->roomPreviewLastEvents()) {
+        types.append(type);
+    }
+    const QJsonObject filter{{QStringLiteral("types"), types}};
+    const QString filterText =
+        QString::fromUtf8(QJsonDocument(filter).toJson(QJsonDocument::Compact));
+    const GetRoomEventsResponse answer = co_await withTimeout(
+        client->getRoomEvents(id, Direction::b, 1, filterText), client->clock(), timeout,
+        QStringLiteral("Refreshing the last event timed out"));
+    if (!owner) {
+        co_return std::nullopt;
+    }
+    if (answer.chunk.isEmpty()) {
+        if (lastEvent && lastEvent->type == QLatin1String("com.tamrisk.refreshing_last_event")) {
+            lastEvent.reset();
+        }
+        Logger::instance().debug(QStringLiteral("No last event found for room"), id);
+        co_return std::nullopt;
+    }
+    const Event event = Event::fromMatrixEvent(answer.chunk.first(), this, EventStatus::synced);
+    lastEvent = event;
+    Logger::instance().debug(QStringLiteral("Refreshed last event for room"), id);
+    JoinedRoomUpdate joined;
+    joined.timeline = TimelineUpdate{QList<MatrixEvent>(), false, std::nullopt};
+    RoomsUpdate rooms;
+    rooms.join = QMap<QString, JoinedRoomUpdate>{{id, joined}};
+    SyncUpdate update;
+    update.rooms = rooms;
+    co_await applySyntheticSyncUpdate(update);
+    co_return event;
 }
 
 QCoro::Task<void> Room::loadRemainingStates() {

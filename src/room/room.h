@@ -2,10 +2,14 @@
 
 #include "api/matrix_event.h"
 #include "api/room_summary.h"
+#include "api/sync_update.h"
 #include "client/cached_stream_controller.h"
 #include "room/event.h"
+#include "room/once_future.h"
+#include "room/room_member.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -20,9 +24,6 @@
 namespace zv {
 
 class Client;
-class RoomMember;
-
-enum class Membership { ban, invite, join, knock, leave };
 
 QString toText(Membership membership);
 std::optional<Membership> membershipFromText(const QString &text);
@@ -70,19 +71,30 @@ public:
     // Power levels.
     QSet<QString> creators() const;
     qint64 powerLevelOf(const QString &userId) const;
-    bool canDo(const QString &userId, const QString &notificationKey = QStringLiteral("room")) const;
+    bool canDo(const QString &userId,
+               const QString &notificationKey = QStringLiteral("room")) const;
 
     // Members.
-    QList<RoomMember> members(const QSet<Membership> &filter = {Membership::join,
-                                                                Membership::invite,
-                                                                Membership::knock}) const;
-    // The member held in the state, else a placeholder without content.
-    RoomMember memberOrPlaceholder(const QString &userId) const;
+    QList<RoomMember> members(const QSet<Membership> &filter = {
+                                  Membership::join, Membership::invite, Membership::knock}) const;
+    // The member held in the state, else a placeholder without content while the
+    // member is looked up in the background.
+    RoomMember memberOrPlaceholder(const QString &userId);
+    // The member from the state, the store or the server; one lookup per user and
+    // flags at a time.
+    QCoro::Task<std::optional<RoomMember>> requestMember(QString userId, bool ignoreErrors = false,
+                                                         bool requestProfile = true);
     bool participantListComplete() const;
 
     // Company rules.
     bool isServiceRoom() const;
     bool isHiddenServiceRoom() const;
+
+    // Processes the update as a sync answer, inside one store transaction.
+    QCoro::Task<void> applySyntheticSyncUpdate(SyncUpdate update);
+    // Asks the server for the newest preview event of a joined room.
+    QCoro::Task<std::optional<Event>>
+    refreshLastEvent(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
     // Loads the stored state of the types that are not preloaded and clears partial.
     QCoro::Task<void> loadRemainingStates();
@@ -103,6 +115,10 @@ public:
     std::optional<QString> directChatPartnerCache;
     std::optional<Event> lastEvent;
     Client *client;
+    QHash<QString, std::shared_ptr<OnceFuture<std::optional<RoomMember>>>> memberRequests;
+
+private:
+    QCoro::Task<std::optional<RoomMember>> lookUpMember(QString userId);
 };
 
 } // namespace zv

@@ -13,7 +13,7 @@
 namespace zv {
 
 class Room;
-enum class Membership;
+enum class Membership { ban, invite, join, knock, leave };
 
 // A member of a room: its "m.room.member" state event and the room.
 class RoomMember : public StrippedStateEvent {

@@ -146,7 +146,7 @@ TEST_F(ClientSyncTest, ServerErrorsGiveOneErrorPerRoundThreeSecondsApart) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(processEventsUntil([&] { return statuses.count(SyncStatus::error) == round; }));
         // The next round waits out the pause.
-        ASSERT_TRUE(processEventsUntil([&] { return clock->sleepers() == 1; }));
+        ASSERT_TRUE(processEventsUntil([&] { return clock->pendingTimers() == 1; }));
         processEventsUntil([] { return false; }, 30);
         EXPECT_EQ(syncRequests().size(), round);
         clock->advance(3s);

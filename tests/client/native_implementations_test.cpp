@@ -7,9 +7,8 @@
 #include <QThread>
 #include <QTimer>
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace zv {
@@ -72,14 +71,15 @@ struct Results {
 
 Results runAll(NativeImplementations &impl) {
     Results r;
-    r.uploadKeys = await(impl.generateUploadKeys(
-        {QStringLiteral("pub"), QJsonArray{QJsonObject{}, QJsonObject{}}}));
-    r.key = await(impl.keyFromPassphrase(
-        {QStringLiteral("password"), {QStringLiteral("m.pbkdf2"), QStringLiteral("salt"), 1, 512}}));
-    r.keyChecks = await(impl.checkSecretStorageKey({"\x01\x02", QStringLiteral("iv"),
-                                                     QStringLiteral("0102iv")}));
-    r.wrongKeyChecks = await(impl.checkSecretStorageKey({"\x01\x03", QStringLiteral("iv"),
-                                                          QStringLiteral("0102iv")}));
+    r.uploadKeys = await(
+        impl.generateUploadKeys({QStringLiteral("pub"), QJsonArray{QJsonObject{}, QJsonObject{}}}));
+    r.key = await(
+        impl.keyFromPassphrase({QStringLiteral("password"),
+                                {QStringLiteral("m.pbkdf2"), QStringLiteral("salt"), 1, 512}}));
+    r.keyChecks = await(
+        impl.checkSecretStorageKey({"\x01\x02", QStringLiteral("iv"), QStringLiteral("0102iv")}));
+    r.wrongKeyChecks = await(
+        impl.checkSecretStorageKey({"\x01\x03", QStringLiteral("iv"), QStringLiteral("0102iv")}));
     r.decrypted = await(impl.decryptFile({"abc", QStringLiteral("k"), {}, {}}));
     r.notDecrypted = await(impl.decryptFile({"abc", {}, {}, {}}));
     r.shrunk = await(impl.shrinkImage({"123456", 3}));
@@ -89,9 +89,9 @@ Results runAll(NativeImplementations &impl) {
 }
 
 // PBKDF2-HMAC-SHA-512 of "password" with salt "salt", one iteration, 64 bytes.
-const QByteArray knownKey = QByteArray::fromHex(
-    "867f70cf1ade02cff3752599a3a53dc4af34c7a669815ae5d513554e1c8cf252"
-    "c02d470a285a0501bad999bfe943c08f050235d7d68b1da55e63f73b60a57fce");
+const QByteArray knownKey =
+    QByteArray::fromHex("867f70cf1ade02cff3752599a3a53dc4af34c7a669815ae5d513554e1c8cf252"
+                        "c02d470a285a0501bad999bfe943c08f050235d7d68b1da55e63f73b60a57fce");
 
 TEST(NativeImplementationsTest, WorkerGivesTheSameResultsAsInPlaceOffTheCallingThread) {
     RecordingComputations recording;

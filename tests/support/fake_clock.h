@@ -5,6 +5,7 @@
 #include <QObject>
 #include <qcorosignal.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace zv::testing {
@@ -57,6 +58,11 @@ public:
     }
 
     int sleepers() const { return sleepers_; }
+    // Timers set with callAfter that have neither fired nor been dropped.
+    int pendingTimers() const {
+        return int(std::count_if(timers_.begin(), timers_.end(),
+                                 [](const std::weak_ptr<Timer> &t) { return !t.expired(); }));
+    }
 
 signals:
     void advanced();

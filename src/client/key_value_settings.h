@@ -9,11 +9,11 @@
 
 namespace zv {
 
-// The app's key-value preferences store. Typed reads give none when the key is absent
+// What the core needs of the app's preferences store. Typed reads give none when the key is absent
 // or holds a value of another kind.
-class SettingsStore {
+class KeyValueSettings {
 public:
-    virtual ~SettingsStore() = default;
+    virtual ~KeyValueSettings() = default;
 
     virtual std::optional<QVariant> value(const QString &key) const = 0;
     virtual void setValue(const QString &key, const QVariant &value) = 0;
@@ -25,7 +25,7 @@ public:
     std::optional<qint64> getInt(const QString &key) const;
 };
 
-class InMemorySettingsStore : public SettingsStore {
+class InMemoryKeyValueSettings : public KeyValueSettings {
 public:
     std::optional<QVariant> value(const QString &key) const override;
     void setValue(const QString &key, const QVariant &value) override;

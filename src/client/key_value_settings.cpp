@@ -1,8 +1,8 @@
-#include "client/settings_store.h"
+#include "client/key_value_settings.h"
 
 namespace zv {
 
-std::optional<QString> SettingsStore::getString(const QString &key) const {
+std::optional<QString> KeyValueSettings::getString(const QString &key) const {
     const auto stored = value(key);
     if (!stored || stored->metaType().id() != QMetaType::QString) {
         return std::nullopt;
@@ -10,7 +10,7 @@ std::optional<QString> SettingsStore::getString(const QString &key) const {
     return stored->toString();
 }
 
-std::optional<QStringList> SettingsStore::getStringList(const QString &key) const {
+std::optional<QStringList> KeyValueSettings::getStringList(const QString &key) const {
     const auto stored = value(key);
     if (!stored || stored->metaType().id() != QMetaType::QStringList) {
         return std::nullopt;
@@ -18,7 +18,7 @@ std::optional<QStringList> SettingsStore::getStringList(const QString &key) cons
     return stored->toStringList();
 }
 
-std::optional<bool> SettingsStore::getBool(const QString &key) const {
+std::optional<bool> KeyValueSettings::getBool(const QString &key) const {
     const auto stored = value(key);
     if (!stored || stored->metaType().id() != QMetaType::Bool) {
         return std::nullopt;
@@ -26,7 +26,7 @@ std::optional<bool> SettingsStore::getBool(const QString &key) const {
     return stored->toBool();
 }
 
-std::optional<qint64> SettingsStore::getInt(const QString &key) const {
+std::optional<qint64> KeyValueSettings::getInt(const QString &key) const {
     const auto stored = value(key);
     if (!stored) {
         return std::nullopt;
@@ -42,7 +42,7 @@ std::optional<qint64> SettingsStore::getInt(const QString &key) const {
     }
 }
 
-std::optional<QVariant> InMemorySettingsStore::value(const QString &key) const {
+std::optional<QVariant> InMemoryKeyValueSettings::value(const QString &key) const {
     const auto it = values_.constFind(key);
     if (it == values_.constEnd()) {
         return std::nullopt;
@@ -50,10 +50,12 @@ std::optional<QVariant> InMemorySettingsStore::value(const QString &key) const {
     return *it;
 }
 
-void InMemorySettingsStore::setValue(const QString &key, const QVariant &value) {
+void InMemoryKeyValueSettings::setValue(const QString &key, const QVariant &value) {
     values_.insert(key, value);
 }
 
-void InMemorySettingsStore::remove(const QString &key) { values_.remove(key); }
+void InMemoryKeyValueSettings::remove(const QString &key) {
+    values_.remove(key);
+}
 
 } // namespace zv

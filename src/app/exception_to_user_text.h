@@ -1,0 +1,29 @@
+#pragma once
+
+#include "api/exception.h"
+#include "app/l10n.h"
+
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+namespace zv {
+
+// What a failed action was doing, where that changes the failure text.
+enum class ExceptionContext { joinRoom };
+
+// A text that is itself the error; users see it as it is.
+class UserTextException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// One sentence for the user about any error; never fails.
+QString exceptionToUserText(const std::exception_ptr &error, const L10n &strings,
+                            std::optional<ExceptionContext> context = std::nullopt);
+
+// A byte count for people: "999 B", "1.50 kB", "10.2 kB", "150 kB", "1.00 MB".
+QString formatFileSize(qint64 bytes);
+
+} // namespace zv

@@ -1,0 +1,63 @@
+#include "app/qml_root_view_host.h"
+
+#include "api/exception.h"
+#include "api/logger.h"
+#include "app/chat_app.h"
+#include "app/startup_error_app.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+namespace zv {
+
+QmlRootViewHost::QmlRootViewHost(QQmlEngine &engine, QObject *parent)
+    : QObject(parent)
+    , engine_(engine) {}
+
+QmlRootViewHost::~QmlRootViewHost() {
+    delete root_;
+    delete controller_;
+}
+
+void QmlRootViewHost::show(const QUrl &url, QObject *controller) {
+    QQmlComponent component(&engine_, url);
+    QObject *root = component.createWithInitialProperties(
+        {{QStringLiteral("controller"), QVariant::fromValue(controller)}});
+    if (!root) {
+        delete controller;
+        QStringList errors;
+        for (const QQmlError &error : component.errors()) {
+            errors.append(error.toString());
+        }
+        throw Exception(QStringLiteral("Unable to build the view ") + url.toString() +
+                        QStringLiteral(": ") + errors.join(QStringLiteral("; ")));
+    }
+    QQmlEngine::setObjectOwnership(root, QQmlEngine::CppOwnership);
+    // The old view may be the caller (its retry button), so it goes once control is back.
+    if (root_) {
+        root_->deleteLater();
+    }
+    if (controller_) {
+        controller_->deleteLater();
+    }
+    root_ = root;
+    controller_ = controller;
+    emit rootViewChanged();
+}
+
+void QmlRootViewHost::showChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
+                                  SettingsStore *store) {
+    show(chatAppUrl, new ChatApp(std::move(clients), std::move(appLock), store));
+}
+
+void QmlRootViewHost::showStartupErrorApp(StartupFailure failure) {
+    try {
+        show(startupErrorAppUrl,
+             new StartupErrorApp(failure.error, failure.stackTrace, failure.retry,
+                                 failure.databaseKeyFailure, platformLocale_));
+    } catch (const Exception &e) {
+        Logger::instance().wtf(QStringLiteral("Unable to show the start-failure screen"), e);
+    }
+}
+
+} // namespace zv

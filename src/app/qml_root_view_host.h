@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/startup_services.h"
+
+#include <QLocale>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+class QQmlEngine;
+
+namespace zv {
+
+// Shows the root views as QML windows, each with its controller; a new root view replaces
+// the window shown before.
+class QmlRootViewHost : public QObject, public RootViewHost {
+    Q_OBJECT
+
+public:
+    static inline const QUrl chatAppUrl =
+        QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/ChatApp.qml"));
+    static inline const QUrl startupErrorAppUrl =
+        QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/StartupErrorApp.qml"));
+
+    explicit QmlRootViewHost(QQmlEngine &engine, QObject *parent = nullptr);
+    ~QmlRootViewHost() override;
+
+    // Fails when the view cannot be built, so the start fails with it.
+    void showChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
+                     SettingsStore *store) override;
+    void showStartupErrorApp(StartupFailure failure) override;
+
+    // The locale whose language the start-failure screen speaks; the system's by default.
+    void setPlatformLocale(const QLocale &locale) { platformLocale_ = locale; }
+
+    // The window shown and its controller (a ChatApp or a StartupErrorApp).
+    QObject *rootObject() const { return root_; }
+    QObject *controller() const { return controller_; }
+
+signals:
+    void rootViewChanged();
+
+private:
+    void show(const QUrl &url, QObject *controller);
+
+    QQmlEngine &engine_;
+    QLocale platformLocale_ = QLocale::system();
+    QPointer<QObject> root_;
+    QPointer<QObject> controller_;
+};
+
+} // namespace zv

@@ -1,0 +1,32 @@
+#include "app/run_with_loading_dialog.h"
+
+namespace zv {
+
+namespace {
+QCoro::Task<void> showUntilClosed(DialogHost &host, AlertDialog &dialog) {
+    co_await host.showAlertDialog(dialog);
+}
+} // namespace
+
+QCoro::Task<std::optional<OkCancelResult>> showOkAlertDialog(DialogHost &host, const L10n &strings,
+                                                             AlertDialog::Options options) {
+    AlertDialog dialog(AlertDialog::Kind::ok, std::move(options), strings);
+    co_await showUntilClosed(host, dialog);
+    co_return dialog.result();
+}
+
+QCoro::Task<std::optional<OkCancelResult>>
+showOkCancelAlertDialog(DialogHost &host, const L10n &strings, AlertDialog::Options options) {
+    AlertDialog dialog(AlertDialog::Kind::okCancel, std::move(options), strings);
+    co_await showUntilClosed(host, dialog);
+    co_return dialog.result();
+}
+
+QCoro::Task<std::optional<QString>> showTextInputDialog(DialogHost &host, const L10n &strings,
+                                                        AlertDialog::Options options) {
+    AlertDialog dialog(AlertDialog::Kind::textInput, std::move(options), strings);
+    co_await showUntilClosed(host, dialog);
+    co_return dialog.text();
+}
+
+} // namespace zv

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "api/async.h"
+#include "api/clock.h"
+#include "api/exception.h"
+#include "api/logger.h"
+#include "app/alert_dialog.h"
+#include "app/loading_dialog.h"
+#include "app/task_result.h"
+
+#include <QObject>
+#include <qcorosignal.h>
+#include <qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace zv {
+
+// Where a page shows its dialogs.
+class DialogHost {
+public:
+    virtual ~DialogHost() = default;
+    // Whether the page is still shown.
+    virtual bool isMounted() const = 0;
+    // Shows the dialog, which the barrier cannot dismiss, and completes when it has closed:
+    // after its closeRequested, or when it was taken away otherwise.
+    virtual QCoro::Task<void> showLoadingDialog(LoadingDialog &dialog) = 0;
+    // Shows the dialog, which the barrier can dismiss, and completes when it has closed.
+    virtual QCoro::Task<void> showAlertDialog(AlertDialog &dialog) = 0;
+};
+
+// The information dialog: one button, "Close" unless named.
+QCoro::Task<std::optional<OkCancelResult>> showOkAlertDialog(DialogHost &host, const L10n &strings,
+                                                             AlertDialog::Options options);
+// The confirmation dialog: cancel, then OK; none when dismissed.
+QCoro::Task<std::optional<OkCancelResult>>
+showOkCancelAlertDialog(DialogHost &host, const L10n &strings, AlertDialog::Options options);
+// The text-input dialog: the text exactly as typed, or none for cancel and dismissal.
+QCoro::Task<std::optional<QString>> showTextInputDialog(DialogHost &host, const L10n &strings,
+                                                        AlertDialog::Options options);
+
+// The loading dialog closed without an outcome of its task.
+class LoadingDialogCanceledException : public Exception {
+public:
+    LoadingDialogCanceledException()
+        : Exception(QStringLiteral("FutureDialog canceled")) {}
+};
+
+namespace detail {
+template <typename T>
+struct CapturedOutcome {
+    std::optional<TaskResult<T>> result;
+    bool closedWithValue = false;
+    // Called once the outcome is captured.
+    std::function<void()> onSettled = [] {};
+    CompletionSignal settled;
+};
+
+template <typename T>
+QCoro::Task<void> captureOutcome(QCoro::Task<T> task, std::shared_ptr<CapturedOutcome<T>> state) {
+    try {
+        T value = co_await std::move(task);
+        state->result = TaskResult<T>::ofValue(std::move(value));
+    } catch (...) {
+        state->result = TaskResult<T>::ofError(std::current_exception());
+    }
+    state->onSettled();
+    emit state->settled.completed();
+}
+} // namespace detail
+
+// Runs the task and hands back its outcome; a task that is done with a value within about
+// 300 ms shows nothing, anything slower (or failed) shows the progress dialog. Never throws.
+template <typename T>
+QCoro::Task<TaskResult<T>> runWithLoadingDialog(
+    DialogHost &host, Clock &clock, const L10n &strings,
+    std::function<QCoro::Task<T>(std::function<void(std::optional<double>)>)> futureWithProgress,
+    std::optional<QString> title = std::nullopt,
+    std::optional<ExceptionContext> context = std::nullopt) {
+    auto state = std::make_shared<detail::CapturedOutcome<T>>();
+    auto dialog = std::make_shared<LoadingDialog>(std::move(title), strings, context);
+    std::weak_ptr<LoadingDialog> weakDialog = dialog;
+    std::function<void(std::optional<double>)> onProgress = [weakDialog](std::optional<double> p) {
+        if (auto d = weakDialog.lock()) {
+            d->setProgress(p);
+        }
+    };
+    QCoro::Task<T> task = futureWithProgress(std::move(onProgress));
+    detail::captureOutcome<T>(std::move(task), state);
+
+    for (int i = 0; i < 3; ++i) {
+        if (state->result) {
+            if (!state->result->isError()) {
+                co_return *state->result;
+            }
+            break;
+        }
+        co_await clock.sleep(std::chrono::milliseconds(100));
+    }
+
+    if (!host.isMounted()) {
+        Logger::instance().error(QStringLiteral("Unable to show loading dialog!"),
+                                 QStringLiteral("The view context is not mounted"));
+        if (!state->result) {
+            co_await qCoro(&state->settled, &detail::CompletionSignal::completed);
+        }
+        co_return *state->result;
+    }
+
+    // The state holds this callback, so it holds only a weak reference back.
+    std::weak_ptr<detail::CapturedOutcome<T>> weakState = state;
+    const auto settle = [weakState, weakDialog] {
+        auto state = weakState.lock();
+        auto d = weakDialog.lock();
+        if (!d || !state) {
+            return;
+        }
+        if (state->result->isError()) {
+            d->setError(state->result->error());
+        } else {
+            state->closedWithValue = true;
+            emit d->closeRequested();
+        }
+    };
+    if (state->result) {
+        settle();
+    } else {
+        state->onSettled = settle;
+    }
+    co_await host.showLoadingDialog(*dialog);
+    state->onSettled = [] {};
+    if (state->result && (state->closedWithValue || state->result->isError())) {
+        co_return *state->result;
+    }
+    co_return TaskResult<T>::ofError(std::make_exception_ptr(LoadingDialogCanceledException()));
+}
+
+// runWithLoadingDialog for a task without progress.
+template <typename T>
+QCoro::Task<TaskResult<T>>
+runWithLoadingDialog(DialogHost &host, Clock &clock, const L10n &strings,
+                     std::function<QCoro::Task<T>()> future,
+                     std::optional<QString> title = std::nullopt,
+                     std::optional<ExceptionContext> context = std::nullopt) {
+    std::function<QCoro::Task<T>(std::function<void(std::optional<double>)>)> withProgress =
+        [future](std::function<void(std::optional<double>)>) { return future(); };
+    co_return co_await runWithLoadingDialog<T>(host, clock, strings, std::move(withProgress),
+                                               std::move(title), context);
+}
+
+// runWithLoadingDialog whose failure the user sees as one fixed sentence, whatever the error;
+// the error itself goes to the log.
+template <typename T>
+QCoro::Task<TaskResult<T>> runWithErrorDialog(DialogHost &host, Clock &clock, const L10n &strings,
+                                              std::function<QCoro::Task<T>()> action) {
+    const QString failure = strings.text(L10nKey::actionFailed);
+    std::function<QCoro::Task<T>()> guarded = [action, failure]() -> QCoro::Task<T> {
+        std::exception_ptr error;
+        try {
+            co_return co_await action();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        Logger::instance().warning(QStringLiteral("ZaviVari action failed"), error);
+        throw UserTextException(failure);
+    };
+    co_return co_await runWithLoadingDialog<T>(host, clock, strings, std::move(guarded));
+}
+
+} // namespace zv

@@ -1,0 +1,217 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+ApplicationWindow {
+    id: window
+
+    required property var controller
+    readonly property var appSettings: controller.settings
+    readonly property var colors: appSettings.colors
+    readonly property var strings: appSettings.strings
+
+    width: 1100
+    height: 720
+    visible: true
+    title: appSettings.title
+    color: colors.background
+    font.family: appSettings.fontFamily
+    palette.window: colors.background
+    palette.windowText: colors.textPrimary
+    palette.base: colors.inputFill
+    palette.text: colors.textPrimary
+    palette.button: colors.card
+    palette.buttonText: colors.textPrimary
+    palette.highlight: appSettings.primaryColor
+    palette.placeholderText: colors.textSecondary
+
+    onWidthChanged: appSettings.setWindowWidth(width)
+    Component.onCompleted: appSettings.setWindowWidth(width)
+
+    // The routed pages go here once the route table exists.
+    Item {
+        objectName: "chat_app_page"
+        anchors.fill: parent
+    }
+
+    Popup {
+        id: messageBar
+        objectName: "app_message_bar"
+        property alias text: messageText.text
+        x: (window.width - width) / 2
+        y: window.height - height - 24
+        padding: 14
+        closePolicy: Popup.NoAutoClose
+        background: Rectangle {
+            color: window.colors.inputFill
+            radius: 14
+        }
+        Label {
+            id: messageText
+            color: window.colors.textPrimary
+            wrapMode: Text.Wrap
+            width: Math.min(implicitWidth, window.width - 96)
+        }
+        Timer {
+            id: messageTimer
+            onTriggered: messageBar.close()
+        }
+    }
+
+    Dialog {
+        id: alertDialog
+        objectName: "app_alert_dialog"
+        property var model: null
+        modal: true
+        anchors.centerIn: parent
+        width: Math.min(320, window.width - 48)
+        title: model ? model.title : ""
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        Overlay.modal: Rectangle { color: "#8A000000" }
+
+        onClosed: {
+            if (model)
+                model.dismiss()
+            model = null
+        }
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 16
+            TextEdit {
+                objectName: "app_alert_dialog_message"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                readOnly: true
+                selectByMouse: true
+                wrapMode: Text.Wrap
+                color: window.colors.textPrimary
+                text: alertDialog.model ? alertDialog.model.message : ""
+            }
+            TextField {
+                id: inputField
+                objectName: "app_alert_dialog_input"
+                Layout.fillWidth: true
+                visible: alertDialog.model ? alertDialog.model.textInput : false
+                placeholderText: alertDialog.model ? alertDialog.model.hintText : ""
+                echoMode: alertDialog.model && alertDialog.model.obscureText ? TextInput.Password
+                                                                             : TextInput.Normal
+                passwordCharacter: "•"
+                maximumLength: alertDialog.model ? alertDialog.model.maxLength : 32767
+            }
+            Label {
+                objectName: "app_alert_dialog_error"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                color: window.colors.error
+                font.pixelSize: 11
+                text: alertDialog.model ? alertDialog.model.errorText : ""
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                Button {
+                    objectName: "ok_cancel_alert_dialog_cancel_button"
+                    flat: true
+                    visible: alertDialog.model ? alertDialog.model.hasCancel : false
+                    text: alertDialog.model ? alertDialog.model.cancelLabel : ""
+                    onClicked: alertDialog.model.cancel()
+                }
+                Button {
+                    objectName: "ok_cancel_alert_dialog_ok_button"
+                    flat: true
+                    focus: true
+                    text: alertDialog.model ? alertDialog.model.okLabel : ""
+                    palette.buttonText: alertDialog.model && alertDialog.model.destructive
+                                        ? window.colors.error : window.colors.textPrimary
+                    onClicked: alertDialog.model.accept(inputField.text)
+                }
+            }
+        }
+
+        Connections {
+            target: alertDialog.model
+            ignoreUnknownSignals: true
+            function onClosed() {
+                alertDialog.model = null
+                alertDialog.close()
+            }
+        }
+    }
+
+    Dialog {
+        id: loadingDialog
+        objectName: "app_loading_dialog"
+        property var model: null
+        modal: true
+        anchors.centerIn: parent
+        width: Math.min(320, window.width - 48)
+        closePolicy: Popup.NoAutoClose
+        Overlay.modal: Rectangle { color: "#8A000000" }
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 16
+            RowLayout {
+                visible: loadingDialog.model ? !loadingDialog.model.failed : false
+                spacing: 16
+                ProgressBar {
+                    objectName: "app_loading_dialog_progress"
+                    Layout.preferredWidth: 48
+                    indeterminate: loadingDialog.model ? !loadingDialog.model.determinate : false
+                    value: loadingDialog.model ? loadingDialog.model.progress : 0
+                }
+                Label {
+                    objectName: "app_loading_dialog_title"
+                    Layout.fillWidth: true
+                    maximumLineCount: 4
+                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
+                    text: loadingDialog.model ? loadingDialog.model.title : ""
+                }
+            }
+            Label {
+                objectName: "app_loading_dialog_error"
+                Layout.fillWidth: true
+                visible: loadingDialog.model ? loadingDialog.model.failed : false
+                wrapMode: Text.Wrap
+                text: loadingDialog.model ? loadingDialog.model.errorText : ""
+            }
+            Button {
+                objectName: "app_loading_dialog_close_button"
+                Layout.alignment: Qt.AlignRight
+                flat: true
+                visible: loadingDialog.model ? loadingDialog.model.failed : false
+                text: loadingDialog.model ? loadingDialog.model.closeLabel : ""
+                onClicked: loadingDialog.model.close()
+            }
+        }
+
+        Connections {
+            target: loadingDialog.model
+            ignoreUnknownSignals: true
+            function onCloseRequested() {
+                loadingDialog.model = null
+                loadingDialog.close()
+            }
+        }
+    }
+
+    Connections {
+        target: window.controller
+        function onAppMessageShown(text, durationMs) {
+            messageBar.text = text
+            messageTimer.interval = durationMs
+            messageTimer.restart()
+            messageBar.open()
+        }
+        function onAlertDialogShown(dialog) {
+            inputField.text = ""
+            alertDialog.model = dialog
+            alertDialog.open()
+        }
+        function onLoadingDialogShown(dialog) {
+            loadingDialog.model = dialog
+            loadingDialog.open()
+        }
+    }
+}

@@ -1,0 +1,129 @@
+#include "app/app_settings_builder.h"
+#include "support/coro.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::await;
+
+class AppSettingsBuilderTest : public ::testing::Test {
+protected:
+    std::unique_ptr<SettingsStore> openWith(const QByteArray &json) {
+        const QString path = dir.filePath(QStringLiteral("settings.json"));
+        QFile::remove(path);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(json);
+        file.close();
+        return await(SettingsStore::open(path));
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(AppSettingsBuilderTest, ThemeModeAndLanguageComeFromTheStore) {
+    struct Case {
+        const char *name;
+        QByteArray stored;
+        bool systemDark;
+        const char *themeMode;
+        bool dark;
+        const char *strings;
+    };
+    const Case cases[] = {
+        {"fresh installation", "", false, "system", false, "th"},
+        {"fresh installation on a dark system", "", true, "system", true, "th"},
+        {"dark mode", R"({"theme_mode": {"text": "dark"}})", false, "dark", true, "th"},
+        {"light mode", R"({"theme_mode": {"text": "light"}})", true, "light", false, "th"},
+        {"unknown mode follows the system", R"({"theme_mode": {"text": "sepia"}})", true, "system",
+         true, "th"},
+        {"english", R"({"app_locale": {"text": "en"}})", false, "system", false, "en"},
+        {"empty locale", R"({"app_locale": {"text": ""}})", false, "system", false, "th"},
+        {"unsupported language resolves to thai", R"({"app_locale": {"text": "de"}})", false,
+         "system", false, "th"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = openWith(c.stored);
+        AppSettingsBuilder builder(store.get());
+        builder.setSystemPrefersDark([&] { return c.systemDark; });
+        EXPECT_EQ(builder.themeModeText(), QString::fromLatin1(c.themeMode));
+        EXPECT_EQ(builder.isDark(), c.dark);
+        EXPECT_EQ(builder.localeName(), QString::fromLatin1(c.strings));
+        EXPECT_EQ(builder.strings()->value("cancel").toString(), builder.l10n().cancel());
+    }
+    auto store = openWith(R"({"app_locale": {"text": "de"}})");
+    AppSettingsBuilder builder(store.get());
+    ASSERT_TRUE(builder.appLocale());
+    EXPECT_EQ(builder.appLocale()->language(), QLocale::German);
+}
+
+TEST_F(AppSettingsBuilderTest, SystemLocaleIsFollowedWhenChosen) {
+    auto store = openWith(R"({"app_locale": {"text": "system"}})");
+    AppSettingsBuilder builder(store.get());
+    EXPECT_FALSE(builder.appLocale());
+    EXPECT_EQ(builder.effectiveLocale(), QLocale::system());
+}
+
+TEST_F(AppSettingsBuilderTest, ChangesAreStoredAndShown) {
+    auto store = openWith("");
+    AppSettingsBuilder builder(store.get());
+    int themeChanges = 0;
+    int localeChanges = 0;
+    QObject::connect(&builder, &AppSettingsBuilder::themeChanged, [&] { ++themeChanges; });
+    QObject::connect(&builder, &AppSettingsBuilder::localeChanged, [&] { ++localeChanges; });
+
+    await(builder.setThemeMode(ThemeMode::dark));
+    EXPECT_EQ(store->getString("theme_mode"), QStringLiteral("dark"));
+    EXPECT_TRUE(builder.isDark());
+    EXPECT_EQ(themeChanges, 1);
+
+    await(builder.setAppLocale(QLocale(QLocale::English)));
+    EXPECT_EQ(store->getString("app_locale"), QStringLiteral("en"));
+    EXPECT_EQ(builder.strings()->value("tryAgain").toString(), QStringLiteral("Try again"));
+
+    await(builder.setAppLocale(QLocale(QStringLiteral("iw"))));
+    EXPECT_EQ(store->getString("app_locale"), QStringLiteral("he"));
+
+    await(builder.setAppLocale(std::nullopt));
+    EXPECT_EQ(store->getString("app_locale"), QStringLiteral("system"));
+    EXPECT_EQ(localeChanges, 3);
+}
+
+TEST_F(AppSettingsBuilderTest, NarrowWindowsUseTheNarrowColours) {
+    auto store = openWith(R"({"theme_mode": {"text": "light"}})");
+    AppSettingsBuilder builder(store.get());
+    builder.setWindowWidth(1100);
+    EXPECT_EQ(builder.appColors().background, QColor(0xF2, 0xF3, 0xF7));
+    EXPECT_EQ(builder.primary(), QColor(0x2B, 0x63, 0xE6));
+    builder.setWindowWidth(840);
+    EXPECT_FALSE(builder.wideLayout());
+    EXPECT_EQ(builder.appColors().background, QColor(0xF2, 0xF2, 0xF7));
+    EXPECT_EQ(builder.appColors().textPrimary, QColor(Qt::black));
+    EXPECT_EQ(builder.primary(), QColor(0x00, 0x88, 0xFF));
+    EXPECT_EQ(builder.colorMap().value("background").value<QColor>(), QColor(0xF2, 0xF2, 0xF7));
+}
+
+TEST(AppColorsTest, NarrowDarkChangesOnlyItsFourColours) {
+    const AppColors wide = AppColors::forTheme(true, true);
+    AppColors narrow = AppColors::forTheme(true, false);
+    EXPECT_EQ(wide, AppColors::dark());
+    EXPECT_EQ(narrow.error, QColor(0xFF, 0x69, 0x61));
+    EXPECT_EQ(narrow.divider, QColor(0x33, 0x40, 0x4D));
+    EXPECT_EQ(narrow.inputFill, QColor(0x2F, 0x3D, 0x4C));
+    EXPECT_EQ(narrow.textSecondary, QColor(0x9B, 0xA9, 0xB8));
+    narrow.error = wide.error;
+    narrow.divider = wide.divider;
+    narrow.inputFill = wide.inputFill;
+    narrow.textSecondary = wide.textSecondary;
+    EXPECT_EQ(narrow, wide);
+    EXPECT_EQ(AppColors::light().bubbleShadow, QColor::fromRgba(0x140F3012));
+}
+
+} // namespace
+} // namespace zv

@@ -1,0 +1,141 @@
+#include "app/chat_app.h"
+#include "app/qml_root_view_host.h"
+#include "app/settings_store.h"
+#include "support/coro.h"
+
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::await;
+using testing::processEventsUntil;
+
+// The real app window, with its dialogs driven as a user would.
+class ChatAppDialogsTest : public ::testing::Test {
+protected:
+    ChatAppDialogsTest() {
+        store = await(SettingsStore::open(dir.filePath(QStringLiteral("settings.json"))));
+        host->showChatApp(std::make_shared<ClientList>(), {}, store.get());
+        app = qobject_cast<ChatApp *>(host->controller());
+    }
+    ~ChatAppDialogsTest() override {
+        host.reset();
+        // The scene graph releases its textures by deferred deletion.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QObject *find(const char *name) const {
+        return host->rootObject()->findChild<QObject *>(QString::fromLatin1(name));
+    }
+    QString textOf(const char *name) const {
+        QObject *item = find(name);
+        return item ? item->property("text").toString() : QStringLiteral("<missing>");
+    }
+    bool isShown(const char *name) const {
+        QObject *popup = find(name);
+        return popup && popup->property("visible").toBool();
+    }
+    bool isOpen(const char *name) const {
+        QObject *popup = find(name);
+        return popup && popup->property("opened").toBool();
+    }
+    void click(const char *name) {
+        QObject *button = find(name);
+        ASSERT_TRUE(button) << name;
+        QMetaObject::invokeMethod(button, "clicked");
+    }
+
+    template <typename T>
+    std::optional<T> runUntilDone(QCoro::Task<T> task, const std::function<void()> &user) {
+        std::optional<T> result;
+        bool done = false;
+        auto collect = [&](QCoro::Task<T> t) -> QCoro::Task<void> {
+            result = co_await std::move(t);
+            done = true;
+        };
+        QCoro::Task<void> running = collect(std::move(task));
+        user();
+        EXPECT_TRUE(processEventsUntil([&] { return done; }, 2000));
+        await(std::move(running));
+        return result;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<SettingsStore> store;
+    QQmlEngine engine;
+    std::unique_ptr<QmlRootViewHost> host = std::make_unique<QmlRootViewHost>(engine);
+    ChatApp *app = nullptr;
+};
+
+TEST_F(ChatAppDialogsTest, ConfirmationShowsItsDefaultLabelsAndAnswers) {
+    ASSERT_TRUE(app);
+    struct Case {
+        const char *name;
+        const char *button; // none: dismissed
+        std::optional<OkCancelResult> expected;
+    };
+    const Case cases[] = {
+        {"ok", "ok_cancel_alert_dialog_ok_button", OkCancelResult::ok},
+        {"cancel", "ok_cancel_alert_dialog_cancel_button", OkCancelResult::cancel},
+        {"dismissed", nullptr, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AlertDialog::Options options;
+        options.title = QStringLiteral("ออกจากระบบ?");
+        options.message = QStringLiteral("แน่ใจไหม");
+        const std::optional<std::optional<OkCancelResult>> answer = runUntilDone(
+            showOkCancelAlertDialog(app->dialogs(), app->settings()->l10n(), options), [&] {
+                ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_alert_dialog"); }));
+                EXPECT_EQ(textOf("app_alert_dialog_message"), QStringLiteral("แน่ใจไหม"));
+                EXPECT_EQ(textOf("ok_cancel_alert_dialog_ok_button"), QStringLiteral("ตกลง"));
+                EXPECT_EQ(textOf("ok_cancel_alert_dialog_cancel_button"), QStringLiteral("ยกเลิก"));
+                if (c.button) {
+                    click(c.button);
+                } else {
+                    QMetaObject::invokeMethod(find("app_alert_dialog"), "close");
+                }
+            });
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(*answer, c.expected);
+        EXPECT_TRUE(processEventsUntil([&] { return !isShown("app_alert_dialog"); }));
+    }
+}
+
+TEST_F(ChatAppDialogsTest, TextInputStaysOpenWhileTheValidatorRefuses) {
+    ASSERT_TRUE(app);
+    AlertDialog::Options options;
+    options.title = QStringLiteral("Name");
+    options.validator = [](const QString &text) -> std::optional<QString> {
+        if (text.isEmpty()) {
+            return QStringLiteral("Enter a name");
+        }
+        return std::nullopt;
+    };
+    const auto answer =
+        runUntilDone(showTextInputDialog(app->dialogs(), app->settings()->l10n(), options), [&] {
+            ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_alert_dialog"); }));
+            click("ok_cancel_alert_dialog_ok_button");
+            QCoreApplication::processEvents();
+            EXPECT_EQ(textOf("app_alert_dialog_error"), QStringLiteral("Enter a name"));
+            EXPECT_TRUE(isOpen("app_alert_dialog"));
+            find("app_alert_dialog_input")->setProperty("text", QStringLiteral(" Somchai "));
+            click("ok_cancel_alert_dialog_ok_button");
+        });
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, QStringLiteral(" Somchai "));
+}
+
+TEST_F(ChatAppDialogsTest, MessageBarShowsTheText) {
+    ASSERT_TRUE(app);
+    app->showAppMessage(QStringLiteral("Saved"));
+    EXPECT_TRUE(processEventsUntil([&] { return isOpen("app_message_bar"); }));
+}
+
+} // namespace
+} // namespace zv

@@ -1,0 +1,123 @@
+#include "app/run_with_loading_dialog.h"
+#include "support/coro.h"
+#include "support/fake_clock.h"
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::await;
+using testing::processEventsUntil;
+
+// Shows the dialog until it asks to close, as the view does, and keeps what it showed.
+class RecordingDialogHost : public QObject, public DialogHost {
+    Q_OBJECT
+public:
+    bool isMounted() const override { return mounted; }
+    QCoro::Task<void> showLoadingDialog(LoadingDialog &dialog) override {
+        shown = &dialog;
+        ++shownCount;
+        QObject::connect(&dialog, &LoadingDialog::closeRequested, this,
+                         &RecordingDialogHost::dialogClosed);
+        co_await qCoro(this, &RecordingDialogHost::dialogClosed);
+        title = dialog.title();
+        errorText = dialog.errorText();
+        closeLabel = dialog.closeLabel();
+        shown = nullptr;
+    }
+    QCoro::Task<void> showAlertDialog(AlertDialog &) override { co_return; }
+
+    bool mounted = true;
+    LoadingDialog *shown = nullptr;
+    int shownCount = 0;
+    QString title;
+    QString errorText;
+    QString closeLabel;
+signals:
+    void dialogClosed();
+};
+
+class RunWithLoadingDialogTest : public ::testing::Test {
+protected:
+    // A task that ends after the given time on the fake clock.
+    std::function<QCoro::Task<int>()> after(std::chrono::milliseconds delay, bool fails) {
+        return [this, delay, fails]() -> QCoro::Task<int> {
+            co_await clock.sleep(delay);
+            if (fails) {
+                throw Exception(QStringLiteral("Disk on fire"));
+            }
+            co_return 42;
+        };
+    }
+
+    // Runs the loading dialog, moving the clock until it has an outcome.
+    TaskResult<int> run(QCoro::Task<TaskResult<int>> task) {
+        std::optional<TaskResult<int>> result;
+        auto collect = [&](QCoro::Task<TaskResult<int>> t) -> QCoro::Task<void> {
+            result = co_await std::move(t);
+        };
+        QCoro::Task<void> running = collect(std::move(task));
+        for (int i = 0; i < 50 && !result; ++i) {
+            clock.advance(std::chrono::milliseconds(50));
+            QCoreApplication::processEvents();
+            // The user reads the error and presses Close.
+            if (host.shown && host.shown->failed()) {
+                host.shown->close();
+            }
+        }
+        EXPECT_TRUE(processEventsUntil([&] { return result.has_value(); }, 1000));
+        await(std::move(running));
+        return *result;
+    }
+
+    testing::FakeClock clock;
+    RecordingDialogHost host;
+};
+
+TEST_F(RunWithLoadingDialogTest, AQuickSuccessShowsNothing) {
+    const TaskResult<int> result = run(runWithLoadingDialog<int>(
+        host, clock, L10nEn::instance(), after(std::chrono::milliseconds(50), false)));
+    EXPECT_FALSE(result.isError());
+    EXPECT_EQ(result.value(), 42);
+    EXPECT_EQ(host.shownCount, 0);
+}
+
+TEST_F(RunWithLoadingDialogTest, AQuickFailureShowsItsTextAndClose) {
+    const TaskResult<int> result = run(runWithLoadingDialog<int>(
+        host, clock, L10nEn::instance(), after(std::chrono::milliseconds(50), true)));
+    EXPECT_TRUE(result.isError());
+    ASSERT_EQ(host.shownCount, 1);
+    EXPECT_EQ(host.errorText,
+              QStringLiteral("Unfortunately, an unexpected error has occurred: Disk on fire"));
+    EXPECT_EQ(host.closeLabel, QStringLiteral("Close"));
+}
+
+TEST_F(RunWithLoadingDialogTest, ASlowTaskShowsLoadingUntilItsValue) {
+    const TaskResult<int> result = run(runWithLoadingDialog<int>(
+        host, clock, L10nTh::instance(), after(std::chrono::milliseconds(1000), false)));
+    ASSERT_EQ(host.shownCount, 1);
+    EXPECT_EQ(host.title, QStringLiteral("กำลังโหลด…"));
+    EXPECT_EQ(result.value(), 42);
+}
+
+TEST_F(RunWithLoadingDialogTest, AnUnshownPageStillGetsTheOutcome) {
+    host.mounted = false;
+    const TaskResult<int> result = run(runWithLoadingDialog<int>(
+        host, clock, L10nEn::instance(), after(std::chrono::milliseconds(1000), false)));
+    EXPECT_EQ(host.shownCount, 0);
+    EXPECT_EQ(result.value(), 42);
+}
+
+TEST_F(RunWithLoadingDialogTest, ErrorDialogShowsOneFixedSentence) {
+    const TaskResult<int> result = run(runWithErrorDialog<int>(
+        host, clock, L10nEn::instance(), after(std::chrono::milliseconds(50), true)));
+    EXPECT_TRUE(result.isError());
+    ASSERT_EQ(host.shownCount, 1);
+    EXPECT_EQ(host.errorText, QStringLiteral("Couldn't complete this. Try again."));
+}
+
+} // namespace
+} // namespace zv
+
+#include "run_with_loading_dialog_test.moc"
