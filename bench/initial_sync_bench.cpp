@@ -14,9 +14,8 @@
 #include <QTemporaryDir>
 #include <qcorotask.h>
 
-#include <sys/resource.h>
-
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace zv;
 
@@ -47,7 +46,8 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
         const QString room = homeserver.createRoom(user, {}, QStringLiteral("Room %1").arg(r));
         // The room's creation state takes a few timeline slots; fill the rest.
         for (int e = 0; e < eventsPerRoom; ++e) {
-            homeserver.sendTextMessage(room, user, QStringLiteral("Message %1 in room %2").arg(e).arg(r));
+            homeserver.sendTextMessage(room, user,
+                                       QStringLiteral("Message %1 in room %2").arg(e).arg(r));
         }
     }
     const testing::FakeSession session = homeserver.createSession(user, QStringLiteral("DEV"));
@@ -60,8 +60,8 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
 
     {
         auto database = co_await openClientDatabase(QStringLiteral("bench"), environment);
-        co_await database->insertClient(homeserver.baseUrl().toString(), session.accessToken, {}, {},
-                                        user, session.deviceId, {}, {}, {}, {});
+        co_await database->insertClient(homeserver.baseUrl().toString(), session.accessToken, {},
+                                        {}, user, session.deviceId, {}, {}, {}, {});
         auto client = makeClient(std::move(database));
         QElapsedTimer timer;
         timer.start();

@@ -37,16 +37,14 @@ struct RaceState {
     bool timedOut = false;
     CompletionSignal signal;
 
-    void finish()
-    {
+    void finish() {
         done = true;
         emit signal.completed();
     }
 };
 
 template <typename T>
-QCoro::Task<void> settle(QCoro::Task<T> task, std::shared_ptr<RaceState<T>> state)
-{
+QCoro::Task<void> settle(QCoro::Task<T> task, std::shared_ptr<RaceState<T>> state) {
     try {
         if constexpr (std::is_void_v<T>) {
             co_await std::move(task);
@@ -71,8 +69,7 @@ QCoro::Task<void> settle(QCoro::Task<T> task, std::shared_ptr<RaceState<T>> stat
 // TimeoutException carrying the message, while the task runs on by itself.
 template <typename T>
 QCoro::Task<T> withTimeout(QCoro::Task<T> task, Clock &clock, std::chrono::milliseconds duration,
-                           QString message)
-{
+                           QString message) {
     auto state = std::make_shared<detail::RaceState<T>>();
     std::weak_ptr<detail::RaceState<T>> weak = state;
     auto timer = clock.callAfter(duration, [weak] {
@@ -98,8 +95,7 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, Clock &clock, std::chrono::milli
 }
 
 // Starts the task without waiting for it; a failure is only logged.
-inline void runDetached(QCoro::Task<void> task)
-{
+inline void runDetached(QCoro::Task<void> task) {
     [](QCoro::Task<void> task) -> QCoro::Task<void> {
         try {
             co_await std::move(task);
@@ -120,8 +116,7 @@ namespace zv {
 // whoever started it, and every waiter gets its outcome.
 class SharedOperation {
 public:
-    static std::shared_ptr<SharedOperation> start(QCoro::Task<void> task)
-    {
+    static std::shared_ptr<SharedOperation> start(QCoro::Task<void> task) {
         auto operation = std::shared_ptr<SharedOperation>(new SharedOperation());
         run(std::move(task), operation);
         return operation;
@@ -130,8 +125,7 @@ public:
     bool done() const { return done_; }
 
     // Completes when the operation has; rethrows its failure.
-    QCoro::Task<void> wait()
-    {
+    QCoro::Task<void> wait() {
         // Hold this object while suspended: its starter may drop it meanwhile.
         auto self = self_.lock();
         if (!done_) {
@@ -145,8 +139,7 @@ public:
 private:
     SharedOperation() = default;
 
-    static QCoro::Task<void> run(QCoro::Task<void> task, std::shared_ptr<SharedOperation> self)
-    {
+    static QCoro::Task<void> run(QCoro::Task<void> task, std::shared_ptr<SharedOperation> self) {
         self->self_ = self;
         try {
             co_await std::move(task);

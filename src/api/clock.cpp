@@ -9,8 +9,7 @@ namespace {
 class SystemClock final : public Clock {
 public:
     QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
-    QCoro::Task<void> sleep(std::chrono::milliseconds duration) override
-    {
+    QCoro::Task<void> sleep(std::chrono::milliseconds duration) override {
         if (duration.count() > 0) {
             co_await QCoro::sleepFor(duration);
         }
@@ -19,8 +18,7 @@ public:
 } // namespace
 
 std::shared_ptr<void> Clock::callAfter(std::chrono::milliseconds duration,
-                                       std::function<void()> callback)
-{
+                                       std::function<void()> callback) {
     auto timer = std::make_shared<QTimer>();
     timer->setSingleShot(true);
     QObject::connect(timer.get(), &QTimer::timeout, timer.get(), std::move(callback));
@@ -28,8 +26,7 @@ std::shared_ptr<void> Clock::callAfter(std::chrono::milliseconds duration,
     return timer;
 }
 
-std::shared_ptr<Clock> Clock::system()
-{
+std::shared_ptr<Clock> Clock::system() {
     static const auto clock = std::make_shared<SystemClock>();
     return clock;
 }

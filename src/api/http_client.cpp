@@ -3,19 +3,15 @@
 namespace zv {
 
 namespace {
-bool sameName(QByteArrayView a, QByteArrayView b)
-{
+bool sameName(QByteArrayView a, QByteArrayView b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 } // namespace
 
 HttpHeaders::HttpHeaders(std::initializer_list<std::pair<QByteArray, QByteArray>> list)
-    : list_(list)
-{
-}
+    : list_(list) {}
 
-std::optional<QByteArray> HttpHeaders::value(QByteArrayView name) const
-{
+std::optional<QByteArray> HttpHeaders::value(QByteArrayView name) const {
     for (const auto &[key, value] : list_) {
         if (sameName(key, name)) {
             return value;
@@ -24,24 +20,20 @@ std::optional<QByteArray> HttpHeaders::value(QByteArrayView name) const
     return std::nullopt;
 }
 
-void HttpHeaders::set(const QByteArray &name, const QByteArray &value)
-{
+void HttpHeaders::set(const QByteArray &name, const QByteArray &value) {
     remove(name);
     list_.append({name, value});
 }
 
-void HttpHeaders::add(const QByteArray &name, const QByteArray &value)
-{
+void HttpHeaders::add(const QByteArray &name, const QByteArray &value) {
     list_.append({name, value});
 }
 
-void HttpHeaders::remove(QByteArrayView name)
-{
+void HttpHeaders::remove(QByteArrayView name) {
     list_.removeIf([name](const auto &entry) { return sameName(entry.first, name); });
 }
 
-void AbortTrigger::abort()
-{
+void AbortTrigger::abort() {
     if (state_->aborted) {
         return;
     }
@@ -53,8 +45,7 @@ void AbortTrigger::abort()
     }
 }
 
-void AbortTrigger::onAbort(std::function<void()> callback) const
-{
+void AbortTrigger::onAbort(std::function<void()> callback) const {
     if (state_->aborted) {
         callback();
         return;
@@ -64,12 +55,9 @@ void AbortTrigger::onAbort(std::function<void()> callback) const
 
 HttpException::HttpException(QString message, QUrl url)
     : Exception(std::move(message))
-    , url_(std::move(url))
-{
-}
+    , url_(std::move(url)) {}
 
-QString HttpException::toString() const
-{
+QString HttpException::toString() const {
     if (url_.isEmpty()) {
         return message();
     }

@@ -6,8 +6,7 @@
 
 namespace zv {
 
-QString jsonTypeName(const QJsonValue &value)
-{
+QString jsonTypeName(const QJsonValue &value) {
     switch (value.type()) {
     case QJsonValue::Null:
     case QJsonValue::Undefined:
@@ -29,15 +28,13 @@ QString jsonTypeName(const QJsonValue &value)
     return QStringLiteral("Null");
 }
 
-QString callerPosition(const std::source_location &caller)
-{
+QString callerPosition(const std::source_location &caller) {
     return QFileInfo(QString::fromUtf8(caller.file_name())).fileName() + QLatin1Char(':') +
            QString::number(caller.line());
 }
 
 void onTypeMismatch(TypeMismatchPolicy policy, const QString &key, const QString &expected,
-                    const QString &actual, bool valuePresent, const std::source_location &caller)
-{
+                    const QString &actual, bool valuePresent, const std::source_location &caller) {
     QString kind;
     switch (policy) {
     case TypeMismatchPolicy::silent:
@@ -52,14 +49,14 @@ void onTypeMismatch(TypeMismatchPolicy policy, const QString &key, const QString
         kind = QStringLiteral("required");
         break;
     }
-    Logger::instance().warning(QStringLiteral("Expected %1 \"%2\" in event content for the Key \"%3\" "
-                                              "but got \"%4\" at %5")
-                                   .arg(kind, expected, key, actual, callerPosition(caller)));
+    Logger::instance().warning(
+        QStringLiteral("Expected %1 \"%2\" in event content for the Key \"%3\" "
+                       "but got \"%4\" at %5")
+            .arg(kind, expected, key, actual, callerPosition(caller)));
 }
 
 void logUnableToCreate(const QString &typeName, const QString &key,
-                       const std::source_location &caller)
-{
+                       const std::source_location &caller) {
     Logger::instance().verbose(
         QStringLiteral("Unable to create \"%1\" in event content for the key \"%2\" at %3")
             .arg(typeName, key, callerPosition(caller)));

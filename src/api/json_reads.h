@@ -36,8 +36,7 @@ struct JsonType;
 template <>
 struct JsonType<QString> {
     static QString name() { return QStringLiteral("String"); }
-    static std::optional<QString> from(const QJsonValue &v)
-    {
+    static std::optional<QString> from(const QJsonValue &v) {
         return v.isString() ? std::optional(v.toString()) : std::nullopt;
     }
 };
@@ -45,19 +44,16 @@ struct JsonType<QString> {
 template <>
 struct JsonType<bool> {
     static QString name() { return QStringLiteral("bool"); }
-    static std::optional<bool> from(const QJsonValue &v)
-    {
+    static std::optional<bool> from(const QJsonValue &v) {
         return v.isBool() ? std::optional(v.toBool()) : std::nullopt;
     }
 };
 
 // JSON integers arrive as doubles in Qt; an integral value in range reads as an integer.
 template <std::integral T>
-    requires(!std::same_as<T, bool>)
-struct JsonType<T> {
+requires(!std::same_as<T, bool>) struct JsonType<T> {
     static QString name() { return QStringLiteral("int"); }
-    static std::optional<T> from(const QJsonValue &v)
-    {
+    static std::optional<T> from(const QJsonValue &v) {
         if (!v.isDouble()) {
             return std::nullopt;
         }
@@ -76,8 +72,7 @@ struct JsonType<T> {
 template <>
 struct JsonType<double> {
     static QString name() { return QStringLiteral("double"); }
-    static std::optional<double> from(const QJsonValue &v)
-    {
+    static std::optional<double> from(const QJsonValue &v) {
         return v.isDouble() ? std::optional(v.toDouble()) : std::nullopt;
     }
 };
@@ -85,8 +80,7 @@ struct JsonType<double> {
 template <>
 struct JsonType<QJsonObject> {
     static QString name() { return QStringLiteral("Map<String, dynamic>"); }
-    static std::optional<QJsonObject> from(const QJsonValue &v)
-    {
+    static std::optional<QJsonObject> from(const QJsonValue &v) {
         return v.isObject() ? std::optional(v.toObject()) : std::nullopt;
     }
 };
@@ -94,8 +88,7 @@ struct JsonType<QJsonObject> {
 template <>
 struct JsonType<QJsonArray> {
     static QString name() { return QStringLiteral("List<dynamic>"); }
-    static std::optional<QJsonArray> from(const QJsonValue &v)
-    {
+    static std::optional<QJsonArray> from(const QJsonValue &v) {
         return v.isArray() ? std::optional(v.toArray()) : std::nullopt;
     }
 };
@@ -104,8 +97,7 @@ struct JsonType<QJsonArray> {
 template <>
 struct JsonType<QJsonValue> {
     static QString name() { return QStringLiteral("dynamic"); }
-    static std::optional<QJsonValue> from(const QJsonValue &v)
-    {
+    static std::optional<QJsonValue> from(const QJsonValue &v) {
         return v.isNull() || v.isUndefined() ? std::nullopt : std::optional(v);
     }
 };
@@ -116,8 +108,7 @@ template <typename T>
 inline constexpr bool jsonTypeAdmitsNull = std::same_as<T, QJsonValue>;
 
 template <typename T>
-std::optional<T> jsonElementFrom(const QJsonValue &v)
-{
+std::optional<T> jsonElementFrom(const QJsonValue &v) {
     if constexpr (jsonTypeAdmitsNull<T>) {
         if (v.isNull() || v.isUndefined()) {
             return QJsonValue(QJsonValue::Null);
@@ -127,11 +118,9 @@ std::optional<T> jsonElementFrom(const QJsonValue &v)
 }
 
 template <typename T>
-std::optional<T>
-tryGetValue(const QJsonObject &object, const QString &key,
-            TypeMismatchPolicy policy = TypeMismatchPolicy::optional,
-            const std::source_location &caller = std::source_location::current())
-{
+std::optional<T> tryGetValue(const QJsonObject &object, const QString &key,
+                             TypeMismatchPolicy policy = TypeMismatchPolicy::optional,
+                             const std::source_location &caller = std::source_location::current()) {
     const QJsonValue value = object.value(key);
     if (auto result = JsonType<T>::from(value)) {
         return result;
@@ -150,8 +139,7 @@ template <typename V>
 std::optional<QMap<QString, V>>
 tryGetMap(const QJsonObject &object, const QString &key,
           TypeMismatchPolicy policy = TypeMismatchPolicy::optional,
-          const std::source_location &caller = std::source_location::current())
-{
+          const std::source_location &caller = std::source_location::current()) {
     const QJsonValue value = object.value(key);
     const QString typeName = QStringLiteral("Map<String,") + JsonType<V>::name() + QLatin1Char('>');
     if (!value.isObject()) {
@@ -175,8 +163,7 @@ tryGetMap(const QJsonObject &object, const QString &key,
 template <typename T>
 std::optional<QList<T>>
 tryGetList(const QJsonObject &object, const QString &key,
-           const std::source_location &caller = std::source_location::current())
-{
+           const std::source_location &caller = std::source_location::current()) {
     const QJsonValue value = object.value(key);
     const QString typeName = QStringLiteral("List<") + JsonType<T>::name() + QLatin1Char('>');
     if (!value.isArray()) {
@@ -202,8 +189,7 @@ tryGetList(const QJsonObject &object, const QString &key,
 // Converts each entry with `convert(key, value) -> std::pair<K, V>`, leaving out
 // the entries whose conversion throws anything. Keeps the source's order.
 template <typename Result, typename Source, typename Convert>
-Result mapEntriesSkippingFailures(const Source &source, Convert convert)
-{
+Result mapEntriesSkippingFailures(const Source &source, Convert convert) {
     Result result;
     for (auto it = source.constBegin(); it != source.constEnd(); ++it) {
         try {
@@ -218,8 +204,7 @@ Result mapEntriesSkippingFailures(const Source &source, Convert convert)
 // The only element the predicate holds for; absent for none or several.
 template <typename Sequence, typename Predicate>
 auto findSingleMatch(const Sequence &sequence, Predicate predicate)
-    -> std::optional<std::decay_t<decltype(*std::begin(sequence))>>
-{
+    -> std::optional<std::decay_t<decltype(*std::begin(sequence))>> {
     std::optional<std::decay_t<decltype(*std::begin(sequence))>> match;
     for (const auto &element : sequence) {
         if (predicate(element)) {
@@ -234,8 +219,7 @@ auto findSingleMatch(const Sequence &sequence, Predicate predicate)
 
 // Runs an asynchronous action; the label names the call site for readers of the code.
 template <typename Action>
-auto runNamedAction(const char *label, Action action) -> decltype(action())
-{
+auto runNamedAction(const char *label, Action action) -> decltype(action()) {
     Q_UNUSED(label);
     return action();
 }

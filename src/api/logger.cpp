@@ -6,8 +6,7 @@
 
 namespace zv {
 
-QString logLevelName(LogLevel level)
-{
+QString logLevelName(LogLevel level) {
     switch (level) {
     case LogLevel::wtf:
         return QStringLiteral("wtf");
@@ -25,17 +24,16 @@ QString logLevelName(LogLevel level)
     return {};
 }
 
-LogObject::LogObject(const std::exception &e) : text(exceptionText(e)) {}
+LogObject::LogObject(const std::exception &e)
+    : text(exceptionText(e)) {}
 
-LogObject::LogObject(const std::exception_ptr &e)
-{
+LogObject::LogObject(const std::exception_ptr &e) {
     if (e) {
         text = exceptionText(e);
     }
 }
 
-QString LogEvent::text() const
-{
+QString LogEvent::text() const {
     QString result = message;
     if (error) {
         result += QStringLiteral(" - ") + *error;
@@ -46,8 +44,7 @@ QString LogEvent::text() const
     return result;
 }
 
-Logger &Logger::instance()
-{
+Logger &Logger::instance() {
     thread_local Logger logger;
     return logger;
 }
@@ -58,40 +55,33 @@ Logger::Logger()
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);
-    })
-{
-}
+    }) {}
 
 void Logger::log(LogLevel level, const QString &message, const LogObject &error,
-                 const LogObject &stackTrace)
-{
+                 const LogObject &stackTrace) {
     add(LogEvent{message, error.text, stackTrace.text, level});
 }
 
-void Logger::wtf(const QString &m, const LogObject &e, const LogObject &s)
-{
+void Logger::wtf(const QString &m, const LogObject &e, const LogObject &s) {
     log(LogLevel::wtf, m, e, s);
 }
-void Logger::error(const QString &m, const LogObject &e, const LogObject &s)
-{
+void Logger::error(const QString &m, const LogObject &e, const LogObject &s) {
     log(LogLevel::error, m, e, s);
 }
-void Logger::warning(const QString &m, const LogObject &e, const LogObject &s)
-{
+void Logger::warning(const QString &m, const LogObject &e, const LogObject &s) {
     log(LogLevel::warning, m, e, s);
 }
-void Logger::info(const QString &m, const LogObject &e) { log(LogLevel::info, m, e, {}); }
-void Logger::debug(const QString &m, const LogObject &e, const LogObject &s)
-{
+void Logger::info(const QString &m, const LogObject &e) {
+    log(LogLevel::info, m, e, {});
+}
+void Logger::debug(const QString &m, const LogObject &e, const LogObject &s) {
     log(LogLevel::debug, m, e, s);
 }
-void Logger::verbose(const QString &m, const LogObject &e, const LogObject &s)
-{
+void Logger::verbose(const QString &m, const LogObject &e, const LogObject &s) {
     log(LogLevel::verbose, m, e, s);
 }
 
-void Logger::add(const LogEvent &event)
-{
+void Logger::add(const LogEvent &event) {
     entries.append(event);
     if (listener) {
         listener(event);
@@ -101,8 +91,7 @@ void Logger::add(const LogEvent &event)
     }
 }
 
-void Logger::printEntry(const LogEvent &event)
-{
+void Logger::printEntry(const LogEvent &event) {
     QString text = event.text();
     QString colour;
     switch (event.level) {
@@ -127,31 +116,27 @@ void Logger::printEntry(const LogEvent &event)
     }
 }
 
-void Logger::trimToLimit()
-{
+void Logger::trimToLimit() {
     if (entries.size() > keptEntriesLimit) {
         entries.remove(0, entries.size() - keptEntriesLimit);
     }
 }
 
-void Logger::initAppLogging()
-{
+void Logger::initAppLogging() {
     level = LogLevel::info;
     listener = [this](const LogEvent &event) { keepAppEntry(event); };
     entries.removeIf([](const LogEvent &e) { return e.level > LogLevel::info; });
     trimToLimit();
 }
 
-void Logger::keepAppEntry(const LogEvent &event)
-{
+void Logger::keepAppEntry(const LogEvent &event) {
     if (event.level > LogLevel::info && !entries.isEmpty()) {
         entries.removeLast();
     }
     trimToLimit();
 }
 
-QString callerPositionOfStackTrace(const QString &stackTrace)
-{
+QString callerPositionOfStackTrace(const QString &stackTrace) {
     if (stackTrace.isEmpty()) {
         return QStringLiteral("(unknown position)");
     }

@@ -17,8 +17,10 @@ QString logLevelName(LogLevel level);
 // The error or extra object a caller attaches to an entry, kept as its text.
 struct LogObject {
     LogObject() = default;
-    LogObject(const QString &text) : text(text) {}
-    LogObject(const char *text) : text(QString::fromUtf8(text)) {}
+    LogObject(const QString &text)
+        : text(text) {}
+    LogObject(const char *text)
+        : text(QString::fromUtf8(text)) {}
     LogObject(const std::exception &e);
     LogObject(const std::exception_ptr &e);
 

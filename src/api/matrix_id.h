@@ -10,7 +10,6 @@
 
 namespace zv {
 
-
 // Sigil, then localpart and server name joined by ":". Room and event ids may be opaque.
 bool isValidMatrixId(const QString &id);
 
@@ -28,8 +27,7 @@ struct IdentifierUri {
 // Reads a "matrix:" URI, a permalink of the service at `permalinkHost` or a bare
 // identifier path such as #alias:server/$event?via=server.
 std::optional<IdentifierUri>
-parseIdentifierUri(const QString &link,
-                   const QString &permalinkHost = matrixPermalinkHost());
+parseIdentifierUri(const QString &link, const QString &permalinkHost = matrixPermalinkHost());
 
 struct MatrixLinkTarget {
     QString primaryIdentifier;
@@ -38,7 +36,6 @@ struct MatrixLinkTarget {
 };
 
 std::optional<MatrixLinkTarget>
-parseMatrixLink(const QString &link,
-                const QString &permalinkHost = matrixPermalinkHost());
+parseMatrixLink(const QString &link, const QString &permalinkHost = matrixPermalinkHost());
 
 } // namespace zv

@@ -15,8 +15,8 @@ namespace {
 const QString eventsKey = QStringLiteral("events");
 
 void warnSkippedEvent(const QString &listName, const QString *roomId, const QString &reason) {
-    const QString where = roomId ? QStringLiteral("room ") + *roomId
-                                 : QStringLiteral("the sync answer");
+    const QString where =
+        roomId ? QStringLiteral("room ") + *roomId : QStringLiteral("the sync answer");
     Logger::instance().warning(
         QStringLiteral("Skipping an unreadable event in \"%1\" of %2").arg(listName, where),
         reason);

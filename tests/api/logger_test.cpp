@@ -7,16 +7,14 @@ namespace {
 
 class LoggerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         auto &logger = Logger::instance();
         saved = logger.console;
         logger.entries.clear();
         logger.listener = nullptr;
         logger.console = [this](const QString &line) { printed.append(line); };
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         auto &logger = Logger::instance();
         logger.console = saved;
         logger.listener = nullptr;
@@ -27,15 +25,13 @@ protected:
     std::function<void(const QString &)> saved;
 };
 
-TEST_F(LoggerTest, PrintsWarningWithErrorAndTrace)
-{
+TEST_F(LoggerTest, PrintsWarningWithErrorAndTrace) {
     Logger::instance().warning("msg", QStringLiteral("err"), QStringLiteral("trace"));
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed[0], QStringLiteral("[Matrix] \x1b[33mmsg - err\ntrace\x1b[0m"));
 }
 
-TEST_F(LoggerTest, PrintsOnlyUpToInfoAndMarksCritical)
-{
+TEST_F(LoggerTest, PrintsOnlyUpToInfoAndMarksCritical) {
     auto &logger = Logger::instance();
     logger.info("i", QStringLiteral("e"));
     logger.debug("d");
@@ -47,8 +43,7 @@ TEST_F(LoggerTest, PrintsOnlyUpToInfoAndMarksCritical)
     EXPECT_EQ(logger.entries.size(), 4);
 }
 
-TEST_F(LoggerTest, AppLoggingKeepsNewest2000AndDropsDebug)
-{
+TEST_F(LoggerTest, AppLoggingKeepsNewest2000AndDropsDebug) {
     auto &logger = Logger::instance();
     logger.debug("early debug");
     logger.info("early info");
@@ -66,8 +61,7 @@ TEST_F(LoggerTest, AppLoggingKeepsNewest2000AndDropsDebug)
     EXPECT_EQ(logger.entries.last().message, "2000");
 }
 
-TEST(CallerPositionTest, Table)
-{
+TEST(CallerPositionTest, Table) {
     struct Case {
         const char *name;
         QString trace;

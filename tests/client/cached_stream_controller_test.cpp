@@ -1,5 +1,4 @@
 #include "client/cached_stream_controller.h"
-
 #include "support/coro.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +6,7 @@
 namespace zv {
 namespace {
 
-TEST(CachedStreamControllerTest, DeliversLaterInOrderAndRemembersLatest)
-{
+TEST(CachedStreamControllerTest, DeliversLaterInOrderAndRemembersLatest) {
     QObject context;
     CachedStreamController<int> stream;
     stream.add(1);
@@ -25,15 +23,13 @@ TEST(CachedStreamControllerTest, DeliversLaterInOrderAndRemembersLatest)
     EXPECT_EQ(stream.latest(), 3);
 }
 
-TEST(CachedStreamControllerTest, ErrorsKeepLatestAndDroppedListenersGetNothing)
-{
+TEST(CachedStreamControllerTest, ErrorsKeepLatestAndDroppedListenersGetNothing) {
     QObject context;
     CachedStreamController<int> stream;
     int errors = 0;
     int values = 0;
     auto kept = stream.listen(
-        &context, [&](const int &) { ++values; },
-        [&](const std::exception_ptr &) { ++errors; });
+        &context, [&](const int &) { ++values; }, [&](const std::exception_ptr &) { ++errors; });
     auto dropped = stream.listen(&context, [&](const int &) { ++values; });
     stream.add(7);
     dropped.cancel();

@@ -24,7 +24,8 @@ class ClientSyncTest : public ::testing::Test {
 protected:
     void SetUp() override {
         homeserver.addUser(QStringLiteral("@alice:localhost"), QStringLiteral("pw"));
-        session = homeserver.createSession(QStringLiteral("@alice:localhost"), QStringLiteral("DEV"));
+        session =
+            homeserver.createSession(QStringLiteral("@alice:localhost"), QStringLiteral("DEV"));
         environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
         environment.notifier = std::make_shared<RecordingPlainNotifier>();
         environment.supportDirectory = dir.path();
@@ -109,16 +110,17 @@ TEST_F(ClientSyncTest, ProcessingFailureKeepsTheSinceTokenAndRepeatsIt) {
     const QString token = *client->prevBatch();
 
     // The store refuses the presence write inside the sync transaction.
-    await(client->database().database().execute(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE INSERT ON box_presences "
-        "BEGIN SELECT RAISE(ABORT, 'injected failure'); END")));
-    const QJsonObject presence{{QStringLiteral("type"), QStringLiteral("m.presence")},
-                               {QStringLiteral("sender"), QStringLiteral("@bob:localhost")},
-                               {QStringLiteral("content"),
-                                QJsonObject{{QStringLiteral("presence"), QStringLiteral("online")}}}};
-    const QJsonObject answer{
-        {QStringLiteral("next_batch"), QStringLiteral("s_lost")},
-        {QStringLiteral("presence"), QJsonObject{{QStringLiteral("events"), QJsonArray{presence}}}}};
+    await(client->database().database().execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON box_presences "
+                       "BEGIN SELECT RAISE(ABORT, 'injected failure'); END")));
+    const QJsonObject presence{
+        {QStringLiteral("type"), QStringLiteral("m.presence")},
+        {QStringLiteral("sender"), QStringLiteral("@bob:localhost")},
+        {QStringLiteral("content"),
+         QJsonObject{{QStringLiteral("presence"), QStringLiteral("online")}}}};
+    const QJsonObject answer{{QStringLiteral("next_batch"), QStringLiteral("s_lost")},
+                             {QStringLiteral("presence"),
+                              QJsonObject{{QStringLiteral("events"), QJsonArray{presence}}}}};
     statuses.clear();
     homeserver.pushSync(answer);
     ASSERT_TRUE(processEventsUntil([&] { return statuses.contains(SyncStatus::error); }));
@@ -134,12 +136,11 @@ TEST_F(ClientSyncTest, ProcessingFailureKeepsTheSinceTokenAndRepeatsIt) {
 }
 
 TEST_F(ClientSyncTest, ServerErrorsGiveOneErrorPerRoundThreeSecondsApart) {
-    homeserver.server().route("GET", QStringLiteral("/_matrix/client/v3/sync"),
-                              [](const testing::RecordedRequest &) {
-                                  return testing::ScriptedResponse::json(
-                                      QJsonObject{{QStringLiteral("error"), QStringLiteral("down")}},
-                                      500);
-                              });
+    homeserver.server().route(
+        "GET", QStringLiteral("/_matrix/client/v3/sync"), [](const testing::RecordedRequest &) {
+            return testing::ScriptedResponse::json(
+                QJsonObject{{QStringLiteral("error"), QStringLiteral("down")}}, 500);
+        });
     Logger::instance().entries.clear();
     await(client->init());
     for (int round = 1; round <= 3; ++round) {
