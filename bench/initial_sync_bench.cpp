@@ -21,7 +21,7 @@ using namespace zv;
 
 namespace {
 
-constexpr int roomCount = 1000;
+int roomCount = 1000;
 constexpr int eventsPerRoom = 50;
 
 double peakMegabytes() {
@@ -104,6 +104,10 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    // Another room count for profiling: bench_initial_sync 200
+    if (argc > 1) {
+        roomCount = std::max(1, QString::fromLocal8Bit(argv[1]).toInt());
+    }
     QTemporaryDir dir;
     Logger::instance().console = nullptr;
     int status = 0;

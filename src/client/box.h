@@ -241,9 +241,13 @@ public:
         }
         QHash<QString, V> found;
         if (!uncached.isEmpty()) {
-            found = co_await fetch(std::move(uncached));
-            for (auto it = found.cbegin(); it != found.cend(); ++it) {
-                cache_->setIfUnknown(it.key(), it.value());
+            found = co_await fetch(uncached);
+            for (const QString &key : std::as_const(uncached)) {
+                // A key the table lacks is remembered as absent, so the next
+                // get of it needs no query either.
+                const auto it = found.constFind(key);
+                cache_->setIfUnknown(key, it != found.constEnd() ? std::optional<V>(it.value())
+                                                                 : std::nullopt);
             }
         }
         QList<std::optional<V>> result;

@@ -38,6 +38,15 @@ namespace zv {
 class Client;
 class Room;
 
+// Order of two rooms in the room list: negative when a comes first, positive when b does.
+using RoomComparator = std::function<int(const Room &a, const Room &b)>;
+// Invites first, then favourites, then the others, low priority last; newest activity
+// first within each group (client_room_order.cpp).
+int defaultRoomOrder(const Room &a, const Room &b);
+// The same with `now` as the activity time of an invite without preview event, so that
+// every comparison of one sort sees the same time.
+int defaultRoomOrder(const Room &a, const Room &b, const QDateTime &now);
+
 struct ClientOptions {
     // Transport of every request; wrapped in a FixedTimeoutHttpClient.
     std::shared_ptr<HttpClient> httpClient;
@@ -165,6 +174,9 @@ public:
     // without them, and the evaluator built from them.
     std::optional<PushRuleSet> pushRules() const;
     const PushRuleEvaluator &pushRuleEvaluator() const { return pushRuleEvaluator_; }
+    // The master rule's "enabled" (client_notification_level.cpp); false without it.
+    // Fails with a FormatException when the override rules are malformed.
+    bool allNotificationsMuted() const;
 
     // Sync loop.
     bool backgroundSync() const { return backgroundSync_; }
@@ -183,6 +195,18 @@ public:
     // Users sharing an encrypted room with the account; none until computed.
     std::optional<QSet<QString>> trackedUsersCache;
     std::shared_ptr<Room> getRoomById(const QString &roomId) const;
+    // Sorts rooms in place with sortRoomsBy, else defaultRoomOrder; rooms that compare
+    // equal keep their order (client_room_order.cpp).
+    void sortRooms();
+    const RoomComparator &sortRoomsBy() const { return sortRoomsBy_; }
+    // An empty comparator means defaultRoomOrder; either way the rooms are re-sorted.
+    void setSortRoomsBy(RoomComparator comparator);
+    // The "m.direct" account data: user id -> room ids (client_direct_chats.cpp). Fails
+    // with a FormatException when a list holds anything but texts.
+    QMap<QString, QStringList> directChats() const;
+    // The joined direct chat with the user that was active last, else an invite the
+    // user sent as a direct chat.
+    std::optional<QString> findDirectChatRoom(const QString &userId) const;
     bool isCompanyOwner() const;
     // Rebuilds the rooms from the store (client_rooms.cpp).
     QCoro::Task<void> loadRoomList();
@@ -245,7 +269,6 @@ private:
     QCoro::Task<void> handleRooms(const RoomsUpdate &rooms, std::optional<Direction> direction,
                                   StoreTransaction *transaction);
     void updatePushRuleEvaluator();
-    void sortRooms();
 
     QString name_;
     std::unique_ptr<ClientDatabase> database_;
@@ -254,6 +277,8 @@ private:
 
     bool toDeviceQueueMayHaveEntries_ = true;
     PushRuleEvaluator pushRuleEvaluator_;
+    RoomComparator sortRoomsBy_;
+    bool sortingRooms_ = false;
     std::optional<QString> userId_;
     std::optional<QString> deviceId_;
     std::optional<QString> deviceName_;

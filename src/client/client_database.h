@@ -106,6 +106,11 @@ public:
                                       StoreTransaction *running = nullptr);
     QCoro::Task<void> storeEventUpdate(QString roomId, RoomEvent event, EventUpdateType type,
                                        Client &client, StoreTransaction *running = nullptr);
+    // Reads in one query per box what storing these events of a room will look
+    // up one by one (stored events, members, profiles), so that the lookups hit
+    // the cache instead of crossing to the database thread each time.
+    QCoro::Task<void> prefetchForEventUpdates(QString roomId, const QList<RoomEvent> &events,
+                                              EventUpdateType type);
     QCoro::Task<void> removeEvent(QString eventId, QString roomId,
                                   StoreTransaction *running = nullptr);
     QCoro::Task<std::optional<Event>> getEventById(QString eventId, Room *room);

@@ -341,6 +341,35 @@ QCoro::Task<std::optional<Event>> ClientDatabase::getEventById(QString eventId, 
     co_return Event::fromJson(copyJsonMap(*stored), room);
 }
 
+QCoro::Task<void> ClientDatabase::prefetchForEventUpdates(QString roomId,
+                                                          const QList<RoomEvent> &events,
+                                                          EventUpdateType type) {
+    QStringList eventKeys;
+    QStringList memberKeys;
+    QStringList profileKeys;
+    for (const RoomEvent &event : events) {
+        const Event *full = event.full();
+        if (full && (type == EventUpdateType::timeline || type == EventUpdateType::history)) {
+            eventKeys.append(eventKey(roomId, full->eventId));
+        }
+        if (event.type() == QLatin1String("m.room.member") && event.stateKey()) {
+            profileKeys.append(*event.stateKey());
+        }
+        if (full && event.type() == QLatin1String("m.room.message")) {
+            memberKeys.append(TupleKey(roomId, event.sender()));
+        }
+    }
+    if (!eventKeys.isEmpty()) {
+        co_await eventsBox().getAll(eventKeys);
+    }
+    if (!memberKeys.isEmpty()) {
+        co_await roomMembersBox().getAll(memberKeys);
+    }
+    if (!profileKeys.isEmpty()) {
+        co_await userProfilesBox().getAll(profileKeys);
+    }
+}
+
 QCoro::Task<std::optional<RoomMember>> ClientDatabase::getUser(QString userId, Room *room) {
     const std::optional<QJsonObject> stored =
         co_await roomMembersBox().get(TupleKey(room->id, userId));

@@ -343,6 +343,9 @@ QCoro::Task<void> Client::handleRoomEvents(Room &room, QList<RoomEvent> events,
                                            EventUpdateType type, StoreTransaction *transaction,
                                            bool store) {
     QList<Event> callEvents;
+    if (store && events.size() > 1) {
+        co_await database_->prefetchForEventUpdates(room.id, events, type);
+    }
     for (const RoomEvent &event : std::as_const(events)) {
         if (event.type() == QLatin1String("m.room.encryption")) {
             if (room.encryptionAlgorithm()) {

@@ -305,10 +305,6 @@ QCoro::Task<void> Client::deleteOldFiles() {
     }
 }
 
-void Client::sortRooms() {
-    // The room list order is kept by the room list code.
-}
-
 QCoro::Task<void> Client::processSync(SyncUpdate update, std::optional<Direction> direction,
                                       StoreTransaction *transaction) {
     if (update.toDevice) {

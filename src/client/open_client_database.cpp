@@ -510,6 +510,9 @@ QCoro::Task<void> configureDatabaseConnection(QString password, SqliteDatabase &
         });
     }
     co_await database.execute(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    // Every page read from disk is decrypted again: a page cache large enough
+    // for a big sync transaction saves most of that work (64 MiB).
+    co_await database.execute(QStringLiteral("PRAGMA cache_size = -65536"));
 }
 
 QCoro::Task<void> notifyDatabaseInitError(std::exception_ptr error,

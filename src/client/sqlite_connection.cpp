@@ -129,10 +129,15 @@ void SqliteConnection::setStatementObserver(StatementObserver observer) {
 
 sqlite3_stmt *SqliteConnection::prepare(const QString &sql) {
     if (sqlite3_stmt *cached = statements_.value(sql)) {
+        recentStatements_.removeOne(sql);
+        recentStatements_.append(sql);
         return cached;
     }
-    if (statements_.size() >= preparedStatementLimit) {
-        finalizeStatements();
+    // The least recently used statement makes room: dropping them all would
+    // make a workload of many batched reads prepare every statement again.
+    if (statements_.size() >= preparedStatementLimit && !recentStatements_.isEmpty()) {
+        const QString oldest = recentStatements_.takeFirst();
+        sqlite3_finalize(statements_.take(oldest));
     }
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *statement = nullptr;
@@ -151,6 +156,7 @@ sqlite3_stmt *SqliteConnection::prepare(const QString &sql) {
         throw Exception(QStringLiteral("Only one SQL statement at a time: ") + sql);
     }
     statements_.insert(sql, statement);
+    recentStatements_.append(sql);
     return statement;
 }
 
@@ -213,6 +219,7 @@ void SqliteConnection::finalizeStatements() {
         sqlite3_finalize(statement);
     }
     statements_.clear();
+    recentStatements_.clear();
 }
 
 void SqliteConnection::installObserver() {

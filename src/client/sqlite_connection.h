@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -67,6 +68,8 @@ private:
     sqlite3 *handle_ = nullptr;
     QString path_;
     QHash<QString, sqlite3_stmt *> statements_;
+    // Statement texts, least recently used first.
+    QStringList recentStatements_;
     StatementObserver observer_;
 };
 

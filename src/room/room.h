@@ -6,6 +6,7 @@
 #include "client/cached_stream_controller.h"
 #include "room/event.h"
 #include "room/once_future.h"
+#include "room/push_rule_state.h"
 #include "room/room_member.h"
 
 #include <QDateTime>
@@ -66,6 +67,11 @@ public:
     bool isFavourite() const { return tags().contains(QStringLiteral("m.favourite")); }
     bool isLowPriority() const { return tags().contains(QStringLiteral("m.lowpriority")); }
     bool isMarkedUnread() const;
+    // The level as the account's current push rules give it (room_notification_level.cpp).
+    PushRuleState pushRuleState() const;
+    // Changes the rules on the server, one request after the other; the new level
+    // shows once sync brings the changed rules back.
+    QCoro::Task<void> setPushRuleState(PushRuleState newState);
     std::optional<QString> directChatPartnerId();
 
     // Power levels.

@@ -231,10 +231,10 @@ TEST_F(StoreTest, GetAllSplitsLargeReadsAndKeepsTheAskedOrder) {
         }
     }
 
-    // Found keys are cached now; a key without a row is not remembered as absent.
+    // Every key is known now, a key without a row as absent (as get() does).
     log.clear();
     EXPECT_EQ(await(reader.getAll(keys)), values);
-    EXPECT_EQ(log.parameterCounts(inQuery), (QList<int>{1}));
+    EXPECT_EQ(log.size(), 0);
 
     log.clear();
     EXPECT_TRUE(await(reader.getAll({})).isEmpty());
