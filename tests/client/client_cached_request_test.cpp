@@ -4,6 +4,7 @@
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
 #include "client/triple_key.h"
+#include "support/client_test_fixture.h"
 #include "support/coro.h"
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
@@ -20,33 +21,16 @@ using testing::await;
 
 const QJsonObject cachedVersions{{QStringLiteral("versions"), QJsonArray{QStringLiteral("v1.1")}}};
 
-class ClientCachedRequestTest : public ::testing::Test {
+class ClientCachedRequestTest : public testing::ClientTestFixture {
 protected:
     void SetUp() override {
-        environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
-        environment.notifier = std::make_shared<RecordingPlainNotifier>();
-        environment.supportDirectory = dir.path();
-        environment.temporaryDirectory = dir.path();
-        ClientOptions options;
-        options.httpClient = std::make_shared<NetworkHttpClient>();
-        options.clock = clock;
-        client = std::make_unique<Client>(
-            QStringLiteral("alice"),
-            await(openClientDatabase(QStringLiteral("alice"), environment)), options);
+        ClientTestFixture::SetUp();
         client->homeserver = homeserver.baseUrl();
     }
-
-    void TearDown() override { await(client->dispose()); }
 
     int versionRequests() {
         return homeserver.server().requestCount(QStringLiteral("/_matrix/client/versions"));
     }
-
-    QTemporaryDir dir;
-    testing::FakeHomeserver homeserver;
-    std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
-    ClientDatabaseEnvironment environment;
-    std::unique_ptr<Client> client;
 };
 
 TEST_F(ClientCachedRequestTest, AnswersYoungerThanThreeDaysAreUsedAndOlderOnesOnlyOnFailure) {

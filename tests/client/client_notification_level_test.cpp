@@ -7,6 +7,7 @@
 #include "client/recording_plain_notifier.h"
 #include "room/push_rule_state.h"
 #include "room/room.h"
+#include "support/client_test_fixture.h"
 #include "support/coro.h"
 #include "support/fake_homeserver.h"
 
@@ -110,27 +111,16 @@ std::ostream &operator<<(std::ostream &out, const SentRequest &request) {
                << QJsonDocument(request.body).toJson(QJsonDocument::Compact).constData();
 }
 
-class ClientNotificationLevelTest : public ::testing::Test {
+class ClientNotificationLevelTest : public testing::ClientTestFixture {
 protected:
     void SetUp() override {
-        environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
-        environment.notifier = std::make_shared<RecordingPlainNotifier>();
-        environment.supportDirectory = dir.path();
-        environment.temporaryDirectory = dir.path();
-        ClientOptions options;
-        options.httpClient = std::make_shared<NetworkHttpClient>();
-        client = std::make_unique<Client>(
-            QStringLiteral("alice"),
-            await(openClientDatabase(QStringLiteral("alice"), environment)), options);
-        client->bearerToken = QStringLiteral("token");
-        client->homeserver = homeserver.baseUrl();
+        ClientTestFixture::SetUp();
+        signIn();
         room = std::make_shared<Room>(client.get(), roomId);
         homeserver.server().route(
             "*", pushRulesPath + QStringLiteral("*"),
             [](const RecordedRequest &) { return ScriptedResponse::json(QJsonObject()); });
     }
-
-    void TearDown() override { await(client->dispose()); }
 
     void setPushRulesContent(QJsonObject content) {
         SyncUpdate update;
@@ -154,10 +144,6 @@ protected:
         return sent;
     }
 
-    QTemporaryDir dir;
-    testing::FakeHomeserver homeserver;
-    ClientDatabaseEnvironment environment;
-    std::unique_ptr<Client> client;
     std::shared_ptr<Room> room;
 };
 

@@ -4,6 +4,7 @@
 #include "client/in_memory_credential_store.h"
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
+#include "support/client_test_fixture.h"
 #include "support/coro.h"
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
@@ -21,24 +22,12 @@ using testing::ScriptedResponse;
 
 const QString bob = QStringLiteral("@bob:localhost");
 
-class ClientPresenceTest : public ::testing::Test {
+class ClientPresenceTest : public testing::ClientTestFixture {
 protected:
     void SetUp() override {
-        environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
-        environment.notifier = std::make_shared<RecordingPlainNotifier>();
-        environment.supportDirectory = dir.path();
-        environment.temporaryDirectory = dir.path();
-        ClientOptions options;
-        options.httpClient = std::make_shared<NetworkHttpClient>();
-        options.clock = clock;
-        client = std::make_unique<Client>(
-            QStringLiteral("alice"),
-            await(openClientDatabase(QStringLiteral("alice"), environment)), options);
-        client->bearerToken = QStringLiteral("token");
-        client->homeserver = homeserver.baseUrl();
+        ClientTestFixture::SetUp();
+        signIn();
     }
-
-    void TearDown() override { await(client->dispose()); }
 
     void answerPresence(QJsonObject answer) {
         homeserver.server().route(
@@ -53,12 +42,6 @@ protected:
     std::optional<QJsonObject> stored(const QString &userId) {
         return await(client->database().presencesBox().get(userId));
     }
-
-    QTemporaryDir dir;
-    testing::FakeHomeserver homeserver;
-    std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
-    ClientDatabaseEnvironment environment;
-    std::unique_ptr<Client> client;
 };
 
 TEST_F(ClientPresenceTest, ServerAnswerIsReadStoredAndKept) {

@@ -5,6 +5,7 @@
 #include "client/in_memory_credential_store.h"
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
+#include "support/client_test_fixture.h"
 #include "support/coro.h"
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
@@ -40,19 +41,10 @@ QJsonObject bodyOf(const Messages &messages) {
 
 // A signed-in client (session set directly, no sync) whose homeserver can be switched
 // between the fake homeserver and an address that refuses connections.
-class ClientToDeviceTest : public ::testing::Test {
+class ClientToDeviceTest : public testing::ClientTestFixture {
 protected:
     void SetUp() override {
-        environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
-        environment.notifier = std::make_shared<RecordingPlainNotifier>();
-        environment.supportDirectory = dir.path();
-        environment.temporaryDirectory = dir.path();
-        ClientOptions options;
-        options.httpClient = std::make_shared<NetworkHttpClient>();
-        options.clock = clock;
-        client = std::make_unique<Client>(
-            QStringLiteral("alice"),
-            await(openClientDatabase(QStringLiteral("alice"), environment)), options);
+        ClientTestFixture::SetUp();
         client->bearerToken = QStringLiteral("token");
         {
             testing::FakeHttpServer gone;
@@ -65,7 +57,7 @@ protected:
     }
 
     void TearDown() override {
-        await(client->dispose());
+        ClientTestFixture::TearDown();
         Logger::instance().entries.clear();
     }
 
@@ -109,11 +101,6 @@ protected:
         return count;
     }
 
-    QTemporaryDir dir;
-    testing::FakeHomeserver homeserver;
-    std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
-    ClientDatabaseEnvironment environment;
-    std::unique_ptr<Client> client;
     QUrl refusing;
 };
 
