@@ -100,15 +100,25 @@ QCoro::Task<void> AppStartup::startApp() {
 QCoro::Task<void> AppStartup::runRootApp(std::shared_ptr<ClientList> clients,
                                          SettingsStore *store) {
     const AppLockStartState appLock = co_await readAppLockStartState();
-    services_.media->initialise();
+    // Without a media engine the app still starts, only without playback.
+    bool mediaReady = false;
     try {
-        services_.media->initVideoPlayback();
-        videoPlaybackAvailable_ = true;
+        services_.media->initialise();
+        mediaReady = true;
     } catch (...) {
-        Logger::instance().warning(
-            QStringLiteral("Video cannot be played in the app on this computer"),
-            std::current_exception());
-        videoPlaybackAvailable_ = false;
+        Logger::instance().error(QStringLiteral("Unable to initialise the media player"),
+                                 std::current_exception());
+    }
+    videoPlaybackAvailable_ = false;
+    if (mediaReady) {
+        try {
+            services_.media->initVideoPlayback();
+            videoPlaybackAvailable_ = true;
+        } catch (...) {
+            Logger::instance().warning(
+                QStringLiteral("Video cannot be played in the app on this computer"),
+                std::current_exception());
+        }
     }
     runGuarded(readWindowsRunnerState());
     if (clients && !clients->isEmpty() && clients->first()) {

@@ -127,6 +127,10 @@ public:
     void showChatApp(std::shared_ptr<ClientList> clients, AppLockStartState lock,
                      SettingsStore *) override {
         steps.add(QStringLiteral("ChatApp"));
+        if (failuresLeft > 0) {
+            --failuresLeft;
+            throw Exception(QStringLiteral("the root view could not be built"));
+        }
         shownClients = clients;
         appLock = lock;
     }
@@ -135,6 +139,7 @@ public:
         failure = f;
     }
     Steps &steps;
+    int failuresLeft = 0;
     std::shared_ptr<ClientList> shownClients;
     AppLockStartState appLock;
     std::optional<StartupFailure> failure;
@@ -226,7 +231,7 @@ TEST_F(AppStartupTest, AnUnreadableDatabaseKeyIsFlagged) {
 }
 
 TEST_F(AppStartupTest, ARetryAfterTheAccountsLoadedReusesThem) {
-    media.failuresLeft = 1;
+    rootView.failuresLeft = 1;
     await(startup->start());
     ASSERT_TRUE(rootView.failure);
     const std::shared_ptr<ClientList> loaded = startup->loadedClients();
@@ -235,6 +240,16 @@ TEST_F(AppStartupTest, ARetryAfterTheAccountsLoadedReusesThem) {
     EXPECT_EQ(steps.list,
               (QStringList{"settings", "media", "video", "runner getState", "ChatApp"}));
     EXPECT_EQ(rootView.shownClients, loaded);
+}
+
+TEST_F(AppStartupTest, AMediaEngineThatFailsOnlyTurnsPlaybackOff) {
+    media.failuresLeft = 1;
+    await(startup->start());
+    EXPECT_FALSE(rootView.failure);
+    EXPECT_EQ(steps.list.last(), QStringLiteral("ChatApp"));
+    EXPECT_FALSE(steps.list.contains(QStringLiteral("video")));
+    EXPECT_FALSE(startup->videoPlaybackAvailable());
+    EXPECT_TRUE(logLines(LogLevel::error).contains("Unable to initialise the media player"));
 }
 
 TEST_F(AppStartupTest, MissingVideoOnlyWarns) {
