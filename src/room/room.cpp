@@ -367,7 +367,11 @@ QCoro::Task<std::optional<RoomMember>> Room::requestMember(QString userId, bool 
     std::optional<RoomMember> member;
     std::exception_ptr failure;
     try {
-        member = co_await future->run([this, userId]() { return lookUpMember(userId); });
+        // Named first: GCC 12 destroys a capturing lambda built inside co_await twice.
+        std::function<QCoro::Task<std::optional<RoomMember>>()> lookUp = [this, userId]() {
+            return lookUpMember(userId);
+        };
+        member = co_await future->run(std::move(lookUp));
     } catch (...) {
         if (!ignoreErrors) {
             failure = std::current_exception();
