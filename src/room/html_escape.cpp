@@ -4,7 +4,11 @@
 
 namespace zv {
 
-QString htmlTextEscape(const QString &text) {
+namespace {
+
+// Element text also escapes quotes and the slash; attribute values only what
+// could end the value or start markup.
+QString escapeHtml(const QString &text, bool forAttribute) {
     QString result;
     result.reserve(text.size());
     for (const QChar c : text) {
@@ -22,10 +26,10 @@ QString htmlTextEscape(const QString &text) {
             result += QLatin1String("&quot;");
             break;
         case '\'':
-            result += QLatin1String("&#39;");
+            result += forAttribute ? QStringLiteral("'") : QStringLiteral("&#39;");
             break;
         case '/':
-            result += QLatin1String("&#47;");
+            result += forAttribute ? QStringLiteral("/") : QStringLiteral("&#47;");
             break;
         default:
             result += c;
@@ -34,28 +38,14 @@ QString htmlTextEscape(const QString &text) {
     return result;
 }
 
+} // namespace
+
+QString htmlTextEscape(const QString &text) {
+    return escapeHtml(text, false);
+}
+
 QString htmlAttributeEscape(const QString &value) {
-    QString result;
-    result.reserve(value.size());
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case '&':
-            result += QLatin1String("&amp;");
-            break;
-        case '<':
-            result += QLatin1String("&lt;");
-            break;
-        case '>':
-            result += QLatin1String("&gt;");
-            break;
-        case '"':
-            result += QLatin1String("&quot;");
-            break;
-        default:
-            result += c;
-        }
-    }
-    return result;
+    return escapeHtml(value, true);
 }
 
 QString decodeHtmlEntities(const QString &html) {
