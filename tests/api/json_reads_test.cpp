@@ -1,5 +1,6 @@
 #include "api/json_reads.h"
 #include "api/logger.h"
+#include "support/test_json.h"
 
 #include <QJsonDocument>
 
@@ -8,10 +9,6 @@
 
 namespace zv {
 namespace {
-
-QJsonObject json(const char *text) {
-    return QJsonDocument::fromJson(text).object();
-}
 
 class JsonReadsTest : public ::testing::Test {
 protected:
@@ -38,7 +35,8 @@ protected:
     std::function<void(const QString &)> saved;
 };
 
-const QJsonObject content = json(R"({"number": 5, "text": "hi", "list": ["a"], "null": null})");
+const QJsonObject content =
+    testing::jsonObject(R"({"number": 5, "text": "hi", "list": ["a"], "null": null})");
 
 TEST_F(JsonReadsTest, ValueMismatchLogsPerPolicy) {
     struct Case {
@@ -79,7 +77,7 @@ TEST_F(JsonReadsTest, ValueOfMatchingTypeIsReadWithoutLog) {
     EXPECT_EQ(tryGetValue<QString>(content, "text"), QStringLiteral("hi"));
     EXPECT_EQ(tryGetValue<int>(content, "number"), 5);
     EXPECT_EQ(tryGetValue<QJsonArray>(content, "list"), QJsonArray{"a"});
-    EXPECT_EQ(tryGetValue<int>(json(R"({"n": 5.5})"), "n"), std::nullopt);
+    EXPECT_EQ(tryGetValue<int>(testing::jsonObject(R"({"n": 5.5})"), "n"), std::nullopt);
     // A null is a value of "dynamic", so nothing is missing even for a required key.
     EXPECT_EQ(tryGetValue<QJsonValue>(content, "null", TypeMismatchPolicy::required), std::nullopt);
     EXPECT_EQ(tryGetValue<QJsonValue>(content, "missing", TypeMismatchPolicy::required),
@@ -88,7 +86,7 @@ TEST_F(JsonReadsTest, ValueOfMatchingTypeIsReadWithoutLog) {
 }
 
 TEST_F(JsonReadsTest, MapWithOneWrongValueIsAbsentWithVerboseLine) {
-    const QJsonObject object = json(R"({"m": {"a": "x", "b": 1, "c": "z"}})");
+    const QJsonObject object = testing::jsonObject(R"({"m": {"a": "x", "b": 1, "c": "z"}})");
     for (const auto policy :
          {TypeMismatchPolicy::optional, TypeMismatchPolicy::required, TypeMismatchPolicy::silent}) {
         SCOPED_TRACE(int(policy));
@@ -103,7 +101,8 @@ TEST_F(JsonReadsTest, MapWithOneWrongValueIsAbsentWithVerboseLine) {
 }
 
 TEST_F(JsonReadsTest, MapIsCopiedInOrder) {
-    const QJsonObject object = json(R"({"m": {"a": "x", "b": "y"}, "d": {"k": null, "l": [1]}})");
+    const QJsonObject object =
+        testing::jsonObject(R"({"m": {"a": "x", "b": "y"}, "d": {"k": null, "l": [1]}})");
     const auto texts = tryGetMap<QString>(object, "m");
     ASSERT_TRUE(texts);
     EXPECT_EQ(texts->keys(), QStringList({"a", "b"}));
@@ -136,12 +135,15 @@ TEST_F(JsonReadsTest, ListReads) {
         QString linePrefix; // empty: no log line
     };
     const Case cases[] = {
-        {"texts", json(R"({"l": ["a", "b"]})"), QStringList{"a", "b"}, LogLevel::info, ""},
-        {"missing", json("{}"), std::nullopt, LogLevel::info, ""},
-        {"null", json(R"({"l": null})"), std::nullopt, LogLevel::info, ""},
-        {"text instead of list", json(R"({"l": "a"})"), std::nullopt, LogLevel::warning,
+        {"texts", testing::jsonObject(R"({"l": ["a", "b"]})"), QStringList{"a", "b"},
+         LogLevel::info, ""},
+        {"missing", testing::jsonObject("{}"), std::nullopt, LogLevel::info, ""},
+        {"null", testing::jsonObject(R"({"l": null})"), std::nullopt, LogLevel::info, ""},
+        {"text instead of list", testing::jsonObject(R"({"l": "a"})"), std::nullopt,
+         LogLevel::warning,
          R"(Expected optional "List<String>" in event content for the Key "l" but got "String" at )"},
-        {"one number among texts", json(R"({"l": ["a", 2, "c"]})"), std::nullopt, LogLevel::verbose,
+        {"one number among texts", testing::jsonObject(R"({"l": ["a", 2, "c"]})"), std::nullopt,
+         LogLevel::verbose,
          R"(Unable to create "List<String>" in event content for the key "l" at )"},
     };
     for (const auto &c : cases) {
@@ -159,7 +161,7 @@ TEST_F(JsonReadsTest, ListReads) {
     }
 
     // Nulls are kept in a list of any values.
-    const auto values = tryGetList<QJsonValue>(json(R"({"l": [1, null]})"), "l");
+    const auto values = tryGetList<QJsonValue>(testing::jsonObject(R"({"l": [1, null]})"), "l");
     ASSERT_TRUE(values);
     EXPECT_EQ(*values, QList<QJsonValue>({QJsonValue(1), QJsonValue(QJsonValue::Null)}));
 }
@@ -183,7 +185,7 @@ TEST(FindSingleMatchTest, Table) {
 }
 
 TEST_F(JsonReadsTest, MapEntriesSkippingFailuresDropsOnlyFailingEntries) {
-    const QJsonObject rooms = json(R"({"!a": 1, "!b": "broken", "!c": 3})");
+    const QJsonObject rooms = testing::jsonObject(R"({"!a": 1, "!b": "broken", "!c": 3})");
     const auto converted = mapEntriesSkippingFailures<QMap<QString, int>>(
         rooms, [](const QString &key, const QJsonValue &value) {
             if (!value.isDouble()) {

@@ -2,6 +2,7 @@
 #include "api/key_backup_data.h"
 #include "api/key_backup_version_info.h"
 #include "support/spec_yaml.h"
+#include "support/test_json.h"
 
 #include <QJsonDocument>
 
@@ -15,10 +16,6 @@ const QString keyBackupSpec =
 
 QJsonObject example(const QStringList &path) {
     return testing::specSchemaExample(keyBackupSpec, path).toObject();
-}
-
-QJsonObject parse(const char *json) {
-    return QJsonDocument::fromJson(json).object();
 }
 
 TEST(KeyBackupRecordsTest, SpecExamplesRoundTrip) {
@@ -74,7 +71,7 @@ TEST(KeyBackupRecordsTest, MalformedAnswersFail) {
     };
     for (const Case &c : versions) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(KeyBackupVersionInfo::fromJson(parse(c.json)), FormatException);
+        EXPECT_THROW(KeyBackupVersionInfo::fromJson(testing::jsonObject(c.json)), FormatException);
     }
     const Case sessions[] = {
         {"is_verified as number", R"({"first_message_index": 0, "forwarded_count": 0,
@@ -84,9 +81,10 @@ TEST(KeyBackupRecordsTest, MalformedAnswersFail) {
     };
     for (const Case &c : sessions) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(KeyBackupSessionData::fromJson(parse(c.json)), FormatException);
+        EXPECT_THROW(KeyBackupSessionData::fromJson(testing::jsonObject(c.json)), FormatException);
     }
-    EXPECT_THROW(KeyBackupData::fromJson(parse(R"({"rooms": {"!r:x": {"sessions": {"s": 1}}}})")),
+    EXPECT_THROW(KeyBackupData::fromJson(
+                     testing::jsonObject(R"({"rooms": {"!r:x": {"sessions": {"s": 1}}}})")),
                  FormatException);
 }
 

@@ -7,6 +7,7 @@
 #include "api/well_known_info.h"
 #include "support/coro.h"
 #include "support/fake_http_server.h"
+#include "support/test_json.h"
 
 #include <QJsonDocument>
 
@@ -16,10 +17,6 @@ namespace zv {
 namespace {
 
 using testing::await;
-
-QJsonObject parse(const char *text) {
-    return QJsonDocument::fromJson(text).object();
-}
 
 TEST(LoginRecordsTest, RecordsReadWhatTheServerSendsAndWriteItBack) {
     struct Case {
@@ -53,7 +50,7 @@ TEST(LoginRecordsTest, RecordsReadWhatTheServerSendsAndWriteItBack) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QJsonObject json = parse(c.json);
+        const QJsonObject json = testing::jsonObject(c.json);
         ASSERT_FALSE(json.isEmpty());
         EXPECT_EQ(c.roundTrip(json), json);
     }
@@ -66,19 +63,28 @@ TEST(LoginRecordsTest, MissingOrWronglyTypedRequiredKeysFailTheRead) {
     };
     const QList<Case> cases = {
         {"login without device_id",
-         [] { LoginResponse::fromJson(parse(R"({"access_token":"t","user_id":"@a:h"})")); }},
+         [] {
+             LoginResponse::fromJson(
+                 testing::jsonObject(R"({"access_token":"t","user_id":"@a:h"})"));
+         }},
         {"login with a text expiry",
          [] {
-             LoginResponse::fromJson(parse(
+             LoginResponse::fromJson(testing::jsonObject(
                  R"({"access_token":"t","device_id":"D","user_id":"@a:h","expires_in_ms":"5"})"));
          }},
-        {"flow without type", [] { LoginFlow::fromJson(parse(R"({"get_login_token":true})")); }},
+        {"flow without type",
+         [] { LoginFlow::fromJson(testing::jsonObject(R"({"get_login_token":true})")); }},
         {"discovery without m.homeserver",
-         [] { WellKnownInfo::fromJson(parse(R"({"m.identity_server":{"base_url":"x"}})")); }},
+         [] {
+             WellKnownInfo::fromJson(
+                 testing::jsonObject(R"({"m.identity_server":{"base_url":"x"}})"));
+         }},
         {"discovery base_url not a text",
-         [] { WellKnownInfo::fromJson(parse(R"({"m.homeserver":{"base_url":1}})")); }},
+         [] {
+             WellKnownInfo::fromJson(testing::jsonObject(R"({"m.homeserver":{"base_url":1}})"));
+         }},
         {"refresh without access token",
-         [] { TokenRefreshResponse::fromJson(parse(R"({"refresh_token":"r"})")); }},
+         [] { TokenRefreshResponse::fromJson(testing::jsonObject(R"({"refresh_token":"r"})")); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,8 +93,9 @@ TEST(LoginRecordsTest, MissingOrWronglyTypedRequiredKeysFailTheRead) {
 }
 
 TEST(LoginRecordsTest, RefreshResultsCarryTheExpiryWhenTheServerGivesOne) {
-    const TokenRefreshResult matrix = TokenRefreshResult::fromRefreshResponse(
-        TokenRefreshResponse::fromJson(parse(R"({"access_token":"t","expires_in_ms":1500})")));
+    const TokenRefreshResult matrix =
+        TokenRefreshResult::fromRefreshResponse(TokenRefreshResponse::fromJson(
+            testing::jsonObject(R"({"access_token":"t","expires_in_ms":1500})")));
     EXPECT_EQ(matrix.accessToken, "t");
     EXPECT_EQ(matrix.refreshToken, std::nullopt);
     EXPECT_EQ(matrix.expiresIn, std::chrono::milliseconds(1500));
@@ -108,27 +115,29 @@ TEST(LoginRecordsTest, RefreshResultsCarryTheExpiryWhenTheServerGivesOne) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(TokenRefreshResult::fromOidcTokenResponse(parse(c.json)).expiresIn, c.expiresIn);
+        EXPECT_EQ(TokenRefreshResult::fromOidcTokenResponse(testing::jsonObject(c.json)).expiresIn,
+                  c.expiresIn);
     }
-    EXPECT_THROW(TokenRefreshResult::fromOidcTokenResponse(parse(R"({"access_token":"t"})")),
-                 FormatException);
+    EXPECT_THROW(
+        TokenRefreshResult::fromOidcTokenResponse(testing::jsonObject(R"({"access_token":"t"})")),
+        FormatException);
 }
 
 TEST(LoginRecordsTest, LoginAndRefreshSendNoAuthorization) {
     testing::FakeHttpServer server;
-    server.route("POST", QStringLiteral("/_matrix/client/v3/login"),
-                 [](const testing::RecordedRequest &) {
-                     return testing::ScriptedResponse::json(
-                         parse(R"({"access_token":"t","device_id":"D","user_id":"@a:h"})"));
-                 });
-    server.route("POST", QStringLiteral("/_matrix/client/v3/refresh"),
-                 [](const testing::RecordedRequest &) {
-                     return testing::ScriptedResponse::json(parse(R"({"access_token":"t2"})"));
-                 });
+    server.route(
+        "POST", QStringLiteral("/_matrix/client/v3/login"), [](const testing::RecordedRequest &) {
+            return testing::ScriptedResponse::json(
+                testing::jsonObject(R"({"access_token":"t","device_id":"D","user_id":"@a:h"})"));
+        });
+    server.route(
+        "POST", QStringLiteral("/_matrix/client/v3/refresh"), [](const testing::RecordedRequest &) {
+            return testing::ScriptedResponse::json(testing::jsonObject(R"({"access_token":"t2"})"));
+        });
     server.route("GET", QStringLiteral("/_matrix/client/v3/login"),
                  [](const testing::RecordedRequest &) {
                      return testing::ScriptedResponse::json(
-                         parse(R"({"flows":[{"type":"org.matrix.login.jwt"}]})"));
+                         testing::jsonObject(R"({"flows":[{"type":"org.matrix.login.jwt"}]})"));
                  });
     MatrixApi api(std::make_shared<NetworkHttpClient>(), server.baseUrl(), QStringLiteral("old"));
 
@@ -137,7 +146,8 @@ TEST(LoginRecordsTest, LoginAndRefreshSendNoAuthorization) {
     EXPECT_EQ(login.deviceId, "D");
     const testing::RecordedRequest sent = server.lastRequest();
     EXPECT_FALSE(sent.headers.contains("Authorization"));
-    EXPECT_EQ(sent.json(), parse(R"({"initial_device_display_name":"Desk","refresh_token":false,
+    EXPECT_EQ(sent.json(),
+              testing::jsonObject(R"({"initial_device_display_name":"Desk","refresh_token":false,
                                     "token":"jwt","type":"org.matrix.login.jwt"})"));
 
     await(api.login(QStringLiteral("Desk"), true, QStringLiteral("jwt"), QStringLiteral("D")));
@@ -145,7 +155,7 @@ TEST(LoginRecordsTest, LoginAndRefreshSendNoAuthorization) {
 
     EXPECT_EQ(await(api.refresh(QStringLiteral("r"))).accessToken, "t2");
     EXPECT_FALSE(server.lastRequest().headers.contains("Authorization"));
-    EXPECT_EQ(server.lastRequest().json(), parse(R"({"refresh_token":"r"})"));
+    EXPECT_EQ(server.lastRequest().json(), testing::jsonObject(R"({"refresh_token":"r"})"));
 
     const auto flows = await(api.getLoginFlows());
     ASSERT_TRUE(flows.has_value());

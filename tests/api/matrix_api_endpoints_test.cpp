@@ -5,6 +5,7 @@
 #include "support/coro.h"
 #include "support/fake_http_server.h"
 #include "support/matrix_spec_fixtures.h"
+#include "support/test_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,10 +21,6 @@ using testing::await;
 using testing::FakeHttpServer;
 using testing::ScriptedResponse;
 
-QJsonObject json(const char *text) {
-    return QJsonDocument::fromJson(text).object();
-}
-
 // The first example answer of a file of the Matrix specification that has the key.
 QJsonObject specAnswer(const char *file, const char *key) {
     const QString path =
@@ -37,11 +34,13 @@ QJsonObject specAnswer(const char *file, const char *key) {
     return {};
 }
 
-const QJsonObject memberEvent = json(R"({"type": "m.room.member", "state_key": "@bob:x",
+const QJsonObject memberEvent =
+    testing::jsonObject(R"({"type": "m.room.member", "state_key": "@bob:x",
     "sender": "@bob:x", "event_id": "$m1", "origin_server_ts": 1700000000000,
     "content": {"membership": "join"}})");
 
-const QJsonObject deviceKeysJson = json(R"({"user_id": "@alice:x", "device_id": "DEV1",
+const QJsonObject deviceKeysJson =
+    testing::jsonObject(R"({"user_id": "@alice:x", "device_id": "DEV1",
     "algorithms": ["m.olm.v1.curve25519-aes-sha2"], "keys": {"ed25519:DEV1": "edkey"},
     "signatures": {"@alice:x": {"ed25519:DEV1": "sig"}}})");
 
@@ -90,7 +89,7 @@ TEST_F(MatrixApiEndpointsTest, RequestsAndResults) {
                            .nextBatch,
                        "s2");
          },
-         json(R"({"next_batch": "s2"})"), "GET", "v3/sync",
+         testing::jsonObject(R"({"next_batch": "s2"})"), "GET", "v3/sync",
          "filter=f+1&since=s1&set_presence=unavailable&timeout=30000", std::nullopt},
         {"defineFilter",
          [](MatrixApi &api) {
@@ -98,7 +97,7 @@ TEST_F(MatrixApiEndpointsTest, RequestsAndResults) {
              filter.room.state.lazyLoadMembers = true;
              EXPECT_EQ(await(api.defineFilter(QStringLiteral("@alice:x"), filter)), "66696p");
          },
-         json(R"({"filter_id": "66696p"})"), "POST", "v3/user/%40alice%3Ax/filter", "",
+         testing::jsonObject(R"({"filter_id": "66696p"})"), "POST", "v3/user/%40alice%3Ax/filter", "",
          R"({"room":{"state":{"lazy_load_members":true}}})"},
         {"getTokenOwner",
          [](MatrixApi &api) {
@@ -131,7 +130,7 @@ TEST_F(MatrixApiEndpointsTest, RequestsAndResults) {
              EXPECT_EQ(*ids, (QList<ThirdPartyIdentifier>{{2, QStringLiteral("a@x.org"),
                                                            ThirdPartyIdentifierMedium::email, 1}}));
          },
-         json(R"({"threepids": [{"medium": "email", "address": "a@x.org", "validated_at": 1,
+         testing::jsonObject(R"({"threepids": [{"medium": "email", "address": "a@x.org", "validated_at": 1,
                                  "added_at": 2}]})"),
          "GET", "v3/account/3pid", "", std::nullopt},
         {"getDevices",
@@ -162,15 +161,15 @@ TEST_F(MatrixApiEndpointsTest, RequestsAndResults) {
         {"getProfileField",
          [](MatrixApi &api) {
              EXPECT_EQ(await(api.getProfileField(QStringLiteral("@alice:x"))),
-                       json(R"({"displayname": "Alice"})"));
+                       testing::jsonObject(R"({"displayname": "Alice"})"));
          },
-         json(R"({"displayname": "Alice"})"), "GET", "v3/profile/%40alice%3Ax/displayname", "",
+         testing::jsonObject(R"({"displayname": "Alice"})"), "GET", "v3/profile/%40alice%3Ax/displayname", "",
          std::nullopt},
         {"setProfileField",
          [](MatrixApi &api) {
              EXPECT_EQ(
                  await(api.setProfileField(QStringLiteral("@alice:x"), QStringLiteral("avatar_url"),
-                                           json(R"({"avatar_url": "mxc://x/y"})"))),
+                                           testing::jsonObject(R"({"avatar_url": "mxc://x/y"})"))),
                  QJsonObject());
          },
          QJsonObject(), "PUT", "v3/profile/%40alice%3Ax/avatar_url", "",
@@ -214,10 +213,10 @@ TEST_F(MatrixApiEndpointsTest, RequestsAndResults) {
          [](MatrixApi &api) {
              const auto counts =
                  await(api.uploadKeys(DeviceKeysRecord::fromJson(deviceKeysJson), QJsonObject(),
-                                      json(R"({"signed_curve25519:AAAAHQ": {"key": "k1"}})")));
+                                      testing::jsonObject(R"({"signed_curve25519:AAAAHQ": {"key": "k1"}})")));
              EXPECT_EQ(counts, (QMap<QString, qint64>{{"signed_curve25519", 20}}));
          },
-         json(R"({"one_time_key_counts": {"signed_curve25519": 20}})"), "POST", "v3/keys/upload",
+         testing::jsonObject(R"({"one_time_key_counts": {"signed_curve25519": 20}})"), "POST", "v3/keys/upload",
          "",
          R"({"device_keys":{"algorithms":["m.olm.v1.curve25519-aes-sha2"],"device_id":"DEV1","keys":{"ed25519:DEV1":"edkey"},"signatures":{"@alice:x":{"ed25519:DEV1":"sig"}},"user_id":"@alice:x"},"fallback_keys":{},"one_time_keys":{"signed_curve25519:AAAAHQ":{"key":"k1"}}})"},
         {"uploadKeys without device keys",
@@ -225,16 +224,16 @@ TEST_F(MatrixApiEndpointsTest, RequestsAndResults) {
              EXPECT_TRUE(
                  await(api.uploadKeys(std::nullopt, QJsonObject(), QJsonObject())).isEmpty());
          },
-         json(R"({"one_time_key_counts": {}})"), "POST", "v3/keys/upload", "",
+         testing::jsonObject(R"({"one_time_key_counts": {}})"), "POST", "v3/keys/upload", "",
          R"({"fallback_keys":{},"one_time_keys":{}})"},
         {"claimKeys always waits 10 s",
          [](MatrixApi &api) {
              const KeysClaimResponse claimed =
                  await(api.claimKeys({{"@bob:x", {{"BOBDEV", "signed_curve25519"}}}}));
              EXPECT_EQ(claimed.oneTimeKeys["@bob:x"]["BOBDEV"]["signed_curve25519:AAAA"],
-                       json(R"({"key": "k"})"));
+                       testing::jsonObject(R"({"key": "k"})"));
          },
-         json(
+         testing::jsonObject(
              R"({"one_time_keys": {"@bob:x": {"BOBDEV": {"signed_curve25519:AAAA": {"key": "k"}}}}})"),
          "POST", "v3/keys/claim", "",
          R"({"one_time_keys":{"@bob:x":{"BOBDEV":"signed_curve25519"}},"timeout":10000})"},
@@ -244,7 +243,7 @@ TEST_F(MatrixApiEndpointsTest, RequestsAndResults) {
              ASSERT_TRUE(keys.deviceKeys);
              EXPECT_TRUE(keys.deviceKeys->contains("@bob:x"));
          },
-         json(R"({"device_keys": {"@bob:x": {}}})"), "POST", "v3/keys/query", "",
+         testing::jsonObject(R"({"device_keys": {"@bob:x": {}}})"), "POST", "v3/keys/query", "",
          R"({"device_keys":{"@bob:x":[]}})"},
         {"queryKeys with timeout",
          [](MatrixApi &api) {
@@ -255,12 +254,12 @@ TEST_F(MatrixApiEndpointsTest, RequestsAndResults) {
         {"uploadCrossSigningSignatures",
          [](MatrixApi &api) {
              const auto failures = await(api.uploadCrossSigningSignatures(
-                 {{"@alice:x", {{"DEV1", json(R"({"user_id": "@alice:x"})")}}}}));
+                 {{"@alice:x", {{"DEV1", testing::jsonObject(R"({"user_id": "@alice:x"})")}}}}));
              ASSERT_TRUE(failures);
              EXPECT_EQ((*failures)["@alice:x"]["DEV1"],
-                       json(R"({"errcode": "M_INVALID_SIGNATURE"})"));
+                       testing::jsonObject(R"({"errcode": "M_INVALID_SIGNATURE"})"));
          },
-         json(R"({"failures": {"@alice:x": {"DEV1": {"errcode": "M_INVALID_SIGNATURE"}}}})"),
+         testing::jsonObject(R"({"failures": {"@alice:x": {"DEV1": {"errcode": "M_INVALID_SIGNATURE"}}}})"),
          "POST", "v3/keys/signatures/upload", "",
          R"({"@alice:x":{"DEV1":{"user_id":"@alice:x"}}})"},
         {"uploadCrossSigningSignatures without failures",
@@ -274,9 +273,9 @@ TEST_F(MatrixApiEndpointsTest, RequestsAndResults) {
                  QStringLiteral("!r:x"), QStringLiteral("se/ss"), QStringLiteral("2")));
              EXPECT_EQ(data.firstMessageIndex, 1);
              EXPECT_TRUE(data.isVerified);
-             EXPECT_EQ(data.sessionData, json(R"({"ciphertext": "c"})"));
+             EXPECT_EQ(data.sessionData, testing::jsonObject(R"({"ciphertext": "c"})"));
          },
-         json(R"({"first_message_index": 1, "forwarded_count": 0, "is_verified": true,
+         testing::jsonObject(R"({"first_message_index": 1, "forwarded_count": 0, "is_verified": true,
                   "session_data": {"ciphertext": "c"}})"),
          "GET", "v3/room_keys/keys/!r%3Ax/se%2Fss", "version=2", std::nullopt},
         {"getRoomKeysVersionCurrent",
@@ -285,13 +284,13 @@ TEST_F(MatrixApiEndpointsTest, RequestsAndResults) {
              EXPECT_EQ(info.version, "1");
              EXPECT_EQ(info.count, 3);
          },
-         json(R"({"algorithm": "m.megolm_backup.v1.curve25519-aes-sha2",
+         testing::jsonObject(R"({"algorithm": "m.megolm_backup.v1.curve25519-aes-sha2",
                   "auth_data": {"public_key": "p"}, "count": 3, "etag": "e", "version": "1"})"),
          "GET", "v3/room_keys/version", "", std::nullopt},
         {"sendToDevice",
          [](MatrixApi &api) {
              await(api.sendToDevice(QStringLiteral("m.room_key_request"), QStringLiteral("t 1"),
-                                    {{"@bob:x", {{"*", json(R"({"action": "cancel"})")}}}}));
+                                    {{"@bob:x", {{"*", testing::jsonObject(R"({"action": "cancel"})")}}}}));
          },
          QJsonObject(), "PUT", "v3/sendToDevice/m.room_key_request/t%201", "",
          R"({"messages":{"@bob:x":{"*":{"action":"cancel"}}}})"},
@@ -302,9 +301,9 @@ TEST_F(MatrixApiEndpointsTest, RequestsAndResults) {
              EXPECT_EQ(await(api.getRoomStateWithKey(QStringLiteral("!r:x"),
                                                      QStringLiteral("m.room.member"),
                                                      QStringLiteral("@bob:x"))),
-                       json(R"({"membership": "join"})"));
+                       testing::jsonObject(R"({"membership": "join"})"));
          },
-         json(R"({"membership": "join"})"), "GET", "v3/rooms/!r%3Ax/state/m.room.member/%40bob%3Ax",
+         testing::jsonObject(R"({"membership": "join"})"), "GET", "v3/rooms/!r%3Ax/state/m.room.member/%40bob%3Ax",
          "", std::nullopt},
         {"getRoomStateWithKey as event with empty state key",
          [](MatrixApi &api) {
@@ -336,7 +335,7 @@ TEST_F(MatrixApiEndpointsTest, RequestsAndResults) {
              await(
                  api.getRoomEvents(QStringLiteral("!r:x"), Direction::f, 1, QStringLiteral("{}")));
          },
-         json(R"({"chunk": [], "start": "s"})"), "GET", "v3/rooms/!r%3Ax/messages",
+         testing::jsonObject(R"({"chunk": [], "start": "s"})"), "GET", "v3/rooms/!r%3Ax/messages",
          "dir=f&limit=1&filter=%7B%7D", std::nullopt},
         {"getEventContext always asks for 30",
          [](MatrixApi &api) {
@@ -362,7 +361,7 @@ TEST_F(MatrixApiEndpointsTest, RequestsAndResults) {
              await(api.getRelatingEvents(QStringLiteral("!r:x"), QStringLiteral("$e"),
                                          QStringLiteral("m.annotation")));
          },
-         json(R"({"chunk": []})"), "GET", "v1/rooms/!r%3Ax/relations/%24e/m.annotation", "",
+         testing::jsonObject(R"({"chunk": []})"), "GET", "v1/rooms/!r%3Ax/relations/%24e/m.annotation", "",
          std::nullopt},
         {"getOneRoomEvent",
          [](MatrixApi &api) {
@@ -401,7 +400,7 @@ TEST_F(MatrixApiEndpointsTest, RequestsAndResults) {
              EXPECT_EQ(
                  await(api.sendMessage(QStringLiteral("!r:x"), QStringLiteral("m.room.message"),
                                        QStringLiteral("txn 1"),
-                                       json(R"({"msgtype": "m.text", "body": "hi"})"))),
+                                       testing::jsonObject(R"({"msgtype": "m.text", "body": "hi"})"))),
                  "$YUwRidLecu:example.com");
          },
          specAnswer("room_send.yaml", "event_id"), "PUT",
@@ -432,19 +431,19 @@ TEST_F(MatrixApiEndpointsTest, RequestsAndResults) {
         {"createRoom with everything",
          [](MatrixApi &api) {
              CreateRoomRequest request;
-             request.creationContent = json(R"({"m.federate": false})");
+             request.creationContent = testing::jsonObject(R"({"m.federate": false})");
              request.initialState =
                  QList<InitialStateEvent>{{QStringLiteral("m.room.encryption"),
-                                           json(R"({"algorithm": "m.megolm.v1.aes-sha2"})")}};
+                                           testing::jsonObject(R"({"algorithm": "m.megolm.v1.aes-sha2"})")}};
              request.invite = QStringList{"@bob:x"};
              request.isDirect = true;
              request.name = QStringLiteral("Team");
-             request.powerLevelContentOverride = json(R"({"events_default": 50})");
+             request.powerLevelContentOverride = testing::jsonObject(R"({"events_default": 50})");
              request.preset = CreateRoomPreset::trustedPrivateChat;
              request.privateVisibility = true;
              EXPECT_EQ(await(api.createRoom(request)), "!new:x");
          },
-         json(R"({"room_id": "!new:x"})"), "POST", "v3/createRoom", "",
+         testing::jsonObject(R"({"room_id": "!new:x"})"), "POST", "v3/createRoom", "",
          R"({"creation_content":{"m.federate":false},"initial_state":[{"content":{"algorithm":"m.megolm.v1.aes-sha2"},"type":"m.room.encryption"}],"invite":["@bob:x"],"is_direct":true,"name":"Team","power_level_content_override":{"events_default":50},"preset":"trusted_private_chat","visibility":"private"})"},
         {"joinRoom",
          [](MatrixApi &api) {
@@ -464,7 +463,7 @@ TEST_F(MatrixApiEndpointsTest, RequestsAndResults) {
          "via=a.org&via=b.org", "{}"},
         {"joinRoomByIdOrAlias without servers",
          [](MatrixApi &api) { await(api.joinRoomByIdOrAlias(QStringLiteral("!r:x"))); },
-         json(R"({"room_id": "!r:x"})"), "POST", "v3/join/!r%3Ax", "", "{}"},
+         testing::jsonObject(R"({"room_id": "!r:x"})"), "POST", "v3/join/!r%3Ax", "", "{}"},
         {"leaveRoom", [](MatrixApi &api) { await(api.leaveRoom(QStringLiteral("!r:x"))); },
          QJsonObject(), "POST", "v3/rooms/!r%3Ax/leave", "", "{}"},
         {"forgetRoom", [](MatrixApi &api) { await(api.forgetRoom(QStringLiteral("!r:x"))); },
@@ -488,7 +487,7 @@ TEST_F(MatrixApiEndpointsTest, RequestsAndResults) {
              EXPECT_EQ(await(api.upgradeRoom(QStringLiteral("!r:x"), QStringLiteral("11"))),
                        "!new:x");
          },
-         json(R"({"replacement_room": "!new:x"})"), "POST", "v3/rooms/!r%3Ax/upgrade", "",
+         testing::jsonObject(R"({"replacement_room": "!new:x"})"), "POST", "v3/rooms/!r%3Ax/upgrade", "",
          R"({"new_version":"11"})"},
     };
     for (const Case &c : cases) {
@@ -533,7 +532,7 @@ TEST_F(MatrixApiEndpointsTest, AnswersWithoutTheResultFail) {
              await(api.sendMessage(QStringLiteral("!r:x"), QStringLiteral("m.room.message"),
                                    QStringLiteral("t"), QJsonObject()));
          },
-         json(R"({"event_id": 5})")},
+         testing::jsonObject(R"({"event_id": 5})")},
         {"joinRoom without room_id",
          [](MatrixApi &api) { await(api.joinRoom(QStringLiteral("!r:x"))); }, QJsonObject()},
         {"upgradeRoom without replacement_room",
@@ -541,18 +540,18 @@ TEST_F(MatrixApiEndpointsTest, AnswersWithoutTheResultFail) {
          QJsonObject()},
         {"uploadKeys with a count that is not an integer",
          [](MatrixApi &api) { await(api.uploadKeys(std::nullopt, {}, {})); },
-         json(R"({"one_time_key_counts": {"signed_curve25519": "20"}})")},
+         testing::jsonObject(R"({"one_time_key_counts": {"signed_curve25519": "20"}})")},
         {"uploadKeys without counts",
          [](MatrixApi &api) { await(api.uploadKeys(std::nullopt, {}, {})); }, QJsonObject()},
         {"getJoinedRooms with a room that is not text",
          [](MatrixApi &api) { await(api.getJoinedRooms()); },
-         json(R"({"joined_rooms": ["!a:x", 3]})")},
+         testing::jsonObject(R"({"joined_rooms": ["!a:x", 3]})")},
         {"getDevices with devices not a list", [](MatrixApi &api) { await(api.getDevices()); },
-         json(R"({"devices": {}})")},
+         testing::jsonObject(R"({"devices": {}})")},
         {"getTokenOwner without user_id", [](MatrixApi &api) { await(api.getTokenOwner()); },
-         json(R"({"device_id": "D"})")},
+         testing::jsonObject(R"({"device_id": "D"})")},
         {"getTokenOwner with a text guest flag", [](MatrixApi &api) { await(api.getTokenOwner()); },
-         json(R"({"user_id": "@a:x", "is_guest": "no"})")},
+         testing::jsonObject(R"({"user_id": "@a:x", "is_guest": "no"})")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -594,7 +593,8 @@ TEST_F(MatrixApiEndpointsTest, EndpointsNeedingTokenFailWithoutOne) {
     EXPECT_THROW(await(api.joinRoom(QStringLiteral("!r:x"))), Exception);
     EXPECT_EQ(server.requestCount(), 0);
 
-    server.enqueue("GET", "/*", ScriptedResponse::json(json(R"({"versions": ["v1.1"]})")));
+    server.enqueue("GET", "/*",
+                   ScriptedResponse::json(testing::jsonObject(R"({"versions": ["v1.1"]})")));
     await(api.getVersions());
     EXPECT_FALSE(server.lastRequest().headers.contains("authorization"));
 }

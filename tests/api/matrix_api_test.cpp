@@ -5,6 +5,7 @@
 #include "api/network_http_client.h"
 #include "support/coro.h"
 #include "support/fake_http_server.h"
+#include "support/test_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,10 +17,6 @@ namespace {
 
 using testing::FakeHttpServer;
 using testing::ScriptedResponse;
-
-QJsonObject json(const char *text) {
-    return QJsonDocument::fromJson(text).object();
-}
 
 // What a caller sees of a failed operation.
 struct Failure {
@@ -77,7 +74,7 @@ TEST_F(MatrixApiTest, EndpointSendsPathParametersAndBearerUnderTheBasePath) {
     const QJsonObject content = testing::await(
         api.getAccountData(QStringLiteral("@alice:example.org"), QStringLiteral("m.direct")));
 
-    EXPECT_EQ(content, json(R"({"rooms": ["!a:x"]})"));
+    EXPECT_EQ(content, testing::jsonObject(R"({"rooms": ["!a:x"]})"));
     ASSERT_EQ(server.requestCount(), 1);
     const auto request = server.lastRequest();
     EXPECT_EQ(request.method, "GET");
@@ -114,18 +111,21 @@ TEST_F(MatrixApiTest, EndpointRefusals) {
     const Case cases[] = {
         {"401 with flows, no errcode",
          ScriptedResponse::json(
-             json(R"({"flows": [{"stages": ["m.login.password"]}], "session": "s1"})"), 401),
+             testing::jsonObject(
+                 R"({"flows": [{"stages": ["m.login.password"]}], "session": "s1"})"),
+             401),
          "MatrixException", "M_FORBIDDEN: Require additional authentication"},
         {"403 with errcode",
          ScriptedResponse::matrixError(403, "M_FORBIDDEN", "You are not allowed"),
          "MatrixException", "M_FORBIDDEN: You are not allowed"},
-        {"500 JSON without errcode", ScriptedResponse::json(json(R"({"error": "boom"})"), 500),
-         "Exception", "http error response"},
+        {"500 JSON without errcode",
+         ScriptedResponse::json(testing::jsonObject(R"({"error": "boom"})"), 500), "Exception",
+         "http error response"},
         {"502 HTML page", ScriptedResponse::raw("<html>Bad gateway</html>", "text/html", 502),
          "Exception", "http error response"},
         {"204 empty", ScriptedResponse::empty(204), "Exception", "http error response"},
-        {"201 with JSON", ScriptedResponse::json(json(R"({"rooms": []})"), 201), "Exception",
-         "http error response"},
+        {"201 with JSON", ScriptedResponse::json(testing::jsonObject(R"({"rooms": []})"), 201),
+         "Exception", "http error response"},
         {"200 not JSON", ScriptedResponse::raw("<html>ok</html>", "text/html"), "FormatException",
          ""},
         {"200 not UTF-8", ScriptedResponse::raw("{\"a\": \"\xff\"}", "application/json"),
@@ -146,10 +146,11 @@ TEST_F(MatrixApiTest, EndpointRefusals) {
 }
 
 TEST_F(MatrixApiTest, RefusedUiaChallengeCarriesFlowsAndSession) {
-    server.enqueue(
-        "GET", "/*",
-        ScriptedResponse::json(
-            json(R"({"flows": [{"stages": ["m.login.password"]}], "session": "s1"})"), 401));
+    server.enqueue("GET", "/*",
+                   ScriptedResponse::json(
+                       testing::jsonObject(
+                           R"({"flows": [{"stages": ["m.login.password"]}], "session": "s1"})"),
+                       401));
 
     const Failure failure = failureOf(
         api.getAccountData(QStringLiteral("@alice:example.org"), QStringLiteral("m.direct")));
@@ -303,7 +304,7 @@ TEST_F(MatrixApiTest, GenericRequestAnswers) {
          "upstream down",
          {}},
         {"500 JSON text",
-         ScriptedResponse::json(json(R"({"errcode": "M_UNKNOWN"})"), 500),
+         ScriptedResponse::json(testing::jsonObject(R"({"errcode": "M_UNKNOWN"})"), 500),
          "Exception",
          R"({"errcode":"M_UNKNOWN"})",
          {}},
@@ -323,9 +324,9 @@ TEST_F(MatrixApiTest, GenericRequestAnswers) {
          "M_FORBIDDEN: Require additional authentication",
          {}},
         {"200 array", ScriptedResponse::json(QJsonArray{1, "two"}), "none", "",
-         json(R"({"chunk": [1, "two"]})")},
-        {"200 object", ScriptedResponse::json(json(R"({"a": 1})")), "none", "",
-         json(R"({"a": 1})")},
+         testing::jsonObject(R"({"chunk": [1, "two"]})")},
+        {"200 object", ScriptedResponse::json(testing::jsonObject(R"({"a": 1})")), "none", "",
+         testing::jsonObject(R"({"a": 1})")},
         {"200 null", ScriptedResponse::raw("null", "application/json"), "FormatException", "", {}},
         {"200 number", ScriptedResponse::raw("5", "application/json"), "FormatException", "", {}},
         {"200 Latin-1 text by charset",
@@ -430,24 +431,27 @@ TEST_F(MatrixExceptionTest, DerivedValues) {
     };
     const QList<AuthenticationFlow> sso{AuthenticationFlow{{"m.login.sso"}}};
     const Case cases[] = {
-        {"unknown errcode", json(R"({"errcode": "M_SOMETHING_NEW"})"), std::nullopt,
+        {"unknown errcode", testing::jsonObject(R"({"errcode": "M_SOMETHING_NEW"})"), std::nullopt,
          "M_SOMETHING_NEW", MatrixError::M_UNKNOWN, "Unknown error", false, std::nullopt},
-        {"known errcode", json(R"({"errcode": "M_LIMIT_EXCEEDED", "error": "Slow down"})"),
+        {"known errcode",
+         testing::jsonObject(R"({"errcode": "M_LIMIT_EXCEEDED", "error": "Slow down"})"),
          std::nullopt, "M_LIMIT_EXCEEDED", MatrixError::M_LIMIT_EXCEEDED, "Slow down", false,
          std::nullopt},
         {"flows element whose stages is not a list is skipped",
-         json(R"({"flows": [{"stages": "m.login.password"}, {"stages": ["m.login.sso"]}, 5,
+         testing::jsonObject(
+             R"({"flows": [{"stages": "m.login.password"}, {"stages": ["m.login.sso"]}, 5,
                            {"stages": ["m.login.sso", 7]}]})"),
          std::nullopt, "M_FORBIDDEN", MatrixError::M_FORBIDDEN, "Require additional authentication",
          true, sso},
-        {"flows not a list", json(R"({"flows": {}, "session": "s"})"), std::nullopt, "M_UNKNOWN",
-         MatrixError::M_UNKNOWN, "Unknown error", false, std::nullopt},
+        {"flows not a list", testing::jsonObject(R"({"flows": {}, "session": "s"})"), std::nullopt,
+         "M_UNKNOWN", MatrixError::M_UNKNOWN, "Unknown error", false, std::nullopt},
         {"status 401 without flows", QJsonObject{}, 401, "M_FORBIDDEN", MatrixError::M_FORBIDDEN,
          "Require additional authentication", true, std::nullopt},
-        {"status 403 with flows", json(R"({"flows": [{"stages": ["m.login.sso"]}]})"), 403,
-         "M_UNKNOWN", MatrixError::M_UNKNOWN, "Unknown error", false, sso},
-        {"errcode of wrong type", json(R"({"errcode": 5, "error": ["x"]})"), std::nullopt,
-         "M_UNKNOWN", MatrixError::M_UNKNOWN, "Unknown error", false, std::nullopt},
+        {"status 403 with flows",
+         testing::jsonObject(R"({"flows": [{"stages": ["m.login.sso"]}]})"), 403, "M_UNKNOWN",
+         MatrixError::M_UNKNOWN, "Unknown error", false, sso},
+        {"errcode of wrong type", testing::jsonObject(R"({"errcode": 5, "error": ["x"]})"),
+         std::nullopt, "M_UNKNOWN", MatrixError::M_UNKNOWN, "Unknown error", false, std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -467,13 +471,15 @@ TEST_F(MatrixExceptionTest, DerivedValues) {
 }
 
 TEST_F(MatrixExceptionTest, OtherFields) {
-    const MatrixException e(json(R"({"errcode": "M_UNKNOWN_TOKEN", "retry_after_ms": 2500,
+    const MatrixException e(
+        testing::jsonObject(R"({"errcode": "M_UNKNOWN_TOKEN", "retry_after_ms": 2500,
         "soft_logout": true, "session": "s9", "params": {"m.login.terms": {"policies": {}}},
         "completed": ["m.login.dummy"]})"));
     EXPECT_EQ(e.retryAfterMs(), 2500);
     EXPECT_EQ(e.softLogout(), true);
     EXPECT_EQ(e.session(), "s9");
-    EXPECT_EQ(e.authenticationParams(), json(R"({"m.login.terms": {"policies": {}}})"));
+    EXPECT_EQ(e.authenticationParams(),
+              testing::jsonObject(R"({"m.login.terms": {"policies": {}}})"));
     EXPECT_EQ(e.completedAuthenticationFlows(), QStringList{"m.login.dummy"});
 
     const MatrixException bare(QJsonObject{});

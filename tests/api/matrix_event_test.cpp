@@ -3,6 +3,7 @@
 #include "api/matrix_event.h"
 #include "api/presence_event.h"
 #include "support/matrix_spec_fixtures.h"
+#include "support/test_json.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -13,28 +14,12 @@
 namespace zv {
 namespace {
 
-QJsonObject parseObject(const char *text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
-QString compact(const QJsonObject &json) {
-    return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
-}
-
 class EventRecordTest : public ::testing::Test {
 protected:
     void SetUp() override { Logger::instance().entries.clear(); }
     void TearDown() override { Logger::instance().entries.clear(); }
 
-    static QStringList warnings() {
-        QStringList texts;
-        for (const LogEvent &entry : Logger::instance().entries) {
-            if (entry.level == LogLevel::warning) {
-                texts.append(entry.text());
-            }
-        }
-        return texts;
-    }
+    static QStringList warnings() { return testing::loggedTexts(LogLevel::warning); }
 };
 
 TEST_F(EventRecordTest, MatrixEventReadsAndWritesBack) {
@@ -73,9 +58,10 @@ TEST_F(EventRecordTest, MatrixEventReadsAndWritesBack) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QJsonObject input = parseObject(c.input);
-        const QJsonObject expected = *c.expected ? parseObject(c.expected) : input;
-        EXPECT_EQ(compact(MatrixEvent::fromJson(input).toJson()), compact(expected));
+        const QJsonObject input = testing::jsonObject(c.input);
+        const QJsonObject expected = *c.expected ? testing::jsonObject(c.expected) : input;
+        EXPECT_EQ(testing::compactJson(MatrixEvent::fromJson(input).toJson()),
+                  testing::compactJson(expected));
     }
     EXPECT_TRUE(warnings().isEmpty());
 }
@@ -125,7 +111,7 @@ TEST_F(EventRecordTest, MatrixEventFailsOnBadRequiredOrStrictKeys) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            MatrixEvent::fromJson(parseObject(c.input));
+            MatrixEvent::fromJson(testing::jsonObject(c.input));
             ADD_FAILURE() << "read did not fail";
         } catch (const FormatException &e) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.messagePart)))
@@ -135,11 +121,12 @@ TEST_F(EventRecordTest, MatrixEventFailsOnBadRequiredOrStrictKeys) {
 }
 
 TEST_F(EventRecordTest, StateKeyIsLenientAndWrittenPerLevel) {
-    const QJsonObject noStateKey = parseObject(R"({"type":"t","content":{},"sender":"@a:x"})");
-    EXPECT_EQ(compact(StrippedStateEvent::fromJson(noStateKey).toJson()),
+    const QJsonObject noStateKey =
+        testing::jsonObject(R"({"type":"t","content":{},"sender":"@a:x"})");
+    EXPECT_EQ(testing::compactJson(StrippedStateEvent::fromJson(noStateKey).toJson()),
               R"({"content":{},"sender":"@a:x","state_key":null,"type":"t"})");
 
-    const QJsonObject numberStateKey = parseObject(
+    const QJsonObject numberStateKey = testing::jsonObject(
         R"({"type":"t","content":{},"sender":"@a:x","state_key":3,"event_id":"$1","origin_server_ts":1})");
     const MatrixEvent event = MatrixEvent::fromJson(numberStateKey);
     EXPECT_FALSE(event.stateKey.has_value());
@@ -149,7 +136,7 @@ TEST_F(EventRecordTest, StateKeyIsLenientAndWrittenPerLevel) {
 }
 
 TEST_F(EventRecordTest, RecordKeepsItsOwnCopyOfContent) {
-    QJsonObject source = parseObject(
+    QJsonObject source = testing::jsonObject(
         R"({"type":"t","content":{"list":[1]},"sender":"@a:x","event_id":"$1","origin_server_ts":1,"unsigned":{"age":1}})");
     const MatrixEvent event = MatrixEvent::fromJson(source);
 
@@ -179,15 +166,15 @@ TEST_F(EventRecordTest, PresenceEventReadsTypedAndRawContent) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QJsonObject json = parseObject(R"({"type":"m.presence","sender":"@a:x"})");
-        json["content"] = parseObject(c.content);
+        QJsonObject json = testing::jsonObject(R"({"type":"m.presence","sender":"@a:x"})");
+        json["content"] = testing::jsonObject(c.content);
         const PresenceEvent event = PresenceEvent::fromJson(json);
         EXPECT_EQ(event.presence.presence, c.presence);
         EXPECT_EQ(event.content, json["content"].toObject());
-        EXPECT_EQ(compact(event.toJson()), compact(json));
+        EXPECT_EQ(testing::compactJson(event.toJson()), testing::compactJson(json));
     }
     EXPECT_THROW(PresenceEvent::fromJson(
-                     parseObject(R"({"type":"m.presence","sender":"@a:x","content":[]})")),
+                     testing::jsonObject(R"({"type":"m.presence","sender":"@a:x","content":[]})")),
                  FormatException);
 }
 
@@ -251,7 +238,7 @@ TEST_F(EventRecordTest, EverySpecEventExampleReadsAndWritesBack) {
             QJsonObject expected;
             try {
                 const QJsonObject written = readAndWriteByShape(element.toObject(), expected);
-                EXPECT_EQ(compact(written), compact(expected));
+                EXPECT_EQ(testing::compactJson(written), testing::compactJson(expected));
                 ++events;
             } catch (const FormatException &e) {
                 ADD_FAILURE() << e.message().toStdString();

@@ -4,6 +4,7 @@
 #include "api/keys_query_response.h"
 #include "api/matrix_signable_key.h"
 #include "support/spec_yaml.h"
+#include "support/test_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,10 +16,6 @@ namespace {
 
 const QString specDir = QStringLiteral(ZV_FIXTURES_DIR "/matrix-spec/data/api/client-server/");
 
-QJsonObject parse(const char *json) {
-    return QJsonDocument::fromJson(json).object();
-}
-
 QJsonObject responseExample(const QString &file, const QString &path, const QString &method) {
     return testing::specSchemaExample(specDir + file, {"paths", path, method, "responses", "200",
                                                        "content", "application/json", "schema"})
@@ -26,7 +23,7 @@ QJsonObject responseExample(const QString &file, const QString &path, const QStr
 }
 
 TEST(MatrixSignableKeyTest, DeviceKeysKeepKeysTheyDoNotModel) {
-    const QJsonObject json = parse(R"({
+    const QJsonObject json = testing::jsonObject(R"({
         "user_id": "@alice:example.com", "device_id": "JLAFKJWSCS",
         "algorithms": ["m.olm.v1.curve25519-aes-sha2"],
         "keys": {"ed25519:JLAFKJWSCS": "key"},
@@ -86,10 +83,11 @@ TEST(MatrixSignableKeyTest, ReadingTable) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.fails) {
-            EXPECT_THROW(DeviceKeysRecord::fromJson(parse(c.json)), FormatException);
+            EXPECT_THROW(DeviceKeysRecord::fromJson(testing::jsonObject(c.json)), FormatException);
             continue;
         }
-        EXPECT_EQ(DeviceKeysRecord::fromJson(parse(c.json)).toJson(), parse(c.written));
+        EXPECT_EQ(DeviceKeysRecord::fromJson(testing::jsonObject(c.json)).toJson(),
+                  testing::jsonObject(c.written));
     }
 }
 
@@ -157,7 +155,7 @@ TEST(MatrixSignableKeyTest, SpecKeysClaimAnswerRoundTrips) {
     };
     for (const Case &c : failing) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(KeysClaimResponse::fromJson(parse(c.json)), FormatException);
+        EXPECT_THROW(KeysClaimResponse::fromJson(testing::jsonObject(c.json)), FormatException);
     }
 }
 
@@ -168,7 +166,8 @@ TEST(CanonicalJsonTest, Table) {
         QByteArray expected;
     };
     const Case cases[] = {
-        {"keys sorted, no white space", parse(R"({"b": 2, "a": [1, true, null], "c": {}})"),
+        {"keys sorted, no white space",
+         testing::jsonObject(R"({"b": 2, "a": [1, true, null], "c": {}})"),
          R"({"a":[1,true,null],"b":2,"c":{}})"},
         {"escapes only what JSON needs",
          QJsonObject{{"k", QString::fromUtf8("\"\\\n\x01/\xE6\x97\xA5")}},

@@ -4,6 +4,7 @@
 #include "api/get_room_events_response.h"
 #include "api/sync_filter.h"
 #include "support/spec_yaml.h"
+#include "support/test_json.h"
 
 #include <QJsonDocument>
 
@@ -13,10 +14,6 @@ namespace zv {
 namespace {
 
 const QString specDir = QStringLiteral(ZV_FIXTURES_DIR "/matrix-spec/data/api/client-server/");
-
-QJsonObject parse(const char *json) {
-    return QJsonDocument::fromJson(json).object();
-}
 
 TEST(PagedEventResponsesTest, SpecExamplesRoundTrip) {
     const QJsonObject history =
@@ -106,7 +103,7 @@ TEST(SyncFilterTest, WritingTable) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.written, parse(c.expected));
+        EXPECT_EQ(c.written, testing::jsonObject(c.expected));
     }
 }
 

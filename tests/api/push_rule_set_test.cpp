@@ -2,6 +2,7 @@
 #include "api/logger.h"
 #include "api/push_rule_set.h"
 #include "support/matrix_spec_fixtures.h"
+#include "support/test_json.h"
 
 #include <QJsonDocument>
 
@@ -11,10 +12,6 @@ namespace zv {
 namespace {
 
 const QString specData = QStringLiteral(ZV_FIXTURES_DIR "/matrix-spec/data/");
-
-QJsonObject parse(const char *json) {
-    return QJsonDocument::fromJson(json).object();
-}
 
 class PushRuleSetTest : public ::testing::Test {
 protected:
@@ -100,15 +97,15 @@ TEST_F(PushRuleSetTest, ReadingAndWritingTable) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QJsonObject json = parse(c.json);
+        const QJsonObject json = testing::jsonObject(c.json);
         ASSERT_FALSE(json.isEmpty());
-        EXPECT_EQ(PushRuleSet::fromJson(json).toJson(), parse(c.written));
-        EXPECT_EQ(PushRuleSet::fromJsonLenient(json).toJson(), parse(c.written));
+        EXPECT_EQ(PushRuleSet::fromJson(json).toJson(), testing::jsonObject(c.written));
+        EXPECT_EQ(PushRuleSet::fromJsonLenient(json).toJson(), testing::jsonObject(c.written));
     }
 }
 
 TEST_F(PushRuleSetTest, MalformedRuleCostsOnlyThatRule) {
-    const QJsonObject json = parse(R"({
+    const QJsonObject json = testing::jsonObject(R"({
         "override": [
             {"actions": [], "default": true, "enabled": false, "rule_id": ".m.rule.master"},
             {"actions": ["notify"], "default": true, "enabled": "yes",

@@ -2,6 +2,7 @@
 #include "api/logger.h"
 #include "api/sync_update.h"
 #include "support/matrix_spec_fixtures.h"
+#include "support/test_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,14 +11,6 @@
 
 namespace zv {
 namespace {
-
-QJsonObject parseObject(const char *text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
-QString compact(const QJsonObject &json) {
-    return QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
-}
 
 QJsonObject wrap(const QJsonArray &events) {
     return {{"events", events}};
@@ -101,15 +94,7 @@ protected:
     void SetUp() override { Logger::instance().entries.clear(); }
     void TearDown() override { Logger::instance().entries.clear(); }
 
-    static QStringList warnings() {
-        QStringList texts;
-        for (const LogEvent &entry : Logger::instance().entries) {
-            if (entry.level == LogLevel::warning) {
-                texts.append(entry.text());
-            }
-        }
-        return texts;
-    }
+    static QStringList warnings() { return testing::loggedTexts(LogLevel::warning); }
 };
 
 QStringList eventIds(const QList<MatrixEvent> &events) {
@@ -192,7 +177,7 @@ TEST_F(SyncUpdateTest, SkipsOnlyTheUnreadableEventAndKeepsItsRoom) {
     joined["!b:example.org"] = roomB;
     rooms["join"] = joined;
     expected["rooms"] = rooms;
-    EXPECT_EQ(compact(update.toJson()), compact(expected));
+    EXPECT_EQ(testing::compactJson(update.toJson()), testing::compactJson(expected));
 }
 
 TEST_F(SyncUpdateTest, ReadsAndWritesEdgeCases) {
@@ -237,10 +222,10 @@ TEST_F(SyncUpdateTest, ReadsAndWritesEdgeCases) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(compact(SyncUpdate::fromJson(parseObject(c.input)).toJson()),
-                  compact(parseObject(c.written)));
+        EXPECT_EQ(testing::compactJson(SyncUpdate::fromJson(testing::jsonObject(c.input)).toJson()),
+                  testing::compactJson(testing::jsonObject(c.written)));
     }
-    const SyncUpdate unknownPresence = SyncUpdate::fromJson(parseObject(
+    const SyncUpdate unknownPresence = SyncUpdate::fromJson(testing::jsonObject(
         R"({"presence":{"events":[{"type":"m.presence","sender":"@a:x","content":{"presence":"away"}}]}})"));
     EXPECT_EQ(unknownPresence.presence->at(0).presence.presence, PresenceType::offline);
 }
@@ -264,8 +249,8 @@ TEST_F(SyncUpdateTest, UnreadableTopLevelEventIsSkippedAlone) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Logger::instance().entries.clear();
-        EXPECT_EQ(compact(SyncUpdate::fromJson(parseObject(c.input)).toJson()),
-                  compact(parseObject(c.written)));
+        EXPECT_EQ(testing::compactJson(SyncUpdate::fromJson(testing::jsonObject(c.input)).toJson()),
+                  testing::compactJson(testing::jsonObject(c.written)));
         ASSERT_EQ(Logger::instance().entries.size(), 1);
         EXPECT_TRUE(Logger::instance().entries[0].message.contains("of the sync answer"));
     }
@@ -298,7 +283,7 @@ TEST_F(SyncUpdateTest, SpecSyncExampleReadsAndWritesBack) {
     join["!726s6s6q:example.com"] = room;
     rooms["join"] = join;
     example["rooms"] = rooms;
-    EXPECT_EQ(compact(update.toJson()), compact(example));
+    EXPECT_EQ(testing::compactJson(update.toJson()), testing::compactJson(example));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "api/versions_response.h"
 #include "support/matrix_spec_fixtures.h"
 #include "support/spec_yaml.h"
+#include "support/test_json.h"
 
 #include <QJsonDocument>
 
@@ -12,10 +13,6 @@ namespace zv {
 namespace {
 
 const QString specDir = QStringLiteral(ZV_FIXTURES_DIR "/matrix-spec/data/api/client-server/");
-
-QJsonObject parse(const char *json) {
-    return QJsonDocument::fromJson(json).object();
-}
 
 TEST(VersionComparisonTest, Table) {
     struct Case {
@@ -79,12 +76,12 @@ TEST(VersionsResponseTest, ReadingTable) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.fails) {
-            EXPECT_THROW(VersionsResponse::fromJson(parse(c.json)), FormatException);
+            EXPECT_THROW(VersionsResponse::fromJson(testing::jsonObject(c.json)), FormatException);
             continue;
         }
-        const VersionsResponse response = VersionsResponse::fromJson(parse(c.json));
+        const VersionsResponse response = VersionsResponse::fromJson(testing::jsonObject(c.json));
         EXPECT_FALSE(response.unstableFeatures.has_value());
-        EXPECT_EQ(response.toJson(), parse(c.written));
+        EXPECT_EQ(response.toJson(), testing::jsonObject(c.written));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "client/open_client_database.h"
 #include "support/coro.h"
 #include "support/fake_clock.h"
+#include "support/test_json.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,16 +170,6 @@ protected:
     }
     ~AppStartupTest() override { Logger::instance().level = LogLevel::info; }
 
-    QStringList logLines(LogLevel level) const {
-        QStringList lines;
-        for (const LogEvent &e : Logger::instance().entries) {
-            if (e.level == level) {
-                lines.append(e.message);
-            }
-        }
-        return lines;
-    }
-
     QTemporaryDir dir;
     std::unique_ptr<SettingsStore> store;
     Steps steps;
@@ -198,7 +189,7 @@ TEST_F(AppStartupTest, StartsInOrderAndShowsTheApp) {
     EXPECT_EQ(steps.list,
               (QStringList{"settings", "encryption ./assets/assets/vodozemac/0.8.1/",
                            "load clients", "media", "video", "runner getState", "ChatApp"}));
-    const QStringList info = logLines(LogLevel::info);
+    const QStringList info = testing::loggedMessages(LogLevel::info);
     ASSERT_GE(info.size(), 2);
     EXPECT_EQ(info.at(0), QStringLiteral("Welcome to ZaviVari <3"));
     EXPECT_EQ(info.at(1), QStringLiteral("ZaviVari started in foreground mode. Rendering GUI..."));
@@ -214,7 +205,7 @@ TEST_F(AppStartupTest, AFailedStartShowsTheFailureScreenAndRetryLoadsAgain) {
     ASSERT_TRUE(rootView.failure);
     EXPECT_EQ(rootView.failure->error, QStringLiteral("no client at all"));
     EXPECT_FALSE(rootView.failure->databaseKeyFailure);
-    EXPECT_EQ(logLines(LogLevel::wtf), QStringList{"The app could not start"});
+    EXPECT_EQ(testing::loggedMessages(LogLevel::wtf), QStringList{"The app could not start"});
 
     steps.list.clear();
     await(rootView.failure->retry());
@@ -249,7 +240,8 @@ TEST_F(AppStartupTest, AMediaEngineThatFailsOnlyTurnsPlaybackOff) {
     EXPECT_EQ(steps.list.last(), QStringLiteral("ChatApp"));
     EXPECT_FALSE(steps.list.contains(QStringLiteral("video")));
     EXPECT_FALSE(startup->videoPlaybackAvailable());
-    EXPECT_TRUE(logLines(LogLevel::error).contains("Unable to initialise the media player"));
+    EXPECT_TRUE(
+        testing::loggedMessages(LogLevel::error).contains("Unable to initialise the media player"));
 }
 
 TEST_F(AppStartupTest, MissingVideoOnlyWarns) {
@@ -257,8 +249,8 @@ TEST_F(AppStartupTest, MissingVideoOnlyWarns) {
     await(startup->start());
     EXPECT_EQ(steps.list.last(), QStringLiteral("ChatApp"));
     EXPECT_FALSE(startup->videoPlaybackAvailable());
-    EXPECT_TRUE(
-        logLines(LogLevel::warning).contains("Video cannot be played in the app on this computer"));
+    EXPECT_TRUE(testing::loggedMessages(LogLevel::warning)
+                    .contains("Video cannot be played in the app on this computer"));
 }
 
 TEST_F(AppStartupTest, AppLockStateComesFromTheCredentialStore) {
@@ -298,7 +290,8 @@ TEST_F(AppStartupTest, AppLockStateComesFromTheCredentialStore) {
         AppStartup local(std::move(services));
         Logger::instance().entries.clear();
         EXPECT_EQ(await(local.readAppLockStartState()), c.expected);
-        EXPECT_EQ(logLines(LogLevel::warning).contains("Unable to read PIN from Secure storage"),
+        EXPECT_EQ(testing::loggedMessages(LogLevel::warning)
+                      .contains("Unable to read PIN from Secure storage"),
                   c.expected.pinReadFailed);
     }
 }
@@ -371,7 +364,7 @@ TEST_F(AppStartupTest, PreloadWaitsAtMostTwentySeconds) {
     EXPECT_FALSE(done);
     clock.advance(std::chrono::seconds(1));
     EXPECT_TRUE(processEventsUntil([&] { return done; }));
-    EXPECT_EQ(logLines(LogLevel::warning),
+    EXPECT_EQ(testing::loggedMessages(LogLevel::warning),
               QStringList{"Chats still loading after 20 s, opening the app anyway"});
     await(std::move(preload));
     // Loading goes on after the app opened.
@@ -386,7 +379,7 @@ TEST_F(AppStartupTest, PreloadFailureOpensTheAppAnyway) {
         co_return;
     }());
     await(startup->preloadFirstClient(std::move(loads)));
-    EXPECT_EQ(logLines(LogLevel::error),
+    EXPECT_EQ(testing::loggedMessages(LogLevel::error),
               QStringList{"Unable to preload chats, opening the app anyway"});
 }
 

@@ -3,6 +3,7 @@
 #include "client/sqlite_database.h"
 #include "client/tuple_key.h"
 #include "support/coro.h"
+#include "support/test_json.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -17,10 +18,6 @@ namespace zv {
 namespace {
 
 using testing::await;
-
-QJsonObject json(const char *text) {
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 // A keyed SQLCipher file holding the store's tables, to be filled row by row
 // before the store opens it.
@@ -107,22 +104,24 @@ TEST_F(ClientDatabaseTest, OpeningWritesOrMigratesTheSchemaVersion) {
                  QStringLiteral("{\"saved_at\":1,\"content\":{}}"));
         }
         seed(QStringLiteral("box_rooms"), QStringLiteral("!room:company.example"),
-             json(R"({"id":"!room:company.example","membership":"join"})"));
+             testing::jsonObject(R"({"id":"!room:company.example","membership":"join"})"));
         seed(QStringLiteral("box_inbound_group_session"), QStringLiteral("session-new"),
-             json(R"({"room_id":"!room:company.example","uploaded":false})"));
+             testing::jsonObject(R"({"room_id":"!room:company.example","uploaded":false})"));
         seed(QStringLiteral("box_inbound_group_session"), QStringLiteral("session-uploaded"),
-             json(R"({"room_id":"!room:company.example","uploaded":true})"));
+             testing::jsonObject(R"({"room_id":"!room:company.example","uploaded":true})"));
         seed(QStringLiteral("box_user_device_keys_outdated"),
              QStringLiteral("@bob:company.example"), QStringLiteral("false"));
         seed(QStringLiteral("box_user_device_keys"), QStringLiteral("@bob:company.example|PHONE"),
-             json(R"({"device_id":"PHONE","content":"{\"user_id\":\"@bob:company.example\"}",)"
-                  R"("verified":true,"blocked":false,"last_active":5,)"
-                  R"("last_sent_message":"{\"type\":\"m.dummy\"}"})"));
+             testing::jsonObject(
+                 R"({"device_id":"PHONE","content":"{\"user_id\":\"@bob:company.example\"}",)"
+                 R"("verified":true,"blocked":false,"last_active":5,)"
+                 R"("last_sent_message":"{\"type\":\"m.dummy\"}"})"));
         seed(QStringLiteral("box_user_device_keys"), QStringLiteral("@bob:company.example|BROKEN"),
-             json(R"({"content":7})"));
+             testing::jsonObject(R"({"content":7})"));
         seed(QStringLiteral("box_cross_signing_keys"),
              QStringLiteral("@bob:company.example|masterkey"),
-             json(R"({"public_key":"masterkey","content":{"usage":["master"]},"verified":false})"));
+             testing::jsonObject(
+                 R"({"public_key":"masterkey","content":{"usage":["master"]},"verified":false})"));
 
         auto store = openStore();
 
@@ -141,12 +140,13 @@ TEST_F(ClientDatabaseTest, OpeningWritesOrMigratesTheSchemaVersion) {
         if (c.migratesDeviceKeys) {
             ASSERT_TRUE(list);
             EXPECT_EQ(QJsonDocument::fromJson(list->toUtf8()).object(),
-                      json(R"({"user_id":"@bob:company.example","outdated":true,)"
-                           R"("device_keys":{"PHONE":{"device_id":"PHONE",)"
-                           R"("content":"{\"user_id\":\"@bob:company.example\"}",)"
-                           R"("verified":true,"blocked":false,"last_active":5}},)"
-                           R"("cross_signing_keys":{"masterkey":{"public_key":"masterkey",)"
-                           R"("content":{"usage":["master"]},"verified":false}}})"));
+                      testing::jsonObject(
+                          R"({"user_id":"@bob:company.example","outdated":true,)"
+                          R"("device_keys":{"PHONE":{"device_id":"PHONE",)"
+                          R"("content":"{\"user_id\":\"@bob:company.example\"}",)"
+                          R"("verified":true,"blocked":false,"last_active":5}},)"
+                          R"("cross_signing_keys":{"masterkey":{"public_key":"masterkey",)"
+                          R"("content":{"usage":["master"]},"verified":false}}})"));
             EXPECT_EQ(row(QStringLiteral("box_last_sent_olm_messages"),
                           QStringLiteral("@bob:company.example|PHONE")),
                       QStringLiteral("{\"type\":\"m.dummy\"}"));
@@ -215,8 +215,9 @@ TEST_F(ClientDatabaseTest, ClientRecordIsWrittenReadAndCleared) {
     EXPECT_EQ(count(QStringLiteral("box_timeline_fragments")), 2);
     await(store->eventsBox().put(
         TupleKey(QStringLiteral("!room:company.example"), QStringLiteral("$synced")),
-        json(R"({"event_id":"$synced"})")));
-    await(store->olmSessionBox().put(QStringLiteral("curve"), json(R"({"pickle":"p"})")));
+        testing::jsonObject(R"({"event_id":"$synced"})")));
+    await(store->olmSessionBox().put(QStringLiteral("curve"),
+                                     testing::jsonObject(R"({"pickle":"p"})")));
     await(store->clientBox().put(QStringLiteral("prev_batch"), QStringLiteral("s2")));
     await(store->clientBox().put(QStringLiteral("custom_cache_a"), QStringLiteral("{}")));
     await(store->clientBox().put(QStringLiteral("custom_cache_b"), QStringLiteral("{}")));

@@ -1,4 +1,5 @@
 #include "room/image_pack.h"
+#include "support/test_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,13 +8,6 @@
 
 namespace zv {
 namespace {
-
-QJsonObject json(const char *text) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << text;
-    return document.object();
-}
 
 std::string jsonText(const QJsonObject &object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
@@ -46,7 +40,7 @@ TEST(ImagePackTest, ReadsImagesFromTheFirstImageMap) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const ImagePack pack = ImagePack::fromJson(json(c.content));
+        const ImagePack pack = ImagePack::fromJson(testing::jsonObject(c.content));
         QMap<QString, QString> urls;
         for (auto it = pack.images.constBegin(); it != pack.images.constEnd(); ++it) {
             urls.insert(it.key(), it->url.toString());
@@ -78,8 +72,8 @@ TEST(ImagePackTest, WritesTheCurrentFormAndKeepsUnknownKeys) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(jsonText(ImagePack::fromJson(json(c.content)).toJson()),
-                  jsonText(json(c.written)));
+        EXPECT_EQ(jsonText(ImagePack::fromJson(testing::jsonObject(c.content)).toJson()),
+                  jsonText(testing::jsonObject(c.written)));
     }
 }
 
@@ -112,13 +106,13 @@ TEST(ImagePackTest, UsageKeepsValuesThisClientDoesNotKnow) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray content = QByteArray(R"({"usage": )") + c.stored + "}";
-        ImagePackMeta meta = ImagePackMeta::fromJson(json(content.constData()));
+        ImagePackMeta meta = ImagePackMeta::fromJson(testing::jsonObject(content.constData()));
         EXPECT_EQ(meta.usage, c.read);
         meta.usage = c.changedTo;
         EXPECT_EQ(meta.toJson().value("usage").toArray(), QJsonArray::fromStringList(c.written));
 
-        ImagePackImage image = ImagePackImage::fromJson(
-            json((QByteArray(R"({"url": "mxc://s/i", "usage": )") + c.stored + "}").constData()));
+        ImagePackImage image = ImagePackImage::fromJson(testing::jsonObject(
+            (QByteArray(R"({"url": "mxc://s/i", "usage": )") + c.stored + "}").constData()));
         image.usage = c.changedTo;
         EXPECT_EQ(image.toJson().value("usage").toArray(), QJsonArray::fromStringList(c.written));
     }
