@@ -12,4 +12,4 @@ cmake -S . -B "$BUILD_DIR" -G Ninja \
     -DZV_COMPANY_PROFILE="$PWD/profiles/development.cmake"
 cmake --build "$BUILD_DIR"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 60 -j "$(nproc)"

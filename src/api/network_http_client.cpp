@@ -81,14 +81,15 @@ bool isTransportError(QNetworkReply::NetworkError error) {
 } // namespace
 
 NetworkHttpClient::NetworkHttpClient()
-    : manager_(createNetworkAccessManager()) {}
+    : manager_(sharedNetworkAccessManager()) {}
 
 NetworkHttpClient::~NetworkHttpClient() {
-    // Replies die with their manager without emitting finished, which would leave their
-    // awaiting coroutines suspended for ever; aborting them first lets those fail.
-    const auto replies = manager_->findChildren<QNetworkReply *>();
-    for (const QPointer<QNetworkReply> reply : replies) {
-        if (reply) {
+    // The manager outlives this client; requests still under way are aborted so that
+    // their awaiting coroutines fail instead of waiting on a client that is gone.
+    const QList<QPointer<QNetworkReply>> replies = *pending_;
+    pending_->clear();
+    for (const QPointer<QNetworkReply> &reply : replies) {
+        if (reply && !reply->isFinished()) {
             reply->abort();
         }
     }
@@ -109,6 +110,10 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request) {
     QNetworkReply *started =
         startRequest(*manager_, toNetworkRequest(request), request.method, request.body);
     const QPointer<QNetworkReply> reply = started;
+    // Weak: the client may go first, and then it has already aborted the request.
+    const std::weak_ptr<QList<QPointer<QNetworkReply>>> pending = pending_;
+    pending_->removeIf([](const QPointer<QNetworkReply> &entry) { return !entry; });
+    pending_->append(reply);
     // The trigger keeps its callbacks after this request ends, so they hold no
     // reference into this frame.
     const auto aborted = std::make_shared<bool>(false);
@@ -125,6 +130,9 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request) {
     co_await started;
     if (!reply) {
         throw HttpException(QStringLiteral("Request cancelled"), url);
+    }
+    if (const auto list = pending.lock()) {
+        list->removeAll(reply);
     }
     reply->deleteLater();
 

@@ -169,12 +169,21 @@ TEST(NetworkHttpClientTest, RequestUnderWayFailsWhenTheClientGoes) {
     ScriptedResponse slow = ScriptedResponse::empty(200);
     slow.delayMs = 5000;
     server.enqueue("GET", "/slow", slow);
+    ScriptedResponse other = ScriptedResponse::empty(204);
+    other.delayMs = 300;
+    server.enqueue("GET", "/other", other);
     auto client = std::make_unique<NetworkHttpClient>();
+    // Clients of one thread share their connections; one going ends only its own
+    // requests.
+    NetworkHttpClient staying;
 
     HttpRequest request;
     request.url = at(server, "/slow");
     auto task = client->send(request);
-    ASSERT_TRUE(testing::processEventsUntil([&] { return server.requestCount() == 1; }));
+    HttpRequest otherRequest;
+    otherRequest.url = at(server, "/other");
+    auto otherTask = staying.send(otherRequest);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return server.requestCount() == 2; }));
     client.reset();
 
     try {
@@ -183,6 +192,7 @@ TEST(NetworkHttpClientTest, RequestUnderWayFailsWhenTheClientGoes) {
     } catch (const HttpException &e) {
         EXPECT_EQ(e.message(), "Request cancelled");
     }
+    EXPECT_EQ(await(std::move(otherTask)).statusCode, 204);
 }
 
 TEST(NetworkHttpClientTest, DeclaredContentLengthMustFitTheBody) {
