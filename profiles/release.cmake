@@ -10,3 +10,5 @@ set(ZV_UPDATE_FEED_URL "https://chat.zavivari.example/update/feed.json")
 set(ZV_LIVEKIT_SERVICE_URL "https://rtc.zavivari.example")
 set(ZV_MAP_SERVICE_URL "https://chat.zavivari.example/maps")
 set(ZV_PERMALINK_HOST "chat.zavivari.example")
+# The product's help page, named in messages that ask users to report a problem.
+set(ZV_HELP_PAGE_URL "https://chat.zavivari.example/help")

@@ -19,7 +19,7 @@ PACKAGES=(
   qcoro-qt6-dev libsqlcipher-dev libolm-dev libssl-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev libgumbo-dev
   # credential store, QR codes, media
-  qtkeychain-qt6-dev libsecret-1-0 libqrencode-dev libzxing-dev libmpv-dev
+  qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-bin dbus-daemon libqrencode-dev libzxing-dev libmpv-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # tests
   libgtest-dev libgmock-dev xvfb xauth

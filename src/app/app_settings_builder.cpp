@@ -3,6 +3,7 @@
 #include "api/async.h"
 #include "app/app_setting.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -142,6 +143,12 @@ void AppSettingsBuilder::setWindowWidth(double width) {
         wideLayout_ = wide;
         emit themeChanged();
     }
+}
+
+void AppSettingsBuilder::installFontSubstitutions() {
+    QFont::insertSubstitutions(defaultFontFamily(),
+                               {QStringLiteral("Noto Sans Thai"), QStringLiteral("Noto Sans"),
+                                QStringLiteral("Noto Color Emoji")});
 }
 
 } // namespace zv

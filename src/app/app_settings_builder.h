@@ -59,9 +59,15 @@ public:
     QVariantMap colorMap() const { return appColors().toVariantMap(); }
     QColor primary() const { return primaryColor(isDark(), wideLayout_); }
     QColor switchTrackOff() const { return switchTrackOffColor(isDark()); }
-    QString fontFamily() const { return QStringLiteral("NotoSansThai"); }
+    QString fontFamily() const { return defaultFontFamily(); }
     QString localeName() const { return l10n().localeName(); }
     QObject *stringsObject() const { return strings_; }
+
+    // The family every text style names.
+    static QString defaultFontFamily() { return QStringLiteral("NotoSansThai"); }
+    // Maps the app's family onto the installed Thai font, with emoji behind it, so that
+    // Thai and emoji draw with real glyphs. Once per process, before the first view.
+    static void installFontSubstitutions();
 
     // Whether the operating system prefers a dark theme; replaceable for tests.
     void setSystemPrefersDark(std::function<bool()> query);

@@ -2,14 +2,23 @@
 
 #include "api/clock.h"
 #include "api/logger.h"
+#include "app/account_clients_loader.h"
+#include "app/app_setting.h"
+#include "app/app_settings_builder.h"
 #include "app/app_startup.h"
 #include "app/company_qml_network_factory.h"
+#include "app/freedesktop_notifier.h"
 #include "app/guarded_zone.h"
 #include "app/keychain_credential_store.h"
+#include "app/l10n.h"
 #include "app/qml_root_view_host.h"
 #include "app/settings_store.h"
+#include "app/soft_logout.h"
+#include "app/trusted_roots.h"
 #include "app/unbuilt_startup_services.h"
 #include "company/http/company_http_overrides.h"
+#include "company_profile.h"
+#include "media/mpv_media_engine.h"
 
 #include <QGuiApplication>
 #include <QPixmapCache>
@@ -30,6 +39,7 @@ int runApplication(int argc, char **argv) {
     QGuiApplication::setApplicationVersion(QStringLiteral(ZV_APP_VERSION));
     Logger::instance().initAppLogging();
     QPixmapCache::setCacheLimit(imageCacheLimitKiB);
+    AppSettingsBuilder::installFontSubstitutions();
 
     // Declared before the engine, which does not own it and uses it until destroyed.
     CompanyQmlNetworkFactory networkFactory;
@@ -43,16 +53,37 @@ int runApplication(int argc, char **argv) {
     });
 
     QmlRootViewHost rootView(engine);
-    KeychainCredentialStore credentials(QStringLiteral("ZaviVari"));
-    NoStoredClientsLoader clients;
-    OlmEncryptionLibrary encryption;
-    NoMediaEngine media;
+    auto credentials = std::make_shared<KeychainCredentialStore>(QStringLiteral("ZaviVari"));
+    auto notifier = std::make_shared<FreedesktopNotifier>(QStringLiteral("ZaviVari"),
+                                                          QStringLiteral("zavivari"));
     std::shared_ptr<Clock> clock = Clock::system();
+    const auto platformStrings = []() -> const L10n & { return l10nForLocale(QLocale::system()); };
+
+    ClientFactoryEnvironment accounts;
+    accounts.database = ClientDatabaseEnvironment::platform(credentials, notifier);
+    accounts.database.clock = clock;
+    accounts.database.isThai = [platformStrings] { return platformStrings().isThai(); };
+    accounts.database.noEncryptionWarningShown = [] {
+        return getSetting<bool>(AppSetting::noEncryptionWarningShown);
+    };
+    accounts.database.setNoEncryptionWarningShown = [] {
+        return setSetting(AppSetting::noEncryptionWarningShown, true);
+    };
+    accounts.platformHttpClient = [] { return createPlatformHttpClient(); };
+    accounts.clock = clock;
+    accounts.refreshSessionAfterSoftLogout = [](Client &client) {
+        return refreshSessionAfterSoftLogout(client);
+    };
+    AccountClientsLoader clients(
+        std::move(accounts), [] { installCompanyHttpOverrides(); },
+        QString::fromUtf8(profile::helpPageUrl), platformStrings);
+    OlmEncryptionLibrary encryption;
+    MpvMediaEngine media;
 
     AppStartupServices services;
     services.encryption = &encryption;
     services.clients = &clients;
-    services.credentials = &credentials;
+    services.credentials = credentials.get();
     services.media = &media;
     services.rootView = &rootView;
     services.clock = clock.get();

@@ -189,6 +189,8 @@ public:
     QCoro::Task<void> ensureSyncFilter();
     // Waits for the running round, if any.
     QCoro::Task<void> waitForSyncRound();
+    // The loading of the stored rooms and account data that init started; none before.
+    std::shared_ptr<SharedOperation> startupLoads() const { return startupLoads_; }
 
     // Rooms, ordered as the room list shows them.
     QList<std::shared_ptr<Room>> rooms;

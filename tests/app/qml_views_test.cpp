@@ -46,7 +46,9 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
     QStringList shown;
     host.showStartupErrorApp({QStringLiteral("boom"), {}, false, {}});
     shown.append(QmlRootViewHost::startupErrorAppUrl.fileName());
-    host.showStartupErrorApp({QStringLiteral("locked"), {}, true, {}});
+    // A locked store retries when the app comes to the front.
+    const auto noRetry = []() -> QCoro::Task<void> { co_return; };
+    host.showStartupErrorApp({QStringLiteral("locked"), {}, true, noRetry});
     host.showChatApp(std::make_shared<ClientList>(), {}, store.get());
     shown.append(QmlRootViewHost::chatAppUrl.fileName());
     QCoreApplication::processEvents();
