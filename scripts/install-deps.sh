@@ -27,6 +27,21 @@ PACKAGES=(
   fonts-thai-tlwg fonts-noto-core fonts-noto-color-emoji
 )
 
+# The independent Matrix implementation the encryption tests talk to (tests/olm_peer),
+# pinned by its package-lock.json.
+install_olm_peer() {
+  local peer
+  peer="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/olm_peer"
+  if [[ ! -f "$peer/node_modules/@matrix-org/matrix-sdk-crypto-wasm/package.json" ]]; then
+    if ! command -v npm >/dev/null; then
+      echo "Node.js 20 with npm is needed for the encryption interoperability tests" >&2
+      return 1
+    fi
+    (cd "$peer" && npm ci --no-audit --no-fund)
+  fi
+}
+trap install_olm_peer EXIT
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -109,6 +109,8 @@ public:
 
     // Profile, OpenID, account data and push rules.
     QCoro::Task<QJsonObject> getProfileField(QString userId);
+    // The whole profile object (matrix_api_profile.cpp).
+    QCoro::Task<QJsonObject> getUserProfile(QString userId);
     QCoro::Task<QJsonObject> setProfileField(QString userId, QString key, QJsonObject body);
     QCoro::Task<OpenIdCredentials> requestOpenIdToken(QString userId, QJsonObject body = {});
     QCoro::Task<void> setAccountData(QString userId, QString type, QJsonObject content);
@@ -157,6 +159,9 @@ public:
     QCoro::Task<MatrixEvent> getOneRoomEvent(QString roomId, QString eventId);
     // The first event at or after the time (milliseconds since the epoch).
     QCoro::Task<TimestampToEventResult> timestampToEvent(QString roomId, qint64 ts);
+    // Timeout in milliseconds (matrix_api_typing.cpp).
+    QCoro::Task<void> setTyping(QString userId, QString roomId, bool typing,
+                                std::optional<qint64> timeout = std::nullopt);
     QCoro::Task<void> setReadMarker(QString roomId, QString mFullyRead, QString mReadPrivate,
                                     std::optional<QString> mRead = std::nullopt);
 

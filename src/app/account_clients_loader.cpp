@@ -145,6 +145,17 @@ AccountClientsLoader::initRecordingFailure(std::shared_ptr<Client> client,
     }
 }
 
+QCoro::Task<std::shared_ptr<Client>> AccountClientsLoader::createClient(QString name) {
+    SettingsStore *store = currentSettingsStore();
+    if (!store) {
+        throw Exception(QStringLiteral("The settings store is not loaded"));
+    }
+    ClientFactoryEnvironment environment = environment_;
+    environment.settings = std::make_shared<SettingsStoreValues>(*store);
+    std::unique_ptr<Client> created = co_await createMatrixClient(std::move(name), environment);
+    co_return std::shared_ptr<Client>(std::move(created));
+}
+
 std::vector<QCoro::Task<void>> AccountClientsLoader::startupLoads(Client &client) {
     std::vector<QCoro::Task<void>> loads;
     if (auto running = client.startupLoads()) {

@@ -31,6 +31,10 @@ public:
     QCoro::Task<std::shared_ptr<ClientList>> loadStoredClients(SettingsStore &store,
                                                                bool initialise);
 
+    // The client of an account added while the app runs, with the same environment and
+    // the process' settings store. Fails when the store is not loaded yet.
+    QCoro::Task<std::shared_ptr<Client>> createClient(QString name);
+
 private:
     QCoro::Task<void> initStoredClient(std::shared_ptr<Client> client);
     QCoro::Task<void> initRecordingFailure(std::shared_ptr<Client> client,

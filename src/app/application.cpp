@@ -6,6 +6,7 @@
 #include "app/app_setting.h"
 #include "app/app_settings_builder.h"
 #include "app/app_startup.h"
+#include "app/chat_app.h"
 #include "app/company_qml_network_factory.h"
 #include "app/freedesktop_notifier.h"
 #include "app/guarded_zone.h"
@@ -79,6 +80,14 @@ int runApplication(int argc, char **argv) {
         QString::fromUtf8(profile::helpPageUrl), platformStrings);
     OlmEncryptionLibrary encryption;
     MpvMediaEngine media;
+
+    ChatAppAccountServices accountServices;
+    accountServices.createClient = [&clients](QString name) {
+        return clients.createClient(std::move(name));
+    };
+    accountServices.credentials = credentials.get();
+    accountServices.clock = clock;
+    rootView.setAccountServices(std::move(accountServices));
 
     AppStartupServices services;
     services.encryption = &encryption;

@@ -3,6 +3,9 @@
 #include "app/app_settings_builder.h"
 #include "app/run_with_loading_dialog.h"
 #include "app/startup_services.h"
+// Accounts, routes, back navigation and app lock.
+#include "app/app_lock_state.h"
+#include "app/clients_controller.h"
 
 #include <QObject>
 
@@ -12,6 +15,21 @@ namespace zv {
 
 class SettingsStore;
 class ChatApp;
+class AppRouter;
+class Avatar;
+class BackNavigationScope;
+class InMemoryCredentialStore;
+class ModalRouteStack;
+
+// What the accounts controller and the app lock of the root view work with; none of it is
+// owned. Without a credential store the PIN lives in memory only.
+struct ChatAppAccountServices {
+    ClientsController::ClientCreator createClient;
+    CredentialStore *credentials = nullptr;
+    std::shared_ptr<Clock> clock;
+    ClientsControllerHooks *hooks = nullptr;
+    BiometricAuthenticator *biometrics = nullptr;
+};
 
 // Shows the app's dialogs in the root view.
 class ChatAppDialogHost : public DialogHost {
@@ -31,10 +49,16 @@ private:
 class ChatApp : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject *settings READ settingsObject CONSTANT)
+    Q_PROPERTY(QObject *clientsController READ clientsControllerObject CONSTANT)
+    Q_PROPERTY(QObject *router READ routerObject CONSTANT)
+    Q_PROPERTY(QObject *backNavigation READ backNavigationObject CONSTANT)
+    Q_PROPERTY(QObject *appLock READ appLockObject CONSTANT)
+    Q_PROPERTY(QObject *avatar READ avatarObject CONSTANT)
 
 public:
     ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock, SettingsStore *store,
-            QObject *parent = nullptr);
+            QObject *parent = nullptr, ChatAppAccountServices accountServices = {});
+    ~ChatApp() override;
 
     const std::shared_ptr<ClientList> &clients() const { return clients_; }
     const AppLockStartState &appLockStartState() const { return appLock_; }
@@ -43,9 +67,25 @@ public:
     QObject *settingsObject() const { return settings_; }
     DialogHost &dialogs() { return dialogs_; }
 
+    // Accounts, routes, back navigation and app lock; null without a settings store.
+    ClientsController *clientsController() const { return clientsController_.get(); }
+    AppRouter *router() const { return router_.get(); }
+    BackNavigationScope *backNavigation() const { return backNavigation_.get(); }
+    ModalRouteStack &modalRoutes() const { return *modalRoutes_; }
+    AppLockState *appLock() const { return appLockState_.get(); }
+    QObject *clientsControllerObject() const;
+    QObject *routerObject() const;
+    QObject *backNavigationObject() const;
+    QObject *appLockObject() const { return appLockState_.get(); }
+    QObject *avatarObject() const;
+    // The view reports the application's state and the first frame.
+    Q_INVOKABLE void onApplicationStateChanged(int state);
+
     static constexpr int appMessageDurationMs = 4000;
     // The app's message bar, for 4 seconds.
     Q_INVOKABLE void showAppMessage(const QString &text);
+    // Sign-in: the state of a new sign-in page (pages/sign_in/sign_in_page_factory.cpp).
+    Q_INVOKABLE QObject *createSignInPage(bool addAccount);
 
 signals:
     void appMessageShown(const QString &text, int durationMs);
@@ -60,6 +100,14 @@ private:
     SettingsStore *store_;
     AppSettingsBuilder *settings_;
     ChatAppDialogHost dialogs_{*this};
+    // Accounts, routes, back navigation and app lock.
+    std::unique_ptr<ModalRouteStack> modalRoutes_;
+    std::unique_ptr<InMemoryCredentialStore> memoryCredentials_;
+    std::unique_ptr<ClientsController> clientsController_;
+    std::unique_ptr<AppRouter> router_;
+    std::unique_ptr<BackNavigationScope> backNavigation_;
+    std::unique_ptr<AppLockState> appLockState_;
+    std::unique_ptr<Avatar> avatar_;
 };
 
 } // namespace zv

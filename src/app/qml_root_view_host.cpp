@@ -47,7 +47,8 @@ void QmlRootViewHost::show(const QUrl &url, QObject *controller) {
 
 void QmlRootViewHost::showChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
                                   SettingsStore *store) {
-    show(chatAppUrl, new ChatApp(std::move(clients), std::move(appLock), store));
+    show(chatAppUrl,
+         new ChatApp(std::move(clients), std::move(appLock), store, nullptr, accountServices_));
 }
 
 void QmlRootViewHost::showStartupErrorApp(StartupFailure failure) {

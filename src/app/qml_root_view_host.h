@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/chat_app.h"
 #include "app/startup_services.h"
 
 #include <QLocale>
@@ -30,6 +31,11 @@ public:
                      SettingsStore *store) override;
     void showStartupErrorApp(StartupFailure failure) override;
 
+    // What the accounts controller and the app lock of the chat view get.
+    void setAccountServices(ChatAppAccountServices services) {
+        accountServices_ = std::move(services);
+    }
+
     // The locale whose language the start-failure screen speaks; the system's by default.
     void setPlatformLocale(const QLocale &locale) { platformLocale_ = locale; }
 
@@ -45,6 +51,7 @@ private:
 
     QQmlEngine &engine_;
     QLocale platformLocale_ = QLocale::system();
+    ChatAppAccountServices accountServices_;
     QPointer<QObject> root_;
     QPointer<QObject> controller_;
 };

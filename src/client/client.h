@@ -20,6 +20,8 @@
 #include "client/native_implementations.h"
 #include "client/push_rule_evaluator.h"
 #include "room/event.h"
+#include "room/once_future.h"
+#include "room/stored_profile.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -170,6 +172,10 @@ public:
                                           QJsonObject content);
     QCoro::Task<void> flushToDeviceQueue();
 
+    // Typing notices (client_typing.cpp); timeout in milliseconds.
+    QCoro::Task<void> setTyping(QString userId, QString roomId, bool isTyping,
+                                std::optional<qint64> timeout = std::nullopt);
+
     // Push rules (client_push_rules.cpp): the "global" rules of "m.push_rules", none
     // without them, and the evaluator built from them.
     std::optional<PushRuleSet> pushRules() const;
@@ -217,6 +223,16 @@ public:
     QCoro::Task<void> updateRoomsByEventUpdate(Room &room, const RoomEvent &event,
                                                EventUpdateType type);
 
+    // Profiles (client_profiles.cpp). The stored profile while it is current and younger
+    // than maxCacheAge, else the server's; overlapping calls for one user share a request.
+    QCoro::Task<StoredProfile>
+    fetchProfile(QString userId, std::chrono::milliseconds maxCacheAge = std::chrono::days(1));
+    // Users of the joined encrypted rooms, whose devices the client tracks (room_members.cpp).
+    QCoro::Task<QSet<QString>> encryptedRoomParticipants();
+    QHash<QString, std::shared_ptr<OnceFuture<StoredProfile>>> pendingProfileRequests;
+    // One server request for the profile, stored on success.
+    QCoro::Task<StoredProfile> requestProfile(QString userId);
+
     // Sync processing.
     QCoro::Task<void> processSync(SyncUpdate update, std::optional<Direction> direction,
                                   StoreTransaction *transaction);
@@ -243,6 +259,8 @@ public:
     CachedStreamController<QList<Event>> onCallEvents;
     CachedStreamController<EventUpdateMarker> onEventUpdate;
     CachedStreamController<QString> onUserProfileUpdate;
+    // Transaction ids of local echoes whose send was cancelled.
+    CachedStreamController<QString> onSendCancelled;
 
 private:
     QCoro::Task<void> runRound(std::optional<std::chrono::milliseconds> timeout);

@@ -8,6 +8,7 @@
 #include "client/store_transaction.h"
 #include "room/event.h"
 #include "room/room_member.h"
+#include "room/room_receipts.h"
 #include "room/stored_profile.h"
 
 #include <QDateTime>
@@ -115,6 +116,8 @@ public:
                                   StoreTransaction *running = nullptr);
     QCoro::Task<std::optional<Event>> getEventById(QString eventId, Room *room);
     QCoro::Task<std::optional<RoomMember>> getUser(QString userId, Room *room);
+    // Every stored member of the room (client_database_members.cpp).
+    QCoro::Task<QList<RoomMember>> getRoomMembers(Room *room);
     QCoro::Task<std::optional<StoredProfile>> getStoredProfile(QString userId);
     QCoro::Task<void> storeProfile(QString userId, StoredProfile profile,
                                    StoreTransaction *running = nullptr);
@@ -123,6 +126,9 @@ public:
     QCoro::Task<QList<Event>> getEventList(Room *room, int start = 0, bool onlySending = false,
                                            std::optional<int> limit = std::nullopt);
     QCoro::Task<QStringList> getEventIdList(Room *room);
+    // Receipts (client_database_receipts.cpp).
+    QCoro::Task<void> storeRoomReceipts(QString roomId, RoomReceipts receipts,
+                                        StoreTransaction *running = nullptr);
     QCoro::Task<QList<Event>> getNonPreloadRoomStates(Room *room, QStringList excludedTypes);
     QCoro::Task<void> forgetRoom(QString roomId, StoreTransaction *running = nullptr);
     QCoro::Task<void> storeRoomAccountData(QString roomId, BasicEvent event,

@@ -123,6 +123,20 @@ QCoro::Task<QList<std::shared_ptr<Room>>> ClientDatabase::getRoomList(Client &cl
         rooms.append(room);
     }
 
+    const auto receipts = co_await readReceiptsBox().getAllValues();
+    for (const auto &[key, value] : receipts) {
+        const auto room = byId.value(key);
+        if (!room) {
+            continue;
+        }
+        try {
+            room->receiptState = RoomReceipts::fromJson(value);
+        } catch (const std::exception &e) {
+            Logger::instance().error(QStringLiteral("Skipping unreadable stored receipts of ") + key,
+                                     e);
+        }
+    }
+
     const auto states = co_await preloadRoomStatesBox().getAllValues();
     for (const auto &[key, value] : states) {
         const auto room = byId.value(firstPart(key));

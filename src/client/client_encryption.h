@@ -2,7 +2,10 @@
 
 #include "api/matrix_event.h"
 #include "api/sync_update.h"
+#include "client/encryption_unavailable_exception.h"
+#include "room/event.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -42,7 +45,29 @@ public:
     // Uploads the room keys still waiting for the key backup; fails when they could not
     // be uploaded. Without a key backup there is nothing to upload.
     virtual QCoro::Task<void> uploadPendingRoomKeys() { co_return; }
+    // The "m.room.encrypted" content of a room event (a content holding nothing but
+    // "m.relates_to" comes back as it is). A manager that cannot encrypt room events
+    // fails with EncryptionUnavailableException.
+    virtual QCoro::Task<QJsonObject> encryptGroupMessagePayload(QString roomId,
+                                                                QJsonObject content,
+                                                                QString type) {
+        Q_UNUSED(roomId);
+        Q_UNUSED(content);
+        Q_UNUSED(type);
+        throw EncryptionUnavailableException(
+            QStringLiteral("This encryption manager cannot encrypt room events"));
+        co_return {};
+    }
     virtual void dispose() = 0;
+    // The decrypted form of an "m.room.encrypted" event; on failure the event keeps its
+    // type with an error body. Without Megolm support the event comes back as it is.
+    virtual QCoro::Task<Event> decryptRoomEvent(Event event) { co_return event; }
+    // Creates or loads the room's outbound Megolm session and shares its key, so that the
+    // next message need not wait for it. At most one preparation per room runs at a time.
+    virtual QCoro::Task<void> prepareOutboundGroupSession(QString roomId) {
+        Q_UNUSED(roomId);
+        co_return;
+    }
 };
 
 } // namespace zv

@@ -261,8 +261,8 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
                                               roomEventsOf(*room.timeline->events, *target),
                                               timelineType, transaction);
                 }
-                for (const BasicEvent &event : room.ephemeral.value_or(QList<BasicEvent>())) {
-                    target->ephemerals.insert(event.type, event);
+                if (room.ephemeral && !room.ephemeral->isEmpty()) {
+                    co_await target->applyEphemeralEvents(*room.ephemeral, transaction);
                 }
                 for (const BasicEvent &event : room.accountData.value_or(QList<BasicEvent>())) {
                     co_await database_->storeRoomAccountData(roomId, event, transaction);

@@ -3,6 +3,7 @@
 #include "api/logger.h"
 #include "api/network_http_client.h"
 #include "company/http/retrying_matrix_http_client.h"
+#include "encryption/encryption_factory.h"
 
 #include <exception>
 
@@ -85,7 +86,9 @@ ClientOptions makeClientOptions(const ClientFactoryEnvironment &environment) {
     options.nativeImplementations = std::make_shared<NativeImplementationsInWorker>(
         environment.computations, environment.workerStartHook);
     options.dehydratedDevicesEnabled = true;
-    options.createEncryption = environment.createEncryption;
+    options.createEncryption = environment.createEncryption
+                                   ? environment.createEncryption
+                                   : encryptionFactory(environment.database.credentialStore);
     options.clock = environment.clock;
     return options;
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "pages"
 
 ApplicationWindow {
     id: window
@@ -28,10 +29,86 @@ ApplicationWindow {
     onWidthChanged: appSettings.setWindowWidth(width)
     Component.onCompleted: appSettings.setWindowWidth(width)
 
-    // The routed pages go here once the route table exists.
+    Connections {
+        target: Qt.application
+        function onStateChanged() { window.controller.onApplicationStateChanged(Qt.application.state) }
+    }
+
+    // The routed pages; key presses the pages leave unhandled are back actions.
     Item {
+        id: page
         objectName: "chat_app_page"
         anchors.fill: parent
+        focus: true
+        Keys.onPressed: (event) => {
+            const back = window.controller.backNavigation
+            event.accepted = back ? back.handleKey(event.key, event.modifiers) : false
+        }
+
+        Loader {
+            objectName: "home_shell_loader"
+            anchors.fill: parent
+            active: window.controller.router !== null
+                    && window.controller.router.shells.indexOf("rooms") >= 0
+            sourceComponent: HomeShell {
+                app: window.controller
+            }
+        }
+
+        Loader {
+            objectName: "sign_in_page_loader"
+            anchors.fill: parent
+            active: window.controller.router !== null
+                    && (window.controller.router.page === "signIn"
+                        || window.controller.router.page === "addAccount")
+            sourceComponent: SignInPage {
+                controller: window.controller.createSignInPage(
+                                window.controller.router.page === "addAccount")
+                strings: window.strings
+            }
+        }
+    }
+
+    // Only the mouse's back button: every other button reaches the pages.
+    MouseArea {
+        anchors.fill: parent
+        z: 1000
+        acceptedButtons: Qt.BackButton
+        onPressed: (mouse) => {
+            const back = window.controller.backNavigation
+            mouse.accepted = back ? back.handleMousePress(mouse.buttons) : false
+        }
+    }
+
+    // Above everything while locked; the pages stay built underneath but out of reach.
+    Rectangle {
+        objectName: "app_lock_screen"
+        anchors.fill: parent
+        z: 2000
+        visible: window.controller.appLock !== null && window.controller.appLock.locked
+        color: window.colors.background
+
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+        }
+
+        TextField {
+            id: pinField
+            objectName: "app_lock_pin"
+            anchors.centerIn: parent
+            width: 220
+            horizontalAlignment: TextInput.AlignHCenter
+            echoMode: TextInput.Password
+            inputMethodHints: Qt.ImhDigitsOnly
+            focus: parent.visible
+            maximumLength: window.controller.appLock ? window.controller.appLock.pinLength : 6
+            placeholderText: "✱".repeat(maximumLength)
+            onAccepted: {
+                window.controller.appLock.submitPin(text)
+                text = ""
+            }
+        }
     }
 
     Popup {

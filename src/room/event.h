@@ -14,6 +14,7 @@ namespace zv {
 
 class Client;
 class Room;
+class Timeline;
 
 // The send status of an event; the code is how it is stored and passed in
 // unsigned data.
@@ -81,6 +82,14 @@ struct Event : MatrixEvent {
     QString messageType() const;
     std::optional<QString> transactionId() const;
     bool isFromCompanyBot() const;
+
+    // Relations as an open timeline holds them (timeline.cpp).
+    QList<Event> relatedEvents(const Timeline &timeline, const QString &relationType) const;
+    bool hasRelatedEvents(const Timeline &timeline, const QString &relationType) const;
+    // The newest edit of its own sender, else the event itself.
+    Event displayVersion(const Timeline &timeline) const;
+    // Looks up the sender in the background so tiles can name them (room_members.cpp).
+    void fetchSender() const;
 
     // Whether the call-member event only ends the call that the preview rejected.
     static bool leavesRejectedCall(const Event &event, const Event &preview);

@@ -27,7 +27,9 @@ public:
         }
         const std::shared_ptr<SharedOperation> operation = current->operation;
         co_await operation->wait();
-        co_return *current->result;
+        // Each caller gets its own copy: QCoro's co_return moves from an lvalue.
+        T result = *current->result;
+        co_return result;
     }
 
     void reset() { state_->current.reset(); }

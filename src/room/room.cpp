@@ -293,7 +293,6 @@ qint64 Room::powerLevelOf(const QString &userId) const {
         return creatorPowerLevel;
     }
     if (const RoomEvent *powerLevels = stateEvent(powerLevelsType)) {
-        // A power-levels event decides alone: its table, else its default, else 0.
         const QJsonObject &content = powerLevels->content();
         const QJsonValue users = content.value(QStringLiteral("users"));
         if (const auto level = JsonType<qint64>::from(users.toObject().value(userId))) {
@@ -303,8 +302,8 @@ qint64 Room::powerLevelOf(const QString &userId) const {
                 JsonType<qint64>::from(content.value(QStringLiteral("users_default")))) {
             return *level;
         }
-        return 0;
     }
+    // Neither the table nor a default: the creator keeps the level it created the room with.
     return create && create->sender() == userId ? 100 : 0;
 }
 
@@ -337,103 +336,6 @@ QList<RoomMember> Room::members(const QSet<Membership> &filter) const {
         }
     }
     return result;
-}
-
-RoomMember Room::memberOrPlaceholder(const QString &userId) {
-    if (const RoomEvent *event = stateEvent(memberType, userId)) {
-        return RoomMember::fromStateEvent(*event, this);
-    }
-    if (isValidMatrixId(userId) && client) {
-        runDetached([](QPointer<Client> owner, QString roomId, QString user) -> QCoro::Task<void> {
-            if (const auto room = owner ? owner->getRoomById(roomId) : nullptr) {
-                co_await room->requestMember(user, true);
-            }
-        }(QPointer<Client>(client), id, userId));
-    }
-    return RoomMember::fromProfile(userId, this);
-}
-
-QCoro::Task<std::optional<RoomMember>> Room::requestMember(QString userId, bool ignoreErrors,
-                                                           bool requestProfile) {
-    const QString key = userId + QLatin1Char('|') + QString::number(ignoreErrors) +
-                        QLatin1Char('|') + QString::number(requestProfile);
-    auto &entry = memberRequests[key];
-    if (!entry) {
-        entry = std::make_shared<OnceFuture<std::optional<RoomMember>>>();
-    }
-    const auto future = entry;
-    const QPointer<Client> owner(client);
-    const QString roomId = id;
-    std::optional<RoomMember> member;
-    std::exception_ptr failure;
-    try {
-        // Named first: GCC 12 destroys a capturing lambda built inside co_await twice.
-        std::function<QCoro::Task<std::optional<RoomMember>>()> lookUp = [this, userId]() {
-            return lookUpMember(userId);
-        };
-        member = co_await future->run(std::move(lookUp));
-    } catch (...) {
-        if (!ignoreErrors) {
-            failure = std::current_exception();
-        }
-    }
-    // The room may have gone while the lookup ran.
-    if (const auto room = owner ? owner->getRoomById(roomId) : nullptr) {
-        if (room->memberRequests.value(key) == future && !future->running()) {
-            room->memberRequests.remove(key);
-        }
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    co_return member;
-}
-
-QCoro::Task<std::optional<RoomMember>> Room::lookUpMember(QString userId) {
-    if (const RoomEvent *event = stateEvent(memberType, userId); event && !partial) {
-        co_return RoomMember::fromStateEvent(*event, this);
-    }
-    if (!client) {
-        co_return std::nullopt;
-    }
-    const QPointer<Client> owner(client);
-    const QString roomId = id;
-    std::optional<RoomMember> found = co_await client->database().getUser(userId, this);
-    if (!found) {
-        if (const RoomEvent *event = stateEvent(memberType, userId)) {
-            co_return RoomMember::fromStateEvent(*event, this);
-        }
-        Logger::instance().info(QStringLiteral("Request missing user ") + userId +
-                                QStringLiteral(" in room ") + roomId +
-                                QStringLiteral(" from the server..."));
-        QJsonObject content;
-        try {
-            content = co_await client->getRoomStateWithKey(roomId, memberType, userId);
-        } catch (const std::exception &e) {
-            Logger::instance().warning(QStringLiteral("Unable to request the user ") + userId +
-                                           QStringLiteral(" from the server"),
-                                       e);
-            throw;
-        }
-        if (!owner) {
-            co_return std::nullopt;
-        }
-        found = RoomMember::fromStateEvent(StrippedStateEvent(memberType, content, userId, userId),
-                                           this);
-    }
-    const auto room = owner ? owner->getRoomById(roomId) : nullptr;
-    if (!room) {
-        co_return found;
-    }
-    const RoomEvent *held = room->stateEvent(memberType, userId);
-    const std::optional<RoomMember> current =
-        held ? std::optional(RoomMember::fromStateEvent(*held, room.get())) : std::nullopt;
-    if (!current || current->rawDisplayName() != found->rawDisplayName() ||
-        current->avatarUrl() != found->avatarUrl()) {
-        room->storeStateEvent(StrippedStateEvent(*found));
-        room->onUpdate.add(room->id);
-    }
-    co_return found;
 }
 
 bool Room::participantListComplete() const {
@@ -499,7 +401,13 @@ QCoro::Task<std::optional<Event>> Room::refreshLastEvent(std::chrono::millisecon
         Logger::instance().debug(QStringLiteral("No last event found for room"), id);
         co_return std::nullopt;
     }
-    const Event event = Event::fromMatrixEvent(answer.chunk.first(), this, EventStatus::synced);
+    Event event = Event::fromMatrixEvent(answer.chunk.first(), this, EventStatus::synced);
+    if (event.type == QLatin1String("m.room.encrypted") && owner->encryption()) {
+        event = co_await owner->encryption()->decryptRoomEvent(std::move(event));
+        if (!owner) {
+            co_return std::nullopt;
+        }
+    }
     lastEvent = event;
     Logger::instance().debug(QStringLiteral("Refreshed last event for room"), id);
     JoinedRoomUpdate joined;

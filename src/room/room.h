@@ -8,6 +8,13 @@
 #include "room/once_future.h"
 #include "room/push_rule_state.h"
 #include "room/room_member.h"
+#include "room/send_event_options.h"
+#include "room/image_pack.h"
+#include "room/markdown_to_matrix_html.h"
+#include "room/room_receipts.h"
+#include "room/timeline.h"
+#include "api/direction.h"
+#include "api/sync_filter.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -25,6 +32,10 @@
 namespace zv {
 
 class Client;
+// One event's place in a room's send queue (room_sending.cpp).
+class SendQueueEntry;
+class StoreTransaction;
+class EventLocalizations;
 
 QString toText(Membership membership);
 std::optional<Membership> membershipFromText(const QString &text);
@@ -38,7 +49,7 @@ struct Tag {
 };
 
 // One Matrix room as one client knows it.
-class Room {
+class Room : public std::enable_shared_from_this<Room> {
 public:
     // Creators outrank every power level in the room versions that privilege them.
     static constexpr qint64 creatorPowerLevel = 9'007'199'254'740'991;
@@ -92,6 +103,39 @@ public:
                                                          bool requestProfile = true);
     bool participantListComplete() const;
 
+    // Member lookup and loading (room_members.cpp).
+    // The member as the server's state gives it, stored in the store only; none when
+    // the server refuses.
+    QCoro::Task<std::optional<RoomMember>> requestMissingMember(QString userId,
+                                                                bool ignoreErrors);
+    // Members whose membership is in the filter; cache none means "when encrypted".
+    QCoro::Task<QList<RoomMember>>
+    loadMembers(QSet<Membership> membershipFilter = {Membership::join, Membership::invite,
+                                                     Membership::knock},
+                bool suppressWarning = false, std::optional<bool> cache = std::nullopt,
+                bool refresh = false);
+
+    // Names and pictures (room_display_name.cpp).
+    QString displayName();
+    QString displayName(const EventLocalizations &localizations);
+    std::optional<QUrl> avatarUrl();
+    bool directPartnerLeft();
+
+    // Power levels (room_power_levels.cpp).
+    qint64 ownPowerLevel() const;
+    // The level a state event of the type needs.
+    qint64 powerLevelNeededFor(const QString &eventType) const;
+    bool hasPowerFor(const QString &eventType) const;
+
+    // State operations (room_state_operations.cpp).
+    // Changes the room locally at once, then on the server; a refusal undoes the local
+    // change and is passed on.
+    QCoro::Task<void> setMarkedUnread(bool unread);
+    QCoro::Task<void> setReadMarker(QString fullyReadEventId, QString readEventId,
+                                    std::optional<bool> publicReceipt = std::nullopt);
+    // From the store, else from the server (not stored); none for an unknown event.
+    QCoro::Task<std::optional<Event>> getEventById(QString eventId);
+
     // Company rules.
     bool isServiceRoom() const;
     bool isHiddenServiceRoom() const;
@@ -105,6 +149,49 @@ public:
     // Loads the stored state of the types that are not preloaded and clears partial.
     QCoro::Task<void> loadRemainingStates();
 
+    // Sending (room_sending.cpp). The events of a room leave one after the other, in the
+    // order of their local echoes, which are stored and published before anything goes
+    // out. The result is the server's event id, or none when the send failed (the echo
+    // then shows the error); EventTooLargeException, an M_FORBIDDEN MatrixException and
+    // EncryptionUnavailableException reach the caller.
+    QCoro::Task<std::optional<QString>> sendTextMessage(QString text,
+                                                        SendTextMessageOptions options = {});
+    QCoro::Task<std::optional<QString>> sendEvent(QJsonObject content,
+                                                  SendEventOptions options = {});
+    QCoro::Task<QString> encryptAndTransmit(QString type, QJsonObject content, QString txid);
+    // What sendTextMessage hands to sendEvent: body, mentions and the HTML form. A given
+    // resolver is asked before the room's own.
+    QJsonObject textMessageContent(const QString &text, const SendTextMessageOptions &options,
+                                   const MentionResolver &resolveFirst = {});
+    // The user id of the first joined, invited or knocking member with this mention text.
+    std::optional<QString> resolveMention(const QString &mention) const;
+
+    // Image packs (room_image_packs.cpp), in order: the user's own, those of other rooms
+    // the user enabled everywhere, the room's own. An image offered twice stays with the
+    // first pack that offers it.
+    QList<std::pair<QString, ImagePack>> imagePacks(ImagePackUsage usage);
+    EmotePacks emoticons();
+
+    // Receipts and typing (room_ephemerals.cpp).
+    void setEphemeral(const BasicEvent &event);
+    // Runs inside the sync's store transaction.
+    QCoro::Task<void> applyEphemeralEvents(QList<BasicEvent> events,
+                                           StoreTransaction *transaction = nullptr);
+    // Timeout in milliseconds.
+    QCoro::Task<void> setTyping(bool isTyping, std::optional<qint64> timeout = std::nullopt);
+
+    // Timeline and paging (room_timeline.cpp). The caller cancels the timeline when done.
+    QCoro::Task<std::shared_ptr<Timeline>>
+    openTimeline(int limit = 30, std::optional<QString> eventContextId = std::nullopt,
+                 Timeline::IndexCallback onChange = {}, Timeline::IndexCallback onInsert = {},
+                 Timeline::UpdateCallback onUpdate = {});
+    QCoro::Task<TimelineChunk> fetchEventContext(QString eventId);
+    // The number of events the server gave; they arrive through sync processing.
+    QCoro::Task<int> requestHistory(int historyCount = 30, Direction direction = Direction::b,
+                                    std::function<void()> onHistoryReceived = {},
+                                    std::optional<StateFilter> filter = std::nullopt);
+    QCoro::Task<void> forget();
+
     QString id;
     Membership membership;
     int notificationCount;
@@ -115,6 +202,7 @@ public:
     QMap<QString, BasicEvent> ephemerals;
     QMap<QString, BasicEvent> roomAccountData;
     QStringList sendingTransactionIds;
+    QList<std::shared_ptr<SendQueueEntry>> sendingQueue;
     bool partial = true;
     CachedStreamController<QString> onUpdate;
     CachedStreamController<QString> onSessionKeyReceived;
@@ -122,9 +210,14 @@ public:
     std::optional<Event> lastEvent;
     Client *client;
     QHash<QString, std::shared_ptr<OnceFuture<std::optional<RoomMember>>>> memberRequests;
+    // Receipts and typing.
+    RoomReceipts receiptState;
+    // Expires the stored "m.typing" event.
+    std::shared_ptr<void> typingTimer;
 
 private:
-    QCoro::Task<std::optional<RoomMember>> lookUpMember(QString userId);
+    QCoro::Task<std::optional<RoomMember>> lookUpMember(QString userId, bool ignoreErrors,
+                                                        bool requestProfile);
 };
 
 } // namespace zv

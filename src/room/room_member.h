@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -32,6 +33,13 @@ public:
     Membership membership() const;
     std::optional<QString> rawDisplayName() const;
     std::optional<QUrl> avatarUrl() const;
+
+    // The texts the composer recognises as a mention of the member: none, or the
+    // typed form and the form told apart by the id's suffix (room_display_name.cpp).
+    QSet<QString> mentionFragments() const;
+    // Power levels in the member's room (room_power_levels.cpp).
+    qint64 powerLevel() const;
+    bool canChangePowerLevel() const;
 
     Room *room = nullptr;
     std::optional<QJsonObject> prevContent;

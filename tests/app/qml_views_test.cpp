@@ -1,9 +1,14 @@
+#include "app/app_strings.h"
 #include "app/qml_root_view_host.h"
 #include "app/settings_store.h"
+#include "app/sign_in_target.h"
+#include "pages/sign_in/sign_in_page_controller.h"
 #include "support/coro.h"
+#include "support/fake_clock.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 
@@ -13,6 +18,19 @@ namespace zv {
 namespace {
 
 using testing::await;
+
+// A sign-in page that is only looked at.
+class NoSignInTarget : public SignInTarget {
+public:
+    QCoro::Task<std::shared_ptr<Client>> loginClient() override {
+        throw Exception(QStringLiteral("No sign-in in this test"));
+        co_return std::shared_ptr<Client>();
+    }
+    QCoro::Task<std::shared_ptr<Client>> addClient(std::shared_ptr<Client> client) override {
+        co_return client;
+    }
+    void goToRoute(const QString &) override {}
+};
 
 // Everything QML and the JavaScript engine report while a view is built.
 QStringList *capturedMessages = nullptr;
@@ -51,6 +69,42 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
     host.showStartupErrorApp({QStringLiteral("locked"), {}, true, noRetry});
     host.showChatApp(std::make_shared<ClientList>(), {}, store.get());
     shown.append(QmlRootViewHost::chatAppUrl.fileName());
+
+    // The sign-in page, in each of its first steps.
+    {
+        NoSignInTarget target;
+        SignInEnvironment environment;
+        environment.target = &target;
+        environment.clock = std::make_shared<testing::FakeClock>();
+        SignInPageController controller(environment);
+        AppStrings strings(L10nEn::instance());
+        const QUrl url(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/pages/SignInPage.qml"));
+        QQmlComponent component(&engine, url);
+        std::unique_ptr<QObject> view(component.createWithInitialProperties(
+            {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&controller)},
+             {QStringLiteral("strings"), QVariant::fromValue<QObject *>(&strings)}}));
+        EXPECT_TRUE(view) << component.errorString().toStdString();
+        for (const char *method : {"phone", "qr", "id"}) {
+            controller.selectMethod(QString::fromLatin1(method));
+            QCoreApplication::processEvents();
+        }
+        shown.append(url.fileName());
+    }
+    // The home shell (with the empty chat pane and the avatar) in both layouts.
+    {
+        const QUrl url(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/HomeShell.qml"));
+        QQmlComponent component(&engine, url);
+        for (const qreal width : {1100.0, 600.0}) {
+            std::unique_ptr<QObject> view(component.createWithInitialProperties(
+                {{QStringLiteral("app"), QVariant::fromValue(host.controller())},
+                 {QStringLiteral("width"), width},
+                 {QStringLiteral("height"), 700.0}}));
+            EXPECT_TRUE(view) << component.errorString().toStdString();
+            QCoreApplication::processEvents();
+        }
+        shown.append({url.fileName(), QStringLiteral("EmptyChatPane.qml"),
+                      QStringLiteral("Avatar.qml")});
+    }
     QCoreApplication::processEvents();
 
     qInstallMessageHandler(previous);

@@ -66,6 +66,7 @@ TEST(MarkdownToMatrixHtmlTest, StandardMarkdownWithLineBreaks) {
         {"bare web address", "see www.x.org", "see <a href=\"http://www.x.org\">www.x.org</a>"},
         {"heading and quote lose the newline between them", "# T\n\n> q",
          "<h1>T</h1><blockquote><p>q</p></blockquote>"},
+        {"a fenced code block alone", "```\nx = 1\ny\n```", "<pre><code>x = 1\ny\n</code></pre>"},
         {"fenced code keeps its newlines", "```py\na\nb\n```\n\nafter",
          "<pre><code class=\"language-py\">a\nb\n</code></pre><p>after</p>"},
         {"table", "| a |\n|---|\n| 1 |",

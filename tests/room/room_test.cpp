@@ -21,7 +21,7 @@ Event stateEvent(Room &room, const QString &type, const QString &sender, QJsonOb
                  std::nullopt, stateKey);
 }
 
-TEST(RoomPowerLevels, FollowTheCreatorOnlyWithoutAPowerLevelsEvent) {
+TEST(RoomPowerLevels, FollowTheTableThenTheDefaultThenTheCreator) {
     struct Case {
         const char *name;
         std::optional<QString> roomVersion;
@@ -36,7 +36,8 @@ TEST(RoomPowerLevels, FollowTheCreatorOnlyWithoutAPowerLevelsEvent) {
     const Case cases[] = {
         {"no power levels: creator", QStringLiteral("10"), std::nullopt, creator, 100},
         {"no power levels: anyone else", QStringLiteral("10"), std::nullopt, member, 0},
-        {"power levels without the creator", QStringLiteral("10"), withoutUser, creator, 0},
+        {"power levels without the creator or a default", QStringLiteral("10"), withoutUser,
+         creator, 100},
         {"power levels list the member", QStringLiteral("10"), withoutUser, member, 50},
         {"users_default applies to the creator", QStringLiteral("10"), withDefault, creator, 10},
         {"users entry wins for the creator", QStringLiteral("10"), listingCreator, creator, 50},

@@ -31,6 +31,23 @@ FakeCompanyServer::FakeCompanyServer(quint16 port, QString basePath, QObject *pa
           [this](const RecordedRequest &request) { return requestLoginCode(request); });
     route(QStringLiteral("verify"),
           [this](const RecordedRequest &request) { return verifyLoginCode(request); });
+    route(QStringLiteral("login/id"),
+          [this](const RecordedRequest &request) { return loginWithId(request); });
+    route(QStringLiteral("approval/poll"),
+          [this](const RecordedRequest &request) { return pollApproval(request); });
+    route(QStringLiteral("qr/create"),
+          [this](const RecordedRequest &request) { return createQrSession(request); });
+    route(QStringLiteral("qr/poll"),
+          [this](const RecordedRequest &request) { return pollQrSession(request); });
+    routeWithOpenId(QStringLiteral("admin/whoami"), [this](const RecordedRequest &,
+                                                           const QString &userId) {
+        const Roles roles = roles_.value(userId);
+        return ScriptedResponse::json(QJsonObject{{QStringLiteral("user_id"), userId},
+                                                  {QStringLiteral("is_admin"), roles.isAdmin},
+                                                  {QStringLiteral("is_approver"), roles.isApprover},
+                                                  {QStringLiteral("is_owner"), false},
+                                                  {QStringLiteral("open_reports"), 0}});
+    });
 }
 
 FakeCompanyServer::~FakeCompanyServer() = default;
@@ -107,7 +124,18 @@ ScriptedResponse FakeCompanyServer::requestLoginCode(const RecordedRequest &requ
                             {{QStringLiteral("reason"), QStringLiteral("not_registered")}});
     }
     const QString requestId = QStringLiteral("req-%1").arg(++counter_);
-    pendingCodes_.insert(requestId, PendingCode{*employee, 0});
+    lastRequestId_ = requestId;
+    if (approvalPhones_.contains(phone)) {
+        const QString pollToken = QStringLiteral("poll-%1").arg(counter_);
+        pendingCodes_.insert(requestId,
+                             PendingCode{*employee, 0, QStringLiteral("pending"), pollToken});
+        return ScriptedResponse::json(
+            QJsonObject{{QStringLiteral("request_id"), requestId},
+                        {QStringLiteral("channel"), QStringLiteral("approval")},
+                        {QStringLiteral("poll_token"), pollToken},
+                        {QStringLiteral("expires_in"), 300}});
+    }
+    pendingCodes_.insert(requestId, PendingCode{*employee, 0, {}, {}});
     return ScriptedResponse::json(QJsonObject{{QStringLiteral("request_id"), requestId},
                                               {QStringLiteral("resend_after"), 60},
                                               {QStringLiteral("channel"), QStringLiteral("sms")},
@@ -132,9 +160,135 @@ ScriptedResponse FakeCompanyServer::verifyLoginCode(const RecordedRequest &reque
     }
     const QString userId = pending->userId;
     pendingCodes_.erase(pending);
+    return grantFor(userId);
+}
+
+ScriptedResponse FakeCompanyServer::grantFor(const QString &userId) const {
     return ScriptedResponse::json(
         QJsonObject{{QStringLiteral("login_token"), issueLoginToken(userId)},
                     {QStringLiteral("user_id"), userId}});
+}
+
+void FakeCompanyServer::setApprovalRequired(const QString &phone, bool required) {
+    if (required) {
+        approvalPhones_.insert(normalizePhone(phone));
+    } else {
+        approvalPhones_.remove(normalizePhone(phone));
+    }
+}
+
+void FakeCompanyServer::grantApproval(const QString &requestId) {
+    if (auto pending = pendingCodes_.find(requestId); pending != pendingCodes_.end()) {
+        pending->approval = QStringLiteral("approved");
+    }
+}
+
+void FakeCompanyServer::denyApproval(const QString &requestId) {
+    if (auto pending = pendingCodes_.find(requestId); pending != pendingCodes_.end()) {
+        pending->approval = QStringLiteral("denied");
+    }
+}
+
+ScriptedResponse FakeCompanyServer::pollApproval(const RecordedRequest &request) {
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    const auto pending =
+        pendingCodes_.constFind(body.value(QStringLiteral("request_id")).toString());
+    if (pending == pendingCodes_.constEnd() || pending->approval.isEmpty()) {
+        return companyError(410, QStringLiteral("expired"));
+    }
+    if (body.value(QStringLiteral("poll_token")).toString() != pending->pollToken) {
+        return companyError(403, QStringLiteral("forbidden"));
+    }
+    if (pending->approval == QLatin1String("approved")) {
+        ScriptedResponse answer = grantFor(pending->userId);
+        QJsonObject object = QJsonDocument::fromJson(answer.body).object();
+        object.insert(QStringLiteral("status"), QStringLiteral("approved"));
+        return ScriptedResponse::json(object);
+    }
+    return ScriptedResponse::json(QJsonObject{{QStringLiteral("status"), pending->approval}});
+}
+
+void FakeCompanyServer::addLoginId(const QString &loginId, const QString &code,
+                                   const QString &userId) {
+    QString plain = code.toLower();
+    plain.remove(u'-');
+    loginIds_.insert(loginId.toLower(), IssuedLoginId{plain, userId});
+}
+
+ScriptedResponse FakeCompanyServer::loginWithId(const RecordedRequest &request) {
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    const auto issued =
+        loginIds_.constFind(body.value(QStringLiteral("login_id")).toString().toLower());
+    QString code = body.value(QStringLiteral("code")).toString().toLower();
+    code.remove(u'-');
+    if (issued == loginIds_.constEnd() || issued->code != code) {
+        return companyError(400, QStringLiteral("invalid_code"));
+    }
+    return grantFor(issued->userId);
+}
+
+void FakeCompanyServer::claimQrSession(const QString &sessionId) {
+    if (auto session = qrSessions_.find(sessionId); session != qrSessions_.end()) {
+        session->status = QStringLiteral("claimed");
+    }
+}
+
+void FakeCompanyServer::approveQrSession(const QString &sessionId, const QString &userId) {
+    if (auto session = qrSessions_.find(sessionId); session != qrSessions_.end()) {
+        session->status = QStringLiteral("approved");
+        session->userId = userId;
+    }
+}
+
+void FakeCompanyServer::rejectQrSession(const QString &sessionId) {
+    if (auto session = qrSessions_.find(sessionId); session != qrSessions_.end()) {
+        session->status = QStringLiteral("rejected");
+    }
+}
+
+ScriptedResponse FakeCompanyServer::createQrSession(const RecordedRequest &) {
+    const QString sessionId = QStringLiteral("qr-%1").arg(++counter_);
+    const QString pollToken = QStringLiteral("qr-poll-%1").arg(counter_);
+    qrSessions_.insert(sessionId, QrSession{pollToken, QStringLiteral("pending"), {}});
+    qrSessionOrder_.append(sessionId);
+    return ScriptedResponse::json(QJsonObject{{QStringLiteral("session_id"), sessionId},
+                                              {QStringLiteral("poll_token"), pollToken},
+                                              {QStringLiteral("expires_in"), qrLifetimeSeconds_}});
+}
+
+ScriptedResponse FakeCompanyServer::pollQrSession(const RecordedRequest &request) {
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    const auto session = qrSessions_.constFind(body.value(QStringLiteral("session_id")).toString());
+    if (session == qrSessions_.constEnd()) {
+        return companyError(410, QStringLiteral("expired"));
+    }
+    if (body.value(QStringLiteral("poll_token")).toString() != session->pollToken) {
+        return companyError(403, QStringLiteral("forbidden"));
+    }
+    QJsonObject answer{{QStringLiteral("status"), session->status}};
+    if (session->status == QLatin1String("approved")) {
+        answer.insert(QStringLiteral("login_token"), issueLoginToken(session->userId));
+    }
+    return ScriptedResponse::json(answer);
+}
+
+void FakeCompanyServer::routeWithOpenId(const QString &endpoint, AuthedHandler handler) {
+    route(endpoint, [this, handler = std::move(handler)](const RecordedRequest &request) {
+        const QString token = QJsonDocument::fromJson(request.body)
+                                  .object()
+                                  .value(QStringLiteral("openid_token"))
+                                  .toString();
+        const std::optional<QString> userId =
+            openIdVerifier_ && !token.isEmpty() ? openIdVerifier_(token) : std::nullopt;
+        if (!userId) {
+            return companyError(401, QStringLiteral("unauthorized"));
+        }
+        return handler(request, *userId);
+    });
+}
+
+void FakeCompanyServer::setCompanyRoles(const QString &userId, bool isAdmin, bool isApprover) {
+    roles_.insert(userId, Roles{isAdmin, isApprover});
 }
 
 } // namespace zv::testing

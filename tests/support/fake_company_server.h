@@ -4,13 +4,19 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
 
 namespace zv::testing {
 
 // The company server for tests and the development server: JSON POST endpoints under a
 // base path, each one scripted by a route or a queued answer, with the sign-in endpoints
-// "request" and "verify" working out of the box. Their login tokens are accepted by a
+// "request", "verify", "login/id", "approval/poll", "qr/create", "qr/poll" and
+// "admin/whoami" working out of the box. Their login tokens are accepted by a
 // FakeHomeserver that shares the JWT secret (both default to defaultJwtSecret()).
 class FakeCompanyServer : public QObject {
     Q_OBJECT
@@ -49,15 +55,64 @@ public:
     // text is no Thai mobile number.
     static QString normalizePhone(const QString &phone);
 
+    // Code requests for this employee answer with the channel "approval": "approval/poll"
+    // stays "pending" until the test grants or denies the request (the typed code is
+    // accepted by "verify" as well).
+    void setApprovalRequired(const QString &phone, bool required = true);
+    // The request id of the newest code request, empty before the first.
+    QString lastRequestId() const { return lastRequestId_; }
+    // Decides an approval request: a grant answers the next poll with a login token.
+    void grantApproval(const QString &requestId);
+    void denyApproval(const QString &requestId);
+
+    // "login/id": the login ID and the 12-character code an administrator issued.
+    void addLoginId(const QString &loginId, const QString &code, const QString &userId);
+
+    // "qr/create" and "qr/poll". Sessions start "pending"; the test plays the phone.
+    void setQrSessionLifetime(int seconds) { qrLifetimeSeconds_ = seconds; }
+    QStringList qrSessionIds() const { return qrSessionOrder_; }
+    void claimQrSession(const QString &sessionId);
+    void approveQrSession(const QString &sessionId, const QString &userId);
+    void rejectQrSession(const QString &sessionId);
+
+    // The OpenID check of endpoints for signed-in accounts: the user an "openid_token"
+    // stands for (e.g. FakeHomeserver::openIdUserId), none for a token it does not know.
+    using OpenIdVerifier = std::function<std::optional<QString>(const QString &token)>;
+    void setOpenIdVerifier(OpenIdVerifier verifier) { openIdVerifier_ = std::move(verifier); }
+    // A route whose handler runs only for a valid "openid_token"; others get 401
+    // {"error": "unauthorized"}.
+    using AuthedHandler =
+        std::function<ScriptedResponse(const RecordedRequest &, const QString &userId)>;
+    void routeWithOpenId(const QString &endpoint, AuthedHandler handler);
+    // The roles "admin/whoami" reports.
+    void setCompanyRoles(const QString &userId, bool isAdmin, bool isApprover);
+
 private:
     struct PendingCode {
         QString userId;
         int failedAttempts = 0;
+        // For approval requests: "pending", "approved" or "denied".
+        QString approval;
+        QString pollToken;
+    };
+    struct QrSession {
+        QString pollToken;
+        QString status = QStringLiteral("pending");
+        QString userId;
+    };
+    struct Roles {
+        bool isAdmin = false;
+        bool isApprover = false;
     };
 
     QString endpointPath(const QString &endpoint) const;
     ScriptedResponse requestLoginCode(const RecordedRequest &request);
     ScriptedResponse verifyLoginCode(const RecordedRequest &request);
+    ScriptedResponse loginWithId(const RecordedRequest &request);
+    ScriptedResponse pollApproval(const RecordedRequest &request);
+    ScriptedResponse createQrSession(const RecordedRequest &request);
+    ScriptedResponse pollQrSession(const RecordedRequest &request);
+    ScriptedResponse grantFor(const QString &userId) const;
 
     FakeHttpServer server_;
     QString basePath_;
@@ -65,6 +120,18 @@ private:
     QByteArray jwtSecret_;
     QHash<QString, QString> employees_;
     QHash<QString, PendingCode> pendingCodes_;
+    QSet<QString> approvalPhones_;
+    QString lastRequestId_;
+    struct IssuedLoginId {
+        QString code;
+        QString userId;
+    };
+    QHash<QString, IssuedLoginId> loginIds_;
+    int qrLifetimeSeconds_ = 120;
+    QHash<QString, QrSession> qrSessions_;
+    QStringList qrSessionOrder_;
+    OpenIdVerifier openIdVerifier_;
+    QHash<QString, Roles> roles_;
     int counter_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace zv::testing {
 
@@ -120,6 +121,7 @@ std::optional<FakeSession> FakeHomeserver::authenticate(const RecordedRequest &r
 }
 
 void FakeHomeserver::installRoutes() {
+    installKeysRoutes();
     server_.route("GET", QStringLiteral("/_matrix/client/versions"), [](const RecordedRequest &) {
         QJsonArray versions;
         for (int minor = 1; minor <= 11; ++minor) {
@@ -162,6 +164,20 @@ void FakeHomeserver::installRoutes() {
                                     {QStringLiteral("is_guest"), false}});
                 });
 
+    routeAuthed("POST", clientPrefix + QStringLiteral("/user/{userId}/openid/request_token"),
+                [this](const RecordedRequest &request, const FakeSession &session) {
+                    if (request.params.value(QStringLiteral("userId")) != session.userId) {
+                        return error(403, "M_FORBIDDEN", "Cannot request tokens for other users");
+                    }
+                    const QString token = QStringLiteral("openid-%1").arg(++counter_);
+                    openIdTokens_.insert(token, session.userId);
+                    return ScriptedResponse::json(
+                        QJsonObject{{QStringLiteral("access_token"), token},
+                                    {QStringLiteral("expires_in"), 3600},
+                                    {QStringLiteral("matrix_server_name"), serverName_},
+                                    {QStringLiteral("token_type"), QStringLiteral("Bearer")}});
+                });
+
     routeAuthed(
         "POST", clientPrefix + QStringLiteral("/user/{userId}/filter"),
         [this](const RecordedRequest &request, const FakeSession &session) {
@@ -193,10 +209,16 @@ void FakeHomeserver::installRoutes() {
                         [this](const RecordedRequest &request, const FakeSession &session,
                                Responder responder) { sync(request, session, responder); });
 
-    routeAuthed("PUT", clientPrefix + QStringLiteral("/rooms/{roomId}/send/{eventType}/{txnId}"),
-                [this](const RecordedRequest &request, const FakeSession &session) {
-                    return sendEvent(request, session);
-                });
+    routeAuthedDeferred(
+        "PUT", clientPrefix + QStringLiteral("/rooms/{roomId}/send/{eventType}/{txnId}"),
+        [this](const RecordedRequest &request, const FakeSession &session, Responder responder) {
+            ScriptedResponse answer = sendEvent(request, session);
+            if (sendAnswersHeld_) {
+                heldSendAnswers_.append({responder, std::move(answer)});
+            } else {
+                responder.respond(std::move(answer));
+            }
+        });
 
     routeAuthed("PUT", clientPrefix + QStringLiteral("/user/{userId}/account_data/{type}"),
                 [this](const RecordedRequest &request, const FakeSession &session) {
@@ -243,6 +265,61 @@ void FakeHomeserver::installRoutes() {
                       }
                       return ScriptedResponse::json(profile);
                   });
+
+    // Room state, members and single events as the room's event list holds them.
+    routeAuthed("GET",
+                clientPrefix + QStringLiteral("/rooms/{roomId}/state/{eventType}/{stateKey}"),
+                [this](const RecordedRequest &request, const FakeSession &) {
+                    const std::optional<QJsonObject> event =
+                        stateEvent(request.params.value(QStringLiteral("roomId")),
+                                   request.params.value(QStringLiteral("eventType")),
+                                   request.params.value(QStringLiteral("stateKey")));
+                    if (!event) {
+                        return error(404, "M_NOT_FOUND", "Event not found.");
+                    }
+                    return ScriptedResponse::json(event->value(QStringLiteral("content")));
+                });
+    routeAuthed("GET", clientPrefix + QStringLiteral("/rooms/{roomId}/members"),
+                [this](const RecordedRequest &request, const FakeSession &) {
+                    const QString roomId = request.params.value(QStringLiteral("roomId"));
+                    if (!hasRoom(roomId)) {
+                        return error(403, "M_FORBIDDEN", "User not in room");
+                    }
+                    QMap<QString, QJsonObject> latest;
+                    for (const QJsonObject &event : roomEvents(roomId)) {
+                        if (event.value(QStringLiteral("type")) == QLatin1String("m.room.member")) {
+                            latest.insert(event.value(QStringLiteral("state_key")).toString(),
+                                          event);
+                        }
+                    }
+                    QJsonArray chunk;
+                    for (const QJsonObject &event : std::as_const(latest)) {
+                        chunk.append(event);
+                    }
+                    return ScriptedResponse::json(QJsonObject{{QStringLiteral("chunk"), chunk}});
+                });
+    routeAuthed("GET", clientPrefix + QStringLiteral("/rooms/{roomId}/event/{eventId}"),
+                [this](const RecordedRequest &request, const FakeSession &) {
+                    const QString eventId = request.params.value(QStringLiteral("eventId"));
+                    for (const QJsonObject &event :
+                         roomEvents(request.params.value(QStringLiteral("roomId")))) {
+                        if (event.value(QStringLiteral("event_id")).toString() == eventId) {
+                            return ScriptedResponse::json(event);
+                        }
+                    }
+                    return error(404, "M_NOT_FOUND", "Event not found.");
+                });
+    routeAuthed(
+        "PUT", clientPrefix + QStringLiteral("/user/{userId}/rooms/{roomId}/account_data/{type}"),
+        [](const RecordedRequest &request, const FakeSession &session) {
+            if (request.params.value(QStringLiteral("userId")) != session.userId) {
+                return error(403, "M_FORBIDDEN", "Cannot add account data for other users.");
+            }
+            if (!QJsonDocument::fromJson(request.body).isObject()) {
+                return error(400, "M_NOT_JSON", "Content not JSON.");
+            }
+            return ScriptedResponse::json(QJsonObject());
+        });
 }
 
 void FakeHomeserver::addUser(FakeUser user) {
@@ -320,6 +397,14 @@ std::optional<FakeSession> FakeHomeserver::session(const QString &accessToken) c
 
 QList<FakeSession> FakeHomeserver::sessions() const {
     return sessions_.values();
+}
+
+std::optional<QString> FakeHomeserver::openIdUserId(const QString &token) const {
+    const auto found = openIdTokens_.constFind(token);
+    if (found == openIdTokens_.constEnd()) {
+        return std::nullopt;
+    }
+    return *found;
 }
 
 QString FakeHomeserver::issueJwt(const QString &userId, qint64 lifetimeSecs) const {
@@ -599,6 +684,13 @@ int FakeHomeserver::heldSyncCount(const QString &userId) const {
         }
     }
     return count;
+}
+
+void FakeHomeserver::releaseSendAnswers() {
+    const auto held = std::exchange(heldSendAnswers_, {});
+    for (const auto &[responder, answer] : held) {
+        responder.respond(answer);
+    }
 }
 
 ScriptedResponse FakeHomeserver::sendEvent(const RecordedRequest &request,
@@ -901,6 +993,7 @@ std::optional<QJsonObject> FakeHomeserver::takeSyncAnswer(const QString &userId,
         generated.insert(QStringLiteral("account_data"), eventList(accountData));
     }
 
+    addToDeviceMessages(generated, accessToken);
     const bool scripted = !state.queuedSyncs.isEmpty();
     if (!initial && generated.isEmpty() && !scripted) {
         return std::nullopt;
@@ -911,6 +1004,7 @@ std::optional<QJsonObject> FakeHomeserver::takeSyncAnswer(const QString &userId,
         nextBatch = QStringLiteral("s%1").arg(++state.batchCounter);
         answer.insert(QStringLiteral("next_batch"), nextBatch);
     }
+    addKeyCounts(answer, accessToken);
     rememberBatch(state, nextBatch);
     return answer;
 }

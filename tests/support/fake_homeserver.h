@@ -79,6 +79,11 @@ public:
     void setJwtSecret(QByteArray secret) { jwtSecret_ = std::move(secret); }
     QString issueJwt(const QString &userId, qint64 lifetimeSecs = 3600) const;
 
+    // OpenID tokens handed out by "/user/{userId}/openid/request_token": the user a token
+    // names, as a company server would learn it from the homeserver; none when unknown.
+    std::optional<QString> openIdUserId(const QString &token) const;
+    int openIdTokenCount() const { return int(openIdTokens_.size()); }
+
     // Rooms. Every change is delivered to the members' next syncs and wakes held ones.
     // An empty room id makes a new one. The creator and members join at once.
     QString createRoom(const QString &creator, const QStringList &members = {},
@@ -111,6 +116,33 @@ public:
     // Events older than the newest this many of a joined room start an initial sync's
     // timeline out as state, with "limited" true.
     void setInitialTimelineLimit(int limit) { initialTimelineLimit_ = limit; }
+
+    // While held, PUT /send stores the event at once (syncs see it) but its answer waits
+    // for releaseSendAnswers(), which answers the held ones in arrival order.
+    void setSendAnswersHeld(bool held) { sendAnswersHeld_ = held; }
+    int heldSendAnswerCount() const { return int(heldSendAnswers_.size()); }
+    void releaseSendAnswers();
+
+    // End-to-end keys (fake_homeserver_keys.cpp): what devices uploaded to the keys
+    // endpoints, and to-device messages, delivered once in the recipient device's next sync.
+    std::optional<QJsonObject> deviceKeys(const QString &userId, const QString &deviceId) const;
+    // Stores a device's keys as an upload would; the object is served to keys queries as is.
+    // An empty object removes them.
+    void setDeviceKeys(const QString &userId, const QString &deviceId, const QJsonObject &keys);
+    // Key id -> signed key object of the one-time keys not yet claimed.
+    QMap<QString, QJsonObject> oneTimeKeys(const QString &userId, const QString &deviceId) const;
+    QMap<QString, QJsonObject> fallbackKeys(const QString &userId, const QString &deviceId) const;
+    void setOneTimeKeys(const QString &userId, const QString &deviceId,
+                        const QMap<QString, QJsonObject> &keys);
+    // The keys-query answer of the server's state (device and cross-signing keys).
+    void setCrossSigningKeys(const QString &userId, const QJsonObject &master,
+                             const QJsonObject &selfSigning, const QJsonObject &userSigning);
+    void sendToDevice(const QString &sender, const QString &userId, const QString &deviceId,
+                      const QString &type, const QJsonObject &content);
+    // To-device messages queued for the device and not yet delivered.
+    QList<QJsonObject> pendingToDevice(const QString &userId, const QString &deviceId) const;
+    // The same, removed as a sync of that device would.
+    QList<QJsonObject> takeToDevice(const QString &userId, const QString &deviceId);
 
 private:
     struct StoredEvent {
@@ -180,12 +212,29 @@ private:
     QHash<QString, UserState> users_;
     QHash<QString, FakeSession> sessions_;
     QHash<QString, QString> refreshTokens_;
+    QHash<QString, QString> openIdTokens_;
     QMap<QString, Room> rooms_;
     QHash<QString, QString> transactions_;
     qint64 streamPosition_ = 0;
     int counter_ = 0;
     int heldSerial_ = 0;
     int initialTimelineLimit_ = 50;
+
+    // End-to-end keys, per user "|" device.
+    struct DeviceKeysState {
+        std::optional<QJsonObject> deviceKeys;
+        QMap<QString, QJsonObject> oneTimeKeys;
+        QMap<QString, QJsonObject> fallbackKeys;
+        bool fallbackUsed = false;
+    };
+    void installKeysRoutes();
+    void addToDeviceMessages(QJsonObject &answer, const QString &accessToken);
+    void addKeyCounts(QJsonObject &answer, const QString &accessToken) const;
+    QHash<QString, DeviceKeysState> deviceKeyStates_;
+    QHash<QString, QJsonObject> crossSigningKeys_;
+    QHash<QString, QList<QJsonObject>> toDeviceInbox_;
+    bool sendAnswersHeld_ = false;
+    QList<std::pair<Responder, ScriptedResponse>> heldSendAnswers_;
 };
 
 } // namespace zv::testing

@@ -7,7 +7,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QSocketNotifier>
 #include <QTextStream>
+
+#include <cstdio>
 
 namespace {
 
@@ -28,6 +31,12 @@ const DemoUser demoUsers[] = {
 };
 
 const QString demoPassword = QStringLiteral("password");
+// An administrator-issued login ID and code for the sign-in by ID.
+const QString demoLoginId = QStringLiteral("qz-7k4q2m");
+const QString demoLoginIdCode = QStringLiteral("abcd-efgh-jkmn");
+const char *demoLoginIdUser = "@alice:localhost";
+// Code requests for this number wait for an approval, granted by typing "approve" here.
+const char *approvalPhone = "0923456789";
 
 void seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
     for (const DemoUser &user : demoUsers) {
@@ -35,6 +44,8 @@ void seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
         homeserver.addUser(userId, demoPassword, QString::fromUtf8(user.displayName));
         company.addEmployee(QString::fromUtf8(user.phone), userId);
     }
+    company.addLoginId(demoLoginId, demoLoginIdCode, QString::fromUtf8(demoLoginIdUser));
+    company.setApprovalRequired(QString::fromUtf8(approvalPhone));
 
     const QString somchai = QStringLiteral("@somchai:localhost");
     const QString alice = QStringLiteral("@alice:localhost");
@@ -116,6 +127,9 @@ int main(int argc, char **argv) {
         return 1;
     }
     seed(homeserver, company);
+    // Company calls of signed-in accounts carry OpenID tokens of this homeserver.
+    company.setOpenIdVerifier(
+        [&homeserver](const QString &token) { return homeserver.openIdUserId(token); });
 
     out << "Homeserver:     " << homeserver.baseUrl().toString() << "\n";
     out << "Company server: " << company.baseUrl().toString() << "\n";
@@ -125,7 +139,40 @@ int main(int argc, char **argv) {
             << QString::fromUtf8(user.displayName) << "\n";
     }
     out << "Password login: any user above with the password \"" << demoPassword << "\"\n";
+    out << "Login ID sign-in: ID " << demoLoginId << ", code " << demoLoginIdCode << " ("
+        << demoLoginIdUser << ")\n";
+    out << "Sign-in by " << approvalPhone << " waits for approval: type \"approve\" or \"deny\";"
+        << " the code above also works.\n";
+    out << "QR sign-in: type \"qr <user id>\" to approve the newest QR code as that user.\n";
     out << "Running until stopped.\n";
     out.flush();
+
+    // Commands on standard input play the already signed-in phone.
+    QSocketNotifier input(fileno(stdin), QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        QTextStream in(stdin);
+        const QString line = in.readLine().trimmed();
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty()) {
+            return;
+        }
+        if (words[0] == QLatin1String("approve") || words[0] == QLatin1String("deny")) {
+            const QString requestId = company.lastRequestId();
+            if (words[0] == QLatin1String("approve")) {
+                company.grantApproval(requestId);
+            } else {
+                company.denyApproval(requestId);
+            }
+            out << (words[0] == QLatin1String("approve") ? "Approved" : "Denied") << " request "
+                << requestId << "\n";
+        } else if (words[0] == QLatin1String("qr") && words.size() == 2 &&
+                   !company.qrSessionIds().isEmpty()) {
+            company.approveQrSession(company.qrSessionIds().last(), words[1]);
+            out << "approved QR session " << company.qrSessionIds().last() << "\n";
+        } else {
+            out << "Commands: approve, deny, qr <user id>\n";
+        }
+        out.flush();
+    });
     return QCoreApplication::exec();
 }

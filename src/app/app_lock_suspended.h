@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+namespace zv {
+
+// The process-wide flag that holds the app lock back: while it is set, the lock neither
+// locks nor arms its idle timer. The accounts controller sets it during a call.
+class AppLockSuspended : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool value READ value NOTIFY changed)
+
+public:
+    static AppLockSuspended &instance();
+
+    bool value() const { return value_; }
+    void setValue(bool value);
+
+signals:
+    void changed();
+
+private:
+    bool value_ = false;
+};
+
+inline AppLockSuspended &appLockSuspended() {
+    return AppLockSuspended::instance();
+}
+
+} // namespace zv

@@ -1,0 +1,662 @@
+#include "app/clients_controller.h"
+
+#include "api/async.h"
+#include "api/logger.h"
+#include "api/matrix_id.h"
+#include "app/app_lock_suspended.h"
+#include "app/home_tab.h"
+#include "app/l10n.h"
+#include "app/settings_store.h"
+#include "client/client.h"
+#include "company/client_factory.h"
+#include "room/room.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace zv {
+
+namespace {
+
+const QString savedMessagesTag = QStringLiteral("com.zavivari.saved_messages");
+
+bool isSpace(const Room &room) {
+    const RoomEvent *create = room.stateEvent(QStringLiteral("m.room.create"));
+    return create &&
+           create->content().value(QStringLiteral("type")).toString() == QLatin1String("m.space");
+}
+
+bool startsCryptoIdentityCheck(const QString &type) {
+    return type == QLatin1String("com.zavivari.escrow_retired") ||
+           type.startsWith(QLatin1String("m.secret_storage.")) ||
+           type.startsWith(QLatin1String("m.cross_signing.")) ||
+           type == QLatin1String("m.megolm_backup.v1");
+}
+
+// Runs a notification handler; its failure is logged and ends nothing.
+QCoro::Task<void> runLogged(QCoro::Task<void> task, QString warning) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        Logger::instance().warning(warning, std::current_exception());
+    }
+}
+
+} // namespace
+
+bool isSignedInClient(const Client &client) {
+    return client.isLogged();
+}
+
+bool isUnreadChat(Room &room, const ClientsControllerHooks &hooks) {
+    if (room.isHiddenServiceRoom()) {
+        return false;
+    }
+    if (room.directChatPartnerId() && !room.lastEvent && !room.isFavourite() &&
+        !room.tags().contains(savedMessagesTag) && !hooks.isBridged(room)) {
+        return false;
+    }
+    if (hooks.isHiddenByPrivacy(room) || isSpace(room)) {
+        return false;
+    }
+    return room.notificationCount >= 1 || room.isMarkedUnread() ||
+           room.membership == Membership::invite;
+}
+
+int countUnreadChats(const Client &client, const ClientsControllerHooks &hooks) {
+    int count = 0;
+    for (const std::shared_ptr<Room> &room : client.rooms) {
+        if (isUnreadChat(*room, hooks)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+ClientsController::ClientsController(std::shared_ptr<ClientList> clients, SettingsStore &store,
+                                     ClientCreator createClient, std::shared_ptr<Clock> clock,
+                                     ClientsControllerHooks *hooks, QObject *parent)
+    : QObject(parent)
+    , clients_(std::move(clients))
+    , store_(store)
+    , createClient_(std::move(createClient))
+    , clock_(std::move(clock))
+    , hooks_(hooks ? hooks : &defaultHooks_)
+    , strings_([]() -> const L10n & { return L10nTh::instance(); }) {
+    connect(this, &ClientsController::activeCallChanged, this, [this] {
+        appLockSuspended().setValue(activeCall_.has_value());
+        onAppLifecycleChanged(lifecycle_.value_or(Qt::ApplicationActive));
+    });
+}
+
+ClientsController::~ClientsController() {
+    *alive_ = false;
+    subscriptions_.clear();
+    appLockSuspended().setValue(false);
+}
+
+const L10n &ClientsController::strings() const {
+    return strings_();
+}
+
+void ClientsController::start() {
+    const QString stored = store_.getString(activeAccountKey).value_or(QString());
+    std::shared_ptr<Client> active = clientByName(stored);
+    if (!active && !clients_->isEmpty()) {
+        active = clients_->first();
+    }
+    activeClient_ = active;
+    if (active && isSignedInClient(*active)) {
+        writeSetting(activeAccountKey, active->clientName());
+    }
+    const ClientList clients = *clients_;
+    for (const std::shared_ptr<Client> &client : clients) {
+        registerClientSubscriptions(client->clientName());
+    }
+    updateUnreadBadge();
+    emit activeClientChanged();
+}
+
+QCoro::Task<void> ClientsController::dispose() {
+    const ClientList clients = *clients_;
+    for (const std::shared_ptr<Client> &client : clients) {
+        hooks().removeServiceMessageClient(*client);
+        hooks().disposeKeyEscrow(*client);
+        hooks().forgetCryptoAccountKey(*client);
+    }
+    subscriptions_.clear();
+    if (std::shared_ptr<Client> pending = std::exchange(pendingClient_, nullptr)) {
+        co_await pending->dispose();
+    }
+    appLockSuspended().setValue(false);
+}
+
+std::shared_ptr<Client> ClientsController::activeClient() const {
+    std::shared_ptr<Client> remembered = activeClient_.lock();
+    if (remembered && clients_->contains(remembered)) {
+        return remembered;
+    }
+    if (!clients_->isEmpty()) {
+        return clients_->first();
+    }
+    return fallbackClient_;
+}
+
+QString ClientsController::activeClientName() const {
+    const std::shared_ptr<Client> client = activeClient();
+    return client ? client->clientName() : QString();
+}
+
+QStringList ClientsController::clientNames() const {
+    QStringList names;
+    for (const std::shared_ptr<Client> &client : *clients_) {
+        names.append(client->clientName());
+    }
+    return names;
+}
+
+void ClientsController::setActiveClient(const std::shared_ptr<Client> &client) {
+    if (!client || !clients_->contains(client) || activeClient_.lock() == client) {
+        return;
+    }
+    activeClient_ = client;
+    writeSetting(activeAccountKey, client->clientName());
+    rebuild();
+}
+
+void ClientsController::setActiveClientByName(const QString &name) {
+    setActiveClient(clientByName(name));
+}
+
+std::shared_ptr<Client> ClientsController::clientByName(const QString &name) const {
+    for (const std::shared_ptr<Client> &client : *clients_) {
+        if (client->clientName() == name) {
+            return client;
+        }
+    }
+    return nullptr;
+}
+
+void ClientsController::setShown(bool shown) {
+    if (shown_ != shown) {
+        shown_ = shown;
+        emit shownChanged();
+    }
+}
+
+void ClientsController::rebuild() {
+    emit activeClientChanged();
+    // Pages built between the change and the next frame see the new account too.
+    std::weak_ptr<bool> alive = alive_;
+    QTimer::singleShot(0, this, [this, alive] {
+        if (alive.lock()) {
+            emit activeClientChanged();
+        }
+    });
+}
+
+void ClientsController::writeSetting(QString key, std::optional<QVariant> value) {
+    // The store changes in memory at once; the disk follows on its own thread.
+    if (!value) {
+        runDetached(store_.remove(std::move(key)));
+    } else if (value->typeId() == QMetaType::Int) {
+        runDetached(store_.setInt(std::move(key), value->toInt()));
+    } else if (value->typeId() == QMetaType::QStringList) {
+        runDetached(store_.setStringList(std::move(key), value->toStringList()));
+    } else {
+        runDetached(store_.setString(std::move(key), value->toString()));
+    }
+}
+
+QList<std::shared_ptr<Client>> ClientsController::signedInClients() const {
+    QList<std::shared_ptr<Client>> signedIn;
+    for (const std::shared_ptr<Client> &client : *clients_) {
+        if (isSignedInClient(*client)) {
+            signedIn.append(client);
+        }
+    }
+    return signedIn;
+}
+
+bool ClientsController::anyClientSignedIn() const {
+    return !signedInClients().isEmpty();
+}
+
+std::shared_ptr<Client> ClientsController::sharedClient(const Client *client) const {
+    for (const std::shared_ptr<Client> &candidate : *clients_) {
+        if (candidate.get() == client) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+QCoro::Task<std::shared_ptr<Client>> ClientsController::loginClient() {
+    if (signedInClients().size() >= maxSignedInClients) {
+        throw AccountLimitReachedException();
+    }
+    const std::shared_ptr<Client> active = activeClient();
+    if (!clients_->isEmpty() && active && !isSignedInClient(*active)) {
+        co_return active;
+    }
+    if (!pendingClient_) {
+        const QString name = QCoreApplication::applicationName() + QLatin1Char('-') +
+                             QString::number(clock_->nowMs() * 1000);
+        std::shared_ptr<Client> created = co_await createClient_(name);
+        // Two sign-ins asking at once share the first one made.
+        if (!pendingClient_) {
+            pendingClient_ = std::move(created);
+        } else {
+            co_await created->dispose();
+        }
+    }
+    // A copy: GCC 12 moves from a member named in co_return.
+    std::shared_ptr<Client> pending = pendingClient_;
+    co_return pending;
+}
+
+void ClientsController::goToRoute(const QString &path) {
+    if (router_) {
+        router_->go(path);
+    }
+}
+
+QCoro::Task<void> ClientsController::logoutKeepingLocalSignOut(Client &client, QString warning) {
+    try {
+        co_await client.logout();
+    } catch (...) {
+        if (client.isLogged()) {
+            throw;
+        }
+        Logger::instance().warning(warning, std::current_exception());
+    }
+}
+
+QCoro::Task<std::shared_ptr<Client>> ClientsController::addClient(std::shared_ptr<Client> client) {
+    std::shared_ptr<Client> duplicate;
+    for (const std::shared_ptr<Client> &other : *clients_) {
+        if (other != client && isSignedInClient(*other) && other->userID() &&
+            other->userID() == client->userID()) {
+            duplicate = other;
+            break;
+        }
+    }
+    pendingClient_.reset();
+
+    if (!duplicate) {
+        if (!clients_->contains(client)) {
+            clients_->append(client);
+        }
+        QStringList stored =
+            store_.getStringList(settings_keys::storedClients).value_or(QStringList());
+        if (!stored.contains(client->clientName())) {
+            stored.append(client->clientName());
+            writeSetting(settings_keys::storedClients, stored);
+        }
+        hooks().addServiceMessageClient(*client, clock_->now());
+        registerClientSubscriptions(client->clientName());
+        emit clientsChanged();
+        activeClient_.reset();
+        setActiveClient(client);
+        co_return client;
+    }
+
+    co_await logoutKeepingLocalSignOut(
+        *client, QStringLiteral("Discarded duplicate sign-in; server logout failed"));
+    if (clients_->contains(client)) {
+        // A disposed client must not stay where pages find it.
+        cancelClientSubscriptions(client->clientName());
+        clients_->removeAll(client);
+        emit clientsChanged();
+    }
+    co_await client->dispose();
+    setActiveClient(duplicate);
+    co_return duplicate;
+}
+
+QCoro::Task<void> ClientsController::removeClient(std::shared_ptr<Client> client,
+                                                  AppRouter *router) {
+    if (!client || !clients_->contains(client)) {
+        co_return;
+    }
+    const std::shared_ptr<Client> active = activeClient();
+    const qsizetype position = clients_->indexOf(client);
+    const QString name = client->clientName();
+
+    cancelClientSubscriptions(name);
+    hooks().removeClientRings(*client);
+    clients_->removeAll(client);
+    emit clientsChanged();
+    updateUnreadBadge();
+
+    const QList<std::shared_ptr<Client>> remaining = signedInClients();
+    QPointer<AppRouter> navigator = router ? router : router_.data();
+    std::optional<QString> destination;
+    if (remaining.isEmpty()) {
+        fallbackClient_ = client;
+        activeClient_.reset();
+        rebuild();
+        destination = QStringLiteral("/home");
+    } else if (client == active) {
+        activeClient_.reset();
+        setActiveClient(remaining.at(position % remaining.size()));
+        destination = QStringLiteral("/rooms");
+    } else {
+        rebuild();
+    }
+
+    QStringList stored = store_.getStringList(settings_keys::storedClients).value_or(QStringList());
+    stored.removeAll(name);
+    writeSetting(settings_keys::storedClients, stored);
+    writeSetting(unreadKeyPrefix + name, std::nullopt);
+    if (remaining.isEmpty()) {
+        writeSetting(activeAccountKey, std::nullopt);
+    }
+    if (!remaining.isEmpty() && shown_) {
+        showMessageBar(strings().text(L10nKey::signedOut), signedOutMessageMs);
+    }
+    if (destination && navigator) {
+        co_await navigator->goTo(*destination);
+    }
+}
+
+QCoro::Task<void> ClientsController::logoutActiveClient(AppRouter *router) {
+    const std::shared_ptr<Client> client = activeClient();
+    if (!client) {
+        co_return;
+    }
+    QPointer<AppRouter> navigator = router;
+    co_await logoutKeepingLocalSignOut(*client,
+                                       QStringLiteral("Signed out locally; server logout failed"));
+    co_await removeClient(client, navigator.data());
+}
+
+QCoro::Task<void> ClientsController::signOutAllClients() {
+    const ClientList clients = *clients_;
+    for (const std::shared_ptr<Client> &client : clients) {
+        if (isSignedInClient(*client)) {
+            co_await logoutKeepingLocalSignOut(
+                *client, QStringLiteral("Signed out locally; server logout failed"));
+        }
+    }
+}
+
+bool ClientsController::hasSubscription(Stream stream, const QString &name) const {
+    const auto it = subscriptions_.find(stream);
+    return it != subscriptions_.end() && it->second.contains(name);
+}
+
+void ClientsController::keepSubscription(Stream stream, const QString &name,
+                                         Subscription subscription) {
+    subscriptions_[stream].emplace(name, std::move(subscription));
+}
+
+void ClientsController::dropSubscription(Stream stream, const QString &name) {
+    const auto it = subscriptions_.find(stream);
+    if (it != subscriptions_.end()) {
+        it->second.erase(name);
+    }
+}
+
+void ClientsController::registerClientSubscriptions(const QString &name) {
+    const std::shared_ptr<Client> client = clientByName(name);
+    if (!client) {
+        Logger::instance().warning(
+            QStringLiteral("Attempted to register subscriptions for non-existing client ") + name);
+        return;
+    }
+    std::weak_ptr<Client> weak = client;
+    hooks().addServiceMessageClient(*client, std::nullopt);
+    if (!hasSubscription(Stream::privacyNotes, name)) {
+        keepSubscription(Stream::privacyNotes, name,
+                         client->onTimelineEvent.listen(this, [this, weak](const Event &event) {
+                             if (auto c = weak.lock()) {
+                                 hooks().notePrivacyMessageSent(*c, event);
+                             }
+                         }));
+    }
+    if (!hasSubscription(Stream::bridgedDefaults, name)) {
+        keepSubscription(Stream::bridgedDefaults, name,
+                         client->onSync.listen(this, [this, weak](const SyncUpdate &) {
+                             if (auto c = weak.lock()) {
+                                 hooks().checkBridgedDefaults(*c);
+                             }
+                         }));
+        hooks().checkBridgedDefaults(*client);
+    }
+    if (!hasSubscription(Stream::sync, name)) {
+        keepSubscription(Stream::sync, name,
+                         client->onSync.listen(this, [this, weak](const SyncUpdate &update) {
+                             if (auto c = weak.lock()) {
+                                 onClientSync(*c, update);
+                             }
+                         }));
+    }
+    for (const std::shared_ptr<Room> &room : client->rooms) {
+        if (room->lastEvent) {
+            hooks().notePrivacyMessageSent(*client, *room->lastEvent);
+        }
+    }
+    if (!startupCleanUps_.contains(client.get())) {
+        startupCleanUps_[client.get()] = true;
+        runDetached(hooks().clearStaleCallMemberships(*client));
+    }
+    updateUnreadBadge();
+    hooks().ensureCryptoIdentity(*client);
+    if (!hasSubscription(Stream::loginState, name)) {
+        keepSubscription(Stream::loginState, name,
+                         client->onLoginState.listen(this, [this, weak](const LoginState &state) {
+                             auto c = weak.lock();
+                             if (!c) {
+                                 return;
+                             }
+                             if (state == LoginState::loggedIn) {
+                                 hooks().ensureCryptoIdentity(*c);
+                             } else if (state == LoginState::loggedOut) {
+                                 runDetached(onSignedOut(c));
+                             }
+                         }));
+    }
+    if (!notificationSetUpStarted_) {
+        notificationSetUpStarted_ = true;
+        notificationSetUp_ = SharedOperation::start(hooks().initDesktopNotifications());
+    }
+    if (!hasSubscription(Stream::firstSync, name)) {
+        keepSubscription(Stream::firstSync, name,
+                         client->onSync.listen(this, [this, name](const SyncUpdate &) {
+                             if (hasSubscription(Stream::firstSync, name)) {
+                                 runDetached(startNotifications(name));
+                             }
+                         }));
+    }
+}
+
+QCoro::Task<void> ClientsController::startNotifications(QString name) {
+    std::weak_ptr<bool> alive = alive_;
+    dropSubscription(Stream::firstSync, name);
+    if (notificationSetUp_) {
+        std::shared_ptr<SharedOperation> setUp = notificationSetUp_;
+        try {
+            co_await setUp->wait();
+        } catch (...) {
+            Logger::instance().warning(QStringLiteral("Unable to set up notifications"),
+                                       std::current_exception());
+        }
+    }
+    if (!alive.lock()) {
+        co_return;
+    }
+    const std::shared_ptr<Client> client = clientByName(name);
+    if (!shown_ || !client || !isSignedInClient(*client)) {
+        co_return;
+    }
+    hooks().startClientServices(*client);
+    std::weak_ptr<Client> weak = client;
+    if (!hasSubscription(Stream::notificationEvents, name)) {
+        keepSubscription(Stream::notificationEvents, name,
+                         client->onNotification.listen(this, [this, weak](const Event &event) {
+                             if (auto c = weak.lock()) {
+                                 runDetached(
+                                     runLogged(hooks().showEventNotification(*c, event),
+                                               QStringLiteral("Unable to show notification")));
+                             }
+                         }));
+    }
+    if (!hasSubscription(Stream::rings, name)) {
+        keepSubscription(Stream::rings, name,
+                         client->onTimelineEvent.listen(this, [this, weak](const Event &event) {
+                             auto c = weak.lock();
+                             if (c && hooks().isActiveIncomingRing(event)) {
+                                 runDetached(runLogged(hooks().showEventNotification(*c, event),
+                                                       QStringLiteral("Unable to ring")));
+                             }
+                         }));
+    }
+    if (!hasSubscription(Stream::reactions, name)) {
+        keepSubscription(Stream::reactions, name,
+                         client->onTimelineEvent.listen(this, [this, weak](const Event &event) {
+                             auto c = weak.lock();
+                             if (c && event.type == QLatin1String("m.reaction")) {
+                                 runDetached(
+                                     runLogged(hooks().showReactionNotification(*c, event),
+                                               QStringLiteral("Unable to show notification")));
+                             }
+                         }));
+    }
+}
+
+void ClientsController::onClientSync(Client &client, const SyncUpdate &update) {
+    bool identityCheck = false;
+    for (const BasicEvent &event : update.accountData.value_or(QList<BasicEvent>())) {
+        identityCheck = identityCheck || startsCryptoIdentityCheck(event.type);
+    }
+    if (identityCheck) {
+        hooks().ensureCryptoIdentity(client);
+    }
+    for (const std::shared_ptr<Room> &room : client.rooms) {
+        if (room->lastEvent) {
+            hooks().notePrivacyMessageSent(client, *room->lastEvent);
+        }
+    }
+    updateUnreadBadge();
+    if (update.rooms && update.rooms->join) {
+        for (auto it = update.rooms->join->cbegin(); it != update.rooms->join->cend(); ++it) {
+            const std::shared_ptr<Room> room = client.getRoomById(it.key());
+            if (!room || !it->timeline || !it->timeline->events) {
+                continue;
+            }
+            for (const MatrixEvent &event : *it->timeline->events) {
+                hooks().onCallEvent(client, Event::fromMatrixEvent(event, room.get()));
+            }
+        }
+    }
+    hooks().reviewRings(client);
+    hooks().clearReadChatNotifications(client);
+}
+
+QCoro::Task<void> ClientsController::onSignedOut(std::shared_ptr<Client> client) {
+    hooks().disposeKeyEscrow(*client);
+    hooks().forgetCryptoAccountKey(*client);
+    co_await removeClient(std::move(client));
+}
+
+void ClientsController::cancelClientSubscriptions(const QString &name) {
+    if (const std::shared_ptr<Client> client = clientByName(name)) {
+        hooks().removeServiceMessageClient(*client);
+        hooks().disposeKeyEscrow(*client);
+        startupCleanUps_.erase(client.get());
+    }
+    for (auto &[stream, entries] : subscriptions_) {
+        entries.erase(name);
+    }
+}
+
+void ClientsController::updateUnreadBadge() {
+    int total = 0;
+    for (const std::shared_ptr<Client> &client : signedInClients()) {
+        const int count = countUnreadChats(*client, hooks());
+        writeSetting(unreadKeyPrefix + client->clientName(), count);
+        total += count;
+    }
+    hooks().setUnreadCount(total);
+    unreadCount_ = total;
+    emit unreadCountChanged();
+}
+
+QString ClientsController::activeAccountName() const {
+    const std::shared_ptr<Client> client = activeClient();
+    if (!client || !client->userID()) {
+        return {};
+    }
+    return matrixIdLocalpart(*client->userID()).value_or(*client->userID());
+}
+
+QString ClientsController::unreadText(int count) const {
+    return formatUnreadCount(count);
+}
+
+int ClientsController::activeUnreadCount() const {
+    const std::shared_ptr<Client> active = activeClient();
+    return active ? countUnreadChats(*active, hooks()) : 0;
+}
+
+int ClientsController::otherAccountsUnreadCount() const {
+    const std::shared_ptr<Client> active = activeClient();
+    int count = 0;
+    for (const std::shared_ptr<Client> &client : signedInClients()) {
+        if (client != active) {
+            count += countUnreadChats(*client, hooks());
+        }
+    }
+    return count;
+}
+
+void ClientsController::onAppLifecycleChanged(Qt::ApplicationState state) {
+    lifecycle_ = state;
+    const bool resumed = state == Qt::ApplicationActive;
+    for (const std::shared_ptr<Client> &client : *clients_) {
+        if (resumed && isSignedInClient(*client) && client->prevBatch()) {
+            hooks().onResumed(*client);
+        }
+        client->setPresenceToAnnounce(resumed ? std::nullopt
+                                              : std::optional(PresenceType::unavailable));
+    }
+}
+
+void ClientsController::showMessageBar(const QString &text, int durationMs) {
+    if (shown_) {
+        emit messageBarShown(text, durationMs);
+    }
+}
+
+void ClientsController::setActiveCall(std::optional<QString> roomId) {
+    if (activeCall_ != roomId) {
+        activeCall_ = std::move(roomId);
+        emit activeCallChanged();
+    }
+}
+
+QCoro::Task<bool> ClientsController::isHiddenServiceRoom(std::optional<QString> clientName,
+                                                         QString roomId) {
+    std::shared_ptr<Client> client = clientName ? clientByName(*clientName) : nullptr;
+    if (!client) {
+        client = activeClient();
+    }
+    if (!client) {
+        co_return false;
+    }
+    const std::shared_ptr<Room> room = client->getRoomById(roomId);
+    co_return room && room->isHiddenServiceRoom();
+}
+
+void ClientsController::startCall(std::optional<QString> clientName, QString roomId) {
+    std::shared_ptr<Client> client = clientName ? clientByName(*clientName) : nullptr;
+    if (!client) {
+        client = activeClient();
+    }
+    if (client && client->getRoomById(roomId)) {
+        hooks().startCall(*client, roomId);
+    }
+}
+
+} // namespace zv

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "api/clock.h"
+#include "api/exception.h"
+#include "api/sync_update.h"
+#include "app/app_router.h"
+#include "app/clients_controller_hooks.h"
+#include "app/sign_in_target.h"
+#include "app/startup_services.h"
+#include "client/cached_stream_controller.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <qcorotask.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class Client;
+class L10n;
+class Room;
+class SettingsStore;
+
+// A sign-in while the most accounts the app keeps are signed in.
+class AccountLimitReachedException : public Exception {
+public:
+    AccountLimitReachedException()
+        : Exception(QStringLiteral("Account limit reached")) {}
+};
+
+// Whether the client holds an access token.
+bool isSignedInClient(const Client &client);
+// The chats of the client that count as unread for the badge.
+int countUnreadChats(const Client &client, const ClientsControllerHooks &hooks);
+bool isUnreadChat(Room &room, const ClientsControllerHooks &hooks);
+
+// The one owner of the signed-in accounts: which one is active, the per-account
+// subscriptions that drive the badge, notifications and rings, sign-in and sign-out.
+class ClientsController : public QObject, public RouteEnvironment, public SignInTarget {
+    Q_OBJECT
+    Q_PROPERTY(QString activeClientName READ activeClientName NOTIFY activeClientChanged)
+    Q_PROPERTY(QStringList clientNames READ clientNames NOTIFY clientsChanged)
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
+    Q_PROPERTY(int unreadCount READ unreadCount NOTIFY unreadCountChanged)
+    Q_PROPERTY(int activeUnreadCount READ activeUnreadCount NOTIFY unreadCountChanged)
+    Q_PROPERTY(int otherAccountsUnreadCount READ otherAccountsUnreadCount NOTIFY unreadCountChanged)
+    Q_PROPERTY(bool callActive READ callActive NOTIFY activeCallChanged)
+    Q_PROPERTY(QString activeAccountName READ activeAccountName NOTIFY activeClientChanged)
+
+public:
+    static constexpr int maxSignedInClients = 3;
+    static constexpr int signedOutMessageMs = 4000;
+    static inline const QString activeAccountKey = QStringLiteral("com.zavivari.active_account");
+    static inline const QString unreadKeyPrefix = QStringLiteral("com.zavivari.unread.");
+
+    // Makes a client (with its database) for a new sign-in under the name.
+    using ClientCreator = std::function<QCoro::Task<std::shared_ptr<Client>>(QString name)>;
+
+    // `clients` is the list the root application loaded; the controller adds to it and
+    // removes from it. `hooks` may be null.
+    ClientsController(std::shared_ptr<ClientList> clients, SettingsStore &store,
+                      ClientCreator createClient, std::shared_ptr<Clock> clock,
+                      ClientsControllerHooks *hooks = nullptr, QObject *parent = nullptr);
+    ~ClientsController() override;
+
+    // The application's router, used when a sign-out is given none.
+    void setRouter(AppRouter *router) { router_ = router; }
+    AppRouter *router() const { return router_; }
+    // The strings of message bars; Thai unless set.
+    void setStrings(std::function<const L10n &()> strings) { strings_ = std::move(strings); }
+
+    // Restores the active account and registers every client, once the scope shows.
+    void start();
+    QCoro::Task<void> dispose();
+
+    const ClientList &clients() const { return *clients_; }
+    std::shared_ptr<Client> activeClient() const;
+    QString activeClientName() const;
+    QStringList clientNames() const;
+    void setActiveClient(const std::shared_ptr<Client> &client);
+    Q_INVOKABLE void setActiveClientByName(const QString &name);
+    std::shared_ptr<Client> clientByName(const QString &name) const;
+    bool shown() const { return shown_; }
+    void setShown(bool shown);
+
+    // The client a sign-in page signs in with; fails with AccountLimitReachedException.
+    QCoro::Task<std::shared_ptr<Client>> loginClient() override;
+    // After a successful login: the client now active (the new one, or the one already
+    // signed in as the same user).
+    QCoro::Task<std::shared_ptr<Client>> addClient(std::shared_ptr<Client> client) override;
+    // Moves the application's router on after a sign-in.
+    void goToRoute(const QString &path) override;
+    QCoro::Task<void> removeClient(std::shared_ptr<Client> client, AppRouter *router = nullptr);
+    QCoro::Task<void> logoutActiveClient(AppRouter *router = nullptr);
+    QCoro::Task<void> signOutAllClients();
+
+    void registerClientSubscriptions(const QString &name);
+    void cancelClientSubscriptions(const QString &name);
+    void updateUnreadBadge();
+    void onAppLifecycleChanged(Qt::ApplicationState state);
+    Q_INVOKABLE void showMessageBar(const QString &text, int durationMs);
+
+    // The call in progress (its room id), shared with the call pages.
+    std::optional<QString> activeCall() const { return activeCall_; }
+    bool callActive() const { return activeCall_.has_value(); }
+    void setActiveCall(std::optional<QString> roomId);
+
+    int unreadCount() const { return unreadCount_; }
+    // The active account's name as its avatar shows it: the localpart of its user id.
+    QString activeAccountName() const;
+    // A count as the navigation bar's badges show it.
+    Q_INVOKABLE QString unreadText(int count) const;
+    int activeUnreadCount() const;
+    int otherAccountsUnreadCount() const;
+
+    // RouteEnvironment.
+    bool anyClientSignedIn() const override;
+    bool hasClientNamed(const QString &name) const override {
+        return clientByName(name) != nullptr;
+    }
+    void activateClientNamed(const QString &name) override { setActiveClientByName(name); }
+    QCoro::Task<bool> isHiddenServiceRoom(std::optional<QString> clientName,
+                                          QString roomId) override;
+    void startCall(std::optional<QString> clientName, QString roomId) override;
+
+signals:
+    void activeClientChanged();
+    void clientsChanged();
+    void shownChanged();
+    void unreadCountChanged();
+    void activeCallChanged();
+    void messageBarShown(const QString &text, int durationMs);
+
+private:
+    enum class Stream {
+        privacyNotes,
+        bridgedDefaults,
+        sync,
+        loginState,
+        notificationEvents,
+        reactions,
+        rings,
+        firstSync,
+    };
+
+    bool hasSubscription(Stream stream, const QString &name) const;
+    void keepSubscription(Stream stream, const QString &name, Subscription subscription);
+    void dropSubscription(Stream stream, const QString &name);
+    QCoro::Task<void> startNotifications(QString name);
+    void onClientSync(Client &client, const SyncUpdate &update);
+    QCoro::Task<void> onSignedOut(std::shared_ptr<Client> client);
+    // Logs the client out; a failure after the local sign-out is only logged.
+    QCoro::Task<void> logoutKeepingLocalSignOut(Client &client, QString warning);
+    std::shared_ptr<Client> sharedClient(const Client *client) const;
+    QList<std::shared_ptr<Client>> signedInClients() const;
+    void rebuild();
+    void writeSetting(QString key, std::optional<QVariant> value);
+    const ClientsControllerHooks &hooks() const { return *hooks_; }
+    ClientsControllerHooks &hooks() { return *hooks_; }
+    const L10n &strings() const;
+
+    std::shared_ptr<ClientList> clients_;
+    SettingsStore &store_;
+    ClientCreator createClient_;
+    std::shared_ptr<Clock> clock_;
+    ClientsControllerHooks defaultHooks_;
+    ClientsControllerHooks *hooks_;
+    QPointer<AppRouter> router_;
+    std::function<const L10n &()> strings_;
+
+    std::weak_ptr<Client> activeClient_;
+    bool shown_ = true;
+    std::shared_ptr<Client> fallbackClient_;
+    std::shared_ptr<Client> pendingClient_;
+    std::map<const Client *, bool> startupCleanUps_;
+    bool notificationSetUpStarted_ = false;
+    std::shared_ptr<SharedOperation> notificationSetUp_;
+    std::map<Stream, std::map<QString, Subscription>> subscriptions_;
+    std::optional<QString> activeCall_;
+    std::optional<Qt::ApplicationState> lifecycle_;
+    int unreadCount_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace zv

@@ -1,0 +1,69 @@
+// Profiles of users, cached in the store.
+
+#include "api/async.h"
+#include "api/logger.h"
+#include "client/client.h"
+
+#include <QPointer>
+
+namespace zv {
+
+namespace {
+
+constexpr std::chrono::milliseconds profileRequestTimeout = std::chrono::seconds(30);
+
+} // namespace
+
+QCoro::Task<StoredProfile> Client::fetchProfile(QString userId,
+                                                std::chrono::milliseconds maxCacheAge) {
+    const std::optional<StoredProfile> stored = co_await database().getStoredProfile(userId);
+    if (stored && !stored->outdated &&
+        stored->updated.msecsTo(clock().now()) < qint64(maxCacheAge.count())) {
+        co_return *stored;
+    }
+    auto &entry = pendingProfileRequests[userId];
+    if (!entry) {
+        entry = std::make_shared<OnceFuture<StoredProfile>>();
+    }
+    const std::shared_ptr<OnceFuture<StoredProfile>> pending = entry;
+    const QPointer<Client> self(this);
+    std::function<QCoro::Task<StoredProfile>()> request = [this, userId]() {
+        return requestProfile(userId);
+    };
+    std::optional<StoredProfile> fetched;
+    std::exception_ptr failure;
+    try {
+        fetched = co_await pending->run(std::move(request));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && self->pendingProfileRequests.value(userId) == pending && !pending->running()) {
+        self->pendingProfileRequests.remove(userId);
+    }
+    if (fetched) {
+        co_return *fetched;
+    }
+    Logger::instance().debug(QStringLiteral("Unable to fetch profile from server"), failure);
+    if (stored) {
+        co_return *stored;
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<StoredProfile> Client::requestProfile(QString userId) {
+    const QPointer<Client> self(this);
+    const QJsonObject answer =
+        co_await withTimeout(getUserProfile(userId), clock(), profileRequestTimeout,
+                             QStringLiteral("The profile request timed out"));
+    StoredProfile profile;
+    static_cast<ProfileInformation &>(profile) = ProfileInformation::fromJson(answer);
+    if (!self) {
+        co_return profile;
+    }
+    profile.outdated = false;
+    profile.updated = clock().now();
+    co_await database().storeProfile(userId, profile);
+    co_return profile;
+}
+
+} // namespace zv

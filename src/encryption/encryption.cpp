@@ -1,0 +1,517 @@
+#include "encryption/encryption.h"
+
+#include "api/json_text.h"
+#include "api/logger.h"
+#include "api/matrix_id.h"
+#include "client/client.h"
+#include "encryption/pickle_key.h"
+#include "room/room.h"
+
+namespace zv {
+
+namespace {
+const QString encryptedType = QStringLiteral("m.room.encrypted");
+}
+
+Encryption::Encryption(Client &client, std::shared_ptr<CredentialStore> credentials)
+    : client_(client)
+    , credentials_(std::move(credentials))
+    , olmManager_(*this) {}
+
+Encryption::~Encryption() = default;
+
+ClientDatabase *Encryption::olmDatabase() const {
+    if (ourDeviceId_.isEmpty() || client_.deviceID() != ourDeviceId_) {
+        return nullptr;
+    }
+    return &client_.database();
+}
+
+QString Encryption::ownUserId() const {
+    return client_.userID().value_or(QString());
+}
+
+std::optional<QString> Encryption::pickledAccount() const {
+    if (olmManager_.enabled()) {
+        return olmManager_.pickledAccount();
+    }
+    return givenPickle_;
+}
+
+QCoro::Task<void> Encryption::init(std::optional<QString> pickledAccount) {
+    givenPickle_ = pickledAccount;
+    ourDeviceId_ = client_.deviceID().value_or(QString());
+    const std::weak_ptr<int> alive = lifetime_;
+    try {
+        if (!credentials_) {
+            throw CredentialStoreNotAvailableException(
+                QStringLiteral("No credential store for the pickle key"));
+        }
+        pickleKey_ = co_await loadOrCreatePickleKey(*credentials_, client_.clientName());
+        if (alive.expired()) {
+            co_return;
+        }
+        co_await loadUserDeviceKeys();
+        if (alive.expired()) {
+            co_return;
+        }
+        co_await olmManager_.initAccount(ourDeviceId_, pickledAccount);
+    } catch (const std::exception &e) {
+        // The client goes on without encryption; the stored account stays as it was.
+        Logger::instance().error(QStringLiteral("Error initializing encryption ") +
+                                 exceptionText(e));
+    }
+}
+
+QCoro::Task<void> Encryption::loadUserDeviceKeys() {
+    const auto entries = co_await client_.database().deviceKeysListBox().getAllValues();
+    userDeviceKeys_.clear();
+    for (const auto &[userId, json] : entries) {
+        try {
+            DeviceKeysList list = DeviceKeysList::fromJson(json, this);
+            list.userId = userId;
+            userDeviceKeys_.insert(userId, std::move(list));
+        } catch (const std::exception &e) {
+            Logger::instance().warning(
+                QStringLiteral("Unable to parse device keys list for ") + userId, e);
+            DeviceKeysList empty;
+            empty.userId = userId;
+            userDeviceKeys_.insert(userId, std::move(empty));
+        }
+    }
+}
+
+QCoro::Task<void> Encryption::storeUserDeviceKeys(const DeviceKeysList &list) {
+    co_await client_.database().deviceKeysListBox().put(list.userId, list.toJson());
+}
+
+void Encryption::dispose() {
+    olmManager_.dispose();
+    lifetime_.reset();
+}
+
+std::shared_ptr<DeviceKeys> Encryption::deviceByCurve25519Key(const QString &identityKey) const {
+    for (const DeviceKeysList &list : userDeviceKeys_) {
+        for (const auto &device : list.deviceKeys) {
+            if (device->curve25519Key() == identityKey) {
+                return device;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<DeviceKeys> Encryption::deviceOf(const QString &userId,
+                                                 const QString &identityKey) const {
+    const auto list = userDeviceKeys_.constFind(userId);
+    if (list == userDeviceKeys_.constEnd()) {
+        return nullptr;
+    }
+    for (const auto &device : list->deviceKeys) {
+        if (device->curve25519Key() == identityKey) {
+            return device;
+        }
+    }
+    return nullptr;
+}
+
+QCoro::Task<void>
+Encryption::handleDeviceOneTimeKeysCount(std::optional<QMap<QString, int>> counts,
+                                         std::optional<QStringList> unusedFallbackKeyTypes) {
+    runDetached(olmManager_.handleDeviceOneTimeKeysCount(std::move(counts),
+                                                         std::move(unusedFallbackKeyTypes)));
+    co_return;
+}
+
+QCoro::Task<ToDeviceEvent> Encryption::decryptToDeviceEvent(ToDeviceEvent event) {
+    std::exception_ptr failure;
+    try {
+        co_return co_await olmManager_.decryptToDeviceEvent(event);
+    } catch (const std::exception &e) {
+        Logger::instance().warning(
+            QStringLiteral("[Vodozemac] Could not decrypt to device event from ") + event.sender +
+                QStringLiteral(" with content: ") + QString::fromUtf8(encodeJson(event.content)),
+            e);
+        failure = std::current_exception();
+    }
+    client_.onEncryptionError.add(ClientErrorEvent{failure});
+    co_return event;
+}
+
+QCoro::Task<QList<BasicEventWithSender>>
+Encryption::handleToDeviceEvents(QList<BasicEventWithSender> events, StoreTransaction *) {
+    QList<BasicEventWithSender> result;
+    const std::weak_ptr<int> alive = lifetime_;
+    for (const BasicEventWithSender &raw : events) {
+        ToDeviceEvent event = ToDeviceEvent::fromBasicEvent(raw);
+        // Only type and sender: the content of to-device messages carries keys and secrets.
+        Logger::instance().verbose(QStringLiteral("Got to_device event of type ") + event.type +
+                                   QStringLiteral(" from ") + event.sender);
+        if (olmManager_.enabled()) {
+            if (event.type == encryptedType) {
+                event = co_await decryptToDeviceEvent(event);
+                if (alive.expired()) {
+                    co_return result;
+                }
+                Logger::instance().verbose(QStringLiteral("Decrypted to_device event of type ") +
+                                           event.type + QStringLiteral(" from ") + event.sender);
+            }
+            co_await handleToDeviceEvent(event);
+            if (alive.expired()) {
+                co_return result;
+            }
+        }
+        result.append(event.toBasicEvent());
+    }
+    co_return result;
+}
+
+QCoro::Task<void> Encryption::handleToDeviceEvent(ToDeviceEvent event) {
+    if (event.type == QStringLiteral("m.dummy")) {
+        runDetached(olmManager_.replayLastSentMessage(event));
+    }
+    co_return;
+}
+
+QCoro::Task<void> Encryption::handleDeviceListsUpdate(DeviceListsUpdate update,
+                                                      StoreTransaction *) {
+    const std::weak_ptr<int> alive = lifetime_;
+    for (const QString &userId : update.changed) {
+        const auto list = userDeviceKeys_.find(userId);
+        if (list != userDeviceKeys_.end()) {
+            list->outdated = true;
+            const DeviceKeysList copy = *list;
+            co_await storeUserDeviceKeys(copy);
+            if (alive.expired()) {
+                co_return;
+            }
+        } else if (client_.trackedUsersCache) {
+            client_.trackedUsersCache->insert(userId);
+        }
+    }
+    for (const QString &userId : update.left) {
+        if (userDeviceKeys_.remove(userId) > 0 && client_.trackedUsersCache) {
+            client_.trackedUsersCache->remove(userId);
+        }
+    }
+}
+
+QSet<QString> Encryption::userIdsInEncryptedRooms() const {
+    QSet<QString> users;
+    for (const auto &room : client_.rooms) {
+        if (room->membership != Membership::join || !room->encryptionAlgorithm()) {
+            continue;
+        }
+        for (const RoomMember &member : room->members({Membership::join, Membership::invite})) {
+            users.insert(member.userId());
+        }
+    }
+    return users;
+}
+
+QCoro::Task<void> Encryption::updateUserDeviceKeys(QStringList additionalUsers) {
+    const std::weak_ptr<int> alive = lifetime_;
+    try {
+        if (!client_.isLogged()) {
+            co_return;
+        }
+        QList<std::function<QCoro::Task<void>()>> actions;
+        if (!client_.trackedUsersCache) {
+            client_.trackedUsersCache = userIdsInEncryptedRooms();
+        }
+        QSet<QString> &tracked = *client_.trackedUsersCache;
+        tracked.insert(ownUserId());
+        for (const QString &user : additionalUsers) {
+            tracked.insert(user);
+        }
+        for (auto it = userDeviceKeys_.begin(); it != userDeviceKeys_.end();) {
+            it = tracked.contains(it.key()) ? std::next(it) : userDeviceKeys_.erase(it);
+        }
+        QMap<QString, QStringList> query;
+        for (const QString &user : additionalUsers) {
+            query.insert(user, {});
+        }
+        const QDateTime now = client_.clock().now();
+        for (const QString &user : tracked) {
+            auto list = userDeviceKeys_.find(user);
+            if (list == userDeviceKeys_.end()) {
+                DeviceKeysList fresh;
+                fresh.userId = user;
+                list = userDeviceKeys_.insert(user, fresh);
+            }
+            if (!list->outdated) {
+                continue;
+            }
+            const auto failure =
+                keyQueryFailures_.constFind(matrixIdServer(user).value_or(QString()));
+            const bool recentFailure =
+                failure != keyQueryFailures_.constEnd() &&
+                !(now.addMSecs(-std::chrono::milliseconds(keyQueryFailureBackoff).count()) >
+                  *failure);
+            if (!recentFailure) {
+                query.insert(user, {});
+            }
+        }
+
+        if (!query.isEmpty()) {
+            const KeysQueryResponse answer =
+                co_await client_.queryKeys(query, std::chrono::milliseconds(10000));
+            if (alive.expired() || !client_.isLogged()) {
+                co_return;
+            }
+            QSet<QString> updated;
+            const QString ownDeviceId = client_.deviceID().value_or(QString());
+            const QString ownFingerprint = fingerprintKey().value_or(QString());
+            for (auto user = answer.deviceKeys ? answer.deviceKeys->constBegin()
+                                               : decltype(answer.deviceKeys->constBegin())();
+                 answer.deviceKeys && user != answer.deviceKeys->constEnd(); ++user) {
+                const QString userId = user.key();
+                DeviceKeysList &list = userDeviceKeys_[userId];
+                list.userId = userId;
+                const QMap<QString, std::shared_ptr<DeviceKeys>> oldDevices = list.deviceKeys;
+                list.deviceKeys.clear();
+                for (auto entry = user->constBegin(); entry != user->constEnd(); ++entry) {
+                    const QString deviceId = entry.key();
+                    const std::shared_ptr<DeviceKeys> old = oldDevices.value(deviceId);
+                    auto device = DeviceKeys::fromMatrixDeviceKeys(
+                        *entry, this,
+                        old ? std::optional<QDateTime>(old->lastActive) : std::nullopt, now);
+                    // A record listed under another user or device is someone else's claim.
+                    if (!device->isValid() || device->deviceId != deviceId ||
+                        device->userId() != userId) {
+                        Logger::instance().warning(QStringLiteral("Invalid device ") + userId +
+                                                   u':' + deviceId);
+                        continue;
+                    }
+                    const QString curve = *device->curve25519Key();
+                    const QString ed = *device->ed25519Key();
+                    if (!old) {
+                        ClientDatabase &database = client_.database();
+                        const std::optional<QString> seenKeys =
+                            co_await database.seenDeviceIdsBox().get(userId + u'|' + deviceId);
+                        const std::optional<QString> seenEd =
+                            co_await database.seenDeviceKeysBox().get(ed);
+                        const std::optional<QString> seenCurve =
+                            co_await database.seenDeviceKeysBox().get(curve);
+                        if (alive.expired()) {
+                            co_return;
+                        }
+                        if (seenKeys && *seenKeys != curve + ed) {
+                            Logger::instance().warning(QStringLiteral(
+                                "Already seen Device ID has been added again. This might be an "
+                                "attack!"));
+                            continue;
+                        }
+                        if (seenEd && *seenEd != deviceId) {
+                            Logger::instance().warning(QStringLiteral(
+                                "Already seen ED25519 has been added again. This might be an "
+                                "attack!"));
+                            continue;
+                        }
+                        if (seenCurve && *seenCurve != deviceId) {
+                            Logger::instance().warning(QStringLiteral(
+                                "Already seen Curve25519 has been added again. This might be an "
+                                "attack!"));
+                            continue;
+                        }
+                        actions.append(
+                            [&database, userId, deviceId, curve, ed]() -> QCoro::Task<void> {
+                                co_await database.seenDeviceIdsBox().put(userId + u'|' + deviceId,
+                                                                         curve + ed);
+                                co_await database.seenDeviceKeysBox().put(ed, deviceId);
+                                co_await database.seenDeviceKeysBox().put(curve, deviceId);
+                            });
+                    } else if (old->ed25519Key() != ed || old->curve25519Key() != curve) {
+                        list.deviceKeys.insert(deviceId, old);
+                        continue;
+                    } else {
+                        device->verified = old->verified.value_or(false);
+                        device->blocked = old->isBlocked();
+                        device->validSignatures = old->validSignatures;
+                    }
+                    if (deviceId == ownDeviceId && userId == ownUserId() && ed == ownFingerprint) {
+                        device->verified = true;
+                    }
+                    list.deviceKeys.insert(deviceId, device);
+                }
+                for (auto old = oldDevices.constBegin(); old != oldDevices.constEnd(); ++old) {
+                    if (!list.deviceKeys.contains(old.key())) {
+                        ClientDatabase &database = client_.database();
+                        const QString key = userId + u'|' + old.key();
+                        actions.append([&database, key]() -> QCoro::Task<void> {
+                            co_await database.lastSentOlmMessagesBox().deleteKey(key);
+                        });
+                    }
+                }
+                list.outdated = false;
+                updated.insert(userId);
+            }
+
+            const std::pair<const std::optional<QMap<QString, CrossSigningKeyRecord>> *, QString>
+                kinds[] = {{&answer.masterKeys, QStringLiteral("master")},
+                           {&answer.selfSigningKeys, QStringLiteral("self_signing")},
+                           {&answer.userSigningKeys, QStringLiteral("user_signing")}};
+            for (const auto &[records, usage] : kinds) {
+                if (!*records) {
+                    continue;
+                }
+                for (auto entry = (*records)->constBegin(); entry != (*records)->constEnd();
+                     ++entry) {
+                    const QString userId = entry.key();
+                    DeviceKeysList &list = userDeviceKeys_[userId];
+                    list.userId = userId;
+                    const auto oldKeys = list.crossSigningKeys;
+                    list.crossSigningKeys.clear();
+                    for (auto old = oldKeys.constBegin(); old != oldKeys.constEnd(); ++old) {
+                        if (!(*old)->usage.contains(usage)) {
+                            list.crossSigningKeys.insert(old.key(), *old);
+                        }
+                    }
+                    auto key = CrossSigningKey::fromMatrixCrossSigningKey(*entry, this);
+                    // Keys under another user's name, or without this kind's usage, are dropped.
+                    if (key->isValid() && key->userId() == userId && key->usage.contains(usage)) {
+                        const auto old = oldKeys.value(*key->publicKey);
+                        if (old && old->ed25519Key() != key->ed25519Key()) {
+                            list.crossSigningKeys.insert(*key->publicKey, old);
+                        } else {
+                            if (old) {
+                                key->verified = old->verified.value_or(false);
+                                if (old->tofu) {
+                                    key->tofu = old->tofu;
+                                }
+                                key->blocked = old->blocked.value_or(false);
+                                key->validSignatures = old->validSignatures;
+                            }
+                            list.crossSigningKeys.insert(*key->publicKey, key);
+                        }
+                    } else if (key->userId() != userId) {
+                        Logger::instance().warning(QStringLiteral("Invalid cross-signing key of ") +
+                                                   userId);
+                    }
+                    list.outdated = false;
+                    updated.insert(userId);
+                }
+            }
+            for (const QString &userId : updated) {
+                actions.append([this, userId]() -> QCoro::Task<void> {
+                    co_await storeUserDeviceKeys(userDeviceKeys_.value(userId));
+                });
+            }
+            if (answer.failures) {
+                for (auto it = answer.failures->constBegin(); it != answer.failures->constEnd();
+                     ++it) {
+                    keyQueryFailures_.insert(it.key(), now);
+                }
+            }
+        }
+        if (!actions.isEmpty()) {
+            if (!client_.isLogged()) {
+                co_return;
+            }
+            Logger::instance().info(
+                QStringLiteral("Updating user device keys in database... (%1 operations)")
+                    .arg(actions.size()));
+            for (const auto &action : actions) {
+                co_await action();
+                if (alive.expired()) {
+                    co_return;
+                }
+            }
+        }
+    } catch (const std::exception &e) {
+        Logger::instance().error(QStringLiteral("[Vodozemac] Unable to update user device keys"),
+                                 e);
+    }
+}
+
+QCoro::Task<void> Encryption::takeSendLock(QList<const DeviceKeys *> devices) {
+    while (true) {
+        bool anyHeld = false;
+        for (const DeviceKeys *device : devices) {
+            const auto held = sendLocks_.value(device);
+            if (!held) {
+                continue;
+            }
+            anyHeld = true;
+            co_await qCoro(held.get(), &detail::CompletionSignal::completed);
+        }
+        if (!anyHeld) {
+            break;
+        }
+    }
+    for (const DeviceKeys *device : devices) {
+        sendLocks_.insert(device, std::make_shared<detail::CompletionSignal>());
+    }
+}
+
+void Encryption::releaseSendLock(const QList<const DeviceKeys *> &devices) {
+    for (const DeviceKeys *device : devices) {
+        if (const auto held = sendLocks_.take(device)) {
+            emit held->completed();
+        }
+    }
+}
+
+QCoro::Task<void> Encryption::sendToDeviceEncrypted(QList<std::shared_ptr<DeviceKeys>> &devices,
+                                                    QString type, QJsonObject payload,
+                                                    bool onlyVerified) {
+    if (!olmManager_.enabled()) {
+        co_return;
+    }
+    if (!devices.isEmpty()) {
+        QStringList refused;
+        QList<std::shared_ptr<DeviceKeys>> kept;
+        for (const auto &device : devices) {
+            const bool isOwn = device->userId() == ownUserId() && device->deviceId == ourDeviceId_;
+            const bool refuse = device->blocked.value_or(false) ||
+                                !device->hasValidSelfSignature() ||
+                                (onlyVerified && !device->isVerified());
+            if (refuse) {
+                refused.append(device->userId() + u':' + device->deviceId);
+            }
+            if (!refuse && !isOwn) {
+                kept.append(device);
+            }
+        }
+        if (!refused.isEmpty()) {
+            Logger::instance().warning(QStringLiteral("Not sending ") + type +
+                                       QStringLiteral(" to [") +
+                                       refused.join(QStringLiteral(", ")) +
+                                       QStringLiteral("], they are blocked or unverified"));
+        }
+        devices = kept;
+        if (devices.isEmpty()) {
+            Logger::instance().warning(QStringLiteral("Not sending ") + type +
+                                       QStringLiteral(", no devices are left to send it to"));
+            co_return;
+        }
+    }
+    QList<const DeviceKeys *> lock;
+    for (const auto &device : devices) {
+        lock.append(device.get());
+    }
+    const std::weak_ptr<int> alive = lifetime_;
+    co_await takeSendLock(lock);
+    if (alive.expired()) {
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        const EncryptedToDeviceMessages messages =
+            co_await olmManager_.encryptToDeviceMessage(devices, type, payload);
+        if (!alive.expired()) {
+            co_await client_.sendToDevice(encryptedType, client_.generateUniqueTransactionId(),
+                                          messages);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive.expired()) {
+        releaseSendLock(lock);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+} // namespace zv

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "client/client_encryption.h"
+#include "client/credential_store.h"
+#include "encryption/device_keys.h"
+#include "encryption/olm_manager.h"
+#include "encryption/to_device_event.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QMap>
+#include <QString>
+#include <qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class Client;
+class ClientDatabase;
+
+// The end-to-end encryption manager of one client: its Olm account and sessions, the
+// device keys of the users it shares encrypted rooms with, and the to-device intake.
+class Encryption : public ClientEncryption, public DeviceKeysDirectory {
+public:
+    static constexpr std::chrono::minutes keyQueryFailureBackoff{5};
+
+    Encryption(Client &client, std::shared_ptr<CredentialStore> credentials);
+    ~Encryption() override;
+
+    Client &client() const { return client_; }
+    OlmManager &olmManager() { return olmManager_; }
+    const QString &ourDeviceId() const { return ourDeviceId_; }
+    const QByteArray &pickleKey() const { return pickleKey_; }
+    // Everything the Olm code stores goes here; none for another device than the client's.
+    ClientDatabase *olmDatabase() const;
+    std::optional<QString> fingerprintKey() const { return olmManager_.fingerprintKey(); }
+    std::optional<QString> identityKey() const { return olmManager_.identityKey(); }
+
+    // ClientEncryption.
+    bool olmAccountReady() const override { return olmManager_.enabled(); }
+    int maxNumberOfOneTimeKeys() const override { return olmManager_.maxNumberOfOneTimeKeys(); }
+    std::optional<QString> pickledAccount() const override;
+    QCoro::Task<void> init(std::optional<QString> pickledAccount) override;
+    QCoro::Task<QList<BasicEventWithSender>>
+    handleToDeviceEvents(QList<BasicEventWithSender> events,
+                         StoreTransaction *transaction) override;
+    QCoro::Task<void> handleDeviceListsUpdate(DeviceListsUpdate update,
+                                              StoreTransaction *transaction) override;
+    QCoro::Task<void>
+    handleDeviceOneTimeKeysCount(std::optional<QMap<QString, int>> counts,
+                                 std::optional<QStringList> unusedFallbackKeyTypes) override;
+    QCoro::Task<void> updateUserDeviceKeys() override { return updateUserDeviceKeys({}); }
+    QCoro::Task<void> cleanupFinishedVerifications() override { co_return; }
+    void dispose() override;
+
+    // DeviceKeysDirectory.
+    const QMap<QString, DeviceKeysList> &userDeviceKeys() const override { return userDeviceKeys_; }
+    QString ownUserId() const override;
+    bool hasOlmAccount() const override { return olmManager_.enabled(); }
+    QMap<QString, DeviceKeysList> &mutableUserDeviceKeys() { return userDeviceKeys_; }
+
+    // Device lists. Never fails: problems are logged.
+    QCoro::Task<void> updateUserDeviceKeys(QStringList additionalUsers);
+    QCoro::Task<void> storeUserDeviceKeys(const DeviceKeysList &list);
+    std::shared_ptr<DeviceKeys> deviceByCurve25519Key(const QString &identityKey) const;
+    std::shared_ptr<DeviceKeys> deviceOf(const QString &userId, const QString &identityKey) const;
+
+    // Olm-encrypted to-device messages. Drops blocked devices (and, with onlyVerified, the
+    // unverified ones) and this device from the list.
+    QCoro::Task<void> sendToDeviceEncrypted(QList<std::shared_ptr<DeviceKeys>> &devices,
+                                            QString type, QJsonObject payload,
+                                            bool onlyVerified = false);
+    // Never fails: an event that does not decrypt is logged, reported and given back.
+    QCoro::Task<ToDeviceEvent> decryptToDeviceEvent(ToDeviceEvent event);
+    QCoro::Task<void> handleToDeviceEvent(ToDeviceEvent event);
+
+private:
+    QCoro::Task<void> takeSendLock(QList<const DeviceKeys *> devices);
+    void releaseSendLock(const QList<const DeviceKeys *> &devices);
+    QCoro::Task<void> loadUserDeviceKeys();
+    QSet<QString> userIdsInEncryptedRooms() const;
+
+    Client &client_;
+    std::shared_ptr<CredentialStore> credentials_;
+    QByteArray pickleKey_;
+    QString ourDeviceId_;
+    OlmManager olmManager_;
+    // The pickle init was given, kept as it is while no account could be made of it.
+    std::optional<QString> givenPickle_;
+    QMap<QString, DeviceKeysList> userDeviceKeys_;
+    // Server name -> when the server last reported a failure for a keys query.
+    QHash<QString, QDateTime> keyQueryFailures_;
+    QHash<const DeviceKeys *, std::shared_ptr<detail::CompletionSignal>> sendLocks_;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
+
+} // namespace zv

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+namespace zv {
+
+// Public-key encryption of the curve25519 key-backup algorithm. The result is
+// {"ciphertext", "mac", "ephemeral"}, each unpadded base64.
+QJsonObject pkEncryptToPublicKey(const QString &publicKey, const QString &plaintext);
+// Fails with an OlmError when the map is incomplete, the key does not fit or the MAC is
+// wrong.
+QString pkDecryptWithPrivateKey(const QString &privateKey, const QJsonObject &encrypted);
+QString pkPublicKeyFromPrivateKey(const QString &privateKey);
+
+} // namespace zv

@@ -1,0 +1,61 @@
+#include "pages/sign_in/sign_in_page_factory.h"
+
+#include "app/app_setting.h"
+#include "app/chat_app.h"
+#include "app/clients_controller.h"
+#include "app/l10n.h"
+#include "client/jwt_sign_in.h"
+#include "company_profile.h"
+#include "pages/sign_in/sign_in_page_controller.h"
+
+#include <QQmlEngine>
+#include <QUrl>
+
+namespace zv {
+
+namespace {
+
+// The homeserver setting names a host; a development build's loopback homeserver speaks
+// plain HTTP, so it keeps the scheme of the profile's address.
+QString signInHomeserverText(const SettingsStore *store) {
+    const QString preset = getSetting<QString>(AppSetting::presetHomeserver, store);
+    const QString text =
+        preset.isEmpty() ? getSetting<QString>(AppSetting::defaultHomeserver, store) : preset;
+    const QUrl profileUrl(QString::fromUtf8(profile::homeserverUrl));
+    const QString profileHost = profileUrl.port() == -1 ? profileUrl.host()
+                                                        : profileUrl.host() + QLatin1Char(':') +
+                                                              QString::number(profileUrl.port());
+    if (profile::allowLoopback && profileUrl.scheme() == QLatin1String("http") &&
+        text == profileHost) {
+        return profileUrl.toString();
+    }
+    return text;
+}
+
+} // namespace
+
+SignInPageController *createSignInPageController(SignInTarget &target, const SettingsStore *store,
+                                                 bool addAccount,
+                                                 std::function<const L10n &()> strings,
+                                                 QObject *parent) {
+    SignInEnvironment environment;
+    environment.target = &target;
+    environment.otpServiceUrl = getSetting<QString>(AppSetting::otpServiceUrl, store);
+    environment.homeserver = signInHomeserverText(store);
+    environment.applicationName = getSetting<QString>(AppSetting::applicationName, store);
+    environment.deviceName = deviceDisplayName(environment.applicationName);
+    environment.strings = std::move(strings);
+    return new SignInPageController(std::move(environment), addAccount, parent);
+}
+
+QObject *ChatApp::createSignInPage(bool addAccount) {
+    AppSettingsBuilder *appSettings = settings();
+    SignInPageController *page =
+        createSignInPageController(*clientsController(), settingsStore(), addAccount,
+                                   [appSettings]() -> const L10n & { return appSettings->l10n(); });
+    // The page view holds it; it goes when the view lets go.
+    QQmlEngine::setObjectOwnership(page, QQmlEngine::JavaScriptOwnership);
+    return page;
+}
+
+} // namespace zv

@@ -1,0 +1,454 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The sign-in page: by login ID and code, by phone number and one-time code (or a wait
+// for approval), or by QR code. Its state lives in the controller.
+Page {
+    id: page
+    objectName: "LoginScaffold"
+
+    required property var controller
+    required property var strings
+    readonly property var qr: controller.qr
+    property color errorColor: "#D32F2F"
+    property color highlightColor: palette.highlight
+
+    title: controller.addAccount ? strings.signInAddAccount : ""
+
+    Component.onCompleted: controller.setApplicationActive(Qt.application.state === Qt.ApplicationActive)
+
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            page.controller.setApplicationActive(Qt.application.state === Qt.ApplicationActive)
+        }
+    }
+
+    header: ToolBar {
+        visible: page.controller.addAccount || page.controller.step === "code"
+                 || page.controller.step === "approval"
+        RowLayout {
+            anchors.fill: parent
+            ToolButton {
+                objectName: "sign_in_back_button"
+                text: "‹"
+                enabled: !page.controller.busy
+                onClicked: page.controller.backToStart()
+            }
+            Label {
+                text: page.title
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: Math.max(body.implicitHeight + 48, height - 24)
+        clip: true
+
+        ColumnLayout {
+            id: body
+            width: Math.min(468, parent.width - 32)
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 24
+            spacing: 12
+
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                visible: page.controller.title !== ""
+                text: page.controller.title
+                font.pixelSize: 24
+                font.weight: Font.DemiBold
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                visible: page.controller.subtitle !== ""
+                text: page.controller.subtitle
+            }
+
+            Loader {
+                id: stepLoader
+                Layout.fillWidth: true
+                sourceComponent: {
+                    switch (page.controller.step) {
+                    case "phone": return phoneStep
+                    case "code": return codeStep
+                    case "approval": return approvalStep
+                    case "qr": return qrStep
+                    default: return idStep
+                    }
+                }
+            }
+
+            Flow {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 8
+                Repeater {
+                    model: [
+                        { name: "id", label: page.strings.signInMethodId },
+                        { name: "phone", label: page.strings.signInPhoneNumber },
+                        // The same word in both languages.
+                        { name: "qr", label: "QR" }
+                    ]
+                    delegate: Button {
+                        required property var modelData
+                        objectName: "login_method_" + modelData.name
+                        flat: true
+                        text: modelData.label
+                        enabled: !page.controller.busy
+                        highlighted: page.controller.method === modelData.name
+                        onClicked: page.controller.selectMethod(modelData.name)
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: idStep
+        ColumnLayout {
+            spacing: 12
+            TextField {
+                id: loginIdField
+                objectName: "id_login_id_field"
+                Layout.fillWidth: true
+                placeholderText: "qz-7k4q2m"
+                readOnly: page.controller.busy
+                inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                text: page.controller.loginId
+                onTextEdited: page.controller.onLoginIdChanged(text)
+                Connections {
+                    target: page.controller
+                    function onChanged() {
+                        if (loginIdField.text !== page.controller.loginId)
+                            loginIdField.text = page.controller.loginId
+                    }
+                }
+            }
+            TextField {
+                id: idCodeField
+                objectName: "id_login_code_field"
+                Layout.fillWidth: true
+                placeholderText: "xxxx-xxxx-xxxx"
+                readOnly: page.controller.busy
+                inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                property string lastText: ""
+                onTextEdited: {
+                    const edit = page.controller.editIdCode(lastText, text, cursorPosition,
+                                                            inputMethodComposing)
+                    lastText = edit.text
+                    if (text !== edit.text)
+                        text = edit.text
+                    cursorPosition = edit.caret
+                }
+                onAccepted: page.controller.loginWithIdCode()
+                Connections {
+                    target: page.controller
+                    function onChanged() {
+                        if (idCodeField.text !== page.controller.idCode) {
+                            idCodeField.text = page.controller.idCode
+                            idCodeField.lastText = page.controller.idCode
+                        }
+                    }
+                }
+            }
+            Label {
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                text: page.controller.idError !== "" ? page.controller.idError
+                                                     : page.strings.signInIdCodeHelp
+                color: page.controller.idError !== "" ? page.errorColor : palette.placeholderText
+            }
+            Button {
+                objectName: "id_login_button"
+                Layout.fillWidth: true
+                highlighted: true
+                text: page.controller.busy ? "…" : page.strings.signInLogin
+                enabled: page.controller.canLoginWithId
+                onClicked: page.controller.loginWithIdCode()
+            }
+        }
+    }
+
+    Component {
+        id: phoneStep
+        ColumnLayout {
+            spacing: 12
+            Label { text: page.strings.signInPhoneNumber }
+            RowLayout {
+                Layout.fillWidth: true
+                Label { text: "+66" }
+                TextField {
+                    id: phoneField
+                    objectName: "otp_phone_field"
+                    Layout.fillWidth: true
+                    inputMethodHints: Qt.ImhDialableCharactersOnly
+                    readOnly: page.controller.busy
+                    text: page.controller.phoneText
+                    onTextEdited: {
+                        const shown = page.controller.editPhone(text)
+                        if (shown !== text)
+                            text = shown
+                    }
+                    onAccepted: page.controller.requestCode()
+                    Component.onCompleted: forceActiveFocus()
+                }
+            }
+            Label {
+                visible: page.controller.phoneError !== ""
+                text: page.controller.phoneError
+                color: page.errorColor
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+            }
+            Button {
+                objectName: "otp_request_button"
+                Layout.fillWidth: true
+                highlighted: true
+                text: page.strings.signInGetCode
+                enabled: !page.controller.busy
+                onClicked: page.controller.requestCode()
+            }
+        }
+    }
+
+    Component {
+        id: otpCodeForm
+        ColumnLayout {
+            spacing: 12
+            TextField {
+                id: codeField
+                objectName: "otp_code_field"
+                Layout.fillWidth: true
+                horizontalAlignment: TextInput.AlignHCenter
+                font.pixelSize: 28
+                font.letterSpacing: 12
+                font.weight: Font.DemiBold
+                maximumLength: 6
+                validator: RegularExpressionValidator { regularExpression: /[0-9]{0,6}/ }
+                inputMethodHints: Qt.ImhDigitsOnly
+                enabled: !page.controller.busy && !page.controller.codeLocked
+                text: page.controller.codeText
+                Accessible.name: page.strings.signInEnterCode
+                onTextEdited: page.controller.onCodeChanged(text)
+                onAccepted: page.controller.loginWithCode()
+                Component.onCompleted: forceActiveFocus()
+                Connections {
+                    target: page.controller
+                    function onChanged() {
+                        if (codeField.text !== page.controller.codeText)
+                            codeField.text = page.controller.codeText
+                    }
+                    function onFocusCodeFieldRequested() { codeField.forceActiveFocus() }
+                }
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                visible: page.controller.codeError !== "" && page.controller.step === "code"
+                text: page.controller.codeError
+                color: page.errorColor
+            }
+            Button {
+                objectName: "otp_verify_button"
+                Layout.fillWidth: true
+                highlighted: true
+                text: page.strings.signInLogin
+                enabled: page.controller.canVerifyCode
+                onClicked: page.controller.loginWithCode()
+            }
+        }
+    }
+
+    Component {
+        id: codeStep
+        ColumnLayout {
+            spacing: 8
+            Loader {
+                Layout.fillWidth: true
+                sourceComponent: otpCodeForm
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+                Button {
+                    objectName: "otp_resend_button"
+                    flat: true
+                    text: page.controller.resendText
+                    enabled: !page.controller.busy && page.controller.resendSeconds < 1
+                    onClicked: page.controller.requestCode()
+                }
+                Button {
+                    flat: true
+                    text: page.strings.signInChangeNumber
+                    enabled: !page.controller.busy
+                    onClicked: page.controller.backToStart()
+                }
+            }
+        }
+    }
+
+    Component {
+        id: approvalStep
+        ColumnLayout {
+            spacing: 10
+            Component.onCompleted: page.controller.setApprovalViewVisible(true)
+            Component.onDestruction: page.controller.setApprovalViewVisible(false)
+
+            BusyIndicator {
+                Layout.alignment: Qt.AlignHCenter
+                running: page.controller.approvalStatus === "pending" || page.controller.busy
+                visible: running
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                text: page.controller.approvalTitle
+                font.pixelSize: 20
+                font.weight: Font.DemiBold
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                visible: page.controller.approvalStatus === "pending"
+                text: page.strings.signInWaitingForOwner
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                text: page.controller.maskedPhone
+            }
+            Label {
+                objectName: "login_approval_countdown"
+                Layout.alignment: Qt.AlignHCenter
+                visible: page.controller.approvalStatus === "pending"
+                text: page.controller.approvalCountdown
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                visible: page.controller.approvalError !== ""
+                text: page.controller.approvalError
+                color: page.errorColor
+            }
+            Button {
+                objectName: "login_approval_retry"
+                Layout.alignment: Qt.AlignHCenter
+                flat: true
+                visible: page.controller.approvalStatus !== "pending" && !page.controller.busy
+                text: page.strings.tryAgain
+                onClicked: page.controller.retryApprovalStep()
+            }
+            Button {
+                objectName: "have_admin_code"
+                Layout.alignment: Qt.AlignHCenter
+                flat: true
+                visible: page.controller.approvalStatus === "pending" && !page.controller.adminCodeShown
+                enabled: !page.controller.busy
+                text: page.strings.signInHaveAdminCode
+                onClicked: page.controller.showAdminCodeEntry()
+            }
+            Loader {
+                Layout.fillWidth: true
+                active: page.controller.approvalStatus === "pending" && page.controller.adminCodeShown
+                sourceComponent: otpCodeForm
+            }
+            Button {
+                Layout.alignment: Qt.AlignHCenter
+                flat: true
+                enabled: !page.controller.busy
+                text: page.strings.cancel
+                onClicked: page.controller.backToStart()
+            }
+        }
+    }
+
+    Component {
+        id: qrStep
+        ColumnLayout {
+            spacing: 16
+            Component.onCompleted: page.qr.setViewVisible(true)
+            Component.onDestruction: page.qr.setViewVisible(false)
+
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                implicitWidth: Math.max(140, Math.min(260, page.height - 300))
+                implicitHeight: implicitWidth
+                radius: 16
+                color: "white"
+
+                Button {
+                    objectName: "qr_login_new_code"
+                    anchors.centerIn: parent
+                    visible: page.qr.stopped
+                    flat: true
+                    text: page.strings.signInQrTapForNewCode
+                    onClicked: page.qr.restart()
+                }
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    running: !page.qr.stopped && page.qr.image === ""
+                    visible: running
+                }
+                Image {
+                    objectName: "qr_login_code"
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    fillMode: Image.PreserveAspectFit
+                    smooth: false
+                    visible: !page.qr.stopped && page.qr.image !== ""
+                    source: page.qr.image
+                }
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                visible: page.qr.expired || page.qr.error !== ""
+                text: page.qr.expired ? page.strings.signInQrExpired : page.qr.error
+                color: page.qr.expired ? palette.placeholderText : page.errorColor
+            }
+            Button {
+                Layout.alignment: Qt.AlignHCenter
+                flat: true
+                visible: page.qr.error !== ""
+                text: page.strings.signInQrCreateNewCode
+                onClicked: page.qr.restart()
+            }
+            Repeater {
+                model: [page.strings.signInQrStepOpenApp, page.strings.signInQrStepSettings,
+                        page.strings.signInQrStepScan]
+                delegate: RowLayout {
+                    required property string modelData
+                    required property int index
+                    spacing: 12
+                    Rectangle {
+                        implicitWidth: 26
+                        implicitHeight: 26
+                        radius: 13
+                        color: page.highlightColor
+                        visible: !(index === 2 && (page.qr.status === "claimed"
+                                                   || page.qr.status === "approved"))
+                        Label {
+                            anchors.centerIn: parent
+                            text: index + 1
+                            color: "white"
+                        }
+                    }
+                    BusyIndicator {
+                        implicitWidth: 26
+                        implicitHeight: 26
+                        visible: index === 2 && (page.qr.status === "claimed"
+                                                 || page.qr.status === "approved")
+                        running: visible
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        text: modelData
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,277 @@
+// Looking up and loading the members of a room.
+
+#include "api/async.h"
+#include "api/logger.h"
+#include "api/matrix_exception.h"
+#include "api/matrix_id.h"
+#include "client/client.h"
+#include "room/room.h"
+
+#include <QPointer>
+
+namespace zv {
+
+namespace {
+
+const QString memberType = QStringLiteral("m.room.member");
+constexpr qint64 manyParticipants = 100;
+
+std::optional<QString> textOf(const QJsonObject &object, const QString &key) {
+    const QJsonValue value = object.value(key);
+    return value.isString() ? std::optional(value.toString()) : std::nullopt;
+}
+
+// Keeps what the member carries beyond its content, so a stored former member still
+// shows the name it left with.
+RoomEvent stateEventOf(const RoomMember &member, Room *room) {
+    if (!member.prevContent && !member.originServerTs) {
+        return StrippedStateEvent(member);
+    }
+    std::optional<QJsonObject> unsignedData;
+    if (member.prevContent) {
+        unsignedData = QJsonObject{{QStringLiteral("prev_content"), *member.prevContent}};
+    }
+    return Event(member.content, member.type, QString(), member.sender,
+                 member.originServerTs.value_or(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)), room,
+                 EventStatus::synced, unsignedData, member.stateKey);
+}
+
+bool isGone(Membership membership) {
+    return membership == Membership::ban || membership == Membership::leave;
+}
+
+QCoro::Task<void> requestMemberInBackground(QPointer<Client> owner, QString roomId,
+                                            QString userId) {
+    if (const std::shared_ptr<Room> room = owner ? owner->getRoomById(roomId) : nullptr) {
+        co_await room->requestMember(userId, true);
+    }
+}
+
+QCoro::Task<void> storeMemberState(Client &client, QString roomId, RoomEvent event) {
+    auto store = [&client, &roomId, &event](StoreTransaction &transaction) -> QCoro::Task<void> {
+        co_await client.database().storeEventUpdate(roomId, event, EventUpdateType::state, client,
+                                                    &transaction);
+    };
+    co_await client.database().transaction(std::move(store));
+}
+
+} // namespace
+
+RoomMember Room::memberOrPlaceholder(const QString &userId) {
+    if (const RoomEvent *event = stateEvent(memberType, userId)) {
+        return RoomMember::fromStateEvent(*event, this);
+    }
+    if (isValidMatrixId(userId) && client) {
+        runDetached(requestMemberInBackground(QPointer<Client>(client), id, userId));
+    }
+    return RoomMember::fromProfile(userId, this);
+}
+
+QCoro::Task<std::optional<RoomMember>> Room::requestMember(QString userId, bool ignoreErrors,
+                                                           bool requestProfile) {
+    const QString key = userId + QLatin1Char('|') + QString::number(ignoreErrors) +
+                        QLatin1Char('|') + QString::number(requestProfile);
+    auto &entry = memberRequests[key];
+    if (!entry) {
+        entry = std::make_shared<OnceFuture<std::optional<RoomMember>>>();
+    }
+    const auto future = entry;
+    // Holds the room while the lookup runs, when the client lists it.
+    const std::shared_ptr<Room> keepAlive = client ? client->getRoomById(id) : nullptr;
+    std::optional<RoomMember> member;
+    std::exception_ptr failure;
+    try {
+        // Named first: GCC 12 destroys a capturing lambda built inside co_await twice.
+        std::function<QCoro::Task<std::optional<RoomMember>>()> lookUp =
+            [this, userId, ignoreErrors, requestProfile]() {
+                return lookUpMember(userId, ignoreErrors, requestProfile);
+            };
+        member = co_await future->run(std::move(lookUp));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (memberRequests.value(key) == future && !future->running()) {
+        memberRequests.remove(key);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    co_return member;
+}
+
+QCoro::Task<std::optional<RoomMember>> Room::lookUpMember(QString userId, bool ignoreErrors,
+                                                          bool requestProfile) {
+    const QPointer<Client> owner(client);
+    std::optional<RoomMember> found;
+    if (const RoomEvent *event = stateEvent(memberType, userId)) {
+        found = RoomMember::fromStateEvent(*event, this);
+    }
+    if (partial && owner) {
+        if (std::optional<RoomMember> stored = co_await owner->database().getUser(userId, this)) {
+            found = std::move(stored);
+        }
+    }
+    if (!found && owner) {
+        found = co_await requestMissingMember(userId, ignoreErrors);
+    }
+    if (requestProfile && owner &&
+        (!found || (isGone(found->membership()) && !found->rawDisplayName()))) {
+        std::optional<StoredProfile> profile;
+        try {
+            profile = co_await owner->fetchProfile(userId);
+        } catch (const MatrixException &e) {
+            if (!ignoreErrors) {
+                throw;
+            }
+            if (e.error() == MatrixError::M_NOT_FOUND) {
+                Logger::instance().verbose(QStringLiteral("Unable to request the profile ") +
+                                           userId +
+                                           QStringLiteral(" from the server (user not found)"));
+            } else {
+                Logger::instance().warning(QStringLiteral("Unable to request the profile ") +
+                                               userId + QStringLiteral(" from the server"),
+                                           e);
+            }
+        } catch (const std::exception &e) {
+            if (!ignoreErrors) {
+                throw;
+            }
+            Logger::instance().warning(QStringLiteral("Unable to request the profile ") + userId +
+                                           QStringLiteral(" from the server"),
+                                       e);
+        }
+        if (profile) {
+            found = RoomMember::fromProfile(
+                userId, this, found ? toText(found->membership()) : QStringLiteral("leave"),
+                profile->avatarUrl ? std::optional(profile->avatarUrl->toString()) : std::nullopt,
+                profile->displayname);
+        }
+    }
+    if (!found) {
+        co_return std::nullopt;
+    }
+    if (const RoomEvent *held = stateEvent(memberType, userId)) {
+        const RoomMember current = RoomMember::fromStateEvent(*held, this);
+        if (current.rawDisplayName() == found->rawDisplayName() &&
+            current.avatarUrl() == found->avatarUrl()) {
+            co_return found;
+        }
+    }
+    storeStateEvent(stateEventOf(*found, this));
+    onUpdate.add(id);
+    co_return found;
+}
+
+QCoro::Task<std::optional<RoomMember>> Room::requestMissingMember(QString userId,
+                                                                  bool ignoreErrors) {
+    if (!client) {
+        co_return std::nullopt;
+    }
+    const QPointer<Client> owner(client);
+    const QString roomId = id;
+    Logger::instance().verbose(QStringLiteral("Request missing user ") + userId +
+                               QStringLiteral(" in room ") + roomId +
+                               QStringLiteral(" from the server..."));
+    std::optional<QJsonObject> content;
+    try {
+        content = co_await client->getRoomStateWithKey(roomId, memberType, userId);
+    } catch (const MatrixException &) {
+        // Never a member, or not visible to us: the profile decides.
+    } catch (const std::exception &e) {
+        if (!ignoreErrors) {
+            throw;
+        }
+        Logger::instance().warning(QStringLiteral("Unable to request the user ") + userId +
+                                       QStringLiteral(" from the server"),
+                                   e);
+    }
+    if (!content || !owner) {
+        co_return std::nullopt;
+    }
+    const RoomMember member =
+        RoomMember::fromProfile(userId, this, textOf(*content, QStringLiteral("membership")),
+                                textOf(*content, QStringLiteral("avatar_url")),
+                                textOf(*content, QStringLiteral("displayname")));
+    co_await storeMemberState(*owner, roomId, StrippedStateEvent(member));
+    co_return member;
+}
+
+QCoro::Task<QList<RoomMember>> Room::loadMembers(QSet<Membership> membershipFilter,
+                                                 bool suppressWarning, std::optional<bool> cache,
+                                                 bool refresh) {
+    if (!client) {
+        co_return members(membershipFilter);
+    }
+    const QPointer<Client> owner(client);
+    const std::shared_ptr<Room> keepAlive = client->getRoomById(id);
+    if (!participantListComplete() || partial) {
+        const QList<RoomMember> stored = co_await client->database().getRoomMembers(this);
+        for (const RoomMember &member : stored) {
+            storeStateEvent(stateEventOf(member, this));
+        }
+    }
+    if (participantListComplete() && !refresh) {
+        co_return members(membershipFilter);
+    }
+    const bool caching = cache.value_or(encryptionAlgorithm().has_value());
+    const qint64 joined = summary.joinedMemberCount.value_or(0);
+    if (!suppressWarning && caching && joined > manyParticipants) {
+        const QString indent(8, QLatin1Char(' '));
+        Logger::instance().warning(
+            indent + QStringLiteral("Loading a list of ") + QString::number(joined) +
+            QStringLiteral(" participants for the room ") + id + QStringLiteral(".\n") + indent +
+            QStringLiteral(
+                "This may affect the performance. Please make sure to not unnecessary\n") +
+            indent + QStringLiteral("request so many participants or suppress this warning.\n") +
+            QString(6, QLatin1Char(' ')));
+    }
+    const std::optional<QList<MatrixEvent>> chunk = co_await client->getMembersByRoom(id);
+    QList<RoomMember> fetched;
+    for (const MatrixEvent &event : chunk.value_or(QList<MatrixEvent>())) {
+        if (event.stateKey) {
+            fetched.append(RoomMember::fromEvent(Event::fromMatrixEvent(event, this)));
+        }
+    }
+    if (caching && owner) {
+        for (const RoomMember &member : std::as_const(fetched)) {
+            const RoomEvent state = stateEventOf(member, this);
+            storeStateEvent(state);
+            co_await storeMemberState(*owner, id, state);
+        }
+    }
+    QList<RoomMember> result;
+    for (const RoomMember &member : std::as_const(fetched)) {
+        if (membershipFilter.contains(member.membership())) {
+            result.append(member);
+        }
+    }
+    co_return result;
+}
+
+void Event::fetchSender() const {
+    if (room && room->client) {
+        runDetached(requestMemberInBackground(QPointer<Client>(room->client), room->id, sender));
+    }
+}
+
+QCoro::Task<QSet<QString>> Client::encryptedRoomParticipants() {
+    QSet<QString> participants;
+    const QList<std::shared_ptr<Room>> joinedRooms = rooms;
+    const QSet<Membership> filter{Membership::join, Membership::invite};
+    for (const std::shared_ptr<Room> &room : joinedRooms) {
+        if (room->membership != Membership::join || !room->encryptionAlgorithm()) {
+            continue;
+        }
+        try {
+            const QList<RoomMember> members = co_await room->loadMembers(filter, true);
+            for (const RoomMember &member : members) {
+                participants.insert(member.userId());
+            }
+        } catch (const std::exception &e) {
+            Logger::instance().error(QStringLiteral("[E2EE] Failed to fetch participants"), e);
+        }
+    }
+    co_return participants;
+}
+
+} // namespace zv

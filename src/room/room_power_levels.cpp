@@ -1,0 +1,146 @@
+// Power levels needed for events, and who may change whose level.
+
+#include "api/json_reads.h"
+#include "client/client.h"
+#include "room/room.h"
+#include "room/room_permissions.h"
+
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace zv {
+
+namespace {
+
+const QString powerLevelsType = QStringLiteral("m.room.power_levels");
+
+std::optional<qint64> integerAt(const QJsonObject &object, const QString &key) {
+    return JsonType<qint64>::from(object.value(key));
+}
+
+QString ownUserIdOf(const Room &room) {
+    const std::optional<QString> own = room.client ? room.client->userID() : std::nullopt;
+    return own.value_or(QString::fromLatin1(RoomMember::unknownUserId));
+}
+
+} // namespace
+
+qint64 Room::ownPowerLevel() const {
+    if (!client || !client->userID()) {
+        return 0;
+    }
+    return powerLevelOf(*client->userID());
+}
+
+qint64 Room::powerLevelNeededFor(const QString &eventType) const {
+    const RoomEvent *powerLevels = stateEvent(powerLevelsType);
+    if (!powerLevels) {
+        return 0;
+    }
+    const QJsonObject &content = powerLevels->content();
+    const QJsonObject events = content.value(QStringLiteral("events")).toObject();
+    if (const auto level = integerAt(events, eventType)) {
+        return *level;
+    }
+    return integerAt(content, QStringLiteral("state_default")).value_or(50);
+}
+
+bool Room::hasPowerFor(const QString &eventType) const {
+    return membership == Membership::join && ownPowerLevel() >= powerLevelNeededFor(eventType);
+}
+
+qint64 RoomMember::powerLevel() const {
+    return room ? room->powerLevelOf(userId()) : 0;
+}
+
+bool RoomMember::canChangePowerLevel() const {
+    if (!room || !room->hasPowerFor(powerLevelsType)) {
+        return false;
+    }
+    return powerLevel() < room->ownPowerLevel() || userId() == ownUserIdOf(*room);
+}
+
+bool canSendEventType(const Room &room, const QString &eventType) {
+    if (room.membership != Membership::join) {
+        return false;
+    }
+    qint64 needed = 0;
+    if (const RoomEvent *powerLevels = room.stateEvent(powerLevelsType)) {
+        const QJsonObject &content = powerLevels->content();
+        const QJsonObject events = content.value(QStringLiteral("events")).toObject();
+        needed = integerAt(events, eventType)
+                     .value_or(integerAt(content, QStringLiteral("events_default")).value_or(0));
+    }
+    return room.ownPowerLevel() >= needed;
+}
+
+bool canSendMessages(Room &room) {
+    const bool encrypted = room.encryptionAlgorithm().has_value();
+    if (encrypted && !(room.client && room.client->encryptionEnabled())) {
+        return false;
+    }
+    if (isRoomTombstoned(room) || room.membership != Membership::join) {
+        return false;
+    }
+    return canSendEventType(room, encrypted ? QStringLiteral("m.room.encrypted")
+                                            : QStringLiteral("m.room.message"));
+}
+
+bool isRoomTombstoned(const Room &room) {
+    return room.stateEvent(QStringLiteral("m.room.tombstone")) != nullptr;
+}
+
+qint64 parseIntOr(const QJsonValue &value, qint64 fallback) {
+    if (value.isDouble()) {
+        const double number = std::trunc(value.toDouble());
+        // Exact powers of two: converting anything outside them would be undefined.
+        const double limit = std::ldexp(1.0, 63);
+        return std::isfinite(number) && number >= -limit && number < limit ? qint64(number)
+                                                                           : fallback;
+    }
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 number = value.toString().toLongLong(&ok);
+        return ok ? number : fallback;
+    }
+    return fallback;
+}
+
+RoomRole RoomPermissions::roleOf(const QString &userId) const {
+    const qint64 level = room_.powerLevelOf(userId);
+    if (room_.creators().contains(userId) || level >= ownerLevel) {
+        return RoomRole::owner;
+    }
+    return level >= adminLevel ? RoomRole::admin : RoomRole::member;
+}
+
+bool RoomPermissions::isJoinedAdmin() const {
+    return room_.membership == Membership::join && !room_.directChatPartnerId() &&
+           roleOf(ownUserIdOf(room_)) != RoomRole::member;
+}
+
+bool RoomPermissions::canDemoteAdmin(const RoomMember &member) const {
+    return isJoinedAdmin() && roleOf(ownUserIdOf(room_)) == RoomRole::owner &&
+           roleOf(member.userId()) == RoomRole::admin && member.canChangePowerLevel();
+}
+
+bool RoomPermissions::canActOnMember(const RoomMember &member) const {
+    return isJoinedAdmin() && room_.hasPowerFor(powerLevelsType) &&
+           member.membership() == Membership::join && roleOf(member.userId()) == RoomRole::member &&
+           member.canChangePowerLevel();
+}
+
+QJsonObject RoomPermissions::powerLevelsContent() const {
+    const RoomEvent *powerLevels = room_.stateEvent(powerLevelsType);
+    if (!powerLevels) {
+        return {};
+    }
+    return QJsonDocument::fromJson(QJsonDocument(powerLevels->content()).toJson()).object();
+}
+
+bool isAdminOrOwnerMember(const RoomMember &member) {
+    return member.room && RoomPermissions(*member.room).roleOf(member.userId()) != RoomRole::member;
+}
+
+} // namespace zv

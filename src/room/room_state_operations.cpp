@@ -1,0 +1,114 @@
+// Room operations the chat list and chat page call on their own: marked unread, read
+// markers and single events.
+
+#include "api/exception.h"
+#include "api/logger.h"
+#include "api/matrix_exception.h"
+#include "client/client.h"
+#include "room/room.h"
+
+#include <QPointer>
+
+namespace zv {
+
+namespace {
+
+const QString markedUnreadType = QStringLiteral("m.marked_unread");
+
+SyncUpdate accountDataUpdate(const QString &roomId, const BasicEvent &event) {
+    JoinedRoomUpdate joined;
+    joined.accountData = QList<BasicEvent>{event};
+    RoomsUpdate rooms;
+    rooms.join = QMap<QString, JoinedRoomUpdate>{{roomId, joined}};
+    SyncUpdate update;
+    update.nextBatch = QString();
+    update.rooms = rooms;
+    return update;
+}
+
+} // namespace
+
+QCoro::Task<void> Room::setMarkedUnread(bool unread) {
+    const bool wasUnread = isMarkedUnread();
+    if (unread == wasUnread) {
+        co_return;
+    }
+    if (membership != Membership::join) {
+        throw Exception(QStringLiteral("Can not markUnread on a room with membership Membership.") +
+                        toText(membership));
+    }
+    if (!client || !client->userID()) {
+        throw Exception(QStringLiteral("Can not markUnread without a signed-in user"));
+    }
+    const QPointer<Client> owner(client);
+    const QString roomId = id;
+    const QString userId = *client->userID();
+    // What the room showed before, so that a refusal can put it back.
+    const BasicEvent previous =
+        roomAccountData.contains(markedUnreadType)
+            ? roomAccountData.value(markedUnreadType)
+            : BasicEvent(markedUnreadType, QJsonObject{{QStringLiteral("unread"), wasUnread}});
+    const QJsonObject content{{QStringLiteral("unread"), unread}};
+    co_await applySyntheticSyncUpdate(
+        accountDataUpdate(roomId, BasicEvent(markedUnreadType, content)));
+    std::exception_ptr failure;
+    try {
+        co_await owner->setRoomAccountData(userId, roomId, markedUnreadType, content);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        co_return;
+    }
+    // No sync brings the server's unchanged value back, so the local change would stay.
+    Logger::instance().warning(QStringLiteral("Unable to change marked unread of room ") + roomId,
+                               failure);
+    if (owner) {
+        if (const std::shared_ptr<Room> room = owner->getRoomById(roomId)) {
+            co_await room->applySyntheticSyncUpdate(accountDataUpdate(roomId, previous));
+        }
+    }
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> Room::setReadMarker(QString fullyReadEventId, QString readEventId,
+                                      std::optional<bool> publicReceipt) {
+    const std::optional<QString> read =
+        publicReceipt.value_or(true) ? std::optional(readEventId) : std::nullopt;
+    if (!client) {
+        throw Exception(QStringLiteral("Can not set read markers without a client"));
+    }
+    co_await client->setReadMarker(id, fullyReadEventId, readEventId, read);
+}
+
+QCoro::Task<std::optional<Event>> Room::getEventById(QString eventId) {
+    if (!client) {
+        co_return std::nullopt;
+    }
+    const QPointer<Client> owner(client);
+    const std::shared_ptr<Room> keepAlive = client->getRoomById(id);
+    if (std::optional<Event> stored = co_await client->database().getEventById(eventId, this)) {
+        co_return stored;
+    }
+    if (!owner) {
+        co_return std::nullopt;
+    }
+    std::optional<MatrixEvent> fetched;
+    try {
+        fetched = co_await owner->getOneRoomEvent(id, eventId);
+    } catch (const MatrixException &e) {
+        if (e.error() != MatrixError::M_NOT_FOUND) {
+            throw;
+        }
+    }
+    if (!fetched || !owner) {
+        co_return std::nullopt;
+    }
+    Event event = Event::fromMatrixEvent(*fetched, this);
+    if (event.type == QLatin1String("m.room.encrypted") && owner->encryptionEnabled()) {
+        co_return co_await owner->encryption()->decryptRoomEvent(std::move(event));
+    }
+    co_return event;
+}
+
+} // namespace zv

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "room/event.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace zv {
+
+// How Room::sendEvent shapes and labels one outgoing event.
+struct SendEventOptions {
+    QString type = QStringLiteral("m.room.message");
+    // A resend passes the failed event's transaction id; none takes a new one.
+    std::optional<QString> txid;
+    std::optional<Event> inReplyTo;
+    std::optional<QString> editEventId;
+    std::optional<QString> threadRootEventId;
+};
+
+struct SendTextMessageOptions {
+    std::optional<Event> inReplyTo;
+    std::optional<QString> editEventId;
+    QString msgtype = QStringLiteral("m.text");
+    bool parseMarkdown = true;
+};
+
+} // namespace zv

@@ -1,0 +1,577 @@
+#include "room/timeline.h"
+
+#include "api/json_text.h"
+#include "api/logger.h"
+#include "api/sync_filter.h"
+#include "client/client.h"
+#include "room/room.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace zv {
+
+namespace {
+
+const QString encryptedType = QStringLiteral("m.room.encrypted");
+const QString redactionType = QStringLiteral("m.room.redaction");
+const QString replaceRelation = QStringLiteral("m.replace");
+const QString referenceRelation = QStringLiteral("m.reference");
+const QString pollStartType = QStringLiteral("org.matrix.msc3381.poll.start");
+
+// Whether `held` stands for the same event as `incoming`: a local echo and its
+// server copy share the transaction id.
+bool isSameEvent(const Event &held, const Event &incoming) {
+    const std::optional<QString> heldTransaction = held.transactionId();
+    const std::optional<QString> transaction = incoming.transactionId();
+    if (held.eventId == incoming.eventId || heldTransaction == incoming.eventId) {
+        return true;
+    }
+    return transaction && (held.eventId == *transaction || heldTransaction == transaction);
+}
+
+std::optional<QString> redactedEventId(const Event &redaction) {
+    if (redaction.redacts) {
+        return redaction.redacts;
+    }
+    const QJsonValue value = redaction.content.value(QStringLiteral("redacts"));
+    return value.isString() ? std::optional(value.toString()) : std::nullopt;
+}
+
+QString lazyLoadingFilter() {
+    StateFilter filter;
+    filter.lazyLoadMembers = true;
+    return QString::fromUtf8(encodeJson(filter.toJson()));
+}
+
+bool shouldDecrypt(const Room &room) {
+    return room.client && room.client->encryptionEnabled() && room.encryptionAlgorithm();
+}
+
+} // namespace
+
+Timeline::Timeline(Room *room, TimelineChunk chunk, IndexCallback onChange, IndexCallback onInsert,
+                   UpdateCallback onUpdate)
+    : room(room)
+    , onUpdate(std::move(onUpdate))
+    , onChange(std::move(onChange))
+    , onInsert(std::move(onInsert))
+    , chunk(std::move(chunk))
+    , roomHolder_(room->weak_from_this().lock())
+    , context_(std::make_unique<QObject>()) {
+    if (Client *client = room->client) {
+        onTimelineEventSubscription_ =
+            client->onTimelineEvent.listen(context_.get(), [this](const Event &event) {
+                applyEvent(event, EventUpdateType::timeline);
+            });
+        onHistoryEventSubscription_ =
+            client->onHistoryEvent.listen(context_.get(), [this](const Event &event) {
+                applyEvent(event, EventUpdateType::history);
+            });
+        onSyncSubscription_ =
+            client->onSync.listen(context_.get(), [this](const SyncUpdate &update) {
+                if (!update.rooms || !update.rooms->join) {
+                    return;
+                }
+                const auto entry = update.rooms->join->constFind(this->room->id);
+                if (entry != update.rooms->join->constEnd() && entry->timeline &&
+                    entry->timeline->limited.value_or(false)) {
+                    pruneAfterLimitedSync(update);
+                }
+            });
+    }
+    onSessionKeyReceivedSubscription_ =
+        room->onSessionKeyReceived.listen(context_.get(), [this](const QString &sessionId) {
+            runDetached(retryDecryption(sessionId));
+        });
+    if (Client *client = room->client) {
+        onSendCancelledSubscription_ =
+            client->onSendCancelled.listen(context_.get(), [this](const QString &transactionId) {
+                removeEventById(transactionId);
+            });
+    }
+    for (const Event &event : std::as_const(this->chunk.events)) {
+        addRelation(event);
+    }
+    if (!this->chunk.nextBatch.isEmpty()) {
+        allowNewEvents = false;
+        isFragmentedTimeline = true;
+        storeHistoryExhausted = true;
+    }
+}
+
+Timeline::~Timeline() = default;
+
+void Timeline::cancelSubscriptions() {
+    onTimelineEventSubscription_.cancel();
+    onHistoryEventSubscription_.cancel();
+    onSyncSubscription_.cancel();
+    onSessionKeyReceivedSubscription_.cancel();
+    onSendCancelledSubscription_.cancel();
+}
+
+void Timeline::notifyUpdate() const {
+    if (onUpdate) {
+        onUpdate();
+    }
+}
+
+void Timeline::addRelation(const Event &event) {
+    const std::optional<QString> relationType = event.relationType();
+    const std::optional<QString> relatedId = event.relatesToEventId();
+    if (!relationType || !relatedId) {
+        return;
+    }
+    QList<Event> &set = relations[*relatedId][*relationType];
+    set.removeIf([&](const Event &held) { return isSameEvent(held, event); });
+    set.append(event);
+    if (onChange) {
+        // The related event may not be loaded (yet); then there is no row to change.
+        const int index = indexOfEvent(*relatedId);
+        if (index < chunk.events.size()) {
+            onChange(index);
+        }
+    }
+}
+
+void Timeline::removeRelation(const Event &event) {
+    relations.remove(event.eventId);
+    if (const std::optional<QString> transaction = event.transactionId()) {
+        relations.remove(*transaction);
+    }
+    for (auto &byType : relations) {
+        for (auto &set : byType) {
+            set.removeIf([&](const Event &held) { return isSameEvent(held, event); });
+        }
+    }
+}
+
+int Timeline::indexOfEvent(const QString &eventId,
+                           const std::optional<QString> &transactionId) const {
+    for (int i = 0; i < chunk.events.size(); ++i) {
+        const Event &event = chunk.events[i];
+        const std::optional<QString> held = event.transactionId();
+        if (event.eventId == eventId || held == eventId ||
+            (transactionId && (event.eventId == *transactionId || held == transactionId))) {
+            return i;
+        }
+    }
+    return int(chunk.events.size());
+}
+
+void Timeline::removeEventById(const QString &id) {
+    const int index = indexOfEvent(id);
+    if (index >= chunk.events.size()) {
+        return;
+    }
+    removeRelation(chunk.events[index]);
+    chunk.events.removeAt(index);
+    notifyUpdate();
+}
+
+void Timeline::pruneAfterLimitedSync(const SyncUpdate &update) {
+    QSet<QString> kept;
+    const JoinedRoomUpdate joined = update.rooms->join->value(room->id);
+    for (const MatrixEvent &event : joined.timeline->events.value_or(QList<MatrixEvent>())) {
+        kept.insert(event.eventId);
+    }
+    chunk.events.removeIf([&](const Event &event) { return !kept.contains(event.eventId); });
+}
+
+int Timeline::firstNonFailedIndex(const QList<Event> &events) {
+    for (int i = 0; i < events.size(); ++i) {
+        if (events[i].status != EventStatus::error) {
+            return i;
+        }
+    }
+    return int(events.size());
+}
+
+void Timeline::applyEvent(const Event &event, EventUpdateType type) {
+    const QString roomId = event.roomId.value_or(event.room ? event.room->id : QString());
+    if (roomId != room->id || !allowNewEvents ||
+        (type != EventUpdateType::timeline && type != EventUpdateType::history)) {
+        return;
+    }
+    try {
+        applyEventUnchecked(event, type);
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Handle event update failed"), e);
+    }
+}
+
+void Timeline::applyEventUnchecked(const Event &incoming, EventUpdateType type) {
+    Event event = incoming;
+    event.room = room;
+    QList<Event> &events = chunk.events;
+    if (type == EventUpdateType::history &&
+        std::any_of(events.cbegin(), events.cend(),
+                    [&](const Event &held) { return held.eventId == event.eventId; })) {
+        return;
+    }
+    const int index = indexOfEvent(event.eventId, event.transactionId());
+    if (index < events.size()) {
+        const EventStatus old = events[index].status;
+        const bool mayFail = event.status == EventStatus::error && old == EventStatus::sending;
+        if (!mayFail && laterStatus(event.status, old) == old) {
+            event.status = old;
+        }
+        events[index] = event;
+        addRelation(event);
+        if (onChange) {
+            onChange(index);
+        }
+    } else {
+        const int at =
+            type == EventUpdateType::timeline ? firstNonFailedIndex(events) : int(events.size());
+        events.insert(at, event);
+        if (onInsert) {
+            onInsert(at);
+        }
+        addRelation(event);
+    }
+
+    if (event.type == redactionType) {
+        const std::optional<QString> targetId = redactedEventId(event);
+        const auto target =
+            targetId ? std::find_if(events.begin(), events.end(),
+                                    [&](const Event &held) { return held.eventId == *targetId; })
+                     : events.end();
+        if (target != events.end()) {
+            removeRelation(*target);
+            const std::optional<QString> relatedId = target->relatesToEventId();
+            if (onChange && relatedId) {
+                const int relatedIndex = indexOfEvent(*relatedId);
+                if (relatedIndex < events.size()) {
+                    onChange(relatedIndex);
+                }
+            } else {
+                target->applyRedaction(event);
+                if (onChange) {
+                    onChange(int(target - events.begin()));
+                }
+            }
+        }
+    }
+    if (!historyBatchArriving) {
+        notifyUpdate();
+    }
+}
+
+QCoro::Task<void> Timeline::retryDecryption(QString sessionId) {
+    const std::shared_ptr<Timeline> self = weak_from_this().lock();
+    if (!shouldDecrypt(*room)) {
+        co_return;
+    }
+    Client *client = room->client;
+    bool changed = false;
+    auto work = [this, client, &sessionId, &changed](StoreTransaction &t) -> QCoro::Task<void> {
+        QStringList candidates;
+        for (const Event &event : std::as_const(chunk.events)) {
+            if (event.type == encryptedType &&
+                event.messageType() == QLatin1String("m.bad.encrypted") &&
+                event.content.value(QStringLiteral("session_id")).toString() == sessionId) {
+                candidates.append(event.eventId);
+            }
+        }
+        for (const QString &eventId : std::as_const(candidates)) {
+            const int before = indexOfEvent(eventId);
+            if (before >= chunk.events.size()) {
+                continue;
+            }
+            Event decrypted = co_await client->encryption()->decryptRoomEvent(chunk.events[before]);
+            co_await client->database().storeEventUpdate(room->id, decrypted,
+                                                         EventUpdateType::history, *client, &t);
+            // The list may have moved while decrypting.
+            const int index = indexOfEvent(eventId);
+            if (index >= chunk.events.size()) {
+                continue;
+            }
+            chunk.events[index] = decrypted;
+            addRelation(decrypted);
+            if (onChange) {
+                onChange(index);
+            }
+            if (decrypted.type != encryptedType) {
+                changed = true;
+            }
+        }
+    };
+    co_await client->database().transaction(std::move(work));
+    if (changed) {
+        notifyUpdate();
+    }
+}
+
+QCoro::Task<void> Timeline::requestHistory() {
+    if (isRequestingHistory) {
+        co_return;
+    }
+    const std::shared_ptr<Timeline> self = weak_from_this().lock();
+    isRequestingHistory = true;
+    co_await requestEvents(Direction::b, room->membership == Membership::leave);
+    isRequestingHistory = false;
+}
+
+QCoro::Task<void> Timeline::requestFuture() {
+    if (allowNewEvents || isRequestingFuture) {
+        co_return;
+    }
+    const std::shared_ptr<Timeline> self = weak_from_this().lock();
+    isRequestingFuture = true;
+    std::exception_ptr failure;
+    try {
+        co_await requestEvents(Direction::f);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    isRequestingFuture = false;
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<void> Timeline::requestEvents(Direction direction, bool isLeftRoom) {
+    const std::shared_ptr<Timeline> self = weak_from_this().lock();
+    notifyUpdate();
+    std::exception_ptr failure;
+    try {
+        QList<Event> events;
+        if (!isFragmentedTimeline && !storeHistoryExhausted) {
+            // Offset in the stored synced list: the unsent echoes on top are not in it.
+            const int start = int(std::count_if(chunk.events.cbegin(), chunk.events.cend(),
+                                                [](const Event &e) { return isSent(e.status); }));
+            QList<Event> page =
+                co_await room->client->database().getEventList(room, start, false, storePageSize);
+            QSet<QString> held;
+            for (const Event &event : std::as_const(chunk.events)) {
+                held.insert(event.eventId);
+            }
+            for (Event &event : page) {
+                if (!held.contains(event.eventId)) {
+                    events.append(std::move(event));
+                }
+            }
+        }
+        if (!events.isEmpty()) {
+            for (const Event &event : std::as_const(events)) {
+                addRelation(event);
+            }
+            co_await loadMissingMembers(events);
+            if (direction == Direction::b) {
+                const int first = int(chunk.events.size());
+                chunk.events.append(events);
+                for (int i = first; i < chunk.events.size(); ++i) {
+                    if (onInsert) {
+                        onInsert(i);
+                    }
+                }
+            } else {
+                chunk.events = events + chunk.events;
+                for (int i = 0; i < events.size(); ++i) {
+                    if (onInsert) {
+                        onInsert(i);
+                    }
+                }
+            }
+        } else {
+            storeHistoryExhausted = true;
+            Logger::instance().info(
+                QStringLiteral("No more events found in the store. Request from server..."));
+            if (!isFragmentedTimeline && !isLeftRoom) {
+                if (!room->prevBatch || room->prevBatch->isEmpty()) {
+                    Logger::instance().info(
+                        QStringLiteral("No more events to request from server..."));
+                } else {
+                    auto arriving = [this] { historyBatchArriving = true; };
+                    co_await room->requestHistory(serverPageSize, direction, std::move(arriving));
+                }
+            } else {
+                co_await requestFragmentEvents(direction);
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    historyBatchArriving = false;
+    isRequestingHistory = false;
+    notifyUpdate();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<void> Timeline::loadMissingMembers(QList<Event> events) {
+    QSet<QString> senders;
+    for (const Event &event : std::as_const(chunk.events)) {
+        senders.insert(event.sender);
+    }
+    for (const Event &event : std::as_const(events)) {
+        senders.insert(event.sender);
+    }
+    for (const QString &sender : std::as_const(senders)) {
+        if (room->stateEvent(QStringLiteral("m.room.member"), sender)) {
+            continue;
+        }
+        if (auto member = co_await room->client->database().getUser(sender, room)) {
+            room->storeStateEvent(StrippedStateEvent(*member));
+        }
+    }
+}
+
+QCoro::Task<int> Timeline::requestFragmentEvents(Direction direction) {
+    const std::shared_ptr<Timeline> self = weak_from_this().lock();
+    Client *client = room->client;
+    std::optional<QString> from = direction == Direction::b ? chunk.prevBatch : chunk.nextBatch;
+    if (from->isEmpty()) {
+        from.reset();
+    }
+    const QString filter = lazyLoadingFilter();
+    const GetRoomEventsResponse answer =
+        co_await client->getRoomEvents(room->id, direction, serverPageSize, filter, from);
+    if (!answer.end) {
+        Logger::instance().warning(QStringLiteral("We reached the end of the timeline"));
+    }
+    if ((!answer.state || answer.state->isEmpty()) && answer.end && answer.start != *answer.end) {
+        if (direction == Direction::f) {
+            Logger::instance().warning(
+                QStringLiteral("[nav] we can still request timeline nextBatch: ") +
+                toText(EventUpdateType::timeline) + QLatin1Char(' ') + *answer.end);
+        } else {
+            Logger::instance().warning(
+                QStringLiteral("[nav] we can still request history prevBatch: ") +
+                toText(EventUpdateType::history) + QLatin1Char(' ') + *answer.end);
+        }
+    }
+    QList<Event> events;
+    for (const MatrixEvent &event : answer.chunk) {
+        events.append(Event::fromMatrixEvent(event, room));
+    }
+    if (!allowNewEvents &&
+        (answer.end == answer.start || (!answer.end && direction == Direction::f))) {
+        allowNewEvents = true;
+        Logger::instance().debug(QStringLiteral("We now allow sync update into the timeline."));
+        events.append(co_await client->database().getEventList(room, 0, true));
+    }
+    if (shouldDecrypt(*room)) {
+        for (Event &event : events) {
+            if (event.type == encryptedType) {
+                event = co_await client->encryption()->decryptRoomEvent(event);
+            }
+        }
+    }
+    if (direction == Direction::f) {
+        chunk.nextBatch = answer.end.value_or(QString());
+        std::reverse(events.begin(), events.end());
+        chunk.events = events + chunk.events;
+        for (const Event &event : std::as_const(events)) {
+            addRelation(event);
+        }
+        for (int i = 0; i < events.size(); ++i) {
+            if (onInsert) {
+                onInsert(i);
+            }
+        }
+    } else {
+        chunk.prevBatch = answer.end.value_or(QString());
+        const int first = int(chunk.events.size());
+        chunk.events.append(events);
+        for (const Event &event : std::as_const(events)) {
+            addRelation(event);
+        }
+        for (int i = first; i < chunk.events.size(); ++i) {
+            if (onInsert) {
+                onInsert(i);
+            }
+        }
+    }
+    for (const Event &event : std::as_const(events)) {
+        if (event.type == pollStartType) {
+            co_await fetchReferences(event.eventId);
+        }
+    }
+    notifyUpdate();
+    co_return int(answer.chunk.size());
+}
+
+QCoro::Task<void> Timeline::fetchReferences(QString eventId) {
+    const QString key = eventId + QLatin1Char(':') + referenceRelation;
+    if (const std::shared_ptr<SharedOperation> running = referenceFetches.value(key)) {
+        co_await running->wait();
+        co_return;
+    }
+    const std::shared_ptr<SharedOperation> operation =
+        SharedOperation::start(fetchReferencePages(eventId, weak_from_this().lock()));
+    referenceFetches.insert(key, operation);
+    try {
+        co_await operation->wait();
+    } catch (...) {
+        // Logged by the fetch; a later call tries again.
+        if (referenceFetches.value(key) == operation) {
+            referenceFetches.remove(key);
+        }
+    }
+}
+
+QCoro::Task<void> Timeline::fetchReferencePages(QString eventId, std::shared_ptr<Timeline> self) {
+    Q_UNUSED(self);
+    Client *client = room->client;
+    try {
+        std::optional<QString> from;
+        while (true) {
+            const GetRelatingEventsResponse page = co_await client->getRelatingEvents(
+                room->id, eventId, referenceRelation, from, referencesPageSize);
+            for (const MatrixEvent &raw : page.chunk) {
+                Event event = Event::fromMatrixEvent(raw, room);
+                if (event.type == encryptedType && shouldDecrypt(*room)) {
+                    event = co_await client->encryption()->decryptRoomEvent(event);
+                }
+                addRelation(event);
+            }
+            if (!page.nextBatch) {
+                notifyUpdate();
+                break;
+            }
+            from = page.nextBatch;
+        }
+    } catch (const std::exception &e) {
+        Logger::instance().warning(
+            QStringLiteral("Failed to fetch aggregated events for ") + eventId, e);
+        throw;
+    }
+}
+
+QList<Event> Event::relatedEvents(const Timeline &timeline, const QString &relationType) const {
+    return timeline.relations.value(eventId).value(relationType);
+}
+
+bool Event::hasRelatedEvents(const Timeline &timeline, const QString &relationType) const {
+    const auto entry = timeline.relations.constFind(eventId);
+    return entry != timeline.relations.constEnd() && entry->contains(relationType);
+}
+
+Event Event::displayVersion(const Timeline &timeline) const {
+    if (isRedacted() || !hasRelatedEvents(timeline, replaceRelation)) {
+        return *this;
+    }
+    QList<Event> candidates = relatedEvents(timeline, replaceRelation);
+    candidates.removeIf([&](const Event &edit) {
+        return edit.sender != sender || edit.type != QLatin1String("m.room.message");
+    });
+    if (candidates.isEmpty()) {
+        return *this;
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Event &a, const Event &b) {
+        return a.originServerTs.toMSecsSinceEpoch() < b.originServerTs.toMSecsSinceEpoch();
+    });
+    QJsonObject json = candidates.last().toJson();
+    const QJsonValue newContent =
+        json.value(QStringLiteral("content")).toObject().value(QStringLiteral("m.new_content"));
+    if (newContent.isObject()) {
+        json.insert(QStringLiteral("content"), newContent);
+    }
+    return Event::fromJson(json, room);
+}
+
+} // namespace zv

@@ -1,0 +1,151 @@
+#include "app/app_router.h"
+#include "support/coro.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::await;
+using testing::processEventsUntil;
+
+class FakeAccounts : public RouteEnvironment {
+public:
+    bool anyClientSignedIn() const override { return signedIn; }
+    bool hasClientNamed(const QString &name) const override { return names.contains(name); }
+    void activateClientNamed(const QString &name) override { activated.append(name); }
+    QCoro::Task<bool> isHiddenServiceRoom(std::optional<QString>, QString roomId) override {
+        co_return hiddenRooms.contains(roomId);
+    }
+    void startCall(std::optional<QString> client, QString roomId) override {
+        calls.append(client.value_or(QStringLiteral("active")) + QLatin1Char('/') + roomId);
+    }
+
+    bool signedIn = false;
+    QStringList names;
+    QSet<QString> hiddenRooms;
+    QStringList activated;
+    QStringList calls;
+};
+
+TEST(AppRouterTest, LocationsResolveThroughTheirRedirects) {
+    struct Case {
+        const char *name;
+        bool signedIn;
+        QString location;
+        QString resolved;
+        QString page;
+    };
+    const Case cases[] = {
+        {"root signed out", false, "/", "/home", "signIn"},
+        {"add account signed out", false, "/rooms/settings/addaccount", "/home", "signIn"},
+        {"chat signed out", false, "/rooms/!a:s", "/home", "signIn"},
+        {"admin signed out", false, "/rooms/settings/admin/roles", "/home", "signIn"},
+        {"login signed out", false, "/home/login", "/home/login", "signIn"},
+        {"root signed in", true, "/", "/rooms", "rooms"},
+        {"home signed in", true, "/home", "/rooms", "rooms"},
+        {"login signed in", true, "/home/login", "/rooms", "rooms"},
+        {"add account signed in", true, "/rooms/settings/addaccount", "/rooms/settings/addaccount",
+         "addAccount"},
+        {"search", true, "/rooms/!a:s/search", "/rooms/!a:s?action=search", "chat"},
+        {"search keeps the account", true, "/rooms/!a:s/search?client=b",
+         "/rooms/!a:s?client=b&action=search", "chat"},
+        {"hidden service room", true, "/rooms/!service:s", "/rooms", "rooms"},
+        {"encoded room id", true, "/rooms/%21a%3As/details", "/rooms/%21a%3As/details",
+         "chatDetails"},
+        {"members", true, "/rooms/!a:s/details/members", "/rooms/!a:s/details/members", "members"},
+        {"contacts", true, "/rooms/contacts", "/rooms/contacts", "contacts"},
+        {"employee", true, "/rooms/settings/admin/employees/@e:s",
+         "/rooms/settings/admin/employees/@e:s", "adminEmployee"},
+        {"profile", true, "/rooms/profile/@bob:s", "/rooms/profile/@bob:s", "userProfile"},
+        {"not a room id", true, "/rooms/general", "/rooms/general", "notFound"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeAccounts accounts;
+        accounts.signedIn = c.signedIn;
+        accounts.hiddenRooms.insert(QStringLiteral("!service:s"));
+        AppRouter router(accounts);
+        await(router.goTo(c.location));
+        EXPECT_EQ(router.location(), c.resolved);
+        EXPECT_EQ(router.page(), c.page);
+    }
+}
+
+TEST(AppRouterTest, ChatPagesGetTheirArgumentsFromTheLocation) {
+    const auto match = matchLocation(QStringLiteral("/rooms/%21a%3As?event=%24e1&action=call"));
+    ASSERT_TRUE(match);
+    const ChatPageArguments arguments = chatPageArguments(*match);
+    EXPECT_EQ(arguments.roomId, QStringLiteral("!a:s"));
+    EXPECT_EQ(arguments.eventId, QStringLiteral("$e1"));
+    // Only the extra of a navigation starts a call.
+    EXPECT_EQ(arguments.action, std::nullopt);
+    EXPECT_EQ(arguments.viewKey, QStringLiteral("/rooms/%21a%3As?event=%24e1&action=call"));
+    EXPECT_EQ(match->shells(), QStringList{QStringLiteral("rooms")});
+    EXPECT_EQ(matchLocation(QStringLiteral("/rooms/settings/devices"))->shells(),
+              (QStringList{QStringLiteral("rooms"), QStringLiteral("settings")}));
+}
+
+TEST(AppRouterTest, AnEnterCallRequestStartsTheCallOnce) {
+    FakeAccounts accounts;
+    accounts.signedIn = true;
+    AppRouter router(accounts);
+    await(router.goTo(QStringLiteral("/rooms/!a:s?client=b&action=call"),
+                      QVariant::fromValue(EnterCallRequest{})));
+    ASSERT_TRUE(processEventsUntil([&] { return !accounts.calls.isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return router.location() == QStringLiteral("/rooms/!a:s?client=b"); }));
+    EXPECT_EQ(accounts.calls, QStringList{QStringLiteral("b/!a:s")});
+    EXPECT_FALSE(router.extra().isValid());
+}
+
+TEST(AppRouterTest, EndlessRedirectsStopAtTheLimit) {
+    FakeAccounts accounts;
+    AppRouter router(accounts);
+    router.setGlobalRedirect([](const QString &location) -> std::optional<QString> {
+        return location + QStringLiteral("x");
+    });
+    EXPECT_THROW(await(router.resolve(QStringLiteral("/a"))), RedirectLimitException);
+}
+
+TEST(AppRouterTest, PushStacksAndPopReturns) {
+    FakeAccounts accounts;
+    accounts.signedIn = true;
+    AppRouter router(accounts);
+    await(router.goTo(QStringLiteral("/rooms")));
+    EXPECT_FALSE(router.canPop());
+    await(router.pushTo(QStringLiteral("/rooms/newgroup")));
+    EXPECT_TRUE(router.canPop());
+    router.pop();
+    EXPECT_EQ(router.location(), QStringLiteral("/rooms"));
+}
+
+TEST(AppRouterTest, PagesAnimateByKindAndLayout) {
+    struct Case {
+        const char *page;
+        bool wide;
+        TransitionKind kind;
+        bool animated;
+        bool instant;
+    };
+    const Case cases[] = {
+        {"signIn", true, TransitionKind::fade, true, false},
+        {"chatDetails", true, TransitionKind::slide, true, false},
+        {"chat", true, TransitionKind::rise, true, false},
+        {"chat", false, TransitionKind::slide, true, false},
+        {"contacts", false, TransitionKind::fade, true, true},
+        {"rooms", true, TransitionKind::fade, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page);
+        const PageTransition transition = pageTransition(QString::fromLatin1(c.page), c.wide);
+        EXPECT_EQ(transition.kind, c.kind);
+        EXPECT_EQ(transition.animated, c.animated);
+        EXPECT_EQ(transition.instant, c.instant);
+    }
+}
+
+} // namespace
+} // namespace zv

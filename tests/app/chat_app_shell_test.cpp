@@ -1,0 +1,154 @@
+#include "api/network_http_client.h"
+#include "app/app_router.h"
+#include "app/back_navigation_scope.h"
+#include "app/chat_app.h"
+#include "app/qml_root_view_host.h"
+#include "app/settings_store.h"
+#include "client/client.h"
+#include "client/in_memory_credential_store.h"
+#include "client/open_client_database.h"
+#include "client/recording_plain_notifier.h"
+#include "support/coro.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::await;
+using testing::processEventsUntil;
+
+// The real app window with one signed-in account, offscreen.
+class ChatAppShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store = await(SettingsStore::open(dir.filePath(QStringLiteral("settings.json"))));
+        ClientDatabaseEnvironment environment;
+        environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
+        environment.notifier = std::make_shared<RecordingPlainNotifier>();
+        environment.supportDirectory = dir.path();
+        environment.temporaryDirectory = dir.path();
+        ClientOptions options;
+        options.httpClient = std::make_shared<NetworkHttpClient>();
+        client = std::make_shared<Client>(
+            QStringLiteral("shell"),
+            await(openClientDatabase(QStringLiteral("shell"), environment)), options);
+        client->bearerToken = QStringLiteral("token");
+        clients->append(client);
+        host->showChatApp(clients, {}, store.get());
+        app = qobject_cast<ChatApp *>(host->controller());
+        window = qobject_cast<QQuickWindow *>(host->rootObject());
+        ASSERT_TRUE(app && window);
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return app->router()->location() == QStringLiteral("/rooms"); }));
+    }
+    void TearDown() override {
+        host.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (client) {
+            await(client->dispose());
+        }
+    }
+
+    QQuickItem *item(const char *name) const {
+        return window->findChild<QQuickItem *>(QString::fromLatin1(name));
+    }
+    bool isShown(const char *name) const {
+        QQuickItem *found = item(name);
+        return found && found->isVisible() && found->width() > 0;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<SettingsStore> store;
+    std::shared_ptr<ClientList> clients = std::make_shared<ClientList>();
+    std::shared_ptr<Client> client;
+    QQmlEngine engine;
+    std::unique_ptr<QmlRootViewHost> host = std::make_unique<QmlRootViewHost>(engine);
+    ChatApp *app = nullptr;
+    QQuickWindow *window = nullptr;
+};
+
+TEST_F(ChatAppShellTest, WideWindowsShowTwoPanesWithTheEmptyChatPane) {
+    struct Case {
+        const char *name;
+        int width;
+        QString location;
+        bool twoPanes;
+        bool emptyPane;
+        bool navigationBar;
+    };
+    const Case cases[] = {
+        {"wide chats", 1100, "/rooms", true, true, false},
+        {"wide calls", 1100, "/rooms/calls", true, true, false},
+        {"wide chat open", 1100, "/rooms/!a:s", true, false, false},
+        {"841 is wide", 841, "/rooms", true, true, false},
+        {"840 is narrow", 840, "/rooms", false, false, true},
+        {"narrow chat", 600, "/rooms/!a:s", false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window->setWidth(c.width);
+        await(app->router()->goTo(c.location));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(isShown("two_pane_layout"), c.twoPanes);
+        EXPECT_EQ(isShown("empty_chat_pane"), c.emptyPane);
+        EXPECT_EQ(isShown("home_navigation_bar"), c.navigationBar);
+        EXPECT_EQ(isShown("home_routed_pages"), c.location.startsWith(QStringLiteral("/rooms/!")));
+    }
+    QQuickItem *text = item("empty_chat_pane_text");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->property("text").toString(), QStringLiteral("เลือกแชทเพื่อเริ่มส่งข้อความ"));
+}
+
+TEST_F(ChatAppShellTest, BackLeavesTheLoadingDialogOfRunningWorkOpen) {
+    await(app->router()->goTo(QStringLiteral("/rooms/!a:s/details")));
+    detail::CompletionSignal finish;
+    std::function<QCoro::Task<int>()> work = [&finish]() -> QCoro::Task<int> {
+        co_await qCoro(&finish, &detail::CompletionSignal::completed);
+        co_return 7;
+    };
+    std::optional<TaskResult<int>> result;
+    auto run = [&]() -> QCoro::Task<void> {
+        result = co_await runWithLoadingDialog<int>(app->dialogs(), *Clock::system(),
+                                                    app->settings()->l10n(), work);
+    };
+    QCoro::Task<void> running = run();
+    ASSERT_TRUE(processEventsUntil([&] { return app->modalRoutes().count() == 1; }));
+
+    EXPECT_TRUE(app->backNavigation()->handleKey(Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_TRUE(app->backNavigation()->handleMousePress(Qt::BackButton));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms/!a:s/details"));
+
+    emit finish.completed();
+    ASSERT_TRUE(processEventsUntil([&] { return result.has_value(); }));
+    await(std::move(running));
+    ASSERT_FALSE(result->isError());
+    EXPECT_EQ(result->value(), 7);
+    EXPECT_EQ(app->modalRoutes().count(), 0);
+}
+
+TEST_F(ChatAppShellTest, EscapeClosesAQuestionDialog) {
+    std::optional<std::optional<OkCancelResult>> answer;
+    auto ask = [&]() -> QCoro::Task<void> {
+        AlertDialog::Options options;
+        options.title = QStringLiteral("Sure?");
+        answer = co_await showOkCancelAlertDialog(app->dialogs(), app->settings()->l10n(), options);
+    };
+    QCoro::Task<void> asking = ask();
+    ASSERT_TRUE(processEventsUntil([&] { return app->modalRoutes().count() == 1; }));
+    EXPECT_TRUE(app->backNavigation()->handleBack(true));
+    ASSERT_TRUE(processEventsUntil([&] { return answer.has_value(); }));
+    await(std::move(asking));
+    EXPECT_EQ(*answer, std::nullopt);
+    EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms"));
+}
+
+} // namespace
+} // namespace zv

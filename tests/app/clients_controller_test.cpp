@@ -1,0 +1,308 @@
+#include "app/app_router.h"
+#include "app/clients_controller.h"
+#include "app/settings_store.h"
+#include "client/client.h"
+#include "client/in_memory_credential_store.h"
+#include "client/recording_plain_notifier.h"
+#include "company/client_factory.h"
+#include "support/coro.h"
+#include "support/fake_clock.h"
+#include "support/fake_homeserver.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::await;
+using testing::FakeHomeserver;
+using testing::processEventsUntil;
+
+// Records what the controller hands on to the parts of the app that come later.
+class RecordingHooks : public ClientsControllerHooks {
+public:
+    void setUnreadCount(int count) override { unreadCounts.append(count); }
+    void ensureCryptoIdentity(Client &client) override {
+        identityChecks.append(client.clientName());
+    }
+    void onCallEvent(Client &, const Event &event) override { callEvents.append(event.eventId); }
+    void reviewRings(Client &client) override { reviews.append(client.clientName()); }
+    QCoro::Task<void> showEventNotification(Client &, Event event) override {
+        notified.append(event.eventId);
+        co_return;
+    }
+
+    QList<int> unreadCounts;
+    QStringList identityChecks;
+    QStringList callEvents;
+    QStringList reviews;
+    QStringList notified;
+};
+
+class ClientsControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store = await(SettingsStore::open(dir.filePath(QStringLiteral("settings.json"))));
+        environment.database.credentialStore = std::make_shared<InMemoryCredentialStore>();
+        environment.database.notifier = std::make_shared<RecordingPlainNotifier>();
+        environment.database.supportDirectory = dir.path();
+        environment.database.temporaryDirectory = dir.path();
+        environment.settings = std::make_shared<InMemoryKeyValueSettings>();
+        environment.clock = clock;
+        environment.hostRule = {
+            CompanyHostRule::builtIn().hosts, true, {QStringLiteral("127.0.0.1")}};
+        // Accounts without end-to-end encryption: its key uploads are not what these tests
+        // look at.
+        environment.createEncryption = [](Client &) { return std::unique_ptr<ClientEncryption>(); };
+        controller = std::make_unique<ClientsController>(
+            clients, *store,
+            [this](QString name) -> QCoro::Task<std::shared_ptr<Client>> {
+                std::shared_ptr<Client> client = co_await createMatrixClient(name, environment);
+                made.append(client);
+                co_return client;
+            },
+            clock, &hooks);
+        router = std::make_unique<AppRouter>(*controller);
+        controller->setRouter(router.get());
+    }
+
+    void TearDown() override {
+        controller.reset();
+        for (const auto &client : made) {
+            if (!client->isStopped()) {
+                await(client->dispose());
+            }
+        }
+    }
+
+    // A client of the factory, signed in as the user with a session of its own.
+    std::shared_ptr<Client> signedInClient(const QString &name, const QString &userId) {
+        std::shared_ptr<Client> client = await(createMatrixClient(name, environment));
+        made.append(client);
+        signIn(*client, userId);
+        return client;
+    }
+
+    void signIn(Client &client, const QString &userId) {
+        if (!homeserver.user(userId)) {
+            homeserver.addUser(userId, QStringLiteral("secret"));
+        }
+        const auto session = homeserver.createSession(userId);
+        ClientInitParameters parameters;
+        parameters.token = session.accessToken;
+        parameters.homeserver = homeserver.baseUrl();
+        parameters.userId = userId;
+        parameters.deviceId = session.deviceId;
+        parameters.waitForFirstSync = false;
+        await(client.init(parameters));
+    }
+
+    void addLoaded(const QStringList &names) {
+        for (const QString &name : names) {
+            clients->append(signedInClient(name, QStringLiteral("@") + name + ":localhost"));
+        }
+    }
+
+    QTemporaryDir dir;
+    FakeHomeserver homeserver;
+    std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
+    std::unique_ptr<SettingsStore> store;
+    ClientFactoryEnvironment environment;
+    std::shared_ptr<ClientList> clients = std::make_shared<ClientList>();
+    QList<std::shared_ptr<Client>> made;
+    RecordingHooks hooks;
+    std::unique_ptr<ClientsController> controller;
+    std::unique_ptr<AppRouter> router;
+};
+
+TEST_F(ClientsControllerTest, ASignInNeedsAFreeAccountPlace) {
+    addLoaded({QStringLiteral("one"), QStringLiteral("two")});
+    controller->start();
+    const std::shared_ptr<Client> third = await(controller->loginClient());
+    EXPECT_FALSE(clients->contains(third));
+    EXPECT_EQ(third->clientName(), QCoreApplication::applicationName() + QLatin1Char('-') +
+                                       QString::number(clock->nowMs() * 1000));
+    // Asking again before the sign-in ends gives the same client.
+    const std::shared_ptr<Client> again = await(controller->loginClient());
+    EXPECT_EQ(again, third) << again->clientName().toStdString() << " " << made.size();
+
+    signIn(*third, QStringLiteral("@three:localhost"));
+    EXPECT_EQ(await(controller->addClient(third)), third);
+    EXPECT_EQ(controller->activeClient(), third);
+    EXPECT_EQ(store->getString(ClientsController::activeAccountKey), third->clientName());
+    EXPECT_TRUE(store->getStringList(settings_keys::storedClients)->contains(third->clientName()));
+    try {
+        await(controller->loginClient());
+        ADD_FAILURE() << "a fourth account was offered";
+    } catch (const AccountLimitReachedException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Account limit reached"));
+    }
+}
+
+TEST_F(ClientsControllerTest, SigningInAgainAsTheSameUserKeepsTheExistingClient) {
+    addLoaded({QStringLiteral("work")});
+    controller->start();
+    const std::shared_ptr<Client> again = await(controller->loginClient());
+    signIn(*again, QStringLiteral("@work:localhost"));
+    const QString newToken = *again->bearerToken;
+
+    EXPECT_EQ(await(controller->addClient(again)), clients->first());
+    EXPECT_EQ(controller->activeClient(), clients->first());
+    EXPECT_EQ(clients->size(), 1);
+    const auto logouts = homeserver.server().requests(QStringLiteral("/_matrix/client/v3/logout"));
+    ASSERT_EQ(logouts.size(), 1);
+    EXPECT_EQ(logouts.first().headers.value("authorization"),
+              QByteArray("Bearer " + newToken.toUtf8()));
+    EXPECT_TRUE(again->isStopped());
+    EXPECT_TRUE(clients->first()->isLogged());
+}
+
+TEST_F(ClientsControllerTest, RemovingAClientMovesTheActiveAccountAndTheRoute) {
+    struct Case {
+        const char *name;
+        int count;
+        int active;
+        int removed;
+        std::optional<int> activeAfter;
+        QString location;
+        bool activeAccountKept;
+    };
+    const Case cases[] = {
+        {"active at position 2 of 3", 3, 2, 2, 0, QStringLiteral("/rooms"), true},
+        {"active at position 0 of 3", 3, 0, 0, 0, QStringLiteral("/rooms"), true},
+        {"another than the active one", 3, 1, 2, 1, QString(), true},
+        {"the last one", 1, 0, 0, std::nullopt, QStringLiteral("/home"), false},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto &client : *clients) {
+            controller->cancelClientSubscriptions(client->clientName());
+        }
+        clients->clear();
+        QStringList names;
+        for (int i = 0; i < c.count; ++i) {
+            names.append(QStringLiteral("c%1_%2").arg(round).arg(i));
+        }
+        ++round;
+        addLoaded(names);
+        await(store->setStringList(settings_keys::storedClients, names));
+        controller->start();
+        const ClientList before = *clients;
+        controller->setActiveClient(before.at(c.active));
+        const std::shared_ptr<Client> removed = before.at(c.removed);
+        await(router->goTo(QStringLiteral("/rooms/settings/devices")));
+        // Signed out as the login-state stream would report it.
+        removed->bearerToken.reset();
+
+        await(controller->removeClient(removed));
+
+        EXPECT_FALSE(clients->contains(removed));
+        EXPECT_FALSE(
+            store->getStringList(settings_keys::storedClients)->contains(removed->clientName()));
+        if (c.activeAfter) {
+            EXPECT_EQ(controller->activeClient(), clients->at(*c.activeAfter));
+        } else {
+            // The removed client stays as the fallback until another signs in.
+            EXPECT_EQ(controller->activeClient(), removed);
+        }
+        EXPECT_EQ(router->location(),
+                  c.location.isEmpty() ? QStringLiteral("/rooms/settings/devices") : c.location);
+        EXPECT_EQ(store->contains(ClientsController::activeAccountKey), c.activeAccountKept);
+    }
+}
+
+TEST_F(ClientsControllerTest, TheStoredActiveAccountIsRestored) {
+    struct Case {
+        const char *name;
+        std::optional<QString> stored;
+        QString active;
+    };
+    const Case cases[] = {
+        {"stored name", QStringLiteral("b"), QStringLiteral("b")},
+        {"unknown name", QStringLiteral("gone"), QStringLiteral("a")},
+        {"nothing stored", std::nullopt, QStringLiteral("a")},
+    };
+    addLoaded({QStringLiteral("a"), QStringLiteral("b")});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stored) {
+            await(store->setString(ClientsController::activeAccountKey, *c.stored));
+        } else {
+            await(store->remove(ClientsController::activeAccountKey));
+        }
+        ClientsController fresh(clients, *store, {}, clock, &hooks);
+        fresh.start();
+        EXPECT_EQ(fresh.activeClientName(), c.active);
+        EXPECT_EQ(store->getString(ClientsController::activeAccountKey), c.active);
+        // A client that is not in the list changes nothing.
+        fresh.setActiveClient(made.first() == clients->first() ? nullptr : made.first());
+        EXPECT_EQ(fresh.activeClientName(), c.active);
+    }
+}
+
+TEST_F(ClientsControllerTest, AClientQueryMakesThatAccountActiveBeforeThePageShows) {
+    addLoaded({QStringLiteral("first"), QStringLiteral("second")});
+    controller->start();
+    ASSERT_EQ(controller->activeClientName(), QStringLiteral("first"));
+    QString activeWhenShown;
+    QObject::connect(router.get(), &AppRouter::locationChanged,
+                     [&] { activeWhenShown = controller->activeClientName(); });
+
+    await(router->goTo(QStringLiteral("/rooms/!abc:localhost?client=second")));
+    EXPECT_EQ(router->page(), QStringLiteral("chat"));
+    EXPECT_EQ(activeWhenShown, QStringLiteral("second"));
+
+    // A name that no account has leaves the active one.
+    await(router->goTo(QStringLiteral("/rooms?client=nobody")));
+    EXPECT_EQ(activeWhenShown, QStringLiteral("second"));
+}
+
+TEST_F(ClientsControllerTest, SubscriptionsExistOncePerClientAndEndWithTheClient) {
+    addLoaded({QStringLiteral("solo")});
+    Client &client = *clients->first();
+    controller->start();
+    controller->registerClientSubscriptions(QStringLiteral("solo"));
+    controller->registerClientSubscriptions(QStringLiteral("unknown"));
+
+    const auto syncWith = [&](const QString &accountDataType) {
+        SyncUpdate update;
+        update.nextBatch = QStringLiteral("s1");
+        update.accountData = QList<BasicEvent>{BasicEvent(accountDataType, QJsonObject())};
+        client.onSync.add(update);
+    };
+    const int checksBefore = int(hooks.identityChecks.size());
+    syncWith(QStringLiteral("m.cross_signing.master"));
+    syncWith(QStringLiteral("m.push_rules"));
+    ASSERT_TRUE(processEventsUntil([&] { return hooks.reviews.size() >= 2; }));
+    QCoreApplication::processEvents();
+    // One sync subscription despite two registrations; only the cross-signing key
+    // starts the identity check again.
+    EXPECT_EQ(hooks.reviews.size(), 2);
+    EXPECT_EQ(hooks.identityChecks.size(), checksBefore + 1);
+
+    controller->cancelClientSubscriptions(QStringLiteral("solo"));
+    syncWith(QStringLiteral("m.cross_signing.master"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hooks.reviews.size(), 2);
+}
+
+TEST_F(ClientsControllerTest, ASignOutSeenOnTheLoginStateRemovesTheClient) {
+    addLoaded({QStringLiteral("x"), QStringLiteral("y")});
+    controller->start();
+    await(router->goTo(QStringLiteral("/rooms")));
+    const std::shared_ptr<Client> x = clients->first();
+    x->onLoginState.add(LoginState::loggedIn);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(clients->contains(x));
+
+    await(x->logout());
+    ASSERT_TRUE(processEventsUntil([&] { return !clients->contains(x); }));
+    EXPECT_EQ(controller->activeClientName(), QStringLiteral("y"));
+}
+
+} // namespace
+} // namespace zv

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "api/network_http_client.h"
+#include "client/client.h"
+#include "client/in_memory_credential_store.h"
+#include "client/open_client_database.h"
+#include "client/recording_plain_notifier.h"
+#include "encryption/encryption.h"
+#include "encryption/encryption_factory.h"
+#include "support/coro.h"
+#include "support/fake_clock.h"
+#include "support/fake_homeserver.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace zv::testing {
+
+// Alice's client with encryption over a real store in a temporary folder and a
+// credential store in memory, against the fake homeserver over loopback.
+class EncryptionFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        homeserver.addUser(aliceId, QStringLiteral("pw"));
+        homeserver.addUser(bobId, QStringLiteral("pw"));
+        session = homeserver.createSession(aliceId, QStringLiteral("ALICEDEV"));
+        environment.credentialStore = credentials;
+        environment.notifier = std::make_shared<RecordingPlainNotifier>();
+        environment.supportDirectory = dir.path();
+        environment.temporaryDirectory = dir.path();
+    }
+
+    void TearDown() override {
+        if (client) {
+            await(client->dispose());
+        }
+    }
+
+    // Opens the store, writes the session into it when it has none, and starts the client
+    // (init with its first sync).
+    void startClient(std::optional<QString> storedAccount = std::nullopt) {
+        auto database = await(openClientDatabase(QStringLiteral("alice"), environment));
+        if (!await(database->clientBox().get(QStringLiteral("token")))) {
+            await(database->insertClient(homeserver.baseUrl().toString(), session.accessToken, {},
+                                         {}, session.userId, session.deviceId, {}, {},
+                                         storedAccount, {}));
+        }
+        ClientOptions options;
+        options.httpClient = std::make_shared<NetworkHttpClient>();
+        options.clock = clock;
+        options.createEncryption = encryptionFactory(credentials);
+        client = std::make_unique<Client>(QStringLiteral("alice"), std::move(database), options);
+        // The next round waits out the throttle on the test's clock, so no long poll is
+        // left open to take the messages the test looks at.
+        await(client->init());
+    }
+
+    void restartClient() {
+        await(client->dispose());
+        client.reset();
+        startClient();
+    }
+
+    Encryption &encryption() { return static_cast<Encryption &>(*client->encryption()); }
+
+    int requestCount(const QString &endpoint) {
+        return static_cast<int>(
+            homeserver.server().requests(QStringLiteral("/_matrix/client/v3/") + endpoint).size());
+    }
+
+    const QString aliceId = QStringLiteral("@alice:localhost");
+    const QString bobId = QStringLiteral("@bob:localhost");
+    QTemporaryDir dir;
+    FakeHomeserver homeserver;
+    FakeSession session;
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    std::shared_ptr<InMemoryCredentialStore> credentials =
+        std::make_shared<InMemoryCredentialStore>();
+    ClientDatabaseEnvironment environment;
+    std::unique_ptr<Client> client;
+};
+
+} // namespace zv::testing

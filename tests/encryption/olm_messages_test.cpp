@@ -1,0 +1,217 @@
+#include "api/logger.h"
+#include "encryption_fixture.h"
+#include "libolm_peer.h"
+#include "support/test_json.h"
+
+namespace zv {
+namespace {
+
+using testing::await;
+
+class OlmMessagesTest : public testing::EncryptionFixture {
+protected:
+    // Bob's device publishes its keys and one-time keys; Alice learns them.
+    void publishBob(int oneTimeKeys = 5) {
+        homeserver.setDeviceKeys(bobId, bob.deviceId, bob.deviceKeys());
+        homeserver.setOneTimeKeys(bobId, bob.deviceId, bob.oneTimeKeys(oneTimeKeys));
+        await(encryption().updateUserDeviceKeys(QStringList{bobId}));
+    }
+
+    std::shared_ptr<DeviceKeys> bobDevice() {
+        return encryption().userDeviceKeys().value(bobId).deviceKeys.value(bob.deviceId);
+    }
+
+    QCoro::Task<void> sendToBob(QString type, QJsonObject content) {
+        QList<std::shared_ptr<DeviceKeys>> devices{bobDevice()};
+        co_await encryption().sendToDeviceEncrypted(devices, type, content);
+    }
+
+    // What Bob's device reads from the to-device messages waiting for it.
+    QList<QJsonObject> bobReceives() {
+        QList<QJsonObject> plaintexts;
+        const QList<QJsonObject> events = homeserver.takeToDevice(bobId, bob.deviceId);
+        for (const QJsonObject &event : events) {
+            EXPECT_EQ(event.value(QStringLiteral("type")).toString(),
+                      QStringLiteral("m.room.encrypted"));
+            const QJsonObject content = event.value(QStringLiteral("content")).toObject();
+            EXPECT_EQ(content.value(QStringLiteral("sender_key")).toString(),
+                      *encryption().identityKey());
+            const QJsonObject entry = content.value(QStringLiteral("ciphertext"))
+                                          .toObject()
+                                          .value(bob.curve25519)
+                                          .toObject();
+            plaintexts.append(bob.decrypt(content.value(QStringLiteral("sender_key")).toString(),
+                                          entry.value(QStringLiteral("type")).toInt(),
+                                          entry.value(QStringLiteral("body")).toString()));
+        }
+        homeserver.server().clearRequests();
+        return plaintexts;
+    }
+
+    QJsonObject bobPlaintext(const QString &type, const QJsonObject &content) {
+        return {{QStringLiteral("type"), type},
+                {QStringLiteral("content"), content},
+                {QStringLiteral("sender"), bobId},
+                {QStringLiteral("keys"), QJsonObject{{QStringLiteral("ed25519"), bob.ed25519}}},
+                {QStringLiteral("recipient"), aliceId},
+                {QStringLiteral("recipient_keys"),
+                 QJsonObject{{QStringLiteral("ed25519"), *encryption().fingerprintKey()}}}};
+    }
+
+    ToDeviceEvent aliceReceives(const QJsonObject &plaintext) {
+        const QJsonObject content = bob.encrypt(*encryption().identityKey(), plaintext);
+        const QList<BasicEventWithSender> events{
+            BasicEventWithSender(QStringLiteral("m.room.encrypted"), content, bobId)};
+        const QList<BasicEventWithSender> handled =
+            await(encryption().handleToDeviceEvents(events, nullptr));
+        EXPECT_EQ(handled.size(), 1);
+        return ToDeviceEvent{
+            handled.first().type, handled.first().content, handled.first().sender, {}};
+    }
+
+    testing::LibolmPeer bob{QStringLiteral("@bob:localhost"), QStringLiteral("BOBDEV")};
+};
+
+TEST_F(OlmMessagesTest, AnIndependentDeviceDecryptsWhatWeSendAndWeDecryptWhatItSends) {
+    startClient();
+    publishBob();
+    ASSERT_TRUE(bobDevice());
+
+    const QJsonObject roomKey{
+        {QStringLiteral("algorithm"), QStringLiteral("m.megolm.v1.aes-sha2")},
+        {QStringLiteral("room_id"), QStringLiteral("!room:localhost")},
+        {QStringLiteral("session_id"), QStringLiteral("session")},
+        {QStringLiteral("session_key"), QStringLiteral("secret-session-key")}};
+    await(sendToBob(QStringLiteral("m.room_key"), roomKey));
+    await(sendToBob(QStringLiteral("com.example.custom"), QJsonObject{{QStringLiteral("n"), 2}}));
+    EXPECT_EQ(requestCount(QStringLiteral("keys/claim")), 1);
+
+    const QList<QJsonObject> received = bobReceives();
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_EQ(bob.inboundSessionsCreated, 1);
+    const QList<std::pair<QString, QJsonObject>> expected = {
+        {QStringLiteral("m.room_key"), roomKey},
+        {QStringLiteral("com.example.custom"), QJsonObject{{QStringLiteral("n"), 2}}}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject &plaintext = received[i];
+        EXPECT_EQ(plaintext.value(QStringLiteral("type")).toString(), expected[i].first);
+        EXPECT_EQ(plaintext.value(QStringLiteral("content")).toObject(), expected[i].second);
+        EXPECT_EQ(plaintext.value(QStringLiteral("sender")).toString(), aliceId);
+        EXPECT_EQ(plaintext.value(QStringLiteral("recipient")).toString(), bobId);
+        EXPECT_EQ(
+            plaintext.value(QStringLiteral("keys")).toObject().value(QStringLiteral("ed25519")),
+            *encryption().fingerprintKey());
+        EXPECT_EQ(plaintext.value(QStringLiteral("recipient_keys"))
+                      .toObject()
+                      .value(QStringLiteral("ed25519"))
+                      .toString(),
+                  bob.ed25519);
+    }
+
+    const ToDeviceEvent answer = aliceReceives(bobPlaintext(
+        QStringLiteral("com.example.answer"), QJsonObject{{QStringLiteral("ok"), true}}));
+    EXPECT_EQ(answer.type, QStringLiteral("com.example.answer"));
+    EXPECT_EQ(answer.content, (QJsonObject{{QStringLiteral("ok"), true}}));
+}
+
+TEST_F(OlmMessagesTest, PayloadsWithWrongOrMissingKeysAreRefused) {
+    startClient();
+    publishBob();
+    await(sendToBob(QStringLiteral("com.example.hello"), QJsonObject()));
+    bobReceives();
+
+    struct Case {
+        const char *name;
+        std::function<void(QJsonObject &)> change;
+    };
+    const QList<Case> cases = {
+        {"wrong recipient key",
+         [](QJsonObject &p) {
+             p.insert(QStringLiteral("recipient_keys"),
+                      QJsonObject{{QStringLiteral("ed25519"), QStringLiteral("AAAA")}});
+         }},
+        {"no recipient keys", [](QJsonObject &p) { p.remove(QStringLiteral("recipient_keys")); }},
+        {"wrong sender key",
+         [](QJsonObject &p) {
+             p.insert(QStringLiteral("keys"),
+                      QJsonObject{{QStringLiteral("ed25519"), QStringLiteral("BBBB")}});
+         }},
+        {"no sender key", [](QJsonObject &p) { p.remove(QStringLiteral("keys")); }},
+        {"wrong recipient",
+         [this](QJsonObject &p) { p.insert(QStringLiteral("recipient"), bobId); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int errors = 0;
+        auto subscription = client->onEncryptionError.listen(
+            client.get(), [&](const ClientErrorEvent &) { ++errors; });
+        QJsonObject plaintext = bobPlaintext(QStringLiteral("com.example.forged"), QJsonObject());
+        c.change(plaintext);
+        const ToDeviceEvent event = aliceReceives(plaintext);
+        EXPECT_EQ(event.type, QStringLiteral("m.room.encrypted"));
+        EXPECT_TRUE(testing::processEventsUntil([&] { return errors == 1; }, 1000));
+    }
+}
+
+TEST_F(OlmMessagesTest, IdentityAndSessionsSurviveARestart) {
+    // Sharing an encrypted room keeps Bob among the tracked users across the restart.
+    const QString room = homeserver.createRoom(aliceId, {bobId});
+    homeserver.appendEvent(
+        room, aliceId, QStringLiteral("m.room.encryption"),
+        QJsonObject{{QStringLiteral("algorithm"), QStringLiteral("m.megolm.v1.aes-sha2")}},
+        QString());
+    startClient();
+    publishBob();
+    await(sendToBob(QStringLiteral("com.example.first"), QJsonObject()));
+    bobReceives();
+    const QString identity = *encryption().identityKey();
+
+    restartClient();
+    ASSERT_TRUE(client->encryptionEnabled());
+    EXPECT_EQ(*encryption().identityKey(), identity);
+    await(encryption().updateUserDeviceKeys(QStringList{bobId}));
+    ASSERT_TRUE(bobDevice());
+    await(sendToBob(QStringLiteral("com.example.second"), QJsonObject()));
+    EXPECT_EQ(requestCount(QStringLiteral("keys/claim")), 0);
+    const QList<QJsonObject> received = bobReceives();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.first().value(QStringLiteral("type")).toString(),
+              QStringLiteral("com.example.second"));
+    EXPECT_EQ(bob.inboundSessionsCreated, 1);
+}
+
+TEST_F(OlmMessagesTest, AOneTimeKeyStartsOneSessionOnly) {
+    startClient();
+    publishBob();
+    // Bob claims one of Alice's one-time keys and starts a session with it, twice.
+    const QJsonObject claimed = homeserver.oneTimeKeys(aliceId, QStringLiteral("ALICEDEV")).first();
+    const QString oneTimeKey = claimed.value(QStringLiteral("key")).toString();
+    bob.startSession(*encryption().identityKey(), oneTimeKey);
+    EXPECT_EQ(aliceReceives(bobPlaintext(QStringLiteral("com.example.first"), QJsonObject())).type,
+              QStringLiteral("com.example.first"));
+    bob.startSession(*encryption().identityKey(), oneTimeKey);
+    EXPECT_EQ(aliceReceives(bobPlaintext(QStringLiteral("com.example.again"), QJsonObject())).type,
+              QStringLiteral("m.room.encrypted"));
+}
+
+TEST_F(OlmMessagesTest, DecryptedContentAndKeysAreNeverLogged) {
+    startClient();
+    publishBob();
+    Logger::instance().level = LogLevel::verbose;
+    Logger::instance().entries.clear();
+    await(sendToBob(QStringLiteral("m.room_key"),
+                    QJsonObject{{QStringLiteral("session_key"), QStringLiteral("TOPSECRETKEY")}}));
+    bobReceives();
+    aliceReceives(
+        bobPlaintext(QStringLiteral("m.secret.send"),
+                     QJsonObject{{QStringLiteral("secret"), QStringLiteral("TOPSECRETKEY")}}));
+    Logger::instance().level = LogLevel::info;
+    for (const LogEvent &entry : Logger::instance().entries) {
+        EXPECT_FALSE(entry.text().contains(QStringLiteral("TOPSECRETKEY")))
+            << entry.text().toStdString();
+    }
+}
+
+} // namespace
+} // namespace zv

@@ -1,0 +1,156 @@
+// A second Matrix client for the encryption tests, built on an independent implementation
+// (matrix-sdk-crypto-wasm). It reads one JSON command per line on stdin, talks to the test's
+// homeserver over HTTP like any client, and answers each command with one JSON line.
+"use strict";
+
+const readline = require("node:readline");
+const sdk = require("@matrix-org/matrix-sdk-crypto-wasm");
+
+let machine;
+let session;
+let since = "";
+
+const paths = {
+    [sdk.RequestType.KeysUpload]: () => ["POST", "/_matrix/client/v3/keys/upload"],
+    [sdk.RequestType.KeysQuery]: () => ["POST", "/_matrix/client/v3/keys/query"],
+    [sdk.RequestType.KeysClaim]: () => ["POST", "/_matrix/client/v3/keys/claim"],
+    [sdk.RequestType.ToDevice]: (r) => [
+        "PUT",
+        `/_matrix/client/v3/sendToDevice/${encodeURIComponent(r.event_type)}/${encodeURIComponent(r.txn_id)}`,
+    ],
+};
+
+async function http(method, path, body) {
+    const response = await fetch(session.baseUrl + path, {
+        method,
+        headers: { Authorization: `Bearer ${session.accessToken}`, "Content-Type": "application/json" },
+        body,
+    });
+    const text = await response.text();
+    if (!response.ok) {
+        throw new Error(`${method} ${path} answered ${response.status}: ${text}`);
+    }
+    return text;
+}
+
+async function send(request) {
+    const path = paths[request.type];
+    if (!path) {
+        return;
+    }
+    const [method, url] = path(request);
+    const answer = await http(method, url, request.body);
+    await machine.markRequestAsSent(request.id, request.type, answer);
+}
+
+async function flush() {
+    for (const request of await machine.outgoingRequests()) {
+        await send(request);
+    }
+}
+
+function keysOf(device) {
+    return {
+        curve25519: device.curve25519Key.toBase64(),
+        ed25519: device.ed25519Key.toBase64(),
+    };
+}
+
+const commands = {
+    async init(c) {
+        session = c;
+        await sdk.initAsync();
+        machine = await sdk.OlmMachine.initialize(new sdk.UserId(c.userId), new sdk.DeviceId(c.deviceId));
+        await flush();
+        return { curve25519: machine.identityKeys.curve25519.toBase64(), ed25519: machine.identityKeys.ed25519.toBase64() };
+    },
+
+    async queryDevice(c) {
+        await machine.updateTrackedUsers([new sdk.UserId(c.userId)]);
+        await machine.markAllTrackedUsersAsDirty?.();
+        await flush();
+        const device = await machine.getDevice(new sdk.UserId(c.userId), new sdk.DeviceId(c.deviceId));
+        return device ? { found: true, ...keysOf(device) } : { found: false };
+    },
+
+    async sync() {
+        const query = since ? `?timeout=0&since=${encodeURIComponent(since)}` : "?timeout=0";
+        const answer = JSON.parse(await http("GET", "/_matrix/client/v3/sync" + query));
+        since = answer.next_batch;
+        const toDevice = (answer.to_device && answer.to_device.events) || [];
+        const lists = answer.device_lists || {};
+        const changed = (lists.changed || []).map((u) => new sdk.UserId(u));
+        const left = (lists.left || []).map((u) => new sdk.UserId(u));
+        const counts = new Map(Object.entries(answer.device_one_time_keys_count || {}));
+        const fallback = new Set(answer.device_unused_fallback_key_types || []);
+        const processed = await machine.receiveSyncChanges(
+            JSON.stringify(toDevice),
+            new sdk.DeviceLists(changed, left),
+            counts,
+            fallback,
+        );
+        await flush();
+        const events = [];
+        for (const item of processed) {
+            if (item.type === sdk.ProcessedToDeviceEventType.Decrypted) {
+                const info = item.encryptionInfo;
+                events.push({
+                    decrypted: true,
+                    event: JSON.parse(item.rawEvent),
+                    sender: info.sender.toString(),
+                    senderDevice: info.senderDevice ? info.senderDevice.toString() : null,
+                    senderCurve25519Key: info.senderCurve25519Key,
+                });
+            } else {
+                events.push({ decrypted: false, event: JSON.parse(item.rawEvent) });
+            }
+        }
+        return { events };
+    },
+
+    async sendTo(c) {
+        // The bindings take ownership of the id objects they are given, so each call gets its own.
+        const user = () => new sdk.UserId(c.userId);
+        await machine.updateTrackedUsers([user()]);
+        await flush();
+        const claim = await machine.getMissingSessions([user()]);
+        if (claim) {
+            await send(claim);
+        }
+        const device = await machine.getDevice(user(), new sdk.DeviceId(c.deviceId));
+        if (!device) {
+            throw new Error("unknown device");
+        }
+        const content = JSON.parse(await device.encryptToDeviceEvent(c.type, c.content));
+        const txn = `peer${Date.now()}${Math.random()}`;
+        const body = JSON.stringify({ messages: { [c.userId]: { [c.deviceId]: content } } });
+        await http("PUT", `/_matrix/client/v3/sendToDevice/m.room.encrypted/${encodeURIComponent(txn)}`, body);
+        return { claimed: Boolean(claim) };
+    },
+
+    async backupDecrypt(c) {
+        const key = sdk.BackupDecryptionKey.fromBase64(c.privateKey);
+        return { plaintext: key.decryptV1(c.ephemeral, c.mac, c.ciphertext) };
+    },
+
+    async backupKey() {
+        const key = sdk.BackupDecryptionKey.createRandomKey();
+        return { privateKey: key.toBase64(), publicKey: key.megolmV1PublicKey.publicKeyBase64 };
+    },
+};
+
+const input = readline.createInterface({ input: process.stdin });
+let queue = Promise.resolve();
+input.on("line", (line) => {
+    queue = queue.then(async () => {
+        let reply;
+        try {
+            const command = JSON.parse(line);
+            reply = { ok: true, ...(await commands[command.cmd](command)) };
+        } catch (error) {
+            reply = { ok: false, error: String(error && error.stack ? error.stack : error) };
+        }
+        process.stdout.write(JSON.stringify(reply) + "\n");
+    });
+});
+input.on("close", () => queue.then(() => process.exit(0)));

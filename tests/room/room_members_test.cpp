@@ -1,0 +1,199 @@
+#include "api/matrix_exception.h"
+#include "client/tuple_key.h"
+#include "room/room.h"
+#include "signed_in_room_fixture.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using namespace testing;
+
+const QString memberType = QStringLiteral("m.room.member");
+const QString nobody = QStringLiteral("@nobody:localhost");
+
+class RoomMembersTest : public SignedInRoomFixture {
+protected:
+    QString statePath(const QString &userId) const {
+        return QStringLiteral("/rooms/") + roomId + QStringLiteral("/state/m.room.member/") +
+               userId;
+    }
+    QString profilePath(const QString &userId) const {
+        return QStringLiteral("/profile/") + userId;
+    }
+
+    void forgetInMemory(const QString &userId) { room->states[memberType].remove(userId); }
+
+    int updatesDuring(const std::function<void()> &action) {
+        int updates = 0;
+        QObject context;
+        const auto subscription =
+            room->onUpdate.listen(&context, [&](const QString &) { ++updates; });
+        action();
+        QCoreApplication::processEvents();
+        return updates;
+    }
+};
+
+TEST_F(RoomMembersTest, ConcurrentLookupsOfOneUserShareOneRequest) {
+    initAndSync();
+    room->partial = false;
+    QCoro::Task<std::optional<RoomMember>> first = room->requestMember(carol);
+    QCoro::Task<std::optional<RoomMember>> second = room->requestMember(carol);
+    const std::optional<RoomMember> a = await(std::move(first));
+    const std::optional<RoomMember> b = await(std::move(second));
+
+    // Carol never was in the room: the state request finds nothing, the profile names her.
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->rawDisplayName(), QStringLiteral("Carol"));
+    EXPECT_EQ(a->membership(), Membership::leave);
+    EXPECT_EQ(b->rawDisplayName(), a->rawDisplayName());
+    EXPECT_EQ(requestsTo(statePath(carol)), 1);
+    EXPECT_EQ(requestsTo(profilePath(carol)), 1);
+    EXPECT_TRUE(room->memberRequests.isEmpty());
+    EXPECT_EQ(room->memberOrPlaceholder(carol).rawDisplayName(), QStringLiteral("Carol"));
+
+    // A later call looks up again; the profile now comes from the store.
+    forgetInMemory(carol);
+    EXPECT_TRUE(await(room->requestMember(carol)));
+    EXPECT_EQ(requestsTo(statePath(carol)), 2);
+    EXPECT_EQ(requestsTo(profilePath(carol)), 1);
+}
+
+TEST_F(RoomMembersTest, LookupCases) {
+    // Members as a sync with all members would have left them: Bob joined, Dan left
+    // without a name, Erin left keeping her name in the previous content.
+    const QString dan = QStringLiteral("@dan:localhost");
+    const QString erin = QStringLiteral("@erin:localhost");
+    homeserver.addUser(FakeUser{dan, QStringLiteral("pw"), QStringLiteral("Dan"), {}});
+    initAndSync();
+    room->partial = false;
+    const auto putMember = [&](const QString &userId, const QJsonObject &content,
+                               const QJsonObject &previous = {}) {
+        room->storeStateEvent(
+            Event(content, memberType, QStringLiteral("$") + userId, userId,
+                  QDateTime::fromMSecsSinceEpoch(1, Qt::UTC), room.get(), EventStatus::synced,
+                  QJsonObject{{QStringLiteral("prev_content"), previous}}, userId));
+    };
+    putMember(bob, {{"membership", "join"}, {"displayname", "Bob"}});
+    putMember(dan, {{"membership", "leave"}}, {{"membership", "join"}});
+    putMember(erin, {{"membership", "leave"}}, {{"membership", "join"}, {"displayname", "Erin"}});
+    Logger::instance().level = LogLevel::verbose;
+    Logger::instance().entries.clear();
+
+    struct Case {
+        const char *name;
+        QString userId;
+        bool ignoreErrors;
+        std::optional<QString> displayName;
+        std::optional<Membership> membership;
+        int serverRequests;
+        int roomUpdates;
+    };
+    const Case cases[] = {
+        {"joined member from the state", bob, false, QStringLiteral("Bob"), Membership::join, 0, 0},
+        {"left without a name: the profile names him", dan, false, QStringLiteral("Dan"),
+         Membership::leave, 1, 1},
+        {"left with a previous name: unchanged", erin, false, QStringLiteral("Erin"),
+         Membership::leave, 0, 0},
+        {"unknown user, errors ignored", nobody, true, std::nullopt, std::nullopt, 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = homeserver.server().requestCount();
+        std::optional<RoomMember> found;
+        const int updates =
+            updatesDuring([&] { found = await(room->requestMember(c.userId, c.ignoreErrors)); });
+        EXPECT_EQ(found.has_value(), c.membership.has_value());
+        if (found) {
+            EXPECT_EQ(found->rawDisplayName(), c.displayName);
+            EXPECT_EQ(found->membership(), *c.membership);
+        }
+        EXPECT_EQ(homeserver.server().requestCount() - before, c.serverRequests);
+        EXPECT_EQ(updates, c.roomUpdates);
+    }
+    bool notFoundLogged = false;
+    for (const LogEvent &entry : Logger::instance().entries) {
+        if (entry.message.startsWith(QStringLiteral("Unable to request"))) {
+            EXPECT_EQ(entry.level, LogLevel::verbose) << entry.message.toStdString();
+        }
+        notFoundLogged |= entry.level == LogLevel::verbose &&
+                          entry.message == QStringLiteral("Unable to request the profile ") +
+                                               nobody +
+                                               QStringLiteral(" from the server (user not found)");
+    }
+    EXPECT_TRUE(notFoundLogged);
+    Logger::instance().level = LogLevel::info;
+
+    // Asked without ignoring errors, the profile's refusal reaches the caller and the
+    // request map is cleaned up all the same.
+    EXPECT_THROW(await(room->requestMember(nobody)), MatrixException);
+    EXPECT_TRUE(room->memberRequests.isEmpty());
+}
+
+TEST_F(RoomMembersTest, MissingMemberIsStoredButNotPutInMemory) {
+    initAndSync();
+    forgetInMemory(bob);
+    await(client->database().roomMembersBox().deleteKey(TupleKey(roomId, bob)));
+    const std::optional<RoomMember> found = await(room->requestMissingMember(bob, false));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->membership(), Membership::join);
+    EXPECT_FALSE(room->stateEvent(memberType, bob));
+    const std::optional<RoomMember> stored = await(client->database().getUser(bob, room.get()));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->membership(), Membership::join);
+}
+
+TEST_F(RoomMembersTest, LoadMembersStoresAllAndReturnsTheFilter) {
+    homeserver.invite(roomId, alice, carol);
+    homeserver.appendEvent(roomId, alice, QStringLiteral("m.room.encryption"),
+                           {{QStringLiteral("algorithm"), QStringLiteral("m.megolm.v1.aes-sha2")}},
+                           QString());
+    initAndSync();
+    const QString members = QStringLiteral("/rooms/") + roomId + QStringLiteral("/members");
+    forgetInMemory(carol);
+    room->summary.joinedMemberCount = 2;
+    room->summary.invitedMemberCount = 1;
+    room->partial = false;
+    await(client->database().roomMembersBox().deleteKey(TupleKey(roomId, carol)));
+
+    // Not complete: asks the server, keeps everyone, gives only the filter.
+    const QList<RoomMember> loaded =
+        await(room->loadMembers({Membership::join, Membership::leave}));
+    QStringList ids;
+    for (const RoomMember &member : loaded) {
+        ids.append(member.userId());
+    }
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{alice, bob}));
+    EXPECT_EQ(requestsTo(members), 1);
+    ASSERT_TRUE(room->stateEvent(memberType, carol));
+    EXPECT_TRUE(await(client->database().getUser(carol, room.get())));
+
+    // Complete now: from memory, unless a refresh is asked for.
+    EXPECT_EQ(await(room->loadMembers()).size(), 3);
+    EXPECT_EQ(requestsTo(members), 1);
+    EXPECT_EQ(await(room->loadMembers({Membership::invite}, false, std::nullopt, true)).size(), 1);
+    EXPECT_EQ(requestsTo(members), 2);
+
+    EXPECT_EQ(await(client->encryptedRoomParticipants()), (QSet<QString>{alice, bob, carol}));
+}
+
+TEST_F(RoomMembersTest, StoredMembersOfOneRoomOnly) {
+    const QString other = homeserver.createRoom(carol, {alice}, QStringLiteral("Other"));
+    initAndSync();
+    QStringList ids;
+    for (const RoomMember &member : await(client->database().getRoomMembers(room.get()))) {
+        ids.append(member.userId());
+        EXPECT_EQ(member.room, room.get());
+    }
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{alice, bob}));
+    EXPECT_EQ(await(client->database().getRoomMembers(client->getRoomById(other).get())).size(), 2);
+}
+
+} // namespace
+} // namespace zv

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "client/client.h"
+#include "room/room.h"
+#include "support/client_test_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace zv::testing {
+
+// A client signed in to the fake homeserver from its stored session, after its first sync;
+// rooms are filled through the same sync processing a server answer goes through.
+class SignedInClientFixture : public ClientTestFixture {
+protected:
+    virtual QString ownUserId() const { return QStringLiteral("@alice:localhost"); }
+
+    void SetUp() override {
+        const QString userId = ownUserId();
+        homeserver.setServerName(userId.section(QLatin1Char(':'), 1));
+        homeserver.addUser(userId, QStringLiteral("pw"));
+        session = homeserver.createSession(userId, QStringLiteral("DEV"));
+        environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
+        environment.notifier = std::make_shared<RecordingPlainNotifier>();
+        environment.supportDirectory = dir.path();
+        environment.temporaryDirectory = dir.path();
+        startClient();
+    }
+
+    // Opens the store of the test again with a new client and initialises it.
+    void startClient() {
+        auto database = openDatabase();
+        if (!await(database->getClient())) {
+            await(database->insertClient(homeserver.baseUrl().toString(), session.accessToken, {},
+                                         {}, session.userId, session.deviceId, {}, {}, {}, {}));
+        }
+        makeClient(std::move(database));
+        await(client->init());
+        ASSERT_TRUE(processEventsUntil([&] { return homeserver.heldSyncCount() >= 1; }));
+    }
+
+    void restartClient() {
+        await(client->dispose());
+        client.reset();
+        startClient();
+    }
+
+    // Applies a joined-room update as sync processing would; creates the room if needed.
+    void applyJoined(const QString &roomId, const QJsonObject &joinedRoom) {
+        const SyncUpdate update = SyncUpdate::fromJson(QJsonObject{
+            {QStringLiteral("next_batch"), QString()},
+            {QStringLiteral("rooms"),
+             QJsonObject{{QStringLiteral("join"), QJsonObject{{roomId, joinedRoom}}}}}});
+        auto work = [this, update](StoreTransaction &t) -> QCoro::Task<void> {
+            co_await client->handleSync(update, std::nullopt, &t);
+        };
+        await(client->database().transaction(std::move(work)));
+    }
+
+    void applyTimeline(const QString &roomId, const QJsonArray &events) {
+        applyJoined(roomId, QJsonObject{{QStringLiteral("timeline"),
+                                         QJsonObject{{QStringLiteral("events"), events}}}});
+    }
+
+    FakeSession session;
+};
+
+} // namespace zv::testing
