@@ -9,6 +9,7 @@
 #include "support/coro.h"
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
+#include "support/passive_client_encryption.h"
 
 #include <QDir>
 #include <QSysInfo>
@@ -51,35 +52,18 @@ private:
 };
 
 // An encryption manager whose only behaviour is the room-key backup upload.
-class BackupOnlyEncryption : public ClientEncryption {
+class BackupOnlyEncryption : public testing::PassiveClientEncryption {
 public:
     explicit BackupOnlyEncryption(bool uploadFails)
-        : uploadFails_(uploadFails) {}
+        : PassiveClientEncryption(false)
+        , uploadFails_(uploadFails) {}
 
-    bool olmAccountReady() const override { return false; }
-    int maxNumberOfOneTimeKeys() const override { return 50; }
-    std::optional<QString> pickledAccount() const override { return std::nullopt; }
-    QCoro::Task<void> init(std::optional<QString>) override { co_return; }
-    QCoro::Task<QList<BasicEventWithSender>>
-    handleToDeviceEvents(QList<BasicEventWithSender> events, StoreTransaction *) override {
-        co_return events;
-    }
-    QCoro::Task<void> handleDeviceListsUpdate(DeviceListsUpdate, StoreTransaction *) override {
-        co_return;
-    }
-    QCoro::Task<void> handleDeviceOneTimeKeysCount(std::optional<QMap<QString, int>>,
-                                                   std::optional<QStringList>) override {
-        co_return;
-    }
-    QCoro::Task<void> updateUserDeviceKeys() override { co_return; }
-    QCoro::Task<void> cleanupFinishedVerifications() override { co_return; }
     QCoro::Task<void> uploadPendingRoomKeys() override {
         if (uploadFails_) {
             throw HttpException(QStringLiteral("Connection refused"));
         }
         co_return;
     }
-    void dispose() override {}
 
 private:
     bool uploadFails_;

@@ -12,6 +12,7 @@
 #include "support/coro.h"
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
+#include "support/passive_client_encryption.h"
 #include "support/test_json.h"
 
 #include <QDir>
@@ -61,28 +62,11 @@ QJsonObject textContent(const QString &body) {
 
 // An encryption manager with a ready account that encrypts, or (encrypts false) hands
 // the content back unchanged.
-class FakeEncryption : public ClientEncryption {
+class FakeEncryption : public testing::PassiveClientEncryption {
 public:
     explicit FakeEncryption(bool encrypts)
         : encrypts_(encrypts) {}
 
-    bool olmAccountReady() const override { return true; }
-    int maxNumberOfOneTimeKeys() const override { return 50; }
-    std::optional<QString> pickledAccount() const override { return std::nullopt; }
-    QCoro::Task<void> init(std::optional<QString>) override { co_return; }
-    QCoro::Task<QList<BasicEventWithSender>>
-    handleToDeviceEvents(QList<BasicEventWithSender> events, StoreTransaction *) override {
-        co_return events;
-    }
-    QCoro::Task<void> handleDeviceListsUpdate(DeviceListsUpdate, StoreTransaction *) override {
-        co_return;
-    }
-    QCoro::Task<void> handleDeviceOneTimeKeysCount(std::optional<QMap<QString, int>>,
-                                                   std::optional<QStringList>) override {
-        co_return;
-    }
-    QCoro::Task<void> updateUserDeviceKeys() override { co_return; }
-    QCoro::Task<void> cleanupFinishedVerifications() override { co_return; }
     QCoro::Task<QJsonObject> encryptGroupMessagePayload(QString roomId, QJsonObject content,
                                                         QString type) override {
         if (!encrypts_) {
@@ -99,7 +83,6 @@ public:
             {QStringLiteral("sender_key"), QStringLiteral("key")},
             {QStringLiteral("session_id"), QStringLiteral("session")}};
     }
-    void dispose() override {}
 
 private:
     bool encrypts_;

@@ -1,6 +1,7 @@
 #include "api/matrix_exception.h"
 #include "client/client_encryption.h"
 #include "room/room.h"
+#include "support/passive_client_encryption.h"
 #include "support/signed_in_client_fixture.h"
 
 #include <QJsonArray>
@@ -18,29 +19,11 @@ const QString plainRoom = QStringLiteral("!plain:localhost");
 const QString secretRoom = QStringLiteral("!secret:localhost");
 
 // An encryption manager that only records which rooms had their session prepared.
-class RecordingEncryption : public ClientEncryption {
+class RecordingEncryption : public testing::PassiveClientEncryption {
 public:
     explicit RecordingEncryption(QStringList *prepared)
         : prepared_(prepared) {}
 
-    bool olmAccountReady() const override { return true; }
-    int maxNumberOfOneTimeKeys() const override { return 50; }
-    std::optional<QString> pickledAccount() const override { return std::nullopt; }
-    QCoro::Task<void> init(std::optional<QString>) override { co_return; }
-    QCoro::Task<QList<BasicEventWithSender>>
-    handleToDeviceEvents(QList<BasicEventWithSender> events, StoreTransaction *) override {
-        co_return events;
-    }
-    QCoro::Task<void> handleDeviceListsUpdate(DeviceListsUpdate, StoreTransaction *) override {
-        co_return;
-    }
-    QCoro::Task<void> handleDeviceOneTimeKeysCount(std::optional<QMap<QString, int>>,
-                                                   std::optional<QStringList>) override {
-        co_return;
-    }
-    QCoro::Task<void> updateUserDeviceKeys() override { co_return; }
-    QCoro::Task<void> cleanupFinishedVerifications() override { co_return; }
-    void dispose() override {}
     QCoro::Task<void> prepareOutboundGroupSession(QString roomId) override {
         prepared_->append(roomId);
         co_return;

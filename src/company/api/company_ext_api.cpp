@@ -49,22 +49,8 @@ CompanyExtApi::CompanyExtApi(QString baseUrl, std::shared_ptr<HttpClient> http,
     , timeout_(timeout) {}
 
 QCoro::Task<QJsonObject> CompanyExtApi::post(QString path, QJsonObject body) {
-    HttpResponse response;
-    try {
-        response = co_await postCompanyJson(
-            http_, clock_, companyEndpointUrl(baseUrl_, QStringLiteral("ext/") + path),
-            std::move(body), timeout_);
-    } catch (const std::exception &) {
-        throw QrLoginError(QrLoginErrorKind::unavailable);
-    }
-    if (response.statusCode != 200) {
-        throw QrLoginError(qrLoginErrorKindForStatus(response.statusCode));
-    }
-    const std::optional<QJsonObject> object = companyJsonObject(response);
-    if (!object) {
-        throw QrLoginError(QrLoginErrorKind::unavailable);
-    }
-    co_return *object;
+    const QUrl url = companyEndpointUrl(baseUrl_, QStringLiteral("ext/") + path);
+    co_return co_await postCompanyExtensionJson(http_, clock_, url, std::move(body), timeout_);
 }
 
 QCoro::Task<QList<LinkedAccount>> fetchLinkedAccounts(CompanyExtApi &api, QString openIdToken) {

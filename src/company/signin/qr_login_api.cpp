@@ -87,27 +87,33 @@ QrLoginApi::QrLoginApi(QString baseUrl, std::shared_ptr<HttpClient> http,
     , clock_(std::move(clock))
     , timeout_(timeout) {}
 
-QCoro::Task<QJsonObject> QrLoginApi::post(QString path, QMap<QString, QString> body) {
-    QJsonObject json;
-    for (auto it = body.cbegin(); it != body.cend(); ++it) {
-        json.insert(it.key(), it.value());
-    }
+QCoro::Task<QJsonObject> postCompanyExtensionJson(std::shared_ptr<HttpClient> http,
+                                                  std::shared_ptr<Clock> clock, QUrl url,
+                                                  QJsonObject body,
+                                                  std::chrono::milliseconds timeout) {
     HttpResponse response;
     try {
-        response = co_await postCompanyJson(
-            http_, clock_, companyEndpointUrl(baseUrl_, QStringLiteral("qr/") + path),
-            std::move(json), timeout_);
+        response = co_await postCompanyJson(http, clock, url, std::move(body), timeout);
     } catch (const std::exception &) {
         throw QrLoginError(QrLoginErrorKind::unavailable);
     }
     if (response.statusCode != 200) {
         throw QrLoginError(qrLoginErrorKindForStatus(response.statusCode));
     }
-    const std::optional<QJsonObject> object = companyJsonObject(response);
+    std::optional<QJsonObject> object = companyJsonObject(response);
     if (!object) {
         throw QrLoginError(QrLoginErrorKind::unavailable);
     }
-    co_return *object;
+    co_return std::move(*object);
+}
+
+QCoro::Task<QJsonObject> QrLoginApi::post(QString path, QMap<QString, QString> body) {
+    QJsonObject json;
+    for (auto it = body.cbegin(); it != body.cend(); ++it) {
+        json.insert(it.key(), it.value());
+    }
+    const QUrl url = companyEndpointUrl(baseUrl_, QStringLiteral("qr/") + path);
+    co_return co_await postCompanyExtensionJson(http_, clock_, url, std::move(json), timeout_);
 }
 
 QCoro::Task<QrLoginSession> QrLoginApi::create(QString deviceName) {

@@ -30,6 +30,14 @@ private:
 // The error kind of a non-200 status of these endpoints.
 QrLoginErrorKind qrLoginErrorKindForStatus(int status);
 
+// Posts to an extension endpoint of the company server and reads its JSON object. A
+// transport failure or an unreadable answer is "unavailable", an error status
+// its kind (QrLoginError).
+QCoro::Task<QJsonObject> postCompanyExtensionJson(std::shared_ptr<HttpClient> http,
+                                                  std::shared_ptr<Clock> clock, QUrl url,
+                                                  QJsonObject body,
+                                                  std::chrono::milliseconds timeout);
+
 struct QrLoginSession {
     QString sessionId;
     QString pollToken;
