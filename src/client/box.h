@@ -267,12 +267,12 @@ public:
     QCoro::Task<QStringList> getAllKeys() {
         collection_->ensureOpen();
         if (cache_->keys) {
-            co_return *cache_->keys;
+            co_return QStringList(*cache_->keys);
         }
         const QList<SqlRow> rows =
             co_await collection_->database().query(QStringLiteral("SELECT k FROM %1").arg(name_));
         if (cache_->keys) {
-            co_return *cache_->keys;
+            co_return QStringList(*cache_->keys);
         }
         // Writes of a running transaction are in the cache but not yet in the
         // table; the key set follows the cache.

@@ -363,7 +363,9 @@ OlmManager::getOlmSessions(QString identityKey, bool getFromDb) {
         co_return {};
     }
     sortSessions(*found);
-    co_return *found;
+    // A copy: co_return of a named list moves from it, which would empty the cache.
+    const QList<std::shared_ptr<OlmSessionRecord>> sessions = *found;
+    co_return sessions;
 }
 
 QCoro::Task<void> OlmManager::loadOlmSessionsForDevices(QStringList identityKeys) {

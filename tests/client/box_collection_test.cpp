@@ -200,6 +200,9 @@ TEST_F(StoreTest, TransactionsCommitTogetherAndFailuresLeaveNothing) {
             EXPECT_EQ(await(box.get(it.key())), it.value()) << qPrintable(it.key());
         }
         EXPECT_EQ(await(box.getAllKeys()), QStringList(c.rowsAfter.keys()));
+        // Later reads come from the cache, which must stay whole.
+        EXPECT_EQ(await(box.getAllKeys()), QStringList(c.rowsAfter.keys()));
+        EXPECT_EQ(await(box.getAllKeys()), QStringList(c.rowsAfter.keys()));
     }
 }
 

@@ -152,6 +152,10 @@ TEST_F(OlmMessagesTest, PayloadsWithWrongOrMissingKeysAreRefused) {
         EXPECT_EQ(event.type, QStringLiteral("m.room.encrypted"));
         EXPECT_TRUE(testing::processEventsUntil([&] { return errors == 1; }, 1000));
     }
+    // The refusals cost no working session: Bob's next genuine message still reads.
+    const ToDeviceEvent genuine =
+        aliceReceives(bobPlaintext(QStringLiteral("com.example.genuine"), QJsonObject()));
+    EXPECT_EQ(genuine.type, QStringLiteral("com.example.genuine"));
 }
 
 TEST_F(OlmMessagesTest, IdentityAndSessionsSurviveARestart) {
@@ -167,6 +171,8 @@ TEST_F(OlmMessagesTest, IdentityAndSessionsSurviveARestart) {
     bobReceives();
     const QString identity = *encryption().identityKey();
 
+    // Transaction ids carry the time; the restarted client must not repeat the first one's.
+    clock->advance(std::chrono::seconds(1));
     restartClient();
     ASSERT_TRUE(client->encryptionEnabled());
     EXPECT_EQ(*encryption().identityKey(), identity);
