@@ -125,6 +125,7 @@ AccountClientsLoader::loadStoredClients(SettingsStore &store, bool initialise) {
                                        QStringLiteral(" is not logged in. Removing..."));
             names.removeAll(client->clientName());
             clients->removeAll(client);
+            co_await client->dispose();
         }
         if (!candidates.isEmpty()) {
             co_await store.setStringList(settings_keys::storedClients, names);

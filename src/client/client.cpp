@@ -303,14 +303,23 @@ QCoro::Task<void> Client::writeSession(bool insert) {
 }
 
 QCoro::Task<void> Client::runStartupLoads() {
-    // The users' device keys are loaded by the encryption manager's own init.
+    // The users' device keys are loaded by the encryption manager's own init. The
+    // client may go while these run (an account removed at start-up).
+    QPointer<Client> self(this);
     co_await loadRoomList();
+    if (!self) {
+        co_return;
+    }
     sortRooms();
     co_await loadAccountData();
 }
 
 QCoro::Task<void> Client::loadAccountData() {
+    QPointer<Client> self(this);
     const auto entries = co_await database_->accountDataBox().getAllValues();
+    if (!self) {
+        co_return;
+    }
     QMap<QString, BasicEvent> loaded;
     for (const auto &[type, content] : entries) {
         loaded.insert(type, BasicEvent(type, content));
@@ -346,6 +355,13 @@ QCoro::Task<void> Client::dispose(bool closeDatabase) {
     stopped_ = true;
     initRetry_.reset();
     co_await abortSync();
+    // Nothing of this client may still run on its store once it is disposed.
+    if (auto loads = startupLoads_; loads && !loads->done()) {
+        try {
+            co_await loads->wait();
+        } catch (...) {
+        }
+    }
     disposeEncryption();
     if (closeDatabase) {
         try {

@@ -219,7 +219,11 @@ bool Client::isCompanyOwner() const {
 }
 
 QCoro::Task<void> Client::loadRoomList() {
-    rooms = co_await database_->getRoomList(*this);
+    QPointer<Client> self(this);
+    QList<std::shared_ptr<Room>> loaded = co_await database_->getRoomList(*this);
+    if (self) {
+        rooms = std::move(loaded);
+    }
 }
 
 QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<Direction> direction,
