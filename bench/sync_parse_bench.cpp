@@ -3,6 +3,7 @@
 // and the peak memory of the process.
 
 #include "api/sync_update.h"
+#include "bench_support.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -10,19 +11,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
 constexpr int roomCount = 1000;
 constexpr int eventsPerRoom = 50;
 constexpr int runs = 5;
-
-long peakMemoryKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 QByteArray messageEvent(int room, int index) {
     const QByteArray id = QByteArray::number(room * eventsPerRoom + index);
@@ -70,7 +64,7 @@ int main() {
     const QByteArray answer = syncAnswer();
     std::printf("sync answer: %.1f MB, %d rooms x %d events\n", answer.size() / 1e6, roomCount,
                 eventsPerRoom);
-    std::printf("peak memory after generating: %.1f MB\n", peakMemoryKiB() / 1024.0);
+    std::printf("peak memory after generating: %.1f MB\n", zv::bench::peakMegabytes());
 
     double bestParse = 1e9;
     double bestTree = 1e9;
@@ -80,7 +74,7 @@ int main() {
         timer.start();
         const QJsonDocument document = QJsonDocument::fromJson(answer);
         const double parseMs = timer.nsecsElapsed() / 1e6;
-        const long peakAfterParse = peakMemoryKiB();
+        const double peakAfterParse = zv::bench::peakMegabytes();
         const zv::SyncUpdate update = zv::SyncUpdate::fromJson(document.object());
         const double totalMs = timer.nsecsElapsed() / 1e6;
         const double treeMs = totalMs - parseMs;
@@ -93,7 +87,7 @@ int main() {
                     run, parseMs, treeMs, totalMs, static_cast<long long>(events));
         if (run == 1) {
             std::printf("peak memory after the JSON parse: %.1f MB, after the tree: %.1f MB\n",
-                        peakAfterParse / 1024.0, peakMemoryKiB() / 1024.0);
+                        peakAfterParse, zv::bench::peakMegabytes());
         }
         bestParse = std::min(bestParse, parseMs);
         bestTree = std::min(bestTree, treeMs);
@@ -101,6 +95,6 @@ int main() {
     }
     std::printf("best: parse JSON %.1f ms, build tree %.1f ms, total %.1f ms\n", bestParse,
                 bestTree, bestTotal);
-    std::printf("peak memory after %d reads: %.1f MB\n", runs, peakMemoryKiB() / 1024.0);
+    std::printf("peak memory after %d reads: %.1f MB\n", runs, zv::bench::peakMegabytes());
     return 0;
 }

@@ -2,6 +2,7 @@
 // back to its first event, page by page.
 
 #include "api/network_http_client.h"
+#include "bench_support.h"
 #include "client/client.h"
 #include "client/in_memory_credential_store.h"
 #include "client/open_client_database.h"
@@ -17,20 +18,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace zv;
+using bench::peakMegabytes;
 
 namespace {
 
 int eventCount = 10'000;
 const QString roomId = QStringLiteral("!bench:localhost");
-
-double peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 std::unique_ptr<Client> makeClient(std::unique_ptr<ClientDatabase> database) {
     ClientOptions options;
@@ -122,17 +117,5 @@ int main(int argc, char **argv) {
     if (argc > 1) {
         eventCount = std::max(1, QString::fromLocal8Bit(argv[1]).toInt());
     }
-    QTemporaryDir dir;
-    Logger::instance().console = nullptr;
-    int status = 0;
-    [](QTemporaryDir &dir, int &status) -> QCoro::Task<void> {
-        try {
-            co_await run(dir);
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "benchmark failed: %s\n", e.what());
-            status = 1;
-        }
-        QCoreApplication::exit(status);
-    }(dir, status);
-    return app.exec() == 0 ? status : 1;
+    return bench::runBenchmark(app, run);
 }

@@ -75,27 +75,10 @@ AccountClientsLoader::loadStoredClients(SettingsStore &store, bool initialise) {
 
     ClientFactoryEnvironment environment = environment_;
     environment.settings = settings;
-    // All at the same time: each creation waits on its own database thread.
-    std::vector<QCoro::Task<std::unique_ptr<Client>>> creations;
-    for (const QString &name : names) {
-        creations.push_back(createMatrixClient(name, environment));
-    }
     auto clients = std::make_shared<ClientList>();
-    std::exception_ptr firstFailure;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        try {
-            std::unique_ptr<Client> created = co_await std::move(creations[size_t(i)]);
-            clients->append(std::shared_ptr<Client>(std::move(created)));
-        } catch (...) {
-            Logger::instance().error(QStringLiteral("Unable to create client ") + names[i],
-                                     std::current_exception());
-            if (!firstFailure) {
-                firstFailure = std::current_exception();
-            }
-        }
-    }
-    if (clients->isEmpty() && firstFailure) {
-        std::rethrow_exception(firstFailure);
+    std::vector<std::unique_ptr<Client>> created = co_await createStoredClients(environment, names);
+    for (std::unique_ptr<Client> &client : created) {
+        clients->append(std::shared_ptr<Client>(std::move(client)));
     }
     if (!initialise) {
         co_return clients;

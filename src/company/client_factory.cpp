@@ -122,14 +122,24 @@ void removeStoredClientName(const QString &name, KeyValueSettings &settings) {
 
 QCoro::Task<std::vector<std::unique_ptr<Client>>>
 createStoredClients(ClientFactoryEnvironment environment) {
+    const QStringList names = storedClientNames(*environment.settings);
+    co_return co_await createStoredClients(std::move(environment), names);
+}
+
+QCoro::Task<std::vector<std::unique_ptr<Client>>>
+createStoredClients(ClientFactoryEnvironment environment, QStringList names) {
+    // All started before the first is awaited: each waits on its own database thread.
+    std::vector<QCoro::Task<std::unique_ptr<Client>>> creations;
+    for (const QString &name : std::as_const(names)) {
+        creations.push_back(createMatrixClient(name, environment));
+    }
     std::vector<std::unique_ptr<Client>> clients;
     std::exception_ptr firstFailure;
-    const QStringList names = storedClientNames(*environment.settings);
-    for (const QString &name : names) {
+    for (qsizetype i = 0; i < names.size(); ++i) {
         try {
-            clients.push_back(co_await createMatrixClient(name, environment));
+            clients.push_back(co_await std::move(creations[size_t(i)]));
         } catch (...) {
-            Logger::instance().error(QStringLiteral("Unable to create client ") + name,
+            Logger::instance().error(QStringLiteral("Unable to create client ") + names[i],
                                      std::current_exception());
             if (!firstFailure) {
                 firstFailure = std::current_exception();

@@ -63,9 +63,13 @@ QStringList storedClientNames(const KeyValueSettings &settings);
 void addStoredClientName(const QString &name, KeyValueSettings &settings);
 void removeStoredClientName(const QString &name, KeyValueSettings &settings);
 
-// Builds a client for every stored account name, in order. An account that fails is
-// logged and skipped; when none could be built, fails with the first failure.
+// Builds a client for every stored account name, in order, all at the same time. An
+// account that fails is logged and skipped; when none could be built, fails with the
+// first failure.
 QCoro::Task<std::vector<std::unique_ptr<Client>>>
 createStoredClients(ClientFactoryEnvironment environment);
+// The same for the given names.
+QCoro::Task<std::vector<std::unique_ptr<Client>>>
+createStoredClients(ClientFactoryEnvironment environment, QStringList names);
 
 } // namespace zv

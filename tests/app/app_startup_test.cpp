@@ -5,6 +5,7 @@
 #include "client/open_client_database.h"
 #include "support/coro.h"
 #include "support/fake_clock.h"
+#include "support/gate.h"
 #include "support/test_json.h"
 
 #include <QDir>
@@ -26,22 +27,7 @@ struct Steps {
     void add(const QString &step) { list.append(step); }
 };
 
-class Gate : public QObject {
-    Q_OBJECT
-public:
-    void open() {
-        opened = true;
-        emit opened_();
-    }
-    QCoro::Task<void> wait() {
-        if (!opened) {
-            co_await qCoro(this, &Gate::opened_);
-        }
-    }
-    bool opened = false;
-signals:
-    void opened_();
-};
+using testing::Gate;
 
 class FakeEncryption : public EncryptionLibrary {
 public:
@@ -398,5 +384,3 @@ TEST_F(AppStartupTest, SoundCopiesAreRemovedOncePerBuild) {
 
 } // namespace
 } // namespace zv
-
-#include "app_startup_test.moc"

@@ -4,6 +4,7 @@
 #include "app/settings_store.h"
 #include "app/startup_error_app.h"
 #include "support/coro.h"
+#include "support/gate.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -48,22 +49,7 @@ TEST(StartupErrorReportTest, ListsTheNewestTwoHundredEntriesOldestFirst) {
     EXPECT_FALSE(report.endsWith(QLatin1Char('\n')));
 }
 
-class Gate : public QObject {
-    Q_OBJECT
-public:
-    void open() {
-        opened = true;
-        emit opened_();
-    }
-    QCoro::Task<void> wait() {
-        if (!opened) {
-            co_await qCoro(this, &Gate::opened_);
-        }
-    }
-    bool opened = false;
-signals:
-    void opened_();
-};
+using testing::Gate;
 
 TEST(StartupErrorAppTest, RetriesOnceAtATime) {
     Gate gate;
@@ -190,5 +176,3 @@ TEST_F(RootViewTest, RetryButtonReplacesTheScreenWithTheApp) {
 
 } // namespace
 } // namespace zv
-
-#include "startup_error_app_test.moc"
