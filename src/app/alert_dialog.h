@@ -17,6 +17,7 @@ class AlertDialog : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString message READ message CONSTANT)
+    Q_PROPERTY(QString messageHtml READ messageHtml CONSTANT)
     Q_PROPERTY(QString okLabel READ okLabel CONSTANT)
     Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
     Q_PROPERTY(bool hasCancel READ hasCancel CONSTANT)
@@ -51,6 +52,8 @@ public:
 
     QString title() const { return options_.title; }
     QString message() const { return options_.message.value_or(QString()); }
+    // The message as rich text whose web and e-mail addresses are links.
+    QString messageHtml() const;
     // The given label, else "Close" for the information dialog and "Ok" for the others.
     QString okLabel() const;
     QString cancelLabel() const;

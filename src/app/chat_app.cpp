@@ -1,12 +1,19 @@
 #include "app/chat_app.h"
 
+#include "app/about_app_dialog.h"
 #include "app/app_router.h"
 #include "app/avatar.h"
 #include "app/back_navigation_scope.h"
-#include "client/in_memory_credential_store.h"
+#include "app/service_message_prompt.h"
+#include "app/settings_service_message_preferences.h"
 #include "client/client.h"
+#include "client/in_memory_credential_store.h"
+#include "company/service_messages/service_message_center.h"
+#include "company_profile.h"
 
+#include <QDesktopServices>
 #include <QPointer>
+#include <QUrl>
 #include <qcorosignal.h>
 
 namespace zv {
@@ -20,6 +27,11 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     , settings_(new AppSettingsBuilder(store, this))
     , modalRoutes_(std::make_unique<ModalRouteStack>())
     , avatar_(std::make_unique<Avatar>()) {
+    std::function<void(const QString &)> openExternally = accountServices.openExternally;
+    if (!openExternally) {
+        openExternally = [](const QString &address) { QDesktopServices::openUrl(QUrl(address)); };
+    }
+    links_ = std::make_unique<ChatAppUrlLauncherHost>(*this, std::move(openExternally));
     if (!store_) {
         return;
     }
@@ -31,16 +43,18 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
             co_return std::shared_ptr<Client>();
         };
     }
+    serviceMessagePreferences_ = std::make_unique<SettingsServiceMessagePreferences>(*store_);
+    serviceMessages_ = std::make_unique<ServiceMessageCenter>(*serviceMessagePreferences_, clock);
     clientsController_ = std::make_unique<ClientsController>(
         clients_, *store_, std::move(createClient), clock, accountServices.hooks);
+    clientsController_->setServiceMessageCenter(serviceMessages_.get());
     clientsController_->setStrings([this]() -> const L10n & { return settings_->l10n(); });
     router_ = std::make_unique<AppRouter>(*clientsController_);
     clientsController_->setRouter(router_.get());
     backNavigation_ = std::make_unique<BackNavigationScope>(*router_, *modalRoutes_);
-    connect(clientsController_.get(), &ClientsController::messageBarShown, this,
-            [this](const QString &text, int durationMs) {
-                emit appMessageShown(text, durationMs);
-            });
+    connect(
+        clientsController_.get(), &ClientsController::messageBarShown, this,
+        [this](const QString &text, int durationMs) { emit appMessageShown(text, durationMs); });
 
     CredentialStore *credentials = accountServices.credentials;
     if (!credentials) {
@@ -58,12 +72,39 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     lock.unlockReason = settings_->l10n().text(L10nKey::unlockTheApp);
     appLockState_ = std::make_unique<AppLockState>(std::move(lock), appLock_);
 
+    ServiceMessagePrompt::Environment prompt;
+    prompt.center = serviceMessages_.get();
+    prompt.router = router_.get();
+    prompt.appLock = appLockState_.get();
+    prompt.clients = clients_;
+    prompt.clock = clock;
+    prompt.modalRoutes = modalRoutes_.get();
+    prompt.strings = [this]() -> const L10n & { return settings_->l10n(); };
+    prompt.openDevices = [this](Client &client) {
+        for (const std::shared_ptr<Client> &candidate : *clients_) {
+            if (candidate.get() == &client) {
+                clientsController_->setActiveClient(candidate);
+                router_->go(QStringLiteral("/rooms/settings/devices?client=") +
+                            client.clientName());
+                return;
+            }
+        }
+    };
+    serviceMessagePrompt_ = std::make_unique<ServiceMessagePrompt>(std::move(prompt));
+
     clientsController_->start();
     router_->go(QStringLiteral("/"));
     runDetached(appLockState_->start());
 }
 
-ChatApp::~ChatApp() = default;
+ChatApp::~ChatApp() {
+    // The prompt goes before the accounts it shows messages of.
+    serviceMessagePrompt_.reset();
+}
+
+QObject *ChatApp::serviceMessagePromptObject() const {
+    return serviceMessagePrompt_.get();
+}
 
 QObject *ChatApp::clientsControllerObject() const {
     return clientsController_.get();
@@ -89,10 +130,64 @@ void ChatApp::onApplicationStateChanged(int state) {
     if (appLockState_) {
         appLockState_->onLifecycleChanged(applicationState);
     }
+    if (serviceMessagePrompt_) {
+        serviceMessagePrompt_->onLifecycleChanged(applicationState);
+    }
 }
 
 void ChatApp::showAppMessage(const QString &text) {
     emit appMessageShown(text, appMessageDurationMs);
+}
+
+namespace {
+
+QCoro::Task<void> launchLink(UrlLauncherHost &host, const L10n &strings, QString link,
+                             std::optional<QString> shownName) {
+    UrlLauncher launcher(host, strings);
+    co_await launcher.launch(std::move(link), std::move(shownName));
+}
+
+} // namespace
+
+void ChatApp::openLink(const QString &link, const QString &shownName) {
+    runDetached(launchLink(*links_, settings_->l10n(), link,
+                           shownName.isEmpty() ? std::nullopt : std::optional(shownName)));
+}
+
+void ChatApp::showAboutAppDialog() {
+    auto *dialog =
+        new AboutAppDialog(QStringLiteral(ZV_APP_VERSION), QStringLiteral(ZV_APP_BUILD_NUMBER),
+                           QString::fromUtf8(profile::helpPageUrl), settings_->l10n(), this);
+    auto route = std::make_shared<Subscription>(
+        modalRoutes_->open(QStringLiteral("about"), true, [dialog] { dialog->close(); }));
+    connect(dialog, &AboutAppDialog::sourceCodeRequested, this,
+            [this](const QString &url) { openLink(url); });
+    connect(dialog, &AboutAppDialog::closed, this, [dialog, route]() mutable {
+        route.reset();
+        dialog->deleteLater();
+    });
+    emit aboutDialogShown(dialog);
+}
+
+ChatAppUrlLauncherHost::ChatAppUrlLauncherHost(ChatApp &app,
+                                               std::function<void(const QString &)> openExternally)
+    : app_(app)
+    , openExternally_(std::move(openExternally)) {}
+
+void ChatAppUrlLauncherHost::showMessage(const QString &text) {
+    app_.showAppMessage(text);
+}
+
+QCoro::Task<std::optional<OkCancelResult>>
+ChatAppUrlLauncherHost::askOkCancel(QString title, QString message, QString okLabel,
+                                    QString cancelLabel) {
+    AlertDialog::Options options;
+    options.title = std::move(title);
+    options.message = std::move(message);
+    options.okLabel = std::move(okLabel);
+    options.cancelLabel = std::move(cancelLabel);
+    co_return co_await showOkCancelAlertDialog(app_.dialogs(), app_.settings()->l10n(),
+                                               std::move(options));
 }
 
 QCoro::Task<void> ChatAppDialogHost::showLoadingDialog(LoadingDialog &dialog) {

@@ -3,6 +3,7 @@
 #include "app/app_settings_builder.h"
 #include "app/run_with_loading_dialog.h"
 #include "app/startup_services.h"
+#include "app/url_launcher.h"
 // Accounts, routes, back navigation and app lock.
 #include "app/app_lock_state.h"
 #include "app/clients_controller.h"
@@ -20,6 +21,9 @@ class Avatar;
 class BackNavigationScope;
 class InMemoryCredentialStore;
 class ModalRouteStack;
+class ServiceMessageCenter;
+class ServiceMessagePrompt;
+class SettingsServiceMessagePreferences;
 
 // What the accounts controller and the app lock of the root view work with; none of it is
 // owned. Without a credential store the PIN lives in memory only.
@@ -29,6 +33,8 @@ struct ChatAppAccountServices {
     std::shared_ptr<Clock> clock;
     ClientsControllerHooks *hooks = nullptr;
     BiometricAuthenticator *biometrics = nullptr;
+    // Hands a link to the operating system; the desktop's link opener when none.
+    std::function<void(const QString &)> openExternally;
 };
 
 // Shows the app's dialogs in the root view.
@@ -44,6 +50,21 @@ private:
     ChatApp &app_;
 };
 
+// Opens links from the root view: questions as the app's dialogs, refusals in its message bar.
+class ChatAppUrlLauncherHost : public UrlLauncherHost {
+public:
+    ChatAppUrlLauncherHost(ChatApp &app, std::function<void(const QString &)> openExternally);
+    void showMessage(const QString &text) override;
+    QCoro::Task<std::optional<OkCancelResult>>
+    askOkCancel(QString title, QString message, QString okLabel, QString cancelLabel) override;
+    bool isMounted() const override { return true; }
+    void openExternally(const QString &address) override { openExternally_(address); }
+
+private:
+    ChatApp &app_;
+    std::function<void(const QString &)> openExternally_;
+};
+
 // The root of the running application: the accounts, the app lock's start state and the
 // theme and language of every page.
 class ChatApp : public QObject {
@@ -54,6 +75,7 @@ class ChatApp : public QObject {
     Q_PROPERTY(QObject *backNavigation READ backNavigationObject CONSTANT)
     Q_PROPERTY(QObject *appLock READ appLockObject CONSTANT)
     Q_PROPERTY(QObject *avatar READ avatarObject CONSTANT)
+    Q_PROPERTY(QObject *serviceMessagePrompt READ serviceMessagePromptObject CONSTANT)
 
 public:
     ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock, SettingsStore *store,
@@ -78,14 +100,29 @@ public:
     QObject *backNavigationObject() const;
     QObject *appLockObject() const { return appLockState_.get(); }
     QObject *avatarObject() const;
+    // Every account's service messages and the one dialog that shows them; null without a
+    // settings store.
+    ServiceMessageCenter *serviceMessages() const { return serviceMessages_.get(); }
+    ServiceMessagePrompt *serviceMessagePrompt() const { return serviceMessagePrompt_.get(); }
+    QObject *serviceMessagePromptObject() const;
     // The view reports the application's state and the first frame.
     Q_INVOKABLE void onApplicationStateChanged(int state);
 
     static constexpr int appMessageDurationMs = 4000;
     // The app's message bar, for 4 seconds.
     Q_INVOKABLE void showAppMessage(const QString &text);
+    // Opens a link the user tapped; the shown name is the text they saw for it, when that
+    // was not the link itself.
+    Q_INVOKABLE void openLink(const QString &link, const QString &shownName = {});
+    // The About dialog with this build's version and the way to the source code.
+    Q_INVOKABLE void showAboutAppDialog();
     // Sign-in: the state of a new sign-in page (pages/sign_in/sign_in_page_factory.cpp).
     Q_INVOKABLE QObject *createSignInPage(bool addAccount);
+    // The chat list of the active account (pages/chat_list/chat_list_page_factory.cpp).
+    Q_INVOKABLE QObject *createChatListPage();
+    // The chat page of a room of the active account (pages/chat/chat_page_factory.cpp); null
+    // when the account does not know the room.
+    Q_INVOKABLE QObject *createChatPage(const QString &roomId, const QString &eventId = {});
 
 signals:
     void appMessageShown(const QString &text, int durationMs);
@@ -93,6 +130,8 @@ signals:
     // LoadingDialog::closeRequested).
     void alertDialogShown(QObject *dialog);
     void loadingDialogShown(QObject *dialog);
+    // An AboutAppDialog, shown until its closed().
+    void aboutDialogShown(QObject *dialog);
 
 private:
     std::shared_ptr<ClientList> clients_;
@@ -100,14 +139,19 @@ private:
     SettingsStore *store_;
     AppSettingsBuilder *settings_;
     ChatAppDialogHost dialogs_{*this};
+    std::unique_ptr<ChatAppUrlLauncherHost> links_;
     // Accounts, routes, back navigation and app lock.
     std::unique_ptr<ModalRouteStack> modalRoutes_;
     std::unique_ptr<InMemoryCredentialStore> memoryCredentials_;
+    // Outlives the accounts controller, which hands it the accounts.
+    std::unique_ptr<SettingsServiceMessagePreferences> serviceMessagePreferences_;
+    std::unique_ptr<ServiceMessageCenter> serviceMessages_;
     std::unique_ptr<ClientsController> clientsController_;
     std::unique_ptr<AppRouter> router_;
     std::unique_ptr<BackNavigationScope> backNavigation_;
     std::unique_ptr<AppLockState> appLockState_;
     std::unique_ptr<Avatar> avatar_;
+    std::unique_ptr<ServiceMessagePrompt> serviceMessagePrompt_;
 };
 
 } // namespace zv

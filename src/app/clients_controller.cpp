@@ -9,6 +9,7 @@
 #include "app/settings_store.h"
 #include "client/client.h"
 #include "company/client_factory.h"
+#include "company/service_messages/service_message_center.h"
 #include "room/room.h"
 
 #include <QCoreApplication>
@@ -120,6 +121,9 @@ void ClientsController::start() {
 QCoro::Task<void> ClientsController::dispose() {
     const ClientList clients = *clients_;
     for (const std::shared_ptr<Client> &client : clients) {
+        if (serviceMessages_) {
+            serviceMessages_->detachClient(*client);
+        }
         hooks().removeServiceMessageClient(*client);
         hooks().disposeKeyEscrow(*client);
         hooks().forgetCryptoAccountKey(*client);
@@ -293,6 +297,9 @@ QCoro::Task<std::shared_ptr<Client>> ClientsController::addClient(std::shared_pt
             stored.append(client->clientName());
             writeSetting(settings_keys::storedClients, stored);
         }
+        if (serviceMessages_) {
+            serviceMessages_->attachClient(*client, clock_->now());
+        }
         hooks().addServiceMessageClient(*client, clock_->now());
         registerClientSubscriptions(client->clientName());
         emit clientsChanged();
@@ -406,6 +413,9 @@ void ClientsController::registerClientSubscriptions(const QString &name) {
         return;
     }
     std::weak_ptr<Client> weak = client;
+    if (serviceMessages_ && !serviceMessages_->isAttached(*client)) {
+        serviceMessages_->attachClient(*client);
+    }
     hooks().addServiceMessageClient(*client, std::nullopt);
     if (!hasSubscription(Stream::privacyNotes, name)) {
         keepSubscription(Stream::privacyNotes, name,
@@ -562,6 +572,9 @@ QCoro::Task<void> ClientsController::onSignedOut(std::shared_ptr<Client> client)
 
 void ClientsController::cancelClientSubscriptions(const QString &name) {
     if (const std::shared_ptr<Client> client = clientByName(name)) {
+        if (serviceMessages_) {
+            serviceMessages_->detachClient(*client);
+        }
         hooks().removeServiceMessageClient(*client);
         hooks().disposeKeyEscrow(*client);
         startupCleanUps_.erase(client.get());

@@ -22,6 +22,8 @@
 
 namespace zv {
 
+class ServiceMessageCenter;
+
 class Client;
 class L10n;
 class Room;
@@ -71,6 +73,8 @@ public:
 
     // The application's router, used when a sign-out is given none.
     void setRouter(AppRouter *router) { router_ = router; }
+    // The collector of every account's service messages; accounts join it as they come.
+    void setServiceMessageCenter(ServiceMessageCenter *center) { serviceMessages_ = center; }
     AppRouter *router() const { return router_; }
     // The strings of message bars; Thai unless set.
     void setStrings(std::function<const L10n &()> strings) { strings_ = std::move(strings); }
@@ -171,6 +175,7 @@ private:
     std::shared_ptr<Clock> clock_;
     ClientsControllerHooks defaultHooks_;
     ClientsControllerHooks *hooks_;
+    ServiceMessageCenter *serviceMessages_ = nullptr;
     QPointer<AppRouter> router_;
     std::function<const L10n &()> strings_;
 

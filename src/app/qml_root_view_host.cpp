@@ -4,6 +4,8 @@
 #include "api/logger.h"
 #include "app/chat_app.h"
 #include "app/startup_error_app.h"
+#include "client/client.h"
+#include "message_view/mxc_media.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -21,8 +23,11 @@ QmlRootViewHost::~QmlRootViewHost() {
 
 void QmlRootViewHost::show(const QUrl &url, QObject *controller) {
     QQmlComponent component(&engine_, url);
-    QObject *root = component.createWithInitialProperties(
-        {{QStringLiteral("controller"), QVariant::fromValue(controller)}});
+    // Creating from a component that failed to load crashes in Qt 6.4; report it instead.
+    QObject *root = component.isReady()
+                        ? component.createWithInitialProperties(
+                              {{QStringLiteral("controller"), QVariant::fromValue(controller)}})
+                        : nullptr;
     if (!root) {
         delete controller;
         QStringList errors;
@@ -47,8 +52,14 @@ void QmlRootViewHost::show(const QUrl &url, QObject *controller) {
 
 void QmlRootViewHost::showChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
                                   SettingsStore *store) {
-    show(chatAppUrl,
-         new ChatApp(std::move(clients), std::move(appLock), store, nullptr, accountServices_));
+    auto *chatApp =
+        new ChatApp(std::move(clients), std::move(appLock), store, nullptr, accountServices_);
+    // Message pictures come from the active account's homeserver, and only from there.
+    const QPointer<ChatApp> app(chatApp);
+    installMessageImageProviders(engine_, [app]() -> Client * {
+        return app ? app->clientsController()->activeClient().get() : nullptr;
+    });
+    show(chatAppUrl, chatApp);
 }
 
 void QmlRootViewHost::showStartupErrorApp(StartupFailure failure) {

@@ -362,6 +362,9 @@ QCoro::Task<void> Client::dispose(bool closeDatabase) {
         } catch (...) {
         }
     }
+    if (encryption_) {
+        co_await encryption_->waitForPendingWrites();
+    }
     disposeEncryption();
     if (closeDatabase) {
         try {

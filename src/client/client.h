@@ -85,6 +85,10 @@ struct ClientInitParameters {
     std::function<void(InitState)> onInitStateChanged;
 };
 
+// Whether events of the type are call signalling, collected for the call subsystem
+// (client_rooms.cpp).
+bool isCallEventType(const QString &type);
+
 // One signed-in Matrix account: its session, store, sync loop and streams.
 class Client : public QObject, public MatrixApi {
     Q_OBJECT
@@ -222,6 +226,13 @@ public:
                                        StoreTransaction *transaction, bool store = true);
     QCoro::Task<void> updateRoomsByEventUpdate(Room &room, const RoomEvent &event,
                                                EventUpdateType type);
+    // Room events that stayed encrypted, oldest first; the encryption manager decrypts them
+    // again when their key arrives and drops them after 5 minutes.
+    struct QueuedUndecryptedEvent {
+        QDateTime queuedAt;
+        Event event;
+    };
+    QList<QueuedUndecryptedEvent> undecryptedEvents;
 
     // Profiles (client_profiles.cpp). The stored profile while it is current and younger
     // than maxCacheAge, else the server's; overlapping calls for one user share a request.

@@ -251,7 +251,9 @@ QCoro::Task<void> ClientDatabase::storeEventUpdate(QString roomId, RoomEvent eve
         }
     }
 
-    if (full && (type == EventUpdateType::timeline || type == EventUpdateType::history)) {
+    // A queued event decrypted late replaces its stored copy where it stands.
+    if (full && (type == EventUpdateType::timeline || type == EventUpdateType::history ||
+                 type == EventUpdateType::decryptedTimelineQueue)) {
         Event ev = *full;
         ev.room = room.get();
         ev.roomId = roomId;
@@ -282,7 +284,7 @@ QCoro::Task<void> ClientDatabase::storeEventUpdate(QString roomId, RoomEvent eve
             }
             co_await putFragmentList(listKey, list, running);
         } else if (status == EventStatus::synced && storedStatus && isSent(*storedStatus) &&
-                   type != EventUpdateType::history) {
+                   type == EventUpdateType::timeline) {
             list.removeAt(index);
             list.prepend(ev.eventId);
             co_await putFragmentList(listKey, list, running);

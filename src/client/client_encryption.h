@@ -58,7 +58,19 @@ public:
             QStringLiteral("This encryption manager cannot encrypt room events"));
         co_return {};
     }
+    // Asks for the room key of an event this device could not decrypt: the key backup
+    // first, then the devices of the room's members. Without Megolm support nothing is asked.
+    virtual QCoro::Task<void> requestSessionKey(QString roomId, QString sessionId,
+                                                QString senderKey) {
+        Q_UNUSED(roomId);
+        Q_UNUSED(sessionId);
+        Q_UNUSED(senderKey);
+        co_return;
+    }
     virtual void dispose() = 0;
+    // Completes when the store work the manager started in the background is over; the
+    // client waits for it before it disposes the manager and closes its store.
+    virtual QCoro::Task<void> waitForPendingWrites() { co_return; }
     // The decrypted form of an "m.room.encrypted" event; on failure the event keeps its
     // type with an error body. Without Megolm support the event comes back as it is.
     virtual QCoro::Task<Event> decryptRoomEvent(Event event) { co_return event; }

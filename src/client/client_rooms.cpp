@@ -15,15 +15,15 @@
 
 namespace zv {
 
-namespace {
-
-const QString refreshingLastEventType = QStringLiteral("com.tamrisk.refreshing_last_event");
-
 bool isCallEventType(const QString &type) {
     static const QRegularExpression pattern(QStringLiteral(
         "^(m.call.|org.matrix.call.|org.matrix.msc3401.call.|com.tamrisk.call.|m.room.redaction)"));
     return pattern.match(type).hasMatch();
 }
+
+namespace {
+
+const QString refreshingLastEventType = QStringLiteral("com.tamrisk.refreshing_last_event");
 
 QList<RoomEvent> roomEventsOf(const QList<MatrixEvent> &events, Room &room) {
     QList<RoomEvent> result;
@@ -350,7 +350,7 @@ QCoro::Task<void> Client::handleRoomEvents(Room &room, QList<RoomEvent> events,
     if (store && events.size() > 1) {
         co_await database_->prefetchForEventUpdates(room.id, events, type);
     }
-    for (const RoomEvent &event : std::as_const(events)) {
+    for (RoomEvent event : std::as_const(events)) {
         if (event.type() == QLatin1String("m.room.encryption")) {
             if (room.encryptionAlgorithm()) {
                 const RoomEvent *current = room.stateEvent(QStringLiteral("m.room.encryption"));
@@ -371,6 +371,18 @@ QCoro::Task<void> Client::handleRoomEvents(Room &room, QList<RoomEvent> events,
             }
             Logger::instance().info(QStringLiteral("End to end encryption enabled in"), room.id);
             trackedUsersCache.reset();
+        }
+
+        if (event.full() && event.type() == QLatin1String("m.room.encrypted") && encryption_ &&
+            encryption_->olmAccountReady()) {
+            Event encrypted = *event.full();
+            encrypted.room = &room;
+            encrypted.roomId = room.id;
+            Event decrypted = co_await encryption_->decryptRoomEvent(std::move(encrypted));
+            if (decrypted.type == QLatin1String("m.room.encrypted")) {
+                undecryptedEvents.append({clock().now(), decrypted});
+            }
+            event = RoomEvent(std::move(decrypted));
         }
 
         if (event.type() == QLatin1String("m.room.member") && event.stateKey()) {

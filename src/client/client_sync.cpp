@@ -312,8 +312,16 @@ QCoro::Task<void> Client::processSync(SyncUpdate update, std::optional<Direction
         if (encryption_) {
             events = co_await encryption_->handleToDeviceEvents(events, transaction);
         }
+        QList<Event> callEvents;
         for (const auto &event : events) {
+            if (isCallEventType(event.type)) {
+                callEvents.append(Event(event.content, event.type, QString(), event.sender,
+                                        clock().now(), nullptr));
+            }
             onToDeviceEvent.add(event);
+        }
+        if (!callEvents.isEmpty()) {
+            onCallEvents.add(callEvents);
         }
     }
     if (update.rooms) {

@@ -11,12 +11,68 @@ namespace zv {
 
 namespace {
 const QString encryptedType = QStringLiteral("m.room.encrypted");
+
+QString roomIdOf(const Event &event) {
+    return event.room ? event.room->id : event.roomId.value_or(QString());
 }
+} // namespace
 
 Encryption::Encryption(Client &client, std::shared_ptr<CredentialStore> credentials)
     : client_(client)
     , credentials_(std::move(credentials))
-    , olmManager_(*this) {}
+    , keyManager_(*this)
+    , olmManager_(*this)
+    , crossSigning_(ssss_)
+    , outboundGroupSessions_(*this)
+    , roomKeyRequests_(*this) {
+    installGroupSessionHooks();
+}
+
+void Encryption::installGroupSessionHooks() {
+    KeyManagerHooks &hooks = keyManager_.hooks();
+    hooks.handleRoomKeyRequest = [this](ToDeviceEvent event) {
+        return roomKeyRequests_.handleRoomKeyRequest(std::move(event));
+    };
+    hooks.outgoingRequestDevices = [this](const QString &roomId, const QString &sessionId) {
+        return roomKeyRequests_.outgoingRequestDevices(roomId, sessionId);
+    };
+    hooks.forwardedKeyAccepted = [this](QString roomId, QString sessionId,
+                                        std::shared_ptr<DeviceKeys> answeredBy) {
+        return roomKeyRequests_.forwardedKeyAccepted(std::move(roomId), std::move(sessionId),
+                                                     std::move(answeredBy));
+    };
+    hooks.maybeAutoRequest = [this](const QString &roomId, const QString &sessionId,
+                                    const QString &senderKey) {
+        runDetached(roomKeyRequests_.maybeAutoRequest(roomId, sessionId, senderKey));
+    };
+    hooks.outboundSessionId = [this](const QString &roomId) -> std::optional<QString> {
+        const auto record = outboundGroupSessions_.getOutboundGroupSession(roomId);
+        if (!record || !record->session) {
+            return std::nullopt;
+        }
+        return record->session->sessionId();
+    };
+    hooks.discardOutboundSession = [this](const QString &roomId) {
+        outboundGroupSessions_.discardOutboundGroupSession(roomId);
+    };
+    hooks.clearAutoRequests = [this] { roomKeyRequests_.clearAutoRequests(); };
+}
+
+QCoro::Task<QJsonObject> Encryption::encryptGroupMessagePayload(QString roomId, QJsonObject content,
+                                                                QString type) {
+    co_return co_await outboundGroupSessions_.encryptGroupMessagePayload(
+        std::move(roomId), std::move(content), std::move(type));
+}
+
+QCoro::Task<void> Encryption::prepareOutboundGroupSession(QString roomId) {
+    co_await outboundGroupSessions_.prepareOutboundGroupSession(std::move(roomId));
+}
+
+QCoro::Task<void> Encryption::requestSessionKey(QString roomId, QString sessionId,
+                                                QString senderKey) {
+    co_await roomKeyRequests_.requestSession(std::move(roomId), std::move(sessionId),
+                                             std::move(senderKey));
+}
 
 Encryption::~Encryption() = default;
 
@@ -85,8 +141,16 @@ QCoro::Task<void> Encryption::storeUserDeviceKeys(const DeviceKeysList &list) {
     co_await client_.database().deviceKeysListBox().put(list.userId, list.toJson());
 }
 
+QCoro::Task<void> Encryption::waitForPendingWrites() {
+    co_await keyManager_.waitForPendingWrites();
+}
+
 void Encryption::dispose() {
+    outboundGroupSessions_.dispose();
+    roomKeyRequests_.dispose();
+    keyManager_.dispose();
     olmManager_.dispose();
+    keyVerificationManager_.dispose();
     lifetime_.reset();
 }
 
@@ -139,9 +203,12 @@ QCoro::Task<ToDeviceEvent> Encryption::decryptToDeviceEvent(ToDeviceEvent event)
 }
 
 QCoro::Task<QList<BasicEventWithSender>>
-Encryption::handleToDeviceEvents(QList<BasicEventWithSender> events, StoreTransaction *) {
+Encryption::handleToDeviceEvents(QList<BasicEventWithSender> events,
+                                 StoreTransaction *transaction) {
     QList<BasicEventWithSender> result;
     const std::weak_ptr<int> alive = lifetime_;
+    // Room id -> sessions whose key arrived in this batch.
+    QMap<QString, QSet<QString>> keysArrived;
     for (const BasicEventWithSender &raw : events) {
         ToDeviceEvent event = ToDeviceEvent::fromBasicEvent(raw);
         // Only type and sender: the content of to-device messages carries keys and secrets.
@@ -155,6 +222,13 @@ Encryption::handleToDeviceEvents(QList<BasicEventWithSender> events, StoreTransa
                 }
                 Logger::instance().verbose(QStringLiteral("Decrypted to_device event of type ") +
                                            event.type + QStringLiteral(" from ") + event.sender);
+                const QJsonValue roomId = event.content.value(QStringLiteral("room_id"));
+                const QJsonValue sessionId = event.content.value(QStringLiteral("session_id"));
+                if ((event.type == QLatin1String("m.room_key") ||
+                     event.type == QLatin1String("m.forwarded_room_key")) &&
+                    roomId.isString() && sessionId.isString()) {
+                    keysArrived[roomId.toString()].insert(sessionId.toString());
+                }
             }
             co_await handleToDeviceEvent(event);
             if (alive.expired()) {
@@ -163,14 +237,87 @@ Encryption::handleToDeviceEvents(QList<BasicEventWithSender> events, StoreTransa
         }
         result.append(event.toBasicEvent());
     }
+    co_await retryUndecryptedEvents(keysArrived, transaction);
     co_return result;
 }
 
+QCoro::Task<void> Encryption::retryUndecryptedEvents(QMap<QString, QSet<QString>> keysArrived,
+                                                     StoreTransaction *transaction) {
+    const std::weak_ptr<int> alive = lifetime_;
+    // An event that waited longer is given up before its key is tried.
+    dropExpiredUndecryptedEvents();
+    for (auto room = keysArrived.constBegin(); room != keysArrived.constEnd(); ++room) {
+        const std::shared_ptr<Room> target = client_.getRoomById(room.key());
+        if (!target) {
+            continue;
+        }
+        QList<Event> waiting;
+        for (const auto &entry : std::as_const(client_.undecryptedEvents)) {
+            if (roomIdOf(entry.event) == room.key() &&
+                room->contains(
+                    entry.event.content.value(QStringLiteral("session_id")).toString())) {
+                waiting.append(entry.event);
+            }
+        }
+        QList<RoomEvent> decrypted;
+        QSet<QString> decryptedIds;
+        for (const Event &event : std::as_const(waiting)) {
+            Event result = co_await keyManager_.decryptRoomEvent(event);
+            if (alive.expired()) {
+                co_return;
+            }
+            if (result.type != encryptedType) {
+                decryptedIds.insert(result.eventId);
+                decrypted.append(std::move(result));
+            }
+        }
+        if (decrypted.isEmpty()) {
+            continue;
+        }
+        co_await client_.handleRoomEvents(*target, decrypted,
+                                          EventUpdateType::decryptedTimelineQueue, transaction);
+        if (alive.expired()) {
+            co_return;
+        }
+        client_.undecryptedEvents.removeIf([&](const Client::QueuedUndecryptedEvent &entry) {
+            return decryptedIds.contains(entry.event.eventId);
+        });
+    }
+    dropExpiredUndecryptedEvents();
+}
+
+void Encryption::dropExpiredUndecryptedEvents() {
+    const QDateTime oldest =
+        client_.clock().now().addMSecs(-std::chrono::milliseconds(undecryptedLifetime).count());
+    client_.undecryptedEvents.removeIf(
+        [&](const Client::QueuedUndecryptedEvent &entry) { return entry.queuedAt < oldest; });
+}
+
 QCoro::Task<void> Encryption::handleToDeviceEvent(ToDeviceEvent event) {
+    // Room keys are kept before the rest of the sync, so that its room events decrypt.
+    if (event.type == QLatin1String("m.room_key")) {
+        co_await keyManager_.handleToDeviceEvent(event);
+    }
+    if (event.type == QLatin1String("m.room_key_request") ||
+        event.type == QLatin1String("m.forwarded_room_key")) {
+        runDetached(keyManager_.handleToDeviceEvent(event));
+    }
     if (event.type == QStringLiteral("m.dummy")) {
         runDetached(olmManager_.replayLastSentMessage(event));
     }
-    co_return;
+    if (event.type.startsWith(QLatin1String("m.key.verification."))) {
+        runDetached(keyVerificationManager_.handleToDeviceEvent(event));
+    }
+    if (event.type.startsWith(QLatin1String("m.secret."))) {
+        runDetached(ssss_.handleToDeviceEvent(event));
+    }
+    if (event.sender == ownUserId()) {
+        runDetached(ssss_.periodicallyRequestMissingCache());
+    }
+}
+
+QCoro::Task<Event> Encryption::decryptRoomEvent(Event event) {
+    co_return co_await keyManager_.decryptRoomEvent(std::move(event));
 }
 
 QCoro::Task<void> Encryption::handleDeviceListsUpdate(DeviceListsUpdate update,

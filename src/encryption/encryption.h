@@ -2,8 +2,16 @@
 
 #include "client/client_encryption.h"
 #include "client/credential_store.h"
+#include "encryption/cross_signing.h"
+#include "encryption/dehydrated_devices.h"
 #include "encryption/device_keys.h"
+#include "encryption/key_manager.h"
+#include "encryption/key_verification_manager.h"
 #include "encryption/olm_manager.h"
+#include "encryption/online_key_backup.h"
+#include "encryption/outbound_group_sessions.h"
+#include "encryption/room_key_requests.h"
+#include "encryption/secret_storage.h"
 #include "encryption/to_device_event.h"
 
 #include <QByteArray>
@@ -26,12 +34,24 @@ class ClientDatabase;
 class Encryption : public ClientEncryption, public DeviceKeysDirectory {
 public:
     static constexpr std::chrono::minutes keyQueryFailureBackoff{5};
+    // How long a room event that stayed encrypted waits for its key.
+    static constexpr std::chrono::minutes undecryptedLifetime{5};
 
     Encryption(Client &client, std::shared_ptr<CredentialStore> credentials);
     ~Encryption() override;
 
     Client &client() const { return client_; }
     OlmManager &olmManager() { return olmManager_; }
+    // The parts of the manager.
+    KeyManager &keyManager() { return keyManager_; }
+    SecretStorage &ssss() { return ssss_; }
+    KeyVerificationManager &keyVerificationManager() { return keyVerificationManager_; }
+    CrossSigning &crossSigning() { return crossSigning_; }
+    OnlineKeyBackup &onlineKeyBackup() { return onlineKeyBackup_; }
+    DehydratedDevices &dehydratedDevices() { return dehydratedDevices_; }
+    // Sending in encrypted rooms and room-key requests.
+    OutboundGroupSessions &outboundGroupSessions() { return outboundGroupSessions_; }
+    RoomKeyRequests &roomKeyRequests() { return roomKeyRequests_; }
     const QString &ourDeviceId() const { return ourDeviceId_; }
     const QByteArray &pickleKey() const { return pickleKey_; }
     // Everything the Olm code stores goes here; none for another device than the client's.
@@ -55,6 +75,15 @@ public:
     QCoro::Task<void> updateUserDeviceKeys() override { return updateUserDeviceKeys({}); }
     QCoro::Task<void> cleanupFinishedVerifications() override { co_return; }
     void dispose() override;
+    QCoro::Task<void> waitForPendingWrites() override;
+    // Megolm decryption of a room event (key_manager.cpp); never fails.
+    QCoro::Task<Event> decryptRoomEvent(Event event) override;
+    // Megolm encryption of outgoing room events (outbound_group_sessions.cpp).
+    QCoro::Task<QJsonObject> encryptGroupMessagePayload(QString roomId, QJsonObject content,
+                                                        QString type) override;
+    QCoro::Task<void> prepareOutboundGroupSession(QString roomId) override;
+    QCoro::Task<void> requestSessionKey(QString roomId, QString sessionId,
+                                        QString senderKey) override;
 
     // DeviceKeysDirectory.
     const QMap<QString, DeviceKeysList> &userDeviceKeys() const override { return userDeviceKeys_; }
@@ -81,13 +110,26 @@ private:
     QCoro::Task<void> takeSendLock(QList<const DeviceKeys *> devices);
     void releaseSendLock(const QList<const DeviceKeys *> &devices);
     QCoro::Task<void> loadUserDeviceKeys();
+    QCoro::Task<void> retryUndecryptedEvents(QMap<QString, QSet<QString>> keysArrived,
+                                             StoreTransaction *transaction);
+    void dropExpiredUndecryptedEvents();
     QSet<QString> userIdsInEncryptedRooms() const;
+    void installGroupSessionHooks();
 
     Client &client_;
     std::shared_ptr<CredentialStore> credentials_;
     QByteArray pickleKey_;
     QString ourDeviceId_;
+    // In construction order: the key manager and cross-signing register with secret storage.
+    SecretStorage ssss_;
+    KeyManager keyManager_;
     OlmManager olmManager_;
+    KeyVerificationManager keyVerificationManager_;
+    CrossSigning crossSigning_;
+    OnlineKeyBackup onlineKeyBackup_;
+    DehydratedDevices dehydratedDevices_;
+    OutboundGroupSessions outboundGroupSessions_;
+    RoomKeyRequests roomKeyRequests_;
     // The pickle init was given, kept as it is while no account could be made of it.
     std::optional<QString> givenPickle_;
     QMap<QString, DeviceKeysList> userDeviceKeys_;

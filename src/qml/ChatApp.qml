@@ -145,6 +145,14 @@ ApplicationWindow {
         title: model ? model.title : ""
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         Overlay.modal: Rectangle { color: "#8A000000" }
+        enter: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 240
+                              easing.type: Easing.BezierSpline
+                              easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1, 1] }
+            NumberAnimation { property: "scale"; from: 0.96; to: 1; duration: 240
+                              easing.type: Easing.BezierSpline
+                              easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1, 1] }
+        }
 
         onClosed: {
             if (model)
@@ -155,15 +163,18 @@ ApplicationWindow {
         ColumnLayout {
             anchors.fill: parent
             spacing: 16
+            // Selectable; its web and e-mail addresses open through the app's link opener.
             TextEdit {
                 objectName: "app_alert_dialog_message"
                 Layout.fillWidth: true
-                visible: text.length > 0
+                visible: alertDialog.model ? alertDialog.model.message.length > 0 : false
                 readOnly: true
                 selectByMouse: true
                 wrapMode: Text.Wrap
+                textFormat: TextEdit.RichText
                 color: window.colors.textPrimary
-                text: alertDialog.model ? alertDialog.model.message : ""
+                text: alertDialog.model ? alertDialog.model.messageHtml : ""
+                onLinkActivated: (link) => window.controller.openLink(link, "")
             }
             TextField {
                 id: inputField
@@ -224,6 +235,14 @@ ApplicationWindow {
         width: Math.min(320, window.width - 48)
         closePolicy: Popup.NoAutoClose
         Overlay.modal: Rectangle { color: "#8A000000" }
+        enter: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 240
+                              easing.type: Easing.BezierSpline
+                              easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1, 1] }
+            NumberAnimation { property: "scale"; from: 0.96; to: 1; duration: 240
+                              easing.type: Easing.BezierSpline
+                              easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1, 1] }
+        }
 
         ColumnLayout {
             anchors.fill: parent
@@ -273,8 +292,180 @@ ApplicationWindow {
         }
     }
 
+    // The current service message of any account; only the prompt closes it or the user
+    // with its buttons (or the back action), never a tap outside.
+    Dialog {
+        id: serviceMessageDialog
+        objectName: "service_message_dialog"
+        readonly property var prompt: window.controller.serviceMessagePrompt
+        modal: true
+        anchors.centerIn: parent
+        width: Math.min(320, window.width - 48)
+        closePolicy: Popup.NoAutoClose
+        visible: prompt !== null && prompt.dialogOpen
+        Overlay.modal: Rectangle { color: "#8A000000" }
+        enter: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 240
+                              easing.type: Easing.BezierSpline
+                              easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1, 1] }
+            NumberAnimation { property: "scale"; from: 0.96; to: 1; duration: 240
+                              easing.type: Easing.BezierSpline
+                              easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1, 1] }
+        }
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 12
+            visible: serviceMessageDialog.prompt !== null && serviceMessageDialog.prompt.kind !== ""
+            Label {
+                objectName: "service_message_title"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                font.weight: Font.Bold
+                font.pixelSize: 18
+                wrapMode: Text.Wrap
+                text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.title : ""
+            }
+            Label {
+                objectName: "service_message_account"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                color: window.colors.textSecondary
+                wrapMode: Text.Wrap
+                text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.accountLine : ""
+            }
+            TextEdit {
+                objectName: "service_message_code"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                readOnly: true
+                selectByMouse: true
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 32
+                font.weight: Font.Bold
+                color: window.colors.textPrimary
+                text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.code : ""
+            }
+            Label {
+                objectName: "service_message_device"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                font.weight: Font.DemiBold
+                font.pixelSize: 16
+                wrapMode: Text.Wrap
+                text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.deviceName : ""
+            }
+            Label {
+                objectName: "service_message_detail"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                wrapMode: Text.Wrap
+                text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.detail : ""
+            }
+            Label {
+                objectName: "service_message_earlier"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                wrapMode: Text.Wrap
+                text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.earlierSignIns : ""
+            }
+            Repeater {
+                model: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.notes : []
+                delegate: Label {
+                    required property string modelData
+                    required property int index
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    font.pixelSize: index > 0 ? 12 : 14
+                    color: index > 0 ? window.colors.textSecondary : window.colors.textPrimary
+                    text: modelData
+                }
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                Button {
+                    objectName: "service_message_see_devices"
+                    flat: true
+                    visible: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.offersDevices
+                                                         : false
+                    text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.seeDevicesLabel
+                                                      : ""
+                    onClicked: serviceMessageDialog.prompt.seeDevices()
+                }
+                Button {
+                    objectName: "service_message_close"
+                    flat: true
+                    text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.closeLabel : ""
+                    onClicked: serviceMessageDialog.prompt.close()
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: aboutDialog
+        objectName: "app_about_dialog"
+        property var model: null
+        modal: true
+        anchors.centerIn: parent
+        width: Math.min(320, window.width - 48)
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        Overlay.modal: Rectangle { color: "#8A000000" }
+
+        onClosed: {
+            if (model)
+                model.close()
+            model = null
+        }
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 12
+            Label {
+                objectName: "app_about_dialog_name"
+                Layout.alignment: Qt.AlignHCenter
+                font.weight: Font.Bold
+                font.pixelSize: 22
+                text: aboutDialog.model ? aboutDialog.model.applicationName : ""
+            }
+            Label {
+                objectName: "app_about_dialog_version"
+                Layout.alignment: Qt.AlignHCenter
+                color: window.colors.textSecondary
+                text: aboutDialog.model ? aboutDialog.model.versionText : ""
+            }
+            Button {
+                objectName: "about_source_code_link"
+                Layout.alignment: Qt.AlignHCenter
+                flat: true
+                text: "</> " + (aboutDialog.model ? aboutDialog.model.sourceCodeLabel : "")
+                onClicked: aboutDialog.model.openSourceCode()
+            }
+            Button {
+                objectName: "app_about_dialog_close"
+                Layout.alignment: Qt.AlignRight
+                flat: true
+                text: aboutDialog.model ? aboutDialog.model.closeLabel : ""
+                onClicked: aboutDialog.close()
+            }
+        }
+
+        Connections {
+            target: aboutDialog.model
+            ignoreUnknownSignals: true
+            function onClosed() {
+                aboutDialog.model = null
+                aboutDialog.close()
+            }
+        }
+    }
+
     Connections {
         target: window.controller
+        function onAboutDialogShown(dialog) {
+            aboutDialog.model = dialog
+            aboutDialog.open()
+        }
         function onAppMessageShown(text, durationMs) {
             messageBar.text = text
             messageTimer.interval = durationMs

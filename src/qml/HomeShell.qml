@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "pages"
 
 // The pages under /rooms: a side pane with the tab's list beside the routed page in wide
 // windows, one page over a floating navigation bar in narrow ones.
@@ -28,7 +29,13 @@ Item {
     // The routed page in the right pane (wide) or alone (narrow); a fresh page for every
     // view key, so another chat builds anew.
     function showPage() {
-        if (!tabPage && router)
+        if (!tabPage && router && page === "chat") {
+            const event = /[?&]event=([^&]+)/.exec(router.location)
+            routedPages.replace(null, chatPage, {
+                app: shell.app,
+                controller: app.createChatPage(router.roomId, event ? decodeURIComponent(event[1]) : "")
+            }, StackView.Immediate)
+        } else if (!tabPage && router)
             routedPages.replace(null, placeholderPage, { pageName: page, viewKey: router.viewKey },
                                 StackView.Immediate)
         else
@@ -40,6 +47,12 @@ Item {
     Connections {
         target: shell.router
         function onLocationChanged() { shell.showPage() }
+    }
+
+    // The chat page of the routed room (pages/ChatPage.qml).
+    Component {
+        id: chatPage
+        ChatPage {}
     }
 
     // Stands for the pages of the chat, details and settings until they are built.
@@ -93,6 +106,7 @@ Item {
 
                 Label {
                     objectName: "home_side_pane_title"
+                    visible: shell.tab !== "chats"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.margins: 16
@@ -100,6 +114,16 @@ Item {
                     font.pixelSize: 20
                     color: shell.colors.textPrimary
                     text: shell.tabs[["contacts", "calls", "chats", "settings"].indexOf(shell.tab)].name
+                }
+
+                // Holds the chat list while the chats tab is current.
+                Item {
+                    id: sidePaneList
+                    objectName: "home_side_pane_list"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    visible: shell.tab === "chats"
+                    clip: true
                 }
 
                 Rectangle {
@@ -112,6 +136,7 @@ Item {
                     objectName: "home_tab_strip"
                     Layout.fillWidth: true
                     Layout.preferredHeight: 50
+                    Layout.fillHeight: false
                     spacing: 0
                     Repeater {
                         model: shell.tabs
@@ -194,6 +219,19 @@ Item {
         visible: !shell.tabPage
     }
 
+    // The chat list: one page for both layouts, so its folder and search stay when the
+    // window crosses the wide width.
+    ChatListPage {
+        id: chatList
+        parent: shell.wide ? sidePaneList : narrowLayout
+        anchors.fill: parent
+        z: -1
+        visible: shell.tab === "chats" && (shell.wide || shell.tabPage)
+        app: shell.app
+        wide: shell.wide
+        openRoomId: shell.router ? shell.router.roomId : ""
+    }
+
     // Narrow: the page alone, the navigation bar floating over it on the tab pages.
     Item {
         id: narrowLayout
@@ -204,7 +242,7 @@ Item {
         Label {
             objectName: "home_narrow_page"
             anchors.centerIn: parent
-            visible: shell.tabPage
+            visible: shell.tabPage && shell.tab !== "chats"
             color: shell.colors.textSecondary
             text: shell.tabs[["contacts", "calls", "chats", "settings"].indexOf(shell.tab)].name
         }

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <qcorotask.h>
 
 #include <optional>
 #include <variant>
@@ -82,6 +83,10 @@ struct Event : MatrixEvent {
     QString messageType() const;
     std::optional<QString> transactionId() const;
     bool isFromCompanyBot() const;
+    // Asks for the key of an undecryptable event (room_session_keys.cpp). Fails with
+    // "Session key not requestable" for any other event and with "Unknown session_id or
+    // sender_key" when the event does not name its session.
+    QCoro::Task<void> requestKey() const;
 
     // Relations as an open timeline holds them (timeline.cpp).
     QList<Event> relatedEvents(const Timeline &timeline, const QString &relationType) const;

@@ -159,6 +159,9 @@ public:
     QCoro::Task<std::optional<QString>> sendEvent(QJsonObject content,
                                                   SendEventOptions options = {});
     QCoro::Task<QString> encryptAndTransmit(QString type, QJsonObject content, QString txid);
+    // Asks the key backup, then the members' devices, for a session this device lacks
+    // (room_session_keys.cpp); does nothing without an Olm account.
+    QCoro::Task<void> requestSessionKey(QString sessionId, QString senderKey);
     // What sendTextMessage hands to sendEvent: body, mentions and the HTML form. A given
     // resolver is asked before the room's own.
     QJsonObject textMessageContent(const QString &text, const SendTextMessageOptions &options,

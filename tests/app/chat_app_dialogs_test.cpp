@@ -1,10 +1,13 @@
+#include "app/back_navigation_scope.h"
 #include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
 #include "app/settings_store.h"
 #include "support/coro.h"
 
+#include <QDesktopServices>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -35,6 +38,17 @@ protected:
     QString textOf(const char *name) const {
         QObject *item = find(name);
         return item ? item->property("text").toString() : QStringLiteral("<missing>");
+    }
+    // What a rich text view shows, without its markup.
+    QString plainTextOf(const char *name) const {
+        QObject *item = find(name);
+        QString text;
+        if (!item ||
+            !QMetaObject::invokeMethod(item, "getText", Q_RETURN_ARG(QString, text), Q_ARG(int, 0),
+                                       Q_ARG(int, item->property("length").toInt()))) {
+            return QStringLiteral("<missing>");
+        }
+        return text;
     }
     bool isShown(const char *name) const {
         QObject *popup = find(name);
@@ -92,7 +106,7 @@ TEST_F(ChatAppDialogsTest, ConfirmationShowsItsDefaultLabelsAndAnswers) {
         const std::optional<std::optional<OkCancelResult>> answer = runUntilDone(
             showOkCancelAlertDialog(app->dialogs(), app->settings()->l10n(), options), [&] {
                 ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_alert_dialog"); }));
-                EXPECT_EQ(textOf("app_alert_dialog_message"), QStringLiteral("แน่ใจไหม"));
+                EXPECT_EQ(plainTextOf("app_alert_dialog_message"), QStringLiteral("แน่ใจไหม"));
                 EXPECT_EQ(textOf("ok_cancel_alert_dialog_ok_button"), QStringLiteral("ตกลง"));
                 EXPECT_EQ(textOf("ok_cancel_alert_dialog_cancel_button"), QStringLiteral("ยกเลิก"));
                 if (c.button) {
@@ -131,6 +145,67 @@ TEST_F(ChatAppDialogsTest, TextInputStaysOpenWhileTheValidatorRefuses) {
     EXPECT_EQ(*answer, QStringLiteral(" Somchai "));
 }
 
+// Takes the links the app hands to the desktop.
+class LinkRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+TEST_F(ChatAppDialogsTest, AddressesInAMessageAreLinksThatOpenOutside) {
+    ASSERT_TRUE(app);
+    LinkRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    AlertDialog::Options options;
+    options.title = QStringLiteral("Terms");
+    options.message = QStringLiteral("Read https://example.com/terms?a=1&b=<2> or write to "
+                                     "help@example.com.");
+    AlertDialog dialog(AlertDialog::Kind::ok, options, app->settings()->l10n());
+    EXPECT_EQ(dialog.messageHtml().toStdString(),
+              std::string("Read <a href=\"https://example.com/terms?a=1&amp;b=\">"
+                          "https:&#47;&#47;example.com&#47;terms?a=1&amp;b=</a>&lt;2&gt; or "
+                          "write to "
+                          "<a href=\"mailto:help@example.com\">help@example.com</a>."));
+
+    const auto answer =
+        runUntilDone(showOkAlertDialog(app->dialogs(), app->settings()->l10n(), options), [&] {
+            ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_alert_dialog"); }));
+            EXPECT_EQ(plainTextOf("app_alert_dialog_message"), options.message);
+            QMetaObject::invokeMethod(find("app_alert_dialog_message"), "linkActivated",
+                                      Q_ARG(QString, QStringLiteral("https://example.com/terms")));
+            EXPECT_TRUE(processEventsUntil([&] { return !recorder.opened.isEmpty(); }));
+            click("ok_cancel_alert_dialog_ok_button");
+        });
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(recorder.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/terms"))});
+}
+
+TEST_F(ChatAppDialogsTest, AboutShowsTheVersionWithItsBuildAndLeadsToTheSource) {
+    ASSERT_TRUE(app);
+    LinkRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    app->showAboutAppDialog();
+    ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_about_dialog"); }));
+    EXPECT_EQ(textOf("app_about_dialog_name"), QStringLiteral("ZaviVari"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\S+ \\(\\S+\\)$"))
+                    .match(textOf("app_about_dialog_version"))
+                    .hasMatch())
+        << textOf("app_about_dialog_version").toStdString();
+    EXPECT_TRUE(textOf("about_source_code_link").endsWith(QStringLiteral("ซอร์สโค้ด")));
+    click("about_source_code_link");
+    EXPECT_TRUE(processEventsUntil([&] { return !recorder.opened.isEmpty(); }));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_EQ(recorder.opened.size(), 1);
+    EXPECT_EQ(recorder.opened[0].fragment(), QStringLiteral("source"));
+
+    // The back action closes it like any question.
+    EXPECT_TRUE(app->backNavigation()->handleKey(Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_TRUE(processEventsUntil([&] { return !isShown("app_about_dialog"); }));
+}
+
 TEST_F(ChatAppDialogsTest, MessageBarShowsTheText) {
     ASSERT_TRUE(app);
     app->showAppMessage(QStringLiteral("Saved"));
@@ -139,3 +214,5 @@ TEST_F(ChatAppDialogsTest, MessageBarShowsTheText) {
 
 } // namespace
 } // namespace zv
+
+#include "chat_app_dialogs_test.moc"

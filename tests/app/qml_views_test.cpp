@@ -1,7 +1,9 @@
 #include "app/app_strings.h"
+#include "app/key_restore_banner_state.h"
 #include "app/qml_root_view_host.h"
 #include "app/settings_store.h"
 #include "app/sign_in_target.h"
+#include "pages/chat/chat_page_controller.h"
 #include "pages/sign_in/sign_in_page_controller.h"
 #include "support/coro.h"
 #include "support/fake_clock.h"
@@ -103,7 +105,82 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             QCoreApplication::processEvents();
         }
         shown.append({url.fileName(), QStringLiteral("EmptyChatPane.qml"),
-                      QStringLiteral("Avatar.qml")});
+                      QStringLiteral("Avatar.qml"), QStringLiteral("ChatListPage.qml"),
+                      QStringLiteral("ChatListRow.qml")});
+    }
+    // The chat page over a page controller, and the page of a room the account lacks.
+    {
+        ChatPageController controller(ChatPageEnvironment{}, QStringLiteral("!none:localhost"));
+        const QUrl url(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/pages/ChatPage.qml"));
+        QQmlComponent component(&engine, url);
+        for (QObject *pageController : {static_cast<QObject *>(&controller), (QObject *)nullptr}) {
+            std::unique_ptr<QObject> view(component.createWithInitialProperties(
+                {{QStringLiteral("app"), QVariant::fromValue(host.controller())},
+                 {QStringLiteral("controller"), QVariant::fromValue(pageController)},
+                 {QStringLiteral("width"), 900.0},
+                 {QStringLiteral("height"), 700.0}}));
+            EXPECT_TRUE(view) << component.errorString().toStdString();
+            QCoreApplication::processEvents();
+        }
+        shown.append({url.fileName(), QStringLiteral("ChatTimelineView.qml"),
+                      QStringLiteral("ChatComposerBar.qml")});
+    }
+    // The shared page components, given what the pages give them.
+    {
+        QObject *settings = host.controller()->property("settings").value<QObject *>();
+        const QVariant colors = settings->property("colors");
+        const QVariant strings = settings->property("strings");
+        const QVariant avatar = host.controller()->property("avatar");
+        KeyRestoreBannerState restoring(nullptr);
+        const QVariant restoreState = QVariant::fromValue<QObject *>(&restoring);
+        const QVariantList tabs{QVariantMap{{"value", 1}, {"label", "One"}},
+                                QVariantMap{{"value", 2}, {"label", "Two"}}};
+        const QVariantList rows{
+            QVariantMap{{"key", "profile_username"}, {"label", "Username"}, {"value", "somchai"}}};
+        const QVariantList buttons{QVariantMap{{"key", "info_action_more"}, {"label", "More"}}};
+        struct Case {
+            const char *file;
+            QVariantMap properties;
+        };
+        const Case cases[] = {
+            {"AppAnimatedSwitcher", {{"kind", "scale"}}},
+            {"BarIconButton", {{"colors", colors}, {"label", "Back"}, {"tooltip", "Back"}}},
+            {"InfoActionButton", {{"colors", colors}, {"label", "More"}}},
+            {"InfoActionRow", {{"colors", colors}, {"buttons", buttons}}},
+            {"InfoBackButton", {{"colors", colors}, {"tooltip", "Back"}}},
+            {"InfoDetailsCard", {{"colors", colors}, {"strings", strings}, {"rows", rows}}},
+            {"InfoDetailsRow", {{"colors", colors}, {"strings", strings}, {"label", "Status"}}},
+            {"InfoPageScaffold", {{"width", 800.0}, {"height", 600.0}}},
+            {"InfoTextButton", {{"colors", colors}, {"label", "Edit"}}},
+            {"InfoTitle", {{"colors", colors}, {"name", "สมชาย"}}},
+            {"KeyRestoreBanner", {{"strings", strings}, {"restoreState", restoreState}}},
+            {"NoPageSwipeRegion", {}},
+            {"OutlinedCard", {{"colors", colors}}},
+            {"ProfileAvatar",
+             {{"colors", colors}, {"strings", strings}, {"helper", avatar}, {"editable", true}}},
+            {"SegmentTabBar", {{"colors", colors}, {"items", tabs}, {"selectedValue", 2}}},
+            {"SwitchFadeIn", {{"switchProgress", 0.5}}},
+        };
+        for (const Case &c : cases) {
+            const QString file = QString::fromLatin1(c.file) + QStringLiteral(".qml");
+            QQmlComponent component(
+                &engine, QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/components/") + file));
+            std::unique_ptr<QObject> view(component.createWithInitialProperties(c.properties));
+            EXPECT_TRUE(view) << c.file << ": " << component.errorString().toStdString();
+            QCoreApplication::processEvents();
+            shown.append(file);
+        }
+    }
+    // The message views with their defaults (tests/message_view builds them over real
+    // timelines).
+    for (const QString &file : QDir(QStringLiteral(ZV_SOURCE_DIR "/src/qml/message_view"))
+                                   .entryList({QStringLiteral("*.qml")}, QDir::Files)) {
+        QQmlComponent component(
+            &engine, QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/message_view/") + file));
+        std::unique_ptr<QObject> view(component.create());
+        EXPECT_TRUE(view) << file.toStdString() << ": " << component.errorString().toStdString();
+        QCoreApplication::processEvents();
+        shown.append(file);
     }
     QCoreApplication::processEvents();
 

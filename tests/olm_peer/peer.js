@@ -91,6 +91,23 @@ const commands = {
         );
         await flush();
         const events = [];
+        const rooms = [];
+        const joined = (answer.rooms && answer.rooms.join) || {};
+        for (const [roomId, room] of Object.entries(joined)) {
+            const timeline = (room.timeline && room.timeline.events) || [];
+            for (const event of timeline) {
+                if (event.type !== "m.room.encrypted") {
+                    continue;
+                }
+                try {
+                    const settings = new sdk.DecryptionSettings(sdk.TrustRequirement.Untrusted);
+                    const decrypted = await machine.decryptRoomEvent(JSON.stringify({ room_id: roomId, ...event }), new sdk.RoomId(roomId), settings);
+                    rooms.push({ roomId, eventId: event.event_id, decrypted: true, event: JSON.parse(decrypted.event), senderCurve25519Key: decrypted.senderCurve25519Key });
+                } catch (error) {
+                    rooms.push({ roomId, eventId: event.event_id, decrypted: false, error: String(error) });
+                }
+            }
+        }
         for (const item of processed) {
             if (item.type === sdk.ProcessedToDeviceEventType.Decrypted) {
                 const info = item.encryptionInfo;
@@ -105,7 +122,30 @@ const commands = {
                 events.push({ decrypted: false, event: JSON.parse(item.rawEvent) });
             }
         }
-        return { events };
+        return { events, rooms };
+    },
+
+    // Shares the peer's room key with every device of the users and sends one encrypted event.
+    async sendRoom(c) {
+        const users = () => c.users.map((u) => new sdk.UserId(u));
+        await machine.updateTrackedUsers(users());
+        await flush();
+        const claim = await machine.getMissingSessions(users());
+        if (claim) {
+            await send(claim);
+        }
+        const settings = new sdk.EncryptionSettings();
+        settings.sharingStrategy = sdk.CollectStrategy.allDevices();
+        const shares = await machine.shareRoomKey(new sdk.RoomId(c.roomId), users(), settings);
+        for (const request of shares) {
+            const body = request.body;
+            const answer = await http("PUT", `/_matrix/client/v3/sendToDevice/${encodeURIComponent(request.event_type)}/${encodeURIComponent(request.txn_id)}`, body);
+            await machine.markRequestAsSent(request.id, sdk.RequestType.ToDevice, answer);
+        }
+        const content = JSON.parse(await machine.encryptRoomEvent(new sdk.RoomId(c.roomId), c.type, JSON.stringify(c.content)));
+        const txn = `peer${Date.now()}${Math.random()}`;
+        const answer = JSON.parse(await http("PUT", `/_matrix/client/v3/rooms/${encodeURIComponent(c.roomId)}/send/m.room.encrypted/${encodeURIComponent(txn)}`, JSON.stringify(content)));
+        return { eventId: answer.event_id, sessionId: content.session_id };
     },
 
     async sendTo(c) {

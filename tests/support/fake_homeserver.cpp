@@ -320,6 +320,27 @@ void FakeHomeserver::installRoutes() {
             }
             return ScriptedResponse::json(QJsonObject());
         });
+    // Read markers, typing and history paging: accepted; history gives no older events.
+    routeAuthed("POST", clientPrefix + QStringLiteral("/rooms/{roomId}/read_markers"),
+                [](const RecordedRequest &request, const FakeSession &) {
+                    if (!QJsonDocument::fromJson(request.body).isObject()) {
+                        return error(400, "M_NOT_JSON", "Content not JSON.");
+                    }
+                    return ScriptedResponse::json(QJsonObject());
+                });
+    routeAuthed("PUT", clientPrefix + QStringLiteral("/rooms/{roomId}/typing/{userId}"),
+                [](const RecordedRequest &request, const FakeSession &session) {
+                    if (request.params.value(QStringLiteral("userId")) != session.userId) {
+                        return error(403, "M_FORBIDDEN", "Cannot set typing for other users.");
+                    }
+                    return ScriptedResponse::json(QJsonObject());
+                });
+    routeAuthed("GET", clientPrefix + QStringLiteral("/rooms/{roomId}/messages"),
+                [](const RecordedRequest &request, const FakeSession &) {
+                    return ScriptedResponse::json(QJsonObject{
+                        {QStringLiteral("chunk"), QJsonArray()},
+                        {QStringLiteral("start"), request.queryValue(QStringLiteral("from"))}});
+                });
 }
 
 void FakeHomeserver::addUser(FakeUser user) {

@@ -7,10 +7,12 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QSocketNotifier>
 #include <QTextStream>
 
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -37,6 +39,26 @@ const QString demoLoginIdCode = QStringLiteral("abcd-efgh-jkmn");
 const char *demoLoginIdUser = "@alice:localhost";
 // Code requests for this number wait for an approval, granted by typing "approve" here.
 const char *approvalPhone = "0923456789";
+// The picture of the demo image message (a 240 x 160 PNG), served for every media id.
+const char *demoPictureBase64 =
+    "iVBORw0KGgoAAAANSUhEUgAAAPAAAACgCAIAAAC9uXYyAAAEVklEQVR42u3S53JVVRjG8ffCzkXsz2JFsaJYUawo"
+    "VhQrJoQUQgohhZAiUkSKSJGP3sZzEZYJo2fOIB5y9ll7rWf/Z34fMpNJZq/n/ccDIwJsBBPAKugdIwJsxI5RATbi"
+    "wVEBNuKhIwJsEDS8gn54TICNeGRMgA2ChlfQjx4VYIOg4RX0Y+MCbMTOcQE2YueEABvx+IQAG/HEpAAbBA2voHdN"
+    "CrARu6YE2IgnpwTYiKeOCbBB0PAK+ulpATbimWkBNggaXkE/e1yADYKGV9DPzQiwEbtnhJb44/eqH0W/MXbPCt76"
+    "7PguZRf42Hh+VnC17ZS7lfXkeGFOsFRLzVsKejVBU7NV07FnTnBSe8rd8n9+7JkXbAy15jtN571AvDgv2EgQdOYL"
+    "xEsnBA8Jat6S8wgETc1WTcfLC0LpEte8Jc8p4pUFoXSNBJ3nFARNzVZNx6snhaI1GHSGaxA0QXsF/dqiUK4Ga96S"
+    "2yCxd1EoV+NB5zZI7F0SytV80JkNEq8vCeVqPOjcBok3loVyNR50boMQNEF7Bb1vWShX40HnNkjsWxHK1XzQmQ0S"
+    "b64I5Wo86NwGibdOCeVqPOjcBiFogvYK+u1VoVyNB53bIPHOqlCuxoPObRCCpmmfmv8O+t3TQtEaDDrDNQiaoL2C"
+    "fm9NKF0jNec5RexfE0rXSNB5ThH71wUDqWvOdYd4f13wkKzmnEeIDzYEGwlqznwBgiZor6APbAhOhlpz/s+PA5uC"
+    "n/pTLuTh8eGmYKnGmgt6dXz0g+CqlprLejJBk7VJyneC/viM0BJ9dlz0G+OTMwJsEDS8gv70RwE2CBpeQX92VoCN"
+    "OHhWgI04eE6Ajfj8nAAb8cV5ATYIGl5BHzovwEYcuiDARnx5QYCN+OonATYIGl5Bf31RgI345qIAGwQNr6C//VmA"
+    "DYKGV9DfXRJgIw5fEmAjDl8WYCO+vyzARoxcEWCDoOEV9OgVATZi9KowoM5cNQgGrFEcuSpsQ2e+GgaGHVCM/SL0"
+    "aUgR3xVrbw9B59UxZQ8a9NFrwn9pNuUenKMfMX5N6NE5UWWL69wbQReTMmX3FfTEr8JfCkq5G4frEXRsgI7/DXry"
+    "utqps1CZae0pu8XUdbWNX8rdWnjQ7rPG1A21h3fKvWW38qzxz0/HbshYq1Lu1razRudk1W36psz0PLCd2nPWMH4/"
+    "HbfwrHGP3x2/qULRbmvPGv///lsqBbHeR9amZ43OYtWnmVvKVv+vgPdZ437/YPY35YMc65LVWQe5bBQ6AQlalj34"
+    "98fg/2LutpIhuGQKPWt0lqq6zN/WMNT4hbA/a+S5AhlZ9p3g84ILwQlBwyzo5QqwQdAgaICggSRBr1SADYIGQQME"
+    "DSQJ+lQF2CBoEDRA0ECSoFcrwAZBg6ABggaSBH26AmwQNAgaIGggSdBrFWCDoEHQAEEDSYJerwAbBA2CBggaSBL0"
+    "RgXYIGgQNEDQQJKgNyvABkGDoAGCBhL4E5a0Uw09oIrGAAAAAElFTkSuQmCC";
 
 void seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
     for (const DemoUser &user : demoUsers) {
@@ -79,6 +101,50 @@ void seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                                QStringLiteral("Sounds good. Agenda is in the shared folder."),
                                minutesAgo(12));
     homeserver.sendTextMessage(team, malee, QStringLiteral("รับทราบค่ะ"), minutesAgo(5));
+
+    // Formatted text, a picture and reactions, so the chat shows each kind of tile.
+    const QString agenda = homeserver.appendEvent(
+        team, somchai, QStringLiteral("m.room.message"),
+        QJsonObject{
+            {"msgtype", "m.text"},
+            {"body", "Agenda: 1. Release 2. Bugs - [ ] notes - [x] room"},
+            {"format", "org.matrix.custom.html"},
+            {"formatted_body",
+             "<p><strong>Agenda</strong> for <a href=\"https://matrix.to/#/@bob:localhost\">"
+             "Bob</a>:</p><ol><li>Release <code>v0.2</code></li><li><em>Bugs</em></li></ol>"
+             "<ul><li class=\"task-list-item\"><input type=\"checkbox\"> notes</li>"
+             "<li class=\"task-list-item\"><input type=\"checkbox\" checked=\"true\"> room"
+             "</li></ul><span data-mx-color=\"#2B63E6\">see you</span>"}},
+        std::nullopt, minutesAgo(4));
+    const QString photo = homeserver.appendEvent(
+        team, bob, QStringLiteral("m.room.message"),
+        QJsonObject{{"msgtype", "m.image"},
+                    {"body", "whiteboard.png"},
+                    {"url", "mxc://localhost/demo-whiteboard"},
+                    {"info", QJsonObject{{"w", 240}, {"h", 160}, {"mimetype", "image/png"}}}},
+        std::nullopt, minutesAgo(3));
+    for (const auto &[sender, target, key] :
+         {std::tuple{alice, agenda, "👍"}, std::tuple{bob, agenda, "👍"},
+          std::tuple{malee, agenda, "👍"}, std::tuple{alice, photo, "🎉"}}) {
+        homeserver.appendEvent(
+            team, sender, QStringLiteral("m.reaction"),
+            QJsonObject{{"m.relates_to", QJsonObject{{"rel_type", "m.annotation"},
+                                                     {"event_id", target},
+                                                     {"key", QString::fromUtf8(key)}}}},
+            std::nullopt, minutesAgo(2));
+    }
+}
+
+// The homeserver's media repository, serving the demo picture for every file.
+void serveDemoMedia(FakeHomeserver &homeserver) {
+    const QByteArray picture = QByteArray::fromBase64(demoPictureBase64);
+    for (const char *kind : {"download", "thumbnail"}) {
+        homeserver.routeAuthed(
+            "GET", QStringLiteral("/_matrix/client/v1/media/%1/{server}/{mediaId}").arg(kind),
+            [picture](const zv::testing::RecordedRequest &, const zv::testing::FakeSession &) {
+                return zv::testing::ScriptedResponse::raw(picture, "image/png");
+            });
+    }
 }
 
 } // namespace
@@ -127,6 +193,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     seed(homeserver, company);
+    serveDemoMedia(homeserver);
     // Company calls of signed-in accounts carry OpenID tokens of this homeserver.
     company.setOpenIdVerifier(
         [&homeserver](const QString &token) { return homeserver.openIdUserId(token); });

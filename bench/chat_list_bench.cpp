@@ -1,0 +1,255 @@
+// The chat list of an account with 1,000 rooms: the rows built from a client loaded from
+// its store, one rebuild after a sync update, and the memory the rows take.
+
+#include "api/network_http_client.h"
+#include "app/settings_store.h"
+#include "bench_support.h"
+#include "client/client.h"
+#include "client/in_memory_credential_store.h"
+#include "client/open_client_database.h"
+#include "client/recording_plain_notifier.h"
+#include "pages/chat_list/chat_list_controller.h"
+#include "room/room.h"
+#include "support/fake_homeserver.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <qcorotask.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace zv;
+using bench::peakMegabytes;
+
+namespace {
+
+int roomCount = 1'000;
+qint64 timestamp = 1'700'000'000'000;
+
+// The current resident memory, from /proc.
+double residentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+QJsonObject event(const QString &type, const QString &sender, const QJsonObject &content,
+                  const QString &id, std::optional<QString> stateKey = std::nullopt) {
+    QJsonObject json{{QStringLiteral("type"), type},
+                     {QStringLiteral("sender"), sender},
+                     {QStringLiteral("content"), content},
+                     {QStringLiteral("event_id"), id},
+                     {QStringLiteral("origin_server_ts"), timestamp += 1000}};
+    if (stateKey) {
+        json.insert(QStringLiteral("state_key"), *stateKey);
+    }
+    return json;
+}
+
+QJsonObject member(const QString &userId, const QString &name, const QString &id) {
+    return event(QStringLiteral("m.room.member"), userId,
+                 QJsonObject{{QStringLiteral("membership"), QStringLiteral("join")},
+                             {QStringLiteral("displayname"), name}},
+                 id, userId);
+}
+
+// Groups, direct chats, favourites, archived and tagged rooms, each with members, a few
+// messages, receipts and unread counts.
+SyncUpdate account(int count) {
+    QJsonObject join;
+    QJsonObject direct;
+    for (int i = 0; i < count; ++i) {
+        const QString roomId = QStringLiteral("!room%1:localhost").arg(i);
+        const QString other = QStringLiteral("@user%1:localhost").arg(i % 200);
+        const bool isDirect = i % 4 == 0;
+        QJsonArray state{
+            member(QStringLiteral("@alice:localhost"), QStringLiteral("Alice"),
+                   QStringLiteral("$m%1a").arg(i)),
+            member(other, QStringLiteral("User %1").arg(i % 200), QStringLiteral("$m%1b").arg(i))};
+        if (!isDirect) {
+            state.append(event(
+                QStringLiteral("m.room.name"), other,
+                QJsonObject{{QStringLiteral("name"), QStringLiteral("Project group %1").arg(i)}},
+                QStringLiteral("$n%1").arg(i), QString()));
+        } else {
+            QJsonArray rooms = direct.value(other).toArray();
+            rooms.append(roomId);
+            direct.insert(other, rooms);
+        }
+        QJsonArray timeline;
+        for (int m = 0; m < 3; ++m) {
+            const QString sender =
+                m == 2 && i % 3 == 0 ? QStringLiteral("@alice:localhost") : other;
+            timeline.append(event(
+                QStringLiteral("m.room.message"), sender,
+                QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
+                            {QStringLiteral("body"),
+                             QStringLiteral("Message %1 in room %2 with some text").arg(m).arg(i)}},
+                QStringLiteral("$e%1-%2").arg(i).arg(m)));
+        }
+        QJsonObject tags;
+        if (i % 50 == 1) {
+            tags.insert(QStringLiteral("m.favourite"),
+                        QJsonObject{{QStringLiteral("order"), (i % 10) / 10.0}});
+        }
+        if (i % 33 == 2) {
+            tags.insert(QStringLiteral("com.zavivari.archived"), QJsonObject());
+        }
+        if (i % 20 == 3) {
+            tags.insert(QStringLiteral("u.Work"), QJsonObject());
+        }
+        const QString lastId = QStringLiteral("$e%1-2").arg(i);
+        QJsonObject room{
+            {QStringLiteral("state"), QJsonObject{{QStringLiteral("events"), state}}},
+            {QStringLiteral("timeline"), QJsonObject{{QStringLiteral("events"), timeline}}},
+            {QStringLiteral("unread_notifications"),
+             QJsonObject{{QStringLiteral("notification_count"), i % 7},
+                         {QStringLiteral("highlight_count"), i % 11 == 0 ? 1 : 0}}},
+            {QStringLiteral("ephemeral"),
+             QJsonObject{
+                 {QStringLiteral("events"),
+                  QJsonArray{QJsonObject{
+                      {QStringLiteral("type"), QStringLiteral("m.receipt")},
+                      {QStringLiteral("content"),
+                       QJsonObject{
+                           {lastId,
+                            QJsonObject{{QStringLiteral("m.read"),
+                                         QJsonObject{{other, QJsonObject{{QStringLiteral("ts"),
+                                                                          timestamp}}}}}}}}}}}}}},
+        };
+        if (!tags.isEmpty()) {
+            room.insert(QStringLiteral("account_data"),
+                        QJsonObject{{QStringLiteral("events"),
+                                     QJsonArray{QJsonObject{
+                                         {QStringLiteral("type"), QStringLiteral("m.tag")},
+                                         {QStringLiteral("content"),
+                                          QJsonObject{{QStringLiteral("tags"), tags}}}}}}});
+        }
+        join.insert(roomId, room);
+    }
+    return SyncUpdate::fromJson(QJsonObject{
+        {QStringLiteral("next_batch"), QStringLiteral("s1")},
+        {QStringLiteral("rooms"), QJsonObject{{QStringLiteral("join"), join}}},
+        {QStringLiteral("account_data"),
+         QJsonObject{{QStringLiteral("events"),
+                      QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("m.direct")},
+                                             {QStringLiteral("content"), direct}}}}}}});
+}
+
+SyncUpdate oneMessage(int room) {
+    const QJsonObject joined{
+        {QStringLiteral("timeline"),
+         QJsonObject{
+             {QStringLiteral("events"),
+              QJsonArray{event(QStringLiteral("m.room.message"), QStringLiteral("@user1:localhost"),
+                               QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
+                                           {QStringLiteral("body"), QStringLiteral("news")}},
+                               QStringLiteral("$new%1").arg(room))}}}}};
+    return SyncUpdate::fromJson(QJsonObject{
+        {QStringLiteral("next_batch"), QStringLiteral("s2")},
+        {QStringLiteral("rooms"),
+         QJsonObject{{QStringLiteral("join"),
+                      QJsonObject{{QStringLiteral("!room%1:localhost").arg(room), joined}}}}}});
+}
+
+std::unique_ptr<Client> makeClient(std::unique_ptr<ClientDatabase> database) {
+    ClientOptions options;
+    options.httpClient = std::make_shared<NetworkHttpClient>();
+    return std::make_unique<Client>(QStringLiteral("bench"), std::move(database), options);
+}
+
+QCoro::Task<void> apply(Client &client, const SyncUpdate &update) {
+    Client *owner = &client;
+    auto store = [owner, &update](StoreTransaction &t) -> QCoro::Task<void> {
+        co_await owner->handleSync(update, std::nullopt, &t);
+    };
+    co_await client.database().transaction(std::move(store));
+}
+
+double median(QList<qint64> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0.0 : double(values[values.size() / 2]) / 1000.0;
+}
+
+QCoro::Task<void> run(QTemporaryDir &dir) {
+    ClientDatabaseEnvironment environment;
+    environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
+    environment.notifier = std::make_shared<RecordingPlainNotifier>();
+    environment.supportDirectory = dir.path();
+    environment.temporaryDirectory = dir.path();
+    // A signed-in account whose rooms are in its store, opened again as at a start.
+    testing::FakeHomeserver homeserver;
+    const QString user = QStringLiteral("@alice:localhost");
+    homeserver.addUser(user, QStringLiteral("pw"));
+    const testing::FakeSession session = homeserver.createSession(user, QStringLiteral("DEV"));
+    {
+        auto database = co_await openClientDatabase(QStringLiteral("bench"), environment);
+        co_await database->insertClient(homeserver.baseUrl().toString(), session.accessToken, {},
+                                        {}, user, session.deviceId, {}, QStringLiteral("s1"), {},
+                                        {});
+        auto client = makeClient(std::move(database));
+        co_await apply(*client, account(roomCount));
+        co_await client->dispose();
+    }
+    auto settings = co_await SettingsStore::open(dir.filePath(QStringLiteral("settings.json")));
+    auto client = makeClient(co_await openClientDatabase(QStringLiteral("bench"), environment));
+    ClientInitParameters parameters;
+    parameters.waitForFirstSync = false;
+    co_await client->init(parameters);
+    client->setBackgroundSync(false);
+    co_await client->abortSync();
+    if (client->rooms.size() != roomCount || !client->prevBatch()) {
+        throw Exception(QStringLiteral("The benchmark account was not loaded"));
+    }
+    std::shared_ptr<Client> shared(client.get(), [](Client *) {});
+
+    const double before = residentMegabytes();
+    QElapsedTimer timer;
+    timer.start();
+    ChatListEnvironment pageEnvironment;
+    pageEnvironment.store = settings.get();
+    auto page = std::make_unique<ChatListController>(std::move(pageEnvironment));
+    page->setClient(shared);
+    const qint64 buildUs = timer.nsecsElapsed() / 1000;
+    const double after = residentMegabytes();
+    const qsizetype rows = page->model().rows().size();
+
+    QList<qint64> rebuildUs;
+    for (int i = 0; i < 30; ++i) {
+        co_await apply(*client, oneMessage(i * 7 % roomCount));
+        timer.restart();
+        page->rebuild();
+        rebuildUs.append(timer.nsecsElapsed() / 1000);
+    }
+    std::printf("chat list of %d rooms (%lld rows): built from the loaded client in %.2f ms; one "
+                "rebuild after a sync update: median %.2f ms, max %.2f ms (%lld runs); rows and "
+                "page took %.1f MB resident; peak memory %.1f MB\n",
+                roomCount, static_cast<long long>(rows), double(buildUs) / 1000.0,
+                median(rebuildUs),
+                double(*std::max_element(rebuildUs.begin(), rebuildUs.end())) / 1000.0,
+                static_cast<long long>(rebuildUs.size()), after - before, peakMegabytes());
+    page.reset();
+    co_await client->dispose();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    // Another room count: bench_chat_list 5000
+    if (argc > 1) {
+        roomCount = std::max(1, QString::fromLocal8Bit(argv[1]).toInt());
+    }
+    return bench::runBenchmark(app, run);
+}

@@ -1,0 +1,179 @@
+// The chat page's timeline view over a room of 5,000 stored events, scrolled from the newest
+// message to the oldest offscreen: each step moves the list by 300 pixels and renders one
+// frame; the frame times (layout, delegate creation and drawing) are printed.
+
+#include "api/network_http_client.h"
+#include "bench_support.h"
+#include "client/client.h"
+#include "client/in_memory_credential_store.h"
+#include "client/open_client_database.h"
+#include "client/recording_plain_notifier.h"
+#include "pages/chat/chat_page_controller.h"
+#include "room/room.h"
+#include "room/timeline.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSGRendererInterface>
+#include <QTemporaryDir>
+#include <qcorosignal.h>
+#include <qcorotask.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace zv;
+using bench::peakMegabytes;
+
+namespace {
+
+int eventCount = 5'000;
+const QString roomId = QStringLiteral("!bench:localhost");
+
+std::shared_ptr<Client> makeClient(std::unique_ptr<ClientDatabase> database) {
+    ClientOptions options;
+    options.httpClient = std::make_shared<NetworkHttpClient>();
+    return std::make_shared<Client>(QStringLiteral("bench"), std::move(database), options);
+}
+
+// Messages of varying length from 20 senders, a minute apart, with a join now and then.
+SyncUpdate roomWithEvents(int count) {
+    QJsonArray events;
+    for (int i = 0; i < count; ++i) {
+        const qint64 ts = 1'700'000'000'000 + qint64(i) * 60'000;
+        if (i % 97 == 0) {
+            const QString user = QStringLiteral("@user%1:localhost").arg(i % 20);
+            events.append(
+                QJsonObject{{QStringLiteral("type"), QStringLiteral("m.room.member")},
+                            {QStringLiteral("event_id"), QStringLiteral("$event%1").arg(i)},
+                            {QStringLiteral("sender"), user},
+                            {QStringLiteral("state_key"), user},
+                            {QStringLiteral("origin_server_ts"), ts},
+                            {QStringLiteral("content"),
+                             QJsonObject{{QStringLiteral("membership"), QStringLiteral("join")}}}});
+            continue;
+        }
+        QString body = QStringLiteral("Message number %1 of the benchmark room").arg(i);
+        for (int k = 0; k < i % 5; ++k) {
+            body += QStringLiteral(" with some **more** words to wrap the bubble");
+        }
+        events.append(
+            QJsonObject{{QStringLiteral("type"), QStringLiteral("m.room.message")},
+                        {QStringLiteral("event_id"), QStringLiteral("$event%1").arg(i)},
+                        {QStringLiteral("sender"), QStringLiteral("@user%1:localhost").arg(i % 20)},
+                        {QStringLiteral("origin_server_ts"), ts},
+                        {QStringLiteral("content"),
+                         QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
+                                     {QStringLiteral("body"), body}}}});
+    }
+    const QJsonObject room{
+        {QStringLiteral("timeline"), QJsonObject{{QStringLiteral("events"), events}}}};
+    return SyncUpdate::fromJson(
+        QJsonObject{{QStringLiteral("next_batch"), QStringLiteral("s1")},
+                    {QStringLiteral("rooms"),
+                     QJsonObject{{QStringLiteral("join"), QJsonObject{{roomId, room}}}}}});
+}
+
+double percentile(QList<double> values, double p) {
+    if (values.isEmpty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[std::min<qsizetype>(values.size() - 1, qsizetype(p * double(values.size())))];
+}
+
+QCoro::Task<void> run(QTemporaryDir &dir) {
+    ClientDatabaseEnvironment environment;
+    environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
+    environment.notifier = std::make_shared<RecordingPlainNotifier>();
+    environment.supportDirectory = dir.path();
+    environment.temporaryDirectory = dir.path();
+    auto client = makeClient(co_await openClientDatabase(QStringLiteral("bench"), environment));
+    {
+        const SyncUpdate update = roomWithEvents(eventCount);
+        Client *owner = client.get();
+        auto store = [owner, &update](StoreTransaction &t) -> QCoro::Task<void> {
+            co_await owner->handleSync(update, std::nullopt, &t);
+        };
+        co_await client->database().transaction(std::move(store));
+    }
+
+    ChatPageEnvironment pageEnvironment;
+    pageEnvironment.client = client;
+    auto page = std::make_unique<ChatPageController>(pageEnvironment, roomId);
+    co_await page->waitUntilLoaded();
+    QElapsedTimer timer;
+    timer.start();
+    while (page->timeline() && !page->timeline()->storeHistoryExhausted) {
+        page->requestHistory();
+        while (page->model().requestingHistory()) {
+            co_await qCoro(&page->model(), &TimelineModel::pagingChanged);
+        }
+    }
+    const qint64 loadMs = timer.elapsed();
+    const double loadedMegabytes = peakMegabytes();
+
+    QQmlEngine engine;
+    QQuickView view(&engine, nullptr);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(800, 900);
+    view.setInitialProperties(
+        {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(page.get())}});
+    const QString source = qEnvironmentVariable("ZV_BENCH_VIEW");
+    view.setSource(source.isEmpty()
+                       ? QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/pages/ChatTimelineView.qml"))
+                       : QUrl::fromLocalFile(source));
+    if (view.status() != QQuickView::Ready || !view.rootObject()) {
+        throw Exception(QStringLiteral("The timeline view did not load"));
+    }
+    view.show();
+    QQuickItem *list = view.rootObject();
+    timer.restart();
+    view.grabWindow();
+    const double firstFrameMs = double(timer.nsecsElapsed()) / 1e6;
+
+    QList<double> frames;
+    const qreal top = list->property("originY").toReal();
+    for (int step = 0; step < 100'000; ++step) {
+        const qreal y = list->property("contentY").toReal();
+        if (list->property("atYBeginning").toBool() || y <= top) {
+            break;
+        }
+        timer.restart();
+        list->setProperty("contentY", std::max(top, y - 300));
+        QCoreApplication::processEvents();
+        if (!qEnvironmentVariableIsSet("ZV_BENCH_NO_RENDER")) {
+            view.grabWindow();
+        }
+        frames.append(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("timeline view over %d events (%d rows): paged in from the store in %lld ms; "
+                "first frame %.2f ms; %lld scroll frames of 300 px: median %.2f ms, p95 %.2f ms, "
+                "worst %.2f ms; peak memory %.1f MB after paging, %.1f MB in all\n",
+                eventCount, page->model().count(), static_cast<long long>(loadMs), firstFrameMs,
+                static_cast<long long>(frames.size()), percentile(frames, 0.5),
+                percentile(frames, 0.95), percentile(frames, 1.0), loadedMegabytes,
+                peakMegabytes());
+    page->close();
+    page.reset();
+    co_await client->dispose();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    // Another event count: bench_timeline_scroll 20000
+    if (argc > 1) {
+        eventCount = std::max(1, QString::fromLocal8Bit(argv[1]).toInt());
+    }
+    return bench::runBenchmark(app, run);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/l10n.h"
+
+#include <QObject>
+#include <QString>
+
+namespace zv {
+
+// What the About dialog shows: the app's name, its version with the build number, and a
+// way to its source code on the product's help page.
+class AboutAppDialog : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString applicationName READ applicationName CONSTANT)
+    Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    Q_PROPERTY(QString sourceCodeLabel READ sourceCodeLabel CONSTANT)
+    Q_PROPERTY(QString closeLabel READ closeLabel CONSTANT)
+
+public:
+    AboutAppDialog(QString version, QString buildNumber, QString helpPageUrl, const L10n &strings,
+                   QObject *parent = nullptr);
+
+    QString applicationName() const { return QStringLiteral("ZaviVari"); }
+    // "1.4.0 (212)".
+    QString versionText() const;
+    QString sourceCodeLabel() const { return strings_.text(L10nKey::sourceCode); }
+    QString closeLabel() const { return strings_.text(L10nKey::close); }
+    // The help page at its source-code anchor.
+    QString sourceCodeUrl() const;
+
+    Q_INVOKABLE void openSourceCode();
+    Q_INVOKABLE void close();
+
+signals:
+    void sourceCodeRequested(const QString &url);
+    void closed();
+
+private:
+    QString version_;
+    QString buildNumber_;
+    QString helpPageUrl_;
+    const L10n &strings_;
+};
+
+} // namespace zv

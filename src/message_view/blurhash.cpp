@@ -1,0 +1,121 @@
+#include "message_view/blurhash.h"
+
+#include <QUrl>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+namespace {
+
+constexpr std::string_view base83Digits =
+    "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz#$%*+,-.:;=?@[]^_{|}~";
+
+// -1 for a text with a character outside the alphabet.
+int decode83(QStringView text) {
+    int value = 0;
+    for (const QChar c : text) {
+        const size_t digit =
+            c.unicode() < 128 ? base83Digits.find(char(c.unicode())) : std::string_view::npos;
+        if (digit == std::string_view::npos) {
+            return -1;
+        }
+        value = value * 83 + int(digit);
+    }
+    return value;
+}
+
+float srgbToLinear(int value) {
+    const float v = float(value) / 255.0f;
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+}
+
+int linearToSrgb(float value) {
+    const float v = std::clamp(value, 0.0f, 1.0f);
+    const float s = v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+    return int(std::lround(s * 255.0f));
+}
+
+float signedPow(float value, float exponent) {
+    return std::copysign(std::pow(std::abs(value), exponent), value);
+}
+
+} // namespace
+
+QImage decodeBlurhash(const QString &hash, int width, int height) {
+    if (hash.size() < 6 || width < 1 || height < 1 || width > 512 || height > 512) {
+        return {};
+    }
+    const int sizeFlag = decode83(QStringView(hash).left(1));
+    if (sizeFlag < 0) {
+        return {};
+    }
+    const int columns = sizeFlag % 9 + 1;
+    const int rows = sizeFlag / 9 + 1;
+    if (hash.size() != 4 + 2 * columns * rows) {
+        return {};
+    }
+    const int quantisedMax = decode83(QStringView(hash).mid(1, 1));
+    const int dc = decode83(QStringView(hash).mid(2, 4));
+    if (quantisedMax < 0 || dc < 0) {
+        return {};
+    }
+    const float maxValue = float(quantisedMax + 1) / 166.0f;
+
+    std::vector<std::array<float, 3>> colours(size_t(columns * rows));
+    colours[0] = {srgbToLinear(dc >> 16), srgbToLinear((dc >> 8) & 255), srgbToLinear(dc & 255)};
+    for (int i = 1; i < columns * rows; ++i) {
+        const int ac = decode83(QStringView(hash).mid(4 + 2 * i, 2));
+        if (ac < 0) {
+            return {};
+        }
+        const auto component = [maxValue](int q) {
+            return signedPow((float(q) - 9.0f) / 9.0f, 2.0f) * maxValue;
+        };
+        colours[size_t(i)] = {component(ac / (19 * 19)), component((ac / 19) % 19),
+                              component(ac % 19)};
+    }
+
+    QImage image(width, height, QImage::Format_RGB32);
+    constexpr float pi = std::numbers::pi_v<float>;
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            std::array<float, 3> pixel{0, 0, 0};
+            for (int j = 0; j < rows; ++j) {
+                const float cy = std::cos(pi * float(y * j) / float(height));
+                for (int i = 0; i < columns; ++i) {
+                    const float basis = std::cos(pi * float(x * i) / float(width)) * cy;
+                    const auto &colour = colours[size_t(i + j * columns)];
+                    pixel[0] += colour[0] * basis;
+                    pixel[1] += colour[1] * basis;
+                    pixel[2] += colour[2] * basis;
+                }
+            }
+            line[x] = qRgb(linearToSrgb(pixel[0]), linearToSrgb(pixel[1]), linearToSrgb(pixel[2]));
+        }
+    }
+    return image;
+}
+
+BlurhashImageProvider::BlurhashImageProvider()
+    : QQuickImageProvider(QQuickImageProvider::Image) {}
+
+QImage BlurhashImageProvider::requestImage(const QString &id, QSize *size,
+                                           const QSize &requestedSize) {
+    // The blur has no detail to lose: a small picture stretched over the tile is enough.
+    const int width = requestedSize.width() > 0 ? std::min(requestedSize.width(), 64) : 32;
+    const int height = requestedSize.height() > 0 ? std::min(requestedSize.height(), 64) : 32;
+    QImage image = decodeBlurhash(QUrl::fromPercentEncoding(id.toUtf8()), width, height);
+    if (size) {
+        *size = image.size();
+    }
+    return image;
+}
+
+} // namespace zv

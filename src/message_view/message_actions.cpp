@@ -1,0 +1,143 @@
+#include "message_view/message_actions.h"
+
+#include "api/exception.h"
+#include "api/logger.h"
+#include "client/client.h"
+#include "room/room.h"
+#include "room/timeline.h"
+
+#include <QJsonObject>
+#include <QTextBoundaryFinder>
+
+namespace zv {
+
+namespace {
+
+const QString annotation = QStringLiteral("m.annotation");
+const QString relatesTo = QStringLiteral("m.relates_to");
+
+} // namespace
+
+QList<ReactionGroup> reactionGroups(const Event &event, const Timeline &timeline) {
+    QList<ReactionGroup> groups;
+    Room *room = timeline.room;
+    const QString ownUserId =
+        room && room->client && room->client->userID() ? *room->client->userID() : QString();
+    for (const Event &reaction : event.relatedEvents(timeline, annotation)) {
+        if (reaction.isRedacted()) {
+            continue;
+        }
+        const QJsonValue key =
+            reaction.content.value(relatesTo).toObject().value(QStringLiteral("key"));
+        if (!key.isString()) {
+            Logger::instance().warning(
+                QStringLiteral("Expected \"String\" in event content for the key \"key\", got "
+                               "something else"));
+            continue;
+        }
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const ReactionGroup &g) { return g.key == key.toString(); });
+        if (group == groups.end()) {
+            groups.append(ReactionGroup{key.toString(), 0, false, {}, std::nullopt});
+            group = std::prev(groups.end());
+        }
+        ++group->count;
+        group->reactors.append(room ? room->memberOrPlaceholder(reaction.sender)
+                                    : RoomMember::fromProfile(reaction.sender, nullptr));
+        if (reaction.sender == ownUserId) {
+            group->reactedByMe = true;
+            // Until the server has it, the reaction has no id a redaction could name.
+            if (isSent(reaction.status)) {
+                group->ownReactionEventId = reaction.eventId;
+            }
+        }
+    }
+    std::stable_sort(
+        groups.begin(), groups.end(),
+        [](const ReactionGroup &a, const ReactionGroup &b) { return a.count > b.count; });
+    return groups;
+}
+
+QString reactionChipLabel(const QString &key) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, key);
+    QList<qsizetype> boundaries;
+    while (finder.toNextBoundary() >= 0) {
+        boundaries.append(finder.position());
+    }
+    if (boundaries.size() <= 10) {
+        return key;
+    }
+    return key.left(boundaries[8]) + QStringLiteral("…");
+}
+
+QCoro::Task<std::optional<QString>> sendReaction(Room &room, QString eventId, QString key) {
+    const QJsonObject content{{relatesTo, QJsonObject{{QStringLiteral("rel_type"), annotation},
+                                                      {QStringLiteral("event_id"), eventId},
+                                                      {QStringLiteral("key"), key}}}};
+    SendEventOptions options;
+    options.type = QStringLiteral("m.reaction");
+    co_return co_await room.sendEvent(content, options);
+}
+
+QCoro::Task<std::optional<QString>> redactEvent(Room &room, QString eventId) {
+    Client *client = room.client;
+    if (!client) {
+        throw Exception(QStringLiteral("A room without a client cannot redact"));
+    }
+    const QString txid = client->generateUniqueTransactionId();
+    co_return co_await client->redactEvent(room.id, eventId, txid);
+}
+
+QCoro::Task<void> toggleReaction(Room &room, QString eventId, ReactionGroup group) {
+    if (group.reactedByMe) {
+        if (group.ownReactionEventId) {
+            co_await redactEvent(room, *group.ownReactionEventId);
+        }
+        co_return;
+    }
+    co_await sendReaction(room, eventId, group.key);
+}
+
+QCoro::Task<std::optional<QString>> resendEvent(Room &room, Event event) {
+    if (event.status != EventStatus::error) {
+        throw Exception(QStringLiteral("Only a failed event can be sent again"));
+    }
+    SendEventOptions options;
+    options.type = event.type;
+    options.txid = event.transactionId().value_or(event.eventId);
+    co_return co_await room.sendEvent(event.content, options);
+}
+
+QCoro::Task<void> cancelSend(Room &room, Event event) {
+    if (event.status != EventStatus::error) {
+        throw Exception(QStringLiteral("Only a failed event can be deleted before it is sent"));
+    }
+    Client *client = room.client;
+    if (!client) {
+        co_return;
+    }
+    const QString id = event.transactionId().value_or(event.eventId);
+    co_await client->database().removeEvent(id, room.id);
+    client->onSendCancelled.add(id);
+}
+
+QCoro::Task<void> toggleTask(Room &room, QString eventId, RenderedTask task) {
+    if (task.relationEventId) {
+        co_await redactEvent(room, *task.relationEventId);
+        co_return;
+    }
+    const QJsonObject content{{relatesTo, QJsonObject{{QStringLiteral("event_id"), eventId},
+                                                      {QStringLiteral("checkbox_id"), task.number},
+                                                      {QStringLiteral("rel_type"),
+                                                       QStringLiteral("im.zavivari.checkboxes")}}}};
+    SendEventOptions options;
+    options.type = QStringLiteral("m.reaction");
+    co_await room.sendEvent(content, options);
+}
+
+QList<Event> checkboxRelations(const Event &event, const Timeline &timeline) {
+    return event.relatedEvents(timeline, QStringLiteral("im.zavivari.checkboxes")) +
+           event.relatedEvents(timeline, QStringLiteral("im.dolbexchat.checkboxes"));
+}
+
+} // namespace zv

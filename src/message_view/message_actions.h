@@ -1,0 +1,53 @@
+#pragma once
+
+#include "message_view/formatted_message_renderer.h"
+#include "room/event.h"
+#include "room/room_member.h"
+
+#include <QList>
+#include <QString>
+#include <qcorotask.h>
+
+#include <optional>
+
+namespace zv {
+
+class Room;
+class Timeline;
+
+// The reactions of one key on one event.
+struct ReactionGroup {
+    QString key;
+    int count = 0;
+    bool reactedByMe = false;
+    QList<RoomMember> reactors;
+    // The own annotation with this key, which a tap on the chip removes.
+    std::optional<QString> ownReactionEventId;
+};
+
+// Larger counts first; equal counts in the order their keys first occur.
+QList<ReactionGroup> reactionGroups(const Event &event, const Timeline &timeline);
+
+// A text key of more than 10 user-perceived characters shows its first 9 and "…".
+QString reactionChipLabel(const QString &key);
+
+QCoro::Task<std::optional<QString>> sendReaction(Room &room, QString eventId, QString key);
+// The redaction's event id.
+QCoro::Task<std::optional<QString>> redactEvent(Room &room, QString eventId);
+
+// Removes the own reaction of the group, else adds one.
+QCoro::Task<void> toggleReaction(Room &room, QString eventId, ReactionGroup group);
+
+// Sends a failed event again under its transaction id.
+QCoro::Task<std::optional<QString>> resendEvent(Room &room, Event event);
+// Drops a message whose sending failed from the room and its open timelines; a message
+// that went out (or is still going) is refused.
+QCoro::Task<void> cancelSend(Room &room, Event event);
+
+// Ticks a task item by relating to it, or unticks it by redacting the own relation.
+QCoro::Task<void> toggleTask(Room &room, QString eventId, RenderedTask task);
+
+// The events ticking task items of the event, of either relation type.
+QList<Event> checkboxRelations(const Event &event, const Timeline &timeline);
+
+} // namespace zv

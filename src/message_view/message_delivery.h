@@ -1,0 +1,39 @@
+#pragma once
+
+#include "room/event.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace zv {
+
+class Timeline;
+
+// The icon of a message's time badge.
+enum class DeliveryIcon { none, clock, oneTick, twoTicks, error };
+
+// Whether the user id is the bot of a linked system (those receipts say nothing about
+// the partner having read a message).
+using LinkedSystemBotTest = std::function<bool(const QString &userId)>;
+
+// Whether an own sent message counts as read by the others in the room.
+bool isReadByOthers(const Event &event, const Timeline &timeline,
+                    const LinkedSystemBotTest &isLinkedSystemBot = {},
+                    const QDateTime &now = QDateTime::currentDateTimeUtc());
+
+DeliveryIcon deliveryIcon(const Event &event, const Timeline &timeline, bool own,
+                          const LinkedSystemBotTest &isLinkedSystemBot = {},
+                          const QDateTime &now = QDateTime::currentDateTimeUtc());
+
+struct BadgeTexts {
+    QString edited;
+    QString failed;
+};
+
+// "(edited)", the time ("HH:mm", or the date and "HH:mm:ss" with fullTime) and the failure
+// text, as far as they apply, joined by a space.
+QString badgeText(const Event &event, bool edited, bool fullTime, const QLocale &locale,
+                  const BadgeTexts &texts);
+
+} // namespace zv

@@ -1,0 +1,561 @@
+#include "message_view/message_display.h"
+
+#include "api/async.h"
+#include "api/logger.h"
+#include "app/app_setting.h"
+#include "app/l10n.h"
+#include "client/client.h"
+#include "message_view/bubble_geometry.h"
+#include "message_view/image_size.h"
+#include "message_view/link_detection.h"
+#include "message_view/message_actions.h"
+#include "message_view/message_delivery.h"
+#include "message_view/message_item_kind.h"
+#include "message_view/mxc_media.h"
+#include "message_view/url_preview_cache.h"
+#include "room/event_texts.h"
+#include "room/room.h"
+#include "room/room_kinds.h"
+#include "room/room_permissions.h"
+#include "room/timeline.h"
+#include "room/timeline_display.h"
+
+#include <QJsonArray>
+#include <QLocale>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace zv {
+
+namespace {
+
+bool isLinkedSystemBot(const QString &userId) {
+    return linkedSystemOfBot(userId) != nullptr;
+}
+
+const QString relatesTo = QStringLiteral("m.relates_to");
+const QString defaultBlurhash = QStringLiteral("LEHV6nWB2yk8pyo0adR*.7kCMdnj");
+
+QString iconName(DeliveryIcon icon) {
+    switch (icon) {
+    case DeliveryIcon::none:
+        return QStringLiteral("none");
+    case DeliveryIcon::clock:
+        return QStringLiteral("clock");
+    case DeliveryIcon::oneTick:
+        return QStringLiteral("oneTick");
+    case DeliveryIcon::twoTicks:
+        return QStringLiteral("twoTicks");
+    case DeliveryIcon::error:
+        return QStringLiteral("error");
+    }
+    return QStringLiteral("none");
+}
+
+QString senderName(const Event &event) {
+    if (!event.room) {
+        return event.sender;
+    }
+    return displayName(event.room->memberOrPlaceholder(event.sender));
+}
+
+// The id of the event a reply quotes, or for a thread message its root.
+std::optional<QString> repliedToId(const Event &event) {
+    const QJsonObject relation = event.content.value(relatesTo).toObject();
+    const QJsonValue inReplyTo = relation.value(QStringLiteral("m.in_reply_to"))
+                                     .toObject()
+                                     .value(QStringLiteral("event_id"));
+    if (inReplyTo.isString()) {
+        return inReplyTo.toString();
+    }
+    if (event.relationType() == QLatin1String("m.thread")) {
+        return event.relatesToEventId();
+    }
+    return std::nullopt;
+}
+
+bool isReply(const Event &event) {
+    return event.content.value(relatesTo).toObject().contains(QStringLiteral("m.in_reply_to"));
+}
+
+// One line of a quoted message: its plain text without the quote of what it replied to.
+QString quoteLine(const Event &event) {
+    QString text = plainTextBody(event);
+    if (isReply(event)) {
+        text = withoutReplyFallback(text);
+    }
+    return text.trimmed().replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+QString powerIcon(const Event &event) {
+    if (!event.room) {
+        return {};
+    }
+    const qint64 level = event.room->powerLevelOf(event.sender);
+    if (level >= 100) {
+        return QStringLiteral("admin");
+    }
+    return level >= 50 ? QStringLiteral("moderator") : QString();
+}
+
+QVariantList radiiList(const BubbleRadii &radii) {
+    return {radii.topLeft, radii.topRight, radii.bottomRight, radii.bottomLeft};
+}
+
+} // namespace
+
+MessageDisplay::MessageDisplay(QObject *parent)
+    : QObject(parent)
+    , strings_(&L10nEn::instance())
+    , renderHtml_(getSetting<bool>(AppSetting::renderHtml))
+    , maxLines_(getSetting<int>(AppSetting::messagePreviewMaxLines)) {}
+
+MessageDisplay::~MessageDisplay() = default;
+
+void MessageDisplay::setTimeline(std::shared_ptr<Timeline> timeline) {
+    timeline_ = std::move(timeline);
+    syncSubscription_.cancel();
+    rendered_.clear();
+    Room *room = timeline_ ? timeline_->room : nullptr;
+    if (room && room->client) {
+        const QString roomId = room->id;
+        // Receipts change the ticks without touching the timeline.
+        syncSubscription_ =
+            room->client->onSync.listen(this, [this, roomId](const SyncUpdate &update) {
+                if (!update.rooms || !update.rooms->join || !update.rooms->join->contains(roomId)) {
+                    return;
+                }
+                refresh();
+            });
+    }
+    refresh();
+}
+
+void MessageDisplay::setStrings(const L10n &strings) {
+    strings_ = &strings;
+    refresh();
+}
+
+void MessageDisplay::setRenderHtml(bool renderHtml) {
+    renderHtml_ = renderHtml;
+    refresh();
+}
+
+void MessageDisplay::refresh() {
+    ++revision_;
+    emit changed();
+}
+
+QString MessageDisplay::ownUserId() const {
+    Room *room = timeline_ ? timeline_->room : nullptr;
+    return room && room->client && room->client->userID() ? *room->client->userID() : QString();
+}
+
+std::optional<Event> MessageDisplay::find(const QString &eventId) const {
+    if (!timeline_ || eventId.isEmpty()) {
+        return std::nullopt;
+    }
+    for (const Event &event : timeline_->chunk.events) {
+        if (event.eventId == eventId || event.transactionId() == eventId) {
+            return event;
+        }
+    }
+    return std::nullopt;
+}
+
+QVariantMap MessageDisplay::item(const QString &eventId, const QString &olderEventId,
+                                 const QString &newerEventId, bool compactLight,
+                                 const QColor &textColor, const QColor &linkColor,
+                                 qreal maxWidth) const {
+    const std::optional<Event> found = find(eventId);
+    if (!found) {
+        return {{QStringLiteral("kind"), QStringLiteral("nothing")}};
+    }
+    const Event &event = *found;
+    QVariantMap result;
+    const MessageItemKind kind = messageItemKind(event);
+    result.insert(QStringLiteral("kind"), kind == MessageItemKind::bubble ? QStringLiteral("bubble")
+                                          : kind == MessageItemKind::infoRow
+                                              ? QStringLiteral("infoRow")
+                                              : QStringLiteral("nothing"));
+    if (kind != MessageItemKind::bubble) {
+        return result;
+    }
+    const Timeline &timeline = *timeline_;
+    const Event shown = event.displayVersion(timeline);
+    const bool own = !ownUserId().isEmpty() && event.sender == ownUserId();
+    const bool joinedAbove = joinsRun(find(olderEventId), event);
+    const bool joinedBelow = joinsRun(find(newerEventId), event);
+    const QString messageType = shown.messageType();
+    const bool sticker = event.type == QLatin1String("m.sticker");
+    const bool bare = sticker || messageType == QLatin1String("com.zavivari.case");
+    const bool direct = event.room && event.room->directChatPartnerId().has_value();
+    const bool groupChatOther = !own && !direct;
+    const bool edited = event.hasRelatedEvents(timeline, QStringLiteral("m.replace"));
+
+    result.insert(QStringLiteral("own"), own);
+    result.insert(QStringLiteral("joinedAbove"), joinedAbove);
+    result.insert(QStringLiteral("joinedBelow"), joinedBelow);
+    result.insert(QStringLiteral("radii"),
+                  radiiList(bubbleRadii(own, joinedAbove, joinedBelow, compactLight)));
+    result.insert(QStringLiteral("bare"), bare);
+    result.insert(QStringLiteral("tail"), !bare && !joinedBelow);
+    result.insert(QStringLiteral("failed"), event.status == EventStatus::error);
+    // A sent message can be answered by swiping it; the direction is the user's choice.
+    result.insert(QStringLiteral("canReply"),
+                  event.status == EventStatus::sent || event.status == EventStatus::synced);
+    result.insert(QStringLiteral("swipeRightToLeft"),
+                  getSetting<bool>(AppSetting::swipeRightToLeftToReply));
+    result.insert(QStringLiteral("showSender"), groupChatOther && !joinedAbove);
+    result.insert(QStringLiteral("avatarColumn"), groupChatOther);
+    result.insert(QStringLiteral("showAvatar"), groupChatOther && !joinedBelow);
+    result.insert(QStringLiteral("senderId"), event.sender);
+    result.insert(QStringLiteral("senderName"), senderName(event));
+    result.insert(QStringLiteral("powerIcon"), powerIcon(event));
+    if (event.room) {
+        const std::optional<QUrl> avatar =
+            event.room->memberOrPlaceholder(event.sender).avatarUrl();
+        result.insert(QStringLiteral("senderAvatarUrl"), avatar ? avatar->toString() : QString());
+    }
+    result.insert(QStringLiteral("reply"), reply(event));
+    result.insert(QStringLiteral("reactions"), reactions(event));
+
+    QString tile = QStringLiteral("text");
+    QVariantMap content;
+    if (event.type == QLatin1String("m.call.invite")) {
+        tile = QStringLiteral("iconText");
+        content.insert(QStringLiteral("text"), QStringLiteral("📞  ") + senderName(event) +
+                                                   strings_->text(L10nKey::messageStartedACall));
+    } else if (messageType == QLatin1String("m.bad.encrypted")) {
+        tile = QStringLiteral("undecryptable");
+        content.insert(QStringLiteral("text"), strings_->text(L10nKey::messageUnavailableRetry));
+    } else if (messageType == QLatin1String("m.image") || sticker) {
+        tile = sticker ? QStringLiteral("sticker") : QStringLiteral("image");
+        content = imageTile(shown, sticker);
+    } else {
+        content = textTile(shown, textColor, linkColor, maxWidth);
+    }
+    // Tiles that place the badge themselves; the others get it on a line below.
+    static const QSet<QString> badgeInside{
+        QStringLiteral("m.text"),           QStringLiteral("m.notice"), QStringLiteral("m.emote"),
+        QStringLiteral("m.none"),           QStringLiteral("m.image"),  QStringLiteral("m.video"),
+        QStringLiteral("com.zavivari.case")};
+    const bool inside = event.type == QLatin1String("org.matrix.msc4075.rtc.notification") ||
+                        ((event.type == QLatin1String("m.room.message") ||
+                          event.type == QLatin1String("m.room.encrypted")) &&
+                         badgeInside.contains(messageType));
+    result.insert(QStringLiteral("tile"), tile);
+    result.insert(QStringLiteral("content"), content);
+    result.insert(QStringLiteral("badgeBelow"), !inside);
+    result.insert(QStringLiteral("badge"), badge(event, own, edited, false));
+    result.insert(QStringLiteral("fullBadge"), badge(event, own, edited, true));
+    return result;
+}
+
+QVariantMap MessageDisplay::badge(const Event &event, bool own, bool edited, bool fullTime) const {
+    const QLocale locale(strings_->isThai() ? QLocale::Thai : QLocale::English);
+    const BadgeTexts texts{strings_->text(L10nKey::messageEdited),
+                           strings_->text(L10nKey::messageNotSent)};
+    Room *room = event.room;
+    const Clock *clock = room && room->client ? room->client->options().clock.get() : nullptr;
+    const QDateTime now = clock ? clock->now() : QDateTime::currentDateTimeUtc();
+    return {
+        {QStringLiteral("text"), badgeText(event, edited, fullTime, locale, texts)},
+        {QStringLiteral("icon"),
+         iconName(deliveryIcon(event, *timeline_, own, isLinkedSystemBot, now))},
+        {QStringLiteral("failed"), event.status == EventStatus::error},
+    };
+}
+
+QVariantList MessageDisplay::reactions(const Event &event) const {
+    QVariantList list;
+    for (const ReactionGroup &group : reactionGroups(event, *timeline_)) {
+        QVariantList names;
+        for (const RoomMember &member : group.reactors) {
+            names.append(displayName(member));
+        }
+        const std::optional<MxcUri> emoji = MxcUri::parse(group.key);
+        list.append(QVariantMap{
+            {QStringLiteral("key"), group.key},
+            {QStringLiteral("label"), emoji ? QString() : reactionChipLabel(group.key)},
+            {QStringLiteral("image"),
+             emoji ? RenderedImage{group.key, 20, 20, false}.source() : QString()},
+            {QStringLiteral("count"), group.count},
+            {QStringLiteral("reactedByMe"), group.reactedByMe},
+            {QStringLiteral("reactors"), names},
+        });
+    }
+    return list;
+}
+
+QVariantMap MessageDisplay::reply(const Event &event) const {
+    const std::optional<QString> target = repliedToId(event);
+    if (!target) {
+        return {};
+    }
+    QVariantMap quote{{QStringLiteral("eventId"), *target}};
+    if (const std::optional<Event> quoted = find(*target)) {
+        const Event shown = quoted->displayVersion(*timeline_);
+        quote.insert(QStringLiteral("senderName"), senderName(shown));
+        quote.insert(QStringLiteral("text"), quoteLine(shown));
+    } else {
+        // Until the target is found the quote names the replying user.
+        quote.insert(QStringLiteral("senderName"), senderName(event));
+        quote.insert(QStringLiteral("text"), QStringLiteral("..."));
+    }
+    return quote;
+}
+
+QVariantMap MessageDisplay::textTile(const Event &event, const QColor &textColor,
+                                     const QColor &linkColor, qreal maxWidth) const {
+    const bool html =
+        renderHtml_ &&
+        event.content.value(QStringLiteral("format")) == QLatin1String("org.matrix.custom.html") &&
+        event.content.value(QStringLiteral("formatted_body")).isString();
+    QString markup =
+        html ? event.content.value(QStringLiteral("formatted_body")).toString()
+             : plainBodyMarkup(isReply(event) ? withoutReplyFallback(body(event)) : body(event));
+    if (event.messageType() == QLatin1String("m.emote")) {
+        markup.prepend(QStringLiteral("* "));
+    }
+    Room *room = event.room;
+    FormattedMessageRenderer renderer;
+    renderer.textColor = textColor;
+    renderer.linkColor = linkColor;
+    renderer.maxImageSize = maxWidth > 0 ? maxWidth : renderer.maxImageSize;
+    renderer.shownSpoilers = shownSpoilers_.value(event.eventId);
+    renderer.openDetails = openDetails_.value(event.eventId);
+    renderer.checkboxRelations = checkboxRelations(event, *timeline_);
+    renderer.ownUserId = ownUserId();
+    renderer.canSendMessages = room && canSendMessages(*room);
+    renderer.memberOf = [room](const QString &userId) {
+        if (!room) {
+            return RenderedPill{userId, userId, std::nullopt};
+        }
+        const RoomMember member = room->memberOrPlaceholder(userId);
+        const std::optional<QUrl> avatar = member.avatarUrl();
+        return RenderedPill{userId, displayName(member),
+                            avatar ? std::optional(avatar->toString()) : std::nullopt};
+    };
+    FormattedMessage message = renderer.render(markup);
+    QVariantMap tile{
+        {QStringLiteral("richText"), message.richText},
+        {QStringLiteral("collapsible"), message.collapsed(maxLines_)},
+        {QStringLiteral("maxLines"), maxLines_},
+    };
+    if (room && room->client) {
+        const QString host =
+            room->client->homeserver ? room->client->homeserver->host() : QString();
+        const std::optional<QUrl> preview = LinkPreviewUrlCache::of(*room->client)
+                                                .linkPreviewUrlFor(event, false, renderHtml_, host);
+        tile.insert(QStringLiteral("linkPreviewUrl"), preview ? preview->toString() : QString());
+    }
+    rendered_.insert(event.eventId, std::move(message));
+    return tile;
+}
+
+QVariantMap MessageDisplay::imageTile(const Event &event, bool sticker) const {
+    const ImageTileSize size = imageTileSize(event.content, sticker);
+    const QJsonObject info = event.content.value(QStringLiteral("info")).toObject();
+    const QString url = event.content.value(QStringLiteral("url")).toString();
+    QString source;
+    if (MxcUri::parse(url)) {
+        source = RenderedImage{url, int(size.width), int(size.height), size.useThumbnail}.source();
+    }
+    const QJsonValue blurhash = info.value(QStringLiteral("xyz.pelvark.blurhash"));
+    return {
+        {QStringLiteral("source"), source},
+        {QStringLiteral("width"), size.width},
+        {QStringLiteral("height"), size.height},
+        {QStringLiteral("cover"), size.fit == ImageFit::cover},
+        {QStringLiteral("blurhash"), blurhash.isString() ? blurhash.toString() : defaultBlurhash},
+        {QStringLiteral("caption"), fileCaption(event).value_or(QString())},
+        {QStringLiteral("sending"), event.status == EventStatus::sending},
+    };
+}
+
+QVariantMap MessageDisplay::album(const QStringList &eventIds, qreal availableWidth) const {
+    if (eventIds.size() < 2 || eventIds.size() > 10) {
+        return {};
+    }
+    const qreal width = std::min<qreal>(availableWidth > 0 ? availableWidth : 256, 256);
+    const AlbumLayout layout = albumLayout(int(eventIds.size()), width);
+    QVariantList cells;
+    QString caption;
+    for (qsizetype i = 0; i < eventIds.size(); ++i) {
+        const QRectF rect = layout.items[i];
+        QVariantMap cell{{QStringLiteral("eventId"), eventIds[i]},
+                         {QStringLiteral("x"), rect.x()},
+                         {QStringLiteral("y"), rect.y()},
+                         {QStringLiteral("width"), rect.width()},
+                         {QStringLiteral("height"), rect.height()}};
+        if (const std::optional<Event> event = find(eventIds[i])) {
+            const Event shown = event->displayVersion(*timeline_);
+            const QString url = shown.content.value(QStringLiteral("url")).toString();
+            if (MxcUri::parse(url)) {
+                cell.insert(QStringLiteral("source"),
+                            RenderedImage{url, int(std::ceil(rect.width())),
+                                          int(std::ceil(rect.height())), true}
+                                .source());
+            }
+            const QJsonValue blurhash = shown.content.value(QStringLiteral("info"))
+                                            .toObject()
+                                            .value(QStringLiteral("xyz.pelvark.blurhash"));
+            cell.insert(QStringLiteral("blurhash"),
+                        blurhash.isString() ? blurhash.toString() : defaultBlurhash);
+            cell.insert(QStringLiteral("video"), shown.messageType() == QLatin1String("m.video"));
+            cell.insert(QStringLiteral("sending"), shown.status == EventStatus::sending);
+            cell.insert(QStringLiteral("failed"), shown.status == EventStatus::error);
+            if (caption.isEmpty()) {
+                caption = fileCaption(shown).value_or(QString());
+            }
+        }
+        cells.append(cell);
+    }
+    return {{QStringLiteral("width"), layout.size.width()},
+            {QStringLiteral("height"), layout.size.height()},
+            {QStringLiteral("cells"), cells},
+            {QStringLiteral("caption"), caption}};
+}
+
+void MessageDisplay::runAction(QCoro::Task<void> task) {
+    const QPointer<MessageDisplay> self(this);
+    runDetached([](QCoro::Task<void> task, QPointer<MessageDisplay> self) -> QCoro::Task<void> {
+        QString failure;
+        try {
+            co_await std::move(task);
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+            Logger::instance().warning(QStringLiteral("A message action failed"), e);
+        }
+        if (self && !failure.isEmpty()) {
+            emit self->actionFailed(failure);
+        }
+    }(std::move(task), self));
+}
+
+void MessageDisplay::activateLink(const QString &eventId, const QString &link) {
+    const QString prefix = renderedLinkScheme + QLatin1Char(':');
+    if (!link.startsWith(prefix)) {
+        return;
+    }
+    const QString kind = link.mid(prefix.size()).section(QLatin1Char('/'), 0, 0);
+    bool ok = false;
+    const int index = link.section(QLatin1Char('/'), 1, 1).toInt(&ok);
+    if (!ok || index < 0) {
+        return;
+    }
+    const FormattedMessage message = rendered_.value(eventId);
+    if (kind == QLatin1String("link") && index < message.links.size()) {
+        const RenderedLink &target = message.links[index];
+        emit openLinkRequested(target.href,
+                               target.shownText != target.href ? target.shownText : QString());
+    } else if (kind == QLatin1String("user") && index < message.pills.size()) {
+        emit userProfileRequested(message.pills[index].userId);
+    } else if (kind == QLatin1String("spoiler") || kind == QLatin1String("details")) {
+        QSet<int> &flags =
+            kind == QLatin1String("spoiler") ? shownSpoilers_[eventId] : openDetails_[eventId];
+        if (!flags.remove(index)) {
+            flags.insert(index);
+        }
+        refresh();
+    } else if (kind == QLatin1String("task")) {
+        Room *room = timeline_ ? timeline_->room : nullptr;
+        for (const RenderedTask &task : message.tasks) {
+            if (task.number == index && task.enabled && room) {
+                runAction(toggleTask(*room, eventId, task));
+            }
+        }
+    }
+}
+
+void MessageDisplay::toggleReaction(const QString &eventId, const QString &key) {
+    const std::optional<Event> event = find(eventId);
+    if (!event || !event->room) {
+        return;
+    }
+    ReactionGroup group{key, 0, false, {}, std::nullopt};
+    for (const ReactionGroup &existing : reactionGroups(*event, *timeline_)) {
+        if (existing.key == key) {
+            group = existing;
+        }
+    }
+    runAction(zv::toggleReaction(*event->room, event->eventId, group));
+}
+
+void MessageDisplay::quickReact(const QString &eventId) {
+    const std::optional<Event> event = find(eventId);
+    if (!event || !event->room || !isSent(event->status) || event->isRedacted() ||
+        !getSetting<bool>(AppSetting::doubleTapToReact) || !canSendMessages(*event->room)) {
+        return;
+    }
+    toggleReaction(event->eventId, getSetting<QString>(AppSetting::doubleTapReaction));
+}
+
+void MessageDisplay::resend(const QString &eventId) {
+    const std::optional<Event> event = find(eventId);
+    if (!event || !event->room || event->status != EventStatus::error) {
+        return;
+    }
+    runAction([](Room *room, Event event) -> QCoro::Task<void> {
+        co_await resendEvent(*room, std::move(event));
+    }(event->room, *event));
+}
+
+void MessageDisplay::cancelSend(const QString &eventId) {
+    const std::optional<Event> event = find(eventId);
+    if (!event || !event->room || event->status != EventStatus::error) {
+        return;
+    }
+    runAction([](Room *room, Event event) -> QCoro::Task<void> {
+        co_await zv::cancelSend(*room, std::move(event));
+    }(event->room, *event));
+}
+
+QVariantMap MessageDisplay::linkPreview(const QString &url) {
+    Room *room = timeline_ ? timeline_->room : nullptr;
+    if (!room || !room->client || url.isEmpty()) {
+        return {};
+    }
+    UrlPreviewCache &cache = UrlPreviewCache::of(*room->client);
+    const std::optional<std::optional<LinkPreviewData>> known = cache.cached(url);
+    if (!known) {
+        if (!previewsAsked_.contains(url)) {
+            previewsAsked_.insert(url);
+            const QPointer<MessageDisplay> self(this);
+            runDetached([](UrlPreviewCache *cache, QString url,
+                           QPointer<MessageDisplay> self) -> QCoro::Task<void> {
+                co_await cache->get(url);
+                if (self) {
+                    self->previewsAsked_.remove(url);
+                    self->refresh();
+                }
+            }(&cache, url, self));
+        }
+        return {};
+    }
+    if (!*known) {
+        return {};
+    }
+    const LinkPreviewData &data = **known;
+    const bool wide = data.imageWidth && data.imageHeight && *data.imageWidth >= 600 &&
+                      *data.imageWidth > *data.imageHeight && *data.imageHeight > 0;
+    QString image;
+    if (data.imageMxcUri && MxcUri::parse(*data.imageMxcUri)) {
+        image = wide ? RenderedImage{*data.imageMxcUri, 320,
+                                     int(320 * *data.imageHeight / *data.imageWidth), true}
+                           .source()
+                     : RenderedImage{*data.imageMxcUri, 64, 64, true}.source();
+    }
+    return {
+        {QStringLiteral("siteName"), data.siteName.value_or(QUrl(url).host())},
+        {QStringLiteral("title"), data.title.value_or(QString())},
+        {QStringLiteral("description"), data.description.value_or(QString())},
+        {QStringLiteral("image"), image},
+        {QStringLiteral("wideImage"), wide && !image.isEmpty()},
+    };
+}
+
+} // namespace zv

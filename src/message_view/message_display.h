@@ -1,0 +1,103 @@
+#pragma once
+
+#include "client/cached_stream_controller.h"
+#include "message_view/formatted_message_renderer.h"
+#include "room/event.h"
+
+#include <QColor>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+#include <qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class L10n;
+class Timeline;
+
+// What the message delegates of one open chat draw, worked out from its timeline: the
+// item kind, grouping and corners, the content tile, the time badge, reactions, the reply
+// quote and the link preview; and the actions those views offer.
+class MessageDisplay : public QObject {
+    Q_OBJECT
+    // Moves on every change that may alter what an item shows; views bind to it.
+    Q_PROPERTY(int revision READ revision NOTIFY changed)
+
+public:
+    explicit MessageDisplay(QObject *parent = nullptr);
+    ~MessageDisplay() override;
+
+    void setTimeline(std::shared_ptr<Timeline> timeline);
+    const std::shared_ptr<Timeline> &timeline() const { return timeline_; }
+    // The language of the badge and tile texts (English until set).
+    void setStrings(const L10n &strings);
+    // Formatted bodies are drawn as HTML (the renderHtml setting); else their plain body.
+    void setRenderHtml(bool renderHtml);
+    // The timeline's events or the room's receipts changed.
+    void refresh();
+    int revision() const { return revision_; }
+
+    // Everything one timeline item shows. `older` and `newer` are the events drawn directly
+    // above and below it ("" for none); `maxWidth` is the bubble's largest width.
+    Q_INVOKABLE QVariantMap item(const QString &eventId, const QString &olderEventId,
+                                 const QString &newerEventId, bool compactLight,
+                                 const QColor &textColor, const QColor &linkColor,
+                                 qreal maxWidth) const;
+
+    // The grid of an album of 2 to 10 pictures ({} for any other count): its size, one
+    // cell per event (position, size, picture) and the first caption.
+    Q_INVOKABLE QVariantMap album(const QStringList &eventIds, qreal availableWidth) const;
+
+    // A link of the rendered text ("zv:link/0", "zv:user/0", "zv:task/3", "zv:spoiler/0",
+    // "zv:details/0") was activated.
+    Q_INVOKABLE void activateLink(const QString &eventId, const QString &link);
+    // The double tap on a bubble: toggles the reaction chosen in the settings, when that is
+    // switched on and the message is sent, not redacted and the user may write.
+    Q_INVOKABLE void quickReact(const QString &eventId);
+    // Removes the own reaction with the key, else reacts with it.
+    Q_INVOKABLE void toggleReaction(const QString &eventId, const QString &key);
+    Q_INVOKABLE void resend(const QString &eventId);
+    // Deletes a message whose sending failed.
+    Q_INVOKABLE void cancelSend(const QString &eventId);
+    // The preview of a page once the homeserver has described it ({} until then, and for
+    // a page without one); asks for it on first use.
+    Q_INVOKABLE QVariantMap linkPreview(const QString &url);
+
+signals:
+    void changed();
+    // A web or e-mail link; `shownText` is the text the user saw when it differs.
+    void openLinkRequested(const QString &url, const QString &shownText);
+    void userProfileRequested(const QString &userId);
+    void actionFailed(const QString &message);
+
+private:
+    std::optional<Event> find(const QString &eventId) const;
+    QVariantMap badge(const Event &event, bool own, bool edited, bool fullTime) const;
+    QVariantList reactions(const Event &event) const;
+    QVariantMap reply(const Event &event) const;
+    QVariantMap textTile(const Event &event, const QColor &textColor, const QColor &linkColor,
+                         qreal maxWidth) const;
+    QVariantMap imageTile(const Event &event, bool sticker) const;
+    QString ownUserId() const;
+    void runAction(QCoro::Task<void> task);
+
+    std::shared_ptr<Timeline> timeline_;
+    Subscription syncSubscription_;
+    const L10n *strings_;
+    bool renderHtml_ = true;
+    // Longer texts are cut behind "Show more"; below 1 never.
+    int maxLines_ = 0;
+    int revision_ = 0;
+    QHash<QString, QSet<int>> shownSpoilers_;
+    QHash<QString, QSet<int>> openDetails_;
+    // The last drawing of each event, which the activated links point into.
+    mutable QHash<QString, FormattedMessage> rendered_;
+    QSet<QString> previewsAsked_;
+};
+
+} // namespace zv

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QQmlEngine>
+#include <QQuickAsyncImageProvider>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+#include <qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+namespace zv {
+
+class Client;
+
+struct MxcUri {
+    QString server;
+    QString mediaId;
+
+    // "mxc://server/mediaId" with a plain server name and media id; else none.
+    static std::optional<MxcUri> parse(const QString &uri);
+    QString toString() const;
+};
+
+// The homeserver's authenticated media path for the file, or for a server-made
+// thumbnail of at least that size.
+QUrl mediaUrl(const QUrl &homeserver, const MxcUri &uri,
+              const std::optional<QSize> &thumbnail = std::nullopt);
+
+// The bytes of the file (or thumbnail) from the client's homeserver; only ever there.
+// Fails with an Exception for an answer other than 200.
+QCoro::Task<QByteArray> downloadMxcMedia(Client *client, MxcUri uri,
+                                         std::optional<QSize> thumbnail = std::nullopt);
+
+// QML's "image://mxc/<server>/<mediaId>?width=&height=&thumbnail=" images, fetched
+// through the active client.
+class MxcImageProvider : public QQuickAsyncImageProvider {
+public:
+    explicit MxcImageProvider(std::function<Client *()> activeClient);
+
+    QQuickImageResponse *requestImageResponse(const QString &id,
+                                              const QSize &requestedSize) override;
+
+private:
+    std::function<Client *()> activeClient_;
+};
+
+// The image providers message pictures come from ("mxc", "blurhash"), replacing earlier ones.
+void installMessageImageProviders(QQmlEngine &engine, std::function<Client *()> activeClient);
+
+} // namespace zv

@@ -1,0 +1,1533 @@
+#include "pages/chat/chat_page_controller.h"
+
+#include "api/async.h"
+#include "api/clock.h"
+#include "api/logger.h"
+#include "api/matrix_id.h"
+#include "app/app_setting.h"
+#include "app/l10n.h"
+#include "app/settings_store.h"
+#include "client/client.h"
+#include "client/push_rule_evaluator.h"
+#include "pages/chat/chat_drafts.h"
+#include "pages/chat/chat_read_state.h"
+#include "pages/chat/composer_input.h"
+#include "room/event_texts.h"
+#include "room/mention_capture_room.h"
+#include "room/room.h"
+#include "room/timeline.h"
+#include "room/timeline_display.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QTimer>
+#include <qcorosignal.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace zv {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto draftSaveDelay = 500ms;
+constexpr auto typingStopDelay = 2s;
+constexpr auto typingRefreshDelay = 30s;
+constexpr qint64 typingTimeoutMs = 30000;
+constexpr auto holdGuardDelay = 10s;
+constexpr auto readMarkerTimeLimit = 30s;
+constexpr int extraWideWidth = 1330;
+
+const QString messageType = QStringLiteral("m.room.message");
+
+// Media whose caption the composer edits.
+bool isCaptionedMedia(const Event &event) {
+    static const QStringList types{QStringLiteral("m.image"), QStringLiteral("m.video"),
+                                   QStringLiteral("m.file"), QStringLiteral("m.audio")};
+    return event.type == QLatin1String("m.room.message") && !event.isRedacted() &&
+           types.contains(event.messageType());
+}
+
+bool isSentOrSynced(const Event &event) {
+    return event.status == EventStatus::sent || event.status == EventStatus::synced;
+}
+
+qint64 originMs(const Event &event) {
+    return event.originServerTs.toMSecsSinceEpoch();
+}
+
+QString pick(bool thai, const char *th, const char *en) {
+    return QString::fromUtf8(thai ? th : en);
+}
+
+// The events newer than the marker: before its position when loaded, else by its time.
+QList<Event> eventsAfterMarker(const QList<Event> &events, const QString &markerId,
+                               std::optional<qint64> markerTime) {
+    if (!markerId.isEmpty()) {
+        for (qsizetype a = 0; a < events.size(); ++a) {
+            if (events[a].eventId == markerId) {
+                return events.mid(0, a);
+            }
+        }
+    }
+    if (!markerTime) {
+        return events;
+    }
+    QList<Event> after;
+    for (const Event &event : events) {
+        if (originMs(event) > *markerTime) {
+            after.append(event);
+        }
+    }
+    return after;
+}
+
+// "m.mentions" as the protocol gives it: the mentioned user ids and whether the whole room is.
+struct EventMentions {
+    QStringList userIds;
+    bool room = false;
+};
+
+EventMentions mentionsOf(const Event &event) {
+    EventMentions mentions;
+    const QJsonObject content = event.content.value(QStringLiteral("m.mentions")).toObject();
+    for (const QJsonValue &id : content.value(QStringLiteral("user_ids")).toArray()) {
+        if (id.isString()) {
+            mentions.userIds.append(id.toString());
+        }
+    }
+    mentions.room = content.value(QStringLiteral("room")).toBool(false);
+    return mentions;
+}
+
+QString withoutReplyFallbackText(const QString &text) {
+    if (!text.startsWith(QLatin1String("> "))) {
+        return text;
+    }
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    qsizetype i = 0;
+    while (i < lines.size() && lines[i].startsWith(QLatin1Char('>'))) {
+        ++i;
+    }
+    if (i < lines.size() && lines[i].isEmpty()) {
+        ++i;
+    }
+    return lines.mid(i).join(QLatin1Char('\n'));
+}
+
+// The file name of a media message: "filename", else its body.
+QString mediaFileNameOf(const Event &event) {
+    const QString fileName = event.content.value(QStringLiteral("filename")).toString();
+    return fileName.isEmpty() ? withoutReplyFallbackText(rawBody(event)) : fileName;
+}
+
+// A media content with a new caption; a blank caption brings back the file name as the body.
+QJsonObject buildCaptionEditContent(const QJsonObject &media, const QJsonObject &caption,
+                                    const QString &fileName) {
+    QJsonObject content = media;
+    for (const char *key :
+         {"body", "format", "formatted_body", "m.mentions", "m.relates_to", "m.new_content"}) {
+        content.remove(QLatin1String(key));
+    }
+    content.insert(QStringLiteral("filename"), fileName);
+    const QJsonValue body = caption.value(QStringLiteral("body"));
+    if (!body.isString() || body.toString().trimmed().isEmpty()) {
+        content.insert(QStringLiteral("body"), fileName);
+        return content;
+    }
+    for (const char *key : {"body", "format", "formatted_body", "m.mentions"}) {
+        if (caption.contains(QLatin1String(key))) {
+            content.insert(QLatin1String(key), caption.value(QLatin1String(key)));
+        }
+    }
+    return content;
+}
+
+// A leading "/me" or "/plain" (any case) is a command; every other slash text is sent as typed.
+struct ComposerCommand {
+    QString text;
+    SendTextMessageOptions options;
+};
+
+ComposerCommand parseComposerCommand(const QString &text) {
+    ComposerCommand command{text, {}};
+    if (!text.startsWith(QLatin1Char('/'))) {
+        return command;
+    }
+    qsizetype end = 1;
+    while (end < text.size() && !text[end].isSpace()) {
+        ++end;
+    }
+    const QString word = text.mid(1, end - 1).toLower();
+    if (word != QLatin1String("me") && word != QLatin1String("plain")) {
+        return command;
+    }
+    QString rest = text.mid(end);
+    if (!rest.isEmpty() && rest[0].isSpace()) {
+        rest.remove(0, 1);
+    }
+    command.text = rest;
+    if (word == QLatin1String("me")) {
+        command.options.msgtype = QStringLiteral("m.emote");
+    } else {
+        command.options.parseMarkdown = false;
+    }
+    return command;
+}
+
+} // namespace
+
+ChatPageController::ChatPageController(ChatPageEnvironment environment, QString roomId,
+                                       QString eventId, QObject *parent)
+    : QObject(parent)
+    , environment_(std::move(environment))
+    , roomId_(std::move(roomId))
+    , openEventId_(std::move(eventId)) {
+    if (!environment_.clock) {
+        environment_.clock = Clock::system();
+    }
+    model_.setThai(environment_.thai);
+    if (environment_.thai) {
+        messageDisplay_.setStrings(L10nTh::instance());
+    } else {
+        messageDisplay_.setStrings(L10nEn::instance());
+    }
+    roomHolder_ = environment_.client ? environment_.client->getRoomById(roomId_) : nullptr;
+    detailsColumnShown_ =
+        getSetting<bool>(AppSetting::displayChatDetailsColumn, environment_.store);
+    restoreDraft();
+    if (const std::shared_ptr<Room> current = room()) {
+        localReadMarker_ = fullyReadEventId(*current);
+        if (localReadMarker_.isEmpty() && current->receiptState.global.latest) {
+            localReadMarker_ = current->receiptState.global.latest->eventId;
+        }
+        highlightCountAtOpen_ = current->highlightCount;
+        notificationCountAtOpen_ = current->notificationCount;
+        if (lastEventIsUnreadForMe(*current) || current->notificationCount > 0 ||
+            current->isMarkedUnread() || current->highlightCount > 0) {
+            unreadMarkerAtOpen_ = localReadMarker_;
+        }
+    }
+    std::optional<QString> anchor;
+    if (!openEventId_.isEmpty() && isValidMatrixId(openEventId_) && openEventId_.startsWith('$')) {
+        anchor = openEventId_;
+    }
+    // Started from the event loop, so whoever made the page hears its first scroll request.
+    const QPointer<ChatPageController> self(this);
+    QTimer::singleShot(0, this, [self, anchor] {
+        if (self && !self->closed_) {
+            runDetached(self->loadTimeline(anchor));
+        }
+    });
+}
+
+ChatPageController::~ChatPageController() {
+    close();
+}
+
+std::shared_ptr<Room> ChatPageController::room() const {
+    if (environment_.client) {
+        if (std::shared_ptr<Room> current = environment_.client->getRoomById(roomId_)) {
+            return current;
+        }
+    }
+    return roomHolder_;
+}
+
+QString ChatPageController::roomName() const {
+    const std::shared_ptr<Room> current = room();
+    return current ? current->displayName() : roomId_;
+}
+
+QString ChatPageController::ownUserId() const {
+    return environment_.client ? environment_.client->userID().value_or(QString()) : QString();
+}
+
+bool ChatPageController::canSend() const {
+    const std::shared_ptr<Room> current = room();
+    return current && current->membership == Membership::join &&
+           current->powerLevelOf(ownUserId()) >= current->powerLevelNeededFor(messageType);
+}
+
+bool ChatPageController::sendOnEnter() const {
+    return getSetting<bool>(AppSetting::sendOnEnter, environment_.store);
+}
+
+QVariantMap ChatPageController::strings() const {
+    const bool th = environment_.thai;
+    return {
+        {QStringLiteral("loadMore"), pick(th, "โหลดเพิ่ม…", "Load more…")},
+        {QStringLiteral("writeMessage"), pick(th, "เขียนข้อความ…", "Write a message…")},
+        {QStringLiteral("addCaption"), pick(th, "เพิ่มคำบรรยาย…", "Add a caption…")},
+        {QStringLiteral("send"), pick(th, "ส่ง", "Send")},
+        {QStringLiteral("edit"), pick(th, "แก้ไข", "Edit")},
+        {QStringLiteral("editCaption"), pick(th, "แก้ไขคำบรรยาย", "Edit caption")},
+        {QStringLiteral("replyingTo"), pick(th, "ตอบกลับ", "Reply to")},
+        {QStringLiteral("close"), pick(th, "ปิด", "Close")},
+        {QStringLiteral("goToMention"), pick(th, "ไปยังข้อความที่กล่าวถึงคุณ", "Go to the next mention")},
+        {QStringLiteral("goToLatest"), pick(th, "ไปยังข้อความล่าสุด", "Go to the latest messages")},
+        {QStringLiteral("file"), pick(th, "ไฟล์", "File")},
+        {QStringLiteral("emoji"), pick(th, "อีโมจิ", "Emoji")},
+        {QStringLiteral("selectMessages"), pick(th, "เลือกข้อความ", "Select messages")},
+        {QStringLiteral("events"), pick(th, "%1 เหตุการณ์", "%1 events")},
+        {QStringLiteral("unreadMessages"), pick(th, "ข้อความที่ยังไม่ได้อ่าน", "Unread messages")},
+        {QStringLiteral("delete"), pick(th, "ลบ", "Delete")},
+    };
+}
+
+bool ChatPageController::isEditingMedia() const {
+    return editEvent_ && isCaptionedMedia(*editEvent_);
+}
+
+QString ChatPageController::editPreview() const {
+    if (!editEvent_) {
+        return {};
+    }
+    const Event shown = timeline_ ? editEvent_->displayVersion(*timeline_) : *editEvent_;
+    if (isCaptionedMedia(shown)) {
+        return fileCaption(shown).value_or(QString());
+    }
+    return withoutReplyFallbackText(body(shown))
+        .trimmed()
+        .replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+QString ChatPageController::replySenderName() const {
+    if (!replyTo_) {
+        return {};
+    }
+    const std::shared_ptr<Room> current = room();
+    return current ? displayName(current->memberOrPlaceholder(replyTo_->sender)) : replyTo_->sender;
+}
+
+QString ChatPageController::replyPreview() const {
+    if (!replyTo_) {
+        return {};
+    }
+    const Event shown = timeline_ ? replyTo_->displayVersion(*timeline_) : *replyTo_;
+    return withoutReplyFallbackText(body(shown))
+        .trimmed()
+        .replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+QCoro::Task<void> ChatPageController::waitUntilLoaded() {
+    const QPointer<ChatPageController> self(this);
+    while (self && !self->loadEnded_) {
+        co_await qCoro(self.data(), &ChatPageController::stateChanged);
+    }
+}
+
+// ---- Timeline ----
+
+QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventId) {
+    const QPointer<ChatPageController> self(this);
+    startReadMarkerHoldGuard();
+    std::shared_ptr<Room> current = room();
+    std::shared_ptr<Timeline> opened;
+    std::exception_ptr failure;
+    if (current) {
+        auto onChange = [self](int) {
+            if (self) {
+                self->onTimelineUpdate();
+            }
+        };
+        auto onInsert = [self](int index) {
+            if (self) {
+                self->onTimelineInsert(index);
+            }
+        };
+        auto onUpdate = [self]() {
+            if (self) {
+                self->onTimelineUpdate();
+            }
+        };
+        try {
+            opened = co_await current->openTimeline(30, eventId, onChange, onInsert, onUpdate);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!self) {
+        if (opened) {
+            opened->cancelSubscriptions();
+        }
+        co_return;
+    }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &e) {
+            Logger::instance().error(QStringLiteral("Unable to load timeline"), e.what());
+        }
+        emit errorReported(pick(environment_.thai, "โหลดข้อความไม่ได้", "Unable to load timeline"));
+    }
+    if (self->closed_) {
+        if (opened) {
+            opened->cancelSubscriptions();
+        }
+        co_return;
+    }
+    timeline_ = std::move(opened);
+    messageDisplay_.setTimeline(timeline_);
+    startReadMarkerHoldGuard();
+    if (timeline_) {
+        displayCache_.invalidate();
+        rebuild();
+        // The divider sits above the first displayed message after the marker.
+        if (!unreadMarkerAtOpen_.isEmpty()) {
+            const auto index = displayIndex();
+            const QList<Event> &events = timeline_->chunk.events;
+            qsizetype a = -1;
+            for (qsizetype i = 0; i < events.size(); ++i) {
+                if (events[i].eventId == unreadMarkerAtOpen_) {
+                    a = i;
+                    break;
+                }
+            }
+            QString first = unreadMarkerAtOpen_;
+            for (qsizetype i = a - 1; a >= 0 && i >= 0; --i) {
+                if (index->groupIndex.contains(events[i].eventId)) {
+                    first = events[i].eventId;
+                    break;
+                }
+            }
+            unreadMarkerAtOpen_ = first;
+        }
+        recomputeUnread();
+        const int row = !openEventId_.isEmpty()          ? model_.rowOfEvent(openEventId_)
+                        : !unreadMarkerAtOpen_.isEmpty() ? model_.rowOfEvent(unreadMarkerAtOpen_)
+                                                         : -1;
+        if (row >= 0) {
+            emit scrollToRowRequested(row);
+        }
+    }
+    initialLoadRunning_ = false;
+    loadEnded_ = true;
+    releaseReadMarkerHold();
+    emit stateChanged();
+    setReadMarker();
+}
+
+TimelineDisplaySettings ChatPageController::displaySettings() const {
+    TimelineDisplaySettings settings;
+    settings.hideRedactedEvents =
+        getSetting<bool>(AppSetting::hideRedactedEvents, environment_.store);
+    settings.hideUnknownEvents =
+        getSetting<bool>(AppSetting::hideUnknownEvents, environment_.store);
+    return settings;
+}
+
+std::shared_ptr<const VisibleEventsIndex> ChatPageController::displayIndex() {
+    return displayCache_.forTimeline(*timeline_, displaySettings());
+}
+
+void ChatPageController::rebuild() {
+    if (!timeline_) {
+        return;
+    }
+    const auto index = displayIndex();
+    model_.reset(timeline_, *index, expandedIds_, ownUserId(), environment_.clock->now());
+    messageDisplay_.refresh();
+}
+
+void ChatPageController::onTimelineUpdate() {
+    if (closed_ || !timeline_ || updatePending_) {
+        return;
+    }
+    // A page of history or a sync batch notifies once per event: rebuild once for all.
+    updatePending_ = true;
+    const QPointer<ChatPageController> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) {
+            self->applyTimelineUpdate();
+        }
+    });
+}
+
+void ChatPageController::applyTimelineUpdate() {
+    if (!updatePending_) {
+        return;
+    }
+    updatePending_ = false;
+    if (closed_ || !timeline_) {
+        return;
+    }
+    displayCache_.invalidate();
+    rebuild();
+    recomputeUnread();
+    setReadMarker();
+    emit stateChanged();
+}
+
+void ChatPageController::onTimelineInsert(int index) {
+    if (index != 0 || !timeline_ || timeline_->chunk.events.isEmpty()) {
+        return;
+    }
+    const QString key = eventKey(timeline_->chunk.events.first());
+    arrivingKey_ = key;
+    model_.setArrivingKey(key);
+    const QPointer<ChatPageController> self(this);
+    QTimer::singleShot(240, this, [self, key] {
+        if (self && self->arrivingKey_ == key) {
+            self->arrivingKey_.clear();
+            self->model_.setArrivingKey({});
+        }
+    });
+}
+
+std::optional<Event> ChatPageController::findEvent(const QString &eventId) const {
+    if (!timeline_) {
+        return std::nullopt;
+    }
+    for (const Event &event : std::as_const(timeline_->chunk.events)) {
+        if (event.eventId == eventId || eventKey(event) == eventId) {
+            return event;
+        }
+    }
+    return std::nullopt;
+}
+
+void ChatPageController::jumpToNextMention() {
+    for (const Event &mention : std::as_const(unreadMentions_)) {
+        const int row = model_.rowOfEvent(mention.eventId);
+        if (row >= 0) {
+            model_.setHighlightedEventId(mention.eventId);
+            emit scrollToRowRequested(row);
+            return;
+        }
+    }
+}
+
+void ChatPageController::requestHistory() {
+    if (!timeline_ || timeline_->isRequestingHistory || !model_.canRequestHistory()) {
+        return;
+    }
+    const std::shared_ptr<Timeline> current = timeline_;
+    const QPointer<ChatPageController> self(this);
+    auto page = [](std::shared_ptr<Timeline> timeline,
+                   QPointer<ChatPageController> page) -> QCoro::Task<void> {
+        try {
+            co_await timeline->requestHistory();
+        } catch (const std::exception &e) {
+            Logger::instance().warning(QStringLiteral("Unable to load older messages"), e.what());
+        }
+        if (page) {
+            page->applyTimelineUpdate();
+            emit page->model_.pagingChanged();
+        }
+    };
+    runDetached(page(current, self));
+    emit model_.pagingChanged();
+}
+
+void ChatPageController::requestFuture() {
+    if (!timeline_ || timeline_->allowNewEvents || timeline_->isRequestingFuture) {
+        return;
+    }
+    auto page = [](std::shared_ptr<Timeline> timeline,
+                   QPointer<ChatPageController> page) -> QCoro::Task<void> {
+        try {
+            co_await timeline->requestFuture();
+        } catch (const std::exception &e) {
+            Logger::instance().warning(QStringLiteral("Unable to load newer messages"), e.what());
+        }
+        if (page) {
+            page->applyTimelineUpdate();
+            emit page->model_.pagingChanged();
+        }
+    };
+    runDetached(page(timeline_, QPointer<ChatPageController>(this)));
+}
+
+void ChatPageController::toggleFold(const QString &eventId) {
+    if (!timeline_) {
+        return;
+    }
+    const auto index = displayIndex();
+    const bool expand = !expandedIds_.contains(eventId);
+    qsizetype start = index->events.size();
+    if (const auto found = index->eventIndex.constFind(eventId);
+        found != index->eventIndex.constEnd()) {
+        start = *found;
+    }
+    for (qsizetype i = start; i < index->events.size(); ++i) {
+        const Event &event = index->events[i];
+        if (!isCollapsibleEvent(event) || event.type == QStringLiteral("m.room.encrypted")) {
+            break;
+        }
+        if (expand) {
+            expandedIds_.insert(event.eventId);
+        } else {
+            expandedIds_.remove(event.eventId);
+        }
+    }
+    rebuild();
+    emit stateChanged();
+}
+
+// ---- Selection, reply, edit ----
+
+void ChatPageController::toggleSelection(const QString &eventId) {
+    if (selectedIds_.contains(eventId)) {
+        selectedIds_.removeAll(eventId);
+    } else if (findEvent(eventId)) {
+        selectedIds_.append(eventId);
+    }
+    model_.setSelectedIds(QSet<QString>(selectedIds_.cbegin(), selectedIds_.cend()));
+    emit stateChanged();
+}
+
+void ChatPageController::enterSelectionMode() {
+    selectionMode_ = true;
+    emit stateChanged();
+}
+
+void ChatPageController::clearSelection() {
+    selectionMode_ = false;
+    selectedIds_.clear();
+    model_.setSelectedIds({});
+    emit stateChanged();
+}
+
+void ChatPageController::replyTo(const QString &eventId) {
+    const std::optional<Event> event = findEvent(eventId);
+    if (!event || !isSentOrSynced(*event)) {
+        return;
+    }
+    replyTo_ = event;
+    emit stateChanged();
+    emit composerFocusRequested();
+}
+
+void ChatPageController::cancelReply() {
+    replyTo_.reset();
+    emit stateChanged();
+}
+
+void ChatPageController::startEdit(const QString &eventId) {
+    const std::optional<Event> event = findEvent(eventId);
+    if (!event || !timeline_) {
+        return;
+    }
+    if (!editEvent_) {
+        savedComposerText_ = composer_.text();
+        savedMentionsJson_ = composer_.mentionsJson();
+    }
+    editEvent_ = event;
+    const Event shown = event->displayVersion(*timeline_);
+    const QString text = isCaptionedMedia(shown) ? fileCaption(shown).value_or(QString())
+                                                 : withoutReplyFallbackText(rawBody(shown));
+    composer_.setValue(text);
+    composer_.restoreMentions(QStringLiteral("[]"));
+    clearSelection();
+    emit stateChanged();
+    emit composerFocusRequested();
+}
+
+void ChatPageController::cancelEdit() {
+    composer_.setValue(savedComposerText_);
+    composer_.restoreMentions(savedMentionsJson_);
+    savedComposerText_.clear();
+    savedMentionsJson_ = QStringLiteral("[]");
+    editEvent_.reset();
+    emit stateChanged();
+}
+
+void ChatPageController::retrySend(const QString &eventId) {
+    const std::optional<Event> event = findEvent(eventId);
+    const std::shared_ptr<Room> current = room();
+    if (!event || event->status != EventStatus::error || !current) {
+        return;
+    }
+    SendEventOptions options;
+    options.type = event->type;
+    options.txid = event->transactionId().value_or(event->eventId);
+    runDetached([](std::shared_ptr<Room> room, QJsonObject content,
+                   SendEventOptions options) -> QCoro::Task<void> {
+        co_await room->sendEvent(std::move(content), std::move(options));
+    }(current, event->content, options));
+}
+
+void ChatPageController::editLastOwnMessage() {
+    if (!timeline_) {
+        return;
+    }
+    const auto index = displayIndex();
+    const QString own = ownUserId();
+    for (const Event &event : index->events) {
+        if (event.type == messageType && event.messageType() == QLatin1String("m.text") &&
+            isSentOrSynced(event) && !event.isRedacted() && event.sender == own) {
+            startEdit(event.eventId);
+            return;
+        }
+    }
+}
+
+// ---- Escape chain ----
+
+bool ChatPageController::dismissTopmost() {
+    if (emojiPanelShown_) {
+        hideEmojiPanel();
+        return true;
+    }
+    if (editEvent_) {
+        cancelEdit();
+        return true;
+    }
+    if (replyTo_) {
+        cancelReply();
+        return true;
+    }
+    if (selectionActive()) {
+        clearSelection();
+        return true;
+    }
+    return false;
+}
+
+bool ChatPageController::closeDetailsColumn() {
+    const std::shared_ptr<Room> current = room();
+    if (windowWidth_ > extraWideWidth && current && current->membership == Membership::join &&
+        detailsColumnShown_) {
+        detailsColumnShown_ = false;
+        runDetached(setSetting(AppSetting::displayChatDetailsColumn, false, environment_.store));
+        emit stateChanged();
+        return true;
+    }
+    return false;
+}
+
+void ChatPageController::toggleDetailsColumn() {
+    detailsColumnShown_ = !detailsColumnShown_;
+    runDetached(
+        setSetting(AppSetting::displayChatDetailsColumn, detailsColumnShown_, environment_.store));
+    emit stateChanged();
+}
+
+void ChatPageController::setWindowWidth(int width) {
+    windowWidth_ = width;
+}
+
+bool ChatPageController::escape() {
+    return dismissTopmost() || closeDetailsColumn();
+}
+
+void ChatPageController::toggleEmojiPanel() {
+    emojiPanelShown_ = !emojiPanelShown_;
+    emit stateChanged();
+}
+
+void ChatPageController::hideEmojiPanel() {
+    if (emojiPanelShown_) {
+        emojiPanelShown_ = false;
+        emit stateChanged();
+    }
+}
+
+// ---- Composer input, drafts and typing ----
+
+void ChatPageController::restoreDraft() {
+    if (!environment_.store) {
+        return;
+    }
+    const Draft draft = loadDraft(*environment_.store, ownUserId(), roomId_);
+    if (draft.text.isEmpty()) {
+        return;
+    }
+    composer_.setValue(draft.text);
+    // A damaged mentions text loses the links, never the text.
+    if (!composer_.restoreMentions(draft.mentionsJson)) {
+        Logger::instance().warning(QStringLiteral("Stored draft mentions could not be read"));
+    }
+}
+
+void ChatPageController::composerEdited(const QString &text, int cursorPosition) {
+    if (text == composer_.text()) {
+        composer_.setValue(text, cursorPosition, cursorPosition);
+        return;
+    }
+    composer_.setValue(text, cursorPosition, cursorPosition);
+    onInputChanged(text);
+}
+
+void ChatPageController::onInputChanged(const QString &text) {
+    draftTimer_.cancel();
+    pendingDraftSave_ = [store = environment_.store, userId = ownUserId(), roomId = roomId_, text,
+                         mentions = composer_.mentionsJson()] {
+        runDetached(saveDraft(store, userId, roomId, text, mentions));
+    };
+    const QPointer<ChatPageController> self(this);
+    draftTimer_.handle = environment_.clock->callAfter(draftSaveDelay, [self] {
+        if (self && self->pendingDraftSave_) {
+            auto save = std::move(self->pendingDraftSave_);
+            self->pendingDraftSave_ = nullptr;
+            self->draftTimer_.cancel();
+            save();
+        }
+    });
+    if (!environment_.typingNotifications.value_or(
+            getSetting<bool>(AppSetting::sendTypingNotifications, environment_.store))) {
+        return;
+    }
+    typingStopTimer_.handle = environment_.clock->callAfter(typingStopDelay, [self] {
+        if (self && !self->closed_) {
+            self->typingStopTimer_.cancel();
+            self->typingSent_ = false;
+            self->setTyping(false);
+        }
+    });
+    if (!typingRefreshTimer_) {
+        typingRefreshTimer_.handle = environment_.clock->callAfter(typingRefreshDelay, [self] {
+            if (self) {
+                self->typingRefreshTimer_.cancel();
+                self->typingSent_ = false;
+            }
+        });
+    }
+    if (!typingSent_) {
+        typingSent_ = true;
+        setTyping(true, typingTimeoutMs);
+    }
+}
+
+void ChatPageController::flushPendingDraft() {
+    if (draftTimer_ && pendingDraftSave_) {
+        draftTimer_.cancel();
+        auto save = std::move(pendingDraftSave_);
+        pendingDraftSave_ = nullptr;
+        save();
+    }
+}
+
+void ChatPageController::setTyping(bool typing, std::optional<qint64> timeout) {
+    if (const std::shared_ptr<Room> current = room()) {
+        runDetached(current->setTyping(typing, timeout));
+    }
+}
+
+bool ChatPageController::composerKey(int key, int modifiers) {
+    const KeyModifiers held{(modifiers & Qt::ShiftModifier) != 0,
+                            (modifiers & Qt::ControlModifier) != 0,
+                            (modifiers & Qt::MetaModifier) != 0};
+    if (key == Qt::Key_Up && !editEvent_ && !replyTo_ && composer_.text().isEmpty()) {
+        editLastOwnMessage();
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        return escape();
+    }
+    // The keypad's Enter is left to the field.
+    if (key != Qt::Key_Return) {
+        return false;
+    }
+    if (enterSends(sendOnEnter(), held)) {
+        send();
+        return true;
+    }
+    const std::optional<QString> continued =
+        continueMarkdownList(composer_.text(), composer_.selectionStart());
+    if (!continued) {
+        return false;
+    }
+    composer_.setValue(*continued);
+    onInputChanged(*continued);
+    return true;
+}
+
+bool ChatPageController::pageKey(int key, int modifiers, const QString &text) {
+    if (key == Qt::Key_Escape) {
+        return escape();
+    }
+    if (!canSend() || selectionActive()) {
+        return false;
+    }
+    if ((modifiers & (Qt::ControlModifier | Qt::MetaModifier)) != 0) {
+        return false;
+    }
+    if (text.isEmpty() || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
+        !text[0].isPrint()) {
+        return false;
+    }
+    const TextSelection next = insertTextAtSelection(
+        {composer_.text(), composer_.selectionStart(), composer_.selectionEnd()}, text);
+    composer_.setValue(next.text, next.start, next.end);
+    onInputChanged(next.text);
+    emit composerFocusRequested();
+    return true;
+}
+
+void ChatPageController::insertText(const QString &text) {
+    const TextSelection next = insertTextAtSelection(
+        {composer_.text(), composer_.selectionStart(), composer_.selectionEnd()}, text);
+    composer_.setValue(next.text, next.start, next.end);
+    onInputChanged(next.text);
+}
+
+void ChatPageController::insertMention(const QString &userId) {
+    runDetached(insertMentionOf(userId));
+}
+
+QCoro::Task<void> ChatPageController::insertMentionOf(QString userId) {
+    const QPointer<ChatPageController> self(this);
+    const std::shared_ptr<Room> current = room();
+    if (!current || !isValidMatrixId(userId)) {
+        co_return;
+    }
+    // Members that sent nothing loaded are not in memory: ask the store (or server).
+    std::optional<RoomMember> member = co_await current->requestMember(userId, true, false);
+    if (!self) {
+        co_return;
+    }
+    const QString label =
+        QLatin1Char('@') + displayName(member ? *member : current->memberOrPlaceholder(userId));
+    const int start = composer_.selectionStart();
+    const TextSelection next = insertTextAtSelection(
+        {composer_.text(), composer_.selectionStart(), composer_.selectionEnd()}, label + ' ');
+    composer_.setValue(next.text, next.start, next.end);
+    composer_.addMention(start, start + int(label.size()), userId);
+    onInputChanged(next.text);
+}
+
+// ---- Sending ----
+
+void ChatPageController::send() {
+    runDetached(sendNow());
+}
+
+void ChatPageController::sendComposerText(const QString &text, std::optional<Event> replyTo,
+                                          std::optional<QString> editEventId) {
+    const std::shared_ptr<Room> current = room();
+    if (!current) {
+        return;
+    }
+    ComposerCommand command = parseComposerCommand(text);
+    command.options.inReplyTo = std::move(replyTo);
+    command.options.editEventId = std::move(editEventId);
+    auto run = [](std::shared_ptr<Room> room, QString text,
+                  SendTextMessageOptions options) -> QCoro::Task<void> {
+        co_await room->sendTextMessage(std::move(text), std::move(options));
+    };
+    runDetached(run(current, command.text, command.options));
+}
+
+QCoro::Task<void> ChatPageController::sendNow() {
+    const QPointer<ChatPageController> self(this);
+    const std::shared_ptr<Room> current = room();
+    if (!current || closed_) {
+        co_return;
+    }
+    if (composer_.text().trimmed().isEmpty() && !isEditingMedia()) {
+        co_return;
+    }
+    draftTimer_.cancel();
+    pendingDraftSave_ = nullptr;
+    runDetached(clearDraft(environment_.store, ownUserId(), roomId_));
+    if (typingSent_) {
+        typingStopTimer_.cancel();
+        typingSent_ = false;
+        setTyping(false);
+    }
+    const std::optional<Event> reply = replyTo_;
+    const std::optional<QString> editId =
+        editEvent_ ? std::optional(editEvent_->eventId) : std::nullopt;
+    if (!isEditingMedia()) {
+        const QString text = composer_.text();
+        if (composer_.ranges().isEmpty()) {
+            sendComposerText(text, reply, editId);
+        } else {
+            const auto stamp = environment_.clock->now().toMSecsSinceEpoch() * 1000;
+            auto [withPlaceholders, table] =
+                composer_.textWithPlaceholders(0, int(text.size()), stamp);
+            MentionCaptureRoom capture(*current, table);
+            ComposerCommand command = parseComposerCommand(withPlaceholders);
+            command.options.inReplyTo = reply;
+            capture.sendTextMessage(command.text, command.options);
+            if (capture.content) {
+                SendEventOptions options;
+                options.inReplyTo = reply;
+                options.editEventId = editId;
+                auto run = [](std::shared_ptr<Room> room, QJsonObject content,
+                              SendEventOptions options) -> QCoro::Task<void> {
+                    co_await room->sendEvent(std::move(content), std::move(options));
+                };
+                runDetached(run(current, *capture.content, options));
+            }
+        }
+    } else {
+        // A caption edit needs the timeline's newest caption: wait for a load in progress
+        // rather than drop the edit.
+        if (!timeline_ && !loadEnded_) {
+            co_await waitUntilLoaded();
+            if (!self) {
+                co_return;
+            }
+        }
+        if (!timeline_) {
+            emit errorReported(pick(environment_.thai, "ทำรายการไม่ได้ ลองอีกครั้ง",
+                                    "Couldn't complete this. Try again."));
+            co_return;
+        }
+        const bool sent = co_await sendCaptionEdit(*editEvent_);
+        if (!self || !sent) {
+            co_return;
+        }
+    }
+    composer_.setValue(savedComposerText_, 0, 0);
+    composer_.restoreMentions(savedMentionsJson_);
+    resetComposerTargets();
+}
+
+QCoro::Task<bool> ChatPageController::sendCaptionEdit(Event target) {
+    const std::shared_ptr<Room> current = room();
+    if (!current || !timeline_) {
+        co_return false;
+    }
+    const Event shown = target.displayVersion(*timeline_);
+    const QString text = composer_.text();
+    qsizetype lead = 0;
+    while (lead < text.size() && text[lead].isSpace()) {
+        ++lead;
+    }
+    qsizetype end = text.size();
+    while (end > lead && text[end - 1].isSpace()) {
+        --end;
+    }
+    QJsonObject caption{{QStringLiteral("body"), QString()}};
+    if (lead < end) {
+        const auto stamp = environment_.clock->now().toMSecsSinceEpoch() * 1000;
+        auto [withPlaceholders, table] = composer_.textWithPlaceholders(int(lead), int(end), stamp);
+        MentionCaptureRoom capture(*current, table);
+        capture.sendTextMessage(withPlaceholders);
+        caption = capture.content.value_or(QJsonObject{{QStringLiteral("body"), withPlaceholders}});
+    }
+    const QString currentCaption = fileCaption(shown).value_or(QString()).trimmed();
+    if (caption.value(QStringLiteral("body")).toString() == currentCaption) {
+        co_return true;
+    }
+    SendEventOptions options;
+    options.editEventId = target.eventId;
+    const QJsonObject content =
+        buildCaptionEditContent(shown.content, caption, mediaFileNameOf(shown));
+    auto run = [](std::shared_ptr<Room> room, QJsonObject content,
+                  SendEventOptions options) -> QCoro::Task<void> {
+        co_await room->sendEvent(std::move(content), std::move(options));
+    };
+    runDetached(run(current, content, options));
+    co_return true;
+}
+
+void ChatPageController::resetComposerTargets() {
+    replyTo_.reset();
+    editEvent_.reset();
+    savedComposerText_.clear();
+    savedMentionsJson_ = QStringLiteral("[]");
+    emit stateChanged();
+}
+
+// ---- Unread tracking ----
+
+bool ChatPageController::isHighlight(const Event &event) const {
+    // Push rules are costly over a long timeline; an event's answer only changes with it.
+    const QString key = eventKey(event) + QLatin1Char('|') + QString::number(int(event.status));
+    if (const auto cached = highlightCache_.constFind(key); cached != highlightCache_.constEnd()) {
+        return *cached;
+    }
+    const bool highlight = evaluateHighlight(event);
+    highlightCache_.insert(key, highlight);
+    return highlight;
+}
+
+bool ChatPageController::evaluateHighlight(const Event &event) const {
+    const std::shared_ptr<Room> current = room();
+    if (!environment_.client || !current) {
+        return false;
+    }
+    const auto evaluate = [&](const QJsonObject &json) {
+        PlainPushRuleContext context;
+        context.event = json;
+        context.room = current->id;
+        context.memberCount = current->summary.joinedMemberCount.value_or(
+            int(current->members({Membership::join}).size()));
+        if (const RoomEvent *own =
+                current->stateEvent(QStringLiteral("m.room.member"), ownUserId())) {
+            const QJsonValue name = own->content().value(QStringLiteral("displayname"));
+            if (name.isString()) {
+                context.displayName = name.toString();
+            }
+        }
+        if (const RoomEvent *levels = current->stateEvent(QStringLiteral("m.room.power_levels"))) {
+            context.powerLevels = levels->content();
+        }
+        return environment_.client->pushRuleEvaluator().match(context).highlight;
+    };
+    if (evaluate(event.MatrixEvent::toJson())) {
+        return true;
+    }
+    return event.originalSource && evaluate(event.originalSource->toJson());
+}
+
+bool ChatPageController::pushContextNotifies(const Event &event, const Room &room) const {
+    PlainPushRuleContext context;
+    context.event = event.MatrixEvent::toJson();
+    context.room = room.id;
+    context.memberCount =
+        room.summary.joinedMemberCount.value_or(int(room.members({Membership::join}).size()));
+    if (const RoomEvent *levels = room.stateEvent(QStringLiteral("m.room.power_levels"))) {
+        context.powerLevels = levels->content();
+    }
+    return environment_.client->pushRuleEvaluator().match(context).notify;
+}
+
+bool ChatPageController::readingHeld() const {
+    return !holdTimedOut_ && (initialLoadRunning_ || mentionSearchRunning_ || readMarkerHolds_ > 0);
+}
+
+bool ChatPageController::reachesLiveEnd() const {
+    return timeline_ && timeline_->allowNewEvents;
+}
+
+void ChatPageController::recomputeUnread() {
+    if (!timeline_) {
+        return;
+    }
+    const std::shared_ptr<Room> current = room();
+    const QList<Event> &events = timeline_->chunk.events;
+    bool found = false;
+    for (const Event &event : events) {
+        if (event.eventId == localReadMarker_) {
+            localReadMarkerTime_ = originMs(event);
+            found = true;
+            break;
+        }
+    }
+    unreadRangeLoaded_ = found || !model_.canRequestHistory();
+    const auto index = displayIndex();
+    const QString own = ownUserId();
+    const QList<Event> after = eventsAfterMarker(events, localReadMarker_, localReadMarkerTime_);
+
+    QList<Event> mentions;
+    for (const Event &event : after) {
+        if (event.sender == own || event.isRedacted() || event.stateKey || !isSentOrSynced(event) ||
+            seenIds_.contains(event.eventId)) {
+            continue;
+        }
+        if (event.type == QLatin1String("m.room.redaction") ||
+            event.type == QLatin1String("m.reaction") || isRtcNotification(event)) {
+            continue;
+        }
+        const std::optional<QString> relation = event.relationType();
+        if (relation == QLatin1String("m.replace") || relation == QLatin1String("m.annotation")) {
+            continue;
+        }
+        // "room" in "m.mentions" and the "room" notification power level are the protocol's
+        // @room keys, not anything about this page.
+        const EventMentions mentioned = mentionsOf(event);
+        const bool mentionsMe =
+            mentioned.userIds.contains(own) ||
+            (mentioned.room && current && current->canDo(event.sender, QStringLiteral("room"))) ||
+            isHighlight(event);
+        if (mentionsMe && index->groupIndex.contains(event.eventId)) {
+            mentions.append(event);
+        }
+    }
+    std::sort(mentions.begin(), mentions.end(),
+              [](const Event &a, const Event &b) { return originMs(a) < originMs(b); });
+    unreadMentions_ = mentions;
+    mentionIds_.clear();
+    for (const Event &event : std::as_const(unreadMentions_)) {
+        mentionIds_.insert(event.eventId);
+    }
+    displayedIndexOf_ = index->eventIndex;
+    unreadIds_.clear();
+    for (const Event &event : after) {
+        if (event.sender != own && !isNonMessageEvent(event) && !event.isRedacted() &&
+            isSentOrSynced(event) && !seenIds_.contains(event.eventId)) {
+            unreadIds_.insert(event.eventId);
+        }
+    }
+    unreadIndexes_.clear();
+    for (int j = 0; j < index->events.size(); ++j) {
+        if (unreadIds_.contains(index->events[j].eventId)) {
+            unreadIndexes_.append(j);
+        }
+    }
+    publishJumpButtons();
+    scheduleVisibleEventsCheck();
+}
+
+void ChatPageController::moveLocalReadMarker(const QString &eventId, bool reachedNewest) {
+    if (eventId == localReadMarker_) {
+        return;
+    }
+    localReadMarker_ = eventId;
+    localReadMarkerTime_.reset();
+    if (const std::optional<Event> event = findEvent(eventId)) {
+        localReadMarkerTime_ = originMs(*event);
+    }
+    if (!reachedNewest) {
+        recomputeUnread();
+        return;
+    }
+    highlightCountAtOpen_ = notificationCountAtOpen_ = unreadBelow_ = 0;
+    seenIds_.clear();
+    seenMentionIds_.clear();
+    unreadMentions_.clear();
+    mentionIds_.clear();
+    unreadIds_.clear();
+    unreadIndexes_.clear();
+    unreadRangeLoaded_ = true;
+    publishJumpButtons();
+}
+
+void ChatPageController::scheduleVisibleEventsCheck() {
+    if (visibleCheckScheduled_ || closed_) {
+        return;
+    }
+    visibleCheckScheduled_ = true;
+    const QPointer<ChatPageController> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self) {
+            return;
+        }
+        self->visibleCheckScheduled_ = false;
+        if (!self->closed_ && !self->readingHeld()) {
+            self->checkVisibleEvents();
+        }
+    });
+}
+
+void ChatPageController::reportVisibleRows(const QVariantList &rows) {
+    visibleRows_.clear();
+    for (const QVariant &row : rows) {
+        visibleRows_.append(row.toInt());
+    }
+    std::sort(visibleRows_.begin(), visibleRows_.end());
+    if (!readingHeld()) {
+        checkVisibleEvents();
+    }
+}
+
+void ChatPageController::checkVisibleEvents() {
+    if (!timeline_) {
+        return;
+    }
+    const bool tracking = !unreadMentions_.isEmpty() || !unreadIndexes_.isEmpty();
+    if (!tracking) {
+        unreadBelow_ =
+            reachesLiveEnd() ? 0 : std::max(0, notificationCountAtOpen_ - int(seenIds_.size()));
+        publishJumpButtons();
+    }
+    const auto index = displayIndex();
+    QList<int> visible;
+    for (const int row : std::as_const(visibleRows_)) {
+        if (row >= 0 && row < index->groups.size()) {
+            visible.append(row);
+        }
+    }
+    if (visible.isEmpty()) {
+        newestVisibleEventId_.reset();
+    } else {
+        newestVisibleEventId_ = eventKey(index->groups[visible.first()].events.first());
+    }
+    if (tracking) {
+        bool changed = false;
+        std::optional<int> m;
+        for (const int g : std::as_const(visible)) {
+            const AlbumGroup &group = index->groups[g];
+            const int position = displayedIndexOf_.value(group.events.first().eventId, -1);
+            if (position >= 0) {
+                m = m ? std::min(*m, position) : position;
+            }
+            for (const Event &event : group.events) {
+                if ((unreadIds_.contains(event.eventId) || mentionIds_.contains(event.eventId)) &&
+                    !seenIds_.contains(event.eventId)) {
+                    seenIds_.insert(event.eventId);
+                    if (mentionIds_.contains(event.eventId)) {
+                        seenMentionIds_.insert(event.eventId);
+                    }
+                    changed = true;
+                }
+            }
+        }
+        if (changed) {
+            unreadMentions_.erase(
+                std::remove_if(unreadMentions_.begin(), unreadMentions_.end(),
+                               [&](const Event &e) { return seenIds_.contains(e.eventId); }),
+                unreadMentions_.end());
+            unreadIndexes_.erase(std::remove_if(unreadIndexes_.begin(), unreadIndexes_.end(),
+                                                [&](int j) {
+                                                    return j < index->events.size() &&
+                                                           seenIds_.contains(
+                                                               index->events[j].eventId);
+                                                }),
+                                 unreadIndexes_.end());
+        }
+        if (m) {
+            unreadBelow_ =
+                int(std::lower_bound(unreadIndexes_.cbegin(), unreadIndexes_.cend(), *m) -
+                    unreadIndexes_.cbegin());
+            if (!reachesLiveEnd()) {
+                unreadBelow_ += std::max(0, notificationCountAtOpen_ - int(seenIds_.size()) -
+                                                int(unreadIndexes_.size()));
+            }
+        }
+        publishJumpButtons();
+    }
+    setReadMarker();
+}
+
+void ChatPageController::publishJumpButtons() {
+    const int remaining = !mentionsExhausted_ && (!unreadRangeLoaded_ || !reachesLiveEnd())
+                              ? std::max(0, highlightCountAtOpen_ - int(seenMentionIds_.size()))
+                              : 0;
+    JumpButtonsState next;
+    next.mentionCount = std::max(int(unreadMentions_.size()), remaining);
+    next.mentionSearchRunning = mentionSearchRunning_;
+    if (awayFromLatest_) {
+        next.showLatest = true;
+        next.unreadBelowCount = unreadBelow_;
+    } else {
+        next.showLatest = timeline_ && !reachesLiveEnd();
+        next.unreadBelowCount = next.showLatest ? unreadBelow_ : 0;
+    }
+    if (next != jumpButtons_) {
+        jumpButtons_ = next;
+        emit jumpButtonsChanged();
+    }
+}
+
+// ---- Read marker ----
+
+void ChatPageController::scrolled(bool atNewestEnd) {
+    if (closed_) {
+        return;
+    }
+    const bool away = (timeline_ && !reachesLiveEnd()) || !atNewestEnd;
+    if (away != awayFromLatest_) {
+        awayFromLatest_ = away;
+        publishJumpButtons();
+        if (!away) {
+            setReadMarker();
+        }
+    }
+    scheduleVisibleEventsCheck();
+}
+
+void ChatPageController::setAppActive(bool active) {
+    const bool wasActive = appActive_;
+    appActive_ = active;
+    if (active && !wasActive) {
+        scheduleVisibleEventsCheck();
+    }
+}
+
+void ChatPageController::setPageActive(bool active) {
+    if (active == pageActive_) {
+        return;
+    }
+    pageActive_ = active;
+    if (active) {
+        scheduleVisibleEventsCheck();
+    }
+}
+
+void ChatPageController::markReadUpTo(const QString &eventId) {
+    setReadMarker(eventId);
+}
+
+std::optional<QString> ChatPageController::newestEventToMark() const {
+    const std::shared_ptr<Room> current = room();
+    if (!timeline_ || !current) {
+        return std::nullopt;
+    }
+    for (const Event &event : std::as_const(timeline_->chunk.events)) {
+        if ((current->lastEvent && current->lastEvent->eventId == event.eventId) ||
+            (environment_.client && pushContextNotifies(event, *current))) {
+            return event.eventId;
+        }
+    }
+    if (!lastEventIsUnreadForMe(*current) && current->notificationCount < 1 &&
+        !current->isMarkedUnread()) {
+        return std::nullopt;
+    }
+    if (current->lastEvent) {
+        return current->lastEvent->eventId;
+    }
+    if (!timeline_->chunk.events.isEmpty()) {
+        return timeline_->chunk.events.first().eventId;
+    }
+    return std::nullopt;
+}
+
+bool ChatPageController::isNewerThanLocalMarker(const Event &event) const {
+    if (localReadMarker_.isEmpty()) {
+        return true;
+    }
+    const QList<Event> &events = timeline_->chunk.events;
+    qsizetype marker = -1;
+    qsizetype position = -1;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        if (events[i].eventId == localReadMarker_) {
+            marker = i;
+        }
+        if (events[i].eventId == event.eventId) {
+            position = i;
+        }
+    }
+    if (marker < 0) {
+        if (!localReadMarkerTime_) {
+            return reachesLiveEnd();
+        }
+        return originMs(event) > *localReadMarkerTime_;
+    }
+    return position >= 0 && position < marker;
+}
+
+std::optional<std::pair<QString, bool>> ChatPageController::pickReadMarkerTarget() {
+    if (!newestVisibleEventId_) {
+        return std::nullopt;
+    }
+    const auto index = displayIndex();
+    const auto g = index->keyIndex.constFind(*newestVisibleEventId_);
+    if (g == index->keyIndex.constEnd()) {
+        return std::nullopt;
+    }
+    if (*g == 0 && reachesLiveEnd()) {
+        if (const std::optional<QString> newest = newestEventToMark();
+            newest && isValidMatrixId(*newest)) {
+            return std::pair(*newest, true);
+        }
+    }
+    for (qsizetype i = *g; i < index->groups.size(); ++i) {
+        for (const Event &event : index->groups[i].events) {
+            if (isSentOrSynced(event) && isValidMatrixId(event.eventId)) {
+                if (isNewerThanLocalMarker(event)) {
+                    return std::pair(event.eventId, false);
+                }
+                return std::nullopt;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+void ChatPageController::setReadMarker(std::optional<QString> eventId) {
+    if (closed_ || readingHeld() || !appActive_ || !pageActive_) {
+        return;
+    }
+    const bool automatic = !eventId;
+    const std::shared_ptr<Room> current = room();
+    if (!current || !timeline_ || timeline_->chunk.events.isEmpty()) {
+        return;
+    }
+    if (hasActiveCallMembership(*current, environment_.client.get()) &&
+        isRtcNotification(timeline_->chunk.events.first())) {
+        return;
+    }
+    bool reachedNewest = false;
+    if (automatic) {
+        const auto target = pickReadMarkerTarget();
+        if (!target) {
+            return;
+        }
+        eventId = target->first;
+        reachedNewest = target->second;
+    }
+    if (!isValidMatrixId(*eventId)) {
+        return;
+    }
+    if (automatic) {
+        moveLocalReadMarker(*eventId, reachedNewest);
+    }
+    if (eventId == lastReadMarkerSent_ || readMarkerInFlight_) {
+        return;
+    }
+    if (!automatic && *eventId == fullyReadEventId(*current)) {
+        return;
+    }
+    if (automatic && !lastEventIsUnreadForMe(*current) && current->notificationCount <= 0) {
+        return;
+    }
+    Logger::instance().debug(QStringLiteral("Set read marker..."), *eventId);
+    lastReadMarkerSent_ = eventId;
+    readMarkerInFlight_ = true;
+    ++readMarkerRequestCount_;
+    runDetached(sendReadMarker(*eventId));
+}
+
+QCoro::Task<void> ChatPageController::sendReadMarker(QString eventId) {
+    const QPointer<ChatPageController> self(this);
+    const std::shared_ptr<Room> current = room();
+    const bool publicReceipt = environment_.publicReadReceipts.value_or(
+        getSetting<bool>(AppSetting::sendPublicReadReceipts, environment_.store));
+    const std::shared_ptr<Clock> clock = environment_.clock;
+    bool ok = true;
+    QString error;
+    try {
+        co_await withTimeout(current->setReadMarker(eventId, eventId, publicReceipt), *clock,
+                             readMarkerTimeLimit, QStringLiteral("Setting the read marker"));
+    } catch (const std::exception &e) {
+        ok = false;
+        error = QString::fromUtf8(e.what());
+    }
+    if (!self) {
+        co_return;
+    }
+    self->readMarkerInFlight_ = false;
+    if (ok) {
+        self->setReadMarker();
+        co_return;
+    }
+    Logger::instance().warning(QStringLiteral("Unable to set the read marker"), error);
+    if (self->lastReadMarkerSent_ == eventId) {
+        self->lastReadMarkerSent_.reset();
+    }
+}
+
+void ChatPageController::startReadMarkerHoldGuard() {
+    holdTimedOut_ = false;
+    const QPointer<ChatPageController> self(this);
+    holdGuardTimer_.handle = environment_.clock->callAfter(holdGuardDelay, [self] {
+        if (self && !self->closed_) {
+            Logger::instance().warning(
+                QStringLiteral("Reading this chat was held back for too long"));
+            self->holdTimedOut_ = true;
+            self->scheduleVisibleEventsCheck();
+        }
+    });
+}
+
+void ChatPageController::releaseReadMarkerHold() {
+    if (!initialLoadRunning_ && !mentionSearchRunning_ && readMarkerHolds_ == 0) {
+        holdGuardTimer_.cancel();
+        holdTimedOut_ = false;
+    }
+    scheduleVisibleEventsCheck();
+}
+
+// ---- Shut-down ----
+
+void ChatPageController::close() {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    loadEnded_ = true;
+    if (timeline_) {
+        timeline_->cancelSubscriptions();
+        timeline_.reset();
+    }
+    flushPendingDraft();
+    holdGuardTimer_.cancel();
+    typingStopTimer_.cancel();
+    typingRefreshTimer_.cancel();
+    if (typingSent_) {
+        typingSent_ = false;
+        setTyping(false);
+    }
+    emit stateChanged();
+}
+
+} // namespace zv

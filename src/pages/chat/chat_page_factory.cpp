@@ -1,0 +1,29 @@
+#include "api/clock.h"
+#include "app/app_settings_builder.h"
+#include "app/chat_app.h"
+#include "app/clients_controller.h"
+#include "app/l10n.h"
+#include "client/client.h"
+#include "pages/chat/chat_page_controller.h"
+
+#include <QQmlEngine>
+
+namespace zv {
+
+QObject *ChatApp::createChatPage(const QString &roomId, const QString &eventId) {
+    std::shared_ptr<Client> client = clientsController()->activeClient();
+    if (!client || !client->getRoomById(roomId)) {
+        return nullptr;
+    }
+    ChatPageEnvironment environment;
+    environment.client = std::move(client);
+    environment.store = settingsStore();
+    environment.clock = Clock::system();
+    environment.thai = settings()->l10n().isThai();
+    auto *page = new ChatPageController(std::move(environment), roomId, eventId);
+    // The page view holds it; it goes when the view lets go.
+    QQmlEngine::setObjectOwnership(page, QQmlEngine::JavaScriptOwnership);
+    return page;
+}
+
+} // namespace zv

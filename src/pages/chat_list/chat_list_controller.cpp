@@ -1,0 +1,724 @@
+#include "pages/chat_list/chat_list_controller.h"
+
+#include "api/async.h"
+#include "app/app_setting.h"
+#include "app/exception_to_user_text.h"
+#include "app/l10n.h"
+#include "client/client.h"
+#include "pages/chat_list/chat_list_texts.h"
+#include "room/event_texts.h"
+#include "room/room.h"
+#include "room/room_kinds.h"
+
+#include <QVariantMap>
+
+#include <cmath>
+
+namespace zv {
+
+namespace {
+
+const QString tagType = QStringLiteral("m.tag");
+
+bool carriesTagChange(const SyncUpdate &update) {
+    if (!update.rooms || !update.rooms->join) {
+        return false;
+    }
+    for (const JoinedRoomUpdate &room : *update.rooms->join) {
+        for (const BasicEvent &event : room.accountData.value_or(QList<BasicEvent>())) {
+            if (event.type == tagType) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Global account data, to-device events, or any joined, invited or left room.
+bool redrawsList(const SyncUpdate &update) {
+    if ((update.accountData && !update.accountData->isEmpty()) ||
+        (update.toDevice && !update.toDevice->isEmpty())) {
+        return true;
+    }
+    if (!update.rooms) {
+        return false;
+    }
+    return (update.rooms->join && !update.rooms->join->isEmpty()) ||
+           (update.rooms->invite && !update.rooms->invite->isEmpty()) ||
+           (update.rooms->leave && !update.rooms->leave->isEmpty());
+}
+
+bool readByOthers(const Room &room, const QString &eventId, const QString &ownId) {
+    const auto named = [&](const ReceiptsOfThread &receipts) {
+        for (auto it = receipts.others.cbegin(); it != receipts.others.cend(); ++it) {
+            if (it.key() != ownId && it->eventId == eventId) {
+                return true;
+            }
+        }
+        return false;
+    };
+    return named(room.receiptState.global) ||
+           (room.receiptState.mainThread && named(*room.receiptState.mainThread));
+}
+
+QString tagFolderName(const QString &tag) {
+    return tag.startsWith(QLatin1String("u.")) ? tag.mid(2) : tag;
+}
+
+} // namespace
+
+ChatListController::ChatListController(ChatListEnvironment environment, QObject *parent)
+    : QObject(parent)
+    , environment_(std::move(environment)) {}
+
+ChatListController::~ChatListController() = default;
+
+const L10n &ChatListController::strings() const {
+    return environment_.strings ? environment_.strings() : L10nEn::instance();
+}
+
+void ChatListController::setClient(std::shared_ptr<Client> client) {
+    if (client == client_) {
+        return;
+    }
+    syncSubscription_.cancel();
+    statusSubscription_.cancel();
+    pause_.reset();
+    rebuildDue_ = false;
+    client_ = std::move(client);
+    invalidateAll();
+    lastStatus_.reset();
+    syncReceived_ = false;
+    if (client_) {
+        client_->setSortRoomsBy(&chatListRoomOrder);
+        lastStatus_ = client_->onSyncStatus.latest();
+        syncSubscription_ = client_->onSync.listen(
+            this, [this](const SyncUpdate &update) { onSyncUpdate(update); });
+        statusSubscription_ =
+            client_->onSyncStatus.listen(this, [this](const SyncStatusUpdate &status) {
+                lastStatus_ = status;
+                emit syncStateChanged();
+            });
+    }
+    if (!restored_) {
+        restored_ = true;
+        restoreFolder();
+    }
+    emit syncStateChanged();
+    rebuild();
+}
+
+void ChatListController::restoreFolder() {
+    const QList<ChatListRoomFacts> facts =
+        client_ ? chatListFactsOf(*client_, environment_.isHiddenByPrivacy)
+                : QList<ChatListRoomFacts>();
+    tagCounts_ = countFolderTags(facts);
+    const QString stored = getSetting<QString>(AppSetting::chatFilter, environment_.store);
+    state_ = restoreChatFilter(stored, tagCounts_);
+    emit folderChanged();
+}
+
+void ChatListController::storeFolder() {
+    if (environment_.store) {
+        runDetached(
+            setSetting(AppSetting::chatFilter, storedChatFilter(state_), environment_.store));
+    }
+}
+
+void ChatListController::onSyncUpdate(const SyncUpdate &update) {
+    const bool first = !syncReceived_;
+    syncReceived_ = true;
+    if (first) {
+        emit syncStateChanged();
+    }
+    if (!carriesTagChange(update) && !redrawsList(update)) {
+        return;
+    }
+    // Global account data ("m.direct", push rules) and to-device keys can change any row.
+    if ((update.accountData && !update.accountData->isEmpty()) ||
+        (update.toDevice && !update.toDevice->isEmpty())) {
+        allDirty_ = true;
+    }
+    if (update.rooms) {
+        const auto mark = [this](const auto &rooms) {
+            if (rooms) {
+                for (auto it = rooms->cbegin(); it != rooms->cend(); ++it) {
+                    dirtyRooms_.insert(it.key());
+                }
+            }
+        };
+        mark(update.rooms->join);
+        mark(update.rooms->invite);
+        mark(update.rooms->leave);
+        mark(update.rooms->knock);
+    }
+    scheduleRebuild();
+}
+
+void ChatListController::scheduleRebuild() {
+    if (pause_) {
+        rebuildDue_ = true;
+        return;
+    }
+    rebuild();
+    if (client_) {
+        pause_ = client_->clock().callAfter(rebuildPause, [this] { onPauseEnded(); });
+    }
+}
+
+void ChatListController::onPauseEnded() {
+    pause_.reset();
+    if (!rebuildDue_) {
+        return;
+    }
+    rebuildDue_ = false;
+    rebuild();
+    if (client_) {
+        pause_ = client_->clock().callAfter(rebuildPause, [this] { onPauseEnded(); });
+    }
+}
+
+void ChatListController::setOpenRoomId(const QString &roomId) {
+    if (roomId == openRoomId_) {
+        return;
+    }
+    openRoomId_ = roomId;
+    emit openRoomIdChanged();
+}
+
+void ChatListController::setActiveFilter(ActiveFilter filter, const QString &tag,
+                                         const LinkedSystem *linkedSystem,
+                                         std::optional<QString> folderId) {
+    if (filter == ActiveFilter::tag && tag.isEmpty()) {
+        throw Exception(QStringLiteral("Must set a tag when setting filter to tags!"));
+    }
+    if (filter == ActiveFilter::bridge && !linkedSystem) {
+        throw Exception(QStringLiteral("Must set a bridge when setting filter to bridges!"));
+    }
+    state_.tag = filter == ActiveFilter::tag ? tag : QString();
+    state_.bridgeFolderId = folderId;
+    state_.filter = filter;
+    state_.showArchived = false;
+    state_.bridgeSystem = filter == ActiveFilter::bridge ? linkedSystem : nullptr;
+    storeFolder();
+    emit folderChanged();
+    rebuild();
+}
+
+void ChatListController::selectFolder(int index) {
+    const QVariantList entries = folders();
+    if (index < 0 || index >= entries.size()) {
+        return;
+    }
+    const QVariantMap entry = entries.at(index).toMap();
+    const QString filter = entry.value(QStringLiteral("filter")).toString();
+    if (filter == QLatin1String("tag")) {
+        setActiveFilter(ActiveFilter::tag, entry.value(QStringLiteral("tag")).toString());
+    } else if (filter == QLatin1String("bridge")) {
+        setActiveFilter(ActiveFilter::bridge, {}, &telegramLinkedSystem());
+    } else if (filter == QLatin1String("groups")) {
+        setActiveFilter(ActiveFilter::groups);
+    } else if (filter == QLatin1String("messages")) {
+        setActiveFilter(ActiveFilter::messages);
+    } else {
+        setActiveFilter(ActiveFilter::allChats);
+    }
+}
+
+void ChatListController::openArchive() {
+    state_.showArchived = true;
+    emit folderChanged();
+    emit syncStateChanged();
+    rebuild();
+}
+
+void ChatListController::closeArchive() {
+    state_.showArchived = false;
+    state_.searchActive = false;
+    searchText_.clear();
+    emit folderChanged();
+    emit searchChanged();
+    emit syncStateChanged();
+    rebuild();
+}
+
+void ChatListController::search(const QString &text) {
+    if (text.trimmed().isEmpty()) {
+        const bool changed = state_.searchActive || !searchText_.isEmpty();
+        state_.searchActive = false;
+        searchText_ = text;
+        if (changed) {
+            emit searchChanged();
+            rebuild();
+        }
+        return;
+    }
+    // The people and message searches that also run from here come with their own parts.
+    state_.searchActive = true;
+    searchText_ = text;
+    emit searchChanged();
+    rebuild();
+}
+
+void ChatListController::startSearch() {
+    state_.searchActive = true;
+    emit searchChanged();
+    rebuild();
+}
+
+void ChatListController::cancelSearch() {
+    state_.searchActive = false;
+    searchText_.clear();
+    emit searchChanged();
+    rebuild();
+}
+
+bool ChatListController::handleBack() {
+    if (state_.showArchived) {
+        closeArchive();
+        return false;
+    }
+    if (state_.searchActive) {
+        cancelSearch();
+        return false;
+    }
+    return true;
+}
+
+void ChatListController::activateRow(int row) {
+    if (row < 0 || row >= model_.rows().size()) {
+        return;
+    }
+    const ChatListRow &entry = model_.rows().at(row);
+    switch (entry.kind) {
+    case ChatListRow::Kind::chat:
+        openChat(entry.roomId);
+        break;
+    case ChatListRow::Kind::archivedChats:
+        openArchive();
+        break;
+    default:
+        // Saved Messages creation comes with the pinned-section part.
+        break;
+    }
+}
+
+void ChatListController::openChat(const QString &roomId) {
+    if (!client_) {
+        return;
+    }
+    std::shared_ptr<Room> room = client_->getRoomById(roomId);
+    if (!room || room->isHiddenServiceRoom() || isSpace(*room) ||
+        room->membership == Membership::leave) {
+        return;
+    }
+    if (room->membership == Membership::invite) {
+        runDetached(joinAndOpen(room));
+        return;
+    }
+    if (room->membership == Membership::ban) {
+        if (environment_.showMessage) {
+            environment_.showMessage(strings().text(L10nKey::chatListBanned));
+        }
+        return;
+    }
+    if (environment_.go) {
+        environment_.go(QStringLiteral("/rooms/") + roomId);
+    }
+}
+
+QCoro::Task<void> ChatListController::joinAndOpen(std::shared_ptr<Room> room) {
+    QPointer<ChatListController> self(this);
+    std::shared_ptr<Client> client = client_;
+    const QString roomId = room->id;
+    bool joined = false;
+    try {
+        auto waitForJoin = client->waitForRoomInSync(roomId, true);
+        co_await client->joinRoom(roomId);
+        co_await std::move(waitForJoin);
+        joined = true;
+    } catch (...) {
+        Logger::instance().warning(QStringLiteral("Unable to join chat"));
+    }
+    if (!self) {
+        co_return;
+    }
+    if (!joined) {
+        if (environment_.showMessage) {
+            environment_.showMessage(strings().text(L10nKey::actionFailed));
+        }
+        co_return;
+    }
+    if (environment_.go) {
+        environment_.go(QStringLiteral("/rooms/") + roomId);
+    }
+}
+
+QVariantList ChatListController::folders() const {
+    return folders_;
+}
+
+void ChatListController::buildFolders(const QList<ChatListRoomFacts> &facts) {
+    const L10n &s = strings();
+    QVariantList entries;
+    const auto unreadCount = [&facts](
+                                 const std::function<bool(const ChatListRoomFacts &)> &admits) {
+        int count = 0;
+        for (const ChatListRoomFacts &room : facts) {
+            if (!room.hiddenService && !room.space &&
+                (room.notificationCount > 0 || room.markedUnread || room.invite) && admits(room)) {
+                ++count;
+            }
+        }
+        return count;
+    };
+    const auto entry = [&](const QString &label, const QString &filter, const QString &tag,
+                           bool selected, const QString &icon,
+                           const std::function<bool(const ChatListRoomFacts &)> &admits) {
+        entries.append(QVariantMap{{QStringLiteral("label"), label},
+                                   {QStringLiteral("filter"), filter},
+                                   {QStringLiteral("tag"), tag},
+                                   {QStringLiteral("selected"), selected && !state_.showArchived},
+                                   {QStringLiteral("icon"), icon},
+                                   {QStringLiteral("unread"), unreadCount(admits)}});
+    };
+    const auto fixed = [this](ActiveFilter filter) {
+        return [this, filter](const ChatListRoomFacts &room) {
+            ChatListFolderState folder = state_;
+            folder.filter = filter;
+            folder.searchActive = false;
+            return folderAdmits(folder, filter, room);
+        };
+    };
+    entry(s.text(L10nKey::chatListAllChats), QStringLiteral("allChats"), {},
+          state_.filter == ActiveFilter::allChats, QStringLiteral("forum"),
+          fixed(ActiveFilter::allChats));
+    const LinkedSystem *telegram = &telegramLinkedSystem();
+    bool anyTelegram = false;
+    for (const ChatListRoomFacts &room : facts) {
+        anyTelegram =
+            anyTelegram || (!room.space && !room.hiddenService && room.linkedSystem == telegram);
+    }
+    if (anyTelegram) {
+        entry(telegram->displayName, QStringLiteral("bridge"), {},
+              state_.filter == ActiveFilter::bridge, QStringLiteral("telegram"),
+              [telegram](const ChatListRoomFacts &room) {
+                  return room.linkedSystem == telegram &&
+                         isVisibleInChatList(room, ChatListLocation::folder);
+              });
+    }
+    entry(s.text(L10nKey::chatListDirect), QStringLiteral("messages"), {},
+          state_.filter == ActiveFilter::messages, QStringLiteral("person"),
+          fixed(ActiveFilter::messages));
+    entry(s.text(L10nKey::chatListGroups), QStringLiteral("groups"), {},
+          state_.filter == ActiveFilter::groups, QStringLiteral("group"),
+          fixed(ActiveFilter::groups));
+    for (const QString &tag : tagCounts_.order) {
+        entry(tagFolderName(tag), QStringLiteral("tag"), tag,
+              state_.filter == ActiveFilter::tag && state_.tag == tag, QStringLiteral("folder"),
+              [tag](const ChatListRoomFacts &room) {
+                  return room.tags.contains(tag) &&
+                         isVisibleInChatList(room, ChatListLocation::folder);
+              });
+    }
+    if (entries != folders_) {
+        folders_ = entries;
+        emit foldersChanged();
+    }
+}
+
+QString ChatListController::title() const {
+    const L10n &s = strings();
+    if (state_.showArchived) {
+        return s.text(L10nKey::chatListArchivedChats);
+    }
+    if (client_ && client_->prevBatch() && !syncError()) {
+        return s.text(L10nKey::chatListTitle);
+    }
+    if (!lastStatus_) {
+        return s.text(L10nKey::chatListTitle);
+    }
+    return syncLine();
+}
+
+QString ChatListController::syncLine() const {
+    const L10n &s = strings();
+    const SyncStatusUpdate status = lastStatus_.value_or(SyncStatusUpdate());
+    switch (status.status) {
+    case SyncStatus::waitingForResponse:
+        return s.text(L10nKey::chatListWaitingForServer);
+    case SyncStatus::error: {
+        std::exception_ptr error = status.error ? status.error->exception : std::exception_ptr();
+        if (!error) {
+            error = std::make_exception_ptr(Exception(QString()));
+        }
+        return exceptionToUserText(error, s);
+    }
+    case SyncStatus::processing:
+    case SyncStatus::cleaningUp:
+    case SyncStatus::finished:
+        if (status.progress) {
+            return s.text(L10nKey::chatListSynchronizingProgress,
+                          {QString::number(std::lround(*status.progress * 100))});
+        }
+        return s.text(L10nKey::chatListSynchronizing);
+    }
+    return {};
+}
+
+bool ChatListController::syncError() const {
+    return lastStatus_ && lastStatus_->status == SyncStatus::error;
+}
+
+bool ChatListController::syncLineVisible() const {
+    return !syncReceived_ || !client_ || !client_->prevBatch() || syncError();
+}
+
+double ChatListController::syncProgress() const {
+    return lastStatus_ && lastStatus_->progress ? *lastStatus_->progress : -1.0;
+}
+
+ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
+    const L10n &s = strings();
+    Room &room = *facts.room;
+    ChatListRow row;
+    row.kind = ChatListRow::Kind::chat;
+    row.key = QStringLiteral("chat_list_item_") + facts.id;
+    row.roomId = facts.id;
+    row.savedMessages = facts.savedMessages;
+    row.developers = facts.developers;
+    row.service = room.isServiceRoom();
+    row.direct = facts.hasPartner && !facts.savedMessages;
+    row.invite = facts.invite;
+    row.linked = facts.linkedSystem != nullptr;
+    row.name = facts.savedMessages
+                   ? s.text(L10nKey::chatListSavedMessages)
+                   : room.displayName(AppEventLocalizations([&s] { return s.isThai(); }));
+    if (const std::optional<QUrl> avatar = room.avatarUrl()) {
+        row.avatarUrl = avatar->toString();
+    }
+    row.muted = room.pushRuleState() != PushRuleState::notify;
+    row.typing = typingIndicatorText(room, s);
+    const QString ownId = client_ && client_->userID() ? *client_->userID() : QString();
+    const QDateTime now = client_ ? client_->clock().now() : QDateTime::currentDateTimeUtc();
+    if (!facts.invite) {
+        if (room.lastEvent && room.lastEvent->sender == ownId) {
+            switch (room.lastEvent->status) {
+            case EventStatus::error:
+                row.tick = ChatListRow::Tick::error;
+                break;
+            case EventStatus::sending:
+                row.tick = ChatListRow::Tick::sending;
+                break;
+            default:
+                row.tick = readByOthers(room, room.lastEvent->eventId, ownId)
+                               ? ChatListRow::Tick::double_
+                               : ChatListRow::Tick::single;
+            }
+        }
+        row.time = chatListDateLabel(room.latestEventTime(), now, s);
+    }
+    if (row.typing.isEmpty()) {
+        const ChatPreview preview = chatPreview(room, s, facts.colleagueInvite);
+        row.preview = preview.text;
+        row.senderName = preview.senderName;
+        row.previewRedacted = preview.redacted;
+        row.thread = preview.thread;
+    }
+    row.unreadCount = room.notificationCount;
+    row.unreadMark = room.notificationCount <= 0 && facts.markedUnread;
+    row.mention = room.highlightCount > 0;
+    const bool unread = room.notificationCount > 0 || facts.markedUnread;
+    row.pinnedMark = facts.developers || (facts.favourite && !unread);
+    return row;
+}
+
+void ChatListController::invalidateAll() {
+    allDirty_ = true;
+    dirtyRooms_.clear();
+}
+
+QList<ChatListRoomFacts> ChatListController::currentFacts() {
+    const QDate today = client_->clock().now().toLocalTime().date();
+    const QString locale = strings().localeName();
+    if (allDirty_ || today != cacheDay_ || locale != cacheLocale_) {
+        factsCache_.clear();
+        rowCache_.clear();
+        dirtyRooms_.clear();
+        allDirty_ = false;
+        cacheDay_ = today;
+        cacheLocale_ = locale;
+    }
+    for (const QString &id : std::as_const(dirtyRooms_)) {
+        factsCache_.remove(id);
+        rowCache_.remove(id);
+    }
+    dirtyRooms_.clear();
+    QList<ChatListRoomFacts> facts;
+    facts.reserve(client_->rooms.size());
+    QList<std::shared_ptr<Room>> missing;
+    for (const std::shared_ptr<Room> &room : client_->rooms) {
+        const auto cached = factsCache_.constFind(room->id);
+        if (cached == factsCache_.constEnd() || cached->room != room) {
+            missing.append(room);
+        }
+    }
+    if (missing.size() > client_->rooms.size() / 2) {
+        // Most rooms are new: one pass with the shared "m.direct" lookup.
+        for (ChatListRoomFacts &fresh : chatListFactsOf(*client_, environment_.isHiddenByPrivacy)) {
+            const QString id = fresh.id;
+            factsCache_.insert(id, std::move(fresh));
+        }
+    } else {
+        for (const std::shared_ptr<Room> &room : missing) {
+            factsCache_.insert(room->id, chatListFactsOf(room, environment_.isHiddenByPrivacy));
+            rowCache_.remove(room->id);
+        }
+    }
+    for (const std::shared_ptr<Room> &room : client_->rooms) {
+        facts.append(factsCache_.value(room->id));
+    }
+    return facts;
+}
+
+const ChatListRow &ChatListController::cachedRow(const ChatListRoomFacts &facts) {
+    auto it = rowCache_.find(facts.id);
+    if (it == rowCache_.end()) {
+        it = rowCache_.insert(facts.id, chatRow(facts));
+    }
+    return *it;
+}
+
+ChatListRow ChatListController::rowWithDraft(const ChatListRoomFacts &facts) {
+    ChatListRow row = cachedRow(facts);
+    const std::optional<QString> draft = readDraftPreview(environment_.store, facts.id);
+    if (draft) {
+        // A draft hides the send status and the preview; someone typing covers the draft.
+        row.tick = facts.invite ? row.tick : ChatListRow::Tick::none;
+        if (row.typing.isEmpty()) {
+            row.draft = *draft;
+            row.preview.clear();
+            row.senderName.clear();
+            row.previewRedacted = false;
+        }
+    }
+    return row;
+}
+
+void ChatListController::rebuild() {
+    ++rebuildCount_;
+    const L10n &s = strings();
+    QList<ChatListRow> rows;
+    if (!client_) {
+        model_.setRows(rows);
+        buildFolders({});
+        emit rebuilt();
+        return;
+    }
+    const QList<ChatListRoomFacts> facts = currentFacts();
+    const FolderTagCounts tags = countFolderTags(facts);
+    tagCounts_ = tags;
+    if (state_.filter == ActiveFilter::tag && !tagCounts_.contains(state_.tag)) {
+        // The folder's last room lost the tag; the stored choice stays for later.
+        state_.filter = ActiveFilter::allChats;
+        state_.tag.clear();
+        emit folderChanged();
+    }
+    const bool synced = client_->prevBatch().has_value();
+    const QString query = searchText_.trimmed().toLower();
+    ChatListRooms chats;
+    for (const ChatListRoomFacts *room : visibleChats(state_, facts)) {
+        const QString name = cachedRow(*room).name;
+        if (query.isEmpty() || name.toLower().contains(query)) {
+            chats.append(room);
+        }
+    }
+    const ChatListRooms archived =
+        offersArchivedRow(state_) ? archivedChats(state_, facts) : ChatListRooms();
+    bool savedInChats = false;
+    for (const ChatListRoomFacts *room : chats) {
+        savedInChats = savedInChats || room->savedMessages;
+    }
+    const bool savedDue = offersArchivedRow(state_) && state_.filter == ActiveFilter::allChats &&
+                          synced && !savedInChats;
+
+    if (synced) {
+        for (const ChatListRoomFacts *room : chats) {
+            if (room->developers) {
+                rows.append(rowWithDraft(*room));
+            }
+        }
+    }
+    if (!archived.isEmpty()) {
+        ChatListRow row;
+        row.kind = ChatListRow::Kind::archivedChats;
+        row.key = QStringLiteral("archived_chats_row");
+        row.name = s.text(L10nKey::chatListArchivedChats);
+        QStringList names;
+        int unread = 0;
+        for (const ChatListRoomFacts *room : archived) {
+            names.append(cachedRow(*room).name);
+            unread += room->notificationCount > 0 ? room->notificationCount
+                                                  : (room->markedUnread ? 1 : 0);
+        }
+        row.subtitle = names.join(QStringLiteral(", "));
+        row.unreadCount = unread;
+        rows.append(row);
+    }
+    if (savedDue) {
+        ChatListRow row;
+        row.kind = ChatListRow::Kind::savedMessages;
+        row.key = QStringLiteral("saved_messages_row");
+        row.name = s.text(L10nKey::chatListSavedMessages);
+        row.subtitle = s.text(L10nKey::chatListNoMessagesYet);
+        row.savedMessages = true;
+        rows.append(row);
+    }
+    if (state_.searchActive) {
+        ChatListRow row;
+        row.kind = ChatListRow::Kind::sectionHeader;
+        row.key = QStringLiteral("chats_section_header");
+        row.name = s.text(L10nKey::chatListTitle);
+        rows.append(row);
+    }
+    if (synced && chats.isEmpty() && !state_.searchActive && !savedDue && archived.isEmpty()) {
+        bool anyChat = false;
+        for (const ChatListRoomFacts &room : facts) {
+            anyChat = anyChat || !room.hiddenService;
+        }
+        ChatListRow row;
+        row.kind = ChatListRow::Kind::empty;
+        row.key = QStringLiteral("chat_list_empty");
+        row.name = s.text(anyChat ? L10nKey::chatListNoChatsInFolder : L10nKey::chatListNewChat);
+        row.subtitle = s.text(L10nKey::chatListMessageAColleague);
+        rows.append(row);
+    }
+    if (!synced) {
+        for (int i = 0; i < 4; ++i) {
+            ChatListRow row;
+            row.kind = ChatListRow::Kind::skeleton;
+            row.key = QStringLiteral("chat_list_skeleton_") + QString::number(i);
+            row.opacity = (4.0 - i) / 4.0;
+            rows.append(row);
+        }
+    } else {
+        // The pinned section first, then the others.
+        for (const ChatListRoomFacts *room : chats) {
+            if (!room->developers && room->favourite && !room->space &&
+                (room->join || room->invite)) {
+                rows.append(rowWithDraft(*room));
+            }
+        }
+        for (const ChatListRoomFacts *room : chats) {
+            if (!room->developers &&
+                !(room->favourite && !room->space && (room->join || room->invite))) {
+                rows.append(rowWithDraft(*room));
+            }
+        }
+    }
+    model_.setRows(std::move(rows));
+    buildFolders(facts);
+    emit rebuilt();
+}
+
+} // namespace zv

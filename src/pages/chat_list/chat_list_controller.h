@@ -1,0 +1,160 @@
+#pragma once
+
+#include "api/sync_update.h"
+#include "client/cached_stream_controller.h"
+#include "client/client_types.h"
+#include "pages/chat_list/chat_list_model.h"
+#include "pages/chat_list/chat_list_rules.h"
+
+#include <QDate>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zv {
+
+class Client;
+class Clock;
+class L10n;
+class Room;
+class SettingsStore;
+
+// What the chat list page works with; none of it is owned.
+struct ChatListEnvironment {
+    SettingsStore *store = nullptr;
+    std::function<const L10n &()> strings;
+    // Goes to a route of the app ("/rooms/" + room id).
+    std::function<void(const QString &location)> go;
+    // The 4-second message bar.
+    std::function<void(const QString &text)> showMessage;
+    // The company's privacy rule; none hides nothing.
+    std::function<bool(const Room &)> isHiddenByPrivacy;
+};
+
+// The state behind the chat list page of the active account: the folder, the archive,
+// the search text, the title with the sync state, and the rows of the body, rebuilt at
+// once on a sync update and then at most once a second.
+class ChatListController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject *model READ modelObject CONSTANT)
+    Q_PROPERTY(QString activeFilter READ activeFilterText NOTIFY folderChanged)
+    Q_PROPERTY(QString activeTag READ activeTag NOTIFY folderChanged)
+    Q_PROPERTY(QVariantList folders READ folders NOTIFY foldersChanged)
+    Q_PROPERTY(bool showArchived READ showArchived NOTIFY folderChanged)
+    Q_PROPERTY(bool searchActive READ searchActive NOTIFY searchChanged)
+    Q_PROPERTY(QString searchText READ searchText NOTIFY searchChanged)
+    Q_PROPERTY(QString title READ title NOTIFY syncStateChanged)
+    Q_PROPERTY(QString syncLine READ syncLine NOTIFY syncStateChanged)
+    Q_PROPERTY(bool syncLineVisible READ syncLineVisible NOTIFY syncStateChanged)
+    Q_PROPERTY(bool syncError READ syncError NOTIFY syncStateChanged)
+    // 0 to 1, or -1 without progress.
+    Q_PROPERTY(double syncProgress READ syncProgress NOTIFY syncStateChanged)
+    Q_PROPERTY(QString openRoomId READ openRoomId WRITE setOpenRoomId NOTIFY openRoomIdChanged)
+
+public:
+    static constexpr std::chrono::milliseconds rebuildPause = std::chrono::seconds(1);
+
+    explicit ChatListController(ChatListEnvironment environment, QObject *parent = nullptr);
+    ~ChatListController() override;
+
+    // Follows another account (or none); folder, archive and search stay.
+    void setClient(std::shared_ptr<Client> client);
+    Client *client() const { return client_.get(); }
+
+    ChatListModel &model() { return model_; }
+    QObject *modelObject() { return &model_; }
+    const ChatListFolderState &folderState() const { return state_; }
+    QString activeFilterText() const { return activeFilterName(state_.filter); }
+    QString activeTag() const { return state_.tag; }
+    QVariantList folders() const;
+    bool showArchived() const { return state_.showArchived; }
+    bool searchActive() const { return state_.searchActive; }
+    QString searchText() const { return searchText_; }
+    QString title() const;
+    QString syncLine() const;
+    bool syncLineVisible() const;
+    bool syncError() const;
+    double syncProgress() const;
+    QString openRoomId() const { return openRoomId_; }
+    void setOpenRoomId(const QString &roomId);
+    int rebuildCount() const { return rebuildCount_; }
+    // Keeps a registration of the page (its back handler) as long as the page lives.
+    void holdSubscription(Subscription subscription) { held_.push_back(std::move(subscription)); }
+
+    // Folder bar: "allChats", "groups", "messages", "bridge" (Telegram) or "tag" with a tag.
+    void setActiveFilter(ActiveFilter filter, const QString &tag = {},
+                         const LinkedSystem *linkedSystem = nullptr,
+                         std::optional<QString> folderId = std::nullopt);
+    Q_INVOKABLE void selectFolder(int index);
+    Q_INVOKABLE void openArchive();
+    Q_INVOKABLE void closeArchive();
+    Q_INVOKABLE void search(const QString &text);
+    Q_INVOKABLE void startSearch();
+    Q_INVOKABLE void cancelSearch();
+    // A tap on a row.
+    Q_INVOKABLE void activateRow(int row);
+    Q_INVOKABLE void openChat(const QString &roomId);
+    // The system back action: false when the page used it to leave the archive or search.
+    Q_INVOKABLE bool handleBack();
+    // Builds the rows now.
+    Q_INVOKABLE void rebuild();
+
+signals:
+    void folderChanged();
+    void foldersChanged();
+    void searchChanged();
+    void syncStateChanged();
+    void openRoomIdChanged();
+    void rebuilt();
+
+private:
+    const L10n &strings() const;
+    void restoreFolder();
+    void storeFolder();
+    void onSyncUpdate(const SyncUpdate &update);
+    void scheduleRebuild();
+    void onPauseEnded();
+    QCoro::Task<void> joinAndOpen(std::shared_ptr<Room> room);
+    // The row of a room without its draft; kept until the room changes.
+    const ChatListRow &cachedRow(const ChatListRoomFacts &facts);
+    ChatListRow chatRow(const ChatListRoomFacts &facts) const;
+    ChatListRow rowWithDraft(const ChatListRoomFacts &facts);
+    QList<ChatListRoomFacts> currentFacts();
+    void invalidateAll();
+    // The folder bar's entries with their unread badges.
+    void buildFolders(const QList<ChatListRoomFacts> &facts);
+
+    ChatListEnvironment environment_;
+    ChatListModel model_;
+    std::shared_ptr<Client> client_;
+    ChatListFolderState state_;
+    FolderTagCounts tagCounts_;
+    QString searchText_;
+    QString openRoomId_;
+    Subscription syncSubscription_;
+    Subscription statusSubscription_;
+    std::optional<SyncStatusUpdate> lastStatus_;
+    bool syncReceived_ = false;
+    std::shared_ptr<void> pause_;
+    bool rebuildDue_ = false;
+    int rebuildCount_ = 0;
+    bool restored_ = false;
+    // What a rebuild reuses of rooms no sync update touched since the last one.
+    QHash<QString, ChatListRoomFacts> factsCache_;
+    QHash<QString, ChatListRow> rowCache_;
+    QSet<QString> dirtyRooms_;
+    bool allDirty_ = true;
+    QDate cacheDay_;
+    QString cacheLocale_;
+    QVariantList folders_;
+    std::vector<Subscription> held_;
+};
+
+} // namespace zv

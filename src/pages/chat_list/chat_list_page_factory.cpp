@@ -1,0 +1,50 @@
+#include "app/app_router.h"
+#include "app/back_navigation_scope.h"
+#include "app/chat_app.h"
+#include "app/clients_controller.h"
+#include "app/l10n.h"
+#include "pages/chat_list/chat_list_controller.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+
+namespace zv {
+
+QObject *ChatApp::createChatListPage() {
+    AppSettingsBuilder *appSettings = settings();
+    ChatListEnvironment environment;
+    environment.store = settingsStore();
+    environment.strings = [appSettings]() -> const L10n & { return appSettings->l10n(); };
+    QPointer<AppRouter> router = this->router();
+    environment.go = [router](const QString &location) {
+        if (router) {
+            router->go(location);
+        }
+    };
+    QPointer<ChatApp> app(this);
+    environment.showMessage = [app](const QString &text) {
+        if (app) {
+            app->showAppMessage(text);
+        }
+    };
+    auto *page = new ChatListController(std::move(environment));
+    if (ClientsController *accounts = clientsController()) {
+        page->setClient(accounts->activeClient());
+        QObject::connect(accounts, &ClientsController::activeClientChanged, page,
+                         [page, accounts] { page->setClient(accounts->activeClient()); });
+    }
+    // The back action leaves the archive or the search before it leaves the page.
+    if (BackNavigationScope *back = backNavigation()) {
+        const auto onBack = [page] { return !page->handleBack(); };
+        page->holdSubscription(back->addHandler(
+            BackHandler{[router] { return router && router->page() == QLatin1String("rooms"); },
+                        onBack, onBack}));
+    }
+    QObject::connect(appSettings, &AppSettingsBuilder::localeChanged, page,
+                     &ChatListController::rebuild);
+    // The page view holds it; it goes when the view lets go.
+    QQmlEngine::setObjectOwnership(page, QQmlEngine::JavaScriptOwnership);
+    return page;
+}
+
+} // namespace zv

@@ -1,0 +1,249 @@
+#include "pages/chat_list/chat_list_texts.h"
+
+#include "app/l10n.h"
+#include "app/settings_store.h"
+#include "client/client.h"
+#include "room/event_texts.h"
+#include "room/room.h"
+#include "room/timeline_display.h"
+
+#include <QJsonArray>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace zv {
+
+namespace {
+
+const QString messageType = QStringLiteral("m.room.message");
+const QString encryptedType = QStringLiteral("m.room.encrypted");
+const QString stickerType = QStringLiteral("m.sticker");
+// 8.64e15 ms: the largest time a date can hold.
+constexpr double maxTimeMs = 8'640'000'000'000'000.0;
+
+AppEventLocalizations localizationsOf(const L10n &strings) {
+    return AppEventLocalizations([&strings] { return strings.isThai(); });
+}
+
+QLocale localeOf(const L10n &strings) {
+    return strings.isThai() ? QLocale(QLocale::Thai, QLocale::Thailand)
+                            : QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+QString monthDay(const QDate &date, const L10n &strings, bool withYear) {
+    const QLocale locale = localeOf(strings);
+    if (strings.isThai()) {
+        return locale.toString(date,
+                               withYear ? QStringLiteral("d MMM yyyy") : QStringLiteral("d MMM"));
+    }
+    return locale.toString(date,
+                           withYear ? QStringLiteral("MMM d, yyyy") : QStringLiteral("MMM d"));
+}
+
+// The reply fallback ("> " lines and the empty line after them) that older clients put
+// in front of a reply's body.
+QString withoutReplyFallback(const Event &event, QString text) {
+    const QJsonObject relates = event.content.value(QStringLiteral("m.relates_to")).toObject();
+    if (!relates.contains(QStringLiteral("m.in_reply_to")) ||
+        !text.startsWith(QLatin1String("> "))) {
+        return text;
+    }
+    QStringList lines = text.split(QLatin1Char('\n'));
+    while (!lines.isEmpty() && lines.first().startsWith(QLatin1String(">"))) {
+        lines.removeFirst();
+    }
+    if (!lines.isEmpty() && lines.first().isEmpty()) {
+        lines.removeFirst();
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// An edit shows what it changes the message to.
+Event shownVersion(const Event &event) {
+    const QJsonObject relates = event.content.value(QStringLiteral("m.relates_to")).toObject();
+    const QJsonValue newContent = event.content.value(QStringLiteral("m.new_content"));
+    if (relates.value(QStringLiteral("rel_type")).toString() == QLatin1String("m.replace") &&
+        newContent.isObject()) {
+        Event shown = event;
+        shown.content = newContent.toObject();
+        return shown;
+    }
+    return event;
+}
+
+QString oneLine(QString text) {
+    static const QRegularExpression breaks(QStringLiteral("[\\r\\n]+"));
+    return text.replace(breaks, QStringLiteral(" "));
+}
+
+bool isDeveloperAlert(const Event &event) {
+    if (!event.room || !isDevelopersRoom(*event.room) ||
+        !event.sender.startsWith(QLatin1String("@casebot:"))) {
+        return false;
+    }
+    return event.content.value(QStringLiteral("com.zavivari.case.escalate")).isObject() ||
+           isRtcNotification(event);
+}
+
+} // namespace
+
+QString typingIndicatorText(Room &room, const L10n &strings) {
+    const QJsonValue ids =
+        room.ephemerals.value(QStringLiteral("m.typing")).content.value(QStringLiteral("user_ids"));
+    if (!ids.isArray()) {
+        return {};
+    }
+    const QString ownId = room.client && room.client->userID() ? *room.client->userID() : QString();
+    QList<RoomMember> typing;
+    for (const QJsonValue &id : ids.toArray()) {
+        if (!id.isString()) {
+            continue;
+        }
+        RoomMember member = room.memberOrPlaceholder(id.toString());
+        const QString userId =
+            member.userId().isEmpty() ? QStringLiteral("@unknown:unknown") : member.userId();
+        if (userId != ownId) {
+            typing.append(member);
+        }
+    }
+    if (typing.isEmpty()) {
+        return {};
+    }
+    const AppEventLocalizations localizations = localizationsOf(strings);
+    const QString first = displayName(typing.first(), localizations);
+    if (typing.size() == 1) {
+        if (room.directChatPartnerId() == typing.first().userId()) {
+            return strings.text(L10nKey::chatListPartnerTyping);
+        }
+        return strings.text(L10nKey::chatListOneTyping, {first});
+    }
+    if (typing.size() == 2) {
+        return strings.text(L10nKey::chatListTwoTyping,
+                            {first, displayName(typing.at(1), localizations)});
+    }
+    return strings.text(L10nKey::chatListManyTyping, {first, QString::number(typing.size() - 1)});
+}
+
+std::optional<QDateTime> roomMuteUntil(const Room &room) {
+    const auto data = room.roomAccountData.constFind(QStringLiteral("com.zavivari.mute_until"));
+    if (data == room.roomAccountData.constEnd()) {
+        return std::nullopt;
+    }
+    const QJsonValue until = data->content.value(QStringLiteral("until"));
+    if (!until.isDouble() || until.toDouble() <= 0 || until.toDouble() > maxTimeMs) {
+        return std::nullopt;
+    }
+    return QDateTime::fromMSecsSinceEpoch(qint64(until.toDouble()), Qt::UTC);
+}
+
+std::optional<QString> muteStatusLabel(Room &room, const QDateTime &now, const L10n &strings) {
+    const std::optional<QDateTime> until = roomMuteUntil(room);
+    if (!until || room.pushRuleState() == PushRuleState::notify || *until <= now) {
+        return std::nullopt;
+    }
+    const QDateTime localUntil = until->toLocalTime();
+    const QDate today = now.toLocalTime().date();
+    const QString time = localUntil.toString(QStringLiteral("HH:mm"));
+    if (localUntil.date() == today) {
+        return strings.text(L10nKey::chatListMutedUntil, {time});
+    }
+    if (localUntil.date() == today.addDays(1)) {
+        return strings.text(L10nKey::chatListMutedUntilTomorrow, {time});
+    }
+    const QString date =
+        monthDay(localUntil.date(), strings, localUntil.date().year() != today.year());
+    return strings.text(L10nKey::chatListMutedUntil, {date + QLatin1Char(' ') + time});
+}
+
+std::optional<QString> readDraftPreview(const SettingsStore *store, const QString &roomId) {
+    if (!store) {
+        return std::nullopt;
+    }
+    QString text = store->getString(QStringLiteral("draft_") + roomId).value_or(QString());
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    static const QRegularExpression breakingSpace(QStringLiteral("\\s*[\\r\\n]\\s*"));
+    return text.replace(breakingSpace, QStringLiteral(" "));
+}
+
+QString chatListDateLabel(const QDateTime &time, const QDateTime &now, const L10n &strings) {
+    if (!time.isValid() || time.toMSecsSinceEpoch() <= 0) {
+        return {};
+    }
+    const QDateTime local = time.toLocalTime();
+    const QDate today = now.toLocalTime().date();
+    if (local.date() == today) {
+        return local.toString(QStringLiteral("HH:mm"));
+    }
+    if (local.date().year() == today.year() && local.date().daysTo(today) < 7 &&
+        local.date() < today) {
+        return localeOf(strings).toString(local.date(), QStringLiteral("dddd"));
+    }
+    return monthDay(local.date(), strings, local.date().year() != today.year());
+}
+
+ChatPreview chatPreview(Room &room, const L10n &strings, bool colleagueInvite) {
+    ChatPreview preview;
+    const bool externalInvite = room.membership == Membership::invite && !colleagueInvite;
+    std::optional<Event> last = room.lastEvent;
+    if (last &&
+        (isProfileChangeOnly(*last) || isDeveloperAlert(*last) || isHiddenByHistoryClear(*last))) {
+        // The older event that such a room shows is loaded from the store by a later
+        // part of the list; until then the row reads as empty.
+        last.reset();
+    }
+    if (!last && !externalInvite) {
+        preview.empty = true;
+        preview.text = strings.text(L10nKey::chatListNoMessagesYet);
+        return preview;
+    }
+    const AppEventLocalizations localizations = localizationsOf(strings);
+    const bool direct = room.directChatPartnerId().has_value();
+    if (externalInvite) {
+        const QString ownId =
+            room.client && room.client->userID() ? *room.client->userID() : QString();
+        const RoomEvent *own = room.stateEvent(QStringLiteral("m.room.member"), ownId);
+        const QJsonValue reason =
+            own ? own->content().value(QStringLiteral("reason")) : QJsonValue();
+        preview.text = reason.isString() ? reason.toString()
+                                         : strings.text(direct ? L10nKey::chatListNewChatRequest
+                                                               : L10nKey::chatListGroupInvite);
+        return preview;
+    }
+    const Event &event = *last;
+    preview.redacted = event.isRedacted();
+    preview.thread = event.relationType() == QStringLiteral("m.thread");
+    const bool saved = room.tags().contains(QStringLiteral("com.zavivari.saved_messages"));
+    if (!direct && !saved &&
+        (event.type == messageType || event.type == encryptedType || event.type == stickerType)) {
+        preview.senderName = displayName(room.memberOrPlaceholder(event.sender), localizations);
+    }
+    static const QSet<QString> formattedTypes{messageType,
+                                              stickerType,
+                                              QStringLiteral("m.room.member"),
+                                              QStringLiteral("m.room.create"),
+                                              QStringLiteral("m.room.name"),
+                                              QStringLiteral("m.room.topic"),
+                                              QStringLiteral("m.room.avatar"),
+                                              QStringLiteral("m.room.redaction"),
+                                              QStringLiteral("m.reaction")};
+    const QString msgtype = event.messageType();
+    if (event.type == encryptedType ||
+        (event.type == messageType && msgtype == QLatin1String("m.bad.encrypted"))) {
+        preview.text = strings.text(L10nKey::chatListMessageUnavailable);
+    } else if (event.type == messageType &&
+               msgtype.startsWith(QLatin1String("m.key.verification"))) {
+        preview.text = strings.text(L10nKey::chatListChatUpdated);
+    } else if (formattedTypes.contains(event.type)) {
+        const Event shown = shownVersion(event);
+        const auto formatter = eventTypeTextFormatters().value(shown.type);
+        const QString bodyText = withoutReplyFallback(shown, plainTextBody(shown));
+        preview.text = oneLine(formatter ? formatter(shown, localizations, bodyText) : bodyText);
+    } else {
+        preview.text = strings.text(L10nKey::chatListChatUpdated);
+    }
+    return preview;
+}
+
+} // namespace zv

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace zv {
+
+class L10n;
+class Room;
+class SettingsStore;
+
+// The typing line of a room: "" when nobody but the user types.
+QString typingIndicatorText(Room &room, const L10n &strings);
+// The end of the room's timed mute, when it holds a sane time.
+std::optional<QDateTime> roomMuteUntil(const Room &room);
+// "Muted until …" while the room is muted and the mute has not ended yet.
+std::optional<QString> muteStatusLabel(Room &room, const QDateTime &now, const L10n &strings);
+// The room's stored composer draft on one line, or none.
+std::optional<QString> readDraftPreview(const SettingsStore *store, const QString &roomId);
+// The date label of an event time: the time today, the weekday within a week, the date
+// (with the year only when it is not this year) otherwise.
+QString chatListDateLabel(const QDateTime &time, const QDateTime &now, const L10n &strings);
+
+// The second line of a row when no typing or draft covers it.
+struct ChatPreview {
+    QString text;
+    // The sender's name for the prefix; empty when the row shows none.
+    QString senderName;
+    bool redacted = false;
+    bool thread = false;
+    // The room has nothing to show yet.
+    bool empty = false;
+};
+ChatPreview chatPreview(Room &room, const L10n &strings, bool colleagueInvite);
+
+} // namespace zv

@@ -1,0 +1,119 @@
+import QtQuick
+
+// A picture or sticker, loaded from the homeserver through the "mxc" image provider, on a
+// placeholder while it loads, with the sending overlay and the time badge over it.
+Item {
+    id: tile
+
+    property var image: ({})
+    property bool sticker: false
+    property real availableWidth: 256
+    property var badgeData: null
+    property color textColor: "black"
+    property var colors: ({})
+
+    signal failedTapped()
+    signal tapped()
+
+    readonly property real baseWidth: image && image.width ? image.width : (sticker ? 128 : 256)
+    readonly property real baseHeight: image && image.height ? image.height : baseWidth
+    readonly property string caption: image && image.caption ? image.caption : ""
+    readonly property real shownWidth: {
+        let w = Math.min(baseWidth, availableWidth)
+        if (caption !== "")
+            w = Math.max(w, Math.min(200, availableWidth))
+        return w
+    }
+    readonly property real shownHeight: caption !== "" ? baseHeight * Math.min(baseWidth, availableWidth) / baseWidth
+                                                       : baseHeight * shownWidth / baseWidth
+    readonly property bool cover: caption !== "" || !!(image && image.cover)
+    readonly property bool sending: !!(image && image.sending)
+
+    implicitWidth: shownWidth
+    implicitHeight: picture.height + (captionText.visible ? captionText.implicitHeight + 12 : 0)
+
+    Rectangle {
+        id: picture
+        width: tile.shownWidth
+        height: tile.shownHeight
+        color: tile.sticker ? "transparent" : (tile.colors.backgroundAlt || "#dddddd")
+        border.width: tile.caption === "" && !tile.sticker ? 1 : 0
+        border.color: tile.colors.divider || "#cccccc"
+        clip: true
+
+        // The sender's blurhash while the picture loads (not for stickers).
+        Image {
+            anchors.fill: parent
+            visible: !tile.sticker && photo.status !== Image.Ready
+            asynchronous: true
+            smooth: true
+            sourceSize: Qt.size(32, 32)
+            source: !tile.sticker && tile.image && tile.image.blurhash
+                    ? "image://blurhash/" + encodeURIComponent(tile.image.blurhash) : ""
+        }
+        Image {
+            id: photo
+            anchors.fill: parent
+            asynchronous: true
+            fillMode: tile.cover ? Image.PreserveAspectCrop : Image.PreserveAspectFit
+            source: tile.image && tile.image.source ? tile.image.source : ""
+            sourceSize.width: tile.shownWidth
+        }
+        Rectangle {
+            visible: tile.sending
+            anchors.fill: parent
+            color: Qt.rgba(0, 0, 0, 66 / 255)
+            Rectangle {
+                objectName: "file_upload_progress"
+                anchors.centerIn: parent
+                width: 40
+                height: 40
+                radius: 20
+                color: Qt.rgba(1, 1, 1, 225 / 255)
+                RotationAnimator on rotation {
+                    running: tile.sending
+                    from: 0
+                    to: 360
+                    duration: 1000
+                    loops: Animation.Infinite
+                }
+                Rectangle { width: 6; height: 6; radius: 3; x: 17; y: 7; color: "black" }
+            }
+        }
+        Rectangle {
+            visible: tile.caption === "" && !!tile.badgeData && !tile.sticker
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 6
+            width: Math.max(1, Math.min(overlayBadge.implicitWidth + 12, tile.shownWidth - 12))
+            height: overlayBadge.implicitHeight + 4
+            radius: height / 2
+            color: Qt.rgba(0, 0, 0, 0.6)
+            clip: true
+            MessageTimeBadge {
+                id: overlayBadge
+                anchors.centerIn: parent
+                badgeData: tile.badgeData || ({})
+                color: "white"
+                onFailedTapped: tile.failedTapped()
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            enabled: !tile.sending
+            onClicked: tile.tapped()
+        }
+    }
+    Text {
+        id: captionText
+        visible: tile.caption !== ""
+        anchors.top: picture.bottom
+        anchors.topMargin: 6
+        x: 10
+        width: tile.shownWidth - 20
+        wrapMode: Text.Wrap
+        color: tile.textColor
+        font.pixelSize: 15
+        text: tile.caption
+    }
+}

@@ -1,0 +1,98 @@
+import QtQuick
+
+// The card under a text message describing the page its link points to.
+Item {
+    id: card
+
+    property string url: ""
+    property var preview: ({})
+    property color textColor: "black"
+    property color linkColor: "blue"
+
+    signal tapped()
+
+    readonly property bool hasImage: !!(preview && preview.image)
+    readonly property bool wideImage: !!(preview && preview.wideImage)
+
+    implicitWidth: 320
+    implicitHeight: box.height
+
+    Rectangle {
+        id: box
+        width: card.width
+        height: content.implicitHeight + 16
+        radius: 4
+        color: Qt.rgba(card.textColor.r, card.textColor.g, card.textColor.b, 12 / 255)
+
+        Rectangle {
+            width: 3
+            height: parent.height
+            color: card.linkColor
+        }
+        Column {
+            id: content
+            x: 11
+            y: 8
+            width: parent.width - 19
+            spacing: 6
+            Row {
+                width: parent.width
+                spacing: 8
+                Column {
+                    width: parent.width - (thumb.visible ? 72 : 0)
+                    Text {
+                        width: parent.width
+                        elide: Text.ElideRight
+                        font.weight: 600
+                        font.pixelSize: 13
+                        color: card.linkColor
+                        text: card.preview && card.preview.siteName ? card.preview.siteName : ""
+                    }
+                    Text {
+                        width: parent.width
+                        visible: text !== ""
+                        elide: Text.ElideRight
+                        maximumLineCount: 2
+                        wrapMode: Text.Wrap
+                        font.weight: 600
+                        font.pixelSize: 13
+                        color: card.textColor
+                        text: card.preview && card.preview.title ? card.preview.title : ""
+                    }
+                    Text {
+                        width: parent.width
+                        visible: text !== ""
+                        elide: Text.ElideRight
+                        maximumLineCount: 3
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 13
+                        color: card.textColor
+                        text: card.preview && card.preview.description ? card.preview.description : ""
+                    }
+                }
+                Image {
+                    id: thumb
+                    visible: card.hasImage && !card.wideImage
+                    width: 64
+                    height: 64
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    source: visible ? card.preview.image : ""
+                }
+            }
+            Image {
+                visible: card.hasImage && card.wideImage
+                width: parent.width
+                height: visible && sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                source: visible ? card.preview.image : ""
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: card.tapped()
+        }
+    }
+}

@@ -1,0 +1,395 @@
+import QtQuick
+
+// One message of the timeline: avatar column, the painted bubble with its sender line,
+// reply quote, content and time badge, and the reactions under it.
+Item {
+    id: bubble
+
+    property var display: null
+    property string eventId: ""
+    // What the message display worked out for the item (MessageDisplay.item).
+    property var data_: ({})
+    property var albumEventIds: []
+    property var strings: ({})
+    property var colors: ({})
+    property bool compactLight: false
+    property real maxBubbleWidth: 570
+    property bool selected: false
+    property bool highlighted: false
+    property bool selectionMode: false
+    property color textColor: "black"
+    property color linkColor: "blue"
+
+    signal jumpRequested(string eventId)
+    signal replyRequested(string eventId)
+    signal selectionToggled()
+    signal userProfileRequested(string userId)
+
+    readonly property bool own: !!data_.own
+    readonly property var radii: data_.radii || [18, 18, 18, 18]
+    readonly property var content: data_.content || ({})
+    readonly property string tile: data_.tile || "text"
+    readonly property bool isAlbum: albumEventIds.length >= 2
+    readonly property var albumLayout: isAlbum && display ? display.album(albumEventIds, maxBubbleWidth) : ({})
+    readonly property color bubbleColor: data_.bare ? "transparent"
+                                       : own ? (colors.ownBubble || "#d9ecff") : (colors.inputFill || "#f1f1f4")
+    readonly property color badgeColor: own && !data_.bare ? (colors.ownBubbleMeta || "#5b7da8")
+                                                          : (colors.textSecondary || "gray")
+    readonly property var badgeData: selected ? data_.fullBadge : data_.badge
+    readonly property string previewUrl: content.linkPreviewUrl || ""
+    readonly property var preview: previewUrl !== "" && display && display.revision >= 0
+                                   ? display.linkPreview(previewUrl) : ({})
+    readonly property bool hasPreview: !!(preview && (preview.title || preview.image))
+    readonly property bool badgeOnOwnLine: !!data_.badgeBelow || hasPreview
+    readonly property bool isCase: tile === "case"
+    readonly property bool selectButtonShown: selectionMode && !isAlbum
+    // Swipe to reply: touch and stylus only, the direction from the settings.
+    readonly property bool canSwipe: !!data_.canReply && !isAlbum && !selectionMode
+    readonly property int swipeSign: data_.swipeRightToLeft === false ? 1 : -1
+    property real swipeOffset: 0
+    Behavior on swipeOffset {
+        enabled: !swipe.active
+        NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
+    }
+
+    implicitHeight: layout.implicitHeight + (data_.joinedAbove ? 1 : 6) + 1
+
+    Rectangle {
+        anchors.fill: parent
+        visible: bubble.selected || bubble.highlighted
+        color: Qt.rgba(bubble.linkColor.r, bubble.linkColor.g, bubble.linkColor.b, 24 / 255)
+    }
+
+    // In selection mode the leading column holds the select mark (an album's pictures
+    // carry their own).
+    Item {
+        id: selectButton
+        visible: bubble.selectButtonShown
+        x: 12
+        y: layout.y + layout.height - height
+        width: 32
+        height: 32
+        Accessible.role: Accessible.CheckBox
+        Accessible.name: bubble.strings.messageSelect || ""
+        Accessible.checked: bubble.selected
+        Rectangle {
+            anchors.centerIn: parent
+            width: 22
+            height: 22
+            radius: 11
+            color: bubble.selected ? bubble.linkColor : "transparent"
+            border.width: 2
+            border.color: bubble.selected ? bubble.linkColor : (bubble.colors.textSecondary || "gray")
+            Text {
+                anchors.centerIn: parent
+                visible: bubble.selected
+                color: "white"
+                font.pixelSize: 13
+                font.weight: 700
+                text: "✓"
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: bubble.selectionToggled()
+        }
+    }
+
+    Row {
+        id: layout
+        y: bubble.data_.joinedAbove ? 1 : 6
+        x: (bubble.own ? bubble.width - width - 12 : 12 + (bubble.selectButtonShown ? 40 : 0))
+           + bubble.swipeOffset
+        spacing: 8
+        layoutDirection: bubble.own ? Qt.RightToLeft : Qt.LeftToRight
+
+        // Avatar of the sender beside the last message of a run.
+        Item {
+            visible: !!bubble.data_.avatarColumn && !bubble.selectButtonShown
+            width: 32
+            height: column.height
+            Rectangle {
+                visible: !!bubble.data_.showAvatar
+                anchors.bottom: parent.bottom
+                width: 32
+                height: 32
+                radius: 16
+                color: bubble.colors.accent || "#2B63E6"
+                Text {
+                    anchors.centerIn: parent
+                    color: "white"
+                    font.pixelSize: 13
+                    font.weight: 600
+                    text: (bubble.data_.senderName || "?").charAt(0).toUpperCase()
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: bubble.userProfileRequested(bubble.data_.senderId || "")
+                }
+            }
+        }
+
+        Column {
+            id: column
+            spacing: 4
+
+            Item {
+                id: box
+                width: Math.min(bubble.maxBubbleWidth, Math.max(inner.implicitWidth, 48))
+                height: inner.implicitHeight
+
+                BubbleShape {
+                    anchors.fill: parent
+                    visible: !bubble.isCase
+                    color: bubble.bubbleColor
+                    radii: bubble.radii
+                    tail: !!bubble.data_.tail
+                    own: bubble.own
+                    borderColor: bubble.data_.failed ? (bubble.colors.error || "red") : "transparent"
+                    shadow: bubble.compactLight && !bubble.own && !bubble.data_.bare
+                }
+
+                Column {
+                    id: inner
+                    width: box.width
+
+                    Row {
+                        visible: !!bubble.data_.showSender
+                        x: 10
+                        topPadding: 6
+                        spacing: 4
+                        Text {
+                            visible: !!bubble.data_.powerIcon
+                            font.pixelSize: 12
+                            color: bubble.colors.accent || "#2B63E6"
+                            text: bubble.data_.powerIcon === "admin" ? "★" : "☆"
+                        }
+                        Text {
+                            width: Math.min(implicitWidth, box.width - 40)
+                            elide: Text.ElideRight
+                            font.weight: 600
+                            font.pixelSize: 13
+                            color: bubble.colors.accent || "#2B63E6"
+                            text: bubble.data_.senderName || ""
+                        }
+                    }
+
+                    Item {
+                        visible: !!(bubble.data_.reply && bubble.data_.reply.eventId)
+                        width: box.width
+                        height: visible ? quote.implicitHeight + 8 : 0
+                        ReplyPreview {
+                            id: quote
+                            x: 12
+                            y: 8
+                            width: box.width - 24
+                            reply: bubble.data_.reply || ({})
+                            own: bubble.own
+                            compactLight: bubble.compactLight
+                            colors: bubble.colors
+                            ownTextColor: bubble.textColor
+                            onTapped: (target) => bubble.jumpRequested(target)
+                        }
+                    }
+
+                    Loader {
+                        id: contentLoader
+                        sourceComponent: bubble.isAlbum ? albumTile
+                                       : bubble.tile === "image" || bubble.tile === "sticker" ? imageTile
+                                       : textTile
+                    }
+
+                    Item {
+                        visible: bubble.hasPreview
+                        width: box.width
+                        height: visible ? card.height + 6 : 0
+                        LinkPreviewCard {
+                            id: card
+                            x: 10
+                            y: 0
+                            width: Math.min(320, box.width - 20)
+                            url: bubble.previewUrl
+                            preview: bubble.preview
+                            textColor: bubble.textColor
+                            linkColor: bubble.linkColor
+                            onTapped: if (bubble.display) bubble.display.openLinkRequested(bubble.previewUrl, "")
+                        }
+                    }
+
+                    Item {
+                        visible: bubble.badgeOnOwnLine && !bubble.isAlbum
+                        width: box.width
+                        height: visible ? ownLineBadge.implicitHeight + 6 : 0
+                        MessageTimeBadge {
+                            id: ownLineBadge
+                            anchors.right: parent.right
+                            anchors.rightMargin: 10
+                            badgeData: bubble.badgeData || ({})
+                            color: bubble.badgeColor
+                            onFailedTapped: failedSheet.active = true
+                        }
+                    }
+                }
+            }
+
+            ReactionsRow {
+                visible: !!(bubble.data_.reactions && bubble.data_.reactions.length > 0)
+                width: Math.max(box.width, 200)
+                reactions: bubble.data_.reactions || []
+                own: bubble.own
+                compactLight: bubble.compactLight
+                colors: bubble.colors
+                onToggled: (key) => { if (bubble.display) bubble.display.toggleReaction(bubble.eventId, key) }
+                onReactorsRequested: (reaction) => reactors.reaction = reaction
+            }
+
+            Loader {
+                id: failedSheet
+                active: false
+                sourceComponent: FailedSendSheet {
+                    strings: bubble.strings
+                    colors: bubble.colors
+                    onClosed: failedSheet.active = false
+                    onResendChosen: if (bubble.display) bubble.display.resend(bubble.eventId)
+                    onDeleteChosen: if (bubble.display) bubble.display.cancelSend(bubble.eventId)
+                }
+            }
+        }
+    }
+
+    // A reply arrow under the swiped message.
+    Text {
+        visible: bubble.swipeOffset !== 0
+        anchors.verticalCenter: layout.verticalCenter
+        x: bubble.swipeSign < 0 ? bubble.width - width - 12 : 12
+        opacity: Math.min(1, Math.abs(bubble.swipeOffset) / (bubble.width * 0.4))
+        font.pixelSize: 20
+        color: bubble.colors.textSecondary || "gray"
+        text: "↩"
+    }
+    DragHandler {
+        id: swipe
+        enabled: bubble.canSwipe
+        target: null
+        xAxis.enabled: true
+        yAxis.enabled: false
+        acceptedDevices: PointerDevice.TouchScreen | PointerDevice.Stylus
+        onTranslationChanged: {
+            if (active)
+                bubble.swipeOffset = bubble.swipeSign < 0 ? Math.min(0, translation.x)
+                                                           : Math.max(0, translation.x)
+        }
+        onActiveChanged: {
+            if (!active) {
+                if (Math.abs(bubble.swipeOffset) >= bubble.width * 0.4)
+                    bubble.replyRequested(bubble.eventId)
+                bubble.swipeOffset = 0
+            }
+        }
+    }
+
+    TapHandler {
+        enabled: !bubble.selectionMode
+        onDoubleTapped: if (bubble.display) bubble.display.quickReact(bubble.eventId)
+    }
+    MouseArea {
+        anchors.fill: parent
+        visible: bubble.selectionMode
+        onClicked: bubble.selectionToggled()
+    }
+
+    // Who reacted with one key, opened by a long press or secondary click on its chip.
+    Loader {
+        id: reactors
+        property var reaction: null
+        active: reaction !== null
+        z: 10
+        x: bubble.own ? bubble.width - width - 12 : 52
+        y: Math.max(0, bubble.height - height)
+        sourceComponent: reactorsPanel
+    }
+    Component {
+        id: reactorsPanel
+        Rectangle {
+            width: Math.min(260, bubble.width - 24)
+            height: reactorsColumn.implicitHeight + 16
+            radius: 12
+            color: bubble.colors.surface || "white"
+            border.width: 1
+            border.color: bubble.colors.divider || "#dddddd"
+            Column {
+                id: reactorsColumn
+                x: 8
+                y: 8
+                width: parent.width - 16
+                spacing: 4
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    font.pixelSize: 18
+                    text: reactors.reaction ? (reactors.reaction.label || "") : ""
+                }
+                Repeater {
+                    model: reactors.reaction ? reactors.reaction.reactors : []
+                    delegate: Text {
+                        required property var modelData
+                        width: reactorsColumn.width
+                        elide: Text.ElideRight
+                        font.pixelSize: 14
+                        color: bubble.colors.textPrimary || "black"
+                        text: modelData
+                    }
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: reactors.reaction = null
+            }
+        }
+    }
+
+    Component {
+        id: textTile
+        FormattedMessageView {
+            display: bubble.display
+            eventId: bubble.eventId
+            plain: bubble.tile !== "text"
+            richText: bubble.tile === "text" ? (bubble.content.richText || "")
+                    : (bubble.content.text || "")
+            collapsible: !!bubble.content.collapsible
+            maxLines: bubble.content.maxLines || 0
+            maxWidth: bubble.maxBubbleWidth
+            badgeData: bubble.badgeOnOwnLine ? null : bubble.badgeData
+            badgeColor: bubble.badgeColor
+            linkColor: bubble.linkColor
+            showMoreText: bubble.strings.messageShowMore || ""
+            showLessText: bubble.strings.messageShowLess || ""
+            onFailedTapped: failedSheet.active = true
+        }
+    }
+    Component {
+        id: imageTile
+        ImageMessageTile {
+            image: bubble.content
+            sticker: bubble.tile === "sticker"
+            availableWidth: bubble.maxBubbleWidth
+            badgeData: bubble.tile === "sticker" ? null : bubble.badgeData
+            textColor: bubble.textColor
+            colors: bubble.colors
+            onFailedTapped: failedSheet.active = true
+        }
+    }
+    Component {
+        id: albumTile
+        AlbumTile {
+            layout: bubble.albumLayout
+            badgeData: bubble.badgeData
+            textColor: bubble.textColor
+            badgeColor: bubble.badgeColor
+            colors: bubble.colors
+            onFailedTapped: failedSheet.active = true
+        }
+    }
+}

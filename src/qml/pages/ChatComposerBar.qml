@@ -1,0 +1,181 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The composer: the reply or edit banner, the attach button, the text field, the emoji
+// button and the send button. Keys go to the page controller first (Enter sends or continues
+// a list, Arrow Up edits the last message, Escape closes the topmost thing).
+ColumnLayout {
+    id: bar
+    objectName: "chat_composer"
+
+    property var controller: null
+    property var colors: ({})
+    property bool wide: true
+    readonly property var strings: controller ? controller.strings : ({})
+    readonly property var composer: controller ? controller.composer : null
+    readonly property var emoji: ["😀", "😂", "😍", "👍", "🙏", "🎉", "❤️", "😢", "😮", "🔥", "👏", "✅"]
+
+    spacing: 4
+
+    function focusField() {
+        field.forceActiveFocus()
+    }
+
+    Connections {
+        target: bar.composer
+        function onChanged() {
+            if (field.text !== bar.composer.text) {
+                field.text = bar.composer.text
+                field.cursorPosition = Math.min(bar.composer.selectionEnd, field.length)
+            }
+        }
+    }
+
+    Connections {
+        target: bar.controller
+        function onComposerFocusRequested() { bar.focusField() }
+    }
+
+    Component.onCompleted: {
+        if (composer)
+            field.text = composer.text
+    }
+
+    // Reply or edit in progress.
+    Rectangle {
+        objectName: "composer_target_banner"
+        Layout.fillWidth: true
+        Layout.leftMargin: 8
+        Layout.rightMargin: 8
+        visible: bar.controller ? (bar.controller.replying || bar.controller.editing) : false
+        implicitHeight: visible ? bannerRow.implicitHeight + 16 : 0
+        radius: 14
+        color: bar.colors.backgroundAlt || "#F1F1F1"
+        Rectangle {
+            width: 3
+            height: parent.height
+            color: bar.colors.accent || "#2B63E6"
+        }
+        RowLayout {
+            id: bannerRow
+            anchors.fill: parent
+            anchors.leftMargin: 10
+            anchors.rightMargin: 10
+            anchors.topMargin: 8
+            anchors.bottomMargin: 8
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Label {
+                    font.weight: Font.DemiBold
+                    color: bar.colors.accent || "#2B63E6"
+                    text: !bar.controller ? ""
+                          : bar.controller.editing
+                            ? (bar.controller.editingMedia ? bar.strings.editCaption : bar.strings.edit)
+                            : (bar.strings.replyingTo || "") + " " + bar.controller.replySenderName
+                }
+                Label {
+                    Layout.fillWidth: true
+                    maximumLineCount: 4
+                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
+                    color: bar.colors.textSecondary || "gray"
+                    text: !bar.controller ? ""
+                          : bar.controller.editing ? bar.controller.editPreview : bar.controller.replyPreview
+                }
+            }
+            ToolButton {
+                text: "✕"
+                ToolTip.visible: hovered
+                ToolTip.text: bar.strings.close || ""
+                onClicked: bar.controller.editing ? bar.controller.cancelEdit() : bar.controller.cancelReply()
+            }
+        }
+    }
+
+    // The emoji panel.
+    Flow {
+        objectName: "composer_emoji_panel"
+        Layout.fillWidth: true
+        Layout.leftMargin: 8
+        visible: bar.controller ? bar.controller.emojiPanelShown : false
+        spacing: 4
+        Repeater {
+            model: bar.emoji
+            delegate: ToolButton {
+                required property string modelData
+                text: modelData
+                font.pixelSize: 20
+                onClicked: bar.controller.insertText(modelData)
+            }
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.margins: 8
+        spacing: 6
+
+        ToolButton {
+            objectName: "composer_attach_button"
+            implicitWidth: 44
+            implicitHeight: 44
+            text: "📎"
+            ToolTip.visible: hovered
+            ToolTip.text: bar.strings.file || ""
+        }
+
+        ScrollView {
+            Layout.fillWidth: true
+            Layout.maximumHeight: 160
+            TextArea {
+                id: field
+                objectName: "composer_field"
+                placeholderText: (bar.controller && bar.controller.editingMedia
+                                  ? bar.strings.addCaption : bar.strings.writeMessage) || ""
+                wrapMode: TextEdit.Wrap
+                enabled: bar.controller ? bar.controller.canSend : false
+                Keys.onPressed: (event) => {
+                    if (!bar.controller)
+                        return
+                    if (event.key === Qt.Key_Return || event.key === Qt.Key_Up
+                            || event.key === Qt.Key_Escape)
+                        event.accepted = bar.controller.composerKey(event.key, event.modifiers)
+                }
+                onTextChanged: {
+                    if (bar.composer && text !== bar.composer.text)
+                        bar.controller.composerEdited(text, cursorPosition)
+                }
+                onCursorPositionChanged: {
+                    if (bar.composer && text === bar.composer.text)
+                        bar.composer.setValue(text, selectionStart, selectionEnd)
+                }
+            }
+        }
+
+        ToolButton {
+            objectName: "composer_emoji_button"
+            implicitWidth: 44
+            implicitHeight: 44
+            text: "☺"
+            ToolTip.visible: hovered
+            ToolTip.text: bar.strings.emoji || ""
+            onClicked: bar.controller.toggleEmojiPanel()
+        }
+
+        ToolButton {
+            objectName: "send_button"
+            implicitWidth: 44
+            implicitHeight: 44
+            text: "➤"
+            enabled: bar.controller ? bar.controller.canSend : false
+            ToolTip.visible: hovered
+            ToolTip.text: bar.strings.send || ""
+            onClicked: {
+                bar.controller.send()
+                bar.focusField()
+            }
+        }
+    }
+}

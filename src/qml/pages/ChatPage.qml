@@ -1,0 +1,152 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The chat page of one room: its name, the timeline with the jump buttons, and the composer.
+// Everything it shows comes from the page controller; it reports what the user sees and
+// types back to it.
+Item {
+    id: page
+    objectName: "chat_page"
+
+    required property var app
+    // The page's ChatPageController; null when the account does not know the room.
+    property var controller: null
+    readonly property var colors: app.settings.colors
+    readonly property var appStrings: app.settings.strings
+    readonly property var strings: controller ? controller.strings : ({})
+    readonly property bool wide: width > 840
+
+    function handleBack() {
+        return controller ? controller.escape() : false
+    }
+
+    onWidthChanged: if (controller) controller.setWindowWidth(Window.width)
+    Component.onCompleted: {
+        if (controller) {
+            controller.setWindowWidth(Window.width)
+            controller.setAppActive(Qt.application.state === Qt.ApplicationActive)
+            composerBar.focusField()
+        }
+    }
+    Component.onDestruction: if (controller) controller.close()
+
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            if (page.controller)
+                page.controller.setAppActive(Qt.application.state === Qt.ApplicationActive)
+        }
+    }
+
+    // Printable keys typed anywhere on the page go into the composer.
+    Keys.onPressed: (event) => {
+        if (page.controller)
+            event.accepted = page.controller.pageKey(event.key, event.modifiers, event.text)
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: page.colors.background || "white"
+    }
+
+    Label {
+        objectName: "chat_page_missing_room"
+        anchors.centerIn: parent
+        anchors.margins: 16
+        visible: !page.controller
+        color: page.colors.textSecondary || "gray"
+        text: page.app.settings.localeName === "th" ? "คุณไม่ได้อยู่ในแชทนี้แล้ว"
+                                                    : "You are no longer participating in this chat"
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        visible: !!page.controller
+
+        Label {
+            objectName: "chat_page_title"
+            Layout.fillWidth: true
+            Layout.margins: 12
+            elide: Text.ElideRight
+            font.pixelSize: 18
+            font.weight: page.wide ? Font.DemiBold : Font.Bold
+            horizontalAlignment: page.wide ? Text.AlignLeft : Text.AlignHCenter
+            color: page.colors.textPrimary || "black"
+            text: !page.controller ? ""
+                  : page.controller.selectionMode
+                    ? (page.controller.selectedCount > 0 ? String(page.controller.selectedCount)
+                                                         : page.strings.selectMessages)
+                    : page.controller.roomName
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: page.colors.divider || "#DDDDDD"
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ChatTimelineView {
+                id: timeline
+                anchors.fill: parent
+                anchors.leftMargin: page.wide ? 8 : 0
+                anchors.rightMargin: page.wide ? 8 : 0
+                controller: page.controller
+                colors: page.colors
+                appStrings: page.appStrings
+                wide: page.wide
+            }
+
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: page.controller ? page.controller.loading : false
+                visible: running
+            }
+
+            // The two jump buttons.
+            Column {
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 12
+                spacing: 12
+                RoundButton {
+                    objectName: "chat_go_to_mention"
+                    width: 44
+                    height: 44
+                    visible: page.controller ? page.controller.mentionCount > 0 : false
+                    text: "@ " + (page.controller ? page.controller.mentionCount : 0)
+                    ToolTip.visible: hovered
+                    ToolTip.text: page.strings.goToMention || ""
+                    onClicked: page.controller.jumpToNextMention()
+                }
+                RoundButton {
+                    objectName: "chat_scroll_to_latest"
+                    width: 44
+                    height: 44
+                    visible: page.controller ? page.controller.showLatest : false
+                    text: page.controller && page.controller.unreadBelowCount > 0
+                          ? "↓ " + page.controller.unreadBelowCount : "↓"
+                    ToolTip.visible: hovered
+                    ToolTip.text: page.strings.goToLatest || ""
+                    onClicked: {
+                        timeline.positionViewAtBeginning()
+                        timeline.refreshPosition()
+                    }
+                }
+            }
+        }
+
+        ChatComposerBar {
+            id: composerBar
+            Layout.fillWidth: true
+            controller: page.controller
+            colors: page.colors
+            wide: page.wide
+        }
+    }
+}

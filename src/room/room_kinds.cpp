@@ -1,0 +1,241 @@
+#include "room/room_kinds.h"
+
+#include "api/json_reads.h"
+#include "api/matrix_id.h"
+#include "api/same_object.h"
+#include "client/client.h"
+#include "room/room.h"
+
+#include <QHash>
+#include <QJsonArray>
+
+#include <unordered_map>
+
+namespace zv {
+
+namespace {
+
+const QString createType = QStringLiteral("m.room.create");
+const QString memberType = QStringLiteral("m.room.member");
+
+// The bridged direct chats of one client, built from one "m.direct" object.
+struct DirectBridgeCache {
+    QJsonObject source;
+    QHash<QString, const LinkedSystem *> rooms;
+};
+
+// Keyed by the client; an entry goes when its client is destroyed.
+std::unordered_map<const Client *, DirectBridgeCache> &directBridgeCaches() {
+    static std::unordered_map<const Client *, DirectBridgeCache> caches;
+    return caches;
+}
+
+DirectBridgeCache &cacheOf(const Client *client) {
+    auto &caches = directBridgeCaches();
+    auto it = caches.find(client);
+    if (it == caches.end()) {
+        it = caches.emplace(client, DirectBridgeCache()).first;
+        QObject::connect(client, &QObject::destroyed,
+                         [client] { directBridgeCaches().erase(client); });
+    }
+    return it->second;
+}
+
+bool isJoinOrInvite(const RoomEvent *member) {
+    if (!member) {
+        return false;
+    }
+    const QString membership = member->content().value(QStringLiteral("membership")).toString();
+    return membership == QLatin1String("join") || membership == QLatin1String("invite");
+}
+
+} // namespace
+
+const QList<LinkedSystem> &linkedSystems() {
+    static const QList<LinkedSystem> systems{
+        {QStringLiteral("telegram"), QStringLiteral("Telegram"), QStringLiteral("telegrambot"),
+         QStringLiteral("telegram_")}};
+    return systems;
+}
+
+const LinkedSystem &telegramLinkedSystem() {
+    return linkedSystems().first();
+}
+
+const LinkedSystem *linkedSystemById(const QString &id) {
+    for (const LinkedSystem &system : linkedSystems()) {
+        if (system.id == id) {
+            return &system;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<QString> userIdLocalpart(const QString &userId) {
+    if (!userId.startsWith(QLatin1Char('@'))) {
+        return std::nullopt;
+    }
+    const qsizetype colon = userId.indexOf(QLatin1Char(':'));
+    if (colon <= 1 || colon == userId.size() - 1) {
+        return std::nullopt;
+    }
+    return userId.mid(1, colon - 1);
+}
+
+const LinkedSystem *linkedSystemOfBot(const QString &userId) {
+    const std::optional<QString> localpart = matrixIdLocalpart(userId);
+    if (!localpart) {
+        return nullptr;
+    }
+    for (const LinkedSystem &system : linkedSystems()) {
+        if (system.botLocalpart == *localpart) {
+            return &system;
+        }
+    }
+    return nullptr;
+}
+
+const LinkedSystem *linkedSystemOfPuppet(const QString &userId) {
+    const std::optional<QString> localpart = userIdLocalpart(userId);
+    if (!localpart) {
+        return nullptr;
+    }
+    for (const LinkedSystem &system : linkedSystems()) {
+        if (localpart->startsWith(system.puppetPrefix)) {
+            return &system;
+        }
+    }
+    return nullptr;
+}
+
+bool isBridgedUser(const QString &userId) {
+    return linkedSystemOfPuppet(userId) || linkedSystemOfBot(userId);
+}
+
+bool isSpace(const Room &room) {
+    const RoomEvent *create = room.stateEvent(createType);
+    return create &&
+           create->content().value(QStringLiteral("type")).toString() == QLatin1String("m.space");
+}
+
+const LinkedSystem *directChatLinkedSystem(const Room &room) {
+    const Client *client = room.client;
+    if (!client) {
+        return nullptr;
+    }
+    const auto direct = client->accountData().constFind(QStringLiteral("m.direct"));
+    if (direct == client->accountData().constEnd()) {
+        return nullptr;
+    }
+    DirectBridgeCache &cache = cacheOf(client);
+    if (!sameObject(cache.source, direct->content) || cache.source.isEmpty()) {
+        cache.source = direct->content;
+        cache.rooms.clear();
+        for (auto it = direct->content.constBegin(); it != direct->content.constEnd(); ++it) {
+            const std::optional<QString> localpart = userIdLocalpart(it.key());
+            const LinkedSystem *system = nullptr;
+            for (const LinkedSystem &candidate : linkedSystems()) {
+                if (localpart && candidate.botLocalpart == *localpart) {
+                    system = &candidate;
+                    break;
+                }
+            }
+            if (!system || !it.value().isArray()) {
+                continue;
+            }
+            for (const QJsonValue &roomId : it.value().toArray()) {
+                if (roomId.isString()) {
+                    cache.rooms.insert(roomId.toString(), system);
+                }
+            }
+        }
+    }
+    return cache.rooms.value(room.id);
+}
+
+const LinkedSystem *roomLinkedSystem(const Room &room) {
+    // Bridge state of either event type, any state key.
+    for (const QString &type :
+         {QStringLiteral("m.bridge"), QStringLiteral("uk.quell-run.bridge")}) {
+        const auto states = room.states.constFind(type);
+        if (states == room.states.constEnd()) {
+            continue;
+        }
+        for (const RoomEvent &event : *states) {
+            const QJsonObject protocol =
+                event.content().value(QStringLiteral("protocol")).toObject();
+            if (const auto id = tryGetValue<QString>(protocol, QStringLiteral("id"))) {
+                if (const LinkedSystem *system = linkedSystemById(*id)) {
+                    return system;
+                }
+            }
+        }
+    }
+    const RoomEvent *create = room.stateEvent(createType);
+    if (create) {
+        if (const LinkedSystem *system = linkedSystemOfBot(create->sender())) {
+            return system;
+        }
+        if (const LinkedSystem *system =
+                linkedSystemOfBot(create->content().value(QStringLiteral("creator")).toString())) {
+            return system;
+        }
+    }
+    if (isSpace(room)) {
+        return nullptr;
+    }
+    const QList<QString> heroes = room.summary.heroes.value_or(QList<QString>());
+    for (const QString &hero : heroes) {
+        if (const LinkedSystem *system = linkedSystemOfPuppet(hero)) {
+            return system;
+        }
+    }
+    if (const LinkedSystem *system = directChatLinkedSystem(room)) {
+        return system;
+    }
+
+    const std::optional<QString> ownId = room.client ? room.client->userID() : std::nullopt;
+    const RoomEvent *ownMember = ownId ? room.stateEvent(memberType, *ownId) : nullptr;
+    QStringList candidates;
+    const auto add = [&candidates](const QString &id) {
+        if (!id.isEmpty() && !candidates.contains(id)) {
+            candidates.append(id);
+        }
+    };
+    if (ownId) {
+        if (const std::optional<QString> server = matrixIdServer(*ownId)) {
+            for (const LinkedSystem &system : linkedSystems()) {
+                add(QLatin1Char('@') + system.botLocalpart + QLatin1Char(':') + *server);
+            }
+        }
+    }
+    for (const QString &hero : heroes) {
+        add(hero);
+    }
+    if (create) {
+        add(create->sender());
+    }
+    if (ownMember) {
+        add(ownMember->sender());
+    }
+    const int memberCount =
+        room.summary.joinedMemberCount.value_or(0) + room.summary.invitedMemberCount.value_or(0);
+    for (const QString &candidate : candidates) {
+        const LinkedSystem *system = linkedSystemOfBot(candidate);
+        if (!system) {
+            continue;
+        }
+        if (room.membership == Membership::invite && ownMember &&
+            ownMember->sender() == candidate &&
+            ownMember->content().value(QStringLiteral("is_direct")).toBool(false) &&
+            ownMember->content().value(QStringLiteral("is_direct")).isBool()) {
+            return system;
+        }
+        if (memberCount == 2 && isJoinOrInvite(room.stateEvent(memberType, candidate))) {
+            return system;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace zv

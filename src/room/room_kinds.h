@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace zv {
+
+class Client;
+class Room;
+
+// A chat network reached through a bridge.
+struct LinkedSystem {
+    QString id;
+    QString displayName;
+    // The localpart of the bridge's bot user.
+    QString botLocalpart;
+    // The localpart prefix of the users the bridge puppets.
+    QString puppetPrefix;
+
+    bool operator==(const LinkedSystem &other) const { return id == other.id; }
+};
+
+const QList<LinkedSystem> &linkedSystems();
+const LinkedSystem &telegramLinkedSystem();
+const LinkedSystem *linkedSystemById(const QString &id);
+
+// The text between a leading "@" and the first ":"; none when there is no such text.
+std::optional<QString> userIdLocalpart(const QString &userId);
+// The linked system whose bot has this localpart (on any server).
+const LinkedSystem *linkedSystemOfBot(const QString &userId);
+// The first linked system whose puppet prefix starts the localpart.
+const LinkedSystem *linkedSystemOfPuppet(const QString &userId);
+// A puppet or a bot of a linked system.
+bool isBridgedUser(const QString &userId);
+
+// "m.room.create" says "type": "m.space".
+bool isSpace(const Room &room);
+// The linked system whose bot lists this room in "m.direct".
+const LinkedSystem *directChatLinkedSystem(const Room &room);
+// The linked system the room is bridged to, from its bridge state, creator, heroes,
+// "m.direct" and the bot's membership.
+const LinkedSystem *roomLinkedSystem(const Room &room);
+
+} // namespace zv

@@ -1,0 +1,35 @@
+// Asking other devices for the room key of a message this device could not decrypt.
+
+#include "api/exception.h"
+#include "client/client.h"
+#include "room/room.h"
+
+namespace zv {
+
+QCoro::Task<void> Room::requestSessionKey(QString sessionId, QString senderKey) {
+    ClientEncryption *encryption = client ? client->encryption() : nullptr;
+    if (!encryption || !encryption->olmAccountReady()) {
+        co_return;
+    }
+    const std::shared_ptr<Room> keepAlive = client->getRoomById(id);
+    co_await encryption->requestSessionKey(id, std::move(sessionId), std::move(senderKey));
+}
+
+QCoro::Task<void> Event::requestKey() const {
+    if (type != QLatin1String("m.room.encrypted") ||
+        messageType() != QLatin1String("m.bad.encrypted") ||
+        content.value(QStringLiteral("can_request_session")) != QJsonValue(true)) {
+        throw Exception(QStringLiteral("Session key not requestable"));
+    }
+    const QJsonValue sessionId = content.value(QStringLiteral("session_id"));
+    const QJsonValue senderKey = content.value(QStringLiteral("sender_key"));
+    if (!sessionId.isString() || !senderKey.isString()) {
+        throw Exception(QStringLiteral("Unknown session_id or sender_key"));
+    }
+    if (!room) {
+        co_return;
+    }
+    co_await room->requestSessionKey(sessionId.toString(), senderKey.toString());
+}
+
+} // namespace zv

@@ -1,0 +1,248 @@
+#include "company/service_messages/service_message_center.h"
+#include "support/signed_in_client_fixture.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::await;
+
+const QString bot = QStringLiteral("@zavivari:localhost");
+const QString serviceRoom = QStringLiteral("!service:localhost");
+
+// The installation's preferences, kept in memory.
+class MemoryPreferences : public ServiceMessagePreferences {
+public:
+    std::optional<QStringList> getStringList(const QString &key) const override {
+        return values.contains(key) ? std::optional(values.value(key).toStringList())
+                                    : std::nullopt;
+    }
+    std::optional<qint64> getInteger(const QString &key) const override {
+        return values.contains(key) ? std::optional(values.value(key).toLongLong()) : std::nullopt;
+    }
+    std::optional<bool> getBool(const QString &key) const override {
+        return values.contains(key) ? std::optional(values.value(key).toBool()) : std::nullopt;
+    }
+    QCoro::Task<void> setStringList(QString key, QStringList value) override {
+        values.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<void> setInteger(QString key, qint64 value) override {
+        values.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<void> setBool(QString key, bool value) override {
+        values.insert(key, value);
+        co_return;
+    }
+
+    QHash<QString, QVariant> values;
+};
+
+class ServiceMessageCenterTest : public testing::SignedInClientFixture {
+protected:
+    void SetUp() override {
+        SignedInClientFixture::SetUp();
+        applyJoined(
+            serviceRoom,
+            QJsonObject{{"state", QJsonObject{{"events",
+                                               QJsonArray{stateEvent("m.room.create", bot, ""),
+                                                          member(bot), member(session.userId)}}}}});
+        center = std::make_unique<ServiceMessageCenter>(preferences, clock);
+        center->setDisplayAllowed(true);
+    }
+
+    void TearDown() override {
+        center.reset();
+        SignedInClientFixture::TearDown();
+    }
+
+    static QJsonObject stateEvent(const QString &type, const QString &sender,
+                                  const QString &stateKey, const QJsonObject &content = {}) {
+        static int counter = 0;
+        return QJsonObject{{"type", type},
+                           {"sender", sender},
+                           {"state_key", stateKey},
+                           {"content", content},
+                           {"event_id", QStringLiteral("$state%1").arg(++counter)},
+                           {"origin_server_ts", qint64(1'600'000'000'000)}};
+    }
+    static QJsonObject member(const QString &userId) {
+        return stateEvent("m.room.member", userId, userId, {{"membership", "join"}});
+    }
+
+    qint64 nowMs() const { return clock->now().toMSecsSinceEpoch(); }
+
+    QJsonObject botEvent(const QJsonObject &content, qint64 agoMs = 1000) {
+        return QJsonObject{{"type", "m.room.message"},
+                           {"sender", bot},
+                           {"content", content},
+                           {"event_id", QStringLiteral("$bot%1").arg(++eventCounter)},
+                           {"origin_server_ts", nowMs() - agoMs}};
+    }
+    QJsonObject loginCode(const QString &code, qint64 agoMs = 1000) {
+        return botEvent({{"msgtype", "m.text"},
+                         {"com.zavivari.login_code",
+                          QJsonObject{{"code", code}, {"expires_at", nowMs() + 300'000}}}},
+                        agoMs);
+    }
+    QJsonObject notice(const QString &device, qint64 atAgoMs) {
+        return botEvent({{"msgtype", "m.text"},
+                         {"com.zavivari.security_notice", QJsonObject{{"device_name", device},
+                                                                      {"ip", "203.0.113.7"},
+                                                                      {"at", nowMs() - atAgoMs}}}},
+                        atAgoMs);
+    }
+    QJsonObject approval(const QString &status) {
+        return botEvent(
+            {{"msgtype", "com.zavivari.login_approval"},
+             {"com.zavivari.login_approval", QJsonObject{{"request_id", "req-1"},
+                                                         {"display_name", "Alice"},
+                                                         {"device_name", "Laptop"},
+                                                         {"created_at", nowMs() - 1000},
+                                                         {"expires_at", nowMs() + 120'000},
+                                                         {"status", status}}}});
+    }
+
+    // Events as they would come from sync, read by the centre once it has scanned.
+    void receive(const QJsonArray &events) {
+        applyTimeline(serviceRoom, events);
+        QCoreApplication::processEvents();
+        await(center->rescanClient(*client));
+    }
+
+    Event eventIn(const QJsonObject &json) {
+        return Event::fromJson(json, client->getRoomById(serviceRoom).get());
+    }
+
+    QString keyOf(const QJsonObject &event) {
+        return serviceMessageKey(*client, serviceRoom, event.value("event_id").toString());
+    }
+
+    QStringList shown() {
+        await(center->flushSaves());
+        return preferences.getStringList(serviceMessagesShownKey(*client)).value_or(QStringList());
+    }
+
+    int eventCounter = 0;
+    MemoryPreferences preferences;
+    std::unique_ptr<ServiceMessageCenter> center;
+};
+
+TEST_F(ServiceMessageCenterTest, OnlyWellFormedBotMessagesAreServiceMessages) {
+    const QJsonObject validNotice{{"device_name", "Phone"}, {"ip", "203.0.113.7"}, {"at", nowMs()}};
+    const auto withCode = [&](const QJsonValue &code, const QJsonValue &expiresAt) {
+        return QJsonObject{
+            {"msgtype", "m.text"},
+            {"com.zavivari.login_code", QJsonObject{{"code", code}, {"expires_at", expiresAt}}},
+            {"com.zavivari.security_notice", validNotice}};
+    };
+    const auto approvalWithStatus = [&](const QString &status) {
+        QJsonObject content = approval(status).value("content").toObject();
+        return content;
+    };
+    struct Case {
+        const char *name;
+        QJsonObject content;
+        std::optional<ServiceMessageKind> kind;
+    };
+    const qint64 later = nowMs() + 60'000;
+    const Case cases[] = {
+        {"six digits", withCode("123456", later), ServiceMessageKind::loginCode},
+        {"five digits", withCode("12345", later), ServiceMessageKind::securityNotice},
+        {"seven digits", withCode("1234567", later), ServiceMessageKind::securityNotice},
+        {"a letter", withCode("12a456", later), ServiceMessageKind::securityNotice},
+        {"a floating expiry", withCode("123456", double(later) + 0.5),
+         ServiceMessageKind::securityNotice},
+        {"a zero expiry", withCode("123456", 0), ServiceMessageKind::securityNotice},
+        {"a notice without ip",
+         {{"msgtype", "m.text"},
+          {"com.zavivari.security_notice",
+           QJsonObject{{"device_name", "Phone"}, {"ip", ""}, {"at", nowMs()}}}},
+         std::nullopt},
+        {"a pending approval", approvalWithStatus("pending"), ServiceMessageKind::loginApproval},
+        {"a cancelled approval", approvalWithStatus("cancelled"), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto message = parseServiceMessage(eventIn(botEvent(c.content)), nullptr);
+        ASSERT_EQ(message.has_value(), c.kind.has_value());
+        if (message) {
+            EXPECT_EQ(message->kind, *c.kind);
+        }
+    }
+    // Not from the company bot.
+    QJsonObject fromSomeone = loginCode("123456");
+    fromSomeone.insert("sender", session.userId);
+    EXPECT_FALSE(parseServiceMessage(eventIn(fromSomeone), nullptr));
+}
+
+TEST_F(ServiceMessageCenterTest, TheFirstStartShowsOnlyPendingApprovals) {
+    const QJsonObject code = loginCode("123456");
+    const QJsonObject oldNotice = notice("Phone", 60'000);
+    const QJsonObject request = approval("pending");
+    applyTimeline(serviceRoom, QJsonArray{code, oldNotice, request});
+    center->attachClient(*client);
+    QCoreApplication::processEvents();
+    await(center->rescanClient(*client));
+
+    ASSERT_TRUE(center->current());
+    EXPECT_EQ(center->current()->kind, ServiceMessageKind::loginApproval);
+    EXPECT_EQ(center->queuedCount(), 0);
+    const QStringList marked = shown();
+    EXPECT_TRUE(marked.contains(code.value("event_id").toString()));
+    EXPECT_TRUE(marked.contains(oldNotice.value("event_id").toString()));
+    EXPECT_EQ(preferences.getBool(serviceMessagesHistoryKey(*client)), true);
+}
+
+TEST_F(ServiceMessageCenterTest, NewerMessagesSupersedeOlderOnesAndOwnSignInsAreQuiet) {
+    preferences.values.insert(serviceMessagesHistoryKey(*client), true);
+    center->noteSignedIn(*client, clock->now().addSecs(-120));
+    center->attachClient(*client);
+    QCoreApplication::processEvents();
+    await(center->rescanClient(*client));
+
+    // Two codes: only the newer is ever current, the older is marked shown.
+    const QJsonObject older = loginCode("111111", 5000);
+    const QJsonObject newer = loginCode("222222", 2000);
+    receive(QJsonArray{older, newer});
+    ASSERT_TRUE(center->current());
+    EXPECT_EQ(center->current()->code, QStringLiteral("222222"));
+    EXPECT_EQ(center->queuedCount(), 0);
+    EXPECT_TRUE(shown().contains(older.value("event_id").toString()));
+
+    // A sign-in notice within 30 s of this installation's own sign-in is about that sign-in.
+    struct Case {
+        const char *name;
+        qint64 atAfterSignInMs;
+        bool queued;
+    };
+    const Case cases[] = {{"30 s after", 30'000, false}, {"30.001 s after", 30'001, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonObject event = notice(QStringLiteral("Tablet"), 120'000 - c.atAfterSignInMs);
+        receive(QJsonArray{event});
+        const bool inQueue =
+            center->queuedCount() > 0 ||
+            (center->current() && center->current()->kind == ServiceMessageKind::securityNotice);
+        EXPECT_EQ(inQueue, c.queued);
+    }
+
+    // A sign-in after the code was sent withdraws the code; the newest notice takes the
+    // earlier one into its group.
+    const QJsonObject latest = notice(QStringLiteral("Office PC"), 500);
+    receive(QJsonArray{latest});
+    ASSERT_TRUE(center->current());
+    EXPECT_EQ(serviceMessageKey(*center->current()), keyOf(latest));
+    EXPECT_EQ(center->noticeGroupSize(keyOf(latest)), 1);
+    EXPECT_EQ(center->queuedCount(), 0);
+    EXPECT_TRUE(shown().contains(newer.value("event_id").toString()));
+}
+
+} // namespace
+} // namespace zv

@@ -1,0 +1,532 @@
+#include "api/matrix_permalink.h"
+#include "app/app_setting.h"
+#include "client/client.h"
+#include "message_view/message_display.h"
+#include "message_view/mxc_media.h"
+#include "message_view/url_preview_cache.h"
+#include "room/room.h"
+#include "room/signed_in_room_fixture.h"
+#include "room/timeline.h"
+#include "room/timeline_display.h"
+#include "support/fake_homeserver.h"
+#include "support/sync_fixture_builder.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QQuickImageResponse>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::alice;
+using testing::await;
+using testing::bob;
+using testing::carol;
+using testing::processEventsUntil;
+
+const QString clientPrefix = QStringLiteral("/_matrix/client/v3");
+
+QJsonObject reactionContent(const QString &eventId, const QString &key) {
+    return {{"m.relates_to",
+             QJsonObject{{"rel_type", "m.annotation"}, {"event_id", eventId}, {"key", key}}}};
+}
+
+class MessageDisplayTest : public testing::SignedInRoomFixture {
+protected:
+    void open() {
+        initAndSync();
+        timeline = await(room->openTimeline(30));
+        ASSERT_TRUE(timeline);
+        display.setTimeline(timeline);
+    }
+
+    QVariantMap itemOf(const QString &eventId) {
+        return display.item(eventId, {}, {}, false, Qt::black, Qt::blue, 570);
+    }
+
+    QString iconOf(const QString &eventId) {
+        return itemOf(eventId).value("badge").toMap().value("icon").toString();
+    }
+
+    bool loaded(const QString &eventId) {
+        return processEventsUntil([&] {
+            for (const Event &event : timeline->chunk.events) {
+                if (event.eventId == eventId) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
+    // The redactions the client asks for, answered with a new event id each.
+    void routeRedactions() {
+        homeserver.routeAuthed(
+            "PUT", clientPrefix + "/rooms/{roomId}/redact/{eventId}/{txnId}",
+            [this](const testing::RecordedRequest &request, const testing::FakeSession &) {
+                redacted.append(request.params.value("eventId"));
+                return testing::ScriptedResponse::json(
+                    QJsonObject{{"event_id", "$redaction" + QString::number(redacted.size())}});
+            });
+    }
+
+    // A redaction of the event arriving by sync, sent by alice.
+    void syncRedaction(const QString &eventId) {
+        testing::SyncFixtureBuilder sync(alice);
+        sync.joined(roomId).rawTimelineEvent(
+            QJsonObject{{"type", "m.room.redaction"},
+                        {"event_id", "$r_" + eventId.mid(1)},
+                        {"sender", alice},
+                        {"origin_server_ts", QDateTime::currentMSecsSinceEpoch()},
+                        {"redacts", eventId},
+                        {"content", QJsonObject{{"redacts", eventId}}}});
+        sync.pushTo(homeserver);
+    }
+
+    QList<QJsonObject> sentReactions() {
+        QList<QJsonObject> bodies;
+        for (const testing::RecordedRequest &request :
+             homeserver.server().requests(clientPrefix + "/rooms/" + roomId + "/send/m.reaction")) {
+            bodies.append(request.json());
+        }
+        return bodies;
+    }
+
+    std::shared_ptr<Timeline> timeline;
+    MessageDisplay display;
+    QStringList redacted;
+};
+
+TEST_F(MessageDisplayTest, TicksFollowTheServerAnswerAndThePartnersReceipt) {
+    // The send's answer waits for the test; the server keeps nothing, so only the answer
+    // and the receipt move the ticks.
+    std::optional<testing::Responder> held;
+    homeserver.routeAuthedDeferred("PUT", clientPrefix + "/rooms/{roomId}/send/{eventType}/{txnId}",
+                                   [&](const testing::RecordedRequest &,
+                                       const testing::FakeSession &,
+                                       testing::Responder responder) { held = responder; });
+    open();
+    runDetached([](std::shared_ptr<Room> room) -> QCoro::Task<void> {
+        co_await room->sendTextMessage(QStringLiteral("hello"));
+    }(room));
+    ASSERT_TRUE(processEventsUntil([&] { return !timeline->chunk.events.isEmpty() && held; }));
+    const QString key = eventKey(timeline->chunk.events.first());
+    EXPECT_EQ(iconOf(key), "clock");
+
+    held->respond(testing::ScriptedResponse::json(QJsonObject{{"event_id", "$sent1"}}));
+    ASSERT_TRUE(processEventsUntil([&] { return iconOf(key) == "oneTick"; }));
+
+    int changes = 0;
+    QObject::connect(&display, &MessageDisplay::changed, [&] { ++changes; });
+    testing::SyncFixtureBuilder sync(alice);
+    sync.joined(roomId).receipt("$sent1", bob);
+    sync.pushTo(homeserver);
+    ASSERT_TRUE(processEventsUntil([&] { return iconOf("$sent1") == "twoTicks"; }));
+    EXPECT_GT(changes, 0);
+}
+
+TEST_F(MessageDisplayTest, AFailedSendOffersToSendAgain) {
+    homeserver.routeAuthed("PUT", clientPrefix + "/rooms/{roomId}/send/{eventType}/{txnId}",
+                           [](const testing::RecordedRequest &, const testing::FakeSession &) {
+                               return testing::ScriptedResponse::matrixError(500, "M_UNKNOWN",
+                                                                             "down");
+                           });
+    open();
+    runDetached([](std::shared_ptr<Room> room) -> QCoro::Task<void> {
+        co_await room->sendTextMessage(QStringLiteral("hello"));
+    }(room));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return !timeline->chunk.events.isEmpty() &&
+               timeline->chunk.events.first().status != EventStatus::synced;
+    }));
+    const QString key = eventKey(timeline->chunk.events.first());
+    ASSERT_TRUE(processEventsUntil([&] {
+        clock->advance(std::chrono::seconds(1));
+        return iconOf(key) == "error";
+    })) << iconOf(key).toStdString()
+        << " " << key.toStdString() << " " << timeline->chunk.events.first().eventId.toStdString()
+        << " " << int(timeline->chunk.events.first().status) << " "
+        << timeline->chunk.events.size();
+    const QVariantMap badge = itemOf(key).value("badge").toMap();
+    EXPECT_TRUE(badge.value("failed").toBool());
+    EXPECT_TRUE(badge.value("text").toString().endsWith(" Could not be sent"));
+
+    const int putsBefore =
+        homeserver.server().requestCount(clientPrefix + "/rooms/" + roomId + "/send/");
+    homeserver.routeAuthed(
+        "PUT", clientPrefix + "/rooms/{roomId}/send/{eventType}/{txnId}",
+        [](const testing::RecordedRequest &, const testing::FakeSession &) {
+            return testing::ScriptedResponse::json(QJsonObject{{"event_id", "$again"}});
+        });
+    display.resend(key);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return homeserver.server().requestCount(clientPrefix + "/rooms/" + roomId + "/send/") >
+               putsBefore;
+    }));
+    ASSERT_TRUE(processEventsUntil([&] { return iconOf(key) == "oneTick"; }));
+}
+
+TEST_F(MessageDisplayTest, AFailedSendCanBeDeletedButASentOneCannot) {
+    homeserver.routeAuthed("PUT", clientPrefix + "/rooms/{roomId}/send/{eventType}/{txnId}",
+                           [](const testing::RecordedRequest &, const testing::FakeSession &) {
+                               return testing::ScriptedResponse::matrixError(500, "M_UNKNOWN",
+                                                                             "down");
+                           });
+    open();
+    runDetached([](std::shared_ptr<Room> room) -> QCoro::Task<void> {
+        co_await room->sendTextMessage(QStringLiteral("draft"));
+    }(room));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return !timeline->chunk.events.isEmpty() &&
+               timeline->chunk.events.first().status != EventStatus::synced;
+    }));
+    const QString key = eventKey(timeline->chunk.events.first());
+    ASSERT_TRUE(processEventsUntil([&] {
+        clock->advance(std::chrono::seconds(1));
+        return iconOf(key) == "error";
+    }));
+    const int putsBefore =
+        homeserver.server().requestCount(clientPrefix + "/rooms/" + roomId + "/send/");
+
+    QString failure;
+    QObject::connect(&display, &MessageDisplay::actionFailed,
+                     [&](const QString &message) { failure = message; });
+    display.cancelSend(key);
+    ASSERT_TRUE(processEventsUntil([&] { return itemOf(key).value("kind") == "nothing"; }))
+        << failure.toStdString() << " " << key.toStdString() << " "
+        << timeline->chunk.events.first().eventId.toStdString();
+    for (const Event &event : timeline->chunk.events) {
+        EXPECT_NE(eventKey(event), key);
+    }
+    // Gone from the store too: a timeline opened afresh does not bring it back.
+    const std::shared_ptr<Timeline> reopened = await(room->openTimeline(30));
+    ASSERT_TRUE(reopened);
+    for (const Event &event : reopened->chunk.events) {
+        EXPECT_NE(eventKey(event), key);
+    }
+    EXPECT_EQ(homeserver.server().requestCount(clientPrefix + "/rooms/" + roomId + "/send/"),
+              putsBefore);
+
+    // A message that went out is not deleted this way.
+    testing::SyncFixtureBuilder sync(alice);
+    sync.joined(roomId).rawTimelineEvent(
+        QJsonObject{{"type", "m.room.message"},
+                    {"event_id", "$out"},
+                    {"sender", alice},
+                    {"origin_server_ts", clock->now().toMSecsSinceEpoch()},
+                    {"content", QJsonObject{{"msgtype", "m.text"}, {"body", "sent"}}}});
+    sync.pushTo(homeserver);
+    ASSERT_TRUE(loaded("$out"));
+    display.cancelSend("$out");
+    processEventsUntil([] { return false; }, 50);
+    EXPECT_TRUE(loaded("$out"));
+}
+
+TEST_F(MessageDisplayTest, ARecentReceiptOfALinkedSystemBotKeepsAnAnsweredMessageUnread) {
+    open();
+    const qint64 now = clock->now().toMSecsSinceEpoch();
+    testing::SyncFixtureBuilder sync(alice);
+    auto event = [&](const QString &id, const QString &sender, const QString &body, qint64 ts) {
+        return QJsonObject{{"type", "m.room.message"},
+                           {"event_id", id},
+                           {"sender", sender},
+                           {"origin_server_ts", ts},
+                           {"content", QJsonObject{{"msgtype", "m.text"}, {"body", body}}}};
+    };
+    const QString bot = QStringLiteral("@telegrambot:localhost");
+    sync.joined(roomId)
+        .rawTimelineEvent(event("$before", bob, "earlier", now - 3000))
+        .rawTimelineEvent(event("$mine", alice, "question", now - 2000))
+        .rawTimelineEvent(event("$answer", bob, "answer", now - 1000))
+        .receipt("$before", bot, now - 8LL * 24 * 3600 * 1000);
+    sync.pushTo(homeserver);
+    ASSERT_TRUE(loaded("$answer"));
+    // An answer counts as reading; a bot receipt older than a week changes nothing.
+    ASSERT_TRUE(processEventsUntil([&] { return iconOf("$mine") == "twoTicks"; }));
+
+    testing::SyncFixtureBuilder later(alice);
+    later.joined(roomId).receipt("$before", bot, now - 3600 * 1000);
+    later.pushTo(homeserver);
+    // The bridge reports reading itself, and it has not read this one.
+    ASSERT_TRUE(processEventsUntil([&] { return iconOf("$mine") == "oneTick"; }));
+}
+
+TEST_F(MessageDisplayTest, ReactionChipsCountAndToggleTheOwnReaction) {
+    const QString message = homeserver.sendTextMessage(roomId, bob, "lunch?");
+    const QString own =
+        homeserver.appendEvent(roomId, alice, "m.reaction", reactionContent(message, "👍"));
+    homeserver.appendEvent(roomId, bob, "m.reaction", reactionContent(message, "👍"));
+    homeserver.appendEvent(roomId, carol, "m.reaction", reactionContent(message, "👍"));
+    homeserver.appendEvent(roomId, carol, "m.reaction", reactionContent(message, "🎉"));
+    const QString later = homeserver.sendTextMessage(roomId, bob, "or dinner?");
+    routeRedactions();
+    open();
+    ASSERT_TRUE(loaded(later));
+
+    QVariantList chips = itemOf(message).value("reactions").toList();
+    ASSERT_EQ(chips.size(), 2);
+    EXPECT_EQ(chips[0].toMap().value("key"), "👍");
+    EXPECT_EQ(chips[0].toMap().value("count"), 3);
+    EXPECT_TRUE(chips[0].toMap().value("reactedByMe").toBool());
+    EXPECT_EQ(chips[1].toMap().value("count"), 1);
+    EXPECT_FALSE(chips[1].toMap().value("reactedByMe").toBool());
+
+    display.toggleReaction(message, "👍");
+    ASSERT_TRUE(processEventsUntil([&] { return !redacted.isEmpty(); }));
+    EXPECT_EQ(redacted, QStringList{own});
+    EXPECT_TRUE(sentReactions().isEmpty());
+
+    syncRedaction(own);
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QVariantList now = itemOf(message).value("reactions").toList();
+        return !now.isEmpty() && now[0].toMap().value("count") == 2;
+    }));
+    EXPECT_FALSE(
+        itemOf(message).value("reactions").toList()[0].toMap().value("reactedByMe").toBool());
+
+    display.toggleReaction(message, "👍");
+    ASSERT_TRUE(processEventsUntil([&] { return sentReactions().size() == 1; }));
+    EXPECT_EQ(sentReactions()[0], reactionContent(message, "👍"));
+    EXPECT_EQ(redacted.size(), 1);
+
+    // A double tap reacts with the reaction of the settings.
+    display.quickReact(later);
+    ASSERT_TRUE(processEventsUntil([&] { return sentReactions().size() == 2; }));
+    EXPECT_EQ(sentReactions()[1],
+              reactionContent(later, getSetting<QString>(AppSetting::doubleTapReaction)));
+}
+
+TEST_F(MessageDisplayTest, TickingATaskRelatesToItAndUntickingRedactsTheRelation) {
+    const QString list = homeserver.appendEvent(
+        roomId, bob, "m.room.message",
+        QJsonObject{
+            {"msgtype", "m.text"},
+            {"body", "- [ ] one\n- [x] two\n- [ ] three"},
+            {"format", "org.matrix.custom.html"},
+            {"formatted_body",
+             "<ul><li class=\"task-list-item\"><input type=\"checkbox\"> one</li>"
+             "<li class=\"task-list-item\"><input type=\"checkbox\" checked=\"true\"> two</li>"
+             "<li class=\"task-list-item\"><input type=\"checkbox\"> three</li></ul>"}});
+    routeRedactions();
+    open();
+    ASSERT_TRUE(loaded(list));
+    const QString richText = itemOf(list).value("content").toMap().value("richText").toString();
+    EXPECT_TRUE(richText.contains("zv:task/3"));
+    EXPECT_FALSE(richText.contains("zv:task/2"));
+
+    display.activateLink(list, "zv:task/2");
+    display.activateLink(list, "zv:task/3");
+    ASSERT_TRUE(processEventsUntil([&] { return sentReactions().size() == 1; }));
+    EXPECT_EQ(sentReactions()[0],
+              (QJsonObject{{"m.relates_to", QJsonObject{{"event_id", list},
+                                                        {"checkbox_id", 3},
+                                                        {"rel_type", "im.zavivari.checkboxes"}}}}));
+
+    // The relation comes back by sync and ticks the box; a second tap takes it back.
+    ASSERT_TRUE(processEventsUntil([&] {
+        return display.item(list, {}, {}, false, Qt::black, Qt::blue, 570)
+            .value("content")
+            .toMap()
+            .value("richText")
+            .toString()
+            .contains("☑</a>");
+    }));
+    display.activateLink(list, "zv:task/3");
+    ASSERT_TRUE(processEventsUntil([&] { return redacted.size() == 1; }));
+    EXPECT_TRUE(redacted[0].startsWith('$')) << redacted[0].toStdString();
+    EXPECT_EQ(sentReactions().size(), 1);
+}
+
+TEST_F(MessageDisplayTest, LinkPreviewsAreAskedOncePerUrlAndLoadNoWebPictures) {
+    int previewRequests = 0;
+    homeserver.routeAuthed(
+        "GET", "/_matrix/client/v1/media/preview_url",
+        [&](const testing::RecordedRequest &request, const testing::FakeSession &) {
+            ++previewRequests;
+            EXPECT_EQ(request.query.queryItemValue("url", QUrl::FullyDecoded),
+                      "https://example.com/page");
+            return testing::ScriptedResponse::json(
+                QJsonObject{{"og:title", " Example page "},
+                            {"og:site_name", "Example"},
+                            {"og:image", "https://example.com/picture.png"},
+                            {"og:image:width", 800},
+                            {"og:image:height", 400}});
+        });
+    const QString first = homeserver.sendTextMessage(roomId, bob, "look https://example.com/page.");
+    const QString second = homeserver.sendTextMessage(roomId, bob, "(https://example.com/page)");
+    const QString permalink = homeserver.sendTextMessage(
+        roomId, bob, "me: " + matrixPermalinkPrefix() + "@bob:localhost");
+    const QString ownServer =
+        homeserver.sendTextMessage(roomId, bob, "see " + homeserver.baseUrl().toString() + "/x");
+    open();
+    ASSERT_TRUE(loaded(ownServer));
+
+    auto urlOf = [&](const QString &eventId) {
+        return itemOf(eventId).value("content").toMap().value("linkPreviewUrl").toString();
+    };
+    EXPECT_EQ(urlOf(first), "https://example.com/page");
+    EXPECT_EQ(urlOf(second), "https://example.com/page");
+    EXPECT_EQ(urlOf(permalink), "");
+    EXPECT_EQ(urlOf(ownServer), "");
+
+    EXPECT_TRUE(display.linkPreview(urlOf(first)).isEmpty());
+    EXPECT_TRUE(display.linkPreview(urlOf(second)).isEmpty());
+    ASSERT_TRUE(processEventsUntil([&] { return !display.linkPreview(urlOf(first)).isEmpty(); }));
+    const QVariantMap card = display.linkPreview(urlOf(second));
+    EXPECT_EQ(previewRequests, 1);
+    EXPECT_EQ(card.value("title"), "Example page");
+    EXPECT_EQ(card.value("siteName"), "Example");
+    EXPECT_EQ(card.value("image"), "");
+    EXPECT_EQ(homeserver.server().requestCount("/_matrix/client/v1/media/download"), 0);
+    EXPECT_EQ(homeserver.server().requestCount("/_matrix/client/v1/media/thumbnail"), 0);
+}
+
+TEST_F(MessageDisplayTest, PicturesOfFormattedBodiesComeAsThumbnailsFromTheHomeserver) {
+    QList<testing::RecordedRequest> fetched;
+    homeserver.routeAuthed(
+        "GET", "/_matrix/client/v1/media/thumbnail/{server}/{mediaId}",
+        [&](const testing::RecordedRequest &request, const testing::FakeSession &) {
+            fetched.append(request);
+            QImage image(300, 300, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return testing::ScriptedResponse::raw(png, "image/png");
+        });
+    const QString message = homeserver.appendEvent(
+        roomId, bob, "m.room.message",
+        QJsonObject{{"msgtype", "m.text"},
+                    {"body", "pic"},
+                    {"format", "org.matrix.custom.html"},
+                    {"formatted_body", "<img src=\"mxc://localhost/pic1\" width=\"300\" alt=\"p\">"
+                                       "<img src=\"https://example.com/x.png\" alt=\"web\">"}});
+    open();
+    ASSERT_TRUE(loaded(message));
+    const QString richText = itemOf(message).value("content").toMap().value("richText").toString();
+    const QString prefix = QStringLiteral("src=\"image://mxc/");
+    const qsizetype at = richText.indexOf(prefix);
+    ASSERT_GE(at, 0) << richText.toStdString();
+    EXPECT_EQ(richText.count(prefix), 1);
+    EXPECT_TRUE(richText.contains("web"));
+    const QString id = richText.mid(at + prefix.size()).section('"', 0, 0).replace("&amp;", "&");
+
+    MxcImageProvider provider([this] { return client.get(); });
+    std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(id, {}));
+    bool finished = false;
+    QObject::connect(response.get(), &QQuickImageResponse::finished, [&] { finished = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return finished; }));
+    EXPECT_EQ(response->errorString(), "");
+    ASSERT_EQ(fetched.size(), 1);
+    EXPECT_EQ(fetched[0].path, "/_matrix/client/v1/media/thumbnail/localhost/pic1");
+    EXPECT_EQ(fetched[0].query.queryItemValue("width"), "300");
+    EXPECT_EQ(fetched[0].query.queryItemValue("height"), "300");
+    EXPECT_EQ(homeserver.server().requestCount("/_matrix/client/v1/media/download"), 0);
+}
+
+TEST_F(MessageDisplayTest, RepliesQuoteTheirTargetAndGroupRunsOfOneSender) {
+    const QString target = homeserver.sendTextMessage(roomId, bob, "first line", 1'700'000'000'000);
+    const QString answer = homeserver.appendEvent(
+        roomId, alice, "m.room.message",
+        QJsonObject{
+            {"msgtype", "m.text"},
+            {"body", "> <@bob:localhost> first line\n\nmy answer"},
+            {"m.relates_to", QJsonObject{{"m.in_reply_to", QJsonObject{{"event_id", target}}}}}},
+        std::nullopt, 1'700'000'010'000);
+    const QString lost = homeserver.appendEvent(
+        roomId, alice, "m.room.message",
+        QJsonObject{
+            {"msgtype", "m.text"},
+            {"body", "what?"},
+            {"m.relates_to", QJsonObject{{"m.in_reply_to", QJsonObject{{"event_id", "$gone"}}}}}},
+        std::nullopt, 1'700'000'020'000);
+    open();
+    ASSERT_TRUE(loaded(lost));
+
+    const QVariantMap reply = itemOf(answer).value("reply").toMap();
+    EXPECT_EQ(reply.value("eventId"), target);
+    EXPECT_EQ(reply.value("senderName"), "Bob");
+    EXPECT_EQ(reply.value("text"), "first line");
+    const QString richText = itemOf(answer).value("content").toMap().value("richText").toString();
+    EXPECT_TRUE(richText.contains("my answer"));
+    EXPECT_FALSE(richText.contains("first line")) << richText.toStdString();
+
+    const QVariantMap missing = itemOf(lost).value("reply").toMap();
+    EXPECT_EQ(missing.value("eventId"), "$gone");
+    EXPECT_EQ(missing.value("text"), "...");
+    EXPECT_EQ(missing.value("senderName"), "Alice");
+
+    // Alice's two messages 10 s apart form a run: the first has no tail, the second does.
+    const QVariantMap top = display.item(answer, target, lost, false, Qt::black, Qt::blue, 570);
+    const QVariantMap last = display.item(lost, answer, {}, false, Qt::black, Qt::blue, 570);
+    EXPECT_FALSE(top.value("joinedAbove").toBool());
+    EXPECT_TRUE(top.value("joinedBelow").toBool());
+    EXPECT_FALSE(top.value("tail").toBool());
+    EXPECT_TRUE(last.value("joinedAbove").toBool());
+    EXPECT_TRUE(last.value("tail").toBool());
+    EXPECT_EQ(last.value("radii").toList(), (QVariantList{18.0, 18.0, 6.0, 18.0}));
+    EXPECT_TRUE(last.value("own").toBool());
+    EXPECT_EQ(last.value("badge").toMap().value("icon"), "oneTick");
+    EXPECT_EQ(itemOf(target).value("badge").toMap().value("icon"), "none");
+}
+
+TEST(UrlPreviewCacheTest, KeepsTheNewest128AndForgetsAMissingPreviewAfterFiveMinutes) {
+    auto clock = std::make_shared<testing::FakeClock>();
+    QStringList fetched;
+    UrlPreviewCache cache(clock, [&](QString url) -> QCoro::Task<LinkPreviewData> {
+        fetched.append(url);
+        LinkPreviewData data;
+        if (!url.endsWith("/none")) {
+            data.title = url;
+        }
+        co_return data;
+    });
+    auto get = [&](const QString &url) { return await(cache.get(url)); };
+    for (int i = 0; i < 128; ++i) {
+        get(QStringLiteral("https://e.com/%1").arg(i));
+    }
+    EXPECT_EQ(cache.size(), 128);
+    get("https://e.com/0");
+    EXPECT_EQ(fetched.size(), 128);
+    // The 129th pushes out the least recently used: 1, since 0 was just used.
+    get("https://e.com/128");
+    EXPECT_EQ(cache.size(), 128);
+    get("https://e.com/0");
+    EXPECT_EQ(fetched.size(), 129);
+    EXPECT_EQ(get("https://e.com/1")->title, "https://e.com/1");
+    EXPECT_EQ(fetched.size(), 130);
+
+    EXPECT_FALSE(get("https://e.com/none"));
+    EXPECT_FALSE(get("https://e.com/none"));
+    EXPECT_EQ(fetched.size(), 131);
+    clock->advance(std::chrono::minutes(5) + std::chrono::seconds(1));
+    get("https://e.com/none");
+    EXPECT_EQ(fetched.size(), 132);
+}
+
+TEST(LinkPreviewDataTest, KeepsOnlyTextsAndHomeserverPictures) {
+    const LinkPreviewData web = LinkPreviewData::fromResponse(UrlPreviewResponse::fromJson(
+        QJsonObject{{"og:title", "   "}, {"og:image", "http://example.com/a.png"}}));
+    EXPECT_FALSE(web.title);
+    EXPECT_FALSE(web.imageMxcUri);
+    const LinkPreviewData own = LinkPreviewData::fromResponse(
+        UrlPreviewResponse::fromJson(QJsonObject{{"og:description", " d "},
+                                                 {"og:image", "mxc://localhost/abc"},
+                                                 {"matrix:image:size", 123}}));
+    EXPECT_EQ(own.description, "d");
+    EXPECT_EQ(own.imageMxcUri, "mxc://localhost/abc");
+    EXPECT_EQ(UrlPreviewResponse::fromJson(QJsonObject{{"og:image", "mxc://localhost/abc"},
+                                                       {"matrix:image:size", 123},
+                                                       {"og:title", "t"}})
+                  .toJson(),
+              (QJsonObject{{"og:image", "mxc://localhost/abc"},
+                           {"matrix:image:size", 123},
+                           {"og:title", "t"}}));
+}
+
+} // namespace
+} // namespace zv

@@ -1,0 +1,195 @@
+#include "app/app_colors.h"
+#include "app/app_strings.h"
+#include "client/client.h"
+#include "message_view/message_display.h"
+#include "message_view/mxc_media.h"
+#include "room/room.h"
+#include "room/signed_in_room_fixture.h"
+#include "room/timeline.h"
+#include "support/fake_homeserver.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::alice;
+using testing::await;
+using testing::bob;
+using testing::processEventsUntil;
+
+QStringList *captured = nullptr;
+
+void capture(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    const QString category = QString::fromLatin1(context.category ? context.category : "");
+    const bool fromQml = category.startsWith(QLatin1String("qml")) ||
+                         category.startsWith(QLatin1String("js")) ||
+                         text.contains(QLatin1String(".qml"));
+    if (captured && type != QtDebugMsg && type != QtInfoMsg && fromQml) {
+        captured->append(text);
+    }
+}
+
+const QString viewsDir = QStringLiteral("qrc:/qt/qml/ZaviVari/qml/message_view/");
+
+class MessageViewsTest : public testing::SignedInRoomFixture {};
+
+// Every kind of timeline item builds its delegate without a QML warning, in both styles.
+TEST_F(MessageViewsTest, DelegatesOfEveryKindBuildWithoutWarnings) {
+    QStringList ids;
+    auto add = [&](const QString &sender, const QString &type, const QJsonObject &content) {
+        ids.append(homeserver.appendEvent(roomId, sender, type, content));
+        return ids.last();
+    };
+    const QString text = add(bob, "m.room.message", {{"msgtype", "m.text"}, {"body", "hello"}});
+    add(alice, "m.room.message",
+        {{"msgtype", "m.text"},
+         {"body", "formatted"},
+         {"format", "org.matrix.custom.html"},
+         {"formatted_body",
+          "<p><b>b</b> <a href=\"https://matrix.to/#/@bob:localhost\">Bob</a> "
+          "<a href=\"https://example.com\">site</a> <code>x</code></p><pre><code>y</code></pre>"
+          "<ul><li class=\"task-list-item\"><input type=\"checkbox\"> t</li></ul>"
+          "<table><tr><th>h</th></tr><tr><td>c</td></tr></table>"
+          "<span data-mx-spoiler>s</span><details><summary>more</summary>inner</details>"
+          "<img src=\"mxc://localhost/inline\" width=\"40\">"}});
+    add(bob, "m.room.message", {{"msgtype", "m.emote"}, {"body", "waves"}});
+    add(bob, "m.room.message", {{"msgtype", "m.notice"}, {"body", "notice https://example.org"}});
+    const QString image = add(bob, "m.room.message",
+                              {{"msgtype", "m.image"},
+                               {"body", "cat.png"},
+                               {"url", "mxc://localhost/cat"},
+                               {"info", QJsonObject{{"w", 800}, {"h", 600}}}});
+    const QString image2 = add(bob, "m.room.message",
+                               {{"msgtype", "m.image"},
+                                {"body", "a caption"},
+                                {"filename", "dog.png"},
+                                {"url", "mxc://localhost/dog"},
+                                {"info", QJsonObject{{"w", 0}, {"h", 0}}}});
+    add(bob, "m.sticker",
+        {{"body", "sticker"},
+         {"url", "mxc://localhost/st"},
+         {"info", QJsonObject{{"w", 512}, {"h", 512}}}});
+    add(alice, "m.room.message",
+        {{"msgtype", "m.text"},
+         {"body", "> <@bob:localhost> hello\n\nanswer"},
+         {"m.relates_to", QJsonObject{{"m.in_reply_to", QJsonObject{{"event_id", text}}}}}});
+    add(alice, "m.room.message",
+        {{"msgtype", "m.text"},
+         {"body", "lost"},
+         {"m.relates_to", QJsonObject{{"m.in_reply_to", QJsonObject{{"event_id", "$gone"}}}}}});
+    add(alice, "m.reaction",
+        {{"m.relates_to",
+          QJsonObject{{"rel_type", "m.annotation"}, {"event_id", text}, {"key", "👍"}}}});
+    add(bob, "m.reaction",
+        {{"m.relates_to", QJsonObject{{"rel_type", "m.annotation"},
+                                      {"event_id", text},
+                                      {"key", "mxc://localhost/emote"}}}});
+    add(bob, "m.call.invite", {{"call_id", "c"}, {"version", "1"}});
+    add(bob, "m.call.hangup", {{"call_id", "c"}, {"version", "1"}});
+    add(bob, "m.room.topic", {{"topic", "new topic"}});
+    add(bob, "m.room.message", {{"msgtype", "m.bad.encrypted"}, {"body", "?"}});
+    add(bob, "m.room.message", {{"msgtype", "m.file"}, {"body", "report.pdf"}});
+    add(bob, "com.example.unknown", {{"body", "?"}});
+
+    // Every picture the views ask for, as the homeserver's media repository serves it.
+    int mediaRequests = 0;
+    QByteArray png;
+    {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+    }
+    for (const char *kind : {"thumbnail", "download"}) {
+        homeserver.routeAuthed("GET",
+                               QStringLiteral("/_matrix/client/v1/media/%1/{server}/{mediaId}")
+                                   .arg(QLatin1String(kind)),
+                               [&](const testing::RecordedRequest &, const testing::FakeSession &) {
+                                   ++mediaRequests;
+                                   return testing::ScriptedResponse::raw(png, "image/png");
+                               });
+    }
+
+    initAndSync();
+    auto timeline = await(room->openTimeline(60));
+    ASSERT_TRUE(timeline);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return !timeline->chunk.events.isEmpty() &&
+               timeline->chunk.events.first().eventId == ids.last();
+    }));
+    MessageDisplay display;
+    display.setTimeline(timeline);
+
+    QStringList messages;
+    captured = &messages;
+    const QtMessageHandler previous = qInstallMessageHandler(capture);
+    {
+        QQmlEngine engine;
+        QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError> &errors) {
+            for (const QQmlError &error : errors) {
+                messages.append(error.toString());
+            }
+        });
+        installMessageImageProviders(engine, [this] { return client.get(); });
+        AppStrings strings(L10nEn::instance());
+        QQmlComponent component(&engine, QUrl(viewsDir + QStringLiteral("MessageDelegate.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        int bubbles = 0;
+        for (const bool dark : {false, true}) {
+            for (const qreal width : {1000.0, 600.0}) {
+                const QVariantMap colors = AppColors::forTheme(dark, width > 840).toVariantMap();
+                for (qsizetype i = 0; i < ids.size(); ++i) {
+                    SCOPED_TRACE(ids[i].toStdString());
+                    QVariantMap row{
+                        {"eventId", ids[i]}, {"body", "row text"}, {"foldToggle", i == 13}};
+                    if (ids[i] == image2) {
+                        row.insert("albumEvents", QVariantList{QVariantMap{{"event_id", image}},
+                                                               QVariantMap{{"event_id", image2}}});
+                    }
+                    std::unique_ptr<QObject> view(component.createWithInitialProperties(
+                        {{"display", QVariant::fromValue<QObject *>(&display)},
+                         {"item", row},
+                         {"olderEventId", i > 0 ? ids[i - 1] : QString()},
+                         {"newerEventId", i + 1 < ids.size() ? ids[i + 1] : QString()},
+                         {"strings", QVariant::fromValue<QObject *>(&strings)},
+                         {"colors", colors},
+                         {"wide", width > 840},
+                         {"dark", dark},
+                         {"width", width}}));
+                    ASSERT_TRUE(view) << component.errorString().toStdString();
+                    processEventsUntil([] { return false; }, 20);
+                    if (view->property("shown").toMap().value("kind") == QLatin1String("bubble")) {
+                        ++bubbles;
+                        EXPECT_GT(qobject_cast<QQuickItem *>(view.get())->height(), 0);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(bubbles, 4 * 12);
+        EXPECT_GT(mediaRequests, 0);
+        // The views that the delegate does not reach through a bubble build on their own.
+        for (const QString &file : QDir(QStringLiteral(ZV_SOURCE_DIR "/src/qml/message_view"))
+                                       .entryList({QStringLiteral("*.qml")}, QDir::Files)) {
+            SCOPED_TRACE(file.toStdString());
+            QQmlComponent alone(&engine, QUrl(viewsDir + file));
+            std::unique_ptr<QObject> view(alone.create());
+            EXPECT_TRUE(view) << alone.errorString().toStdString();
+            QCoreApplication::processEvents();
+        }
+    }
+    qInstallMessageHandler(previous);
+    captured = nullptr;
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+} // namespace zv

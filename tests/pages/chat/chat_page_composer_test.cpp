@@ -1,0 +1,372 @@
+#include "pages/chat/chat_drafts.h"
+#include "pages/chat/chat_page_test_fixture.h"
+#include "pages/chat/composer_input.h"
+#include "room/room.h"
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString roomId = QStringLiteral("!dev:localhost");
+const QString bob = QStringLiteral("@bob:localhost");
+const QString otherBob = QStringLiteral("@bob2:localhost");
+
+class ChatPageComposerTest : public ChatPageFixture {
+protected:
+    // The homeserver's room reaches the client first, so the fixture's state lands on top.
+    void createServerRoom() {
+        homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+        homeserver.addUser(otherBob, QStringLiteral("pw"), QStringLiteral("Bob"));
+        homeserver.createRoom(sync.ownUserId(), {bob, otherBob}, {}, roomId);
+        ASSERT_TRUE(settle([&] { return client->getRoomById(roomId) != nullptr; }));
+        settleBriefly();
+    }
+
+    void buildRoom() {
+        createServerRoom();
+        RoomSyncBuilder &room = sync.joined(roomId);
+        room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
+            .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+            .member(otherBob, QStringLiteral("join"), QStringLiteral("Bob"))
+            .message(bob, QStringLiteral("hello"));
+        bobMessage = room.lastEventId();
+        room.message(sync.ownUserId(), QStringLiteral("my last words"));
+        ownMessage = room.lastEventId();
+        sync.applyTo(*client);
+    }
+
+    void type(const QString &text) {
+        page->composer().setValue(text);
+        page->onInputChanged(text);
+    }
+
+    // Sends the composer and waits for what reaches the homeserver.
+    QList<QJsonObject> sendAndCollect(bool expectSend = true) {
+        const qsizetype before = sentContents().size();
+        await(page->sendNow());
+        if (expectSend) {
+            settle([&] { return sentContents().size() > before; });
+        }
+        settleBriefly();
+        return sentContents().mid(before);
+    }
+
+    QList<RecordedRequest> typingRequests() const {
+        return requests(QStringLiteral("/typing/"), "PUT");
+    }
+
+    QString bobMessage;
+    QString ownMessage;
+};
+
+TEST_F(ChatPageComposerTest, SendTable) {
+    buildRoom();
+    openPage(roomId);
+    struct Case {
+        const char *typed;
+        // Empty: nothing is sent.
+        const char *msgtype;
+        const char *body;
+    };
+    const Case cases[] = {
+        {"plain text", "m.text", "plain text"},
+        {"/me waves", "m.emote", "waves"},
+        {"/ME x", "m.emote", "x"},
+        {"/meet at noon", "m.text", "/meet at noon"},
+        {"/ me", "m.text", "/ me"},
+        {"  \n\t ", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        type(QString::fromUtf8(c.typed));
+        const QList<QJsonObject> sent = sendAndCollect(*c.msgtype != 0);
+        if (!*c.msgtype) {
+            EXPECT_TRUE(sent.isEmpty());
+            EXPECT_EQ(page->composer().text(), QString::fromUtf8(c.typed)) << "blanks stay";
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent.first().value(QStringLiteral("msgtype")).toString(),
+                  QLatin1String(c.msgtype));
+        EXPECT_EQ(sent.first().value(QStringLiteral("body")).toString(), QString::fromUtf8(c.body));
+        EXPECT_TRUE(page->composer().text().isEmpty());
+    }
+}
+
+TEST_F(ChatPageComposerTest, MentionLinksTheChosenMemberAmongNamesakes) {
+    buildRoom();
+    openPage(roomId);
+    type(QStringLiteral("hi "));
+    await(page->insertMentionOf(otherBob));
+    EXPECT_EQ(page->composer().text(), QStringLiteral("hi @Bob "));
+
+    const QList<QJsonObject> sent = sendAndCollect();
+    ASSERT_EQ(sent.size(), 1);
+    const QJsonObject content = sent.first();
+    EXPECT_EQ(content.value(QStringLiteral("body")).toString(), QStringLiteral("hi @Bob "));
+    EXPECT_EQ(content.value(QStringLiteral("m.mentions"))
+                  .toObject()
+                  .value(QStringLiteral("user_ids"))
+                  .toArray(),
+              (QJsonArray{otherBob}));
+    const QString html = content.value(QStringLiteral("formatted_body")).toString();
+    EXPECT_TRUE(html.contains(QStringLiteral("https://matrix.to/#/@bob2:localhost")) ||
+                html.contains(QStringLiteral("@bob2:localhost")))
+        << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("kivo"))) << html.toStdString();
+    EXPECT_FALSE(content.value(QStringLiteral("body")).toString().contains(QStringLiteral("kivo")));
+}
+
+TEST_F(ChatPageComposerTest, EnterTable) {
+    buildRoom();
+    struct Case {
+        bool sendOnEnter;
+        Qt::KeyboardModifiers modifiers;
+        bool sends;
+    };
+    const Case cases[] = {
+        {true, Qt::NoModifier, true},
+        {true, Qt::ShiftModifier, false},
+        {true, Qt::ControlModifier, true},
+        {true, Qt::MetaModifier, true},
+        {true, Qt::ControlModifier | Qt::ShiftModifier, false},
+        {false, Qt::NoModifier, false},
+        {false, Qt::ShiftModifier, false},
+        {false, Qt::ControlModifier, true},
+        {false, Qt::MetaModifier, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "send_on_enter " << c.sendOnEnter << " modifiers " << int(c.modifiers));
+        setSetting(AppSetting::sendOnEnter, c.sendOnEnter);
+        openPage(roomId);
+        type(QStringLiteral("line"));
+        const qsizetype before = sentContents().size();
+        const bool handled = page->composerKey(Qt::Key_Return, int(c.modifiers));
+        settleBriefly();
+        if (c.sends) {
+            EXPECT_TRUE(handled);
+            EXPECT_TRUE(settle([&] { return sentContents().size() == before + 1; }));
+        } else {
+            EXPECT_FALSE(handled) << "the field breaks the line itself";
+            EXPECT_EQ(sentContents().size(), before);
+            EXPECT_EQ(page->composer().text(), QStringLiteral("line"));
+        }
+        closePage();
+    }
+}
+
+TEST(ComposerListContinuation, ContinuesBulletsAndEndsOnAnEmptyItem) {
+    struct Case {
+        const char *text;
+        int caret;
+        std::optional<QString> result;
+    };
+    const Case cases[] = {
+        {"- [x] text", 10, QStringLiteral("- [x] text\n- [x] ")},
+        {"- [ ] todo", 10, QStringLiteral("- [ ] todo\n- [ ] ")},
+        {"* item", 6, QStringLiteral("* item\n* ")},
+        {"+ item", 6, QStringLiteral("+ item\n+ ")},
+        {"- ", 2, std::nullopt},
+        {"1. first", 8, std::nullopt},
+        {"plain", 5, std::nullopt},
+        // The caret on an earlier item: the new item still goes to the end.
+        {"- a\nlast", 2, QStringLiteral("- a\nlast\n- ")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(continueMarkdownList(QString::fromUtf8(c.text), c.caret), c.result);
+    }
+}
+
+TEST_F(ChatPageComposerTest, ShiftEnterContinuesAListInThePage) {
+    buildRoom();
+    setSetting(AppSetting::sendOnEnter, true);
+    openPage(roomId);
+    type(QStringLiteral("- [x] text"));
+    EXPECT_TRUE(page->composerKey(Qt::Key_Return, Qt::ShiftModifier));
+    EXPECT_EQ(page->composer().text(), QStringLiteral("- [x] text\n- [x] "));
+    type(QStringLiteral("- "));
+    EXPECT_FALSE(page->composerKey(Qt::Key_Return, Qt::ShiftModifier));
+}
+
+TEST_F(ChatPageComposerTest, DraftIsSavedOnceRestoredAndSavedOnClose) {
+    buildRoom();
+    openPage(roomId);
+    const int before = DraftChanges::instance().notifications();
+    for (const char *text : {"a", "ab", "abc"}) {
+        type(QString::fromUtf8(text));
+        clock->advance(100ms);
+    }
+    settleBriefly();
+    EXPECT_EQ(DraftChanges::instance().notifications(), before) << "nothing within 500 ms";
+    clock->advance(500ms);
+    ASSERT_TRUE(settle([&] { return DraftChanges::instance().notifications() == before + 1; }));
+    settleBriefly();
+    EXPECT_EQ(DraftChanges::instance().notifications(), before + 1) << "one store write";
+    EXPECT_EQ(store->getString(draftKey(sync.ownUserId(), roomId)), QStringLiteral("abc"));
+
+    // A mention typed, then the page closes 100 ms after the last key.
+    type(QStringLiteral("abc "));
+    await(page->insertMentionOf(otherBob));
+    clock->advance(100ms);
+    closePage();
+    ASSERT_TRUE(settle([&] {
+        return store->getString(draftKey(sync.ownUserId(), roomId)) == QStringLiteral("abc @Bob ");
+    }));
+
+    openPage(roomId);
+    EXPECT_EQ(page->composer().text(), QStringLiteral("abc @Bob "));
+    ASSERT_EQ(page->composer().ranges().size(), 1);
+    EXPECT_EQ(page->composer().ranges().first(), (MentionRange{4, 8, otherBob}));
+}
+
+TEST_F(ChatPageComposerTest, DraftsAreKeptPerAccountAndOldDraftsMoveOnce) {
+    buildRoom();
+    await(store->setString(legacyDraftKey(roomId), QStringLiteral("from before")));
+    await(store->setString(legacyDraftMentionsKey(roomId), QStringLiteral("[]")));
+    openPage(roomId);
+    EXPECT_EQ(page->composer().text(), QStringLiteral("from before"));
+    EXPECT_FALSE(store->contains(legacyDraftKey(roomId)));
+    EXPECT_EQ(store->getString(draftKey(sync.ownUserId(), roomId)), QStringLiteral("from before"));
+    EXPECT_EQ(loadDraft(*store, QStringLiteral("@other:localhost"), roomId).text, QString())
+        << "another account in the same room has its own draft";
+}
+
+TEST_F(ChatPageComposerTest, DamagedDraftMentionsKeepTheText) {
+    buildRoom();
+    await(store->setString(draftKey(sync.ownUserId(), roomId), QStringLiteral("keep me")));
+    await(store->setString(draftMentionsKey(sync.ownUserId(), roomId), QStringLiteral("{oops")));
+    openPage(roomId);
+    EXPECT_EQ(page->composer().text(), QStringLiteral("keep me"));
+    EXPECT_TRUE(page->composer().ranges().isEmpty());
+}
+
+TEST_F(ChatPageComposerTest, SendingClearsTheDraft) {
+    buildRoom();
+    openPage(roomId);
+    type(QStringLiteral("soon gone"));
+    clock->advance(600ms);
+    ASSERT_TRUE(settle([&] { return store->contains(draftKey(sync.ownUserId(), roomId)); }));
+    type(QStringLiteral("sent now"));
+    sendAndCollect();
+    ASSERT_TRUE(settle([&] { return !store->contains(draftKey(sync.ownUserId(), roomId)); }));
+    clock->advance(600ms);
+    closePage();
+    settleBriefly();
+    EXPECT_FALSE(store->contains(draftKey(sync.ownUserId(), roomId)));
+}
+
+TEST_F(ChatPageComposerTest, TypingOnAtStartAndAfterThirtySecondsOffTwoSecondsAfterLastKey) {
+    buildRoom();
+    openPage(roomId);
+    QString text;
+    for (int second = 0; second <= 31; ++second) {
+        text += QLatin1Char('x');
+        type(text);
+        clock->advance(1s);
+        settleBriefly();
+    }
+    clock->advance(2s);
+    ASSERT_TRUE(settle([&] { return typingRequests().size() == 3; }));
+    settleBriefly();
+    const QList<RecordedRequest> sent = typingRequests();
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_TRUE(sent[0].json().value(QStringLiteral("typing")).toBool());
+    EXPECT_EQ(sent[0].json().value(QStringLiteral("timeout")).toInt(), 30000);
+    EXPECT_TRUE(sent[1].json().value(QStringLiteral("typing")).toBool());
+    EXPECT_FALSE(sent[2].json().value(QStringLiteral("typing")).toBool());
+}
+
+TEST_F(ChatPageComposerTest, NoTypingNoticesWhenTurnedOff) {
+    buildRoom();
+    ChatPageEnvironment environment = pageEnvironment();
+    environment.typingNotifications = false;
+    page = std::make_unique<ChatPageController>(environment, roomId);
+    await(page->waitUntilLoaded());
+    type(QStringLiteral("quiet"));
+    clock->advance(3s);
+    EXPECT_TRUE(settle([&] {
+        return store->getString(draftKey(sync.ownUserId(), roomId)) == QStringLiteral("quiet");
+    }));
+    closePage();
+    settleBriefly();
+    EXPECT_TRUE(typingRequests().isEmpty());
+}
+
+TEST_F(ChatPageComposerTest, EscapeClosesOneThingAtATime) {
+    buildRoom();
+    setSetting(AppSetting::displayChatDetailsColumn, true);
+    openPage(roomId);
+    page->setWindowWidth(1400);
+    type(QStringLiteral("before the edit"));
+    page->startEdit(ownMessage);
+    EXPECT_EQ(page->composer().text(), QStringLiteral("my last words"));
+    page->replyTo(bobMessage);
+    page->toggleSelection(bobMessage);
+    page->toggleEmojiPanel();
+
+    ASSERT_TRUE(page->escape());
+    EXPECT_FALSE(page->emojiPanelShown());
+    EXPECT_TRUE(page->editing());
+    ASSERT_TRUE(page->escape());
+    EXPECT_FALSE(page->editing());
+    EXPECT_EQ(page->composer().text(), QStringLiteral("before the edit"));
+    EXPECT_TRUE(page->replying());
+    ASSERT_TRUE(page->escape());
+    EXPECT_FALSE(page->replying());
+    EXPECT_EQ(page->selectedCount(), 1);
+    ASSERT_TRUE(page->escape());
+    EXPECT_EQ(page->selectedCount(), 0);
+    EXPECT_TRUE(page->detailsColumnShown());
+    ASSERT_TRUE(page->escape());
+    EXPECT_FALSE(page->detailsColumnShown());
+    EXPECT_FALSE(getSetting<bool>(AppSetting::displayChatDetailsColumn, store.get()));
+    EXPECT_FALSE(page->escape());
+}
+
+TEST_F(ChatPageComposerTest, ArrowUpEditsTheLastOwnMessageAndSendsAnEdit) {
+    buildRoom();
+    openPage(roomId);
+    ASSERT_TRUE(page->composerKey(Qt::Key_Up, Qt::NoModifier));
+    ASSERT_TRUE(page->editing());
+    type(QStringLiteral("better words"));
+    const QList<QJsonObject> sent = sendAndCollect();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first()
+                  .value(QStringLiteral("m.relates_to"))
+                  .toObject()
+                  .value(QStringLiteral("event_id"))
+                  .toString(),
+              ownMessage);
+    EXPECT_FALSE(page->editing());
+}
+
+TEST_F(ChatPageComposerTest, CaptionEditBeforeTheTimelineLoadedIsSentOnceItIs) {
+    createServerRoom();
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
+        .event(QStringLiteral("m.room.message"), sync.ownUserId(),
+               QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.image")},
+                           {QStringLiteral("body"), QStringLiteral("old caption")},
+                           {QStringLiteral("filename"), QStringLiteral("cat.png")},
+                           {QStringLiteral("url"), QStringLiteral("mxc://localhost/cat")}});
+    const QString imageId = room.lastEventId();
+    sync.applyTo(*client);
+    openPage(roomId);
+    page->startEdit(imageId);
+    ASSERT_TRUE(page->isEditingMedia());
+    EXPECT_EQ(page->composer().text(), QStringLiteral("old caption"));
+    type(QStringLiteral("   "));
+    const QList<QJsonObject> sent = sendAndCollect();
+    ASSERT_EQ(sent.size(), 1);
+    const QJsonObject newContent = sent.first().value(QStringLiteral("m.new_content")).toObject();
+    EXPECT_EQ(newContent.value(QStringLiteral("body")).toString(), QStringLiteral("cat.png"))
+        << "a removed caption brings back the file name";
+}
+
+} // namespace
+} // namespace zv::testing

@@ -1,0 +1,48 @@
+#include "pages/chat/sheet_layout.h"
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(SheetLayout, SheetsAndDialogsKeepTheirLimits) {
+    struct Case {
+        const char *name;
+        QSizeF window;
+        qreal keyboard;
+        bool adaptive;
+        bool dialog;
+        QSizeF maximum;
+    };
+    const Case cases[] = {
+        {"bottom sheet in a low window", {700, 500}, 0, false, false, {512, 468}},
+        {"adaptive in a wide window", {900, 1000}, 0, true, true, {480, 720}},
+        {"adaptive narrow", {800, 1000}, 0, true, false, {512, 600}},
+        {"adaptive narrow with a keyboard", {800, 1000}, 300, true, false, {512, 900}},
+        {"adaptive narrow and low", {400, 500}, 0, true, false, {400, 468}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SheetPlacement placement = c.adaptive ? adaptiveSheetPlacement(c.window, c.keyboard)
+                                                    : constrainedSheetPlacement(c.window);
+        EXPECT_EQ(placement.dialog, c.dialog);
+        EXPECT_EQ(placement.maximum, c.maximum);
+    }
+}
+
+TEST(SheetLayout, ReducedMotionStopsTheAnimation) {
+    const AnimationStyle moving = animationStyleFor(false);
+    EXPECT_EQ(moving.forwardDuration, 240ms);
+    EXPECT_EQ(moving.reverseDuration, 240ms);
+    EXPECT_NEAR(moving.forward.valueForProgress(0.5), 0.89, 0.05);
+    const AnimationStyle still = animationStyleFor(true, 400ms);
+    EXPECT_EQ(still.forwardDuration, 0ms);
+    EXPECT_EQ(still.reverseDuration, 0ms);
+    EXPECT_EQ(animatedOrStatic(true, 0.3), 1.0);
+    EXPECT_EQ(animatedOrStatic(false, 0.3), 0.3);
+}
+
+} // namespace
+} // namespace zv

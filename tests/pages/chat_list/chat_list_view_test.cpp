@@ -1,0 +1,125 @@
+#include "app/app_router.h"
+#include "app/chat_app.h"
+#include "app/qml_root_view_host.h"
+#include "pages/chat_list/chat_list_fixture.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace zv::testing {
+namespace {
+
+// The real app window, offscreen, with the fixture's signed-in account and its chats.
+class ChatListViewTest : public ChatListFixture {
+protected:
+    void SetUp() override {
+        ChatListFixture::SetUp();
+        sync.joined(QStringLiteral("plans"))
+            .name(QStringLiteral("Plans"))
+            .message(QStringLiteral("bob"), QStringLiteral("see you at nine"));
+        sync.joined(QStringLiteral("ops"))
+            .name(QStringLiteral("Ops"))
+            .message(QStringLiteral("bob"), QStringLiteral("all quiet"));
+        sync.applyTo(*client);
+        clients->append(sharedClient());
+        host->showChatApp(clients, {}, store.get());
+        app = qobject_cast<ChatApp *>(host->controller());
+        window = qobject_cast<QQuickWindow *>(host->rootObject());
+        ASSERT_TRUE(app && window);
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return app->router()->location() == QStringLiteral("/rooms"); }));
+    }
+
+    void TearDown() override {
+        host.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ChatListFixture::TearDown();
+    }
+
+    // Searches the visual tree too: list delegates have no QObject parent to find them by.
+    static QQuickItem *find(QQuickItem *root, const QString &name) {
+        if (root->objectName() == name) {
+            return root;
+        }
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = find(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    QQuickItem *item(const QString &name) const { return find(window->contentItem(), name); }
+    bool isShown(const QString &name) const {
+        QQuickItem *found = item(name);
+        return found && found->isVisible() && found->width() > 0;
+    }
+    // Layouts settle when the window draws its next frame.
+    void resize(int width) {
+        window->setWidth(width);
+        bool drawn = false;
+        const QMetaObject::Connection connection =
+            QObject::connect(window, &QQuickWindow::afterRendering, [&] { drawn = true; });
+        window->update();
+        processEventsUntil([&] { return drawn; }, 2000);
+        QObject::disconnect(connection);
+        QCoreApplication::processEvents();
+    }
+
+    std::shared_ptr<ClientList> clients = std::make_shared<ClientList>();
+    QQmlEngine engine;
+    std::unique_ptr<QmlRootViewHost> host = std::make_unique<QmlRootViewHost>(engine);
+    ChatApp *app = nullptr;
+    QQuickWindow *window = nullptr;
+};
+
+TEST_F(ChatListViewTest, TheAccountsChatsShowAndChipsGiveWayToTheRailAbove840) {
+    resize(1100);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return isShown(QStringLiteral("chat_list_item_") + roomId("plans")); }));
+    EXPECT_TRUE(isShown(QStringLiteral("chat_list_item_") + roomId("ops")));
+    EXPECT_EQ(item(QStringLiteral("chat_list_title"))->property("text").toString(),
+              QStringLiteral("แชท"));
+
+    QQuickItem *page = item(QStringLiteral("chat_list_page"));
+    ASSERT_TRUE(page);
+    QObject *controller = page->property("controller").value<QObject *>();
+    ASSERT_TRUE(controller);
+
+    resize(840);
+    EXPECT_TRUE(isShown(QStringLiteral("chat_list_page")));
+    EXPECT_TRUE(isShown(QStringLiteral("chat_list_folder_chips")));
+    EXPECT_FALSE(isShown(QStringLiteral("chat_list_folder_rail")));
+
+    // Groups, and a search typed into the field.
+    QMetaObject::invokeMethod(controller, "selectFolder", Q_ARG(int, 2));
+    QMetaObject::invokeMethod(controller, "search", Q_ARG(QString, QStringLiteral("pla")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller->property("activeFilter").toString(), QStringLiteral("groups"));
+    EXPECT_EQ(item(QStringLiteral("chat_search_field"))->property("text").toString(),
+              QStringLiteral("pla"));
+
+    resize(841);
+    EXPECT_FALSE(isShown(QStringLiteral("chat_list_folder_chips")));
+    EXPECT_TRUE(isShown(QStringLiteral("chat_list_folder_rail")));
+    EXPECT_EQ(page->property("controller").value<QObject *>(), controller);
+    EXPECT_EQ(controller->property("activeFilter").toString(), QStringLiteral("groups"));
+    EXPECT_TRUE(controller->property("searchActive").toBool());
+    EXPECT_EQ(item(QStringLiteral("chat_search_field"))->property("text").toString(),
+              QStringLiteral("pla"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return isShown(QStringLiteral("chat_list_item_") + roomId("plans")); }));
+    EXPECT_FALSE(isShown(QStringLiteral("chat_list_item_") + roomId("ops")));
+
+    resize(840);
+    EXPECT_TRUE(isShown(QStringLiteral("chat_list_folder_chips")));
+    EXPECT_EQ(controller->property("activeFilter").toString(), QStringLiteral("groups"));
+
+    // A tap on a row opens the chat page's route.
+    QMetaObject::invokeMethod(controller, "openChat", Q_ARG(QString, roomId("plans")));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return app->router()->location() == QStringLiteral("/rooms/") + roomId("plans"); }));
+}
+
+} // namespace
+} // namespace zv::testing

@@ -1,0 +1,120 @@
+#include "room/room.h"
+#include "room/room_kinds.h"
+#include "support/signed_in_client_fixture.h"
+#include "support/sync_fixture_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+TEST(RoomKindsTest, UserIdLocalpartsAndBridgeUsers) {
+    struct Case {
+        const char *userId;
+        std::optional<QString> localpart;
+        bool puppet;
+        bool bot;
+    };
+    const Case cases[] = {
+        {"@alice:localhost", QStringLiteral("alice"), false, false},
+        {"@telegram_42:localhost", QStringLiteral("telegram_42"), true, false},
+        {"@telegrambot:other.example", QStringLiteral("telegrambot"), false, true},
+        {"telegram_42:localhost", std::nullopt, false, false},
+        {"@:localhost", std::nullopt, false, false},
+        {"@telegram_42", std::nullopt, false, false},
+        {"@telegram_42:", std::nullopt, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.userId);
+        const QString id = QString::fromLatin1(c.userId);
+        EXPECT_EQ(userIdLocalpart(id), c.localpart);
+        EXPECT_EQ(linkedSystemOfPuppet(id) != nullptr, c.puppet);
+        EXPECT_EQ(linkedSystemOfBot(id) != nullptr, c.bot);
+    }
+}
+
+class RoomKindsClientTest : public SignedInClientFixture {
+protected:
+    // The app keeps the bridge state of every room in memory.
+    ClientOptions clientOptions() override {
+        ClientOptions options = SignedInClientFixture::clientOptions();
+        options.importantStateEvents.insert(QStringLiteral("m.bridge"));
+        options.importantStateEvents.insert(QStringLiteral("uk.quell-run.bridge"));
+        return options;
+    }
+
+    bool linked(const QString &localpart) {
+        auto room = client->getRoomById(sync.roomIdFor(localpart));
+        EXPECT_TRUE(room) << localpart.toStdString();
+        return room && roomLinkedSystem(*room) == &telegramLinkedSystem();
+    }
+
+    SyncFixtureBuilder sync{QStringLiteral("@alice:localhost")};
+};
+
+TEST_F(RoomKindsClientTest, BridgeStateCreatorHeroesAndTheBotsMembershipLinkARoom) {
+    const QString bot = QStringLiteral("@telegrambot:localhost");
+    const QJsonObject bridge{{QStringLiteral("protocol"),
+                              QJsonObject{{QStringLiteral("id"), QStringLiteral("telegram")}}}};
+    sync.joined(QStringLiteral("bridgedspace"))
+        .create(QStringLiteral("@alice:localhost"), QStringLiteral("m.space"))
+        .state(QStringLiteral("m.bridge"), QStringLiteral("any"), bridge);
+    sync.joined(QStringLiteral("space"))
+        .create(QStringLiteral("@alice:localhost"), QStringLiteral("m.space"));
+    sync.joined(QStringLiteral("botmade")).create(bot);
+    sync.joined(QStringLiteral("hero")).summary({QStringLiteral("@telegram_7:localhost")}, 2, 0);
+    sync.joined(QStringLiteral("pair"))
+        .create()
+        .member(QStringLiteral("alice"))
+        .member(bot)
+        .summary({QStringLiteral("@bob:localhost")}, 2, 0);
+    sync.joined(QStringLiteral("three"))
+        .create()
+        .member(QStringLiteral("alice"))
+        .member(bot)
+        .member(QStringLiteral("bob"))
+        .summary({QStringLiteral("@bob:localhost")}, 3, 0);
+    sync.joined(QStringLiteral("badid"))
+        .state(QStringLiteral("uk.quell-run.bridge"), QStringLiteral("x"),
+               QJsonObject{{QStringLiteral("protocol"), QJsonObject{{QStringLiteral("id"), 7}}}});
+    sync.invited(QStringLiteral("dminvite"), bot, true);
+    sync.invited(QStringLiteral("plaininvite"), QStringLiteral("@bob:localhost"), true);
+    sync.applyTo(*client);
+
+    struct Case {
+        const char *room;
+        bool linked;
+    };
+    const Case cases[] = {{"bridgedspace", true}, {"space", false},   {"botmade", true},
+                          {"hero", true},         {"pair", true},     {"three", false},
+                          {"badid", false},       {"dminvite", true}, {"plaininvite", false}};
+    {
+        auto pair = client->getRoomById(sync.roomIdFor(QStringLiteral("pair")));
+        std::cerr << "bot member " << (pair->stateEvent(QStringLiteral("m.room.member"), bot) != nullptr)
+                  << " joined " << pair->summary.joinedMemberCount.value_or(-1) << " heroes " << pair->summary.heroes.value_or(QList<QString>()).size() << std::endl;
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.room);
+        EXPECT_EQ(linked(QString::fromLatin1(c.room)), c.linked);
+    }
+    EXPECT_TRUE(isSpace(*client->getRoomById(sync.roomIdFor(QStringLiteral("space")))));
+}
+
+TEST_F(RoomKindsClientTest, TheBotsDirectChatsFollowTheCurrentDirectAccountData) {
+    sync.joined(QStringLiteral("one")).name(QStringLiteral("One"));
+    sync.joined(QStringLiteral("two")).name(QStringLiteral("Two"));
+    sync.direct(QStringLiteral("@telegrambot:localhost"), QStringLiteral("one"));
+    sync.applyTo(*client);
+    EXPECT_TRUE(linked(QStringLiteral("one")));
+    EXPECT_FALSE(linked(QStringLiteral("two")));
+
+    sync.accountData(QStringLiteral("m.direct"),
+                     QJsonObject{{QStringLiteral("@telegrambot:localhost"),
+                                  QJsonArray{sync.roomIdFor(QStringLiteral("two"))}}});
+    sync.applyTo(*client);
+    EXPECT_FALSE(linked(QStringLiteral("one")));
+    EXPECT_TRUE(linked(QStringLiteral("two")));
+}
+
+} // namespace
+} // namespace zv::testing

@@ -1,0 +1,137 @@
+#include "room/room.h"
+#include "room/timeline_display.h"
+
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+const QString alice = QStringLiteral("@alice:localhost");
+const QString bob = QStringLiteral("@bob:localhost");
+
+Event event(Room &room, const QString &type, const QJsonObject &content, qint64 ts,
+            const QString &sender = bob, std::optional<QString> stateKey = std::nullopt,
+            std::optional<QJsonObject> unsignedData = std::nullopt, const QString &id = {}) {
+    static int counter = 0;
+    return Event(content, type, id.isEmpty() ? QStringLiteral("$e%1").arg(++counter) : id, sender,
+                 QDateTime::fromMSecsSinceEpoch(ts), &room, EventStatus::synced,
+                 std::move(unsignedData), std::move(stateKey));
+}
+
+Event member(Room &room, const QJsonObject &content, std::optional<QJsonObject> previous) {
+    std::optional<QJsonObject> unsignedData;
+    if (previous) {
+        unsignedData = QJsonObject{{QStringLiteral("prev_content"), *previous}};
+    }
+    return event(room, QStringLiteral("m.room.member"), content, 1000, bob, bob, unsignedData);
+}
+
+TEST(TimelineDisplay, ProfileOnlyMemberChanges) {
+    Room room(nullptr, QStringLiteral("!r:localhost"));
+    const QJsonObject bobJoined{{QStringLiteral("membership"), QStringLiteral("join")},
+                                {QStringLiteral("displayname"), QStringLiteral("Bob")}};
+    struct Case {
+        const char *name;
+        QJsonObject content;
+        std::optional<QJsonObject> previous;
+        bool profileOnly;
+    };
+    const Case cases[] = {
+        {"new name", {{"membership", "join"}, {"displayname", "Bobby"}}, bobJoined, true},
+        {"new avatar",
+         {{"membership", "join"}, {"displayname", "Bob"}, {"avatar_url", "mxc://a/b"}},
+         bobJoined,
+         true},
+        {"same profile again", bobJoined, bobJoined, false},
+        {"name and membership",
+         {{"membership", "leave"}, {"displayname", "Bobby"}},
+         bobJoined,
+         false},
+        {"no previous content", bobJoined, std::nullopt, false},
+        {"another key changed",
+         {{"membership", "join"}, {"displayname", "Bobby"}, {"reason", "x"}},
+         bobJoined,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isProfileChangeOnly(member(room, c.content, c.previous)), c.profileOnly);
+    }
+}
+
+TEST(TimelineDisplay, HistoryClearHidesOnlyWhatCameBefore) {
+    Room room(nullptr, QStringLiteral("!dev:localhost"));
+    room.storeStateEvent(event(room, QStringLiteral("m.room.canonical_alias"),
+                               {{QStringLiteral("alias"), QStringLiteral("#developers:localhost")}},
+                               1, alice, QString()));
+    room.storeStateEvent(event(room, QStringLiteral("m.room.power_levels"),
+                               {{QStringLiteral("users"), QJsonObject{{alice, 100}, {bob, 50}}}}, 1,
+                               alice, QString()));
+    const qint64 before = 5'000;
+    const Event clear = event(room, historyClearedType, {{QStringLiteral("before"), before}},
+                              before, alice, QString());
+    room.storeStateEvent(clear);
+    ASSERT_EQ(historyClearedBefore(room), before);
+    struct Case {
+        const char *name;
+        Event event;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"a millisecond earlier", event(room, QStringLiteral("m.room.message"), {}, before - 1),
+         true},
+        {"at that millisecond", event(room, QStringLiteral("m.room.message"), {}, before), false},
+        {"later", event(room, QStringLiteral("m.room.message"), {}, before + 1), false},
+        {"the clearing event", clear, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isHiddenByHistoryClear(c.event), c.hidden);
+    }
+    // Only a sender at level 100 clears, and only in the developers room.
+    const Event byBob = event(room, historyClearedType, {{QStringLiteral("before"), before}},
+                              before, bob, QString());
+    EXPECT_FALSE(isValidHistoryClear(room, byBob));
+    Room other(nullptr, QStringLiteral("!other:localhost"));
+    EXPECT_FALSE(isValidHistoryClear(other, clear));
+}
+
+TEST(TimelineDisplay, AlbumShownByIndexAndFoldRunsStopAtMessages) {
+    Room room(nullptr, QStringLiteral("!r:localhost"));
+    const auto image = [&](int index, qint64 ts) {
+        return event(room, QStringLiteral("m.room.message"),
+                     {{QStringLiteral("msgtype"), QStringLiteral("m.image")},
+                      {QStringLiteral("body"), QStringLiteral("p%1.png").arg(index)},
+                      {QStringLiteral("com.zavivari.album"),
+                       QJsonObject{{QStringLiteral("id"), QStringLiteral("a")},
+                                   {QStringLiteral("index"), index},
+                                   {QStringLiteral("count"), 3}}}},
+                     ts);
+    };
+    // Newest first, as a timeline holds them: sent with indexes 2, 0, 1.
+    const QList<Event> events{image(1, 3000), image(0, 2000), image(2, 1000)};
+    const QList<AlbumGroup> groups = groupAlbums(events);
+    ASSERT_EQ(groups.size(), 1);
+    QList<qint64> order;
+    for (const Event &e : albumDisplayOrder(groups.first())) {
+        order.append(e.content.value(QStringLiteral("com.zavivari.album"))
+                         .toObject()
+                         .value(QStringLiteral("index"))
+                         .toInteger());
+    }
+    EXPECT_EQ(order, (QList<qint64>{0, 1, 2}));
+
+    const Event join =
+        member(room, {{QStringLiteral("membership"), QStringLiteral("join")}}, std::nullopt);
+    EXPECT_TRUE(isCollapsibleEvent(join));
+    for (const char *type : {"m.room.message", "m.sticker", "m.room.create", "m.room.tombstone"}) {
+        SCOPED_TRACE(type);
+        EXPECT_FALSE(isCollapsibleEvent(event(room, QString::fromLatin1(type), {}, 1)));
+    }
+    EXPECT_FALSE(isCollapsibleEvent(event(room, rtcNotificationType, {}, 1)));
+}
+
+} // namespace
+} // namespace zv
