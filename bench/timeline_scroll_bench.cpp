@@ -22,8 +22,10 @@
 #include <QTemporaryDir>
 #include <qcorosignal.h>
 #include <qcorotask.h>
+#include <qcorotimer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 using namespace zv;
@@ -145,7 +147,10 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
         }
         timer.restart();
         list->setProperty("contentY", std::max(top, y - 300));
-        QCoreApplication::processEvents();
+        // Back to the event loop, as between two frames of the app: the delegates the list
+        // released are deleted there (deferred deletes are not delivered by processEvents()
+        // called from inside a handler, so they would all stay alive until the end).
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (!qEnvironmentVariableIsSet("ZV_BENCH_NO_RENDER")) {
             view.grabWindow();
         }

@@ -6,10 +6,10 @@
 #include "app/guarded_zone.h"
 #include "app/secure_values.h"
 #include "app/settings_store.h"
+#include "client/jwt_sign_in.h"
 #include "client/open_client_database.h"
 
 #include <QDir>
-#include <QSysInfo>
 #include <QtConcurrent>
 #include <qcorofuture.h>
 
@@ -218,8 +218,7 @@ QCoro::Task<void> AppStartup::resetSoundCacheOnNewBuild(SettingsStore &store) {
 }
 
 QString deviceDisplayName() {
-    return getSetting<QString>(AppSetting::applicationName) + QLatin1Char(' ') +
-           QSysInfo::machineHostName() + QStringLiteral(" (windows)");
+    return deviceDisplayName(getSetting<QString>(AppSetting::applicationName));
 }
 
 } // namespace zv

@@ -118,6 +118,9 @@ public:
     Q_INVOKABLE void showAboutAppDialog();
     // Sign-in: the state of a new sign-in page (pages/sign_in/sign_in_page_factory.cpp).
     Q_INVOKABLE QObject *createSignInPage(bool addAccount);
+    // The page between a sign-in and the chat list
+    // (pages/post_sign_in/post_sign_in_landing_page_factory.cpp).
+    Q_INVOKABLE QObject *createPostSignInLandingPage();
     // The chat list of the active account (pages/chat_list/chat_list_page_factory.cpp).
     Q_INVOKABLE QObject *createChatListPage();
     // The chat page of a room of the active account (pages/chat/chat_page_factory.cpp); null

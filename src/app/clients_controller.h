@@ -91,6 +91,8 @@ public:
     Q_INVOKABLE void setActiveClientByName(const QString &name);
     std::shared_ptr<Client> clientByName(const QString &name) const;
     bool shown() const { return shown_; }
+    // Sets up or checks the account's encryption identity (the app's encryption hook).
+    void ensureCryptoIdentity(Client &client) { hooks().ensureCryptoIdentity(client); }
     void setShown(bool shown);
 
     // The client a sign-in page signs in with; fails with AccountLimitReachedException.

@@ -121,6 +121,8 @@ public:
     const std::optional<QString> &prevBatch() const { return prevBatch_; }
     ClientEncryption *encryption() const { return encryption_.get(); }
     bool encryptionEnabled() const { return encryption_ && encryption_->olmAccountReady(); }
+    // True unless this device is signed by the own user's verified cross-signing identity.
+    bool isOwnDeviceUnsigned() const { return !encryption_ || encryption_->isOwnDeviceUnsigned(); }
     std::optional<LoginState> loginState() const { return onLoginState.latest(); }
 
     const SyncFilter &syncFilter() const { return syncFilter_; }
@@ -233,6 +235,13 @@ public:
         Event event;
     };
     QList<QueuedUndecryptedEvent> undecryptedEvents;
+
+    // This device after a sign-in (client_devices.cpp). Renames the device on the server to
+    // `newName` while its name is still `defaultName`; the name in memory stays. A failure is
+    // logged and goes no further.
+    QCoro::Task<void> nameDeviceAfterLogin(QString defaultName, QString newName);
+    // Decrypts again the rooms' last events that stayed encrypted, for keys that arrived since.
+    QCoro::Task<void> retryDecryptLastEvents();
 
     // Profiles (client_profiles.cpp). The stored profile while it is current and younger
     // than maxCacheAge, else the server's; overlapping calls for one user share a request.

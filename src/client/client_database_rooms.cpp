@@ -132,8 +132,8 @@ QCoro::Task<QList<std::shared_ptr<Room>>> ClientDatabase::getRoomList(Client &cl
         try {
             room->receiptState = RoomReceipts::fromJson(value);
         } catch (const std::exception &e) {
-            Logger::instance().error(QStringLiteral("Skipping unreadable stored receipts of ") + key,
-                                     e);
+            Logger::instance().error(
+                QStringLiteral("Skipping unreadable stored receipts of ") + key, e);
         }
     }
 

@@ -48,8 +48,7 @@ public:
     // The "m.room.encrypted" content of a room event (a content holding nothing but
     // "m.relates_to" comes back as it is). A manager that cannot encrypt room events
     // fails with EncryptionUnavailableException.
-    virtual QCoro::Task<QJsonObject> encryptGroupMessagePayload(QString roomId,
-                                                                QJsonObject content,
+    virtual QCoro::Task<QJsonObject> encryptGroupMessagePayload(QString roomId, QJsonObject content,
                                                                 QString type) {
         Q_UNUSED(roomId);
         Q_UNUSED(content);
@@ -67,6 +66,8 @@ public:
         Q_UNUSED(senderKey);
         co_return;
     }
+    // True unless this device's keys chain up to the own user's verified master key.
+    virtual bool isOwnDeviceUnsigned() const { return true; }
     virtual void dispose() = 0;
     // Completes when the store work the manager started in the background is over; the
     // client waits for it before it disposes the manager and closes its store.

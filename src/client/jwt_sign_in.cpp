@@ -21,6 +21,12 @@ QString deviceDisplayName(const QString &applicationName) {
            QStringLiteral(" (windows)");
 }
 
+QString windowsDeviceName(const QString &applicationName) {
+    // Read once: the name cannot change while the process runs.
+    static const QString computerName = QSysInfo::machineHostName();
+    return applicationName + QLatin1Char(' ') + computerName + QStringLiteral(" (Windows)");
+}
+
 QCoro::Task<void> prepareJwtSignIn(Client &client, QString presetHomeserver,
                                    QString defaultHomeserver) {
     QString text = presetHomeserver.isEmpty() ? defaultHomeserver : presetHomeserver;

@@ -13,6 +13,9 @@ QUrl withoutTrailingSlash(const QUrl &uri);
 
 // The name a new device gets at sign-in: "<applicationName> <host name> (windows)".
 QString deviceDisplayName(const QString &applicationName);
+// The name the device takes on the server once signed in:
+// "<applicationName> <computer name> (Windows)".
+QString windowsDeviceName(const QString &applicationName);
 
 // Readies the client for a company token login: picks the homeserver (the preset one
 // when set, else the default; "https://" when it has no scheme), allows the login type

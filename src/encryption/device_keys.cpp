@@ -1,5 +1,6 @@
 #include "encryption/device_keys.h"
 
+#include "api/exception.h"
 #include "api/format_exception.h"
 #include "api/json_fields.h"
 #include "api/json_text.h"
@@ -134,6 +135,18 @@ bool SignableKey::isVerified() {
     return (verified.value_or(false) || hasValidSignatureChain()) && !isBlocked;
 }
 
+QCoro::Task<void> SignableKey::saveDeviceKeysList() {
+    const QString owner = userId();
+    DeviceKeysDirectory *const keys = directory;
+    if (!keys || !keys->userDeviceKeys().contains(owner)) {
+        throw Exception(QStringLiteral("Unable to update device keys list of ") + owner +
+                        QStringLiteral(" in database because client.userDeviceKeys[\"") + owner +
+                        QStringLiteral("\"] is null!"));
+    }
+    const DeviceKeysList list = keys->userDeviceKeys().value(owner);
+    co_await keys->storeUserDeviceKeys(list);
+}
+
 std::shared_ptr<DeviceKeys> DeviceKeys::fromMatrixDeviceKeys(const DeviceKeysRecord &record,
                                                              DeviceKeysDirectory *directory,
                                                              std::optional<QDateTime> lastActive,
@@ -256,6 +269,13 @@ QJsonObject CrossSigningKey::toDatabaseJson() const {
         json.insert(QStringLiteral("tofu"), tofu->toMSecsSinceEpoch());
     }
     return json;
+}
+
+QCoro::Task<void> CrossSigningKey::setTofu(std::optional<QDateTime> time, bool save) {
+    tofu = time ? *time : (directory ? directory->currentTime() : QDateTime::currentDateTimeUtc());
+    if (save) {
+        co_await saveDeviceKeysList();
+    }
 }
 
 bool CrossSigningKey::isValid() const {

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <qcorotask.h>
 
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 namespace zv {
 
 struct DeviceKeysList;
+class StoreTransaction;
 
 // What the trust checks of a key need to know about the account: the known keys of every
 // tracked user, the own user, and whether the device has an Olm account at all.
@@ -24,6 +26,10 @@ public:
     virtual const QMap<QString, DeviceKeysList> &userDeviceKeys() const = 0;
     virtual QString ownUserId() const = 0;
     virtual bool hasOlmAccount() const = 0;
+    // Writes the user's whole list to the store.
+    virtual QCoro::Task<void> storeUserDeviceKeys(const DeviceKeysList &list,
+                                                  StoreTransaction *running = nullptr) = 0;
+    virtual QDateTime currentTime() const = 0;
 };
 
 // A signed key of a user (a device or a cross-signing key) with the flags this device keeps
@@ -53,6 +59,8 @@ public:
                                const QString &signature);
     bool hasValidSignatureChain(bool verifiedOnly = true, bool verifiedByTheirMasterKey = false);
     bool isVerified();
+    // Stores the whole list of the key's user; fails when no list of that user is known.
+    QCoro::Task<void> saveDeviceKeysList();
 
 protected:
     bool hasValidSignatureChain(bool verifiedOnly, bool verifiedByTheirMasterKey,
@@ -99,6 +107,9 @@ public:
     std::optional<QString> identifier() const override { return publicKey; }
     bool isBlockedKey() const override { return blocked.value_or(false); }
     bool isValid() const;
+    // Marks the key trusted on first use at time (none: now), storing its user's list when
+    // save is set.
+    QCoro::Task<void> setTofu(std::optional<QDateTime> time = std::nullopt, bool save = true);
 };
 
 // All known keys of one user.

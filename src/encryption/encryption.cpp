@@ -137,8 +137,23 @@ QCoro::Task<void> Encryption::loadUserDeviceKeys() {
     }
 }
 
-QCoro::Task<void> Encryption::storeUserDeviceKeys(const DeviceKeysList &list) {
-    co_await client_.database().deviceKeysListBox().put(list.userId, list.toJson());
+QCoro::Task<void> Encryption::storeUserDeviceKeys(const DeviceKeysList &list,
+                                                  StoreTransaction *running) {
+    co_await client_.database().deviceKeysListBox().put(list.userId, list.toJson(), running);
+}
+
+QDateTime Encryption::currentTime() const {
+    return client_.clock().now();
+}
+
+bool Encryption::isOwnDeviceUnsigned() const {
+    const auto list = userDeviceKeys_.constFind(ownUserId());
+    if (list == userDeviceKeys_.constEnd()) {
+        return true;
+    }
+    const std::shared_ptr<DeviceKeys> own =
+        list->deviceKeys.value(client_.deviceID().value_or(QString()));
+    return !own || !own->hasValidSignatureChain(false);
 }
 
 QCoro::Task<void> Encryption::waitForPendingWrites() {
@@ -187,10 +202,11 @@ Encryption::handleDeviceOneTimeKeysCount(std::optional<QMap<QString, int>> count
     co_return;
 }
 
-QCoro::Task<ToDeviceEvent> Encryption::decryptToDeviceEvent(ToDeviceEvent event) {
+QCoro::Task<ToDeviceEvent> Encryption::decryptToDeviceEvent(ToDeviceEvent event,
+                                                            StoreTransaction *transaction) {
     std::exception_ptr failure;
     try {
-        co_return co_await olmManager_.decryptToDeviceEvent(event);
+        co_return co_await olmManager_.decryptToDeviceEvent(event, transaction);
     } catch (const std::exception &e) {
         Logger::instance().warning(
             QStringLiteral("[Vodozemac] Could not decrypt to device event from ") + event.sender +
@@ -216,7 +232,7 @@ Encryption::handleToDeviceEvents(QList<BasicEventWithSender> events,
                                    QStringLiteral(" from ") + event.sender);
         if (olmManager_.enabled()) {
             if (event.type == encryptedType) {
-                event = co_await decryptToDeviceEvent(event);
+                event = co_await decryptToDeviceEvent(event, transaction);
                 if (alive.expired()) {
                     co_return result;
                 }
@@ -356,13 +372,14 @@ QSet<QString> Encryption::userIdsInEncryptedRooms() const {
     return users;
 }
 
-QCoro::Task<void> Encryption::updateUserDeviceKeys(QStringList additionalUsers) {
+QCoro::Task<void> Encryption::updateUserDeviceKeys(QStringList additionalUsers,
+                                                   StoreTransaction *running) {
     const std::weak_ptr<int> alive = lifetime_;
     try {
         if (!client_.isLogged()) {
             co_return;
         }
-        QList<std::function<QCoro::Task<void>()>> actions;
+        QList<std::function<QCoro::Task<void>(StoreTransaction &)>> actions;
         if (!client_.trackedUsersCache) {
             client_.trackedUsersCache = userIdsInEncryptedRooms();
         }
@@ -461,13 +478,12 @@ QCoro::Task<void> Encryption::updateUserDeviceKeys(QStringList additionalUsers) 
                                 "attack!"));
                             continue;
                         }
-                        actions.append(
-                            [&database, userId, deviceId, curve, ed]() -> QCoro::Task<void> {
-                                co_await database.seenDeviceIdsBox().put(userId + u'|' + deviceId,
-                                                                         curve + ed);
-                                co_await database.seenDeviceKeysBox().put(ed, deviceId);
-                                co_await database.seenDeviceKeysBox().put(curve, deviceId);
-                            });
+                        actions.append([&database, userId, deviceId, curve,
+                                        ed](StoreTransaction &t) -> QCoro::Task<void> {
+                            co_await database.addSeenDeviceId(userId, deviceId, curve + ed, &t);
+                            co_await database.addSeenPublicKey(ed, deviceId, &t);
+                            co_await database.addSeenPublicKey(curve, deviceId, &t);
+                        });
                     } else if (old->ed25519Key() != ed || old->curve25519Key() != curve) {
                         list.deviceKeys.insert(deviceId, old);
                         continue;
@@ -484,9 +500,10 @@ QCoro::Task<void> Encryption::updateUserDeviceKeys(QStringList additionalUsers) 
                 for (auto old = oldDevices.constBegin(); old != oldDevices.constEnd(); ++old) {
                     if (!list.deviceKeys.contains(old.key())) {
                         ClientDatabase &database = client_.database();
-                        const QString key = userId + u'|' + old.key();
-                        actions.append([&database, key]() -> QCoro::Task<void> {
-                            co_await database.lastSentOlmMessagesBox().deleteKey(key);
+                        const QString deviceId = old.key();
+                        actions.append([&database, userId,
+                                        deviceId](StoreTransaction &t) -> QCoro::Task<void> {
+                            co_await database.deleteLastSentOlmMessage(userId, deviceId, &t);
                         });
                     }
                 }
@@ -540,8 +557,8 @@ QCoro::Task<void> Encryption::updateUserDeviceKeys(QStringList additionalUsers) 
                 }
             }
             for (const QString &userId : updated) {
-                actions.append([this, userId]() -> QCoro::Task<void> {
-                    co_await storeUserDeviceKeys(userDeviceKeys_.value(userId));
+                actions.append([this, userId](StoreTransaction &t) -> QCoro::Task<void> {
+                    co_await storeUserDeviceKeys(userDeviceKeys_.value(userId), &t);
                 });
             }
             if (answer.failures) {
@@ -558,12 +575,14 @@ QCoro::Task<void> Encryption::updateUserDeviceKeys(QStringList additionalUsers) 
             Logger::instance().info(
                 QStringLiteral("Updating user device keys in database... (%1 operations)")
                     .arg(actions.size()));
-            for (const auto &action : actions) {
-                co_await action();
-                if (alive.expired()) {
-                    co_return;
+            // All or nothing: a failure part-way must not leave some lists stored and others
+            // not, or seen keys recorded for devices whose list was never written.
+            auto runAll = [&actions](StoreTransaction &t) -> QCoro::Task<void> {
+                for (const auto &action : actions) {
+                    co_await action(t);
                 }
-            }
+            };
+            co_await client_.database().transaction(runAll, running);
         }
     } catch (const std::exception &e) {
         Logger::instance().error(QStringLiteral("[Vodozemac] Unable to update user device keys"),

@@ -89,11 +89,16 @@ public:
     const QMap<QString, DeviceKeysList> &userDeviceKeys() const override { return userDeviceKeys_; }
     QString ownUserId() const override;
     bool hasOlmAccount() const override { return olmManager_.enabled(); }
+    QDateTime currentTime() const override;
+    bool isOwnDeviceUnsigned() const override;
     QMap<QString, DeviceKeysList> &mutableUserDeviceKeys() { return userDeviceKeys_; }
 
-    // Device lists. Never fails: problems are logged.
-    QCoro::Task<void> updateUserDeviceKeys(QStringList additionalUsers);
-    QCoro::Task<void> storeUserDeviceKeys(const DeviceKeysList &list);
+    // Device lists. Never fails: problems are logged. Called inside a running store
+    // transaction, pass it: the list writes join it.
+    QCoro::Task<void> updateUserDeviceKeys(QStringList additionalUsers,
+                                           StoreTransaction *running = nullptr);
+    QCoro::Task<void> storeUserDeviceKeys(const DeviceKeysList &list,
+                                          StoreTransaction *running = nullptr) override;
     std::shared_ptr<DeviceKeys> deviceByCurve25519Key(const QString &identityKey) const;
     std::shared_ptr<DeviceKeys> deviceOf(const QString &userId, const QString &identityKey) const;
 
@@ -103,7 +108,8 @@ public:
                                             QString type, QJsonObject payload,
                                             bool onlyVerified = false);
     // Never fails: an event that does not decrypt is logged, reported and given back.
-    QCoro::Task<ToDeviceEvent> decryptToDeviceEvent(ToDeviceEvent event);
+    QCoro::Task<ToDeviceEvent> decryptToDeviceEvent(ToDeviceEvent event,
+                                                    StoreTransaction *transaction = nullptr);
     QCoro::Task<void> handleToDeviceEvent(ToDeviceEvent event);
 
 private:

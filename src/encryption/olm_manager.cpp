@@ -609,7 +609,8 @@ OlmManager::encryptToDeviceMessage(QList<std::shared_ptr<DeviceKeys>> devices, Q
     co_return result;
 }
 
-QCoro::Task<ToDeviceEvent> OlmManager::decryptToDeviceEvent(ToDeviceEvent event) {
+QCoro::Task<ToDeviceEvent> OlmManager::decryptToDeviceEvent(ToDeviceEvent event,
+                                                            StoreTransaction *transaction) {
     if (event.type != encryptedType) {
         co_return event;
     }
@@ -618,9 +619,9 @@ QCoro::Task<ToDeviceEvent> OlmManager::decryptToDeviceEvent(ToDeviceEvent event)
         if (!sessions_.contains(senderKey)) {
             co_await getOlmSessions(senderKey);
         }
-        ToDeviceEvent decrypted = co_await decryptToDevice(event);
+        ToDeviceEvent decrypted = co_await decryptToDevice(event, transaction);
         if (decrypted.type == encryptedType && !(co_await getOlmSessions(senderKey)).isEmpty()) {
-            co_return co_await decryptToDevice(decrypted);
+            co_return co_await decryptToDevice(decrypted, transaction);
         }
         co_return decrypted;
     } catch (...) {
@@ -629,7 +630,8 @@ QCoro::Task<ToDeviceEvent> OlmManager::decryptToDeviceEvent(ToDeviceEvent event)
     }
 }
 
-QCoro::Task<ToDeviceEvent> OlmManager::decryptToDevice(ToDeviceEvent event) {
+QCoro::Task<ToDeviceEvent> OlmManager::decryptToDevice(ToDeviceEvent event,
+                                                       StoreTransaction *transaction) {
     if (event.type != encryptedType) {
         co_return event;
     }
@@ -722,7 +724,7 @@ QCoro::Task<ToDeviceEvent> OlmManager::decryptToDevice(ToDeviceEvent event) {
     // identity key; a device not known yet is asked for first.
     if (!device) {
         const QStringList senderOnly(event.sender);
-        co_await encryption_.updateUserDeviceKeys(senderOnly);
+        co_await encryption_.updateUserDeviceKeys(senderOnly, transaction);
         if (alive.expired()) {
             throw DecryptError(QStringLiteral("Encryption is disabled"));
         }

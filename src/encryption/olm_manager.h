@@ -92,8 +92,11 @@ public:
     encryptToDeviceMessage(QList<std::shared_ptr<DeviceKeys>> devices, QString type,
                            QJsonObject payload);
 
-    QCoro::Task<ToDeviceEvent> decryptToDeviceEvent(ToDeviceEvent event);
-    QCoro::Task<ToDeviceEvent> decryptToDevice(ToDeviceEvent event);
+    // A transaction given is the running one the device-list writes of an unknown sender join.
+    QCoro::Task<ToDeviceEvent> decryptToDeviceEvent(ToDeviceEvent event,
+                                                    StoreTransaction *transaction = nullptr);
+    QCoro::Task<ToDeviceEvent> decryptToDevice(ToDeviceEvent event,
+                                               StoreTransaction *transaction = nullptr);
     QCoro::Task<void> restoreSessionWithDevice(QString userId, QString identityKey);
     QCoro::Task<void> replayLastSentMessage(ToDeviceEvent event);
 

@@ -35,15 +35,6 @@ void RoomKeyRequests::dispose() {
     autoRequests_.clear();
 }
 
-bool RoomKeyRequests::isOwnDeviceUnsigned() const {
-    const auto list = encryption_.userDeviceKeys().constFind(encryption_.ownUserId());
-    if (list == encryption_.userDeviceKeys().constEnd()) {
-        return true;
-    }
-    const std::shared_ptr<DeviceKeys> own = list->deviceKeys.value(encryption_.ourDeviceId());
-    return !own || !own->hasValidSignatureChain(false, true);
-}
-
 std::shared_ptr<KeyShareRequest> RoomKeyRequests::findOutgoing(const QString &roomId,
                                                                const QString &sessionId) const {
     for (const auto &request : outgoing_) {
@@ -66,7 +57,7 @@ RoomKeyRequests::outgoingRequestDevices(const QString &roomId, const QString &se
 QCoro::Task<void> RoomKeyRequests::maybeAutoRequest(QString roomId, QString sessionId,
                                                     QString senderKey, bool wait,
                                                     bool onlineBackupOnly) {
-    if (!encryption_.client().getRoomById(roomId) || isOwnDeviceUnsigned()) {
+    if (!encryption_.client().getRoomById(roomId) || encryption_.client().isOwnDeviceUnsigned()) {
         co_return;
     }
     const QString key = roomId + u'|' + sessionId;

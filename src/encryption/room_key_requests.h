@@ -87,7 +87,6 @@ public:
 private:
     std::shared_ptr<KeyShareRequest> findOutgoing(const QString &roomId,
                                                   const QString &sessionId) const;
-    bool isOwnDeviceUnsigned() const;
 
     Encryption &encryption_;
     QHash<QString, std::shared_ptr<KeyShareRequest>> outgoing_;

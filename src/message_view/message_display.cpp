@@ -76,6 +76,32 @@ std::optional<QString> repliedToId(const Event &event) {
     return std::nullopt;
 }
 
+// Who a forwarded message came from: the member's name and picture when the room knows the
+// user, else the name the forwarder recorded.
+QVariantMap forwardedFrom(const Event &event) {
+    const QJsonValue marker = event.content.value(QStringLiteral("com.zavivari.forward"));
+    if (!marker.isObject()) {
+        return {};
+    }
+    const QString userId = marker.toObject().value(QStringLiteral("user_id")).toString();
+    QString name = marker.toObject().value(QStringLiteral("name")).toString();
+    QString avatar;
+    if (!userId.isEmpty() && event.room &&
+        event.room->stateEvent(QStringLiteral("m.room.member"), userId)) {
+        const RoomMember member = event.room->memberOrPlaceholder(userId);
+        name = displayName(member);
+        const std::optional<QUrl> url = member.avatarUrl();
+        avatar = url ? url->toString() : QString();
+    }
+    if (name.isEmpty()) {
+        name = userId;
+    }
+    if (name.isEmpty()) {
+        return {};
+    }
+    return {{QStringLiteral("name"), name}, {QStringLiteral("avatarUrl"), avatar}};
+}
+
 bool isReply(const Event &event) {
     return event.content.value(relatesTo).toObject().contains(QStringLiteral("m.in_reply_to"));
 }
@@ -219,6 +245,7 @@ QVariantMap MessageDisplay::item(const QString &eventId, const QString &olderEve
             event.room->memberOrPlaceholder(event.sender).avatarUrl();
         result.insert(QStringLiteral("senderAvatarUrl"), avatar ? avatar->toString() : QString());
     }
+    result.insert(QStringLiteral("forwardedFrom"), bare ? QVariantMap() : forwardedFrom(event));
     result.insert(QStringLiteral("reply"), reply(event));
     result.insert(QStringLiteral("reactions"), reactions(event));
 
@@ -340,16 +367,21 @@ QVariantMap MessageDisplay::textTile(const Event &event, const QColor &textColor
                             avatar ? std::optional(avatar->toString()) : std::nullopt};
     };
     FormattedMessage message = renderer.render(markup);
+    // Tested on the plain body even for formatted messages, which are never drawn enlarged
+    // but lose their preview all the same.
+    const bool listed = enlargedBodies_.contains(rawBody(event));
     QVariantMap tile{
         {QStringLiteral("richText"), message.richText},
         {QStringLiteral("collapsible"), message.collapsed(maxLines_)},
         {QStringLiteral("maxLines"), maxLines_},
+        {QStringLiteral("fontScale"), listed && !html ? 2.5 : 1.0},
     };
     if (room && room->client) {
         const QString host =
             room->client->homeserver ? room->client->homeserver->host() : QString();
-        const std::optional<QUrl> preview = LinkPreviewUrlCache::of(*room->client)
-                                                .linkPreviewUrlFor(event, false, renderHtml_, host);
+        const std::optional<QUrl> preview =
+            LinkPreviewUrlCache::of(*room->client)
+                .linkPreviewUrlFor(event, listed, renderHtml_, host);
         tile.insert(QStringLiteral("linkPreviewUrl"), preview ? preview->toString() : QString());
     }
     rendered_.insert(event.eventId, std::move(message));
@@ -502,6 +534,13 @@ void MessageDisplay::resend(const QString &eventId) {
     runAction([](Room *room, Event event) -> QCoro::Task<void> {
         co_await resendEvent(*room, std::move(event));
     }(event->room, *event));
+}
+
+void MessageDisplay::setEnlargedBodies(const QSet<QString> &bodies) {
+    if (bodies != enlargedBodies_) {
+        enlargedBodies_ = bodies;
+        refresh();
+    }
 }
 
 void MessageDisplay::cancelSend(const QString &eventId) {

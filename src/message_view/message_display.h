@@ -38,6 +38,8 @@ public:
     void setStrings(const L10n &strings);
     // Formatted bodies are drawn as HTML (the renderHtml setting); else their plain body.
     void setRenderHtml(bool renderHtml);
+    // Message texts the chat page draws enlarged (2.5 times the body size, no link preview).
+    void setEnlargedBodies(const QSet<QString> &bodies);
     // The timeline's events or the room's receipts changed.
     void refresh();
     int revision() const { return revision_; }
@@ -98,6 +100,7 @@ private:
     // The last drawing of each event, which the activated links point into.
     mutable QHash<QString, FormattedMessage> rendered_;
     QSet<QString> previewsAsked_;
+    QSet<QString> enlargedBodies_;
 };
 
 } // namespace zv

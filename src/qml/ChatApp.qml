@@ -56,6 +56,16 @@ ApplicationWindow {
         }
 
         Loader {
+            objectName: "post_sign_in_landing_loader"
+            anchors.fill: parent
+            active: window.controller.router !== null
+                    && window.controller.router.page === "postSignInLanding"
+            sourceComponent: PostSignInLandingPage {
+                controller: window.controller.createPostSignInLandingPage()
+            }
+        }
+
+        Loader {
             objectName: "sign_in_page_loader"
             anchors.fill: parent
             active: window.controller.router !== null

@@ -1,20 +1,20 @@
 #pragma once
 
+#include "api/direction.h"
 #include "api/matrix_event.h"
 #include "api/room_summary.h"
+#include "api/sync_filter.h"
 #include "api/sync_update.h"
 #include "client/cached_stream_controller.h"
 #include "room/event.h"
+#include "room/image_pack.h"
+#include "room/markdown_to_matrix_html.h"
 #include "room/once_future.h"
 #include "room/push_rule_state.h"
 #include "room/room_member.h"
-#include "room/send_event_options.h"
-#include "room/image_pack.h"
-#include "room/markdown_to_matrix_html.h"
 #include "room/room_receipts.h"
+#include "room/send_event_options.h"
 #include "room/timeline.h"
-#include "api/direction.h"
-#include "api/sync_filter.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -106,8 +106,7 @@ public:
     // Member lookup and loading (room_members.cpp).
     // The member as the server's state gives it, stored in the store only; none when
     // the server refuses.
-    QCoro::Task<std::optional<RoomMember>> requestMissingMember(QString userId,
-                                                                bool ignoreErrors);
+    QCoro::Task<std::optional<RoomMember>> requestMissingMember(QString userId, bool ignoreErrors);
     // Members whose membership is in the filter; cache none means "when encrypted".
     QCoro::Task<QList<RoomMember>>
     loadMembers(QSet<Membership> membershipFilter = {Membership::join, Membership::invite,

@@ -5,6 +5,7 @@
 #include "api/same_object.h"
 #include "client/client.h"
 #include "room/room.h"
+#include "room/timeline_display.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -236,6 +237,23 @@ const LinkedSystem *roomLinkedSystem(const Room &room) {
         }
     }
     return nullptr;
+}
+
+std::optional<QString> caseBotUserId(const Room &room) {
+    const std::optional<QString> server = matrixIdServer(room.canonicalAlias());
+    if (!server || server->isEmpty()) {
+        return std::nullopt;
+    }
+    return QStringLiteral("@casebot:") + *server;
+}
+
+bool isDeveloperAlert(const Event &event) {
+    if (!event.room || !isDevelopersRoom(*event.room) ||
+        event.sender != caseBotUserId(*event.room)) {
+        return false;
+    }
+    return event.content.value(QStringLiteral("com.zavivari.case.escalate")).isObject() ||
+           isRtcNotification(event);
 }
 
 } // namespace zv

@@ -8,6 +8,7 @@
 namespace zv {
 
 class Client;
+struct Event;
 class Room;
 
 // A chat network reached through a bridge.
@@ -42,5 +43,10 @@ const LinkedSystem *directChatLinkedSystem(const Room &room);
 // The linked system the room is bridged to, from its bridge state, creator, heroes,
 // "m.direct" and the bot's membership.
 const LinkedSystem *roomLinkedSystem(const Room &room);
+
+// "@casebot:" and the server of the room's canonical alias; none without an alias.
+std::optional<QString> caseBotUserId(const Room &room);
+// The case bot's escalation notice or ring in the developers room.
+bool isDeveloperAlert(const Event &event);
 
 } // namespace zv

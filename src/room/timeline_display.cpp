@@ -4,6 +4,7 @@
 #include "client/client.h"
 #include "room/event_texts.h"
 #include "room/room.h"
+#include "room/room_kinds.h"
 
 #include <QJsonArray>
 
@@ -33,10 +34,6 @@ qint64 originMs(const Event &event) {
     return event.originServerTs.toMSecsSinceEpoch();
 }
 
-bool isBridgeBot(const QString &userId) {
-    return matrixIdLocalpart(userId) == QStringLiteral("telegrambot");
-}
-
 bool isRedacted(const Event &event) {
     return event.isRedacted();
 }
@@ -56,24 +53,8 @@ bool isAnnouncementsRoom(const Room &room) {
 }
 
 std::optional<QString> linkedSystemOf(const Room &room) {
-    for (const QString &type :
-         {QStringLiteral("m.bridge"), QStringLiteral("uk.quell-run.bridge")}) {
-        const auto states = room.states.value(type);
-        for (auto it = states.cbegin(); it != states.cend(); ++it) {
-            const QJsonValue id = it->content()
-                                      .value(QStringLiteral("protocol"))
-                                      .toObject()
-                                      .value(QStringLiteral("id"));
-            if (id.toString() == QStringLiteral("telegram")) {
-                return QStringLiteral("telegram");
-            }
-        }
-    }
-    if (const RoomEvent *create = room.stateEvent(createType)) {
-        if (isBridgeBot(create->sender()) ||
-            isBridgeBot(create->content().value(QStringLiteral("creator")).toString())) {
-            return QStringLiteral("telegram");
-        }
+    if (const LinkedSystem *system = roomLinkedSystem(room)) {
+        return system->id;
     }
     return std::nullopt;
 }
@@ -149,15 +130,6 @@ namespace {
 bool isRingOfStartedCall(const Event &event) {
     return isRtcNotification(event) &&
            event.content.value(QStringLiteral("com.zavivari.call.start_event_id")).isString();
-}
-
-bool isDeveloperAlert(const Event &event) {
-    if (!event.room || !isDevelopersRoom(*event.room) ||
-        matrixIdLocalpart(event.sender) != QStringLiteral("casebot")) {
-        return false;
-    }
-    return event.content.value(QStringLiteral("com.zavivari.case.escalate")).isObject() ||
-           isRtcNotification(event);
 }
 
 bool isValidHistoryClearEvent(const Event &event) {

@@ -4,6 +4,7 @@
 #include "app/settings_store.h"
 #include "app/sign_in_target.h"
 #include "pages/chat/chat_page_controller.h"
+#include "pages/post_sign_in/post_sign_in_landing_controller.h"
 #include "pages/sign_in/sign_in_page_controller.h"
 #include "support/coro.h"
 #include "support/fake_clock.h"
@@ -90,6 +91,17 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             controller.selectMethod(QString::fromLatin1(method));
             QCoreApplication::processEvents();
         }
+        shown.append(url.fileName());
+    }
+    // The landing page after a sign-in, with nobody signed in.
+    {
+        PostSignInLandingController controller(PostSignInLandingEnvironment{});
+        const QUrl url(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/pages/PostSignInLandingPage.qml"));
+        QQmlComponent component(&engine, url);
+        std::unique_ptr<QObject> view(component.createWithInitialProperties(
+            {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&controller)}}));
+        EXPECT_TRUE(view) << component.errorString().toStdString();
+        QCoreApplication::processEvents();
         shown.append(url.fileName());
     }
     // The home shell (with the empty chat pane and the avatar) in both layouts.

@@ -156,9 +156,16 @@ protected:
     }
 
     // The prompt's checks run after the current events; the re-check timer on the clock.
+    // The centre reads the service room through the database thread, which takes any number
+    // of event-loop rounds: each round waits for a whole read (the first may join one begun
+    // before the latest events came, the next reads those).
     void settle() {
+        ServiceMessageCenter *reading = center ? center.get() : appCenter;
         for (int i = 0; i < 5; ++i) {
             QCoreApplication::processEvents();
+            if (reading) {
+                await(reading->rescanClient(*client));
+            }
             clock->advance(ServiceMessagePrompt::recheckInterval);
         }
         QCoreApplication::processEvents();
@@ -174,6 +181,8 @@ protected:
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<SettingsServiceMessagePreferences> preferences;
     std::unique_ptr<ServiceMessageCenter> center;
+    // The app's own centre in the window test.
+    ServiceMessageCenter *appCenter = nullptr;
     std::unique_ptr<AppRouter> router;
     std::unique_ptr<AppLockState> appLock;
     std::shared_ptr<ClientList> clients;
@@ -291,6 +300,7 @@ TEST_F(ServiceMessagePromptTest, TheAppWindowShowsTheCodeOnceTheChatsShow) {
     host->showChatApp(clients, {}, store.get());
     auto *app = qobject_cast<ChatApp *>(host->controller());
     ASSERT_TRUE(app);
+    appCenter = app->serviceMessages();
     const auto find = [&](const char *name) {
         return host->rootObject()->findChild<QObject *>(QString::fromLatin1(name));
     };
@@ -312,6 +322,7 @@ TEST_F(ServiceMessagePromptTest, TheAppWindowShowsTheCodeOnceTheChatsShow) {
         [&] { return !find("service_message_dialog")->property("visible").toBool(); }));
     EXPECT_FALSE(app->serviceMessages()->current());
 
+    appCenter = nullptr;
     host.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -26,6 +26,7 @@ TEST_F(DeviceListTest, TheMergeKeepsOnlyDevicesThatAreWhatTheyClaim) {
     testing::LibolmPeer first(bobId, QStringLiteral("BOB1"));
     testing::LibolmPeer second(bobId, QStringLiteral("BOB1"));
     testing::LibolmPeer carol(QStringLiteral("@carol:localhost"), QStringLiteral("CAROL"));
+    testing::LibolmPeer other(bobId, QStringLiteral("BOB3"));
 
     struct Case {
         const char *name;
@@ -51,6 +52,8 @@ TEST_F(DeviceListTest, TheMergeKeepsOnlyDevicesThatAreWhatTheyClaim) {
         {"a record of another user under this user is dropped", [] {},
          carol.deviceKeys(QString(), QStringLiteral("CAROL")), "CAROL", QString(),
          "Invalid device @bob:localhost:CAROL"},
+        {"a record whose device id differs from its map key is dropped", [] {}, other.deviceKeys(),
+         "BOB9", QString(), "Invalid device @bob:localhost:BOB9"},
         {"a key already used by another device is dropped", [] {},
          first.deviceKeys(QString(), QStringLiteral("BOB2")), "BOB2", QString(),
          "Already seen ED25519 has been added again. This might be an attack!"},
@@ -78,26 +81,157 @@ TEST_F(DeviceListTest, TheMergeKeepsOnlyDevicesThatAreWhatTheyClaim) {
     }
 }
 
-TEST_F(DeviceListTest, ACrossSigningKeyUnderAnotherUsersNameIsDropped) {
+TEST_F(DeviceListTest, CrossSigningKeysOfAnotherUserOrKindAreDropped) {
     startClient();
-    testing::LibolmPeer carol(QStringLiteral("@carol:localhost"), QStringLiteral("CAROL"));
-    const QJsonObject master{
-        {QStringLiteral("user_id"), QStringLiteral("@carol:localhost")},
-        {QStringLiteral("usage"), QJsonArray{QStringLiteral("master")}},
-        {QStringLiteral("keys"),
-         QJsonObject{{QStringLiteral("ed25519:") + carol.ed25519, carol.ed25519}}}};
-    homeserver.setCrossSigningKeys(bobId, master, {}, {});
-    query();
-    EXPECT_TRUE(encryption().userDeviceKeys().value(bobId).crossSigningKeys.isEmpty());
+    testing::LibolmPeer signer(bobId, QStringLiteral("MASTER"));
+    const auto masterKey = [&](const QString &userId, const QString &usage) {
+        return QJsonObject{
+            {QStringLiteral("user_id"), userId},
+            {QStringLiteral("usage"), QJsonArray{usage}},
+            {QStringLiteral("keys"),
+             QJsonObject{{QStringLiteral("ed25519:") + signer.ed25519, signer.ed25519}}}};
+    };
+    struct Case {
+        const char *name;
+        QJsonObject served;
+        int expectedKeys;
+    };
+    const QList<Case> cases = {
+        {"a key under another user's name",
+         masterKey(QStringLiteral("@carol:localhost"), QStringLiteral("master")), 0},
+        {"a key with another kind's usage", masterKey(bobId, QStringLiteral("self_signing")), 0},
+        {"the user's own master key", masterKey(bobId, QStringLiteral("master")), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        homeserver.setCrossSigningKeys(bobId, c.served, {}, {});
+        DeviceListsUpdate update;
+        update.changed = {bobId};
+        await(encryption().handleDeviceListsUpdate(update, nullptr));
+        query();
+        EXPECT_EQ(encryption().userDeviceKeys().value(bobId).crossSigningKeys.size(),
+                  c.expectedKeys);
+    }
+}
 
-    QJsonObject own = master;
-    own.insert(QStringLiteral("user_id"), bobId);
-    homeserver.setCrossSigningKeys(bobId, own, {}, {});
-    DeviceListsUpdate update;
-    update.changed = {bobId};
-    await(encryption().handleDeviceListsUpdate(update, nullptr));
+TEST_F(DeviceListTest, TrustOnFirstUseIsStoredWithTheUsersList) {
+    startClient();
+    testing::LibolmPeer signer(bobId, QStringLiteral("MASTER"));
+    homeserver.setCrossSigningKeys(
+        bobId,
+        QJsonObject{{QStringLiteral("user_id"), bobId},
+                    {QStringLiteral("usage"), QJsonArray{QStringLiteral("master")}},
+                    {QStringLiteral("keys"),
+                     QJsonObject{{QStringLiteral("ed25519:") + signer.ed25519, signer.ed25519}}}},
+        {}, {});
     query();
-    EXPECT_EQ(encryption().userDeviceKeys().value(bobId).crossSigningKeys.size(), 1);
+    const auto key =
+        encryption().userDeviceKeys().value(bobId).crossSigningKeys.value(signer.ed25519);
+    ASSERT_TRUE(key);
+    const auto storedTofu = [&]() -> QJsonValue {
+        const auto stored = await(client->database().deviceKeysListBox().get(bobId));
+        return stored->value(QStringLiteral("cross_signing_keys"))
+            .toObject()
+            .value(signer.ed25519)
+            .toObject()
+            .value(QStringLiteral("tofu"));
+    };
+    await(key->setTofu(clock->now().addDays(-1), false));
+    EXPECT_EQ(key->tofu, clock->now().addDays(-1));
+    EXPECT_TRUE(storedTofu().isUndefined());
+
+    await(key->setTofu());
+    EXPECT_EQ(key->tofu, clock->now());
+    EXPECT_EQ(storedTofu().toInteger(), clock->now().toMSecsSinceEpoch());
+
+    auto stranger = CrossSigningKey::fromMatrixCrossSigningKey(
+        CrossSigningKeyRecord::fromJson(
+            QJsonObject{{QStringLiteral("user_id"), QStringLiteral("@nobody:localhost")},
+                        {QStringLiteral("keys"),
+                         QJsonObject{{QStringLiteral("ed25519:X"), QStringLiteral("X")}}}}),
+        &encryption());
+    try {
+        await(stranger->setTofu());
+        ADD_FAILURE() << "a key of an unknown user was stored";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(exceptionText(e),
+                  QStringLiteral("Unable to update device keys list of @nobody:localhost in "
+                                 "database because client.userDeviceKeys[\"@nobody:localhost\"] "
+                                 "is null!"));
+    }
+}
+
+TEST_F(DeviceListTest, TheListsOfOneQueryAreStoredAllOrNothing) {
+    startClient();
+    const QString carolId = QStringLiteral("@carol:localhost");
+    testing::LibolmPeer bob(bobId, QStringLiteral("BOB1"));
+    testing::LibolmPeer carol(carolId, QStringLiteral("CAROL"));
+    homeserver.setDeviceKeys(bobId, bob.deviceId, bob.deviceKeys());
+    homeserver.setDeviceKeys(carolId, carol.deviceId, carol.deviceKeys());
+    SqliteDatabase &sqlite = client->database().database();
+    const auto storedKeys = [&](const QString &box) {
+        QStringList keys;
+        for (const SqlRow &row : await(sqlite.query(QStringLiteral("SELECT k FROM ") + box))) {
+            keys.append(row.value(0).toString());
+        }
+        return keys;
+    };
+    const QStringList listsBefore = storedKeys(QStringLiteral("box_device_keys_list"));
+    const QStringList seenBefore = storedKeys(QStringLiteral("box_seen_device_keys"));
+    const QStringList seenIdsBefore = storedKeys(QStringLiteral("box_seen_device_ids"));
+    // The store refuses Bob's list, whichever write of the batch comes first.
+    await(sqlite.execute(QStringLiteral(
+        "CREATE TRIGGER refuse_bob BEFORE INSERT ON box_device_keys_list "
+        "WHEN NEW.k = '@bob:localhost' BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    Logger::instance().entries.clear();
+    await(encryption().updateUserDeviceKeys(QStringList{bobId, carolId}));
+
+    EXPECT_TRUE(testing::loggedMessages(LogLevel::error)
+                    .contains(QStringLiteral("[Vodozemac] Unable to update user device keys")));
+    EXPECT_EQ(storedKeys(QStringLiteral("box_device_keys_list")), listsBefore);
+    EXPECT_EQ(storedKeys(QStringLiteral("box_seen_device_keys")), seenBefore);
+    EXPECT_EQ(storedKeys(QStringLiteral("box_seen_device_ids")), seenIdsBefore);
+
+    await(sqlite.execute(QStringLiteral("DROP TRIGGER refuse_bob")));
+    await(encryption().updateUserDeviceKeys(QStringList{bobId, carolId}));
+    const QStringList lists = storedKeys(QStringLiteral("box_device_keys_list"));
+    EXPECT_TRUE(lists.contains(bobId));
+    EXPECT_TRUE(lists.contains(carolId));
+}
+
+TEST_F(DeviceListTest, TheOwnDeviceIsSignedOnlyUpToAVerifiedOwnMasterKey) {
+    startClient();
+    EXPECT_TRUE(client->isOwnDeviceUnsigned());
+    // Alice's master key signs her self-signing key, which signs this device.
+    testing::LibolmPeer master(aliceId, QStringLiteral("MASTER"));
+    testing::LibolmPeer selfSigning(aliceId, QStringLiteral("SELF"));
+    const auto crossSigningKey = [&](const testing::LibolmPeer &key, const QString &usage) {
+        return QJsonObject{{QStringLiteral("user_id"), aliceId},
+                           {QStringLiteral("usage"), QJsonArray{usage}},
+                           {QStringLiteral("keys"),
+                            QJsonObject{{QStringLiteral("ed25519:") + key.ed25519, key.ed25519}}}};
+    };
+    QJsonObject device = *homeserver.deviceKeys(aliceId, QStringLiteral("ALICEDEV"));
+    QJsonObject signatures = device.value(QStringLiteral("signatures")).toObject();
+    QJsonObject aliceSignatures = signatures.value(aliceId).toObject();
+    aliceSignatures.insert(QStringLiteral("ed25519:") + selfSigning.ed25519,
+                           selfSigning.sign(testing::LibolmPeer::canonical(device)));
+    signatures.insert(aliceId, aliceSignatures);
+    device.insert(QStringLiteral("signatures"), signatures);
+    homeserver.setDeviceKeys(aliceId, QStringLiteral("ALICEDEV"), device);
+    homeserver.setCrossSigningKeys(
+        aliceId, crossSigningKey(master, QStringLiteral("master")),
+        master.signedObject(crossSigningKey(selfSigning, QStringLiteral("self_signing")),
+                            master.ed25519),
+        {});
+    await(encryption().updateUserDeviceKeys(QStringList{aliceId}));
+    const auto masterKey =
+        encryption().userDeviceKeys().value(aliceId).crossSigningKeys.value(master.ed25519);
+    ASSERT_TRUE(masterKey);
+    // A chain up to a master key nobody verified does not count.
+    EXPECT_TRUE(client->isOwnDeviceUnsigned());
+    masterKey->verified = true;
+    EXPECT_FALSE(client->isOwnDeviceUnsigned());
 }
 
 } // namespace

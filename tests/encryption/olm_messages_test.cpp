@@ -1,4 +1,7 @@
 #include "api/logger.h"
+#include "encryption/olm_error.h"
+#include "encryption/olm_session.h"
+#include "encryption/pickle_key.h"
 #include "encryption_fixture.h"
 #include "libolm_peer.h"
 #include "support/test_json.h"
@@ -185,6 +188,89 @@ TEST_F(OlmMessagesTest, IdentityAndSessionsSurviveARestart) {
     EXPECT_EQ(received.first().value(QStringLiteral("type")).toString(),
               QStringLiteral("com.example.second"));
     EXPECT_EQ(bob.inboundSessionsCreated, 1);
+}
+
+TEST_F(OlmMessagesTest, SessionsPickledWithTheOldUserIdKeyAreStoredAgainUnderTheNewKey) {
+    startClient();
+    publishBob();
+    await(sendToBob(QStringLiteral("com.example.first"), QJsonObject()));
+    bobReceives();
+    struct Case {
+        const char *name;
+        QByteArray oldKey;
+    };
+    const QList<Case> cases = {{"derived from the user id", pickleKeyFromUserId(aliceId)},
+                               {"legacy UTF-8 user id", aliceId.toUtf8()}};
+    const auto storedPickles = [&] {
+        QStringList pickles;
+        const auto stored = await(client->database().olmSessionBox().get(bob.curve25519));
+        for (const QJsonValue &session : stored.value_or(QJsonObject())) {
+            pickles.append(session.toObject().value(QStringLiteral("pickle")).toString());
+        }
+        return pickles;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Stored as older versions stored them.
+        QJsonObject stored = *await(client->database().olmSessionBox().get(bob.curve25519));
+        for (auto it = stored.begin(); it != stored.end(); ++it) {
+            QJsonObject session = it->toObject();
+            const auto handle = OlmSessionHandle::unpickle(
+                encryption().pickleKey(), session.value(QStringLiteral("pickle")).toString());
+            session.insert(QStringLiteral("pickle"), handle.pickle(c.oldKey));
+            *it = session;
+        }
+        await(client->database().olmSessionBox().put(bob.curve25519, stored));
+        clock->advance(std::chrono::seconds(1));
+        restartClient();
+
+        // Loading the sessions stores them again, before anything is sent with them.
+        EXPECT_EQ(await(encryption().olmManager().getOlmSessions(bob.curve25519)).size(), 1);
+        const QStringList pickles = storedPickles();
+        ASSERT_EQ(pickles.size(), 1);
+        EXPECT_THROW(OlmSessionHandle::unpickle(c.oldKey, pickles.first()), OlmError);
+        EXPECT_NO_THROW(OlmSessionHandle::unpickle(encryption().pickleKey(), pickles.first()));
+
+        await(encryption().updateUserDeviceKeys(QStringList{bobId}));
+        await(sendToBob(QStringLiteral("com.example.again"), QJsonObject()));
+        EXPECT_EQ(requestCount(QStringLiteral("keys/claim")), 0);
+        EXPECT_EQ(bobReceives().size(), 1);
+        EXPECT_EQ(bob.inboundSessionsCreated, 1);
+    }
+}
+
+TEST_F(OlmMessagesTest, AMessageFromAnUnknownDeviceInASyncIsReadInThatSync) {
+    startClient();
+    // Bob's keys are on the server, but Alice has not asked for them yet.
+    homeserver.setDeviceKeys(bobId, bob.deviceId, bob.deviceKeys());
+    const QJsonObject claimed = homeserver.oneTimeKeys(aliceId, QStringLiteral("ALICEDEV")).first();
+    bob.startSession(*encryption().identityKey(), claimed.value(QStringLiteral("key")).toString());
+    const QJsonObject content = bob.encrypt(*encryption().identityKey(),
+                                            bobPlaintext(QStringLiteral("com.example.hello"), {}));
+    const SyncUpdate update = SyncUpdate::fromJson(QJsonObject{
+        {QStringLiteral("next_batch"), QStringLiteral("s-unknown")},
+        {QStringLiteral("to_device"),
+         QJsonObject{
+             {QStringLiteral("events"),
+              QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("m.room.encrypted")},
+                                     {QStringLiteral("sender"), bobId},
+                                     {QStringLiteral("content"), content}}}}}}});
+    QStringList received;
+    auto subscription = client->onToDeviceEvent.listen(
+        client.get(), [&](const BasicEventWithSender &event) { received.append(event.type); });
+    // Processed as the sync loop does, inside one store transaction that the device-list
+    // writes of the key query join.
+    Client *owner = client.get();
+    auto process = [owner, &update](StoreTransaction &t) -> QCoro::Task<void> {
+        co_await owner->handleSync(update, std::nullopt, &t);
+    };
+    await(client->database().transaction(std::move(process)));
+
+    EXPECT_TRUE(testing::processEventsUntil([&] { return !received.isEmpty(); }, 1000));
+    EXPECT_EQ(received, QStringList{QStringLiteral("com.example.hello")});
+    const auto stored = await(client->database().deviceKeysListBox().get(bobId));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->value(QStringLiteral("device_keys")).toObject().contains(bob.deviceId));
 }
 
 TEST_F(OlmMessagesTest, AOneTimeKeyStartsOneSessionOnly) {

@@ -4,6 +4,7 @@
 #include "message_view/message_display.h"
 #include "message_view/mxc_media.h"
 #include "message_view/url_preview_cache.h"
+#include "room/event_texts.h"
 #include "room/room.h"
 #include "room/signed_in_room_fixture.h"
 #include "room/timeline.h"
@@ -382,6 +383,66 @@ TEST_F(MessageDisplayTest, LinkPreviewsAreAskedOncePerUrlAndLoadNoWebPictures) {
     EXPECT_EQ(card.value("image"), "");
     EXPECT_EQ(homeserver.server().requestCount("/_matrix/client/v1/media/download"), 0);
     EXPECT_EQ(homeserver.server().requestCount("/_matrix/client/v1/media/thumbnail"), 0);
+}
+
+TEST_F(MessageDisplayTest, EnlargedBodiesGrowUnlessFormattedAndNeverGetAPreview) {
+    const QString body = QStringLiteral("party https://example.com/a");
+    const QString plain = homeserver.sendTextMessage(roomId, bob, body);
+    const QString formatted = homeserver.appendEvent(
+        roomId, bob, "m.room.message",
+        {{"msgtype", "m.text"},
+         {"body", body},
+         {"format", "org.matrix.custom.html"},
+         {"formatted_body", "party <a href=\"https://example.com/a\">link</a>"}});
+    const QString other = homeserver.sendTextMessage(roomId, bob, "other https://example.com/a");
+    open();
+    ASSERT_TRUE(loaded(other));
+    display.setEnlargedBodies({body});
+
+    struct Case {
+        QString eventId;
+        double fontScale;
+        QString preview;
+    };
+    const Case cases[] = {
+        {plain, 2.5, ""},
+        {formatted, 1.0, ""},
+        {other, 1.0, "https://example.com/a"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.eventId.toStdString());
+        const QVariantMap content = itemOf(c.eventId).value("content").toMap();
+        EXPECT_EQ(content.value("fontScale").toDouble(), c.fontScale);
+        EXPECT_EQ(content.value("linkPreviewUrl").toString(), c.preview);
+    }
+}
+
+TEST_F(MessageDisplayTest, AForwardedMessageNamesWhereItCameFrom) {
+    auto forwarded = [&](const QJsonObject &marker) {
+        return homeserver.appendEvent(
+            roomId, alice, "m.room.message",
+            {{"msgtype", "m.text"}, {"body", "passed on"}, {"com.zavivari.forward", marker}});
+    };
+    const QString member = forwarded({{"user_id", bob}, {"name", "Robert (old name)"}});
+    const QString stranger = forwarded({{"user_id", "@x:elsewhere"}, {"name", "Xavier"}});
+    const QString plain = homeserver.sendTextMessage(roomId, alice, "mine");
+    open();
+    ASSERT_TRUE(loaded(plain));
+    struct Case {
+        QString eventId;
+        QString name;
+    };
+    const Case cases[] = {
+        {member, displayName(room->memberOrPlaceholder(bob))},
+        {stranger, "Xavier"},
+        {plain, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.eventId.toStdString());
+        EXPECT_EQ(itemOf(c.eventId).value("forwardedFrom").toMap().value("name").toString(),
+                  c.name);
+    }
+    EXPECT_NE(cases[0].name, "Robert (old name)");
 }
 
 TEST_F(MessageDisplayTest, PicturesOfFormattedBodiesComeAsThumbnailsFromTheHomeserver) {

@@ -97,6 +97,10 @@ TEST_F(MessageViewsTest, DelegatesOfEveryKindBuildWithoutWarnings) {
     add(bob, "m.room.topic", {{"topic", "new topic"}});
     add(bob, "m.room.message", {{"msgtype", "m.bad.encrypted"}, {"body", "?"}});
     add(bob, "m.room.message", {{"msgtype", "m.file"}, {"body", "report.pdf"}});
+    add(bob, "m.room.message",
+        {{"msgtype", "m.text"},
+         {"body", "passed on"},
+         {"com.zavivari.forward", QJsonObject{{"user_id", alice}, {"name", "Alice"}}}});
     add(bob, "com.example.unknown", {{"body", "?"}});
 
     // Every picture the views ask for, as the homeserver's media repository serves it.
@@ -174,7 +178,7 @@ TEST_F(MessageViewsTest, DelegatesOfEveryKindBuildWithoutWarnings) {
                 }
             }
         }
-        EXPECT_EQ(bubbles, 4 * 12);
+        EXPECT_EQ(bubbles, 4 * 13);
         EXPECT_GT(mediaRequests, 0);
         // The views that the delegate does not reach through a bubble build on their own.
         for (const QString &file : QDir(QStringLiteral(ZV_SOURCE_DIR "/src/qml/message_view"))

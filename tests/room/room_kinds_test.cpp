@@ -1,5 +1,6 @@
 #include "room/room.h"
 #include "room/room_kinds.h"
+#include "room/timeline_display.h"
 #include "support/signed_in_client_fixture.h"
 #include "support/sync_fixture_builder.h"
 
@@ -63,22 +64,28 @@ TEST_F(RoomKindsClientTest, BridgeStateCreatorHeroesAndTheBotsMembershipLinkARoo
         .create(QStringLiteral("@alice:localhost"), QStringLiteral("m.space"));
     sync.joined(QStringLiteral("botmade")).create(bot);
     sync.joined(QStringLiteral("hero")).summary({QStringLiteral("@telegram_7:localhost")}, 2, 0);
-    sync.joined(QStringLiteral("pair"))
-        .create()
-        .member(QStringLiteral("alice"))
-        .member(bot)
-        .summary({QStringLiteral("@bob:localhost")}, 2, 0);
-    sync.joined(QStringLiteral("three"))
-        .create()
-        .member(QStringLiteral("alice"))
-        .member(bot)
-        .member(QStringLiteral("bob"))
-        .summary({QStringLiteral("@bob:localhost")}, 3, 0);
+    sync.joined(QStringLiteral("pair")).create();
+    sync.joined(QStringLiteral("three")).create();
     sync.joined(QStringLiteral("badid"))
         .state(QStringLiteral("uk.quell-run.bridge"), QStringLiteral("x"),
                QJsonObject{{QStringLiteral("protocol"), QJsonObject{{QStringLiteral("id"), 7}}}});
     sync.invited(QStringLiteral("dminvite"), bot, true);
     sync.invited(QStringLiteral("plaininvite"), QStringLiteral("@bob:localhost"), true);
+    sync.applyTo(*client);
+    // Member events reach the room's state once it is fully loaded (as an open chat has it).
+    for (const char *name : {"pair", "three"}) {
+        await(
+            client->getRoomById(sync.roomIdFor(QString::fromLatin1(name)))->loadRemainingStates());
+    }
+    sync.joined(QStringLiteral("pair"))
+        .member(QStringLiteral("alice"))
+        .member(bot)
+        .summary({QStringLiteral("@bob:localhost")}, 2, 0);
+    sync.joined(QStringLiteral("three"))
+        .member(QStringLiteral("alice"))
+        .member(bot)
+        .member(QStringLiteral("bob"))
+        .summary({QStringLiteral("@bob:localhost")}, 3, 0);
     sync.applyTo(*client);
 
     struct Case {
@@ -88,11 +95,6 @@ TEST_F(RoomKindsClientTest, BridgeStateCreatorHeroesAndTheBotsMembershipLinkARoo
     const Case cases[] = {{"bridgedspace", true}, {"space", false},   {"botmade", true},
                           {"hero", true},         {"pair", true},     {"three", false},
                           {"badid", false},       {"dminvite", true}, {"plaininvite", false}};
-    {
-        auto pair = client->getRoomById(sync.roomIdFor(QStringLiteral("pair")));
-        std::cerr << "bot member " << (pair->stateEvent(QStringLiteral("m.room.member"), bot) != nullptr)
-                  << " joined " << pair->summary.joinedMemberCount.value_or(-1) << " heroes " << pair->summary.heroes.value_or(QList<QString>()).size() << std::endl;
-    }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.room);
         EXPECT_EQ(linked(QString::fromLatin1(c.room)), c.linked);
@@ -114,6 +116,43 @@ TEST_F(RoomKindsClientTest, TheBotsDirectChatsFollowTheCurrentDirectAccountData)
     sync.applyTo(*client);
     EXPECT_FALSE(linked(QStringLiteral("one")));
     EXPECT_TRUE(linked(QStringLiteral("two")));
+}
+
+TEST_F(RoomKindsClientTest, OnlyTheCaseBotOfTheDevelopersRoomsServerRaisesAlerts) {
+    sync.joined(QStringLiteral("developers"))
+        .canonicalAlias(QStringLiteral("#developers:localhost"));
+    sync.joined(QStringLiteral("general")).canonicalAlias(QStringLiteral("#general:localhost"));
+    sync.joined(QStringLiteral("noalias"));
+    sync.applyTo(*client);
+    const QJsonObject escalate{
+        {QStringLiteral("com.zavivari.case.escalate"), QJsonObject{{QStringLiteral("case"), 1}}}};
+    struct Case {
+        const char *room;
+        const char *sender;
+        QString type;
+        QJsonObject content;
+        bool alert;
+    };
+    const QString message = QStringLiteral("m.room.message");
+    const Case cases[] = {
+        {"developers", "@casebot:localhost", message, escalate, true},
+        {"developers", "@casebot:localhost", rtcNotificationType, {}, true},
+        {"developers", "@casebot:localhost", message, {{QStringLiteral("body"), "hi"}}, false},
+        {"developers", "@casebot:elsewhere", message, escalate, false},
+        {"developers", "@bob:localhost", rtcNotificationType, {}, false},
+        {"general", "@casebot:localhost", message, escalate, false},
+        {"noalias", "@casebot:localhost", message, escalate, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.room) + " " + c.sender + " " + c.type.toStdString());
+        auto room = client->getRoomById(sync.roomIdFor(QString::fromUtf8(c.room)));
+        ASSERT_TRUE(room);
+        const Event event(c.content, c.type, QStringLiteral("$e"), QString::fromUtf8(c.sender),
+                          QDateTime::currentDateTimeUtc(), room.get());
+        EXPECT_EQ(isDeveloperAlert(event), c.alert);
+    }
+    EXPECT_EQ(caseBotUserId(*client->getRoomById(sync.roomIdFor(QStringLiteral("developers")))),
+              QStringLiteral("@casebot:localhost"));
 }
 
 } // namespace

@@ -133,5 +133,31 @@ TEST(TimelineDisplay, AlbumShownByIndexAndFoldRunsStopAtMessages) {
     EXPECT_FALSE(isCollapsibleEvent(event(room, rtcNotificationType, {}, 1)));
 }
 
+TEST(TimelineDisplay, RedactedEventsFollowTheSettingOnlyForTheirOwnEntry) {
+    Room room(nullptr, QStringLiteral("!r:localhost"));
+    const QJsonObject redaction{{QStringLiteral("type"), QStringLiteral("m.room.redaction")},
+                                {QStringLiteral("event_id"), QStringLiteral("$redaction")},
+                                {QStringLiteral("sender"), bob},
+                                {QStringLiteral("origin_server_ts"), 2000},
+                                {QStringLiteral("content"), QJsonObject{}}};
+    const Event redacted =
+        event(room, QStringLiteral("m.room.message"), {}, 1000, bob, std::nullopt,
+              QJsonObject{{QStringLiteral("redacted_because"), redaction}});
+    ASSERT_TRUE(redacted.isRedacted());
+    struct Case {
+        bool hideRedacted;
+        bool shown;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(c.hideRedacted ? "hide redacted on" : "hide redacted off");
+        TimelineDisplaySettings settings;
+        settings.hideRedactedEvents = c.hideRedacted;
+        settings.hideUnknownEvents = false;
+        EXPECT_EQ(isShownInTimeline(redacted, settings), c.shown);
+        // The open chat's list never holds a redacted event, whatever the setting says.
+        EXPECT_TRUE(visibleEvents({redacted}, settings).isEmpty());
+    }
+}
+
 } // namespace
 } // namespace zv

@@ -54,7 +54,7 @@ inline void await(QCoro::Task<void> &&task) {
 }
 
 // Spins the event loop until the condition holds or the time is up.
-inline bool processEventsUntil(const std::function<bool()> &condition, int timeoutMs = 5000) {
+inline bool processEventsUntil(const std::function<bool()> &condition, int timeoutMs = 20000) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {

@@ -335,6 +335,25 @@ void FakeHomeserver::installRoutes() {
                     }
                     return ScriptedResponse::json(QJsonObject());
                 });
+    // Renaming one of the user's own devices.
+    routeAuthed("PUT", clientPrefix + QStringLiteral("/devices/{deviceId}"),
+                [this](const RecordedRequest &request, const FakeSession &session) {
+                    const QJsonDocument document = QJsonDocument::fromJson(request.body);
+                    if (!document.isObject()) {
+                        return error(400, "M_NOT_JSON", "Content not JSON.");
+                    }
+                    const QString deviceId = request.params.value(QStringLiteral("deviceId"));
+                    bool found = false;
+                    for (FakeSession &device : sessions_) {
+                        if (device.userId == session.userId && device.deviceId == deviceId) {
+                            device.deviceDisplayName =
+                                document.object().value(QStringLiteral("display_name")).toString();
+                            found = true;
+                        }
+                    }
+                    return found ? ScriptedResponse::json(QJsonObject())
+                                 : error(404, "M_NOT_FOUND", "Unknown device");
+                });
     routeAuthed("GET", clientPrefix + QStringLiteral("/rooms/{roomId}/messages"),
                 [](const RecordedRequest &request, const FakeSession &) {
                     return ScriptedResponse::json(QJsonObject{

@@ -15,10 +15,23 @@ const char *__ubsan_default_options() {
 // Leaks inside third-party libraries that the project cannot fix: PulseAudio
 // when Qt Multimedia plays, fontconfig's caches kept to the end of the
 // process when QML draws text, and D-Bus connection state.
+//
+// Qt 6.4's software scene graph (what offscreen windows use) frees the
+// texture of an image only at the frame after the image goes, and never when
+// the window goes. An image item still showing when its window is deleted
+// (an icon with a colour, whose picture is not cached) dies after the
+// window's render context has shut down, so its texture is queued for a
+// frame that never comes. Newer Qt frees them with the window. The texture
+// and the picture it holds form one unreachable group; LeakSanitizer then
+// also ignores what a suppressed block reaches, so naming the texture's own
+// constructor (the only Qt frame the default unwinder shows for it) covers
+// the group; what it hides is a leaked scene-graph texture and what that
+// texture holds, nothing else.
 const char *__lsan_default_suppressions() {
     return "leak:libpulse\n"
            "leak:libfontconfig\n"
-           "leak:libdbus\n";
+           "leak:libdbus\n"
+           "leak:QSGTexture::QSGTexture\n";
 }
 
 } // extern "C"

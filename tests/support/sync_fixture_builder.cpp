@@ -16,7 +16,9 @@ QJsonObject eventsObject(const QJsonArray &events) {
 } // namespace
 
 RoomSyncBuilder::RoomSyncBuilder(SyncFixtureBuilder &owner, QString roomId, Section section)
-    : owner_(owner), roomId_(std::move(roomId)), section_(section) {}
+    : owner_(owner)
+    , roomId_(std::move(roomId))
+    , section_(section) {}
 
 QJsonObject RoomSyncBuilder::fullEvent(const QString &type, const QString &sender,
                                        const QJsonObject &content, std::optional<QString> stateKey,
@@ -42,11 +44,11 @@ QJsonObject RoomSyncBuilder::fullEvent(const QString &type, const QString &sende
 RoomSyncBuilder &RoomSyncBuilder::state(const QString &type, const QString &stateKey,
                                         const QJsonObject &content, const QString &sender) {
     if (section_ == Section::Invite) {
-        state_.append(QJsonObject{
-            {QStringLiteral("type"), type},
-            {QStringLiteral("state_key"), stateKey},
-            {QStringLiteral("sender"), sender.isEmpty() ? owner_.ownUserId() : sender},
-            {QStringLiteral("content"), content}});
+        state_.append(
+            QJsonObject{{QStringLiteral("type"), type},
+                        {QStringLiteral("state_key"), stateKey},
+                        {QStringLiteral("sender"), sender.isEmpty() ? owner_.ownUserId() : sender},
+                        {QStringLiteral("content"), content}});
         return *this;
     }
     state_.append(fullEvent(type, sender, content, stateKey, std::nullopt, {}));
@@ -68,8 +70,7 @@ RoomSyncBuilder &RoomSyncBuilder::name(const QString &name) {
 }
 
 RoomSyncBuilder &RoomSyncBuilder::topic(const QString &topic) {
-    return state(QStringLiteral("m.room.topic"), {},
-                 QJsonObject{{QStringLiteral("topic"), topic}});
+    return state(QStringLiteral("m.room.topic"), {}, QJsonObject{{QStringLiteral("topic"), topic}});
 }
 
 RoomSyncBuilder &RoomSyncBuilder::avatar(const QString &mxcUrl) {
@@ -77,8 +78,9 @@ RoomSyncBuilder &RoomSyncBuilder::avatar(const QString &mxcUrl) {
 }
 
 RoomSyncBuilder &RoomSyncBuilder::encrypted() {
-    return state(QStringLiteral("m.room.encryption"), {},
-                 QJsonObject{{QStringLiteral("algorithm"), QStringLiteral("m.megolm.v1.aes-sha2")}});
+    return state(
+        QStringLiteral("m.room.encryption"), {},
+        QJsonObject{{QStringLiteral("algorithm"), QStringLiteral("m.megolm.v1.aes-sha2")}});
 }
 
 RoomSyncBuilder &RoomSyncBuilder::canonicalAlias(const QString &alias) {
@@ -188,8 +190,7 @@ RoomSyncBuilder &RoomSyncBuilder::markedUnread(bool unread) {
                            QJsonObject{{QStringLiteral("unread"), unread}});
 }
 
-RoomSyncBuilder &RoomSyncBuilder::roomAccountData(const QString &type,
-                                                  const QJsonObject &content) {
+RoomSyncBuilder &RoomSyncBuilder::roomAccountData(const QString &type, const QJsonObject &content) {
     accountData_.insert(type, content);
     return *this;
 }
@@ -230,9 +231,9 @@ QJsonObject RoomSyncBuilder::toJson() const {
     json.insert(QStringLiteral("timeline"), timeline);
     QJsonArray accountData;
     if (tags_) {
-        accountData.append(
-            QJsonObject{{QStringLiteral("type"), QStringLiteral("m.tag")},
-                        {QStringLiteral("content"), QJsonObject{{QStringLiteral("tags"), *tags_}}}});
+        accountData.append(QJsonObject{
+            {QStringLiteral("type"), QStringLiteral("m.tag")},
+            {QStringLiteral("content"), QJsonObject{{QStringLiteral("tags"), *tags_}}}});
     }
     for (auto it = accountData_.cbegin(); it != accountData_.cend(); ++it) {
         accountData.append(QJsonObject{{QStringLiteral("type"), it.key()},
@@ -268,9 +269,9 @@ QJsonObject RoomSyncBuilder::toJson() const {
 }
 
 SyncFixtureBuilder::SyncFixtureBuilder(QString ownUserId, qint64 startTimestampMs)
-    : ownUserId_(std::move(ownUserId)),
-      serverName_(ownUserId_.section(QLatin1Char(':'), 1)),
-      now_(startTimestampMs) {
+    : ownUserId_(std::move(ownUserId))
+    , serverName_(ownUserId_.section(QLatin1Char(':'), 1))
+    , now_(startTimestampMs) {
     if (serverName_.isEmpty()) {
         serverName_ = QStringLiteral("localhost");
     }
@@ -387,9 +388,8 @@ QJsonObject SyncFixtureBuilder::toJson() const {
             break;
         }
     }
-    QJsonObject json{
-        {QStringLiteral("next_batch"),
-         nextBatch_.value_or(QStringLiteral("fixture-%1").arg(batchCounter_ + 1))}};
+    QJsonObject json{{QStringLiteral("next_batch"),
+                      nextBatch_.value_or(QStringLiteral("fixture-%1").arg(batchCounter_ + 1))}};
     QJsonObject rooms;
     if (!join.isEmpty()) {
         rooms.insert(QStringLiteral("join"), join);

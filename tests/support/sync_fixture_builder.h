@@ -40,8 +40,8 @@ public:
 
     // State ("state" of a joined or left room, "invite_state" of an invite). An empty
     // sender is the builder's own user.
-    RoomSyncBuilder &state(const QString &type, const QString &stateKey,
-                           const QJsonObject &content, const QString &sender = {});
+    RoomSyncBuilder &state(const QString &type, const QString &stateKey, const QJsonObject &content,
+                           const QString &sender = {});
     // "m.room.create"; `roomType` e.g. "m.space".
     RoomSyncBuilder &create(const QString &creator = {}, const QString &roomType = {});
     RoomSyncBuilder &name(const QString &name);
@@ -50,7 +50,8 @@ public:
     RoomSyncBuilder &encrypted();
     RoomSyncBuilder &canonicalAlias(const QString &alias);
     // "m.room.member" with the user as state key, sent by the user (by `sender` if given).
-    RoomSyncBuilder &member(const QString &userId, const QString &membership = QStringLiteral("join"),
+    RoomSyncBuilder &member(const QString &userId,
+                            const QString &membership = QStringLiteral("join"),
                             const QString &displayName = {}, const QString &avatarUrl = {},
                             bool isDirect = false, const QString &sender = {});
 

@@ -18,8 +18,11 @@
 #include "room/timeline.h"
 #include "room/timeline_display.h"
 
+#include <QClipboard>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QJsonArray>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <qcorosignal.h>
 
@@ -56,10 +59,6 @@ bool isSentOrSynced(const Event &event) {
 
 qint64 originMs(const Event &event) {
     return event.originServerTs.toMSecsSinceEpoch();
-}
-
-QString pick(bool thai, const char *th, const char *en) {
-    return QString::fromUtf8(thai ? th : en);
 }
 
 // The events newer than the marker: before its position when loaded, else by its time.
@@ -189,11 +188,7 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
         environment_.clock = Clock::system();
     }
     model_.setThai(environment_.thai);
-    if (environment_.thai) {
-        messageDisplay_.setStrings(L10nTh::instance());
-    } else {
-        messageDisplay_.setStrings(L10nEn::instance());
-    }
+    messageDisplay_.setStrings(l10n());
     roomHolder_ = environment_.client ? environment_.client->getRoomById(roomId_) : nullptr;
     detailsColumnShown_ =
         getSetting<bool>(AppSetting::displayChatDetailsColumn, environment_.store);
@@ -255,25 +250,32 @@ bool ChatPageController::sendOnEnter() const {
     return getSetting<bool>(AppSetting::sendOnEnter, environment_.store);
 }
 
+const L10n &ChatPageController::l10n() const {
+    if (environment_.thai) {
+        return L10nTh::instance();
+    }
+    return L10nEn::instance();
+}
+
 QVariantMap ChatPageController::strings() const {
-    const bool th = environment_.thai;
+    const L10n &texts = l10n();
     return {
-        {QStringLiteral("loadMore"), pick(th, "โหลดเพิ่ม…", "Load more…")},
-        {QStringLiteral("writeMessage"), pick(th, "เขียนข้อความ…", "Write a message…")},
-        {QStringLiteral("addCaption"), pick(th, "เพิ่มคำบรรยาย…", "Add a caption…")},
-        {QStringLiteral("send"), pick(th, "ส่ง", "Send")},
-        {QStringLiteral("edit"), pick(th, "แก้ไข", "Edit")},
-        {QStringLiteral("editCaption"), pick(th, "แก้ไขคำบรรยาย", "Edit caption")},
-        {QStringLiteral("replyingTo"), pick(th, "ตอบกลับ", "Reply to")},
-        {QStringLiteral("close"), pick(th, "ปิด", "Close")},
-        {QStringLiteral("goToMention"), pick(th, "ไปยังข้อความที่กล่าวถึงคุณ", "Go to the next mention")},
-        {QStringLiteral("goToLatest"), pick(th, "ไปยังข้อความล่าสุด", "Go to the latest messages")},
-        {QStringLiteral("file"), pick(th, "ไฟล์", "File")},
-        {QStringLiteral("emoji"), pick(th, "อีโมจิ", "Emoji")},
-        {QStringLiteral("selectMessages"), pick(th, "เลือกข้อความ", "Select messages")},
-        {QStringLiteral("events"), pick(th, "%1 เหตุการณ์", "%1 events")},
-        {QStringLiteral("unreadMessages"), pick(th, "ข้อความที่ยังไม่ได้อ่าน", "Unread messages")},
-        {QStringLiteral("delete"), pick(th, "ลบ", "Delete")},
+        {QStringLiteral("loadMore"), texts.text(L10nKey::chatLoadMore)},
+        {QStringLiteral("writeMessage"), texts.text(L10nKey::chatWriteMessage)},
+        {QStringLiteral("addCaption"), texts.text(L10nKey::chatAddCaption)},
+        {QStringLiteral("send"), texts.text(L10nKey::chatSend)},
+        {QStringLiteral("edit"), texts.text(L10nKey::edit)},
+        {QStringLiteral("editCaption"), texts.text(L10nKey::chatEditCaption)},
+        {QStringLiteral("replyingTo"), texts.text(L10nKey::chatReplyingTo)},
+        {QStringLiteral("close"), texts.text(L10nKey::close)},
+        {QStringLiteral("goToMention"), texts.text(L10nKey::chatGoToMention)},
+        {QStringLiteral("goToLatest"), texts.text(L10nKey::chatGoToLatest)},
+        {QStringLiteral("file"), texts.text(L10nKey::chatFile)},
+        {QStringLiteral("emoji"), texts.text(L10nKey::chatEmoji)},
+        {QStringLiteral("selectMessages"), texts.text(L10nKey::chatSelectMessages)},
+        {QStringLiteral("events"), texts.text(L10nKey::chatEvents)},
+        {QStringLiteral("unreadMessages"), texts.text(L10nKey::chatUnreadMessages)},
+        {QStringLiteral("delete"), texts.text(L10nKey::messageDelete)},
     };
 }
 
@@ -348,6 +350,21 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
         } catch (...) {
             failure = std::current_exception();
         }
+        // An event the server cannot give: back to the newest messages rather than nothing.
+        bool retryLive = false;
+        if (!opened && eventId && self) {
+            unloadableEventId_ = *eventId;
+            retryLive = true;
+        }
+        if (retryLive) {
+            try {
+                opened =
+                    co_await current->openTimeline(30, std::nullopt, onChange, onInsert, onUpdate);
+                failure = nullptr;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
     }
     if (!self) {
         if (opened) {
@@ -361,7 +378,7 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
         } catch (const std::exception &e) {
             Logger::instance().error(QStringLiteral("Unable to load timeline"), e.what());
         }
-        emit errorReported(pick(environment_.thai, "โหลดข้อความไม่ได้", "Unable to load timeline"));
+        emit errorReported(l10n().text(L10nKey::chatUnableToLoadTimeline));
     }
     if (self->closed_) {
         if (opened) {
@@ -498,6 +515,29 @@ void ChatPageController::jumpToNextMention() {
             return;
         }
     }
+}
+
+void ChatPageController::scrollToEventId(const QString &eventId) {
+    const int row = model_.rowOfEvent(eventId);
+    if (row >= 0) {
+        model_.setHighlightedEventId(eventId);
+        emit scrollToRowRequested(row);
+        return;
+    }
+    if (!isValidMatrixId(eventId) || closed_) {
+        return;
+    }
+    // Not shown in the loaded part: open the timeline around it.
+    if (timeline_) {
+        timeline_->cancelSubscriptions();
+        timeline_.reset();
+    }
+    loadEnded_ = false;
+    awayFromLatest_ = false;
+    openEventId_ = eventId;
+    model_.clear();
+    emit stateChanged();
+    runDetached(loadTimeline(eventId));
 }
 
 void ChatPageController::requestHistory() {
@@ -716,6 +756,59 @@ bool ChatPageController::escape() {
 
 void ChatPageController::toggleEmojiPanel() {
     emojiPanelShown_ = !emojiPanelShown_;
+    emit stateChanged();
+}
+
+void ChatPageController::deleteBeforeCursor() {
+    const QString &text = composer_.text();
+    int start = composer_.selectionStart();
+    int end = composer_.selectionEnd();
+    if (start < 0 || end < 0 || start > text.size() || end > text.size()) {
+        start = end = int(text.size());
+    }
+    if (start > end) {
+        std::swap(start, end);
+    }
+    if (start == end) {
+        if (start == 0) {
+            return;
+        }
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+        graphemes.setPosition(start);
+        start = int(graphemes.toPreviousBoundary());
+        if (start < 0) {
+            start = end - 1;
+        }
+    }
+    QString next = text;
+    next.remove(start, end - start);
+    composer_.setValue(next, start, start);
+    onInputChanged(next);
+}
+
+QString ChatPageController::selectedEventsText() const {
+    QString joined;
+    for (const QString &id : selectedIds_) {
+        const std::optional<Event> event = findEvent(id);
+        if (!event) {
+            continue;
+        }
+        const QString text = body(timeline_ ? event->displayVersion(*timeline_) : *event);
+        if (!joined.isEmpty()) {
+            joined += QStringLiteral("\n\n");
+        }
+        joined += text;
+    }
+    return joined;
+}
+
+void ChatPageController::copySelectedEvents() {
+    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+        clipboard->setText(selectedEventsText());
+    }
+    hideEmojiPanel();
+    selectedIds_.clear();
+    model_.setSelectedIds({});
     emit stateChanged();
 }
 
@@ -965,8 +1058,7 @@ QCoro::Task<void> ChatPageController::sendNow() {
             }
         }
         if (!timeline_) {
-            emit errorReported(pick(environment_.thai, "ทำรายการไม่ได้ ลองอีกครั้ง",
-                                    "Couldn't complete this. Try again."));
+            emit errorReported(l10n().text(L10nKey::actionFailed));
             co_return;
         }
         const bool sent = co_await sendCaptionEdit(*editEvent_);

@@ -22,6 +22,7 @@ namespace zv {
 
 class Client;
 class Clock;
+class L10n;
 class Room;
 class SettingsStore;
 class Timeline;
@@ -132,6 +133,12 @@ public:
     QCoro::Task<void> insertMentionOf(QString userId);
     Q_INVOKABLE void insertText(const QString &text);
     Q_INVOKABLE void toggleEmojiPanel();
+    // The emoji panel's Delete: removes the selection, else the whole character before the caret.
+    Q_INVOKABLE void deleteBeforeCursor();
+    // The selected events' texts, one blank line apart, in the order they were selected.
+    QString selectedEventsText() const;
+    // Puts them on the clipboard and ends the selection of events.
+    Q_INVOKABLE void copySelectedEvents();
     Q_INVOKABLE void hideEmojiPanel();
 
     // Escape and back: the topmost thing open closes.
@@ -143,6 +150,9 @@ public:
     Q_INVOKABLE void setWindowWidth(int width);
 
     // Timeline items.
+    // Brings the event into view, opening the timeline around it when it is not loaded.
+    Q_INVOKABLE void scrollToEventId(const QString &eventId);
+    const QString &unloadableEventId() const { return unloadableEventId_; }
     // Brings the oldest unread mention that is loaded into view.
     Q_INVOKABLE void jumpToNextMention();
     Q_INVOKABLE void requestHistory();
@@ -184,6 +194,9 @@ signals:
     void errorReported(const QString &text);
 
 private:
+    // The page's language.
+    const L10n &l10n() const;
+
     struct Timer {
         std::shared_ptr<void> handle;
         explicit operator bool() const { return bool(handle); }
@@ -234,6 +247,7 @@ private:
     ChatPageEnvironment environment_;
     QString roomId_;
     QString openEventId_;
+    QString unloadableEventId_;
     std::shared_ptr<Room> roomHolder_;
     std::shared_ptr<Timeline> timeline_;
     TimelineModel model_;

@@ -1,5 +1,6 @@
 #include "pages/chat/timeline_model.h"
 
+#include "app/l10n.h"
 #include "pages/chat/date_separator_label.h"
 #include "room/event_texts.h"
 #include "room/room.h"
@@ -76,7 +77,9 @@ public:
         : thai_(thai) {}
     bool isThai() const override { return thai_; }
     QString unknownUser() const override {
-        return pick(QStringLiteral("ผู้ใช้"), QStringLiteral("User"));
+        return (thai_ ? static_cast<const L10n &>(L10nTh::instance())
+                      : static_cast<const L10n &>(L10nEn::instance()))
+            .text(L10nKey::chatUnknownUser);
     }
 
 private:

@@ -86,6 +86,7 @@ void ChatListController::setClient(std::shared_ptr<Client> client) {
     pause_.reset();
     rebuildDue_ = false;
     client_ = std::move(client);
+    roomWatches_.clear();
     invalidateAll();
     lastStatus_.reset();
     syncReceived_ = false;
@@ -166,6 +167,33 @@ void ChatListController::scheduleRebuild() {
     }
 }
 
+void ChatListController::watchRoom(const std::shared_ptr<Room> &room) {
+    const auto found = roomWatches_.find(room->id);
+    if (found != roomWatches_.end() && found->second.room.lock() == room) {
+        return;
+    }
+    const QString id = room->id;
+    roomWatches_[id] = RoomWatch{
+        room, room->onUpdate.listen(this, [this, id](const QString &) { onRoomUpdate(id); })};
+}
+
+void ChatListController::onRoomUpdate(const QString &roomId) {
+    if (!client_ || allDirty_ || dirtyRooms_.contains(roomId)) {
+        return;
+    }
+    const auto row = rowCache_.constFind(roomId);
+    const auto facts = factsCache_.constFind(roomId);
+    if (row == rowCache_.constEnd() || facts == factsCache_.constEnd() || !facts->room) {
+        return;
+    }
+    // Everything else that changes a row comes with a sync update.
+    if (typingIndicatorText(*facts->room, strings()) == row->typing) {
+        return;
+    }
+    dirtyRooms_.insert(roomId);
+    scheduleRebuild();
+}
+
 void ChatListController::onPauseEnded() {
     pause_.reset();
     if (!rebuildDue_) {
@@ -244,9 +272,10 @@ void ChatListController::closeArchive() {
 
 void ChatListController::search(const QString &text) {
     if (text.trimmed().isEmpty()) {
+        // Leaves search mode; the field keeps its focus.
         const bool changed = state_.searchActive || !searchText_.isEmpty();
         state_.searchActive = false;
-        searchText_ = text;
+        searchText_.clear();
         if (changed) {
             emit searchChanged();
             rebuild();
@@ -563,6 +592,10 @@ QList<ChatListRoomFacts> ChatListController::currentFacts() {
             missing.append(room);
         }
     }
+    for (const std::shared_ptr<Room> &room : std::as_const(missing)) {
+        rowCache_.remove(room->id);
+        watchRoom(room);
+    }
     if (missing.size() > client_->rooms.size() / 2) {
         // Most rooms are new: one pass with the shared "m.direct" lookup.
         for (ChatListRoomFacts &fresh : chatListFactsOf(*client_, environment_.isHiddenByPrivacy)) {
@@ -572,11 +605,18 @@ QList<ChatListRoomFacts> ChatListController::currentFacts() {
     } else {
         for (const std::shared_ptr<Room> &room : missing) {
             factsCache_.insert(room->id, chatListFactsOf(room, environment_.isHiddenByPrivacy));
-            rowCache_.remove(room->id);
         }
     }
     for (const std::shared_ptr<Room> &room : client_->rooms) {
         facts.append(factsCache_.value(room->id));
+    }
+    if (roomWatches_.size() > static_cast<size_t>(client_->rooms.size())) {
+        QSet<QString> ids;
+        for (const std::shared_ptr<Room> &room : client_->rooms) {
+            ids.insert(room->id);
+        }
+        std::erase_if(roomWatches_,
+                      [&ids](const auto &entry) { return !ids.contains(entry.first); });
     }
     return facts;
 }

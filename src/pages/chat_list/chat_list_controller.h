@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace zv {
@@ -121,6 +122,9 @@ private:
     void onSyncUpdate(const SyncUpdate &update);
     void scheduleRebuild();
     void onPauseEnded();
+    // Typing that ends on its own changes the room without a sync update.
+    void watchRoom(const std::shared_ptr<Room> &room);
+    void onRoomUpdate(const QString &roomId);
     QCoro::Task<void> joinAndOpen(std::shared_ptr<Room> room);
     // The row of a room without its draft; kept until the room changes.
     const ChatListRow &cachedRow(const ChatListRoomFacts &facts);
@@ -154,6 +158,11 @@ private:
     QDate cacheDay_;
     QString cacheLocale_;
     QVariantList folders_;
+    struct RoomWatch {
+        std::weak_ptr<Room> room;
+        Subscription subscription;
+    };
+    std::unordered_map<QString, RoomWatch> roomWatches_;
     std::vector<Subscription> held_;
 };
 

@@ -5,6 +5,7 @@
 #include "client/client.h"
 #include "room/event_texts.h"
 #include "room/room.h"
+#include "room/room_kinds.h"
 #include "room/timeline_display.h"
 
 #include <QJsonArray>
@@ -74,15 +75,6 @@ Event shownVersion(const Event &event) {
 QString oneLine(QString text) {
     static const QRegularExpression breaks(QStringLiteral("[\\r\\n]+"));
     return text.replace(breaks, QStringLiteral(" "));
-}
-
-bool isDeveloperAlert(const Event &event) {
-    if (!event.room || !isDevelopersRoom(*event.room) ||
-        !event.sender.startsWith(QLatin1String("@casebot:"))) {
-        return false;
-    }
-    return event.content.value(QStringLiteral("com.zavivari.case.escalate")).isObject() ||
-           isRtcNotification(event);
 }
 
 } // namespace

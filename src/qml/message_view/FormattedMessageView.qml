@@ -18,6 +18,8 @@ Item {
     property color linkColor: "blue"
     property string showMoreText: ""
     property string showLessText: ""
+    // 2.5 for a text the chat page draws enlarged.
+    property real fontScale: 1
 
     signal failedTapped()
 
@@ -41,6 +43,12 @@ Item {
         maximumLineCount: view.collapsible && !view.expanded ? Math.max(1, view.maxLines) : 100000
         elide: view.collapsible && !view.expanded ? Text.ElideRight : Text.ElideNone
         text: view.richText + view.reserve
+        Binding on font.pixelSize {
+            when: view.fontScale !== 1
+            value: Math.round((Qt.application.font.pixelSize > 0
+                               ? Qt.application.font.pixelSize
+                               : Qt.application.font.pointSize * 96 / 72) * view.fontScale)
+        }
         onLinkActivated: (link) => { if (view.display) view.display.activateLink(view.eventId, link) }
         HoverHandler {
             cursorShape: text.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor

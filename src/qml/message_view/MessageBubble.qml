@@ -66,7 +66,7 @@ Item {
         id: selectButton
         visible: bubble.selectButtonShown
         x: 12
-        y: layout.y + layout.height - height
+        y: layout.y + Math.max(0, box.height - height)
         width: 32
         height: 32
         Accessible.role: Accessible.CheckBox
@@ -111,7 +111,8 @@ Item {
             height: column.height
             Rectangle {
                 visible: !!bubble.data_.showAvatar
-                anchors.bottom: parent.bottom
+                // Beside the bubble's bottom edge, not the reactions under it.
+                y: Math.max(0, box.height - height)
                 width: 32
                 height: 32
                 radius: 16
@@ -173,6 +174,47 @@ Item {
                             font.pixelSize: 13
                             color: bubble.colors.accent || "#2B63E6"
                             text: bubble.data_.senderName || ""
+                        }
+                    }
+
+                    // "Forwarded from: <name>" of a forwarded message.
+                    Row {
+                        readonly property var origin: bubble.data_.forwardedFrom || ({})
+                        readonly property color tint: bubble.own ? bubble.textColor
+                                                                 : (bubble.colors.accent || "#2B63E6")
+                        visible: !!origin.name
+                        x: 10
+                        topPadding: 6
+                        bottomPadding: 2
+                        spacing: 4
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            font.pixelSize: 12
+                            color: parent.tint
+                            text: (bubble.strings.messageForwardedFrom || "") + ": "
+                        }
+                        Rectangle {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 16
+                            height: 16
+                            radius: 8
+                            color: parent.tint
+                            clip: true
+                            Text {
+                                anchors.centerIn: parent
+                                font.pixelSize: 9
+                                color: "white"
+                                text: (parent.parent.origin.name || "?").charAt(0).toUpperCase()
+                            }
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(implicitWidth, box.width - 140)
+                            elide: Text.ElideRight
+                            font.pixelSize: 12
+                            font.weight: 600
+                            color: parent.tint
+                            text: parent.origin.name || ""
                         }
                     }
 
@@ -360,6 +402,7 @@ Item {
                     : (bubble.content.text || "")
             collapsible: !!bubble.content.collapsible
             maxLines: bubble.content.maxLines || 0
+            fontScale: bubble.content.fontScale || 1
             maxWidth: bubble.maxBubbleWidth
             badgeData: bubble.badgeOnOwnLine ? null : bubble.badgeData
             badgeColor: bubble.badgeColor

@@ -39,6 +39,18 @@ Item {
         }
     }
 
+    // Links tapped in messages open through the app's link rules; failed message actions
+    // show as an app message.
+    Connections {
+        target: page.controller ? page.controller.messageDisplay : null
+        function onOpenLinkRequested(url, shownText) {
+            page.app.openLink(url, shownText)
+        }
+        function onActionFailed(message) {
+            page.app.showAppMessage(message)
+        }
+    }
+
     // Printable keys typed anywhere on the page go into the composer.
     Keys.onPressed: (event) => {
         if (page.controller)
@@ -56,8 +68,7 @@ Item {
         anchors.margins: 16
         visible: !page.controller
         color: page.colors.textSecondary || "gray"
-        text: page.app.settings.localeName === "th" ? "คุณไม่ได้อยู่ในแชทนี้แล้ว"
-                                                    : "You are no longer participating in this chat"
+        text: page.appStrings.chatNotParticipating
     }
 
     ColumnLayout {

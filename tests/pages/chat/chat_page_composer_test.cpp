@@ -3,6 +3,9 @@
 #include "pages/chat/composer_input.h"
 #include "room/room.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <gtest/gtest.h>
 
 namespace zv::testing {
@@ -345,7 +348,7 @@ TEST_F(ChatPageComposerTest, ArrowUpEditsTheLastOwnMessageAndSendsAnEdit) {
     EXPECT_FALSE(page->editing());
 }
 
-TEST_F(ChatPageComposerTest, CaptionEditBeforeTheTimelineLoadedIsSentOnceItIs) {
+TEST_F(ChatPageComposerTest, ClearingAnImageCaptionSendsTheFileNameAsItsBody) {
     createServerRoom();
     RoomSyncBuilder &room = sync.joined(roomId);
     room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
@@ -366,6 +369,99 @@ TEST_F(ChatPageComposerTest, CaptionEditBeforeTheTimelineLoadedIsSentOnceItIs) {
     const QJsonObject newContent = sent.first().value(QStringLiteral("m.new_content")).toObject();
     EXPECT_EQ(newContent.value(QStringLiteral("body")).toString(), QStringLiteral("cat.png"))
         << "a removed caption brings back the file name";
+}
+
+TEST_F(ChatPageComposerTest, CaptionEditWhileTheTimelineReloadsIsSentOnceItIsBack) {
+    createServerRoom();
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
+        .event(QStringLiteral("m.room.message"), sync.ownUserId(),
+               QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.image")},
+                           {QStringLiteral("body"), QStringLiteral("cat.png")},
+                           {QStringLiteral("url"), QStringLiteral("mxc://localhost/cat")}});
+    const QString imageId = room.lastEventId();
+    sync.applyTo(*client);
+    openPage(roomId);
+    page->startEdit(imageId);
+    type(QStringLiteral("a new caption"));
+    // The event is unknown to the server: the page goes back to the newest messages.
+    page->scrollToEventId(QStringLiteral("$missing:localhost"));
+    ASSERT_FALSE(page->timeline());
+    const QList<QJsonObject> sent = sendAndCollect();
+    ASSERT_EQ(sent.size(), 1) << "the edit waits for the timeline instead of being dropped";
+    EXPECT_EQ(sent.first()
+                  .value(QStringLiteral("m.new_content"))
+                  .toObject()
+                  .value(QStringLiteral("body"))
+                  .toString(),
+              QStringLiteral("a new caption"));
+    EXPECT_EQ(page->unloadableEventId(), QStringLiteral("$missing:localhost"));
+    EXPECT_FALSE(page->editing());
+}
+
+TEST_F(ChatPageComposerTest, KeysTypedOnThePageGoToTheComposer) {
+    buildRoom();
+    openPage(roomId);
+    struct Case {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char *text;
+        bool redirected;
+    };
+    const Case cases[] = {
+        {"a letter", Qt::Key_H, Qt::NoModifier, "h", true},
+        {"Ctrl+H stays a shortcut", Qt::Key_H, Qt::ControlModifier, "\x08", false},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, "\t", false},
+        {"Enter", Qt::Key_Return, Qt::NoModifier, "\r", false},
+        {"no character", Qt::Key_Shift, Qt::ShiftModifier, "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        type(QString());
+        EXPECT_EQ(page->pageKey(c.key, int(c.modifiers), QString::fromUtf8(c.text)), c.redirected);
+        EXPECT_EQ(page->composer().text(), c.redirected ? QString::fromUtf8(c.text) : QString());
+    }
+    page->toggleSelection(bobMessage);
+    EXPECT_FALSE(page->pageKey(Qt::Key_H, Qt::NoModifier, QStringLiteral("h")))
+        << "nothing is redirected while messages are selected";
+}
+
+TEST_F(ChatPageComposerTest, EmojiPanelDeleteRemovesWholeCharacters) {
+    buildRoom();
+    openPage(roomId);
+    struct Case {
+        const char *name;
+        QString text;
+        int start;
+        int end;
+        QString expected;
+    };
+    const QString flag = QStringLiteral("\U0001F1F9\U0001F1ED");
+    const Case cases[] = {
+        {"a flag goes whole", QStringLiteral("hi ") + flag, 7, 7, QStringLiteral("hi ")},
+        {"a letter", QStringLiteral("abc"), 2, 2, QStringLiteral("ac")},
+        {"the selection", QStringLiteral("abcdef"), 1, 4, QStringLiteral("aef")},
+        {"at the start nothing", QStringLiteral("abc"), 0, 0, QStringLiteral("abc")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        page->composer().setValue(c.text, c.start, c.end);
+        page->deleteBeforeCursor();
+        EXPECT_EQ(page->composer().text(), c.expected);
+    }
+}
+
+TEST_F(ChatPageComposerTest, CopyJoinsSelectedTextsWithBlankLines) {
+    buildRoom();
+    openPage(roomId);
+    page->toggleSelection(bobMessage);
+    EXPECT_EQ(page->selectedEventsText(), QStringLiteral("hello"));
+    page->toggleSelection(ownMessage);
+    EXPECT_EQ(page->selectedEventsText(), QStringLiteral("hello\n\nmy last words"));
+    page->copySelectedEvents();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hello\n\nmy last words"));
+    EXPECT_EQ(page->selectedCount(), 0);
 }
 
 } // namespace

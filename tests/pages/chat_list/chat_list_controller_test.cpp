@@ -133,6 +133,39 @@ TEST_F(ChatListControllerTest, TenSyncUpdatesWithinASecondRebuildTwice) {
     EXPECT_EQ(page.rebuildCount() - before, 2);
 }
 
+TEST_F(ChatListControllerTest, TypingThatEndsWithoutASyncLeavesTheRowAfterThePause) {
+    ChatListController &page = openPage();
+    const QString bob = QStringLiteral("@bob:localhost");
+    sync.joined(QStringLiteral("busy"))
+        .member(bob)
+        .message(bob, QStringLiteral("hi"))
+        .typing({bob});
+    sync.applyTo(*client);
+    settle();
+    ASSERT_NE(rowOf(page, roomId("busy")), nullptr);
+    EXPECT_FALSE(rowOf(page, roomId("busy"))->typing.isEmpty());
+
+    // Another room's update just before the typing runs out starts a pause.
+    clock->advance(std::chrono::milliseconds(29500));
+    sync.joined(QStringLiteral("other")).message(bob, QStringLiteral("later"));
+    sync.applyTo(*client);
+    settle();
+    const int before = page.rebuildCount();
+    clock->advance(std::chrono::milliseconds(600));
+    settle();
+    EXPECT_EQ(page.rebuildCount(), before);
+    EXPECT_FALSE(rowOf(page, roomId("busy"))->typing.isEmpty());
+
+    clock->advance(std::chrono::milliseconds(400));
+    settle();
+    EXPECT_EQ(page.rebuildCount(), before + 1);
+    EXPECT_EQ(rowOf(page, roomId("busy"))->typing, QString());
+    EXPECT_EQ(rowOf(page, roomId("busy"))->preview, QStringLiteral("hi"));
+    clock->advance(std::chrono::seconds(5));
+    settle();
+    EXPECT_EQ(page.rebuildCount(), before + 1);
+}
+
 // A client that has never synced: placeholders, then the sync states in the title.
 class UnsyncedChatListTest : public ClientTestFixture {};
 

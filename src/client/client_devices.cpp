@@ -1,0 +1,51 @@
+#include "api/exception.h"
+#include "api/logger.h"
+#include "client/client.h"
+#include "room/room.h"
+
+#include <QPointer>
+
+namespace zv {
+
+QCoro::Task<void> Client::nameDeviceAfterLogin(QString defaultName, QString newName) {
+    if (deviceName_ != defaultName) {
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        if (!deviceId_) {
+            throw Exception(QStringLiteral("The client has no device id"));
+        }
+        co_await updateDevice(*deviceId_, newName);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        Logger::instance().warning(QStringLiteral("Unable to name device"), failure);
+    }
+}
+
+QCoro::Task<void> Client::retryDecryptLastEvents() {
+    static const QString encryptedType = QStringLiteral("m.room.encrypted");
+    QPointer<Client> self(this);
+    const QList<std::shared_ptr<Room>> snapshot = rooms;
+    for (const std::shared_ptr<Room> &room : snapshot) {
+        if (!self || !encryption_) {
+            co_return;
+        }
+        if (!room->lastEvent || room->lastEvent->type != encryptedType) {
+            continue;
+        }
+        const QString eventId = room->lastEvent->eventId;
+        Event decrypted = co_await encryption_->decryptRoomEvent(*room->lastEvent);
+        // A newer event may have taken its place meanwhile.
+        if (!self || decrypted.type == encryptedType || !room->lastEvent ||
+            room->lastEvent->eventId != eventId) {
+            continue;
+        }
+        room->lastEvent = std::move(decrypted);
+        room->onUpdate.add(room->id);
+    }
+}
+
+} // namespace zv
