@@ -172,6 +172,10 @@ const std::pair<L10nKey, const char *> keyNames[] = {
     {K::chatYesterday, "chatYesterday"},
     {K::chatUnknownUser, "chatUnknownUser"},
     {K::chatNotParticipating, "chatNotParticipating"},
+    {K::chatPhotoOrVideo, "chatPhotoOrVideo"},
+    {K::chatPoll, "chatPoll"},
+    {K::chatReportCase, "chatReportCase"},
+    {K::chatSeenBy, "chatSeenBy"},
 };
 
 const std::pair<L10nKey, const char *> thaiTexts[] = {
@@ -340,6 +344,10 @@ const std::pair<L10nKey, const char *> thaiTexts[] = {
     {K::chatYesterday, "เมื่อวาน"},
     {K::chatUnknownUser, "ผู้ใช้"},
     {K::chatNotParticipating, "คุณไม่ได้อยู่ในแชทนี้แล้ว"},
+    {K::chatPhotoOrVideo, "รูปหรือวิดีโอ"},
+    {K::chatPoll, "โพล"},
+    {K::chatReportCase, "แจ้งเคส"},
+    {K::chatSeenBy, "อ่านแล้วโดย %1"},
 };
 
 const std::pair<L10nKey, const char *> englishTexts[] = {
@@ -506,7 +514,7 @@ const std::pair<L10nKey, const char *> englishTexts[] = {
     {K::chatGoToMention, "Go to the next mention"},
     {K::chatGoToLatest, "Go to the latest messages"},
     {K::chatFile, "File"},
-    {K::chatEmoji, "Emoji"},
+    {K::chatEmoji, "Emojis"},
     {K::chatSelectMessages, "Select messages"},
     {K::chatEvents, "%1 events"},
     {K::chatUnreadMessages, "Unread messages"},
@@ -515,6 +523,10 @@ const std::pair<L10nKey, const char *> englishTexts[] = {
     {K::chatYesterday, "Yesterday"},
     {K::chatUnknownUser, "User"},
     {K::chatNotParticipating, "You are no longer participating in this chat"},
+    {K::chatPhotoOrVideo, "Photo or video"},
+    {K::chatPoll, "Poll"},
+    {K::chatReportCase, "Report a case"},
+    {K::chatSeenBy, "Seen by %1"},
 };
 
 template <size_t N>

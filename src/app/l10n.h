@@ -176,6 +176,10 @@ enum class L10nKey {
     chatYesterday,
     chatUnknownUser,
     chatNotParticipating,
+    chatPhotoOrVideo,
+    chatPoll,
+    chatReportCase,
+    chatSeenBy,
 };
 
 // Every key, in declaration order.

@@ -156,6 +156,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         };
         const Case cases[] = {
             {"AppAnimatedSwitcher", {{"kind", "scale"}}},
+            {"AppSheet", {{"colors", colors}}},
             {"BarIconButton", {{"colors", colors}, {"label", "Back"}, {"tooltip", "Back"}}},
             {"InfoActionButton", {{"colors", colors}, {"label", "More"}}},
             {"InfoActionRow", {{"colors", colors}, {"buttons", buttons}}},

@@ -9,12 +9,15 @@
 #include "app/settings_store.h"
 #include "client/client.h"
 #include "client/push_rule_evaluator.h"
+#include "pages/chat/attach_menu.h"
 #include "pages/chat/chat_drafts.h"
 #include "pages/chat/chat_read_state.h"
 #include "pages/chat/composer_input.h"
+#include "pages/chat/sheet_layout.h"
 #include "room/event_texts.h"
 #include "room/mention_capture_room.h"
 #include "room/room.h"
+#include "room/room_permissions.h"
 #include "room/timeline.h"
 #include "room/timeline_display.h"
 
@@ -417,7 +420,7 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
                         : !unreadMarkerAtOpen_.isEmpty() ? model_.rowOfEvent(unreadMarkerAtOpen_)
                                                          : -1;
         if (row >= 0) {
-            emit scrollToRowRequested(row);
+            scrollToRowHeld(row);
         }
     }
     initialLoadRunning_ = false;
@@ -511,7 +514,7 @@ void ChatPageController::jumpToNextMention() {
         const int row = model_.rowOfEvent(mention.eventId);
         if (row >= 0) {
             model_.setHighlightedEventId(mention.eventId);
-            emit scrollToRowRequested(row);
+            scrollToRowHeld(row);
             return;
         }
     }
@@ -521,7 +524,7 @@ void ChatPageController::scrollToEventId(const QString &eventId) {
     const int row = model_.rowOfEvent(eventId);
     if (row >= 0) {
         model_.setHighlightedEventId(eventId);
-        emit scrollToRowRequested(row);
+        scrollToRowHeld(row);
         return;
     }
     if (!isValidMatrixId(eventId) || closed_) {
@@ -816,6 +819,61 @@ void ChatPageController::hideEmojiPanel() {
     if (emojiPanelShown_) {
         emojiPanelShown_ = false;
         emit stateChanged();
+    }
+}
+
+QVariantList ChatPageController::attachEntries() const {
+    const std::shared_ptr<Room> shown = room();
+    const bool reportCase =
+        shown && environment_.canReportCase && environment_.canReportCase(*shown);
+    const bool poll =
+        shown && canSendEventType(*shown, QStringLiteral("org.matrix.msc3381.poll.start"));
+    QVariantList entries;
+    for (const AttachMenuEntry &entry : attachMenuEntries(l10n(), reportCase, poll)) {
+        entries.append(QVariantMap{{QStringLiteral("action"), entry.action},
+                                   {QStringLiteral("label"), entry.label},
+                                   {QStringLiteral("icon"), entry.icon}});
+    }
+    return entries;
+}
+
+void ChatPageController::openAttachMenu() {
+    hideEmojiPanel();
+}
+
+QVariantMap ChatPageController::attachMenuGeometry(qreal windowWidth, qreal windowHeight,
+                                                   qreal buttonX, qreal buttonY, qreal buttonWidth,
+                                                   qreal buttonHeight) const {
+    const AttachMenuPlacement placement = attachMenuPlacement(
+        QSizeF(windowWidth, windowHeight), QRectF(buttonX, buttonY, buttonWidth, buttonHeight));
+    return {{QStringLiteral("x"), placement.x},
+            {QStringLiteral("width"), placement.width},
+            {QStringLiteral("bottom"), placement.bottom},
+            {QStringLiteral("maximumHeight"), placement.maximumHeight}};
+}
+
+QVariantMap ChatPageController::sheetGeometry(qreal windowWidth, qreal windowHeight,
+                                              qreal keyboardHeight, bool actionList) const {
+    const QSizeF window(windowWidth, windowHeight);
+    const SheetPlacement placement = actionList ? constrainedSheetPlacement(window)
+                                                : adaptiveSheetPlacement(window, keyboardHeight);
+    return {{QStringLiteral("dialog"), placement.dialog},
+            {QStringLiteral("width"), placement.maximum.width()},
+            {QStringLiteral("height"), placement.maximum.height()}};
+}
+
+void ChatPageController::runAttachAction(const QString &action) {
+    // Only entries the menu offers right now run; a stale or made-up name does nothing.
+    const std::optional<AttachKind> kind = attachKindFromName(action);
+    if (!kind) {
+        return;
+    }
+    const QVariantList offered = attachEntries();
+    const bool shown = std::any_of(offered.begin(), offered.end(), [&](const QVariant &entry) {
+        return entry.toMap().value(QStringLiteral("action")).toString() == action;
+    });
+    if (shown) {
+        emit attachActionRequested(action);
     }
 }
 
@@ -1589,6 +1647,19 @@ void ChatPageController::startReadMarkerHoldGuard() {
             self->scheduleVisibleEventsCheck();
         }
     });
+}
+
+void ChatPageController::scrollToRowHeld(int row) {
+    ++readMarkerHolds_;
+    startReadMarkerHoldGuard();
+    emit scrollToRowRequested(row);
+}
+
+void ChatPageController::scrollSettled() {
+    if (readMarkerHolds_ > 0) {
+        --readMarkerHolds_;
+    }
+    releaseReadMarkerHold();
 }
 
 void ChatPageController::releaseReadMarkerHold() {

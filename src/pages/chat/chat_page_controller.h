@@ -38,6 +38,8 @@ struct ChatPageEnvironment {
     std::optional<bool> publicReadReceipts;
     // Typing notices; none reads the setting.
     std::optional<bool> typingNotifications;
+    // Whether a case may be reported from the room; none offers no "Report a case".
+    std::function<bool(const Room &)> canReportCase;
 };
 
 // The unread counts that the page's two jump buttons show.
@@ -64,6 +66,7 @@ class ChatPageController : public QObject {
     Q_PROPERTY(bool canSend READ canSend NOTIFY roomChanged)
     Q_PROPERTY(bool sendOnEnter READ sendOnEnter CONSTANT)
     Q_PROPERTY(bool emojiPanelShown READ emojiPanelShown NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList attachEntries READ attachEntries NOTIFY roomChanged)
     Q_PROPERTY(bool editing READ editing NOTIFY stateChanged)
     Q_PROPERTY(bool editingMedia READ isEditingMedia NOTIFY stateChanged)
     Q_PROPERTY(QString editPreview READ editPreview NOTIFY stateChanged)
@@ -114,6 +117,8 @@ public:
     const QString &unreadMarkerEventId() const { return unreadMarkerAtOpen_; }
     const QString &localReadMarker() const { return localReadMarker_; }
     QVariantMap strings() const;
+    // The attach menu's entries: {action, label, icon}.
+    QVariantList attachEntries() const;
 
     // Completes when the first timeline load has ended (successfully or not).
     QCoro::Task<void> waitUntilLoaded();
@@ -140,6 +145,19 @@ public:
     // Puts them on the clipboard and ends the selection of events.
     Q_INVOKABLE void copySelectedEvents();
     Q_INVOKABLE void hideEmojiPanel();
+    // The attach menu opens over a hidden emoji panel.
+    Q_INVOKABLE void openAttachMenu();
+    // {x, width, bottom, maximumHeight} of the floating attach menu in window coordinates.
+    Q_INVOKABLE QVariantMap attachMenuGeometry(qreal windowWidth, qreal windowHeight, qreal buttonX,
+                                               qreal buttonY, qreal buttonWidth,
+                                               qreal buttonHeight) const;
+    // Runs a chosen attach entry; the pickers, dialogs and forms behind them listen to
+    // attachActionRequested.
+    Q_INVOKABLE void runAttachAction(const QString &action);
+    // {dialog, width, height}: where a shared sheet of the page goes in a window of this size.
+    // An action list is always a bottom sheet; a view becomes a dialog in the wide layout.
+    Q_INVOKABLE QVariantMap sheetGeometry(qreal windowWidth, qreal windowHeight,
+                                          qreal keyboardHeight, bool actionList) const;
 
     // Escape and back: the topmost thing open closes.
     Q_INVOKABLE bool escape();
@@ -155,6 +173,9 @@ public:
     const QString &unloadableEventId() const { return unloadableEventId_; }
     // Brings the oldest unread mention that is loaded into view.
     Q_INVOKABLE void jumpToNextMention();
+    // The view ends a scroll asked for by scrollToRowRequested (animation done or cut short):
+    // reading, held while items fly past, goes on.
+    Q_INVOKABLE void scrollSettled();
     Q_INVOKABLE void requestHistory();
     Q_INVOKABLE void requestFuture();
     Q_INVOKABLE void toggleFold(const QString &eventId);
@@ -184,6 +205,8 @@ public:
 
 signals:
     void roomChanged();
+    // "report_case", "media", "file" or "poll" was chosen in the attach menu.
+    void attachActionRequested(const QString &action);
     void stateChanged();
     void jumpButtonsChanged();
     // The list should bring the row into view (the unread marker at open, a scrolled-to event).
@@ -241,6 +264,8 @@ private:
     bool isNewerThanLocalMarker(const Event &event) const;
     std::optional<QString> newestEventToMark() const;
     void startReadMarkerHoldGuard();
+    // Asks the view to scroll; the read marker is held until it reports scrollSettled.
+    void scrollToRowHeld(int row);
     void releaseReadMarkerHold();
     bool reachesLiveEnd() const;
 

@@ -5,6 +5,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace zv {
 
 QString fullyReadEventId(const Room &room) {
@@ -38,6 +40,38 @@ bool lastEventIsUnreadForMe(const Room &room) {
     }
     const qint64 receiptTime = global.latest ? global.latest->ts : 0;
     return receiptTime < last.originServerTs.toMSecsSinceEpoch();
+}
+
+QList<EventReceipt> eventReceipts(const Room &room, const QString &eventId,
+                                  const QString &ownUserId) {
+    QList<EventReceipt> found;
+    const auto listed = [&found](const QString &userId) {
+        return std::any_of(found.cbegin(), found.cend(),
+                           [&userId](const EventReceipt &r) { return r.userId == userId; });
+    };
+    const ReceiptsOfThread &global = room.receiptState.global;
+    for (auto it = global.others.cbegin(); it != global.others.cend(); ++it) {
+        if (it->eventId == eventId) {
+            found.append({it.key(), it->ts});
+        }
+    }
+    const std::optional<ReceiptsOfThread> &mainThread = room.receiptState.mainThread;
+    const std::optional<ReceiptData> own = global.latest ? global.latest
+                                           : mainThread  ? mainThread->latest
+                                                         : std::nullopt;
+    if (own && own->eventId == eventId && !listed(ownUserId)) {
+        found.append({ownUserId, own->ts});
+    }
+    if (mainThread) {
+        for (auto it = mainThread->others.cbegin(); it != mainThread->others.cend(); ++it) {
+            const QString userId =
+                it.key().isEmpty() ? QStringLiteral("@unknown:unknown") : it.key();
+            if (it->eventId == eventId && !listed(userId)) {
+                found.append({userId, it->ts});
+            }
+        }
+    }
+    return found;
 }
 
 bool hasActiveCallMembership(const Room &room, const Client *client) {

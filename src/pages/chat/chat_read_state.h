@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace zv {
@@ -11,6 +12,16 @@ class Room;
 QString fullyReadEventId(const Room &room);
 // The room's last event is something the own user has not read yet.
 bool lastEventIsUnreadForMe(const Room &room);
+struct EventReceipt {
+    QString userId;
+    // Milliseconds since 1970.
+    qint64 ts = 0;
+};
+
+// Who has read up to the event: the others' receipts of the whole room, the own latest
+// receipt, then main-thread receipts of users not listed yet.
+QList<EventReceipt> eventReceipts(const Room &room, const QString &eventId,
+                                  const QString &ownUserId);
 // Someone other than this device takes part in a call of the room.
 bool hasActiveCallMembership(const Room &room, const Client *client);
 

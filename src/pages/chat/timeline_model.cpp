@@ -1,6 +1,8 @@
 #include "pages/chat/timeline_model.h"
 
 #include "app/l10n.h"
+#include "client/client.h"
+#include "pages/chat/chat_read_state.h"
 #include "pages/chat/date_separator_label.h"
 #include "room/event_texts.h"
 #include "room/room.h"
@@ -13,6 +15,10 @@ namespace zv {
 namespace {
 
 const QString encryptedType = QStringLiteral("m.room.encrypted");
+// Undisplayable loaded events beyond the oldest message that stop history loading by itself.
+constexpr qsizetype historyLookahead = 50;
+// Readers named in the row under the newest item; the rest are counted.
+constexpr qsizetype maxSeenByNames = 3;
 
 bool collapsible(const Event &event) {
     return isCollapsibleEvent(event) && event.type != encryptedType;
@@ -98,6 +104,7 @@ void TimelineModel::clear() {
     endResetModel();
     emit countChanged();
     emit pagingChanged();
+    refreshBottomRow();
 }
 
 void TimelineModel::reset(std::shared_ptr<Timeline> timeline, const VisibleEventsIndex &display,
@@ -203,6 +210,28 @@ void TimelineModel::reset(std::shared_ptr<Timeline> timeline, const VisibleEvent
         }
     }
     timeline_ = std::move(timeline);
+    ownUserId_ = ownUserId;
+    Client *client = timeline_ && timeline_->room ? timeline_->room->client : nullptr;
+    if (client != syncSource_) {
+        syncSource_ = client;
+        syncSubscription_ =
+            client ? client->onSync.listen(this, [this](const SyncUpdate &) { refreshBottomRow(); })
+                   : Subscription();
+    }
+    loadsHistoryByItself_ = true;
+    if (timeline_) {
+        // Loading on its own stops once enough undisplayable events lie beyond the oldest
+        // message, so a room of pure state noise does not page without end.
+        const QList<Event> &loaded = timeline_->chunk.events;
+        qsizetype oldestShown = -1;
+        for (qsizetype i = loaded.size() - 1; i >= 0; --i) {
+            if (!collapsible(loaded[i]) && display.eventIndex.contains(loaded[i].eventId)) {
+                oldestShown = i;
+                break;
+            }
+        }
+        loadsHistoryByItself_ = oldestShown > loaded.size() - historyLookahead;
+    }
     if (prefix < 0) {
         beginResetModel();
         rows_ = std::move(rows);
@@ -233,6 +262,67 @@ void TimelineModel::reset(std::shared_ptr<Timeline> timeline, const VisibleEvent
     }
     emit countChanged();
     emit pagingChanged();
+    refreshBottomRow();
+}
+
+void TimelineModel::refreshBottomRow() {
+    QString seenBy;
+    QString typing;
+    Room *room = timeline_ ? timeline_->room : nullptr;
+    if (room && timeline_->allowNewEvents) {
+        const L10n &strings =
+            thai_ ? static_cast<const L10n &>(L10nTh::instance()) : L10nEn::instance();
+        const PickLocalizations localizations(thai_);
+        if (!rows_.isEmpty()) {
+            QStringList names;
+            for (const EventReceipt &receipt :
+                 eventReceipts(*room, rows_.first().eventId, ownUserId_)) {
+                if (receipt.userId != ownUserId_) {
+                    names.append(
+                        displayName(room->memberOrPlaceholder(receipt.userId), localizations));
+                }
+            }
+            if (names.size() > maxSeenByNames) {
+                const qsizetype more = names.size() - maxSeenByNames;
+                names = names.mid(0, maxSeenByNames);
+                names.append(QStringLiteral("+%1").arg(more));
+            }
+            if (!names.isEmpty()) {
+                seenBy = strings.text(L10nKey::chatSeenBy, {names.join(QStringLiteral(", "))});
+            }
+        }
+        QList<RoomMember> typists;
+        const QJsonValue ids = room->ephemerals.value(QStringLiteral("m.typing"))
+                                   .content.value(QStringLiteral("user_ids"));
+        for (const QJsonValue &id : ids.toArray()) {
+            if (!id.isString()) {
+                continue;
+            }
+            RoomMember member = room->memberOrPlaceholder(id.toString());
+            const QString userId =
+                member.userId().isEmpty() ? QStringLiteral("@unknown:unknown") : member.userId();
+            if (userId != ownUserId_) {
+                typists.append(member);
+            }
+        }
+        if (typists.size() == 1) {
+            typing = strings.text(L10nKey::chatListOneTyping,
+                                  {displayName(typists.first(), localizations)});
+        } else if (typists.size() == 2) {
+            typing = strings.text(L10nKey::chatListTwoTyping,
+                                  {displayName(typists.first(), localizations),
+                                   displayName(typists.at(1), localizations)});
+        } else if (typists.size() > 2) {
+            typing = strings.text(
+                L10nKey::chatListManyTyping,
+                {displayName(typists.first(), localizations), QString::number(typists.size() - 1)});
+        }
+    }
+    if (seenBy != seenByText_ || typing != typingText_) {
+        seenByText_ = seenBy;
+        typingText_ = typing;
+        emit bottomRowChanged();
+    }
 }
 
 int TimelineModel::rowCount(const QModelIndex &parent) const {
@@ -351,6 +441,10 @@ QVariantMap TimelineModel::get(int row) const {
         map.insert(QString::fromLatin1(it.value()), data(index(row), it.key()));
     }
     return map;
+}
+
+bool TimelineModel::loadsHistoryByItself() const {
+    return timeline_ && loadsHistoryByItself_ && canRequestHistory() && !requestingHistory();
 }
 
 bool TimelineModel::canRequestHistory() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/cached_stream_controller.h"
 #include "pages/chat/visible_events_index.h"
 
 #include <QAbstractListModel>
@@ -24,6 +25,9 @@ class TimelineModel : public QAbstractListModel {
     Q_PROPERTY(bool requestingHistory READ requestingHistory NOTIFY pagingChanged)
     Q_PROPERTY(bool atLiveEnd READ atLiveEnd NOTIFY pagingChanged)
     Q_PROPERTY(bool requestingFuture READ requestingFuture NOTIFY pagingChanged)
+    // Under the newest item: who has read it, and who is typing ("" when nobody).
+    Q_PROPERTY(QString seenByText READ seenByText NOTIFY bottomRowChanged)
+    Q_PROPERTY(QString typingText READ typingText NOTIFY bottomRowChanged)
 
 public:
     enum Role {
@@ -85,9 +89,17 @@ public:
     Q_INVOKABLE QVariantMap get(int row) const;
 
     bool canRequestHistory() const;
+    // Reaching the top loads older events without a press: fewer than 49 loaded events lie
+    // beyond the oldest one shown as a message.
+    Q_INVOKABLE bool loadsHistoryByItself() const;
     bool requestingHistory() const;
     bool atLiveEnd() const;
     bool requestingFuture() const;
+
+    const QString &seenByText() const { return seenByText_; }
+    const QString &typingText() const { return typingText_; }
+    // Reads the room's receipts and typing users again (done on every sync of the client).
+    void refreshBottomRow();
 
     // The language of the state sentences and date labels.
     void setThai(bool thai) { thai_ = thai; }
@@ -124,6 +136,7 @@ public:
 signals:
     void countChanged();
     void pagingChanged();
+    void bottomRowChanged();
 
 private:
     void emitRoleChanged(int role);
@@ -134,6 +147,12 @@ private:
     QString highlightedEventId_;
     QString arrivingKey_;
     bool thai_ = false;
+    bool loadsHistoryByItself_ = true;
+    QString ownUserId_;
+    QString seenByText_;
+    QString typingText_;
+    const void *syncSource_ = nullptr;
+    Subscription syncSubscription_;
 };
 
 } // namespace zv

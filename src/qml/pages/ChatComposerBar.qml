@@ -118,12 +118,22 @@ ColumnLayout {
         spacing: 6
 
         ToolButton {
+            id: attachButton
             objectName: "composer_attach_button"
             implicitWidth: 44
             implicitHeight: 44
             text: "📎"
             ToolTip.visible: hovered
             ToolTip.text: bar.strings.file || ""
+            onClicked: {
+                if (attachMenu.opened) {
+                    attachMenu.close()
+                    return
+                }
+                if (bar.controller)
+                    bar.controller.openAttachMenu()
+                attachMenu.open()
+            }
         }
 
         ScrollView {
@@ -158,7 +168,8 @@ ColumnLayout {
             objectName: "composer_emoji_button"
             implicitWidth: 44
             implicitHeight: 44
-            text: "☺"
+            // A keyboard while the panel covers the keyboard's place in the narrow layout.
+            text: !bar.wide && bar.controller && bar.controller.emojiPanelShown ? "⌨" : "☺"
             ToolTip.visible: hovered
             ToolTip.text: bar.strings.emoji || ""
             onClicked: bar.controller.toggleEmojiPanel()
@@ -175,6 +186,60 @@ ColumnLayout {
             onClicked: {
                 bar.controller.send()
                 bar.focusField()
+            }
+        }
+    }
+
+    // The attach menu floats above the attach button in the window's overlay.
+    Popup {
+        id: attachMenu
+        objectName: "composer_attach_menu"
+        parent: Overlay.overlay
+        readonly property var entries: bar.controller ? bar.controller.attachEntries : []
+        property var geometry: ({x: 8, width: 248, bottom: 0, maximumHeight: 0})
+        padding: 0
+        focus: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        x: geometry.x
+        width: geometry.width
+        height: Math.min(entries.length * 44 + 2, geometry.maximumHeight)
+        y: geometry.bottom - height
+        transformOrigin: Item.BottomLeft
+        onAboutToShow: {
+            const window = Overlay.overlay
+            const origin = attachButton.mapToItem(window, 0, 0)
+            geometry = bar.controller
+                    ? bar.controller.attachMenuGeometry(window.width, window.height, origin.x,
+                                                        origin.y, attachButton.width,
+                                                        attachButton.height)
+                    : geometry
+        }
+        exit: Transition {
+            NumberAnimation { property: "scale"; from: 1; to: 0.8; duration: 150 }
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 150 }
+        }
+        background: Rectangle {
+            radius: 16
+            color: bar.colors.background || "white"
+            border.width: 1
+            border.color: bar.colors.outline || "#D0D0D0"
+        }
+        contentItem: ListView {
+            clip: true
+            interactive: contentHeight > height
+            model: attachMenu.entries
+            delegate: ItemDelegate {
+                required property var modelData
+                objectName: "composer_attach_" + modelData.action
+                width: ListView.view.width
+                height: 44
+                text: modelData.label
+                onClicked: {
+                    const action = modelData.action
+                    attachMenu.close()
+                    if (bar.controller)
+                        bar.controller.runAttachAction(action)
+                }
             }
         }
     }

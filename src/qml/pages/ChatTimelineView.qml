@@ -48,13 +48,18 @@ ListView {
         controller.reportVisibleRows(visible)
     }
 
+    function loadHistory() {
+        if (controller)
+            controller.requestHistory()
+    }
+
     function refreshPosition() {
         if (!controller)
             return
         controller.scrolled(atYEnd)
         Qt.callLater(reportVisibleRows)
-        if (rows && rows.canRequestHistory && !rows.requestingHistory && atYBeginning && count > 0)
-            controller.requestHistory()
+        if (rows && atYBeginning && count > 0 && rows.loadsHistoryByItself())
+            Qt.callLater(loadHistory)
     }
 
     onContentYChanged: refreshPosition()
@@ -64,18 +69,85 @@ ListView {
     Connections {
         target: list.controller
         function onScrollToRowRequested(row) {
+            // A scroll still running is cut short; it settles first (onRunningChanged).
+            scrollAnimation.stop()
+            list.heldScrolls += 1
+            const from = list.contentY
             list.positionViewAtIndex(row, ListView.Center)
-            Qt.callLater(list.reportVisibleRows)
+            const to = list.contentY
+            if (Math.abs(to - from) < 1) {
+                list.settleScrolls()
+                return
+            }
+            list.contentY = from
+            scrollAnimation.to = to
+            scrollAnimation.start()
         }
     }
 
-    // The newest end, at the bottom: newer events not loaded yet.
+    // Scrolls asked for by the page hold the read marker until they end, so rows flying past
+    // are not counted as read.
+    property int heldScrolls: 0
+
+    function settleScrolls() {
+        const held = heldScrolls
+        heldScrolls = 0
+        for (let i = 0; i < held; ++i) {
+            if (controller)
+                controller.scrollSettled()
+        }
+        Qt.callLater(reportVisibleRows)
+    }
+
+    NumberAnimation {
+        id: scrollAnimation
+        target: list
+        property: "contentY"
+        duration: 250
+        easing.type: Easing.OutCubic
+        onRunningChanged: {
+            if (!running)
+                list.settleScrolls()
+        }
+    }
+
+    // The newest end, at the bottom: who has read the newest item and who is typing, or
+    // newer events not loaded yet.
     header: Item {
+        readonly property bool live: list.rows ? list.rows.atLiveEnd : true
         width: list.width
-        height: list.rows && !list.rows.atLiveEnd ? 40 : 0
-        visible: height > 0
+        height: live ? liveRow.implicitHeight : 40
+        Column {
+            id: liveRow
+            visible: parent.live
+            width: parent.width
+            Label {
+                objectName: "seen_by_row"
+                width: parent.width
+                visible: text.length > 0
+                horizontalAlignment: Text.AlignRight
+                rightPadding: 12
+                font.pixelSize: 12
+                elide: Text.ElideRight
+                color: list.colors.textSecondary || "gray"
+                text: list.rows ? list.rows.seenByText : ""
+            }
+            Label {
+                objectName: "typing_row"
+                width: Math.min(parent.width, 760)
+                visible: text.length > 0
+                leftPadding: 12
+                font.pixelSize: 12
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+                color: list.colors.textSecondary || "gray"
+                text: list.rows ? list.rows.typingText : ""
+            }
+        }
         Button {
             anchors.centerIn: parent
+            visible: !parent.live
             flat: true
             enabled: list.rows ? !list.rows.requestingFuture : false
             text: (list.strings.loadMore || "") + " ↓"

@@ -49,6 +49,11 @@ protected:
     // Opens the page and waits for its first timeline load.
     ChatPageController &openPage(const QString &roomId, const QString &eventId = {}) {
         page = std::make_unique<ChatPageController>(pageEnvironment(), roomId, eventId);
+        // Stands in for the list view: every scroll it is asked for ends at once.
+        ChatPageController *opened = page.get();
+        QObject::connect(
+            opened, &ChatPageController::scrollToRowRequested, opened,
+            [opened] { opened->scrollSettled(); }, Qt::QueuedConnection);
         await(page->waitUntilLoaded());
         QCoreApplication::processEvents();
         return *page;

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace zv::testing {
@@ -228,6 +229,10 @@ TEST_F(ChatPageReadMarkerTest, OpensAtTheMarkerAndMarksReadOnceWhenTheNewestIsSe
 
     page->reportVisibleRows({page->model().rowOfEvent(unreadIds.first())});
     settleBriefly();
+    EXPECT_TRUE(readMarkers().isEmpty()) << "rows passing during the scroll are not read";
+    page->scrollSettled();
+    page->reportVisibleRows({page->model().rowOfEvent(unreadIds.first())});
+    settleBriefly();
     ASSERT_TRUE(settle([&] { return readMarkers().size() == 1; }));
     EXPECT_EQ(readMarkers().first().json().value(QStringLiteral("m.fully_read")).toString(),
               unreadIds.first());
@@ -242,6 +247,144 @@ TEST_F(ChatPageReadMarkerTest, OpensAtTheMarkerAndMarksReadOnceWhenTheNewestIsSe
     settleBriefly();
     EXPECT_EQ(readMarkers().size(), 2) << "the same event is not sent twice";
     EXPECT_EQ(page->unreadBelowCount(), 0);
+}
+
+TEST_F(ChatPageReadMarkerTest, AScrollThatNeverEndsHoldsReadingForTenSecondsAtMost) {
+    buildUnreadRoom();
+    page = std::make_unique<ChatPageController>(pageEnvironment(), roomId);
+    int scrolls = 0;
+    QObject::connect(page.get(), &ChatPageController::scrollToRowRequested, [&] { ++scrolls; });
+    await(page->waitUntilLoaded());
+    settleBriefly();
+    ASSERT_EQ(scrolls, 1);
+
+    page->reportVisibleRows({0});
+    settleBriefly();
+    clock->advance(std::chrono::milliseconds(9'900));
+    page->reportVisibleRows({0});
+    settleBriefly();
+    EXPECT_TRUE(readMarkers().isEmpty()) << "held while the view has not ended its scroll";
+
+    clock->advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(settle([&] { return readMarkers().size() == 1; }))
+        << "the guard lets reading go on";
+    EXPECT_EQ(readMarkers().first().json().value(QStringLiteral("m.fully_read")).toString(),
+              unreadIds.last());
+}
+
+TEST_F(ChatPageTimelineTest, LoadsHistoryByItselfUnlessFortyNineEventsLieBeyondTheOldestMessage) {
+    struct Case {
+        int joinsBeyond;
+        bool loadsByItself;
+    };
+    const Case cases[] = {{0, true}, {46, true}, {47, false}, {70, false}};
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.joinsBeyond);
+        const QString id = QStringLiteral("!paging%1:localhost").arg(n++);
+        RoomSyncBuilder &room = sync.joined(id);
+        room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
+            .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+            .limited();
+        room.timelineState(QStringLiteral("m.room.member"), sync.ownUserId(),
+                           QJsonObject{{QStringLiteral("membership"), QStringLiteral("join")}});
+        room.timelineState(QStringLiteral("m.room.member"), bob,
+                           QJsonObject{{QStringLiteral("membership"), QStringLiteral("join")}},
+                           bob);
+        for (int i = 0; i < c.joinsBeyond; ++i) {
+            const QString user = QStringLiteral("@u%1:localhost").arg(i);
+            room.timelineState(QStringLiteral("m.room.member"), user,
+                               QJsonObject{{QStringLiteral("membership"), QStringLiteral("join")}},
+                               user);
+        }
+        room.message(bob, QStringLiteral("the only message"));
+        sync.applyTo(*client);
+        openPage(id);
+        ASSERT_TRUE(page->model().canRequestHistory());
+        // The rest of the stored events, as pressing "Load more…" would bring them.
+        const qsizetype stored = c.joinsBeyond + 3;
+        for (int i = 0; i < 4 && page->timeline()->chunk.events.size() < stored; ++i) {
+            page->requestHistory();
+            ASSERT_TRUE(settle([&] { return !page->timeline()->isRequestingHistory; }));
+        }
+        ASSERT_EQ(page->timeline()->chunk.events.size(), stored)
+            << "events beyond the message: joins + 2";
+        EXPECT_EQ(page->model().loadsHistoryByItself(), c.loadsByItself);
+        closePage();
+    }
+}
+
+TEST_F(ChatPageTimelineTest, NamesWhoReadTheNewestMessageAndWhoIsTyping) {
+    const QString own = sync.ownUserId();
+    const auto user = [](const char *name) {
+        return QStringLiteral("@%1:localhost").arg(QLatin1String(name));
+    };
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.member(own, QStringLiteral("join"), QStringLiteral("Alice"));
+    for (const char *name : {"bob", "carol", "dave", "erin", "frank"}) {
+        QString display = QString::fromLatin1(name);
+        display[0] = display[0].toUpper();
+        room.member(user(name), QStringLiteral("join"), display);
+    }
+    room.message(user("bob"), QStringLiteral("one"));
+    room.message(own, QStringLiteral("two"));
+    const QString newest = room.lastEventId();
+    sync.applyTo(*client);
+    openPage(roomId);
+    const TimelineModel &model = page->model();
+    EXPECT_EQ(model.seenByText(), QString());
+    EXPECT_EQ(model.typingText(), QString());
+
+    struct Step {
+        const char *what;
+        std::function<void(RoomSyncBuilder &)> apply;
+        QString seenBy;
+        QString typing;
+    };
+    const Step steps[] = {
+        {"two read it, and the own receipt is not named",
+         [&](RoomSyncBuilder &r) {
+             r.receipt(newest, user("bob")).receipt(newest, user("carol")).receipt(newest, own);
+         },
+         QStringLiteral("Seen by Bob, Carol"), QString()},
+        {"the own user typing is not named",
+         [&](RoomSyncBuilder &r) {
+             r.typing({user("bob"), own});
+         },
+         QStringLiteral("Seen by Bob, Carol"), QStringLiteral("Bob is typing…")},
+        {"two typing",
+         [&](RoomSyncBuilder &r) {
+             r.typing({user("carol"), user("bob")});
+         },
+         QStringLiteral("Seen by Bob, Carol"), QStringLiteral("Carol and Bob are typing…")},
+        {"three others typing",
+         [&](RoomSyncBuilder &r) {
+             r.typing({user("dave"), user("carol"), user("bob"), own});
+         },
+         QStringLiteral("Seen by Bob, Carol"), QStringLiteral("Dave and 2 others are typing…")},
+        {"five readers: three named, the rest counted",
+         [&](RoomSyncBuilder &r) {
+             r.receipt(newest, user("dave"))
+                 .receipt(newest, user("erin"))
+                 .receipt(newest, user("frank"));
+         },
+         QStringLiteral("Seen by Bob, Carol, Dave, +2"),
+         QStringLiteral("Dave and 2 others are typing…")},
+        {"a newer message nobody read yet, typing ended",
+         [&](RoomSyncBuilder &r) {
+             r.message(user("bob"), QStringLiteral("three"));
+             r.typing({});
+         },
+         QString(), QString()},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.apply(sync.joined(roomId));
+        sync.applyTo(*client);
+        settleBriefly();
+        EXPECT_EQ(model.seenByText(), step.seenBy);
+        EXPECT_EQ(model.typingText(), step.typing);
+    }
 }
 
 TEST_F(ChatPageReadMarkerTest, SendsPublicReceiptByDefault) {

@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls
+
+// A sheet of the app: a bottom sheet that slides up from below the window, or, when the
+// placement says so (the wide layout), a rounded dialog in the middle. The placement
+// ({dialog, width, height}, the largest size the content may take) comes from the page
+// controller's sheetGeometry.
+Popup {
+    id: sheet
+
+    property var colors: ({})
+    property var placement: ({dialog: false, width: 512, height: 600})
+    property bool animationsDisabled: false
+    property bool dismissible: true
+    // The content's own height; the sheet never grows past the placement's height.
+    property real contentHeightWanted: implicitContentHeight
+    readonly property bool dialog: placement.dialog === true
+    readonly property int duration: animationsDisabled ? 0 : 240
+    readonly property real windowWidth: parent ? parent.width : 0
+    readonly property real windowHeight: parent ? parent.height : 0
+
+    parent: Overlay.overlay
+    modal: true
+    padding: 0
+    clip: true
+    closePolicy: dismissible ? (Popup.CloseOnEscape | Popup.CloseOnPressOutside) : Popup.NoAutoClose
+    width: Math.min(placement.width, windowWidth)
+    height: Math.min(placement.height, contentHeightWanted)
+    x: (windowWidth - width) / 2
+    y: dialog ? (windowHeight - height) / 2 : windowHeight - height
+
+    background: Rectangle {
+        radius: sheet.dialog ? 18 : 16
+        color: sheet.colors.background || "white"
+    }
+
+    enter: Transition {
+        NumberAnimation {
+            property: sheet.dialog ? "opacity" : "y"
+            from: sheet.dialog ? 0 : sheet.windowHeight
+            to: sheet.dialog ? 1 : sheet.windowHeight - sheet.height
+            duration: sheet.duration
+            easing.type: Easing.Bezier
+            easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1.0, 1.0]
+        }
+    }
+    exit: Transition {
+        NumberAnimation {
+            property: sheet.dialog ? "opacity" : "y"
+            to: sheet.dialog ? 0 : sheet.windowHeight
+            duration: sheet.duration
+            easing.type: Easing.Bezier
+            easing.bezierCurve: [0.55, 0.055, 0.675, 0.19, 1.0, 1.0]
+        }
+    }
+}

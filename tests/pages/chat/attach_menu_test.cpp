@@ -1,0 +1,127 @@
+#include "app/l10n.h"
+#include "pages/chat/attach_menu.h"
+#include "pages/chat/chat_page_test_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+QStringList labels(const QList<AttachMenuEntry> &entries) {
+    QStringList shown;
+    for (const AttachMenuEntry &entry : entries) {
+        shown.append(entry.label);
+    }
+    return shown;
+}
+
+TEST(AttachMenuTest, EntriesFollowWhatTheRoomAllows) {
+    struct Case {
+        bool thai;
+        bool canReportCase;
+        bool canSendPoll;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {false, false, false, {"Photo or video", "File"}},
+        {false, false, true, {"Photo or video", "File", "Poll"}},
+        {false, true, false, {"Report a case", "Photo or video", "File"}},
+        {false, true, true, {"Report a case", "Photo or video", "File", "Poll"}},
+        {true, true, true, {"แจ้งเคส", "รูปหรือวิดีโอ", "ไฟล์", "โพล"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected.join(", ").toStdString());
+        const L10n &texts =
+            c.thai ? static_cast<const L10n &>(L10nTh::instance()) : L10nEn::instance();
+        const QList<AttachMenuEntry> entries =
+            attachMenuEntries(texts, c.canReportCase, c.canSendPoll);
+        EXPECT_EQ(labels(entries), c.expected);
+        for (const AttachMenuEntry &entry : entries) {
+            EXPECT_EQ(attachKindFromName(entry.action), entry.kind);
+        }
+    }
+}
+
+TEST(AttachMenuTest, MenuStaysInsideTheWindowAboveTheButton) {
+    struct Case {
+        QSizeF window;
+        QRectF button;
+        AttachMenuPlacement expected;
+    };
+    const Case cases[] = {
+        {{800, 600}, {20, 540, 44, 44}, {20, 248, 532, 524}},
+        // Narrower than 264: the full width less 16, from 8.
+        {{200, 600}, {20, 540, 44, 44}, {8, 184, 532, 524}},
+        // A button near the right edge pulls the menu back inside.
+        {{800, 600}, {700, 540, 44, 44}, {544, 248, 532, 524}},
+        // No room above the button: no height rather than a negative one.
+        {{800, 600}, {20, 10, 44, 44}, {20, 248, 2, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button.left());
+        const AttachMenuPlacement placement = attachMenuPlacement(c.window, c.button);
+        EXPECT_EQ(placement.x, c.expected.x);
+        EXPECT_EQ(placement.width, c.expected.width);
+        EXPECT_EQ(placement.bottom, c.expected.bottom);
+        EXPECT_EQ(placement.maximumHeight, c.expected.maximumHeight);
+    }
+}
+
+class ChatPageAttachTest : public ChatPageFixture {};
+
+TEST_F(ChatPageAttachTest, OnlyOfferedEntriesRunAndOpeningHidesTheEmojiPanel) {
+    const QString roomId = QStringLiteral("!attach:localhost");
+    // Someone else created the room, so the user holds only the level the room gives.
+    const QString bob = QStringLiteral("@bob:localhost");
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    homeserver.createRoom(bob, {sync.ownUserId()}, {}, roomId);
+    ASSERT_TRUE(settle([&] { return client->getRoomById(roomId) != nullptr; }));
+    settleBriefly();
+    // Polls need more than the user's power level.
+    sync.joined(roomId)
+        .member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
+        .state(QStringLiteral("m.room.power_levels"), QString(),
+               QJsonObject{{"users", QJsonObject{{sync.ownUserId(), 0}}},
+                           {"users_default", 0},
+                           {"events_default", 0},
+                           {"events", QJsonObject{{"org.matrix.msc3381.poll.start", 50}}}});
+    sync.applyTo(*client);
+
+    ChatPageEnvironment environment = pageEnvironment();
+    environment.canReportCase = [](const Room &) { return true; };
+    page = std::make_unique<ChatPageController>(environment, roomId);
+    await(page->waitUntilLoaded());
+
+    QStringList actions;
+    for (const QVariant &entry : page->attachEntries()) {
+        actions.append(entry.toMap().value(QStringLiteral("action")).toString());
+    }
+    EXPECT_EQ(actions, (QStringList{"report_case", "media", "file"}));
+
+    QStringList requested;
+    QObject::connect(page.get(), &ChatPageController::attachActionRequested,
+                     [&](const QString &action) { requested.append(action); });
+    page->runAttachAction(QStringLiteral("poll"));
+    page->runAttachAction(QStringLiteral("camera"));
+    page->runAttachAction(QStringLiteral("file"));
+    EXPECT_EQ(requested, QStringList{QStringLiteral("file")});
+
+    // Shared sheets: a view is a dialog when wide, else a bottom sheet over the keyboard;
+    // an action list is a bottom sheet.
+    const QVariantMap wide = page->sheetGeometry(900, 1000, 0, false);
+    EXPECT_TRUE(wide.value("dialog").toBool());
+    EXPECT_EQ(wide.value("width").toReal(), 480);
+    EXPECT_EQ(wide.value("height").toReal(), 720);
+    const QVariantMap narrow = page->sheetGeometry(800, 1000, 300, false);
+    EXPECT_FALSE(narrow.value("dialog").toBool());
+    EXPECT_EQ(narrow.value("height").toReal(), 900);
+    EXPECT_EQ(page->sheetGeometry(800, 500, 0, true).value("height").toReal(), 468);
+
+    page->toggleEmojiPanel();
+    ASSERT_TRUE(page->emojiPanelShown());
+    page->openAttachMenu();
+    EXPECT_FALSE(page->emojiPanelShown());
+}
+
+} // namespace
+} // namespace zv::testing
