@@ -37,7 +37,7 @@ TEST(MessageItemKindTest, FixtureTimelineGivesTheKindOfEveryEvent) {
         QString file;
         K kind;
     };
-    const QList<Case> fromSpec{
+    const QList<Case> fromMatrixExamples{
         {"m.room.message$m.text.yaml", K::bubble},
         {"m.room.message$m.emote.yaml", K::bubble},
         {"m.room.message$m.notice.yaml", K::bubble},
@@ -77,7 +77,7 @@ TEST(MessageItemKindTest, FixtureTimelineGivesTheKindOfEveryEvent) {
         {"m.room.server_acl.yaml", K::infoRow},
     };
     int checked = 0;
-    for (const Case &c : fromSpec) {
+    for (const Case &c : fromMatrixExamples) {
         SCOPED_TRACE(c.file.toStdString());
         EXPECT_EQ(messageItemKind(exampleEvent(c.file)), c.kind);
         ++checked;
