@@ -1,9 +1,10 @@
 #include "message_view/formatted_message_renderer.h"
 
 #include "api/matrix_permalink.h"
-#include "message_view/gumbo_tree.h"
 #include "message_view/link_detection.h"
 #include "message_view/mxc_media.h"
+#include "room/gumbo_tree.h"
+#include "room/html_escape.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -34,24 +35,13 @@ QColor withAlpha(QColor color, int alpha) {
 }
 
 // Escapes the markup characters and keeps line feeds and runs of spaces as written.
-QString escapeText(const QString &text) {
+QString escapeText(const QString &raw) {
+    const QString text = htmlAttributeEscape(raw);
     QString result;
     result.reserve(text.size() + 16);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         switch (c.unicode()) {
-        case '&':
-            result += QLatin1String("&amp;");
-            break;
-        case '<':
-            result += QLatin1String("&lt;");
-            break;
-        case '>':
-            result += QLatin1String("&gt;");
-            break;
-        case '"':
-            result += QLatin1String("&quot;");
-            break;
         case '\n':
             result += QLatin1String("<br>");
             break;

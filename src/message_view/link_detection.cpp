@@ -2,8 +2,8 @@
 
 #include "api/matrix_permalink.h"
 #include "client/client.h"
-#include "message_view/gumbo_tree.h"
 #include "room/event_texts.h"
+#include "room/gumbo_tree.h"
 
 #include <QRegularExpression>
 

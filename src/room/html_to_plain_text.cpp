@@ -1,6 +1,7 @@
 #include "room/html_to_plain_text.h"
 
 #include "api/matrix_permalink.h"
+#include "room/gumbo_tree.h"
 #include "room/html_escape.h"
 
 #include <QRegularExpression>
@@ -27,77 +28,13 @@ const QChar spoilerBlock(0x2588);
 // nested tens of thousands of levels deep cannot exhaust the stack.
 constexpr int maxStructuredDepth = 256;
 
-bool isElement(const GumboNode *node) {
-    return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
-}
-
-bool isText(const GumboNode *node) {
-    return node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE ||
-           node->type == GUMBO_NODE_CDATA;
-}
-
-const GumboVector *childrenOf(const GumboNode *node) {
-    if (isElement(node)) {
-        return &node->v.element.children;
-    }
-    if (node->type == GUMBO_NODE_DOCUMENT) {
-        return &node->v.document.children;
-    }
-    return nullptr;
-}
-
-template <typename Visit>
-void forEachChild(const GumboNode *node, Visit visit) {
-    if (const GumboVector *children = childrenOf(node)) {
-        for (unsigned int i = 0; i < children->length; ++i) {
-            visit(static_cast<const GumboNode *>(children->data[i]));
-        }
-    }
-}
-
-// Lower-cased element name; "" for anything that is not an element.
-QString tagName(const GumboNode *node) {
-    if (!isElement(node)) {
-        return {};
-    }
-    const GumboElement &element = node->v.element;
-    if (element.tag != GUMBO_TAG_UNKNOWN) {
-        return QString::fromUtf8(gumbo_normalized_tagname(element.tag));
-    }
-    GumboStringPiece name = element.original_tag;
-    gumbo_tag_from_original_text(&name);
-    return QString::fromUtf8(name.data, qsizetype(name.length)).toLower();
-}
-
-std::optional<QString> attribute(const GumboNode *node, const char *name) {
-    if (!isElement(node)) {
-        return std::nullopt;
-    }
-    const GumboAttribute *found = gumbo_get_attribute(&node->v.element.attributes, name);
-    if (!found) {
-        return std::nullopt;
-    }
-    return QString::fromUtf8(found->value);
-}
-
-QString textContent(const GumboNode *root) {
-    QString result;
-    std::vector<const GumboNode *> pending{root};
-    while (!pending.empty()) {
-        const GumboNode *node = pending.back();
-        pending.pop_back();
-        if (isText(node)) {
-            result += QString::fromUtf8(node->v.text.text);
-            continue;
-        }
-        if (const GumboVector *children = childrenOf(node)) {
-            for (unsigned int i = children->length; i > 0; --i) {
-                pending.push_back(static_cast<const GumboNode *>(children->data[i - 1]));
-            }
-        }
-    }
-    return result;
-}
+using gumbo::attribute;
+using gumbo::childrenOf;
+using gumbo::forEachChild;
+using gumbo::isElement;
+using gumbo::isText;
+using gumbo::tagName;
+using gumbo::textContent;
 
 bool isVoidElement(const QString &name) {
     static const QStringList voidElements{

@@ -1,4 +1,4 @@
-#include "message_view/gumbo_tree.h"
+#include "room/gumbo_tree.h"
 
 #include <vector>
 
