@@ -1,6 +1,8 @@
 #pragma once
 
 #include "api/logger.h"
+#include "api/network_http_client.h"
+#include "client/client.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <sys/resource.h>
 
 namespace zv::bench {
@@ -18,6 +21,13 @@ inline double peakMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+// The benchmarks' client over the given store, with a real HTTP stack and no server.
+inline std::unique_ptr<Client> makeClient(std::unique_ptr<ClientDatabase> database) {
+    ClientOptions options;
+    options.httpClient = std::make_shared<NetworkHttpClient>();
+    return std::make_unique<Client>(QStringLiteral("bench"), std::move(database), options);
 }
 
 // Runs the benchmark coroutine in a temporary directory on the event loop, with the

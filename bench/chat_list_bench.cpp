@@ -23,6 +23,7 @@
 #include <cstdio>
 
 using namespace zv;
+using bench::makeClient;
 using bench::peakMegabytes;
 
 namespace {
@@ -161,12 +162,6 @@ SyncUpdate oneMessage(int room) {
         {QStringLiteral("rooms"),
          QJsonObject{{QStringLiteral("join"),
                       QJsonObject{{QStringLiteral("!room%1:localhost").arg(room), joined}}}}}});
-}
-
-std::unique_ptr<Client> makeClient(std::unique_ptr<ClientDatabase> database) {
-    ClientOptions options;
-    options.httpClient = std::make_shared<NetworkHttpClient>();
-    return std::make_unique<Client>(QStringLiteral("bench"), std::move(database), options);
 }
 
 QCoro::Task<void> apply(Client &client, const SyncUpdate &update) {

@@ -20,18 +20,13 @@
 #include <cstdio>
 
 using namespace zv;
+using bench::makeClient;
 using bench::peakMegabytes;
 
 namespace {
 
 int eventCount = 10'000;
 const QString roomId = QStringLiteral("!bench:localhost");
-
-std::unique_ptr<Client> makeClient(std::unique_ptr<ClientDatabase> database) {
-    ClientOptions options;
-    options.httpClient = std::make_shared<NetworkHttpClient>();
-    return std::make_unique<Client>(QStringLiteral("bench"), std::move(database), options);
-}
 
 SyncUpdate roomWithEvents(int count) {
     QJsonArray events;

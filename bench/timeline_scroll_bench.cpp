@@ -36,12 +36,6 @@ namespace {
 int eventCount = 5'000;
 const QString roomId = QStringLiteral("!bench:localhost");
 
-std::shared_ptr<Client> makeClient(std::unique_ptr<ClientDatabase> database) {
-    ClientOptions options;
-    options.httpClient = std::make_shared<NetworkHttpClient>();
-    return std::make_shared<Client>(QStringLiteral("bench"), std::move(database), options);
-}
-
 // Messages of varying length from 20 senders, a minute apart, with a join now and then.
 SyncUpdate roomWithEvents(int count) {
     QJsonArray events;
@@ -94,7 +88,8 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     environment.notifier = std::make_shared<RecordingPlainNotifier>();
     environment.supportDirectory = dir.path();
     environment.temporaryDirectory = dir.path();
-    auto client = makeClient(co_await openClientDatabase(QStringLiteral("bench"), environment));
+    std::shared_ptr<Client> client =
+        bench::makeClient(co_await openClientDatabase(QStringLiteral("bench"), environment));
     {
         const SyncUpdate update = roomWithEvents(eventCount);
         Client *owner = client.get();
