@@ -9,6 +9,7 @@
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
 #include "pages/chat/chat_page_controller.h"
+#include "pages/chat/visible_events_index.h"
 #include "room/room.h"
 #include "room/timeline.h"
 
@@ -74,6 +75,24 @@ SyncUpdate roomWithEvents(int count) {
                      QJsonObject{{QStringLiteral("join"), QJsonObject{{roomId, room}}}}}});
 }
 
+// One more message at the newest end, as the next sync brings it.
+SyncUpdate newMessage(int number) {
+    const QJsonObject event{
+        {QStringLiteral("type"), QStringLiteral("m.room.message")},
+        {QStringLiteral("event_id"), QStringLiteral("$new%1").arg(number)},
+        {QStringLiteral("sender"), QStringLiteral("@user%1:localhost").arg(number % 20)},
+        {QStringLiteral("origin_server_ts"), 1'800'000'000'000 + qint64(number) * 60'000},
+        {QStringLiteral("content"),
+         QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
+                     {QStringLiteral("body"), QStringLiteral("new %1").arg(number)}}}};
+    const QJsonObject room{
+        {QStringLiteral("timeline"), QJsonObject{{QStringLiteral("events"), QJsonArray{event}}}}};
+    return SyncUpdate::fromJson(
+        QJsonObject{{QStringLiteral("next_batch"), QStringLiteral("s%1").arg(number + 2)},
+                    {QStringLiteral("rooms"),
+                     QJsonObject{{QStringLiteral("join"), QJsonObject{{roomId, room}}}}}});
+}
+
 double percentile(QList<double> values, double p) {
     if (values.isEmpty()) {
         return 0;
@@ -114,6 +133,49 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     const qint64 loadMs = timer.elapsed();
     const double loadedMegabytes = peakMegabytes();
 
+    // A rebuild as the page runs it when one new event arrived: a fresh display index, the
+    // rows reset over it, and the roles of the rows on screen read again.
+    QList<double> rebuilds;
+    QList<double> indexBuilds;
+    {
+        TimelineModel probe;
+        VisibleEventsIndexCache cache;
+        const std::shared_ptr<Timeline> timeline = page->timeline();
+        const auto rebuild = [&] {
+            QElapsedTimer indexTimer;
+            indexTimer.start();
+            cache.invalidate();
+            const auto index = cache.forTimeline(*timeline, TimelineDisplaySettings());
+            indexBuilds.append(double(indexTimer.nsecsElapsed()) / 1e6);
+            probe.reset(timeline, *index, {}, QString(), QDateTime::currentDateTime());
+            const QHash<int, QByteArray> roles = probe.roleNames();
+            for (int row = 0; row < std::min(30, probe.rowCount()); ++row) {
+                for (auto role = roles.cbegin(); role != roles.cend(); ++role) {
+                    probe.data(probe.index(row), role.key());
+                }
+            }
+        };
+        rebuild();
+        for (int round = 0; round < 7; ++round) {
+            const qsizetype before = timeline->chunk.events.size();
+            const SyncUpdate update = newMessage(round);
+            Client *owner = client.get();
+            auto store = [owner, &update](StoreTransaction &t) -> QCoro::Task<void> {
+                co_await owner->handleSync(update, std::nullopt, &t);
+            };
+            co_await client->database().transaction(std::move(store));
+            for (int wait = 0; wait < 500 && timeline->chunk.events.size() == before; ++wait) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(wait < 50 ? 0 : 10));
+            }
+            if (timeline->chunk.events.size() == before) {
+                throw Exception(QStringLiteral("The new event did not reach the timeline"));
+            }
+            timer.restart();
+            rebuild();
+            rebuilds.append(double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+
     QQmlEngine engine;
     QQuickView view(&engine, nullptr);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -151,13 +213,15 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
         }
         frames.append(double(timer.nsecsElapsed()) / 1e6);
     }
-    std::printf("timeline view over %d events (%d rows): paged in from the store in %lld ms; "
-                "first frame %.2f ms; %lld scroll frames of 300 px: median %.2f ms, p95 %.2f ms, "
-                "worst %.2f ms; peak memory %.1f MB after paging, %.1f MB in all\n",
-                eventCount, page->model().count(), static_cast<long long>(loadMs), firstFrameMs,
-                static_cast<long long>(frames.size()), percentile(frames, 0.5),
-                percentile(frames, 0.95), percentile(frames, 1.0), loadedMegabytes,
-                peakMegabytes());
+    std::printf(
+        "timeline view over %d events (%d rows): paged in from the store in %lld ms; "
+        "first frame %.2f ms; %lld scroll frames of 300 px: median %.2f ms, p95 %.2f ms, "
+        "worst %.2f ms; peak memory %.1f MB after paging, %.1f MB in all; one rebuild after a "
+        "new event: median %.2f ms of %lld (the display index %.2f ms of it)\n",
+        eventCount, page->model().count(), static_cast<long long>(loadMs), firstFrameMs,
+        static_cast<long long>(frames.size()), percentile(frames, 0.5), percentile(frames, 0.95),
+        percentile(frames, 1.0), loadedMegabytes, peakMegabytes(), percentile(rebuilds, 0.5),
+        static_cast<long long>(rebuilds.size()), percentile(indexBuilds, 0.5));
     page->close();
     page.reset();
     co_await client->dispose();

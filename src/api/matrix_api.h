@@ -15,6 +15,7 @@
 #include "api/matrix_api_base.h"
 #include "api/matrix_event.h"
 #include "api/matrix_signable_key.h"
+#include "api/media_config.h"
 #include "api/open_id_credentials.h"
 #include "api/presence_event.h"
 #include "api/presence_status_response.h"
@@ -146,6 +147,9 @@ public:
     // The whole state event with asEvent, else its content.
     QCoro::Task<QJsonObject> getRoomStateWithKey(QString roomId, QString eventType,
                                                  QString stateKey, bool asEvent = false);
+    // The id of the new state event.
+    QCoro::Task<QString> setRoomStateWithKey(QString roomId, QString eventType, QString stateKey,
+                                             QJsonObject content);
     QCoro::Task<std::optional<QList<MatrixEvent>>> getMembersByRoom(QString roomId);
     // `filter` is the JSON text of a filter.
     QCoro::Task<GetRoomEventsResponse> getRoomEvents(QString roomId, Direction dir, qint64 limit,
@@ -185,6 +189,11 @@ public:
     QCoro::Task<void> unban(QString roomId, QString userId);
     // The id of the replacement room.
     QCoro::Task<QString> upgradeRoom(QString roomId, QString newVersion);
+
+    // The media repository's limits (matrix_api_media.cpp): through the authenticated media
+    // endpoint, or the media endpoint of servers without it.
+    QCoro::Task<MediaConfig> getAuthenticatedMediaConfig();
+    QCoro::Task<MediaConfig> getLegacyMediaConfig();
 };
 
 } // namespace zv

@@ -18,6 +18,10 @@ QJsonObject userIdBody(const QString &userId) {
 constexpr Endpoint<QJsonObject> getRoomStateWithKeyEndpoint{
     RequestType::GET, "_matrix/client/v3/rooms/{roomId}/state/{eventType}/{stateKey}",
     Authorization::required, &wholeAnswer};
+constexpr Endpoint<QString> setRoomStateWithKeyEndpoint{
+    RequestType::PUT, "_matrix/client/v3/rooms/{roomId}/state/{eventType}/{stateKey}",
+    Authorization::required,
+    [](const QJsonObject &answer) { return requiredText(answer, "event_id"); }};
 constexpr Endpoint<std::optional<QList<MatrixEvent>>> getMembersByRoomEndpoint{
     RequestType::GET, "_matrix/client/v3/rooms/{roomId}/members", Authorization::required,
     [](const QJsonObject &answer) {
@@ -80,6 +84,12 @@ QCoro::Task<QJsonObject> MatrixApi::getRoomStateWithKey(QString roomId, QString 
         query.add(QStringLiteral("format"), QStringLiteral("event"));
     }
     return call(getRoomStateWithKeyEndpoint, {roomId, eventType, stateKey}, std::move(query));
+}
+
+QCoro::Task<QString> MatrixApi::setRoomStateWithKey(QString roomId, QString eventType,
+                                                   QString stateKey, QJsonObject content) {
+    return call(setRoomStateWithKeyEndpoint, {roomId, eventType, stateKey}, {},
+                std::move(content));
 }
 
 QCoro::Task<std::optional<QList<MatrixEvent>>> MatrixApi::getMembersByRoom(QString roomId) {

@@ -180,6 +180,22 @@ enum class L10nKey {
     chatPoll,
     chatReportCase,
     chatSeenBy,
+    chatJumpToDate,
+    chatJump,
+    chatNoMessagesFromDate,
+    chatJumpToDateFailed,
+    chatNothingFound,
+    messageActionReply,
+    messageActionCopyText,
+    messageActionPin,
+    messageActionUnpin,
+    messageActionForward,
+    messageActionSaveFile,
+    messageUnpinQuestion,
+    chatDeleteMessageTitle,
+    chatDeleteMessagesTitle,
+    chatDeleteForMeAnd,
+    chatDeleteForAllMembers,
 };
 
 // Every key, in declaration order.

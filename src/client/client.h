@@ -157,6 +157,14 @@ public:
     QCoro::Task<HomeserverCheckResult> checkHomeserver(QUrl homeserverUri);
     QCoro::Task<LoginResponse> loginWithJwt(QString deviceDisplayName, QString token);
     QCoro::Task<bool> supportsAuthenticatedMedia();
+    // The homeserver's media limits (client_media.cpp): asked once per client and kept, the
+    // answer also stored as a cached response; concurrent callers share one request. Fails
+    // when the server cannot be asked and nothing is cached.
+    QCoro::Task<MediaConfig> getMediaConfig();
+    // The largest upload in bytes: the media limits' "m.upload.size", else
+    // defaultMaxUploadSize (also when they cannot be had). Never fails.
+    static constexpr qint64 defaultMaxUploadSize = 100'000'000;
+    QCoro::Task<qint64> maxUploadSize();
 
     // Runs the request through the cache in the client record: an answer younger than
     // cachedResponseLifetime is used as it is, an older one only when the server fails.
@@ -309,6 +317,7 @@ private:
     QCoro::Task<void> handleRooms(const RoomsUpdate &rooms, std::optional<Direction> direction,
                                   StoreTransaction *transaction);
     void updatePushRuleEvaluator();
+    QCoro::Task<MediaConfig> fetchMediaConfig();
 
     QString name_;
     std::unique_ptr<ClientDatabase> database_;
@@ -342,6 +351,8 @@ private:
     std::shared_ptr<SharedOperation> syncTransaction_;
     std::shared_ptr<SharedOperation> softLogout_;
     std::shared_ptr<SharedOperation> startupLoads_;
+    std::optional<MediaConfig> mediaConfig_;
+    OnceFuture<MediaConfig> mediaConfigRequest_;
     QDateTime throttleUntil_;
     // Wakes a round that waits out the throttle, once.
     struct ThrottleWake : detail::CompletionSignal {

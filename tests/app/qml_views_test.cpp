@@ -136,6 +136,48 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         }
         shown.append({url.fileName(), QStringLiteral("ChatTimelineView.qml"),
                       QStringLiteral("ChatComposerBar.qml")});
+        // The pieces of a timeline row, which an empty timeline does not build.
+        QObject *settings = host.controller()->property("settings").value<QObject *>();
+        const QVariantMap flags{
+            {"canEdit", true}, {"canPin", true}, {"notRedacted", true}, {"canSend", true}};
+        struct Piece {
+            const char *file;
+            QVariantMap properties;
+        };
+        const Piece pieces[] = {
+            {"ChatEventWrapper",
+             {{"controller", QVariant::fromValue<QObject *>(&controller)},
+              {"strings", settings->property("strings")},
+              {"colors", settings->property("colors")},
+              {"eventId", "$event"},
+              {"kind", "text"},
+              {"status", "synced"},
+              {"flags", flags}}},
+            {"ChatConfirmDialog",
+             {{"colors", settings->property("colors")},
+              {"title", "Delete message?"},
+              {"choiceLabel", "Delete for all members"}}},
+            {"ChatMessageActionMenu",
+             {{"strings", settings->property("strings")},
+              {"kind", "image"},
+              {"status", "error"},
+              {"flags", flags}}},
+            {"JumpToDateDialog",
+             {{"colors", settings->property("colors")},
+              {"strings", settings->property("strings")},
+              {"firstDayMs", 1'690'000'000'000.0},
+              {"lastDayMs", 1'700'000'000'000.0},
+              {"selectedDayMs", 1'695'000'000'000.0}}},
+        };
+        for (const Piece &piece : pieces) {
+            const QString file = QString::fromLatin1(piece.file) + QStringLiteral(".qml");
+            QQmlComponent component(&engine,
+                                    QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/pages/") + file));
+            std::unique_ptr<QObject> view(component.createWithInitialProperties(piece.properties));
+            EXPECT_TRUE(view) << piece.file << ": " << component.errorString().toStdString();
+            QCoreApplication::processEvents();
+            shown.append(file);
+        }
     }
     // The shared page components, given what the pages give them.
     {

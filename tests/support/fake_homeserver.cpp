@@ -309,6 +309,43 @@ void FakeHomeserver::installRoutes() {
                     }
                     return error(404, "M_NOT_FOUND", "Event not found.");
                 });
+    // State changes and redactions by a member, stored as events the next syncs deliver.
+    routeAuthed("PUT",
+                clientPrefix + QStringLiteral("/rooms/{roomId}/state/{eventType}/{stateKey}"),
+                [this](const RecordedRequest &request, const FakeSession &session) {
+                    const QString roomId = request.params.value(QStringLiteral("roomId"));
+                    if (membership(roomId, session.userId) != QStringLiteral("join")) {
+                        return error(403, "M_FORBIDDEN", "User not in room");
+                    }
+                    const QJsonDocument document = QJsonDocument::fromJson(request.body);
+                    if (!document.isObject()) {
+                        return error(400, "M_NOT_JSON", "Content not JSON.");
+                    }
+                    const QString eventId = appendStored(
+                        roomId, session.userId, request.params.value(QStringLiteral("eventType")),
+                        document.object(), request.params.value(QStringLiteral("stateKey")),
+                        std::nullopt, session.accessToken, {});
+                    return ScriptedResponse::json(QJsonObject{{"event_id", eventId}});
+                });
+    routeAuthed("PUT", clientPrefix + QStringLiteral("/rooms/{roomId}/redact/{eventId}/{txnId}"),
+                [this](const RecordedRequest &request, const FakeSession &session) {
+                    const QString roomId = request.params.value(QStringLiteral("roomId"));
+                    if (membership(roomId, session.userId) != QStringLiteral("join")) {
+                        return error(403, "M_FORBIDDEN", "User not in room");
+                    }
+                    const QJsonDocument document = QJsonDocument::fromJson(request.body);
+                    if (!document.isObject()) {
+                        return error(400, "M_NOT_JSON", "Content not JSON.");
+                    }
+                    const QString redacts = request.params.value(QStringLiteral("eventId"));
+                    QJsonObject content = document.object();
+                    content.insert(QStringLiteral("redacts"), redacts);
+                    const QString eventId =
+                        appendStored(roomId, session.userId, QStringLiteral("m.room.redaction"),
+                                     content, std::nullopt, std::nullopt, session.accessToken,
+                                     request.params.value(QStringLiteral("txnId")), redacts);
+                    return ScriptedResponse::json(QJsonObject{{"event_id", eventId}});
+                });
     routeAuthed(
         "PUT", clientPrefix + QStringLiteral("/user/{userId}/rooms/{roomId}/account_data/{type}"),
         [](const RecordedRequest &request, const FakeSession &session) {
@@ -360,6 +397,96 @@ void FakeHomeserver::installRoutes() {
                         {QStringLiteral("chunk"), QJsonArray()},
                         {QStringLiteral("start"), request.queryValue(QStringLiteral("from"))}});
                 });
+    // The event nearest a time: the first at or after it going forward ("f"), the last at or
+    // before it going back ("b").
+    routeAuthed(
+        "GET", QStringLiteral("/_matrix/client/v1/rooms/{roomId}/timestamp_to_event"),
+        [this](const RecordedRequest &request, const FakeSession &) {
+            const auto room = rooms_.constFind(request.params.value(QStringLiteral("roomId")));
+            if (room == rooms_.constEnd()) {
+                return error(403, "M_FORBIDDEN", "User not in room");
+            }
+            bool valid = false;
+            const qint64 ts = request.queryValue(QStringLiteral("ts")).toLongLong(&valid);
+            const QString dir = request.queryValue(QStringLiteral("dir"));
+            if (!valid || (dir != QLatin1String("f") && dir != QLatin1String("b"))) {
+                return error(400, "M_INVALID_PARAM", "ts must be an integer and dir f or b");
+            }
+            std::optional<QJsonObject> found;
+            for (const StoredEvent &stored : room->events) {
+                const qint64 at =
+                    stored.event.value(QStringLiteral("origin_server_ts")).toInteger();
+                if (dir == QLatin1String("f") && at >= ts) {
+                    found = stored.event;
+                    break;
+                }
+                if (dir == QLatin1String("b") && at <= ts) {
+                    found = stored.event;
+                }
+            }
+            if (!found) {
+                return error(404, "M_NOT_FOUND", "Unable to find event from that time");
+            }
+            return ScriptedResponse::json(
+                QJsonObject{{QStringLiteral("event_id"), found->value(QStringLiteral("event_id"))},
+                            {QStringLiteral("origin_server_ts"),
+                             found->value(QStringLiteral("origin_server_ts"))}});
+        });
+    // The events around one: "limit" (10 by default) split before and after it. The tokens
+    // are the sync's "t<position>" ones.
+    routeAuthed(
+        "GET", clientPrefix + QStringLiteral("/rooms/{roomId}/context/{eventId}"),
+        [this](const RecordedRequest &request, const FakeSession &session) {
+            const auto room = rooms_.constFind(request.params.value(QStringLiteral("roomId")));
+            if (room == rooms_.constEnd()) {
+                return error(403, "M_FORBIDDEN", "User not in room");
+            }
+            const QString eventId = request.params.value(QStringLiteral("eventId"));
+            qsizetype at = -1;
+            for (qsizetype i = 0; i < room->events.size(); ++i) {
+                if (room->events[i].event.value(QStringLiteral("event_id")).toString() == eventId) {
+                    at = i;
+                    break;
+                }
+            }
+            if (at < 0) {
+                return error(404, "M_NOT_FOUND", "Event not found.");
+            }
+            bool valid = false;
+            qsizetype limit = request.queryValue(QStringLiteral("limit")).toInt(&valid);
+            if (!valid || limit < 0) {
+                limit = 10;
+            }
+            const qsizetype before = std::max<qsizetype>(0, at - limit / 2);
+            const qsizetype after = std::min<qsizetype>(room->events.size() - 1, at + limit / 2);
+            QJsonArray eventsBefore;
+            for (qsizetype i = at - 1; i >= before; --i) {
+                eventsBefore.append(deliverable(room->events[i], session.accessToken));
+            }
+            QJsonArray eventsAfter;
+            for (qsizetype i = at + 1; i <= after; ++i) {
+                eventsAfter.append(deliverable(room->events[i], session.accessToken));
+            }
+            return ScriptedResponse::json(QJsonObject{
+                {QStringLiteral("event"), deliverable(room->events[at], session.accessToken)},
+                {QStringLiteral("events_before"), eventsBefore},
+                {QStringLiteral("events_after"), eventsAfter},
+                {QStringLiteral("start"),
+                 QStringLiteral("t%1").arg(room->events[before].position - 1)},
+                {QStringLiteral("end"), QStringLiteral("t%1").arg(room->events[after].position)},
+                {QStringLiteral("state"), QJsonArray()}});
+        });
+    // The media repository's limits, through both the authenticated and the older endpoint.
+    for (const QString &path : {QStringLiteral("/_matrix/client/v1/media/config"),
+                                QStringLiteral("/_matrix/media/v3/config")}) {
+        routeAuthed("GET", path, [this](const RecordedRequest &, const FakeSession &) {
+            QJsonObject config;
+            if (mediaUploadSize_) {
+                config.insert(QStringLiteral("m.upload.size"), *mediaUploadSize_);
+            }
+            return ScriptedResponse::json(config);
+        });
+    }
 }
 
 void FakeHomeserver::addUser(FakeUser user) {
@@ -601,7 +728,8 @@ QString FakeHomeserver::appendStored(const QString &roomId, const QString &sende
                                      const QString &type, const QJsonObject &content,
                                      const std::optional<QString> &stateKey,
                                      std::optional<qint64> originServerTs,
-                                     const QString &accessToken, const QString &transactionId) {
+                                     const QString &accessToken, const QString &transactionId,
+                                     const std::optional<QString> &redacts) {
     Room &room = rooms_[roomId];
     room.roomId = roomId;
     StoredEvent stored;
@@ -615,6 +743,9 @@ QString FakeHomeserver::appendStored(const QString &roomId, const QString &sende
                       {QStringLiteral("event_id"), eventId},
                       {QStringLiteral("origin_server_ts"),
                        originServerTs.value_or(QDateTime::currentMSecsSinceEpoch())}};
+    if (redacts) {
+        event.insert(QStringLiteral("redacts"), *redacts);
+    }
     if (stateKey) {
         event.insert(QStringLiteral("state_key"), *stateKey);
         if (const std::optional<QJsonObject> previous = this->stateEvent(roomId, type, *stateKey)) {

@@ -123,6 +123,9 @@ public:
     int heldSendAnswerCount() const { return int(heldSendAnswers_.size()); }
     void releaseSendAnswers();
 
+    // The "m.upload.size" of the media configuration endpoints; none leaves it out.
+    void setMediaUploadSize(std::optional<qint64> bytes) { mediaUploadSize_ = bytes; }
+
     // End-to-end keys (fake_homeserver_keys.cpp): what devices uploaded to the keys
     // endpoints, and to-device messages, delivered once in the recipient device's next sync.
     std::optional<QJsonObject> deviceKeys(const QString &userId, const QString &deviceId) const;
@@ -202,7 +205,8 @@ private:
     QString appendStored(const QString &roomId, const QString &sender, const QString &type,
                          const QJsonObject &content, const std::optional<QString> &stateKey,
                          std::optional<qint64> originServerTs, const QString &accessToken,
-                         const QString &transactionId);
+                         const QString &transactionId,
+                         const std::optional<QString> &redacts = std::nullopt);
     QString membershipAt(const Room &room, const QString &userId, qint64 position) const;
 
     FakeHttpServer server_;
@@ -233,6 +237,7 @@ private:
     QHash<QString, DeviceKeysState> deviceKeyStates_;
     QHash<QString, QJsonObject> crossSigningKeys_;
     QHash<QString, QList<QJsonObject>> toDeviceInbox_;
+    std::optional<qint64> mediaUploadSize_ = 50'000'000;
     bool sendAnswersHeld_ = false;
     QList<std::pair<Responder, ScriptedResponse>> heldSendAnswers_;
 };

@@ -9,11 +9,15 @@
 #include "app/settings_store.h"
 #include "client/client.h"
 #include "client/push_rule_evaluator.h"
+#include "encryption/pin_unverified_identities.h"
+#include "message_view/message_actions.h"
 #include "pages/chat/attach_menu.h"
 #include "pages/chat/chat_drafts.h"
 #include "pages/chat/chat_read_state.h"
 #include "pages/chat/composer_input.h"
+#include "pages/chat/emoji_panel_layout.h"
 #include "pages/chat/sheet_layout.h"
+#include "pages/chat/timeline_item_flags.h"
 #include "room/event_texts.h"
 #include "room/mention_capture_room.h"
 #include "room/room.h"
@@ -193,6 +197,7 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     model_.setThai(environment_.thai);
     messageDisplay_.setStrings(l10n());
     roomHolder_ = environment_.client ? environment_.client->getRoomById(roomId_) : nullptr;
+    shownRights_ = {hasLeftRoom(), canSend()};
     detailsColumnShown_ =
         getSetting<bool>(AppSetting::displayChatDetailsColumn, environment_.store);
     restoreDraft();
@@ -390,6 +395,8 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
         co_return;
     }
     timeline_ = std::move(opened);
+    mentionPagingRequests_ = 0;
+    mentionsExhausted_ = false;
     messageDisplay_.setTimeline(timeline_);
     startReadMarkerHoldGuard();
     if (timeline_) {
@@ -423,6 +430,9 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
             scrollToRowHeld(row);
         }
     }
+    if (initialLoadRunning_ && timeline_ && !unreadMarkerAtOpen_.isEmpty()) {
+        runDetached(findUnreadMentionsFurtherDown());
+    }
     initialLoadRunning_ = false;
     loadEnded_ = true;
     releaseReadMarkerHold();
@@ -448,6 +458,7 @@ void ChatPageController::rebuild() {
         return;
     }
     const auto index = displayIndex();
+    model_.setFlagsContext(hasLeftRoom(), accountsInRoom());
     model_.reset(timeline_, *index, expandedIds_, ownUserId(), environment_.clock->now());
     messageDisplay_.refresh();
 }
@@ -478,6 +489,12 @@ void ChatPageController::applyTimelineUpdate() {
     rebuild();
     recomputeUnread();
     setReadMarker();
+    // A membership or power change arrives as a timeline event.
+    const std::pair<bool, bool> rights{hasLeftRoom(), canSend()};
+    if (rights != shownRights_) {
+        shownRights_ = rights;
+        emit roomChanged();
+    }
     emit stateChanged();
 }
 
@@ -510,37 +527,32 @@ std::optional<Event> ChatPageController::findEvent(const QString &eventId) const
 }
 
 void ChatPageController::jumpToNextMention() {
-    for (const Event &mention : std::as_const(unreadMentions_)) {
-        const int row = model_.rowOfEvent(mention.eventId);
-        if (row >= 0) {
-            model_.setHighlightedEventId(mention.eventId);
-            scrollToRowHeld(row);
-            return;
-        }
-    }
+    runDetached(jumpToNextUnreadMention());
 }
 
 void ChatPageController::scrollToEventId(const QString &eventId) {
     const int row = model_.rowOfEvent(eventId);
     if (row >= 0) {
-        model_.setHighlightedEventId(eventId);
+        highlightEvent(eventId);
         scrollToRowHeld(row);
         return;
     }
-    if (!isValidMatrixId(eventId) || closed_) {
+    if (closed_) {
         return;
     }
-    // Not shown in the loaded part: open the timeline around it.
+    // Loaded but not shown (hidden): the next shown event after it instead.
     if (timeline_) {
-        timeline_->cancelSubscriptions();
-        timeline_.reset();
+        const QList<Event> &events = timeline_->chunk.events;
+        const int at = timeline_->indexOfEvent(eventId);
+        for (int i = at; i < events.size(); ++i) {
+            if (model_.rowOfEvent(events[i].eventId) >= 0) {
+                scrollToEventId(events[i].eventId);
+                return;
+            }
+        }
     }
-    loadEnded_ = false;
-    awayFromLatest_ = false;
-    openEventId_ = eventId;
-    model_.clear();
-    emit stateChanged();
-    runDetached(loadTimeline(eventId));
+    // Not in the loaded part: open the timeline around it.
+    runDetached(reloadAndScrollTo(eventId));
 }
 
 void ChatPageController::requestHistory() {
@@ -566,30 +578,14 @@ void ChatPageController::requestHistory() {
 }
 
 void ChatPageController::requestFuture() {
-    if (!timeline_ || timeline_->allowNewEvents || timeline_->isRequestingFuture) {
-        return;
-    }
-    auto page = [](std::shared_ptr<Timeline> timeline,
-                   QPointer<ChatPageController> page) -> QCoro::Task<void> {
-        try {
-            co_await timeline->requestFuture();
-        } catch (const std::exception &e) {
-            Logger::instance().warning(QStringLiteral("Unable to load newer messages"), e.what());
-        }
-        if (page) {
-            page->applyTimelineUpdate();
-            emit page->model_.pagingChanged();
-        }
-    };
-    runDetached(page(timeline_, QPointer<ChatPageController>(this)));
+    runDetached(requestFutureKeepingPlace());
 }
 
-void ChatPageController::toggleFold(const QString &eventId) {
+void ChatPageController::toggleEventRun(const QString &eventId, bool expand) {
     if (!timeline_) {
         return;
     }
     const auto index = displayIndex();
-    const bool expand = !expandedIds_.contains(eventId);
     qsizetype start = index->events.size();
     if (const auto found = index->eventIndex.constFind(eventId);
         found != index->eventIndex.constEnd()) {
@@ -612,12 +608,20 @@ void ChatPageController::toggleFold(const QString &eventId) {
 
 // ---- Selection, reply, edit ----
 
-void ChatPageController::toggleSelection(const QString &eventId) {
+void ChatPageController::toggleEventSelection(const QString &eventId) {
+    selectionMode_ = false;
     if (selectedIds_.contains(eventId)) {
         selectedIds_.removeAll(eventId);
     } else if (findEvent(eventId)) {
         selectedIds_.append(eventId);
     }
+    QHash<QString, qint64> times;
+    for (const QString &id : std::as_const(selectedIds_)) {
+        const std::optional<Event> event = findEvent(id);
+        times.insert(id, event ? originMs(*event) : 0);
+    }
+    std::stable_sort(selectedIds_.begin(), selectedIds_.end(),
+                     [&](const QString &a, const QString &b) { return times[a] < times[b]; });
     model_.setSelectedIds(QSet<QString>(selectedIds_.cbegin(), selectedIds_.cend()));
     emit stateChanged();
 }
@@ -634,12 +638,16 @@ void ChatPageController::clearSelection() {
     emit stateChanged();
 }
 
-void ChatPageController::replyTo(const QString &eventId) {
-    const std::optional<Event> event = findEvent(eventId);
+void ChatPageController::replyAction(const QString &eventId) {
+    const QString target = eventId.isEmpty() ? selectedIds_.value(0) : eventId;
+    const std::optional<Event> event = findEvent(target);
     if (!event || !isSentOrSynced(*event)) {
         return;
     }
     replyTo_ = event;
+    selectionMode_ = false;
+    selectedIds_.clear();
+    model_.setSelectedIds({});
     emit stateChanged();
     emit composerFocusRequested();
 }
@@ -649,9 +657,10 @@ void ChatPageController::cancelReply() {
     emit stateChanged();
 }
 
-void ChatPageController::startEdit(const QString &eventId) {
+void ChatPageController::startEdit(const QString &eventId, bool clearSelection) {
     const std::optional<Event> event = findEvent(eventId);
-    if (!event || !timeline_) {
+    if (!event || !timeline_ || !isTextOrMediaMessage(*event) || !isSentOrSynced(*event) ||
+        !accountsInRoom().contains(event->sender)) {
         return;
     }
     if (!editEvent_) {
@@ -664,7 +673,9 @@ void ChatPageController::startEdit(const QString &eventId) {
                                                  : withoutReplyFallbackText(rawBody(shown));
     composer_.setValue(text);
     composer_.restoreMentions(QStringLiteral("[]"));
-    clearSelection();
+    if (clearSelection) {
+        this->clearSelection();
+    }
     emit stateChanged();
     emit composerFocusRequested();
 }
@@ -679,18 +690,37 @@ void ChatPageController::cancelEdit() {
 }
 
 void ChatPageController::retrySend(const QString &eventId) {
-    const std::optional<Event> event = findEvent(eventId);
+    const QString target = eventId.isEmpty() ? selectedIds_.value(0) : eventId;
+    const std::optional<Event> event = findEvent(target);
     const std::shared_ptr<Room> current = room();
-    if (!event || event->status != EventStatus::error || !current) {
+    if (!event || !current || !timeline_) {
         return;
     }
-    SendEventOptions options;
-    options.type = event->type;
-    options.txid = event->transactionId().value_or(event->eventId);
-    runDetached([](std::shared_ptr<Room> room, QJsonObject content,
-                   SendEventOptions options) -> QCoro::Task<void> {
-        co_await room->sendEvent(std::move(content), std::move(options));
-    }(current, event->content, options));
+    QList<Event> failed;
+    if (event->status == EventStatus::error) {
+        failed.append(*event);
+    }
+    for (const Event &edit : event->relatedEvents(*timeline_, QStringLiteral("m.replace"))) {
+        if (edit.status == EventStatus::error) {
+            failed.append(edit);
+        }
+    }
+    if (!failed.isEmpty()) {
+        auto resend = [](std::shared_ptr<Room> room, QList<Event> events) -> QCoro::Task<void> {
+            for (const Event &one : events) {
+                try {
+                    co_await resendEvent(*room, one);
+                } catch (const std::exception &e) {
+                    Logger::instance().warning(QStringLiteral("Unable to send again"), e.what());
+                }
+            }
+        };
+        runDetached(resend(current, failed));
+    }
+    selectionMode_ = false;
+    selectedIds_.clear();
+    model_.setSelectedIds({});
+    emit stateChanged();
 }
 
 void ChatPageController::editLastOwnMessage() {
@@ -805,10 +835,14 @@ QString ChatPageController::selectedEventsText() const {
     return joined;
 }
 
-void ChatPageController::copySelectedEvents() {
+void ChatPageController::putOnClipboard(const QString &text) {
     if (QClipboard *clipboard = QGuiApplication::clipboard()) {
-        clipboard->setText(selectedEventsText());
+        clipboard->setText(text);
     }
+}
+
+void ChatPageController::copySelectedEvents() {
+    putOnClipboard(selectedEventsText());
     hideEmojiPanel();
     selectedIds_.clear();
     model_.setSelectedIds({});
@@ -852,6 +886,18 @@ QVariantMap ChatPageController::attachMenuGeometry(qreal windowWidth, qreal wind
             {QStringLiteral("maximumHeight"), placement.maximumHeight}};
 }
 
+QVariantMap ChatPageController::emojiPanelGeometry(qreal windowWidth, qreal windowHeight,
+                                                   qreal buttonX, qreal buttonY, qreal buttonWidth,
+                                                   qreal buttonHeight) const {
+    const EmojiPanelPlacement placement = floatingEmojiPanelPlacement(
+        QSizeF(windowWidth, windowHeight), QRectF(buttonX, buttonY, buttonWidth, buttonHeight));
+    return {{QStringLiteral("x"), placement.x},
+            {QStringLiteral("y"), placement.y},
+            {QStringLiteral("width"), placement.width},
+            {QStringLiteral("height"), placement.height},
+            {QStringLiteral("dockedHeight"), dockedEmojiPanelHeight(windowHeight)}};
+}
+
 QVariantMap ChatPageController::sheetGeometry(qreal windowWidth, qreal windowHeight,
                                               qreal keyboardHeight, bool actionList) const {
     const QSizeF window(windowWidth, windowHeight);
@@ -873,6 +919,12 @@ void ChatPageController::runAttachAction(const QString &action) {
         return entry.toMap().value(QStringLiteral("action")).toString() == action;
     });
     if (shown) {
+        // Asked ahead so that the upload limit is known by the time files are sent.
+        if (environment_.client) {
+            runDetached([](std::shared_ptr<Client> client) -> QCoro::Task<void> {
+                co_await client->maxUploadSize();
+            }(environment_.client));
+        }
         emit attachActionRequested(action);
     }
 }
@@ -1069,6 +1121,22 @@ QCoro::Task<void> ChatPageController::sendNow() {
     if (!current || closed_) {
         co_return;
     }
+    // Identities seen for the first time are pinned before anything goes out to them. When
+    // that fails nothing is sent and the composer keeps the message.
+    bool pinned = false;
+    try {
+        pinned = co_await pinUnverifiedIdentitiesBeforeSend(current);
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to check the members' identities"),
+                                   e.what());
+    }
+    if (!self || self->closed_) {
+        co_return;
+    }
+    if (!pinned) {
+        emit errorReported(l10n().text(L10nKey::actionFailed));
+        co_return;
+    }
     if (composer_.text().trimmed().isEmpty() && !isEditingMedia()) {
         co_return;
     }
@@ -1238,6 +1306,40 @@ bool ChatPageController::reachesLiveEnd() const {
     return timeline_ && timeline_->allowNewEvents;
 }
 
+bool ChatPageController::isUnreadMention(const Event &event, const Room *current,
+                                         const QString &own) const {
+    if (event.sender == own || event.isRedacted() || event.stateKey || !isSentOrSynced(event)) {
+        return false;
+    }
+    if (event.type == QLatin1String("m.room.redaction") ||
+        event.type == QLatin1String("m.reaction") || isRtcNotification(event)) {
+        return false;
+    }
+    const std::optional<QString> relation = event.relationType();
+    if (relation == QLatin1String("m.replace") || relation == QLatin1String("m.annotation")) {
+        return false;
+    }
+    // "room" in "m.mentions" and the "room" notification power level are the protocol's
+    // @room keys, not anything about this page.
+    const EventMentions mentioned = mentionsOf(event);
+    return mentioned.userIds.contains(own) ||
+           (mentioned.room && current && current->canDo(event.sender, QStringLiteral("room"))) ||
+           isHighlight(event);
+}
+
+QList<Event> ChatPageController::unreadMentionsAfter(const QList<Event> &events,
+                                                     std::optional<qint64> markerTime) const {
+    const std::shared_ptr<Room> current = room();
+    const QString own = ownUserId();
+    QList<Event> mentions;
+    for (const Event &event : eventsAfterMarker(events, localReadMarker_, markerTime)) {
+        if (!seenIds_.contains(event.eventId) && isUnreadMention(event, current.get(), own)) {
+            mentions.append(event);
+        }
+    }
+    return mentions;
+}
+
 void ChatPageController::recomputeUnread() {
     if (!timeline_) {
         return;
@@ -1258,28 +1360,22 @@ void ChatPageController::recomputeUnread() {
     const QList<Event> after = eventsAfterMarker(events, localReadMarker_, localReadMarkerTime_);
 
     QList<Event> mentions;
-    for (const Event &event : after) {
-        if (event.sender == own || event.isRedacted() || event.stateKey || !isSentOrSynced(event) ||
-            seenIds_.contains(event.eventId)) {
-            continue;
-        }
-        if (event.type == QLatin1String("m.room.redaction") ||
-            event.type == QLatin1String("m.reaction") || isRtcNotification(event)) {
-            continue;
-        }
-        const std::optional<QString> relation = event.relationType();
-        if (relation == QLatin1String("m.replace") || relation == QLatin1String("m.annotation")) {
-            continue;
-        }
-        // "room" in "m.mentions" and the "room" notification power level are the protocol's
-        // @room keys, not anything about this page.
-        const EventMentions mentioned = mentionsOf(event);
-        const bool mentionsMe =
-            mentioned.userIds.contains(own) ||
-            (mentioned.room && current && current->canDo(event.sender, QStringLiteral("room"))) ||
-            isHighlight(event);
-        if (mentionsMe && index->groupIndex.contains(event.eventId)) {
+    for (const Event &event : unreadMentionsAfter(events, localReadMarkerTime_)) {
+        if (index->groupIndex.contains(event.eventId)) {
             mentions.append(event);
+        }
+    }
+    // Those found in the store further down count until they are loaded or seen.
+    if (!storedMentions_.isEmpty()) {
+        storedMentions_.removeIf([&](const Event &e) { return seenIds_.contains(e.eventId); });
+        QSet<QString> loaded;
+        for (const Event &event : events) {
+            loaded.insert(event.eventId);
+        }
+        for (const Event &stored : std::as_const(storedMentions_)) {
+            if (!loaded.contains(stored.eventId)) {
+                mentions.append(stored);
+            }
         }
     }
     std::sort(mentions.begin(), mentions.end(),
@@ -1324,6 +1420,7 @@ void ChatPageController::moveLocalReadMarker(const QString &eventId, bool reache
     seenIds_.clear();
     seenMentionIds_.clear();
     unreadMentions_.clear();
+    storedMentions_.clear();
     mentionIds_.clear();
     unreadIds_.clear();
     unreadIndexes_.clear();

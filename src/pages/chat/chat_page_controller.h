@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 #include <qcorotask.h>
@@ -17,11 +19,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace zv {
 
 class Client;
 class Clock;
+class DialogHost;
 class L10n;
 class Room;
 class SettingsStore;
@@ -40,6 +44,10 @@ struct ChatPageEnvironment {
     std::optional<bool> typingNotifications;
     // Whether a case may be reported from the room; none offers no "Report a case".
     std::function<bool(const Room &)> canReportCase;
+    // Where the page's loading and error dialogs show; none: failures go to errorReported.
+    DialogHost *dialogs = nullptr;
+    // Every signed-in account in its order; none: only `client`.
+    std::function<QList<std::shared_ptr<Client>>()> accounts;
 };
 
 // The unread counts that the page's two jump buttons show.
@@ -81,6 +89,16 @@ class ChatPageController : public QObject {
     Q_PROPERTY(int unreadBelowCount READ unreadBelowCount NOTIFY jumpButtonsChanged)
     Q_PROPERTY(QString unreadMarkerEventId READ unreadMarkerEventId NOTIFY stateChanged)
     Q_PROPERTY(QVariantMap strings READ strings CONSTANT)
+    // A jump to a date is under way: its day picker is open or its events load.
+    Q_PROPERTY(bool jumpToDateRunning READ jumpToDateRunning NOTIFY stateChanged)
+    // The own membership is leave or ban.
+    Q_PROPERTY(bool hasLeftRoom READ hasLeftRoom NOTIFY roomChanged)
+    // The user's choices for the timeline (read when the page opens).
+    Q_PROPERTY(bool doubleTapToReact READ doubleTapToReact CONSTANT)
+    Q_PROPERTY(QString doubleTapReaction READ doubleTapReaction CONSTANT)
+    Q_PROPERTY(bool swipeRightToLeftToReply READ swipeRightToLeftToReply CONSTANT)
+    Q_PROPERTY(qreal fontSizeFactor READ fontSizeFactor CONSTANT)
+    Q_PROPERTY(bool renderHtml READ renderHtml CONSTANT)
 
 public:
     // The page opens the timeline at once (around `eventId` when given).
@@ -140,7 +158,7 @@ public:
     Q_INVOKABLE void toggleEmojiPanel();
     // The emoji panel's Delete: removes the selection, else the whole character before the caret.
     Q_INVOKABLE void deleteBeforeCursor();
-    // The selected events' texts, one blank line apart, in the order they were selected.
+    // The selected events' texts, one blank line apart, oldest first.
     QString selectedEventsText() const;
     // Puts them on the clipboard and ends the selection of events.
     Q_INVOKABLE void copySelectedEvents();
@@ -149,6 +167,11 @@ public:
     Q_INVOKABLE void openAttachMenu();
     // {x, width, bottom, maximumHeight} of the floating attach menu in window coordinates.
     Q_INVOKABLE QVariantMap attachMenuGeometry(qreal windowWidth, qreal windowHeight, qreal buttonX,
+                                               qreal buttonY, qreal buttonWidth,
+                                               qreal buttonHeight) const;
+    // {x, y, width, height} of the emoji panel floating above the emoji button (wide layout),
+    // and {dockedHeight}: its height under the composer bar in the narrow layout.
+    Q_INVOKABLE QVariantMap emojiPanelGeometry(qreal windowWidth, qreal windowHeight, qreal buttonX,
                                                qreal buttonY, qreal buttonWidth,
                                                qreal buttonHeight) const;
     // Runs a chosen attach entry; the pickers, dialogs and forms behind them listen to
@@ -178,15 +201,76 @@ public:
     Q_INVOKABLE void scrollSettled();
     Q_INVOKABLE void requestHistory();
     Q_INVOKABLE void requestFuture();
-    Q_INVOKABLE void toggleFold(const QString &eventId);
-    Q_INVOKABLE void toggleSelection(const QString &eventId);
+
+    // Jumps and paging (chat_page_jumps.cpp).
+    bool jumpToDateRunning() const { return jumpToDateRunning_; }
+    // Offers the day picker (jumpToDateDialogRequested) from the room's first day to today,
+    // opened at the day of the preset time (today for -1); ignored while a jump to a date runs.
+    Q_INVOKABLE void jumpToDate(qint64 presetMs = -1);
+    // The picker's answers: a day (any time within it, local time) or none.
+    Q_INVOKABLE void jumpToDatePicked(qint64 dayMs);
+    Q_INVOKABLE void jumpToDateCancelled();
+    QCoro::Task<void> jumpToPickedDay(qint64 dayStartMs);
+    // Pages back to the read marker and forward to the next unread mention (at most ten
+    // requests per timeline), then brings the oldest unread mention into view; "Nothing found"
+    // when there is none.
+    QCoro::Task<void> jumpToNextUnreadMention();
+    // Unread mentions among the newest stored events of the room that are not loaded.
+    QCoro::Task<void> findUnreadMentionsFurtherDown();
+    // Loads newer events and keeps the event that was newest where it was read from.
+    QCoro::Task<void> requestFutureKeepingPlace();
+    int mentionPagingRequests() const { return mentionPagingRequests_; }
+    // Expands (or folds) the run of collapsible events that starts at the event and goes
+    // towards older ones.
+    Q_INVOKABLE void toggleEventRun(const QString &eventId, bool expand);
+    // Selects or deselects; the selection stays sorted oldest first.
+    Q_INVOKABLE void toggleEventSelection(const QString &eventId);
     Q_INVOKABLE void enterSelectionMode();
     Q_INVOKABLE void clearSelection();
-    Q_INVOKABLE void replyTo(const QString &eventId);
+    // Replies to the event, or without one to the oldest selected event, and ends the selection.
+    Q_INVOKABLE void replyAction(const QString &eventId = {});
     Q_INVOKABLE void cancelReply();
-    Q_INVOKABLE void startEdit(const QString &eventId);
+    // Only a sent text or media message of one of the signed-in accounts is edited.
+    Q_INVOKABLE void startEdit(const QString &eventId, bool clearSelection = false);
     Q_INVOKABLE void cancelEdit();
-    Q_INVOKABLE void retrySend(const QString &eventId);
+    // Sends the failed event (else the oldest selected) again with its failed edits, and ends
+    // the selection.
+    Q_INVOKABLE void retrySend(const QString &eventId = {});
+
+    // Message actions (chat_page_actions.cpp).
+    bool hasLeftRoom() const;
+    // The user ids of the signed-in accounts that are in the room, the page's own first.
+    QStringList accountsInRoom() const;
+    bool doubleTapToReact() const;
+    QString doubleTapReaction() const;
+    bool swipeRightToLeftToReply() const;
+    qreal fontSizeFactor() const;
+    bool renderHtml() const;
+    // An action chosen in the message menu: "reply", "copy", "edit", "pin", "forward", "save",
+    // "select", "delete" or "retry"; any other does nothing.
+    Q_INVOKABLE void onMessageAction(const QString &eventId, const QString &action);
+    // Appends the sender's mention text and a blank to the composer.
+    Q_INVOKABLE void mentionSender(const QString &eventId);
+    // The event's info sheet; without an event, that of the only selected one.
+    Q_INVOKABLE void showMessageInfo(const QString &eventId = {});
+    // Adds the reaction of the user's choice, or takes the own one back.
+    Q_INVOKABLE void doubleTapReact(const QString &eventId);
+    // Pins the event (or the selected ones), or unpins a single pinned one.
+    Q_INVOKABLE void togglePinSelectedEvents(const QString &eventId = {});
+    Q_INVOKABLE void unpinEvent(const QString &eventId);
+    // The event is among the room's pinned messages.
+    Q_INVOKABLE bool isPinned(const QString &eventId) const;
+    // Asks forwardRequested for the event or the selection when every one can be forwarded.
+    Q_INVOKABLE void forwardSelectedEvents(const QString &eventId = {});
+    // At least one event is selected and none is redacted.
+    bool canDeleteSelection() const;
+    // Asks deleteConfirmationRequested about the event or the selection.
+    Q_INVOKABLE void requestDeleteEvents(const QString &eventId = {});
+    // The answer to deleteConfirmationRequested: deletes what it asked about.
+    Q_INVOKABLE void redactSelectedEvents(bool forEveryone);
+    // The answer to saveAttachmentRequested: writes the event's file there.
+    Q_INVOKABLE void saveAttachment(const QString &eventId, const QUrl &file);
+    void saveAttachmentTo(const QString &eventId, const QString &path);
 
     // What the list shows: the model rows visible in the reading band (by the half-band rule)
     // and whether it sits at its newest end.
@@ -215,6 +299,25 @@ signals:
     void composerFocusRequested();
     // A failure the user should see.
     void errorReported(const QString &text);
+    // The day picker of a jump to a date, as local midnights: the first selectable day, the day
+    // it opens at and the last day (today). Answered by jumpToDatePicked or jumpToDateCancelled.
+    void jumpToDateDialogRequested(qint64 firstDayMs, qint64 initialDayMs, qint64 lastDayMs);
+    // As scrollToRowRequested, with the row's start at the start of the list's reading direction
+    // (its older edge); the view answers with scrollSettled too.
+    void scrollToRowAtStartRequested(int row);
+    // The message info sheet of the event.
+    void messageInfoRequested(const QString &eventId);
+    // Asks whether to unpin; a yes answers with unpinEvent.
+    void unpinConfirmationRequested(const QString &eventId);
+    // The delete dialog; its answer comes back through redactSelectedEvents.
+    void deleteConfirmationRequested(int count, bool mayDeleteForEveryone, bool directChat,
+                                     const QString &name);
+    // The forward page for these events (it sends their newest versions; the selection ends
+    // when it closes).
+    void forwardRequested(const QStringList &eventIds);
+    // The save dialog; its answer comes back through saveAttachment.
+    void saveAttachmentRequested(const QString &eventId, const QString &suggestedName);
+    void attachmentSaved(const QString &eventId);
 
 private:
     // The page's language.
@@ -235,6 +338,18 @@ private:
     TimelineDisplaySettings displaySettings() const;
     std::optional<Event> findEvent(const QString &eventId) const;
     QString ownUserId() const;
+    // The signed-in clients that are in the room, the page's own first.
+    QList<std::shared_ptr<Client>> clientsInRoom() const;
+    void putOnClipboard(const QString &text);
+    void writePins(QStringList pins);
+    // Runs a server action under the loading dialog, which reports a failure; without dialogs
+    // a failure goes to errorReported.
+    void runPageAction(std::function<QCoro::Task<void>()> action,
+                       std::function<void()> onSuccess = {});
+    QCoro::Task<void> runPageActionTask(std::function<QCoro::Task<void>()> action,
+                                        std::function<void()> onSuccess);
+    // The event, or without one the selected events.
+    QList<Event> targetEvents(const QString &eventId = {}) const;
 
     // Drafts and typing.
     void restoreDraft();
@@ -269,6 +384,34 @@ private:
     void releaseReadMarkerHold();
     bool reachesLiveEnd() const;
 
+    // Jumps and paging (chat_page_jumps.cpp).
+    // Replaces the timeline by one around the event and waits for it.
+    QCoro::Task<void> reloadTimelineAround(QString eventId);
+    QCoro::Task<qint64> firstJumpDay();
+    qint64 startOfDayMs(qint64 ms) const;
+    void scrollToRowAtStartHeld(int row);
+    // The unread-mention test of a single event (without the seen and read-marker checks).
+    bool isUnreadMention(const Event &event, const Room *room, const QString &ownUserId) const;
+    // The unread mentions among the events after the local read marker (by position, else by
+    // the marker time), not yet seen.
+    QList<Event> unreadMentionsAfter(const QList<Event> &events,
+                                     std::optional<qint64> markerTime) const;
+    QCoro::Task<void> offerJumpToDate(qint64 presetMs);
+    // Reloads around the event and highlights it, or says "Nothing found" when it is not shown.
+    QCoro::Task<void> reloadAndScrollTo(QString eventId);
+    // Highlights the event for 1.2 s.
+    void highlightEvent(const QString &eventId);
+    QString highlightedEventId_;
+    Timer highlightTimer_;
+    bool jumpToDateRunning_ = false;
+    bool jumpToDateDialogOpen_ = false;
+    std::optional<qint64> firstJumpDayMs_;
+    qint64 jumpToDateFirstDayMs_ = 0;
+    qint64 jumpToDateLastDayMs_ = 0;
+    // Unread mentions found in the store beyond the loaded events.
+    QList<Event> storedMentions_;
+    int mentionPagingRequests_ = 0;
+
     ChatPageEnvironment environment_;
     QString roomId_;
     QString openEventId_;
@@ -295,6 +438,10 @@ private:
     int windowWidth_ = 0;
     bool selectionMode_ = false;
     QList<QString> selectedIds_;
+    // What the open delete dialog asks about.
+    QStringList pendingDeleteIds_;
+    // hasLeftRoom and canSend as last announced by roomChanged.
+    std::pair<bool, bool> shownRights_{false, false};
 
     // Drafts and typing.
     Timer draftTimer_;

@@ -20,6 +20,7 @@ QObject *ChatApp::createChatPage(const QString &roomId, const QString &eventId) 
     environment.store = settingsStore();
     environment.clock = Clock::system();
     environment.thai = settings()->l10n().isThai();
+    environment.dialogs = &dialogs();
     auto *page = new ChatPageController(std::move(environment), roomId, eventId);
     // The page view holds it; it goes when the view lets go.
     QQmlEngine::setObjectOwnership(page, QQmlEngine::JavaScriptOwnership);

@@ -10,6 +10,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace zv {
 
 namespace {
@@ -92,6 +94,101 @@ private:
     bool thai_;
 };
 
+// The unsigned stage of a file that is still being sent.
+const QString fileSendingStatusKey = QStringLiteral("com.tamrisk.tamrisksdk.file_sending_status");
+
+// A deep hash of what the event's JSON form holds, without building that form.
+size_t jsonHash(const Event &event, size_t seed) {
+    seed = qHashMulti(seed, event.type, event.eventId, event.sender,
+                      event.originServerTs.toMSecsSinceEpoch(), event.stateKey.has_value(),
+                      event.stateKey.value_or(QString()), event.roomId.value_or(QString()),
+                      event.redacts.value_or(QString()));
+    seed = qHash(event.content, seed);
+    if (event.unsignedData) {
+        seed = qHash(*event.unsignedData, seed);
+    }
+    if (event.originalSource) {
+        seed = qHash(event.originalSource->toJson(), seed);
+    }
+    return seed;
+}
+
+size_t relationsHash(const Timeline &timeline, const QString &eventId, size_t seed) {
+    const auto found = timeline.relations.constFind(eventId);
+    if (found == timeline.relations.constEnd()) {
+        return seed;
+    }
+    for (auto type = found->cbegin(); type != found->cend(); ++type) {
+        seed = qHash(type.key(), seed);
+        for (const Event &related : type.value()) {
+            seed = jsonHash(related, seed);
+        }
+    }
+    return seed;
+}
+
+// What an item shows of one event beyond its own JSON: send status, file stage, edits and
+// reactions, the sender's member state, the room being direct.
+struct FingerprintContext {
+    const Timeline *timeline = nullptr;
+    Room *room = nullptr;
+    bool direct = false;
+    QHash<QString, size_t> memberHashes;
+
+    size_t memberHash(const QString &userId) {
+        auto found = memberHashes.constFind(userId);
+        if (found == memberHashes.constEnd()) {
+            const RoomEvent *member =
+                room ? room->stateEvent(QStringLiteral("m.room.member"), userId) : nullptr;
+            found = memberHashes.insert(userId, member ? qHash(member->toJson()) : 0);
+        }
+        return *found;
+    }
+
+    size_t eventHash(const Event &event, size_t seed) {
+        seed = jsonHash(event, seed);
+        const QString stage = event.unsignedData
+                                  ? event.unsignedData->value(fileSendingStatusKey).toString()
+                                  : QString();
+        seed = qHashMulti(seed, eventStatusCode(event.status), stage);
+        if (timeline) {
+            seed = relationsHash(*timeline, event.eventId, seed);
+            if (const std::optional<QString> transactionId = event.transactionId()) {
+                seed = relationsHash(*timeline, *transactionId, seed);
+            }
+        }
+        return qHashMulti(seed, memberHash(event.sender), direct);
+    }
+};
+
+// The group's content, each event followed by the case attachments folded into it; worked
+// out once per item and index.
+size_t groupFingerprint(const VisibleEventsIndex &display, qsizetype g, const QString &itemKey,
+                        FingerprintContext &context) {
+    if (const auto found = display.itemHashes.constFind(itemKey);
+        found != display.itemHashes.constEnd()) {
+        return *found;
+    }
+    size_t seed = 0;
+    for (const Event &event : display.groups[g].events) {
+        seed = context.eventHash(event, seed);
+        if (const auto attachments = display.caseAttachments.constFind(event.eventId);
+            attachments != display.caseAttachments.constEnd()) {
+            for (const Event &attachment : *attachments) {
+                seed = context.eventHash(attachment, seed);
+            }
+        }
+    }
+    display.itemHashes.insert(itemKey, seed);
+    return seed;
+}
+
+// What a neighbouring item contributes to an item: its sender, kind and day.
+size_t neighbourHash(const Event *event) {
+    return qHashMulti(1, eventKey(*event), event->sender, event->type,
+                      event->originServerTs.toMSecsSinceEpoch(), collapsible(*event));
+}
+
 } // namespace
 
 TimelineModel::TimelineModel(QObject *parent)
@@ -99,110 +196,148 @@ TimelineModel::TimelineModel(QObject *parent)
 
 void TimelineModel::clear() {
     beginResetModel();
-    rows_.clear();
+    items_.clear();
+    groups_.clear();
+    groupIndex_.clear();
+    keyIndex_.clear();
     timeline_.reset();
+    lastTimeline_ = nullptr;
+    lastNewestId_.reset();
+    entryKeys_.clear();
+    resetCache();
     endResetModel();
     emit countChanged();
     emit pagingChanged();
     refreshBottomRow();
 }
 
+void TimelineModel::resetCache() {
+    cache_.clear();
+    cacheOrder_.clear();
+    allRows_.reset();
+}
+
 void TimelineModel::reset(std::shared_ptr<Timeline> timeline, const VisibleEventsIndex &display,
                           const QSet<QString> &expandedRuns, const QString &ownUserId,
                           QDateTime now) {
-    const PickLocalizations localizations(thai_);
-    const auto &formatters = eventTypeTextFormatters();
-    QHash<QString, QString> senderNames;
-    QList<Row> rows;
+    if (timeline.get() != lastTimeline_) {
+        lastTimeline_ = timeline.get();
+        lastNewestId_.reset();
+        entryKeys_.clear();
+        resetCache();
+    }
     const qsizetype n = display.groups.size();
-    rows.reserve(n);
+
+    // Messages that arrived at the newest end while the user sits there rise in, once.
+    const std::optional<QString> newest =
+        display.events.isEmpty() ? std::nullopt : std::optional(display.events.first().eventId);
+    if (lastNewestId_ && lastNewestId_ != newest && nearNewestEnd_ && timeline &&
+        timeline->allowNewEvents && display.eventIndex.value(*lastNewestId_, -1) > 0) {
+        for (const AlbumGroup &group : display.groups) {
+            if (std::any_of(group.events.cbegin(), group.events.cend(),
+                            [&](const Event &event) { return event.eventId == *lastNewestId_; })) {
+                break;
+            }
+            entryKeys_.insert(eventKey(group.events.last()));
+        }
+    }
+    lastNewestId_ = newest;
+
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (display.keyIndex.contains(it->first)) {
+            ++it;
+        } else {
+            cacheOrder_.erase(it->second.order);
+            it = cache_.erase(it);
+        }
+    }
+
+    Room *room = timeline ? timeline->room : nullptr;
+    FingerprintContext context;
+    context.timeline = timeline.get();
+    context.room = room;
+    context.direct = room && room->directChatPartnerId().has_value();
+    const QStringList accounts =
+        accountUserIds_.isEmpty() ? QStringList{ownUserId} : accountUserIds_;
+    const QDate today = now.toLocalTime().date();
+    // What each group shows its neighbours, worked out once per group.
+    struct Edge {
+        bool firstCollapsible = false;
+        bool lastCollapsible = false;
+        QDate firstDay;
+        size_t firstHash = 0;
+        size_t lastHash = 0;
+    };
+    QList<Edge> edges(n);
+    for (qsizetype g = 0; g < n; ++g) {
+        const QList<Event> &events = display.groups[g].events;
+        Edge &edge = edges[g];
+        edge.firstCollapsible = collapsible(events.first());
+        edge.firstDay = events.first().originServerTs.toLocalTime().date();
+        edge.firstHash = neighbourHash(&events.first());
+        if (events.size() == 1) {
+            edge.lastCollapsible = edge.firstCollapsible;
+            edge.lastHash = edge.firstHash;
+        } else {
+            edge.lastCollapsible = collapsible(events.last());
+            edge.lastHash = neighbourHash(&events.last());
+        }
+    }
+    QList<Item> items;
+    items.reserve(n);
     for (qsizetype g = 0; g < n; ++g) {
         const AlbumGroup &group = display.groups[g];
         const Event &first = group.events.first();
-        const Event *older = g + 1 < n ? &display.groups[g + 1].events.first() : nullptr;
-        const Event *newer = g > 0 ? &display.groups[g - 1].events.last() : nullptr;
-        const Event shown = timeline ? first.displayVersion(*timeline) : first;
+        const Edge *older = g + 1 < n ? &edges[g + 1] : nullptr;
+        const Edge *newer = g > 0 ? &edges[g - 1] : nullptr;
 
-        Row row;
-        row.itemKey = eventKey(group.events.last());
-        row.kind = kindOf(first, group.events.size());
-        row.eventId = first.eventId;
-        row.eventType = first.type;
-        row.msgtype =
-            first.type == QStringLiteral("m.room.message") ? first.messageType() : QString();
-        row.sender = first.sender;
-        auto name = senderNames.constFind(first.sender);
-        if (name == senderNames.constEnd() && first.room) {
-            name = senderNames.insert(
-                first.sender,
-                displayName(first.room->memberOrPlaceholder(first.sender), localizations));
-        }
-        row.senderName = name != senderNames.constEnd() ? *name : first.sender;
-        if (first.stateKey || isNonMessageEvent(first)) {
-            const auto formatter = formatters.constFind(first.type);
-            row.body = formatter != formatters.constEnd()
-                           ? (*formatter)(shown, localizations, body(shown))
-                           : body(shown);
-        } else {
-            row.body = withoutReplyFallback(body(shown));
-            const QString html = formattedBody(shown);
-            if (shown.content.value(QStringLiteral("format")).toString() ==
-                QStringLiteral("org.matrix.custom.html")) {
-                row.formattedBody = html;
-            }
-        }
-        row.originServerTs = first.originServerTs.toMSecsSinceEpoch();
-        row.status = statusText(first.status);
-        row.isOwn = first.sender == ownUserId;
-
-        const bool firstCollapsible = collapsible(first);
-        row.foldToggle =
-            firstCollapsible && older && collapsible(*older) && (!newer || !collapsible(*newer));
-        row.folded = firstCollapsible && newer && collapsible(*newer) &&
-                     !expandedRuns.contains(first.eventId);
-        if (row.foldToggle) {
-            row.foldExpanded = expandedRuns.contains(first.eventId);
+        Item item;
+        item.itemKey = eventKey(group.events.last());
+        ItemMemo &memo = item.memo;
+        memo.timeline = timeline.get();
+        memo.fingerprint = groupFingerprint(display, g, item.itemKey, context);
+        memo.older = older ? older->firstHash : 0;
+        memo.newer = newer ? newer->lastHash : 0;
+        const bool firstCollapsible = edges[g].firstCollapsible;
+        memo.foldToggle = firstCollapsible && older && older->firstCollapsible &&
+                          (!newer || !newer->lastCollapsible);
+        memo.expanded = expandedRuns.contains(first.eventId);
+        memo.folded = firstCollapsible && newer && newer->lastCollapsible && !memo.expanded;
+        if (memo.foldToggle) {
             int count = 0;
-            for (qsizetype k = g; k < n && collapsible(display.groups[k].events.first()); ++k) {
+            for (qsizetype k = g; k < n && edges[k].firstCollapsible; ++k) {
                 ++count;
             }
-            row.foldCount = count;
+            memo.foldCount = count;
         }
-        const bool newDay =
-            first.type == QStringLiteral("m.room.create") || !older ||
-            older->originServerTs.toLocalTime().date() != first.originServerTs.toLocalTime().date();
-        row.showDateSeparator = newDay && !row.folded;
-        if (row.showDateSeparator) {
-            row.dateLabel = dateSeparatorLabel(first.originServerTs, now, thai_);
+        const bool newDay = first.type == QStringLiteral("m.room.create") || !older ||
+                            older->firstDay != edges[g].firstDay;
+        memo.showDateSeparator = newDay && !memo.folded;
+        if (memo.showDateSeparator) {
+            memo.labelDay = today;
         }
-        if (group.events.size() >= 2) {
-            for (const Event &event : albumDisplayOrder(group)) {
-                row.albumEvents.append(event.toJson().toVariantMap());
-            }
+        memo.isOwn = first.sender == ownUserId;
+        memo.thai = thai_;
+        if (room) {
+            memo.flags = TimelineItemFlags::forEvent(first, *room, hasLeftRoom_, accounts);
         }
-        QJsonObject json = first.toJson();
-        json.insert(QStringLiteral("content"), shown.content);
-        row.eventJson = json.toVariantMap();
-        for (const Event &event : group.events) {
-            row.eventIds.append(event.eventId);
-            row.eventKeys.append(eventKey(event));
-        }
-        rows.append(std::move(row));
+        memo.settings = itemSettings_;
+        items.append(std::move(item));
     }
 
     // New events arrive at the newest end and history at the oldest: insert there, so the
     // list keeps its position; anything else rebuilds.
     qsizetype prefix = -1;
-    if (timeline == timeline_ && !rows_.isEmpty()) {
-        for (qsizetype p = 0; p + rows_.size() <= rows.size(); ++p) {
-            if (rows[p].itemKey == rows_.first().itemKey) {
+    if (timeline == timeline_ && !items_.isEmpty()) {
+        for (qsizetype p = 0; p + items_.size() <= items.size(); ++p) {
+            if (items[p].itemKey == items_.first().itemKey) {
                 prefix = p;
                 break;
             }
         }
         if (prefix >= 0) {
-            for (qsizetype i = 0; i < rows_.size(); ++i) {
-                if (rows[prefix + i].itemKey != rows_[i].itemKey) {
+            for (qsizetype i = 0; i < items_.size(); ++i) {
+                if (items[prefix + i].itemKey != items_[i].itemKey) {
                     prefix = -1;
                     break;
                 }
@@ -211,6 +346,9 @@ void TimelineModel::reset(std::shared_ptr<Timeline> timeline, const VisibleEvent
     }
     timeline_ = std::move(timeline);
     ownUserId_ = ownUserId;
+    now_ = now;
+    allRows_.reset();
+    senderNames_.clear();
     Client *client = timeline_ && timeline_->room ? timeline_->room->client : nullptr;
     if (client != syncSource_) {
         syncSource_ = client;
@@ -234,28 +372,37 @@ void TimelineModel::reset(std::shared_ptr<Timeline> timeline, const VisibleEvent
     }
     if (prefix < 0) {
         beginResetModel();
-        rows_ = std::move(rows);
+        groups_ = display.groups;
+        groupIndex_ = display.groupIndex;
+        keyIndex_ = display.keyIndex;
+        items_ = std::move(items);
         endResetModel();
     } else {
-        const qsizetype oldSize = rows_.size();
-        const qsizetype suffix = rows.size() - prefix - oldSize;
+        groups_ = display.groups;
+        groupIndex_ = display.groupIndex;
+        keyIndex_ = display.keyIndex;
+        const qsizetype oldSize = items_.size();
+        const qsizetype suffix = items.size() - prefix - oldSize;
         if (prefix > 0) {
             beginInsertRows({}, 0, int(prefix - 1));
+            items_.insert(0, prefix, Item());
             for (qsizetype i = 0; i < prefix; ++i) {
-                rows_.insert(i, rows[i]);
+                items_[i] = items[i];
             }
             endInsertRows();
         }
-        for (qsizetype i = 0; i < oldSize; ++i) {
-            rows_[prefix + i] = rows[prefix + i];
+        QList<int> changed;
+        for (qsizetype i = prefix; i < prefix + oldSize; ++i) {
+            if (!(items_[i].memo == items[i].memo)) {
+                items_[i].memo = items[i].memo;
+                changed.append(int(i));
+            }
         }
-        if (oldSize > 0) {
-            emit dataChanged(index(int(prefix)), index(int(prefix + oldSize - 1)));
-        }
+        emitRowsChanged(changed);
         if (suffix > 0) {
-            beginInsertRows({}, int(prefix + oldSize), int(rows.size() - 1));
-            for (qsizetype i = prefix + oldSize; i < rows.size(); ++i) {
-                rows_.append(rows[i]);
+            beginInsertRows({}, int(prefix + oldSize), int(items.size() - 1));
+            for (qsizetype i = prefix + oldSize; i < items.size(); ++i) {
+                items_.append(items[i]);
             }
             endInsertRows();
         }
@@ -265,18 +412,112 @@ void TimelineModel::reset(std::shared_ptr<Timeline> timeline, const VisibleEvent
     refreshBottomRow();
 }
 
+const TimelineModel::Row &TimelineModel::rowAt(qsizetype row) const {
+    const Item &item = items_[row];
+    auto found = cache_.find(item.itemKey);
+    if (found != cache_.end()) {
+        cacheOrder_.splice(cacheOrder_.end(), cacheOrder_, found->second.order);
+        if (!(found->second.memo == item.memo)) {
+            found->second.memo = item.memo;
+            found->second.row = buildRow(row);
+        }
+        return found->second.row;
+    }
+    cacheOrder_.push_back(item.itemKey);
+    found = cache_
+                .emplace(item.itemKey,
+                         CachedItem{item.memo, buildRow(row), std::prev(cacheOrder_.end())})
+                .first;
+    if (cache_.size() > size_t(maxCachedItems)) {
+        cache_.erase(cacheOrder_.front());
+        cacheOrder_.pop_front();
+    }
+    return found->second.row;
+}
+
+TimelineModel::Row TimelineModel::buildRow(qsizetype g) const {
+    const PickLocalizations localizations(thai_);
+    const AlbumGroup &group = groups_[g];
+    const ItemMemo &memo = items_[g].memo;
+    const Event &first = group.events.first();
+    const Event shown = timeline_ ? first.displayVersion(*timeline_) : first;
+
+    Row row;
+    row.itemKey = items_[g].itemKey;
+    row.kind = kindOf(first, group.events.size());
+    row.eventId = first.eventId;
+    row.eventType = first.type;
+    row.msgtype = first.type == QStringLiteral("m.room.message") ? first.messageType() : QString();
+    row.sender = first.sender;
+    row.senderName = first.room
+                         ? displayName(first.room->memberOrPlaceholder(first.sender), localizations)
+                         : first.sender;
+    if (first.stateKey || isNonMessageEvent(first)) {
+        const auto &formatters = eventTypeTextFormatters();
+        const auto formatter = formatters.constFind(first.type);
+        row.body = formatter != formatters.constEnd()
+                       ? (*formatter)(shown, localizations, body(shown))
+                       : body(shown);
+    } else {
+        row.body = withoutReplyFallback(body(shown));
+        const QString html = formattedBody(shown);
+        if (shown.content.value(QStringLiteral("format")).toString() ==
+            QStringLiteral("org.matrix.custom.html")) {
+            row.formattedBody = html;
+        }
+    }
+    row.originServerTs = first.originServerTs.toMSecsSinceEpoch();
+    row.status = statusText(first.status);
+    row.isOwn = memo.isOwn;
+    row.foldToggle = memo.foldToggle;
+    row.folded = memo.folded;
+    row.foldExpanded = memo.foldToggle && memo.expanded;
+    row.foldCount = memo.foldCount;
+    row.showDateSeparator = memo.showDateSeparator;
+    if (row.showDateSeparator) {
+        row.dateLabel = dateSeparatorLabel(first.originServerTs, now_, thai_);
+    }
+    if (group.events.size() >= 2) {
+        for (const Event &event : albumDisplayOrder(group)) {
+            row.albumEvents.append(event.toJson().toVariantMap());
+        }
+    }
+    QJsonObject json = first.toJson();
+    json.insert(QStringLiteral("content"), shown.content);
+    row.eventJson = json.toVariantMap();
+    for (const Event &event : group.events) {
+        row.eventIds.append(event.eventId);
+        row.eventKeys.append(eventKey(event));
+    }
+    row.flags = memo.flags;
+    return row;
+}
+
+const QList<TimelineModel::Row> &TimelineModel::rows() const {
+    if (!allRows_) {
+        QList<Row> rows;
+        rows.reserve(items_.size());
+        for (qsizetype i = 0; i < items_.size(); ++i) {
+            rows.append(buildRow(i));
+        }
+        allRows_ = std::move(rows);
+    }
+    return *allRows_;
+}
+
 void TimelineModel::refreshBottomRow() {
     QString seenBy;
     QString typing;
+    QString typingName;
     Room *room = timeline_ ? timeline_->room : nullptr;
     if (room && timeline_->allowNewEvents) {
         const L10n &strings =
             thai_ ? static_cast<const L10n &>(L10nTh::instance()) : L10nEn::instance();
         const PickLocalizations localizations(thai_);
-        if (!rows_.isEmpty()) {
+        if (!groups_.isEmpty()) {
             QStringList names;
             for (const EventReceipt &receipt :
-                 eventReceipts(*room, rows_.first().eventId, ownUserId_)) {
+                 eventReceipts(*room, groups_.first().events.first().eventId, ownUserId_)) {
                 if (receipt.userId != ownUserId_) {
                     names.append(
                         displayName(room->memberOrPlaceholder(receipt.userId), localizations));
@@ -305,6 +546,9 @@ void TimelineModel::refreshBottomRow() {
                 typists.append(member);
             }
         }
+        if (!typists.isEmpty()) {
+            typingName = displayName(typists.first(), localizations);
+        }
         if (typists.size() == 1) {
             typing = strings.text(L10nKey::chatListOneTyping,
                                   {displayName(typists.first(), localizations)});
@@ -318,29 +562,59 @@ void TimelineModel::refreshBottomRow() {
                 {displayName(typists.first(), localizations), QString::number(typists.size() - 1)});
         }
     }
-    if (seenBy != seenByText_ || typing != typingText_) {
+    if (seenBy != seenByText_ || typing != typingText_ || typingName != typingName_) {
         seenByText_ = seenBy;
         typingText_ = typing;
+        typingName_ = typingName;
         emit bottomRowChanged();
     }
 }
 
 int TimelineModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : int(items_.size());
 }
 
 QVariant TimelineModel::data(const QModelIndex &modelIndex, int role) const {
-    if (!modelIndex.isValid() || modelIndex.row() >= rows_.size()) {
+    if (!modelIndex.isValid() || modelIndex.row() >= items_.size()) {
         return {};
     }
-    const Row &row = rows_[modelIndex.row()];
+    const qsizetype r = modelIndex.row();
+    const Item &item = items_[r];
+    const QList<Event> &events = groups_[r].events;
+    // Answered without building the row.
     switch (role) {
     case ItemKeyRole:
-        return row.itemKey;
+        return item.itemKey;
+    case EventIdRole:
+        return events.first().eventId;
+    case SelectedRole:
+        return std::any_of(events.cbegin(), events.cend(), [&](const Event &event) {
+            return selectedIds_.contains(event.eventId);
+        });
+    case HighlightedRole:
+        return !highlightedEventId_.isEmpty() &&
+               std::any_of(events.cbegin(), events.cend(), [&](const Event &event) {
+                   return event.eventId == highlightedEventId_;
+               });
+    case ArrivingRole:
+        return !arrivingKey_.isEmpty() && keyIndex_.value(arrivingKey_, -1) == r;
+    case FoldedRole:
+        return item.memo.folded;
+    case CanEditRole:
+        return item.memo.flags.canEdit;
+    case CanPinRole:
+        return item.memo.flags.canPin;
+    case NotRedactedRole:
+        return item.memo.flags.notRedacted;
+    case CanSendRole:
+        return item.memo.flags.canSend;
+    default:
+        break;
+    }
+    const Row &row = rowAt(r);
+    switch (role) {
     case KindRole:
         return row.kind;
-    case EventIdRole:
-        return row.eventId;
     case EventTypeRole:
         return row.eventType;
     case MsgtypeRole:
@@ -364,8 +638,6 @@ QVariant TimelineModel::data(const QModelIndex &modelIndex, int role) const {
         return row.showDateSeparator;
     case DateLabelRole:
         return row.dateLabel;
-    case FoldedRole:
-        return row.folded;
     case FoldToggleRole:
         return row.foldToggle;
     case FoldExpandedRole:
@@ -376,13 +648,6 @@ QVariant TimelineModel::data(const QModelIndex &modelIndex, int role) const {
         return row.albumEvents;
     case EventJsonRole:
         return row.eventJson;
-    case SelectedRole:
-        return std::any_of(row.eventIds.cbegin(), row.eventIds.cend(),
-                           [&](const QString &id) { return selectedIds_.contains(id); });
-    case HighlightedRole:
-        return !highlightedEventId_.isEmpty() && row.eventIds.contains(highlightedEventId_);
-    case ArrivingRole:
-        return !arrivingKey_.isEmpty() && row.eventKeys.contains(arrivingKey_);
     default:
         return {};
     }
@@ -411,29 +676,36 @@ QHash<int, QByteArray> TimelineModel::roleNames() const {
             {EventJsonRole, "eventJson"},
             {SelectedRole, "selected"},
             {HighlightedRole, "highlighted"},
-            {ArrivingRole, "arriving"}};
+            {ArrivingRole, "arriving"},
+            {CanEditRole, "canEdit"},
+            {CanPinRole, "canPin"},
+            {NotRedactedRole, "notRedacted"},
+            {CanSendRole, "canSend"}};
 }
 
 int TimelineModel::rowOfEvent(const QString &eventId) const {
-    for (qsizetype i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].eventIds.contains(eventId)) {
-            return int(i);
-        }
+    const int g = groupIndex_.value(eventId, -1);
+    if (g < 0 || g >= groups_.size()) {
+        return -1;
     }
-    return -1;
+    const QList<Event> &events = groups_[g].events;
+    return std::any_of(events.cbegin(), events.cend(),
+                       [&](const Event &event) { return event.eventId == eventId; })
+               ? g
+               : -1;
 }
 
 QString TimelineModel::itemKeyAt(int row) const {
-    return row >= 0 && row < rows_.size() ? rows_[row].itemKey : QString();
+    return row >= 0 && row < items_.size() ? items_[row].itemKey : QString();
 }
 
 QString TimelineModel::eventIdAt(int row) const {
-    return row >= 0 && row < rows_.size() ? rows_[row].eventId : QString();
+    return row >= 0 && row < groups_.size() ? groups_[row].events.first().eventId : QString();
 }
 
 QVariantMap TimelineModel::get(int row) const {
     QVariantMap map;
-    if (row < 0 || row >= rows_.size()) {
+    if (row < 0 || row >= items_.size()) {
         return map;
     }
     const QHash<int, QByteArray> names = roleNames();
@@ -479,29 +751,75 @@ void TimelineModel::setSelectedIds(const QSet<QString> &ids) {
     if (ids == selectedIds_) {
         return;
     }
+    const QSet<QString> flipped = (ids - selectedIds_) | (selectedIds_ - ids);
     selectedIds_ = ids;
-    emitRoleChanged(SelectedRole);
+    emitRowsChanged(rowsOfEventIds(flipped), {SelectedRole});
 }
 
 void TimelineModel::setHighlightedEventId(const QString &eventId) {
     if (eventId == highlightedEventId_) {
         return;
     }
+    const QSet<QString> flipped{highlightedEventId_, eventId};
     highlightedEventId_ = eventId;
-    emitRoleChanged(HighlightedRole);
+    emitRowsChanged(rowsOfEventIds(flipped), {HighlightedRole});
 }
 
 void TimelineModel::setArrivingKey(const QString &key) {
     if (key == arrivingKey_) {
         return;
     }
+    QList<int> rows;
+    for (const QString &flipped : {arrivingKey_, key}) {
+        if (const int row = keyIndex_.value(flipped, -1); row >= 0 && row < items_.size()) {
+            rows.append(row);
+        }
+    }
     arrivingKey_ = key;
-    emitRoleChanged(ArrivingRole);
+    emitRowsChanged(rows, {ArrivingRole});
 }
 
-void TimelineModel::emitRoleChanged(int role) {
-    if (!rows_.isEmpty()) {
-        emit dataChanged(index(0), index(int(rows_.size() - 1)), {role});
+void TimelineModel::setFlagsContext(bool hasLeftRoom, const QStringList &accountUserIds) {
+    hasLeftRoom_ = hasLeftRoom;
+    accountUserIds_ = accountUserIds;
+}
+
+void TimelineModel::setItemSettings(const TimelineItemSettings &settings) {
+    itemSettings_ = settings;
+}
+
+void TimelineModel::setNearNewestEnd(bool near) {
+    if (near == nearNewestEnd_) {
+        return;
+    }
+    nearNewestEnd_ = near;
+    emit nearNewestEndChanged();
+}
+
+bool TimelineModel::takeEntryAnimation(const QString &itemKey) {
+    return entryKeys_.remove(itemKey);
+}
+
+QList<int> TimelineModel::rowsOfEventIds(const QSet<QString> &ids) const {
+    QList<int> rows;
+    for (const QString &id : ids) {
+        if (const int row = groupIndex_.value(id, -1); row >= 0 && row < items_.size()) {
+            rows.append(row);
+        }
+    }
+    return rows;
+}
+
+void TimelineModel::emitRowsChanged(QList<int> rows, const QList<int> &roles) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) {
+            ++j;
+        }
+        emit dataChanged(index(rows[i]), index(rows[j]), roles);
+        i = j + 1;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/cached_stream_controller.h"
+#include "pages/chat/timeline_item_flags.h"
 #include "pages/chat/visible_events_index.h"
 
 #include <QAbstractListModel>
@@ -9,11 +10,24 @@
 #include <QString>
 
 #include <functional>
+#include <list>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 namespace zv {
 
 class Timeline;
+
+// The settings that change how every item of the list is drawn or handled.
+struct TimelineItemSettings {
+    bool doubleTapToReact = true;
+    QString doubleTapReaction = QStringLiteral("👍");
+    bool swipeRightToLeftToReply = true;
+    bool renderHtml = true;
+
+    bool operator==(const TimelineItemSettings &) const = default;
+};
 
 // The rows of an open timeline as the chat page's list shows them: one row per album group of
 // the page's display index, newest first (row 0 is the newest group; the list is laid out from
@@ -28,6 +42,12 @@ class TimelineModel : public QAbstractListModel {
     // Under the newest item: who has read it, and who is typing ("" when nobody).
     Q_PROPERTY(QString seenByText READ seenByText NOTIFY bottomRowChanged)
     Q_PROPERTY(QString typingText READ typingText NOTIFY bottomRowChanged)
+    // The display name of the first user typing, "" when nobody.
+    Q_PROPERTY(QString typingName READ typingName NOTIFY bottomRowChanged)
+    // Set by the view: the list is at most 24 logical pixels from its newest end, or has no
+    // position yet. Messages that arrive meanwhile rise in (takeEntryAnimation).
+    Q_PROPERTY(
+        bool nearNewestEnd READ nearNewestEnd WRITE setNearNewestEnd NOTIFY nearNewestEndChanged)
 
 public:
     enum Role {
@@ -67,12 +87,19 @@ public:
         HighlightedRole,
         // Inserted at the newest end moments ago: plays the arrival effect once.
         ArrivingRole,
+        // What the user may do with the group's newest event (TimelineItemFlags).
+        CanEditRole,
+        CanPinRole,
+        NotRedactedRole,
+        CanSendRole,
     };
     Q_ENUM(Role)
 
     explicit TimelineModel(QObject *parent = nullptr);
 
     // Rebuilds the rows from the timeline's current events; `now` decides the date labels.
+    // Rows whose item is unchanged keep their built form and get no dataChanged; a new
+    // timeline starts afresh.
     void reset(std::shared_ptr<Timeline> timeline, const VisibleEventsIndex &index,
                const QSet<QString> &expandedRuns, const QString &ownUserId, QDateTime now);
     void clear();
@@ -81,7 +108,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return int(rows_.size()); }
+    int count() const { return int(items_.size()); }
     // The row showing the event, or -1.
     Q_INVOKABLE int rowOfEvent(const QString &eventId) const;
     Q_INVOKABLE QString itemKeyAt(int row) const;
@@ -98,6 +125,7 @@ public:
 
     const QString &seenByText() const { return seenByText_; }
     const QString &typingText() const { return typingText_; }
+    const QString &typingName() const { return typingName_; }
     // Reads the room's receipts and typing users again (done on every sync of the client).
     void refreshBottomRow();
 
@@ -106,6 +134,20 @@ public:
     void setSelectedIds(const QSet<QString> &ids);
     void setHighlightedEventId(const QString &eventId);
     void setArrivingKey(const QString &key);
+    // Taken into the item flags at the next reset. No account ids: the own user alone.
+    void setFlagsContext(bool hasLeftRoom, const QStringList &accountUserIds);
+    // Taken into the items at the next reset.
+    void setItemSettings(const TimelineItemSettings &settings);
+
+    bool nearNewestEnd() const { return nearNewestEnd_; }
+    void setNearNewestEnd(bool near);
+    // True once for an item that arrived while the list sat at its newest end: the view plays
+    // the entry animation then.
+    Q_INVOKABLE bool takeEntryAnimation(const QString &itemKey);
+
+    // Built items kept for reuse, at most maxCachedItems, the least recently used dropped.
+    static constexpr int maxCachedItems = 256;
+    int cachedItemCount() const { return int(cache_.size()); }
 
     struct Row {
         QString itemKey;
@@ -130,19 +172,75 @@ public:
         QVariantMap eventJson;
         QStringList eventIds;
         QStringList eventKeys;
+        TimelineItemFlags flags;
     };
-    const QList<Row> &rows() const { return rows_; }
+    // Every row built (for tests and tools; the view reads data(), which builds on demand).
+    const QList<Row> &rows() const;
 
 signals:
     void countChanged();
     void pagingChanged();
     void bottomRowChanged();
+    void nearNewestEndChanged();
 
 private:
-    void emitRoleChanged(int role);
+    // Everything a built row depends on, its events through their fingerprint: equal memos share
+    // one built row. Selection, highlight and the arrival mark are read live by data() and
+    // signalled by their setters, so they are no part of it.
+    struct ItemMemo {
+        const Timeline *timeline = nullptr;
+        size_t fingerprint = 0;
+        size_t older = 0;
+        size_t newer = 0;
+        bool folded = false;
+        bool foldToggle = false;
+        bool expanded = false;
+        int foldCount = 0;
+        bool showDateSeparator = false;
+        QDate labelDay;
+        bool isOwn = false;
+        bool thai = false;
+        TimelineItemFlags flags;
+        TimelineItemSettings settings;
+
+        bool operator==(const ItemMemo &) const = default;
+    };
+    struct Item {
+        QString itemKey;
+        ItemMemo memo;
+    };
+    struct CachedItem {
+        ItemMemo memo;
+        Row row;
+        std::list<QString>::iterator order;
+    };
+
+    const Row &rowAt(qsizetype row) const;
+    Row buildRow(qsizetype row) const;
+    void resetCache();
+    // dataChanged for each run of neighbouring rows in the list.
+    void emitRowsChanged(QList<int> rows, const QList<int> &roles = {});
+    QList<int> rowsOfEventIds(const QSet<QString> &ids) const;
 
     std::shared_ptr<Timeline> timeline_;
-    QList<Row> rows_;
+    QList<Item> items_;
+    QList<AlbumGroup> groups_;
+    QHash<QString, int> groupIndex_;
+    QHash<QString, int> keyIndex_;
+    QDateTime now_;
+    mutable std::unordered_map<QString, CachedItem> cache_;
+    mutable std::list<QString> cacheOrder_;
+    mutable std::optional<QList<Row>> allRows_;
+    // Looked up once per reset: the member state is part of each item's fingerprint.
+    mutable QHash<QString, QString> senderNames_;
+    // The entry animation: the timeline of the last reset and its newest event.
+    const Timeline *lastTimeline_ = nullptr;
+    std::optional<QString> lastNewestId_;
+    QSet<QString> entryKeys_;
+    bool nearNewestEnd_ = true;
+    bool hasLeftRoom_ = false;
+    QStringList accountUserIds_;
+    TimelineItemSettings itemSettings_;
     QSet<QString> selectedIds_;
     QString highlightedEventId_;
     QString arrivingKey_;
@@ -151,6 +249,7 @@ private:
     QString ownUserId_;
     QString seenByText_;
     QString typingText_;
+    QString typingName_;
     const void *syncSource_ = nullptr;
     Subscription syncSubscription_;
 };

@@ -27,6 +27,9 @@ VisibleEventsIndex VisibleEventsIndex::build(const QList<Event> &displayable) {
         }
     }
     index.groups = groupAlbums(index.events);
+    index.eventIndex.reserve(displayable.size());
+    index.groupIndex.reserve(displayable.size());
+    index.keyIndex.reserve(index.events.size());
     for (int i = 0; i < index.events.size(); ++i) {
         index.eventIndex.insert(index.events[i].eventId, i);
     }

@@ -23,6 +23,9 @@ struct VisibleEventsIndex {
     QHash<QString, int> groupIndex;
     QHash<QString, int> keyIndex;
     QMap<QString, QList<Event>> caseAttachments;
+    // Content fingerprints of the timeline items by item key, filled in by the list as it
+    // first needs each: the index itself never changes once built.
+    mutable QHash<QString, size_t> itemHashes;
 
     static VisibleEventsIndex build(const QList<Event> &displayable);
 };

@@ -17,6 +17,7 @@ Item {
     property bool selected: false
     property bool highlighted: false
     property bool selectionMode: false
+    property real textScale: 1
     property color textColor: "black"
     property color linkColor: "blue"
 
@@ -43,14 +44,6 @@ Item {
     readonly property bool badgeOnOwnLine: !!data_.badgeBelow || hasPreview
     readonly property bool isCase: tile === "case"
     readonly property bool selectButtonShown: selectionMode && !isAlbum
-    // Swipe to reply: touch and stylus only, the direction from the settings.
-    readonly property bool canSwipe: !!data_.canReply && !isAlbum && !selectionMode
-    readonly property int swipeSign: data_.swipeRightToLeft === false ? 1 : -1
-    property real swipeOffset: 0
-    Behavior on swipeOffset {
-        enabled: !swipe.active
-        NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
-    }
 
     implicitHeight: layout.implicitHeight + (data_.joinedAbove ? 1 : 6) + 1
 
@@ -99,8 +92,7 @@ Item {
     Row {
         id: layout
         y: bubble.data_.joinedAbove ? 1 : 6
-        x: (bubble.own ? bubble.width - width - 12 : 12 + (bubble.selectButtonShown ? 40 : 0))
-           + bubble.swipeOffset
+        x: bubble.own ? bubble.width - width - 12 : 12 + (bubble.selectButtonShown ? 40 : 0)
         spacing: 8
         layoutDirection: bubble.own ? Qt.RightToLeft : Qt.LeftToRight
 
@@ -163,7 +155,7 @@ Item {
                         spacing: 4
                         Text {
                             visible: !!bubble.data_.powerIcon
-                            font.pixelSize: 12
+                            font.pixelSize: Math.round(12 * bubble.textScale)
                             color: bubble.colors.accent || "#2B63E6"
                             text: bubble.data_.powerIcon === "admin" ? "★" : "☆"
                         }
@@ -171,7 +163,7 @@ Item {
                             width: Math.min(implicitWidth, box.width - 40)
                             elide: Text.ElideRight
                             font.weight: 600
-                            font.pixelSize: 13
+                            font.pixelSize: Math.round(13 * bubble.textScale)
                             color: bubble.colors.accent || "#2B63E6"
                             text: bubble.data_.senderName || ""
                         }
@@ -189,7 +181,7 @@ Item {
                         spacing: 4
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            font.pixelSize: 12
+                            font.pixelSize: Math.round(12 * bubble.textScale)
                             color: parent.tint
                             text: (bubble.strings.messageForwardedFrom || "") + ": "
                         }
@@ -211,7 +203,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth, box.width - 140)
                             elide: Text.ElideRight
-                            font.pixelSize: 12
+                            font.pixelSize: Math.round(12 * bubble.textScale)
                             font.weight: 600
                             color: parent.tint
                             text: parent.origin.name || ""
@@ -224,6 +216,7 @@ Item {
                         height: visible ? quote.implicitHeight + 8 : 0
                         ReplyPreview {
                             id: quote
+                            textScale: bubble.textScale
                             x: 12
                             y: 8
                             width: box.width - 24
@@ -277,6 +270,7 @@ Item {
             }
 
             ReactionsRow {
+                textScale: bubble.textScale
                 visible: !!(bubble.data_.reactions && bubble.data_.reactions.length > 0)
                 width: Math.max(box.width, 200)
                 reactions: bubble.data_.reactions || []
@@ -299,47 +293,6 @@ Item {
                 }
             }
         }
-    }
-
-    // A reply arrow under the swiped message.
-    Text {
-        visible: bubble.swipeOffset !== 0
-        anchors.verticalCenter: layout.verticalCenter
-        x: bubble.swipeSign < 0 ? bubble.width - width - 12 : 12
-        opacity: Math.min(1, Math.abs(bubble.swipeOffset) / (bubble.width * 0.4))
-        font.pixelSize: 20
-        color: bubble.colors.textSecondary || "gray"
-        text: "↩"
-    }
-    DragHandler {
-        id: swipe
-        enabled: bubble.canSwipe
-        target: null
-        xAxis.enabled: true
-        yAxis.enabled: false
-        acceptedDevices: PointerDevice.TouchScreen | PointerDevice.Stylus
-        onTranslationChanged: {
-            if (active)
-                bubble.swipeOffset = bubble.swipeSign < 0 ? Math.min(0, translation.x)
-                                                           : Math.max(0, translation.x)
-        }
-        onActiveChanged: {
-            if (!active) {
-                if (Math.abs(bubble.swipeOffset) >= bubble.width * 0.4)
-                    bubble.replyRequested(bubble.eventId)
-                bubble.swipeOffset = 0
-            }
-        }
-    }
-
-    TapHandler {
-        enabled: !bubble.selectionMode
-        onDoubleTapped: if (bubble.display) bubble.display.quickReact(bubble.eventId)
-    }
-    MouseArea {
-        anchors.fill: parent
-        visible: bubble.selectionMode
-        onClicked: bubble.selectionToggled()
     }
 
     // Who reacted with one key, opened by a long press or secondary click on its chip.
@@ -402,7 +355,7 @@ Item {
                     : (bubble.content.text || "")
             collapsible: !!bubble.content.collapsible
             maxLines: bubble.content.maxLines || 0
-            fontScale: bubble.content.fontScale || 1
+            fontScale: (bubble.content.fontScale || 1) * bubble.textScale
             maxWidth: bubble.maxBubbleWidth
             badgeData: bubble.badgeOnOwnLine ? null : bubble.badgeData
             badgeColor: bubble.badgeColor

@@ -16,6 +16,8 @@ Item {
     property bool wide: true
     property bool dark: false
     property bool selectionMode: false
+    // The reader's text size setting, over the platform's text size.
+    property real textScale: 1
 
     signal replyRequested(string eventId)
     signal jumpRequested(string eventId)
@@ -55,6 +57,7 @@ Item {
             moreEventsText: delegate.item && delegate.item.foldToggle
                             ? (delegate.strings.messageMoreEvents || "") : ""
             colors: delegate.colors
+            textScale: delegate.textScale
             onMoreEvents: delegate.foldToggled(delegate.eventId)
         }
     }
@@ -77,6 +80,7 @@ Item {
             selected: !!(delegate.item && delegate.item.selected)
             highlighted: !!(delegate.item && delegate.item.highlighted)
             selectionMode: delegate.selectionMode
+            textScale: delegate.textScale
             textColor: delegate.textColor
             linkColor: delegate.linkColor
             onJumpRequested: (target) => delegate.jumpRequested(target)

@@ -8,6 +8,7 @@ Flow {
     property bool own: false
     property bool compactLight: false
     property var colors: ({})
+    property real textScale: 1
 
     signal toggled(string key)
     signal reactorsRequested(var reaction)
@@ -46,12 +47,12 @@ Flow {
                 }
                 Text {
                     visible: chip.modelData.label !== ""
-                    font.pixelSize: 14
+                    font.pixelSize: Math.round(14 * reactionsRow.textScale)
                     text: chip.modelData.label
                 }
                 Text {
                     visible: chip.modelData.count > 1
-                    font.pixelSize: 11
+                    font.pixelSize: Math.round(11 * reactionsRow.textScale)
                     anchors.verticalCenter: parent.verticalCenter
                     color: chip.modelData.reactedByMe ? chip.accent
                                                       : (reactionsRow.colors.textSecondary || "gray")

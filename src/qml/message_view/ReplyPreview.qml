@@ -8,6 +8,7 @@ Item {
     property bool own: false
     property bool compactLight: false
     property var colors: ({})
+    property real textScale: 1
     property color ownTextColor: colors.textPrimary || "black"
 
     signal tapped(string eventId)
@@ -45,7 +46,7 @@ Item {
                 width: parent.width
                 elide: Text.ElideRight
                 font.weight: 600
-                font.pixelSize: 13
+                font.pixelSize: Math.round(13 * preview.textScale)
                 color: preview.accent
                 text: preview.reply && preview.reply.senderName ? preview.reply.senderName : ""
             }
@@ -55,7 +56,7 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 2
                 wrapMode: Text.Wrap
-                font.pixelSize: 13
+                font.pixelSize: Math.round(13 * preview.textScale)
                 color: preview.lineColor
                 text: preview.reply && preview.reply.text ? preview.reply.text : ""
             }

@@ -8,6 +8,7 @@ Item {
     // Shown as a second, tappable line on the row that closes a folded run.
     property string moreEventsText: ""
     property var colors: ({})
+    property real textScale: 1
 
     signal moreEvents()
 
@@ -34,14 +35,15 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 color: row.colors.textSecondary || "#555555"
-                font.pixelSize: 13
+                font.pixelSize: Math.round(13 * row.textScale)
                 text: row.text
             }
             Text {
+                objectName: "timeline_more_events"
                 visible: row.moreEventsText !== ""
                 anchors.horizontalCenter: parent.horizontalCenter
                 color: row.colors.accent || "#2B63E6"
-                font.pixelSize: 13
+                font.pixelSize: Math.round(13 * row.textScale)
                 font.underline: true
                 text: row.moreEventsText
                 MouseArea {

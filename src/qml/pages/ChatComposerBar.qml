@@ -94,24 +94,6 @@ ColumnLayout {
         }
     }
 
-    // The emoji panel.
-    Flow {
-        objectName: "composer_emoji_panel"
-        Layout.fillWidth: true
-        Layout.leftMargin: 8
-        visible: bar.controller ? bar.controller.emojiPanelShown : false
-        spacing: 4
-        Repeater {
-            model: bar.emoji
-            delegate: ToolButton {
-                required property string modelData
-                text: modelData
-                font.pixelSize: 20
-                onClicked: bar.controller.insertText(modelData)
-            }
-        }
-    }
-
     RowLayout {
         Layout.fillWidth: true
         Layout.margins: 8
@@ -165,6 +147,7 @@ ColumnLayout {
         }
 
         ToolButton {
+            id: emojiButton
             objectName: "composer_emoji_button"
             implicitWidth: 44
             implicitHeight: 44
@@ -172,7 +155,12 @@ ColumnLayout {
             text: !bar.wide && bar.controller && bar.controller.emojiPanelShown ? "⌨" : "☺"
             ToolTip.visible: hovered
             ToolTip.text: bar.strings.emoji || ""
-            onClicked: bar.controller.toggleEmojiPanel()
+            onClicked: {
+                // A press outside the floating panel has just closed it: that press was this one.
+                if (bar.wide && Date.now() - floatingPanel.closedAt < 400)
+                    return
+                bar.controller.toggleEmojiPanel()
+            }
         }
 
         ToolButton {
@@ -187,6 +175,103 @@ ColumnLayout {
                 bar.controller.send()
                 bar.focusField()
             }
+        }
+    }
+
+    // The emoji panel. In the narrow layout it lies under the bar and rises into view; in the
+    // wide layout it floats above the emoji button.
+    readonly property bool emojiPanelShown: controller ? controller.emojiPanelShown : false
+    readonly property real windowHeight: Window.height > 0 ? Window.height : 700
+
+    Component {
+        id: emojiGrid
+        Flow {
+            spacing: 4
+            padding: 8
+            Repeater {
+                model: bar.emoji
+                delegate: ToolButton {
+                    required property string modelData
+                    text: modelData
+                    font.pixelSize: 20
+                    onClicked: bar.controller.insertText(modelData)
+                }
+            }
+        }
+    }
+
+    Item {
+        id: dockedPanel
+        objectName: "composer_emoji_panel"
+        readonly property real fullHeight: bar.controller
+                                           ? bar.controller.emojiPanelGeometry(0, bar.windowHeight, 0, 0, 0, 0).dockedHeight
+                                           : 0
+        readonly property bool shown: !bar.wide && bar.emojiPanelShown
+        Layout.fillWidth: true
+        Layout.topMargin: shown ? 8 - bar.spacing : 0
+        Layout.preferredHeight: shown ? fullHeight : 0
+        visible: Layout.preferredHeight > 0
+        clip: true
+        Behavior on Layout.preferredHeight {
+            NumberAnimation { duration: 240; easing.type: Easing.Bezier; easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1.0, 1.0] }
+        }
+        Loader {
+            width: parent.width
+            height: dockedPanel.fullHeight
+            active: dockedPanel.visible
+            sourceComponent: emojiGrid
+        }
+    }
+
+    Popup {
+        id: floatingPanel
+        objectName: "composer_emoji_panel_floating"
+        parent: Overlay.overlay
+        property var geometry: ({x: 8, y: 0, width: 360, height: 0})
+        readonly property bool wanted: bar.wide && bar.emojiPanelShown
+        padding: 0
+        property real closedAt: 0
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        x: geometry.x
+        y: geometry.y
+        width: geometry.width
+        height: geometry.height
+        onWantedChanged: wanted ? open() : close()
+        onAboutToShow: {
+            const window = Overlay.overlay
+            const origin = emojiButton.mapToItem(window, 0, 0)
+            geometry = bar.controller.emojiPanelGeometry(window.width, window.height, origin.x,
+                                                         origin.y, emojiButton.width,
+                                                         emojiButton.height)
+        }
+        onClosed: {
+            closedAt = Date.now()
+            if (bar.wide && bar.emojiPanelShown && bar.controller)
+                bar.controller.hideEmojiPanel()
+        }
+        enter: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 240 }
+            NumberAnimation {
+                property: "y"
+                from: floatingPanel.geometry.y + 24
+                to: floatingPanel.geometry.y
+                duration: 240
+                easing.type: Easing.Bezier
+                easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1.0, 1.0]
+            }
+        }
+        exit: Transition {
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 240 }
+        }
+        background: Rectangle {
+            radius: 16
+            color: bar.colors.background || "white"
+            border.width: 1
+            border.color: bar.colors.outline || "#D0D0D0"
+        }
+        contentItem: Loader {
+            active: floatingPanel.visible
+            sourceComponent: emojiGrid
         }
     }
 

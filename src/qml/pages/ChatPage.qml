@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import QtQuick.Layouts
 
 // The chat page of one room: its name, the timeline with the jump buttons, and the composer.
@@ -15,7 +16,8 @@ Item {
     readonly property var colors: app.settings.colors
     readonly property var appStrings: app.settings.strings
     readonly property var strings: controller ? controller.strings : ({})
-    readonly property bool wide: width > 840
+    // The wide layout goes by the window, not by the page beside the chat list.
+    readonly property bool wide: (Window.width > 0 ? Window.width : width) > 840
 
     function handleBack() {
         return controller ? controller.escape() : false
@@ -50,6 +52,79 @@ Item {
             page.app.showAppMessage(message)
         }
     }
+
+    // The questions the page asks before it acts, and its failures.
+    Connections {
+        target: page.controller
+        function onErrorReported(text) {
+            page.app.showAppMessage(text)
+        }
+        function onDeleteConfirmationRequested(count, mayDeleteForEveryone, directChat, name) {
+            const s = page.appStrings
+            deleteDialog.title = count === 1 ? s.chatDeleteMessageTitle
+                                             : s.format("chatDeleteMessagesTitle", [String(count)])
+            deleteDialog.choiceLabel = !mayDeleteForEveryone ? ""
+                                     : directChat ? s.format("chatDeleteForMeAnd", [name])
+                                                  : s.chatDeleteForAllMembers
+            deleteDialog.ask()
+        }
+        function onUnpinConfirmationRequested(eventId) {
+            unpinDialog.eventId = eventId
+            unpinDialog.ask()
+        }
+        function onJumpToDateDialogRequested(firstDayMs, initialDayMs, lastDayMs) {
+            jumpToDateDialog.ask(firstDayMs, initialDayMs, lastDayMs)
+        }
+        function onSaveAttachmentRequested(eventId, suggestedName) {
+            saveDialog.eventId = eventId
+            saveDialog.selectedFile = saveDialog.currentFolder + "/" + encodeURIComponent(suggestedName)
+            saveDialog.open()
+        }
+    }
+
+    ChatConfirmDialog {
+        id: deleteDialog
+        colors: page.colors
+        placement: page.sheetPlacement
+        okLabel: page.appStrings.messageDelete || ""
+        cancelLabel: page.appStrings.cancel || ""
+        destructive: true
+        onConfirmed: (forEveryone) => page.controller.redactSelectedEvents(forEveryone)
+    }
+
+    ChatConfirmDialog {
+        id: unpinDialog
+        property string eventId: ""
+        colors: page.colors
+        placement: page.sheetPlacement
+        title: page.appStrings.messageActionUnpin || ""
+        message: page.appStrings.messageUnpinQuestion || ""
+        okLabel: page.appStrings.messageActionUnpin || ""
+        cancelLabel: page.appStrings.cancel || ""
+        onConfirmed: page.controller.unpinEvent(eventId)
+    }
+
+    JumpToDateDialog {
+        id: jumpToDateDialog
+        colors: page.colors
+        strings: page.appStrings
+        placement: page.sheetPlacement
+        onPicked: (dayMs) => page.controller.jumpToDatePicked(dayMs)
+        onCancelled: page.controller.jumpToDateCancelled()
+    }
+
+    FileDialog {
+        id: saveDialog
+        property string eventId: ""
+        fileMode: FileDialog.SaveFile
+        onAccepted: page.controller.saveAttachment(eventId, selectedFile)
+    }
+
+    // Where the page's sheets go: a dialog in the wide layout, else a bottom sheet.
+    readonly property var sheetPlacement: controller
+        ? controller.sheetGeometry(Window.width > 0 ? Window.width : width,
+                                   Window.height > 0 ? Window.height : height, 0, false)
+        : ({dialog: false, width: 512, height: 600})
 
     // Printable keys typed anywhere on the page go into the composer.
     Keys.onPressed: (event) => {
@@ -98,6 +173,7 @@ Item {
             color: page.colors.divider || "#DDDDDD"
         }
 
+        // The timeline runs on under the composer, which keeps its own height clear.
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -110,10 +186,13 @@ Item {
                 controller: page.controller
                 colors: page.colors
                 appStrings: page.appStrings
+                avatarHelper: page.app.avatar || null
                 wide: page.wide
+                composerHeight: composerBar.height
             }
 
             BusyIndicator {
+                objectName: "chat_loading"
                 anchors.centerIn: parent
                 running: page.controller ? page.controller.loading : false
                 visible: running
@@ -122,7 +201,7 @@ Item {
             // The two jump buttons.
             Column {
                 anchors.right: parent.right
-                anchors.bottom: parent.bottom
+                anchors.bottom: composerArea.top
                 anchors.margins: 12
                 spacing: 12
                 RoundButton {
@@ -150,14 +229,23 @@ Item {
                     }
                 }
             }
-        }
 
-        ChatComposerBar {
-            id: composerBar
-            Layout.fillWidth: true
-            controller: page.controller
-            colors: page.colors
-            wide: page.wide
+            Rectangle {
+                id: composerArea
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: composerBar.height
+                color: page.colors.background || "white"
+
+                ChatComposerBar {
+                    id: composerBar
+                    width: parent.width
+                    controller: page.controller
+                    colors: page.colors
+                    wide: page.wide
+                }
+            }
         }
     }
 }

@@ -1,10 +1,12 @@
 import QtQuick
 import QtQuick.Controls
+import ".."
 import "../message_view"
 
 // The chat's timeline, newest at the bottom: a date chip above the first item of a day,
-// "Load more…" rows at the ends of the loaded window, and one message tile per row. It tells
-// the page which rows are read on screen, so the read marker follows what is seen.
+// "Load more…" rows at the ends of the loaded window, one message tile per row wrapped in the
+// message gestures, and under the newest item who has read it and who is typing. It tells the
+// page which rows are read on screen, so the read marker follows what is seen.
 ListView {
     id: list
     objectName: "chat_timeline"
@@ -12,16 +14,43 @@ ListView {
     property var controller: null
     property var colors: ({})
     property var appStrings: ({})
+    property var avatarHelper: null
     property bool wide: true
+    // The composer's height once it is laid out (0 before), which the list keeps clear.
+    property real composerHeight: 0
+    // The platform's top inset (none on the desktop).
+    property real topInset: 0
     readonly property var strings: controller ? controller.strings : ({})
     readonly property var rows: controller ? controller.timeline : null
+    readonly property real textScale: controller && controller.fontSizeFactor > 0
+                                      ? controller.fontSizeFactor : 1
+    readonly property bool swipeRightToLeft: !!(controller && controller.swipeRightToLeftToReply)
+    readonly property bool doubleTapToReact: !!(controller && controller.doubleTapToReact)
+    // How many tiles rose in as newly arrived messages (for tests and diagnostics).
+    property int entryAnimationsPlayed: 0
+    // Within 24 pixels of the newest end, or not laid out yet.
+    readonly property real distanceFromNewestEnd:
+        Math.max(0, originY + contentHeight + bottomMargin - height - contentY)
+    readonly property bool nearNewestEnd: height <= 0 || count === 0 || atYEnd
+                                          || distanceFromNewestEnd <= 24
 
     verticalLayoutDirection: ListView.BottomToTop
     clip: true
     spacing: 2
     cacheBuffer: 600
+    reuseItems: false
     boundsBehavior: Flickable.StopAtBounds
+    topMargin: 12 + topInset
+    bottomMargin: 8 + (composerHeight > 0 ? composerHeight : (wide ? 88 : 72))
     model: rows
+
+    onNearNewestEndChanged: publishNearNewestEnd()
+    onRowsChanged: publishNearNewestEnd()
+
+    function publishNearNewestEnd() {
+        if (rows && rows.nearNewestEnd !== undefined && rows.nearNewestEnd !== nearNewestEnd)
+            rows.nearNewestEnd = nearNewestEnd
+    }
 
     // Rows of the reading band: on screen by at least half the band (or whole when shorter).
     function reportVisibleRows() {
@@ -66,22 +95,30 @@ ListView {
     onCountChanged: refreshPosition()
     onHeightChanged: refreshPosition()
 
+    function scrollToRow(row, mode) {
+        // A scroll still running is cut short; it settles first (onRunningChanged).
+        scrollAnimation.stop()
+        heldScrolls += 1
+        const from = contentY
+        positionViewAtIndex(row, mode)
+        const to = contentY
+        if (Math.abs(to - from) < 1) {
+            settleScrolls()
+            return
+        }
+        contentY = from
+        scrollAnimation.to = to
+        scrollAnimation.start()
+    }
+
     Connections {
         target: list.controller
         function onScrollToRowRequested(row) {
-            // A scroll still running is cut short; it settles first (onRunningChanged).
-            scrollAnimation.stop()
-            list.heldScrolls += 1
-            const from = list.contentY
-            list.positionViewAtIndex(row, ListView.Center)
-            const to = list.contentY
-            if (Math.abs(to - from) < 1) {
-                list.settleScrolls()
-                return
-            }
-            list.contentY = from
-            scrollAnimation.to = to
-            scrollAnimation.start()
+            list.scrollToRow(row, ListView.Center)
+        }
+        // Newer events came in below what was read last: that stays at the bottom edge.
+        function onScrollToRowAtStartRequested(row) {
+            Qt.callLater(list.scrollToRow, row, ListView.Beginning)
         }
     }
 
@@ -111,12 +148,40 @@ ListView {
         }
     }
 
+    component LoadMoreRow: Item {
+        id: loadMore
+        property bool busy: false
+        property string arrow: ""
+        signal pressed()
+        width: list.width
+        height: 40
+        Button {
+            objectName: "load_more_button"
+            anchors.centerIn: parent
+            flat: true
+            enabled: !loadMore.busy
+            font.pixelSize: Math.round(14 * list.textScale)
+            text: (list.strings.loadMore || "") + (loadMore.busy ? "" : " " + loadMore.arrow)
+            onClicked: loadMore.pressed()
+        }
+        BusyIndicator {
+            objectName: "load_more_busy"
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.right: parent.horizontalCenter
+            anchors.rightMargin: 60
+            width: 24
+            height: 24
+            running: loadMore.busy
+            visible: running
+        }
+    }
+
     // The newest end, at the bottom: who has read the newest item and who is typing, or
     // newer events not loaded yet.
     header: Item {
         readonly property bool live: list.rows ? list.rows.atLiveEnd : true
         width: list.width
-        height: live ? liveRow.implicitHeight : 40
+        height: live ? liveRow.implicitHeight : future.height
         Column {
             id: liveRow
             visible: parent.live
@@ -124,49 +189,99 @@ ListView {
             Label {
                 objectName: "seen_by_row"
                 width: parent.width
-                visible: text.length > 0
+                visible: text.length > 0 && list.count > 0
                 horizontalAlignment: Text.AlignRight
                 rightPadding: 12
-                font.pixelSize: 12
+                font.pixelSize: Math.round(12 * list.textScale)
                 elide: Text.ElideRight
                 color: list.colors.textSecondary || "gray"
                 text: list.rows ? list.rows.seenByText : ""
             }
-            Label {
+            Row {
+                id: typingRow
                 objectName: "typing_row"
-                width: Math.min(parent.width, 760)
+                readonly property string text: list.rows ? list.rows.typingText : ""
+                readonly property string typist: list.rows && list.rows.typingName
+                                                 ? list.rows.typingName : text
                 visible: text.length > 0
                 leftPadding: 12
-                font.pixelSize: 12
-                maximumLineCount: 2
-                wrapMode: Text.Wrap
-                elide: Text.ElideRight
-                color: list.colors.textSecondary || "gray"
-                text: list.rows ? list.rows.typingText : ""
+                topPadding: 4
+                bottomPadding: 4
+                spacing: 8
+                Loader {
+                    objectName: "typing_avatar"
+                    readonly property string name: typingRow.typist
+                    anchors.verticalCenter: parent.verticalCenter
+                    active: !!list.avatarHelper
+                    sourceComponent: Avatar {
+                        helper: list.avatarHelper
+                        name: typingRow.typist
+                        size: 24
+                    }
+                }
+                Rectangle {
+                    id: dots
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 40
+                    height: 24
+                    radius: 12
+                    color: list.colors.backgroundAlt || "#EEEEEE"
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 4
+                        Repeater {
+                            model: 3
+                            delegate: Rectangle {
+                                id: dot
+                                required property int index
+                                width: 6
+                                height: 6
+                                radius: 3
+                                color: list.colors.textSecondary || "gray"
+                                opacity: 0.3
+                                SequentialAnimation on opacity {
+                                    running: typingRow.visible
+                                    loops: Animation.Infinite
+                                    PauseAnimation { duration: dot.index * 150 }
+                                    NumberAnimation { from: 0.3; to: 1; duration: 300 }
+                                    NumberAnimation { from: 1; to: 0.3; duration: 300 }
+                                    PauseAnimation { duration: (2 - dot.index) * 150 }
+                                }
+                            }
+                        }
+                    }
+                }
+                Label {
+                    objectName: "typing_text"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, Math.min(list.width, 760) - 100)
+                    font.pixelSize: Math.round(12 * list.textScale)
+                    maximumLineCount: 2
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
+                    color: list.colors.textSecondary || "gray"
+                    text: typingRow.text
+                }
             }
         }
-        Button {
-            anchors.centerIn: parent
+        LoadMoreRow {
+            id: future
+            objectName: "load_more_future"
             visible: !parent.live
-            flat: true
-            enabled: list.rows ? !list.rows.requestingFuture : false
-            text: (list.strings.loadMore || "") + " ↓"
-            onClicked: list.controller.requestFuture()
+            arrow: "↓"
+            busy: list.rows ? list.rows.requestingFuture : false
+            onPressed: list.controller.requestFuture()
         }
     }
 
     // The oldest end, at the top.
-    footer: Item {
-        width: list.width
+    footer: LoadMoreRow {
+        objectName: "load_more_history"
         height: list.rows && list.rows.canRequestHistory ? 40 : 0
         visible: height > 0
-        Button {
-            anchors.centerIn: parent
-            flat: true
-            enabled: list.rows ? !list.rows.requestingHistory : false
-            text: (list.strings.loadMore || "") + " ↑"
-            onClicked: list.controller.requestHistory()
-        }
+        arrow: "↑"
+        busy: list.rows ? list.rows.requestingHistory : false
+        onPressed: list.controller.requestHistory()
     }
 
     delegate: Column {
@@ -174,45 +289,109 @@ ListView {
         required property int index
         required property var model
         width: ListView.view ? ListView.view.width : 0
+        // Rose in as a message that arrived while the user sat at the newest end.
+        property bool entryPlayed: false
+
+        Component.onCompleted: {
+            const rows = list.rows
+            if (rows && typeof rows.takeEntryAnimation === "function"
+                    && rows.takeEntryAnimation(row.model.itemKey || "")) {
+                row.entryPlayed = true
+                list.entryAnimationsPlayed += 1
+                rise.start()
+            }
+        }
 
         Item {
+            id: separator
             objectName: "date_separator"
             width: row.width
-            height: row.model.showDateSeparator ? 36 : 0
+            height: row.model.showDateSeparator ? 36 * Math.max(1, list.textScale) : 0
             visible: height > 0
+            opacity: 0
+            Component.onCompleted: opacity = Qt.binding(() => separator.visible ? 1 : 0)
+            Behavior on opacity { NumberAnimation { duration: 150 } }
             Rectangle {
+                objectName: "date_chip"
                 anchors.centerIn: parent
                 width: chip.implicitWidth + 20
-                height: 24
-                radius: 12
+                height: chip.implicitHeight + 8
+                radius: height / 2
                 color: list.colors.backgroundAlt || "#EEEEEE"
                 Label {
                     id: chip
                     anchors.centerIn: parent
                     font.weight: Font.Medium
+                    font.pixelSize: Math.round(13 * list.textScale)
                     color: list.colors.textSecondary || "gray"
-                    text: row.model.dateLabel
+                    text: row.model.dateLabel || ""
                 }
+                TapHandler {
+                    onTapped: {
+                        if (list.controller)
+                            list.controller.jumpToDate(row.model.originServerTs)
+                    }
+                }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }
 
-        MessageDelegate {
+        ChatEventWrapper {
+            id: wrapper
+            objectName: "chat_event"
             width: row.width
-            display: list.controller ? list.controller.messageDisplay : null
-            item: row.model
-            olderEventId: list.rows ? list.rows.eventIdAt(row.index + 1) : ""
-            newerEventId: list.rows ? list.rows.eventIdAt(row.index - 1) : ""
+            controller: list.controller
             strings: list.appStrings
             colors: list.colors
-            wide: list.wide
-            selectionMode: list.controller ? list.controller.selectionMode : false
-            onReplyRequested: (eventId) => list.controller.replyTo(eventId)
-            onSelectionToggled: (eventId) => list.controller.toggleSelection(eventId)
-            onFoldToggled: (eventId) => list.controller.toggleFold(eventId)
-            onJumpRequested: (eventId) => {
-                const target = list.rows.rowOfEvent(eventId)
-                if (target >= 0)
-                    list.positionViewAtIndex(target, ListView.Center)
+            eventId: row.model.eventId || ""
+            kind: row.model.kind || ""
+            status: row.model.status || ""
+            flags: ({
+                canEdit: !!row.model.canEdit,
+                canPin: !!row.model.canPin,
+                notRedacted: row.model.notRedacted !== false,
+                canSend: !!row.model.canSend
+            })
+            selecting: list.controller ? list.controller.selectionMode : false
+            swipeRightToLeft: list.swipeRightToLeft
+            doubleTapToReact: list.doubleTapToReact
+            transform: Translate { id: riseShift }
+
+            MessageDelegate {
+                width: wrapper.width
+                display: list.controller ? list.controller.messageDisplay : null
+                item: row.model
+                olderEventId: list.rows ? list.rows.eventIdAt(row.index + 1) : ""
+                newerEventId: list.rows ? list.rows.eventIdAt(row.index - 1) : ""
+                strings: list.appStrings
+                colors: list.colors
+                wide: list.wide
+                textScale: list.textScale
+                selectionMode: wrapper.selecting
+                onReplyRequested: (eventId) => list.controller.replyAction(eventId)
+                onSelectionToggled: (eventId) => list.controller.toggleEventSelection(eventId)
+                onFoldToggled: (eventId) => list.controller.toggleEventRun(eventId,
+                                                                           !row.model.foldExpanded)
+                onJumpRequested: (eventId) => list.controller.scrollToEventId(eventId)
+            }
+        }
+
+        ParallelAnimation {
+            id: rise
+            NumberAnimation {
+                target: riseShift
+                property: "y"
+                from: 24
+                to: 0
+                duration: 150
+                easing.type: Easing.OutCubic
+            }
+            NumberAnimation {
+                target: wrapper
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: 150
             }
         }
     }

@@ -308,8 +308,8 @@ TEST_F(ChatPageComposerTest, EscapeClosesOneThingAtATime) {
     type(QStringLiteral("before the edit"));
     page->startEdit(ownMessage);
     EXPECT_EQ(page->composer().text(), QStringLiteral("my last words"));
-    page->replyTo(bobMessage);
-    page->toggleSelection(bobMessage);
+    page->replyAction(bobMessage);
+    page->toggleEventSelection(bobMessage);
     page->toggleEmojiPanel();
 
     ASSERT_TRUE(page->escape());
@@ -422,7 +422,7 @@ TEST_F(ChatPageComposerTest, KeysTypedOnThePageGoToTheComposer) {
         EXPECT_EQ(page->pageKey(c.key, int(c.modifiers), QString::fromUtf8(c.text)), c.redirected);
         EXPECT_EQ(page->composer().text(), c.redirected ? QString::fromUtf8(c.text) : QString());
     }
-    page->toggleSelection(bobMessage);
+    page->toggleEventSelection(bobMessage);
     EXPECT_FALSE(page->pageKey(Qt::Key_H, Qt::NoModifier, QStringLiteral("h")))
         << "nothing is redirected while messages are selected";
 }
@@ -455,9 +455,9 @@ TEST_F(ChatPageComposerTest, EmojiPanelDeleteRemovesWholeCharacters) {
 TEST_F(ChatPageComposerTest, CopyJoinsSelectedTextsWithBlankLines) {
     buildRoom();
     openPage(roomId);
-    page->toggleSelection(bobMessage);
+    page->toggleEventSelection(bobMessage);
     EXPECT_EQ(page->selectedEventsText(), QStringLiteral("hello"));
-    page->toggleSelection(ownMessage);
+    page->toggleEventSelection(ownMessage);
     EXPECT_EQ(page->selectedEventsText(), QStringLiteral("hello\n\nmy last words"));
     page->copySelectedEvents();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hello\n\nmy last words"));

@@ -166,7 +166,7 @@ TEST_F(ChatPageTimelineTest, ShowsThreeDaysWithSeparatorsAlbumFoldsAndHistoryCle
     }
     EXPECT_EQ(toggleId, joinIds.last());
     EXPECT_EQ(foldedCount(), 4);
-    page->toggleFold(toggleId);
+    page->toggleEventRun(toggleId, true);
     EXPECT_EQ(foldedCount(), 0);
     EXPECT_TRUE(model.rows()[model.rowOfEvent(toggleId)].foldExpanded);
     for (const QString &id : joinIds) {
@@ -340,28 +340,33 @@ TEST_F(ChatPageTimelineTest, NamesWhoReadTheNewestMessageAndWhoIsTyping) {
         std::function<void(RoomSyncBuilder &)> apply;
         QString seenBy;
         QString typing;
+        // Shown with the typing row: the first of them.
+        QString typingName;
     };
     const Step steps[] = {
         {"two read it, and the own receipt is not named",
          [&](RoomSyncBuilder &r) {
              r.receipt(newest, user("bob")).receipt(newest, user("carol")).receipt(newest, own);
          },
-         QStringLiteral("Seen by Bob, Carol"), QString()},
+         QStringLiteral("Seen by Bob, Carol"), QString(), QString()},
         {"the own user typing is not named",
          [&](RoomSyncBuilder &r) {
              r.typing({user("bob"), own});
          },
-         QStringLiteral("Seen by Bob, Carol"), QStringLiteral("Bob is typing…")},
+         QStringLiteral("Seen by Bob, Carol"), QStringLiteral("Bob is typing…"),
+         QStringLiteral("Bob")},
         {"two typing",
          [&](RoomSyncBuilder &r) {
              r.typing({user("carol"), user("bob")});
          },
-         QStringLiteral("Seen by Bob, Carol"), QStringLiteral("Carol and Bob are typing…")},
+         QStringLiteral("Seen by Bob, Carol"), QStringLiteral("Carol and Bob are typing…"),
+         QStringLiteral("Carol")},
         {"three others typing",
          [&](RoomSyncBuilder &r) {
              r.typing({user("dave"), user("carol"), user("bob"), own});
          },
-         QStringLiteral("Seen by Bob, Carol"), QStringLiteral("Dave and 2 others are typing…")},
+         QStringLiteral("Seen by Bob, Carol"), QStringLiteral("Dave and 2 others are typing…"),
+         QStringLiteral("Dave")},
         {"five readers: three named, the rest counted",
          [&](RoomSyncBuilder &r) {
              r.receipt(newest, user("dave"))
@@ -369,13 +374,13 @@ TEST_F(ChatPageTimelineTest, NamesWhoReadTheNewestMessageAndWhoIsTyping) {
                  .receipt(newest, user("frank"));
          },
          QStringLiteral("Seen by Bob, Carol, Dave, +2"),
-         QStringLiteral("Dave and 2 others are typing…")},
+         QStringLiteral("Dave and 2 others are typing…"), QStringLiteral("Dave")},
         {"a newer message nobody read yet, typing ended",
          [&](RoomSyncBuilder &r) {
              r.message(user("bob"), QStringLiteral("three"));
              r.typing({});
          },
-         QString(), QString()},
+         QString(), QString(), QString()},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
@@ -384,6 +389,7 @@ TEST_F(ChatPageTimelineTest, NamesWhoReadTheNewestMessageAndWhoIsTyping) {
         settleBriefly();
         EXPECT_EQ(model.seenByText(), step.seenBy);
         EXPECT_EQ(model.typingText(), step.typing);
+        EXPECT_EQ(model.typingName(), step.typingName);
     }
 }
 

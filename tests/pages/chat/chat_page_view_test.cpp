@@ -3,6 +3,10 @@
 #include "app/qml_root_view_host.h"
 #include "pages/chat/chat_page_test_fixture.h"
 
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMouseEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -27,7 +31,142 @@ void captureViewMessage(QtMsgType type, const QMessageLogContext &context, const
 
 // The running app: the route of a room shows its chat page, which lists the room's messages
 // and sends what is typed into its composer; the server's echo shows up as a row.
-class ChatPageViewTest : public ChatPageFixture {};
+class ChatPageViewTest : public ChatPageFixture {
+protected:
+    void TearDown() override {
+        closeView();
+        ChatPageFixture::TearDown();
+    }
+
+    // Bob's room with five of his messages, known to the client.
+    void seedRoom() {
+        homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+        homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Dev team"), roomId);
+        for (int i = 0; i < 5; ++i) {
+            homeserver.sendTextMessage(roomId, bob, QStringLiteral("hello %1").arg(i));
+        }
+        ASSERT_TRUE(settle([&] {
+            const auto room = client->getRoomById(roomId);
+            return room && room->lastEvent && room->lastEvent->content.value("body") == "hello 4";
+        }));
+    }
+
+    // Shows the app in its window and goes to the room's route.
+    void openView() {
+        viewMessages = &messages;
+        previousHandler = qInstallMessageHandler(captureViewMessage);
+        engine = std::make_unique<QQmlEngine>();
+        host = std::make_unique<QmlRootViewHost>(*engine);
+        host->showChatApp(std::make_shared<ClientList>(ClientList{sharedClient()}), {},
+                          store.get());
+        app = qobject_cast<ChatApp *>(host->controller());
+        ASSERT_TRUE(app);
+        app->router()->go(QStringLiteral("/rooms/") + roomId);
+        QObject *root = host->rootObject();
+        ASSERT_TRUE(root);
+        ASSERT_TRUE(settle([&] {
+            pageItem = root->findChild<QQuickItem *>(QStringLiteral("chat_page"));
+            return pageItem && pageItem->property("controller").value<QObject *>();
+        }));
+        controller =
+            qobject_cast<ChatPageController *>(pageItem->property("controller").value<QObject *>());
+        ASSERT_TRUE(controller);
+        list = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_timeline"));
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(settle([&] {
+            return controller->model().rowOfEvent(
+                       client->getRoomById(roomId)->lastEvent->eventId) == 0;
+        }));
+    }
+
+    void closeView() {
+        if (host) {
+            app->router()->go(QStringLiteral("/rooms"));
+            settleBriefly();
+            host.reset();
+            engine.reset();
+            qInstallMessageHandler(previousHandler);
+            viewMessages = nullptr;
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+
+    // The list's item for a model row (laid out, or null when it is out of reach).
+    QQuickItem *rowItem(int row) {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item),
+                                  Q_ARG(int, row));
+        return item;
+    }
+
+    QQuickItem *eventItem(int row) {
+        QQuickItem *item = rowItem(row);
+        return item ? item->findChild<QQuickItem *>(QStringLiteral("chat_event")) : nullptr;
+    }
+
+    // Anything drawn in the window, popups included.
+    static QQuickItem *findShown(QQuickItem *from, const QString &name) {
+        if (from->objectName() == name) {
+            return from;
+        }
+        for (QQuickItem *child : from->childItems()) {
+            if (QQuickItem *found = findShown(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    QQuickItem *findShown(const QString &name) {
+        return findShown(pageItem->window()->contentItem(), name);
+    }
+
+    // A click with the mouse at the middle of the item, as the window system delivers it.
+    void click(QQuickItem *item, Qt::MouseButton button) {
+        QQuickWindow *window = item->window();
+        const QPointF scene = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        const QPointF global = window->mapToGlobal(scene);
+        // Far apart in time, so two clicks never count as a double click.
+        clickTime += 5000;
+        QMouseEvent press(QEvent::MouseButtonPress, scene, scene, global, button, button,
+                          Qt::NoModifier);
+        press.setTimestamp(clickTime);
+        QCoreApplication::sendEvent(window, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, scene, scene, global, button, Qt::NoButton,
+                            Qt::NoModifier);
+        release.setTimestamp(clickTime + 50);
+        QCoreApplication::sendEvent(window, &release);
+        QCoreApplication::processEvents();
+    }
+
+    // Two quick taps with the mouse.
+    void doubleClick(QQuickItem *item) {
+        QQuickWindow *window = item->window();
+        const QPointF scene = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        const QPointF global = window->mapToGlobal(scene);
+        clickTime += 5000;
+        for (const quint64 at : {clickTime, clickTime + 120}) {
+            QMouseEvent press(QEvent::MouseButtonPress, scene, scene, global, Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            press.setTimestamp(at);
+            QCoreApplication::sendEvent(window, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, scene, scene, global, Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            release.setTimestamp(at + 40);
+            QCoreApplication::sendEvent(window, &release);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    QStringList messages;
+    QtMessageHandler previousHandler = nullptr;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QmlRootViewHost> host;
+    ChatApp *app = nullptr;
+    QQuickItem *pageItem = nullptr;
+    ChatPageController *controller = nullptr;
+    QQuickItem *list = nullptr;
+    quint64 clickTime = 100000;
+};
 
 TEST_F(ChatPageViewTest, RoutedChatPageReadsAndSendsThroughTheComposer) {
     homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
@@ -92,6 +231,274 @@ TEST_F(ChatPageViewTest, RoutedChatPageReadsAndSendsThroughTheComposer) {
     qInstallMessageHandler(previous);
     viewMessages = nullptr;
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ChatPageViewTest, SecondaryClickOpensTheActionMenuWhoseReplySetsTheTarget) {
+    seedRoom();
+    openView();
+    QQuickItem *newest = eventItem(0);
+    ASSERT_TRUE(newest);
+    click(newest, Qt::RightButton);
+    ASSERT_TRUE(settle([&] { return newest->property("menuOpen").toBool(); }));
+
+    // A synced message of someone else: reply, copy, forward, select, delete; no retry, no
+    // save (it holds no file), no edit (not the user's own).
+    struct Shown {
+        const char *action;
+        bool visible;
+    };
+    for (const Shown &row : {Shown{"reply", true}, Shown{"copy", true}, Shown{"forward", true},
+                             Shown{"select", true}, Shown{"delete", true}, Shown{"retry", false},
+                             Shown{"save", false}, Shown{"edit", false}}) {
+        SCOPED_TRACE(row.action);
+        QQuickItem *entry = findShown(QStringLiteral("message_action_") + row.action);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->isVisible(), row.visible);
+    }
+    QQuickItem *reply = findShown(QStringLiteral("message_action_reply"));
+    // Labelled in the app's language.
+    QObject *strings = pageItem->property("appStrings").value<QObject *>();
+    ASSERT_TRUE(strings);
+    const QString label = reply->property("text").toString();
+    EXPECT_EQ(label, strings->property("messageActionReply").toString());
+    EXPECT_TRUE(label == QStringLiteral("Reply") || label == QStringLiteral("ตอบกลับ"))
+        << label.toStdString();
+    click(reply, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return controller->replying(); }));
+    EXPECT_EQ(controller->replyPreview(), QStringLiteral("hello 4"));
+    EXPECT_TRUE(settle([&] { return !newest->property("menuOpen").toBool(); }));
+}
+
+TEST_F(ChatPageViewTest, InSelectionModeAClickSelectsTheMessage) {
+    seedRoom();
+    openView();
+    controller->enterSelectionMode();
+    QQuickItem *second = nullptr;
+    ASSERT_TRUE(settle([&] {
+        second = eventItem(1);
+        return second && second->property("selecting").toBool();
+    }));
+    click(second, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return controller->selectedCount() == 1; }));
+    EXPECT_EQ(controller->selectedEventsText(), QStringLiteral("hello 3"));
+    // The tile's own taps stay blocked: no menu, no reply.
+    EXPECT_FALSE(second->property("menuOpen").toBool());
+    EXPECT_FALSE(controller->replying());
+    click(second, Qt::LeftButton);
+    EXPECT_TRUE(settle([&] { return controller->selectedCount() == 0; }));
+}
+
+TEST_F(ChatPageViewTest, TappingADateChipOffersTheDayPickerAtThatDay) {
+    seedRoom();
+    openView();
+    QList<qint64> offered;
+    QObject::connect(controller, &ChatPageController::jumpToDateDialogRequested, controller,
+                     [&](qint64 first, qint64 initial, qint64 last) {
+                         offered = {first, initial, last};
+                     });
+    // The oldest item of a day carries the chip; bring it into view.
+    const int oldest = list->property("count").toInt() - 1;
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, oldest),
+                              Q_ARG(int, 0 /* ListView.Beginning */));
+    QQuickItem *chip = nullptr;
+    int chipRow = -1;
+    ASSERT_TRUE(settle([&] {
+        for (int row = oldest; row >= 0 && !chip; --row) {
+            QQuickItem *item = rowItem(row);
+            QQuickItem *separator =
+                item ? item->findChild<QQuickItem *>(QStringLiteral("date_separator")) : nullptr;
+            if (separator && separator->isVisible()) {
+                chip = separator->findChild<QQuickItem *>(QStringLiteral("date_chip"));
+                chipRow = row;
+            }
+        }
+        return chip != nullptr;
+    }));
+    click(chip, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return !offered.isEmpty(); }));
+    const qint64 ts = controller->model().get(chipRow).value("originServerTs").toLongLong();
+    const qint64 day =
+        QDateTime(QDateTime::fromMSecsSinceEpoch(ts).date(), QTime(0, 0)).toMSecsSinceEpoch();
+    EXPECT_EQ(offered.at(1), day);
+    EXPECT_LE(offered.at(0), offered.at(1));
+    EXPECT_LE(offered.at(1), offered.at(2));
+    // The page shows the day picker; cancelling it ends the jump.
+    QObject *picker = pageItem->findChild<QObject *>(QStringLiteral("jump_to_date_dialog"));
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(settle([&] { return picker->property("opened").toBool(); }));
+    EXPECT_TRUE(controller->jumpToDateRunning());
+    click(findShown(QStringLiteral("jump_to_date_cancel_button")), Qt::LeftButton);
+    EXPECT_TRUE(settle([&] { return !controller->jumpToDateRunning(); }));
+    EXPECT_TRUE(settle([&] { return !picker->property("visible").toBool(); }));
+}
+
+TEST_F(ChatPageViewTest, AMessageArrivingAtTheNewestEndRisesInOnce) {
+    seedRoom();
+    openView();
+    settleBriefly();
+    // Opening the room animates nothing.
+    EXPECT_EQ(list->property("entryAnimationsPlayed").toInt(), 0);
+    EXPECT_TRUE(list->property("nearNewestEnd").toBool());
+
+    homeserver.sendTextMessage(roomId, bob, QStringLiteral("fresh"));
+    ASSERT_TRUE(settle([&] {
+        const QList<TimelineModel::Row> &rows = controller->model().rows();
+        return !rows.isEmpty() && rows.first().body == QStringLiteral("fresh");
+    }));
+    ASSERT_TRUE(settle([&] { return list->property("entryAnimationsPlayed").toInt() == 1; }));
+    QQuickItem *fresh = rowItem(0);
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(fresh->property("entryPlayed").toBool());
+    ASSERT_TRUE(rowItem(1));
+    EXPECT_FALSE(rowItem(1)->property("entryPlayed").toBool());
+
+    // Later rebuilds of the page do not play it again.
+    controller->enterSelectionMode();
+    settleBriefly();
+    controller->clearSelection();
+    settleBriefly();
+    EXPECT_EQ(list->property("entryAnimationsPlayed").toInt(), 1);
+}
+
+TEST_F(ChatPageViewTest, TheTypingRowNamesWhoIsTyping) {
+    seedRoom();
+    openView();
+    QQuickItem *typing = findShown(QStringLiteral("typing_row"));
+    ASSERT_TRUE(typing);
+    EXPECT_FALSE(typing->isVisible());
+    const QJsonObject typingEvent{{"type", "m.typing"},
+                                  {"content", QJsonObject{{"user_ids", QJsonArray{bob}}}}};
+    homeserver.pushSync(QJsonObject{
+        {"rooms",
+         QJsonObject{
+             {"join",
+              QJsonObject{
+                  {roomId, QJsonObject{{"ephemeral",
+                                        QJsonObject{{"events", QJsonArray{typingEvent}}}}}}}}}}});
+    ASSERT_TRUE(settle([&] { return typing->isVisible(); }));
+    QQuickItem *text = findShown(QStringLiteral("typing_text"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->property("text").toString(), controller->model().typingText());
+    EXPECT_TRUE(text->property("text").toString().startsWith(QStringLiteral("Bob ")));
+    // With the typist's avatar.
+    QQuickItem *avatar = findShown(QStringLiteral("typing_avatar"));
+    ASSERT_TRUE(avatar);
+    EXPECT_TRUE(avatar->isVisible());
+    EXPECT_EQ(avatar->property("name").toString(), QStringLiteral("Bob"));
+}
+
+TEST_F(ChatPageViewTest, DeleteFromTheMenuAsksFirstAndRedactsForEveryone) {
+    seedRoom();
+    openView();
+    const QString newestId = client->getRoomById(roomId)->lastEvent->eventId;
+    QQuickItem *newest = eventItem(0);
+    ASSERT_TRUE(newest);
+    click(newest, Qt::RightButton);
+    ASSERT_TRUE(settle([&] { return newest->property("menuOpen").toBool(); }));
+    click(findShown(QStringLiteral("message_action_delete")), Qt::LeftButton);
+
+    // The room's creator may delete Bob's message for everyone: the box is there, ticked.
+    QQuickItem *everyone = nullptr;
+    ASSERT_TRUE(settle([&] {
+        everyone = findShown(QStringLiteral("delete_for_everyone_checkbox"));
+        return everyone && everyone->isVisible();
+    }));
+    EXPECT_TRUE(everyone->property("checked").toBool());
+    EXPECT_TRUE(requests(QStringLiteral("/redact/"), "PUT").isEmpty()) << "nothing before a yes";
+    click(findShown(QStringLiteral("ok_cancel_alert_dialog_ok_button")), Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return !requests(QStringLiteral("/redact/"), "PUT").isEmpty(); }));
+    EXPECT_TRUE(requests(QStringLiteral("/redact/"), "PUT")
+                    .first()
+                    .decodedPath.contains(QStringLiteral("/redact/") + newestId));
+}
+
+TEST_F(ChatPageViewTest, DoubleTapReactsWithTheChosenReaction) {
+    seedRoom();
+    openView();
+    ASSERT_TRUE(controller->doubleTapToReact());
+    const QString newestId = client->getRoomById(roomId)->lastEvent->eventId;
+    QQuickItem *newest = eventItem(0);
+    ASSERT_TRUE(newest);
+    doubleClick(newest);
+    ASSERT_TRUE(
+        settle([&] { return !requests(QStringLiteral("/send/m.reaction/"), "PUT").isEmpty(); }));
+    const QJsonObject relation = requests(QStringLiteral("/send/m.reaction/"), "PUT")
+                                     .first()
+                                     .json()
+                                     .value("m.relates_to")
+                                     .toObject();
+    EXPECT_EQ(relation.value("event_id").toString(), newestId);
+    EXPECT_EQ(relation.value("key").toString(), controller->doubleTapReaction());
+    EXPECT_FALSE(newest->property("menuOpen").toBool());
+}
+
+TEST_F(ChatPageViewTest, WideLayoutFloatsTheEmojiPanelAboveItsButton) {
+    seedRoom();
+    openView();
+    ASSERT_TRUE(pageItem->property("wide").toBool()) << "a window wider than 840";
+    QObject *panel =
+        pageItem->findChild<QObject *>(QStringLiteral("composer_emoji_panel_floating"));
+    auto *button = pageItem->findChild<QQuickItem *>(QStringLiteral("composer_emoji_button"));
+    ASSERT_TRUE(panel && button);
+    click(button, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return panel->property("visible").toBool(); }));
+    EXPECT_TRUE(controller->emojiPanelShown());
+    QQuickWindow *window = pageItem->window();
+    const QPointF origin = button->mapToScene(QPointF(0, 0));
+    const QVariantMap expected =
+        controller->emojiPanelGeometry(window->width(), window->height(), origin.x(), origin.y(),
+                                       button->width(), button->height());
+    EXPECT_EQ(panel->property("x").toReal(), expected.value("x").toReal());
+    EXPECT_EQ(panel->property("width").toReal(), expected.value("width").toReal());
+    EXPECT_EQ(panel->property("height").toReal(), expected.value("height").toReal());
+    // Its bottom sits 8 above the button.
+    ASSERT_TRUE(
+        settle([&] { return panel->property("y").toReal() == expected.value("y").toReal(); }));
+    EXPECT_EQ(expected.value("y").toReal() + expected.value("height").toReal(), origin.y() - 8);
+    // The narrow panel under the bar stays away.
+    auto *docked = pageItem->findChild<QQuickItem *>(QStringLiteral("composer_emoji_panel"));
+    ASSERT_TRUE(docked);
+    EXPECT_FALSE(docked->isVisible());
+
+    // Narrowed, the open panel moves under the bar at min(0.42 × window height, 360).
+    window->resize(700, 800);
+    ASSERT_TRUE(settle([&] { return !pageItem->property("wide").toBool(); }));
+    EXPECT_TRUE(controller->emojiPanelShown());
+    EXPECT_TRUE(settle([&] { return !panel->property("visible").toBool(); }));
+    EXPECT_TRUE(settle([&] { return docked->isVisible() && docked->height() == 336; }))
+        << docked->height();
+}
+
+TEST_F(ChatPageViewTest, AMessageArrivingWhileScrolledUpDoesNotRiseIn) {
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Dev team"), roomId);
+    // Tall messages, so the list can be scrolled well away from its newest end.
+    QStringList lines;
+    for (int i = 0; i < 12; ++i) {
+        lines.append(QStringLiteral("line %1").arg(i));
+    }
+    for (int i = 0; i < 5; ++i) {
+        homeserver.sendTextMessage(roomId, bob, lines.join(QLatin1Char('\n')));
+    }
+    ASSERT_TRUE(settle([&] {
+        const auto room = client->getRoomById(roomId);
+        return room && room->lastEvent &&
+               room->lastEvent->content.value("body").toString().endsWith("line 11");
+    }));
+    openView();
+    QObject *rows = controller->timelineObject();
+    EXPECT_TRUE(rows->property("nearNewestEnd").toBool());
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    ASSERT_TRUE(settle([&] { return !list->property("nearNewestEnd").toBool(); }));
+    EXPECT_FALSE(rows->property("nearNewestEnd").toBool()) << "the view tells the rows";
+
+    homeserver.sendTextMessage(roomId, bob, QStringLiteral("fresh"));
+    ASSERT_TRUE(settle([&] {
+        const QList<TimelineModel::Row> &shown = controller->model().rows();
+        return !shown.isEmpty() && shown.first().body == QStringLiteral("fresh");
+    }));
+    settleBriefly();
+    EXPECT_EQ(list->property("entryAnimationsPlayed").toInt(), 0);
 }
 
 } // namespace

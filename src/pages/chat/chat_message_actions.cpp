@@ -1,0 +1,112 @@
+#include "pages/chat/chat_message_actions.h"
+
+#include "room/event.h"
+#include "room/room.h"
+#include "room/room_display_name.h"
+#include "room/room_member.h"
+#include "room/room_permissions.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+
+namespace zv {
+
+QStringList pinnedEventIds(const Room &room) {
+    const RoomEvent *state = room.stateEvent(QStringLiteral("m.room.pinned_events"));
+    if (!state) {
+        return {};
+    }
+    const QJsonValue pinned = state->content().value(QStringLiteral("pinned"));
+    if (!pinned.isArray()) {
+        return {};
+    }
+    QStringList ids;
+    for (const QJsonValue &id : pinned.toArray()) {
+        ids.append(id.isString() ? id.toString() : id.toVariant().toString());
+    }
+    return ids;
+}
+
+QStringList togglePinnedIds(QStringList pins, const QStringList &ids) {
+    if (ids.size() == 1) {
+        if (pins.contains(ids.first())) {
+            pins.removeAll(ids.first());
+        } else {
+            pins.append(ids.first());
+        }
+        return pins;
+    }
+    for (const QString &id : ids) {
+        if (!pins.contains(id)) {
+            pins.append(id);
+        }
+    }
+    return pins;
+}
+
+bool isForwardable(const Event &event) {
+    if (!isSent(event.status) || event.isRedacted() || event.stateKey) {
+        return false;
+    }
+    if (event.type != QLatin1String("m.room.message") && event.type != QLatin1String("m.sticker")) {
+        return false;
+    }
+    const QString msgtype = event.messageType();
+    return msgtype != QLatin1String("m.bad.encrypted") &&
+           msgtype != QLatin1String("m.key.verification.request");
+}
+
+bool canRedactOthers(const Room &room) {
+    if (room.membership != Membership::join) {
+        return false;
+    }
+    qint64 level = 50;
+    if (const RoomEvent *levels = room.stateEvent(QStringLiteral("m.room.power_levels"))) {
+        const QJsonValue redact = levels->content().value(QStringLiteral("redact"));
+        if (redact.isDouble() && redact.toDouble() == double(qint64(redact.toDouble()))) {
+            level = qint64(redact.toDouble());
+        }
+    }
+    return room.ownPowerLevel() >= level;
+}
+
+bool mayRedactForEveryone(const Event &event, const Room &room, const QString &ownUserId,
+                          const QStringList &accountUserIds) {
+    if (!isSent(event.status)) {
+        return false;
+    }
+    return (!ownUserId.isEmpty() && event.sender == ownUserId) || canRedactOthers(room) ||
+           accountUserIds.contains(event.sender);
+}
+
+QString mentionTextFor(const RoomMember &member, const Room &room) {
+    const QString userId = member.userId().isEmpty()
+                               ? QString::fromLatin1(RoomMember::unknownUserId)
+                               : member.userId();
+    const std::optional<QString> name = member.rawDisplayName();
+    if (!name || name->isEmpty() || name->contains(QLatin1Char('[')) ||
+        name->contains(QLatin1Char(']')) || name->contains(QLatin1Char(':'))) {
+        return userId;
+    }
+    static const QRegularExpression word(QStringLiteral("^[A-Za-z0-9_]+$"));
+    const QString text = word.match(*name).hasMatch() ? QLatin1Char('@') + *name
+                                                      : QStringLiteral("@[") + *name + u']';
+    QList<RoomMember> others;
+    for (const RoomMember &other : room.members()) {
+        if (other.userId() != member.userId() && other.rawDisplayName() == name) {
+            others.append(other);
+        }
+    }
+    if (others.isEmpty()) {
+        return text;
+    }
+    const QString tag = mentionSuffixOf(userId);
+    for (const RoomMember &other : std::as_const(others)) {
+        if (mentionSuffixOf(other.userId()) == tag) {
+            return userId;
+        }
+    }
+    return text + u'#' + tag;
+}
+
+} // namespace zv

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace zv {
+
+class Event;
+class Room;
+class RoomMember;
+
+// The room's pinned event ids in the order of its "m.room.pinned_events" state (the newest
+// pin last); empty when the state or its "pinned" list is missing.
+QStringList pinnedEventIds(const Room &room);
+
+// The pins after pinning from the page: a single id is removed when pinned, else appended;
+// several ids are appended, each once.
+QStringList togglePinnedIds(QStringList pins, const QStringList &ids);
+
+// A sent, unredacted message or sticker that is no state event and no undecryptable or
+// verification-request stand-in.
+bool isForwardable(const Event &event);
+
+// Joined, and the own power level reaches the room's "redact" level (50 when not set).
+bool canRedactOthers(const Room &room);
+
+// Whether the event may be deleted for everyone: it is sent, and it is the user's own, or the
+// user may redact others, or another of the user's signed-in accounts sent it.
+bool mayRedactForEveryone(const Event &event, const Room &room, const QString &ownUserId,
+                          const QStringList &accountUserIds);
+
+// The composer text that mentions the member: "@name", "@[name with blanks]", with "#tag"
+// when another member shares the name, else the user id.
+QString mentionTextFor(const RoomMember &member, const Room &room);
+
+} // namespace zv

@@ -1,0 +1,455 @@
+// The message actions of ChatPageController: the menu's dispatch, pins, forwarding, deleting,
+// saving files, reactions and mentions.
+
+#include "api/async.h"
+#include "api/logger.h"
+#include "app/app_setting.h"
+#include "app/l10n.h"
+#include "app/run_with_loading_dialog.h"
+#include "client/client.h"
+#include "message_view/attachment_download.h"
+#include "message_view/message_actions.h"
+#include "pages/chat/chat_message_actions.h"
+#include "pages/chat/chat_page_controller.h"
+#include "pages/chat/timeline_item_flags.h"
+#include "room/event_texts.h"
+#include "room/room.h"
+#include "room/room_permissions.h"
+#include "room/timeline.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+#include <utility>
+
+namespace zv {
+
+namespace {
+
+const QString pinnedEventsType = QStringLiteral("m.room.pinned_events");
+
+// One message of a deletion: redacted through the room of the account that may, or, when it
+// never went out, dropped.
+struct DeleteStep {
+    std::shared_ptr<Room> room;
+    Event event;
+    bool redact = false;
+};
+
+QCoro::Task<void> writePinsTask(std::shared_ptr<Client> client, QString roomId,
+                                QJsonObject content) {
+    co_await client->setRoomStateWithKey(std::move(roomId), pinnedEventsType, QString(),
+                                         std::move(content));
+}
+
+// Every step runs, whatever failed before it; then the first failure is passed on.
+QCoro::Task<void> deleteTask(QList<DeleteStep> steps, bool unavailable) {
+    std::exception_ptr failure;
+    for (const DeleteStep &step : steps) {
+        try {
+            if (step.redact) {
+                co_await redactEvent(*step.room, step.event.eventId);
+            } else {
+                co_await cancelSend(*step.room, step.event);
+            }
+        } catch (...) {
+            Logger::instance().warning(QStringLiteral("Unable to delete a message"),
+                                       std::current_exception());
+            if (!failure) {
+                failure = std::current_exception();
+            }
+        }
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    if (unavailable) {
+        throw Exception(QStringLiteral("Messages of others cannot be deleted for oneself alone"));
+    }
+}
+
+QCoro::Task<bool> completed(std::function<QCoro::Task<void>()> action) {
+    co_await action();
+    co_return true;
+}
+
+} // namespace
+
+void ChatPageController::runPageAction(std::function<QCoro::Task<void>()> action,
+                                       std::function<void()> onSuccess) {
+    runDetached(runPageActionTask(std::move(action), std::move(onSuccess)));
+}
+
+QCoro::Task<void> ChatPageController::runPageActionTask(std::function<QCoro::Task<void>()> action,
+                                                        std::function<void()> onSuccess) {
+    const QPointer<ChatPageController> self(this);
+    bool ok = true;
+    if (DialogHost *host = environment_.dialogs) {
+        // The dialog shows a failure itself.
+        std::function<QCoro::Task<bool>()> run = [action] { return completed(action); };
+        const std::shared_ptr<Clock> clock = environment_.clock;
+        const TaskResult<bool> result =
+            co_await runWithErrorDialog<bool>(*host, *clock, l10n(), std::move(run));
+        ok = !result.isError();
+    } else {
+        try {
+            co_await action();
+        } catch (...) {
+            Logger::instance().warning(QStringLiteral("ZaviVari action failed"),
+                                       std::current_exception());
+            ok = false;
+        }
+        if (!ok && self) {
+            emit self->errorReported(self->l10n().text(L10nKey::actionFailed));
+        }
+    }
+    if (ok && self && onSuccess) {
+        onSuccess();
+    }
+}
+
+bool ChatPageController::hasLeftRoom() const {
+    const std::shared_ptr<Room> current = room();
+    if (!current) {
+        return false;
+    }
+    if (current->membership == Membership::leave || current->membership == Membership::ban) {
+        return true;
+    }
+    // A room the user has left is dropped from the client's list without its membership
+    // being changed; the own member event tells.
+    const RoomEvent *own = current->stateEvent(QStringLiteral("m.room.member"), ownUserId());
+    const QString membership =
+        own ? own->content().value(QStringLiteral("membership")).toString() : QString();
+    return membership == QLatin1String("leave") || membership == QLatin1String("ban");
+}
+
+QList<std::shared_ptr<Client>> ChatPageController::clientsInRoom() const {
+    QList<std::shared_ptr<Client>> clients;
+    if (environment_.client && environment_.client->getRoomById(roomId_)) {
+        clients.append(environment_.client);
+    }
+    if (environment_.accounts) {
+        for (const std::shared_ptr<Client> &account : environment_.accounts()) {
+            if (account && account != environment_.client && account->getRoomById(roomId_)) {
+                clients.append(account);
+            }
+        }
+    }
+    return clients;
+}
+
+QStringList ChatPageController::accountsInRoom() const {
+    QStringList ids;
+    for (const std::shared_ptr<Client> &account : clientsInRoom()) {
+        if (const std::optional<QString> &id = account->userID(); id && !ids.contains(*id)) {
+            ids.append(*id);
+        }
+    }
+    return ids;
+}
+
+bool ChatPageController::doubleTapToReact() const {
+    return getSetting<bool>(AppSetting::doubleTapToReact, environment_.store);
+}
+
+QString ChatPageController::doubleTapReaction() const {
+    return getSetting<QString>(AppSetting::doubleTapReaction, environment_.store);
+}
+
+bool ChatPageController::swipeRightToLeftToReply() const {
+    return getSetting<bool>(AppSetting::swipeRightToLeftToReply, environment_.store);
+}
+
+qreal ChatPageController::fontSizeFactor() const {
+    return getSetting<qreal>(AppSetting::fontSizeFactor, environment_.store);
+}
+
+bool ChatPageController::renderHtml() const {
+    return getSetting<bool>(AppSetting::renderHtml, environment_.store);
+}
+
+QList<Event> ChatPageController::targetEvents(const QString &eventId) const {
+    if (!eventId.isEmpty()) {
+        const std::optional<Event> event = findEvent(eventId);
+        return event ? QList<Event>{*event} : QList<Event>{};
+    }
+    QList<Event> events;
+    for (const QString &id : selectedIds_) {
+        if (const std::optional<Event> event = findEvent(id)) {
+            events.append(*event);
+        }
+    }
+    return events;
+}
+
+void ChatPageController::onMessageAction(const QString &eventId, const QString &action) {
+    const std::optional<Event> event = findEvent(eventId);
+    if (!event) {
+        return;
+    }
+    if (action == QLatin1String("reply")) {
+        replyAction(eventId);
+    } else if (action == QLatin1String("copy")) {
+        putOnClipboard(body(timeline_ ? event->displayVersion(*timeline_) : *event));
+    } else if (action == QLatin1String("edit")) {
+        startEdit(eventId, true);
+    } else if (action == QLatin1String("pin")) {
+        if (isPinned(event->eventId)) {
+            emit unpinConfirmationRequested(event->eventId);
+        } else {
+            togglePinSelectedEvents(eventId);
+        }
+    } else if (action == QLatin1String("forward")) {
+        forwardSelectedEvents(eventId);
+    } else if (action == QLatin1String("save")) {
+        const Event shown = timeline_ ? event->displayVersion(*timeline_) : *event;
+        if (messageAttachmentOf(shown)) {
+            emit saveAttachmentRequested(event->eventId, suggestedAttachmentName(shown));
+        }
+    } else if (action == QLatin1String("select")) {
+        toggleEventSelection(eventId);
+    } else if (action == QLatin1String("delete")) {
+        requestDeleteEvents(eventId);
+    } else if (action == QLatin1String("retry")) {
+        retrySend(eventId);
+    }
+}
+
+void ChatPageController::mentionSender(const QString &eventId) {
+    const std::optional<Event> event = findEvent(eventId);
+    const std::shared_ptr<Room> current = room();
+    if (!event || !current) {
+        return;
+    }
+    const QString text = composer_.text() +
+                         mentionTextFor(current->memberOrPlaceholder(event->sender), *current) +
+                         QLatin1Char(' ');
+    composer_.setValue(text);
+    onInputChanged(text);
+}
+
+void ChatPageController::showMessageInfo(const QString &eventId) {
+    QString target = eventId;
+    if (target.isEmpty()) {
+        if (selectedIds_.size() != 1) {
+            return;
+        }
+        target = selectedIds_.first();
+    }
+    if (const std::optional<Event> event = findEvent(target)) {
+        emit messageInfoRequested(event->eventId);
+    }
+}
+
+void ChatPageController::doubleTapReact(const QString &eventId) {
+    const std::optional<Event> event = findEvent(eventId);
+    const std::shared_ptr<Room> current = room();
+    if (!event || !current || !timeline_ || !doubleTapToReact() || !isSent(event->status)) {
+        return;
+    }
+    if (!TimelineItemFlags::forEvent(*event, *current, hasLeftRoom(), accountsInRoom()).canSend) {
+        return;
+    }
+    ReactionGroup group;
+    group.key = doubleTapReaction();
+    if (group.key.isEmpty()) {
+        return;
+    }
+    for (const ReactionGroup &existing : reactionGroups(*event, *timeline_)) {
+        if (existing.key == group.key) {
+            group = existing;
+        }
+    }
+    auto react = [](std::shared_ptr<Room> room, QString eventId, ReactionGroup group,
+                    QPointer<ChatPageController> page) -> QCoro::Task<void> {
+        bool failed = false;
+        try {
+            co_await toggleReaction(*room, std::move(eventId), std::move(group));
+        } catch (const std::exception &e) {
+            Logger::instance().warning(QStringLiteral("Unable to react"), e.what());
+            failed = true;
+        }
+        if (failed && page) {
+            emit page->errorReported(page->l10n().text(L10nKey::actionFailed));
+        }
+    };
+    runDetached(react(current, event->eventId, group, QPointer<ChatPageController>(this)));
+}
+
+void ChatPageController::togglePinSelectedEvents(const QString &eventId) {
+    const std::shared_ptr<Room> current = room();
+    if (!current || hasLeftRoom() || !current->hasPowerFor(pinnedEventsType)) {
+        return;
+    }
+    QStringList ids;
+    const QList<Event> events = targetEvents(eventId);
+    for (const Event &event : events) {
+        // Only what the server has can be pinned.
+        if (!isSent(event.status) || event.eventId.isEmpty()) {
+            return;
+        }
+        ids.append(event.eventId);
+    }
+    if (ids.isEmpty()) {
+        return;
+    }
+    writePins(togglePinnedIds(pinnedEventIds(*current), ids));
+}
+
+void ChatPageController::unpinEvent(const QString &eventId) {
+    const std::shared_ptr<Room> current = room();
+    if (!current || hasLeftRoom() || !current->hasPowerFor(pinnedEventsType)) {
+        return;
+    }
+    QStringList pins = pinnedEventIds(*current);
+    if (pins.removeAll(eventId) > 0) {
+        writePins(pins);
+    }
+}
+
+bool ChatPageController::isPinned(const QString &eventId) const {
+    const std::shared_ptr<Room> current = room();
+    return current && !eventId.isEmpty() && pinnedEventIds(*current).contains(eventId);
+}
+
+void ChatPageController::writePins(QStringList pins) {
+    const std::shared_ptr<Client> client = environment_.client;
+    if (!client) {
+        return;
+    }
+    QJsonObject content;
+    content.insert(QStringLiteral("pinned"), QJsonArray::fromStringList(pins));
+    runPageAction(
+        [client, roomId = roomId_, content] { return writePinsTask(client, roomId, content); });
+}
+
+void ChatPageController::forwardSelectedEvents(const QString &eventId) {
+    if (!timeline_) {
+        return;
+    }
+    const QList<Event> events = targetEvents(eventId);
+    QStringList ids;
+    for (const Event &event : events) {
+        if (!isForwardable(event)) {
+            return;
+        }
+        ids.append(event.eventId);
+    }
+    if (!ids.isEmpty()) {
+        emit forwardRequested(ids);
+    }
+}
+
+bool ChatPageController::canDeleteSelection() const {
+    const QList<Event> events = targetEvents();
+    return !events.isEmpty() && std::none_of(events.cbegin(), events.cend(),
+                                             [](const Event &e) { return e.isRedacted(); });
+}
+
+void ChatPageController::requestDeleteEvents(const QString &eventId) {
+    const std::shared_ptr<Room> current = room();
+    const QList<Event> events = targetEvents(eventId);
+    if (!current || events.isEmpty() ||
+        std::any_of(events.cbegin(), events.cend(),
+                    [](const Event &e) { return e.isRedacted(); })) {
+        return;
+    }
+    const QString own = ownUserId();
+    const QStringList accounts = accountsInRoom();
+    bool forEveryone = !hasLeftRoom();
+    pendingDeleteIds_.clear();
+    for (const Event &event : events) {
+        forEveryone = forEveryone && mayRedactForEveryone(event, *current, own, accounts);
+        pendingDeleteIds_.append(eventKey(event));
+    }
+    const std::optional<QString> partner = current->directChatPartnerId();
+    const QString name =
+        partner ? displayName(current->memberOrPlaceholder(*partner)) : current->displayName();
+    emit deleteConfirmationRequested(int(events.size()), forEveryone, partner.has_value(), name);
+}
+
+void ChatPageController::redactSelectedEvents(bool forEveryone) {
+    const std::shared_ptr<Room> current = room();
+    const QStringList ids = std::exchange(pendingDeleteIds_, {});
+    if (!current) {
+        return;
+    }
+    QList<Event> events;
+    for (const QString &id : ids) {
+        if (const std::optional<Event> event = findEvent(id)) {
+            events.append(*event);
+        }
+    }
+    // The dialog's answer is checked again: rights may have changed while it was open.
+    const QString own = ownUserId();
+    const QStringList accounts = accountsInRoom();
+    const bool allowed =
+        !hasLeftRoom() && std::all_of(events.cbegin(), events.cend(), [&](const Event &e) {
+            return mayRedactForEveryone(e, *current, own, accounts);
+        });
+    forEveryone = forEveryone && allowed;
+    const bool othersAllowed = canRedactOthers(*current);
+    QList<DeleteStep> steps;
+    bool unavailable = false;
+    for (const Event &event : std::as_const(events)) {
+        if (!isSent(event.status)) {
+            if (event.status == EventStatus::error) {
+                steps.append({current, event, false});
+            }
+            continue;
+        }
+        if (!forEveryone) {
+            // Hiding a message for oneself alone has no store yet: it stays, and the user is told.
+            unavailable = true;
+            continue;
+        }
+        std::shared_ptr<Room> by = current;
+        if (event.sender != own && !othersAllowed) {
+            by.reset();
+            for (const std::shared_ptr<Client> &account : clientsInRoom()) {
+                if (account->userID() == event.sender) {
+                    by = account->getRoomById(roomId_);
+                    break;
+                }
+            }
+        }
+        if (!by) {
+            unavailable = true;
+            continue;
+        }
+        steps.append({by, event, true});
+    }
+    runPageAction([steps, unavailable] { return deleteTask(steps, unavailable); });
+    hideEmojiPanel();
+    selectionMode_ = false;
+    selectedIds_.clear();
+    model_.setSelectedIds({});
+    emit stateChanged();
+}
+
+void ChatPageController::saveAttachment(const QString &eventId, const QUrl &file) {
+    if (!file.isLocalFile()) {
+        emit errorReported(l10n().text(L10nKey::actionFailed));
+        return;
+    }
+    saveAttachmentTo(eventId, file.toLocalFile());
+}
+
+void ChatPageController::saveAttachmentTo(const QString &eventId, const QString &path) {
+    const std::optional<Event> event = findEvent(eventId);
+    const std::shared_ptr<Client> client = environment_.client;
+    if (!event || !client) {
+        return;
+    }
+    const Event shown = timeline_ ? event->displayVersion(*timeline_) : *event;
+    const QPointer<ChatPageController> self(this);
+    runPageAction([client, shown, path] { return zv::saveAttachment(client.get(), shown, path); },
+                  [self, eventId] {
+                      if (self) {
+                          emit self->attachmentSaved(eventId);
+                      }
+                  });
+}
+
+} // namespace zv

@@ -1,0 +1,391 @@
+// The chat page's jumps: to a day, to the next unread mention, and newer events loaded under
+// the one being read.
+
+#include "api/async.h"
+#include "api/clock.h"
+#include "api/logger.h"
+#include "api/matrix_exception.h"
+#include "api/matrix_id.h"
+#include "app/l10n.h"
+#include "client/client.h"
+#include "pages/chat/chat_page_controller.h"
+#include "room/room.h"
+#include "room/timeline.h"
+#include "room/timeline_display.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+
+namespace zv {
+
+namespace {
+
+constexpr int mentionPagingLimit = 10;
+constexpr int storedMentionSearchLimit = 500;
+constexpr std::chrono::milliseconds highlightDuration{1200};
+
+qint64 originMs(const Event &event) {
+    return event.originServerTs.isValid() ? event.originServerTs.toMSecsSinceEpoch() : 0;
+}
+
+} // namespace
+
+qint64 ChatPageController::startOfDayMs(qint64 ms) const {
+    return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().date().startOfDay().toMSecsSinceEpoch();
+}
+
+// ---- Jump to a date ----
+
+void ChatPageController::jumpToDate(qint64 presetMs) {
+    if (jumpToDateRunning_ || closed_) {
+        return;
+    }
+    jumpToDateRunning_ = true;
+    emit stateChanged();
+    runDetached(offerJumpToDate(presetMs));
+}
+
+QCoro::Task<void> ChatPageController::offerJumpToDate(qint64 presetMs) {
+    const QPointer<ChatPageController> self(this);
+    const qint64 first = co_await firstJumpDay();
+    if (!self || self->closed_) {
+        co_return;
+    }
+    const qint64 today = startOfDayMs(environment_.clock->nowMs());
+    const qint64 initial = std::clamp(presetMs >= 0 ? startOfDayMs(presetMs) : today, first, today);
+    jumpToDateFirstDayMs_ = first;
+    jumpToDateLastDayMs_ = today;
+    jumpToDateDialogOpen_ = true;
+    emit jumpToDateDialogRequested(first, initial, today);
+}
+
+QCoro::Task<qint64> ChatPageController::firstJumpDay() {
+    const QPointer<ChatPageController> self(this);
+    const qint64 today = startOfDayMs(environment_.clock->nowMs());
+    if (firstJumpDayMs_) {
+        co_return std::min(*firstJumpDayMs_, today);
+    }
+    std::optional<qint64> first;
+    const std::shared_ptr<Room> current = room();
+    if (current) {
+        if (const RoomEvent *create = current->stateEvent(QStringLiteral("m.room.create"))) {
+            if (const Event *full = create->full(); full && originMs(*full) > 0) {
+                first = originMs(*full);
+            }
+        }
+    }
+    const std::shared_ptr<Client> client = environment_.client;
+    if (!first && client) {
+        try {
+            const TimestampToEventResult found = co_await client->timestampToEvent(roomId_, 0);
+            if (found.originServerTs > 0) {
+                first = found.originServerTs;
+            }
+        } catch (const std::exception &e) {
+            Logger::instance().warning(QStringLiteral("Unable to find the first event of the room"),
+                                       e.what());
+        }
+    }
+    if (!self) {
+        co_return today;
+    }
+    if (!first && self->timeline_) {
+        const QList<Event> &events = self->timeline_->chunk.events;
+        for (auto event = events.crbegin(); event != events.crend() && !first; ++event) {
+            if (originMs(*event) > 0) {
+                first = originMs(*event);
+            }
+        }
+    }
+    const qint64 day = first ? std::min(startOfDayMs(*first), today) : today;
+    self->firstJumpDayMs_ = day;
+    co_return day;
+}
+
+void ChatPageController::jumpToDatePicked(qint64 dayMs) {
+    if (!jumpToDateDialogOpen_ || closed_) {
+        return;
+    }
+    jumpToDateDialogOpen_ = false;
+    // The picker keeps to its bounds; a day outside them is taken as the nearest bound.
+    const qint64 day = std::clamp(startOfDayMs(dayMs), jumpToDateFirstDayMs_, jumpToDateLastDayMs_);
+    runDetached(jumpToPickedDay(day));
+}
+
+void ChatPageController::jumpToDateCancelled() {
+    if (!jumpToDateDialogOpen_) {
+        return;
+    }
+    jumpToDateDialogOpen_ = false;
+    jumpToDateRunning_ = false;
+    emit stateChanged();
+}
+
+QCoro::Task<void> ChatPageController::jumpToPickedDay(qint64 dayStartMs) {
+    const QPointer<ChatPageController> self(this);
+    const std::shared_ptr<Client> client = environment_.client;
+    const QString roomId = roomId_;
+    std::optional<L10nKey> failure;
+    try {
+        if (!client) {
+            throw Exception(QStringLiteral("The page has no client"));
+        }
+        const TimestampToEventResult found = co_await client->timestampToEvent(roomId, dayStartMs);
+        if (self && !self->closed_ && !self->findEvent(found.eventId)) {
+            co_await self->reloadTimelineAround(found.eventId);
+        }
+        if (self && !self->closed_ && self->timeline_) {
+            // The oldest displayed event of the day or later.
+            QString target = found.eventId;
+            const auto index = self->displayIndex();
+            for (auto event = index->events.crbegin(); event != index->events.crend(); ++event) {
+                if (originMs(*event) >= dayStartMs) {
+                    target = event->eventId;
+                    break;
+                }
+            }
+            self->scrollToEventId(target);
+        }
+    } catch (const MatrixException &e) {
+        Logger::instance().warning(QStringLiteral("Unable to jump to date"), e.what());
+        failure = e.errcode() == QLatin1String("M_NOT_FOUND") ? L10nKey::chatNoMessagesFromDate
+                                                              : L10nKey::chatJumpToDateFailed;
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to jump to date"), e.what());
+        failure = L10nKey::chatJumpToDateFailed;
+    }
+    if (!self) {
+        co_return;
+    }
+    self->jumpToDateRunning_ = false;
+    if (failure) {
+        emit self->errorReported(self->l10n().text(*failure));
+    }
+    emit self->stateChanged();
+}
+
+QCoro::Task<void> ChatPageController::reloadTimelineAround(QString eventId) {
+    if (!isValidMatrixId(eventId) || !eventId.startsWith(QLatin1Char('$')) || closed_) {
+        co_return;
+    }
+    if (timeline_) {
+        timeline_->cancelSubscriptions();
+        timeline_.reset();
+    }
+    loadEnded_ = false;
+    awayFromLatest_ = false;
+    openEventId_ = eventId;
+    model_.clear();
+    emit stateChanged();
+    co_await loadTimeline(eventId);
+}
+
+QCoro::Task<void> ChatPageController::reloadAndScrollTo(QString eventId) {
+    const QPointer<ChatPageController> self(this);
+    co_await reloadTimelineAround(eventId);
+    if (!self || self->closed_ || !self->timeline_) {
+        co_return;
+    }
+    // The load already asked the view to scroll to it.
+    if (self->model_.rowOfEvent(eventId) >= 0) {
+        self->highlightEvent(eventId);
+    } else if (self->unloadableEventId_ != eventId) {
+        emit self->errorReported(self->l10n().text(L10nKey::chatNothingFound));
+    }
+}
+
+void ChatPageController::highlightEvent(const QString &eventId) {
+    highlightedEventId_ = eventId;
+    model_.setHighlightedEventId(eventId);
+    const QPointer<ChatPageController> self(this);
+    highlightTimer_.handle = environment_.clock->callAfter(highlightDuration, [self, eventId] {
+        if (self && self->highlightedEventId_ == eventId) {
+            self->highlightTimer_.cancel();
+            self->highlightedEventId_.clear();
+            self->model_.setHighlightedEventId({});
+        }
+    });
+}
+
+// ---- Newer events ----
+
+QCoro::Task<void> ChatPageController::requestFutureKeepingPlace() {
+    if (!timeline_ || timeline_->allowNewEvents || timeline_->isRequestingFuture) {
+        co_return;
+    }
+    const QPointer<ChatPageController> self(this);
+    const std::shared_ptr<Timeline> current = timeline_;
+    Logger::instance().verbose(QStringLiteral("Requesting future..."));
+    std::optional<QString> newest;
+    if (const auto index = displayIndex(); !index->events.isEmpty()) {
+        newest = index->events.first().eventId;
+    }
+    try {
+        co_await current->requestFuture();
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to load newer messages"), e.what());
+    }
+    if (!self || self->closed_ || self->timeline_ != current) {
+        co_return;
+    }
+    self->applyTimelineUpdate();
+    emit self->model_.pagingChanged();
+    if (!newest) {
+        co_return;
+    }
+    self->setReadMarker(*newest);
+    // Once the rows of the new events are laid out, the one read before goes back to the edge.
+    QTimer::singleShot(0, self, [self, id = *newest] {
+        if (!self || self->closed_) {
+            return;
+        }
+        const int row = self->model_.rowOfEvent(id);
+        if (row >= 0) {
+            self->scrollToRowAtStartHeld(row);
+        }
+    });
+}
+
+void ChatPageController::scrollToRowAtStartHeld(int row) {
+    ++readMarkerHolds_;
+    startReadMarkerHoldGuard();
+    emit scrollToRowAtStartRequested(row);
+}
+
+// ---- Unread mentions ----
+
+QCoro::Task<void> ChatPageController::findUnreadMentionsFurtherDown() {
+    const QPointer<ChatPageController> self(this);
+    const std::shared_ptr<Room> current = room();
+    const std::shared_ptr<Client> client = environment_.client;
+    if (unreadMarkerAtOpen_.isEmpty() || closed_ || !current || !client) {
+        co_return;
+    }
+    const QString markerAtOpen = unreadMarkerAtOpen_;
+    try {
+        QList<Event> events = co_await client->database().getEventList(current.get(), 0, false,
+                                                                       storedMentionSearchLimit);
+        if (ClientEncryption *encryption = client->encryption()) {
+            for (Event &event : events) {
+                if (event.type == QLatin1String("m.room.encrypted")) {
+                    event = co_await encryption->decryptRoomEvent(event);
+                }
+            }
+        }
+        if (!self || self->closed_ || self->unreadMarkerAtOpen_ != markerAtOpen) {
+            co_return;
+        }
+        const TimelineDisplaySettings settings = self->displaySettings();
+        std::optional<qint64> boundary = self->localReadMarkerTime_;
+        if (!boundary) {
+            for (const Event &event : std::as_const(events)) {
+                if (isShownInTimeline(event, settings)) {
+                    boundary = originMs(event);
+                    break;
+                }
+            }
+        }
+        QList<Event> found;
+        for (const Event &event : self->unreadMentionsAfter(events, boundary)) {
+            if (isShownInTimeline(event, settings)) {
+                found.append(event);
+            }
+        }
+        self->storedMentions_ = found;
+        if (!found.isEmpty() && self->timeline_) {
+            self->recomputeUnread();
+        }
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to look for mentions further down"),
+                                   e.what());
+    }
+}
+
+QCoro::Task<void> ChatPageController::jumpToNextUnreadMention() {
+    if (!timeline_ || mentionSearchRunning_ || closed_) {
+        co_return;
+    }
+    const QPointer<ChatPageController> self(this);
+    const std::shared_ptr<Timeline> current = timeline_;
+    mentionSearchRunning_ = true;
+    startReadMarkerHoldGuard();
+    publishJumpButtons();
+    const auto sameTimeline = [self, current] {
+        return self && !self->closed_ && self->timeline_ == current;
+    };
+    const auto markerLoaded = [self] {
+        return self->localReadMarker_.isEmpty() || self->findEvent(self->localReadMarker_);
+    };
+    const auto mentionLoaded = [self] {
+        return std::any_of(self->unreadMentions_.cbegin(), self->unreadMentions_.cend(),
+                           [&](const Event &event) { return self->findEvent(event.eventId); });
+    };
+    // The page's own update callback rebuilds on the next turn of the event loop; the checks
+    // below need the new events now.
+    const auto refresh = [self] {
+        self->updatePending_ = true;
+        self->applyTimelineUpdate();
+    };
+    bool failed = false;
+    try {
+        // Back to the read marker, so that every mention after it is loaded.
+        while (sameTimeline() && !markerLoaded()) {
+            if (!self->model_.canRequestHistory() || current->isRequestingHistory ||
+                self->mentionPagingRequests_ >= mentionPagingLimit) {
+                break;
+            }
+            ++self->mentionPagingRequests_;
+            const qsizetype before = current->chunk.events.size();
+            co_await current->requestHistory();
+            if (sameTimeline()) {
+                refresh();
+            }
+            if (current->chunk.events.size() <= before) {
+                break;
+            }
+        }
+        // Then towards the live end until a mention is loaded.
+        while (sameTimeline() && !mentionLoaded()) {
+            if (current->allowNewEvents || current->isRequestingFuture ||
+                self->mentionPagingRequests_ >= mentionPagingLimit) {
+                break;
+            }
+            ++self->mentionPagingRequests_;
+            const qsizetype before = current->chunk.events.size();
+            co_await current->requestFuture();
+            if (sameTimeline()) {
+                refresh();
+            }
+            if (current->chunk.events.size() <= before) {
+                break;
+            }
+        }
+        if (sameTimeline()) {
+            if (!self->unreadMentions_.isEmpty()) {
+                self->scrollToEventId(self->unreadMentions_.first().eventId);
+            } else {
+                self->mentionsExhausted_ = true;
+                emit self->errorReported(self->l10n().text(L10nKey::chatNothingFound));
+            }
+        }
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to find unread mention"), e.what());
+        failed = true;
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failed) {
+        emit self->errorReported(self->l10n().text(L10nKey::actionFailed));
+    }
+    self->mentionSearchRunning_ = false;
+    self->releaseReadMarkerHold();
+    if (!self->closed_) {
+        self->publishJumpButtons();
+    }
+}
+
+} // namespace zv

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QRectF>
+#include <QSizeF>
+
+namespace zv {
+
+// Where the composer's emoji panel goes. In the wide layout it floats above the emoji button
+// (window coordinates, given the button's rectangle); in the narrow layout it lies under the
+// composer bar, as high as dockedEmojiPanelHeight.
+struct EmojiPanelPlacement {
+    qreal x = 0;
+    qreal y = 0;
+    qreal width = 0;
+    qreal height = 0;
+    bool operator==(const EmojiPanelPlacement &) const = default;
+};
+
+EmojiPanelPlacement floatingEmojiPanelPlacement(QSizeF window, QRectF button);
+qreal dockedEmojiPanelHeight(qreal windowHeight);
+
+} // namespace zv

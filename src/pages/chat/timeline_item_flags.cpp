@@ -1,0 +1,31 @@
+#include "pages/chat/timeline_item_flags.h"
+
+#include "room/event.h"
+#include "room/room.h"
+#include "room/room_permissions.h"
+
+namespace zv {
+
+bool isTextOrMediaMessage(const Event &event) {
+    if (event.type != QStringLiteral("m.room.message") || event.isRedacted()) {
+        return false;
+    }
+    static const QStringList types{QStringLiteral("m.text"), QStringLiteral("m.image"),
+                                   QStringLiteral("m.video"), QStringLiteral("m.file"),
+                                   QStringLiteral("m.audio")};
+    return types.contains(event.messageType());
+}
+
+TimelineItemFlags TimelineItemFlags::forEvent(const Event &event, Room &room, bool hasLeftRoom,
+                                              const QStringList &accountUserIds) {
+    const bool sent = isSent(event.status);
+    TimelineItemFlags flags;
+    flags.canEdit = !hasLeftRoom && sent && accountUserIds.contains(event.sender) &&
+                    isTextOrMediaMessage(event);
+    flags.canPin = !hasLeftRoom && sent && room.hasPowerFor(QStringLiteral("m.room.pinned_events"));
+    flags.notRedacted = !event.isRedacted();
+    flags.canSend = !hasLeftRoom && canSendMessages(room);
+    return flags;
+}
+
+} // namespace zv

@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../components"
+
+// A question of the chat page with Cancel and one confirming button, and optionally one
+// ticked-by-default choice (as "delete for everyone"). A dialog in the wide layout, a bottom
+// sheet otherwise; Escape cancels, Enter confirms.
+AppSheet {
+    id: dialog
+    objectName: "chat_confirm_dialog"
+
+    property string title: ""
+    property string message: ""
+    property string okLabel: ""
+    property string cancelLabel: ""
+    // Shown in the error colour (deleting).
+    property bool destructive: false
+    // "" for no choice.
+    property string choiceLabel: ""
+    property alias choiceChecked: choice.checked
+
+    signal confirmed(bool choiceChecked)
+
+    function ask() {
+        choice.checked = true
+        open()
+    }
+
+    function confirm() {
+        const checked = choiceLabel !== "" && choice.checked
+        close()
+        confirmed(checked)
+    }
+
+    focus: true
+    contentHeightWanted: content.implicitHeight + 40
+
+    contentItem: FocusScope {
+        focus: true
+        Keys.onReturnPressed: dialog.confirm()
+        Keys.onEnterPressed: dialog.confirm()
+
+        ColumnLayout {
+            id: content
+            anchors.fill: parent
+            anchors.margins: 20
+            spacing: 12
+
+            Label {
+                objectName: "chat_confirm_title"
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                font.pixelSize: 18
+                font.weight: Font.DemiBold
+                color: dialog.colors.textPrimary || "black"
+                text: dialog.title
+            }
+            Label {
+                Layout.fillWidth: true
+                visible: text !== ""
+                wrapMode: Text.Wrap
+                color: dialog.colors.textSecondary || "gray"
+                text: dialog.message
+            }
+            CheckBox {
+                id: choice
+                objectName: "delete_for_everyone_checkbox"
+                Layout.fillWidth: true
+                visible: dialog.choiceLabel !== ""
+                checked: true
+                text: dialog.choiceLabel
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                spacing: 8
+                Button {
+                    objectName: "ok_cancel_alert_dialog_cancel_button"
+                    flat: true
+                    text: dialog.cancelLabel
+                    onClicked: dialog.close()
+                }
+                Button {
+                    objectName: "ok_cancel_alert_dialog_ok_button"
+                    highlighted: true
+                    text: dialog.okLabel
+                    palette.button: dialog.destructive ? (dialog.colors.error || "#D32F2F")
+                                                       : (dialog.colors.accent || "#2B63E6")
+                    palette.buttonText: "white"
+                    onClicked: dialog.confirm()
+                }
+            }
+        }
+    }
+}

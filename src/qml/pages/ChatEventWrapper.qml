@@ -1,0 +1,140 @@
+import QtQuick
+import QtQuick.Controls
+
+// One event of the chat's timeline with the gestures around its tile: a swipe (touch and
+// stylus only) replies, a long press or a secondary click opens the action menu, a double tap
+// reacts, and in selection mode a click selects while the tile's own taps are blocked.
+Item {
+    id: wrapper
+
+    property var controller: null
+    property var strings: ({})
+    property var colors: ({})
+    property string eventId: ""
+    property string kind: ""
+    property string status: ""
+    // {canEdit, canPin, notRedacted, canSend} of the event.
+    property var flags: ({})
+    property bool selecting: false
+    property bool swipeRightToLeft: false
+    property bool doubleTapToReact: false
+    property bool pinned: false
+    // The tile.
+    default property alias content: holder.data
+
+    readonly property bool sent: status === "sent" || status === "synced"
+    readonly property bool canSwipe: sent && !selecting && eventId !== "" && !!controller
+    readonly property bool doubleTapReacts: doubleTapToReact && sent && !!flags.canSend
+    readonly property int swipeSign: swipeRightToLeft ? -1 : 1
+    readonly property alias menuOpen: menu.opened
+    property real swipeOffset: 0
+
+    implicitHeight: holder.childrenRect.height
+    height: implicitHeight
+
+    function openMenu(x, y) {
+        if (!controller || eventId === "")
+            return
+        if (typeof controller.isPinned === "function")
+            pinned = controller.isPinned(eventId)
+        const px = x !== undefined ? x : (width - menu.width) / 2
+        const py = y !== undefined ? y : height + 8
+        menu.popup(wrapper, Math.max(0, px), py)
+    }
+
+    // The reply arrow behind the swiped tile.
+    Text {
+        objectName: "swipe_reply_icon"
+        visible: wrapper.swipeOffset !== 0
+        anchors.verticalCenter: parent.verticalCenter
+        x: wrapper.swipeSign < 0 ? wrapper.width - width - 12 : 12
+        opacity: Math.min(1, Math.abs(wrapper.swipeOffset) / Math.max(1, wrapper.width * 0.4))
+        font.pixelSize: 20
+        color: wrapper.colors.textSecondary || "gray"
+        text: "↩"
+    }
+
+    Item {
+        id: holder
+        x: wrapper.swipeOffset
+        width: wrapper.width
+        height: childrenRect.height
+        // In selection mode the tile's own buttons do nothing.
+        enabled: !wrapper.selecting
+        Behavior on x {
+            enabled: !swipe.active
+            NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
+        }
+    }
+
+    // Gestures over the tile; they only watch, so the tile's own taps still reach it.
+    Item {
+        anchors.fill: parent
+        z: 2
+        visible: !wrapper.selecting
+
+        DragHandler {
+            id: swipe
+            enabled: wrapper.canSwipe
+            target: null
+            xAxis.enabled: true
+            yAxis.enabled: false
+            acceptedDevices: PointerDevice.TouchScreen | PointerDevice.Stylus
+            onTranslationChanged: {
+                if (active)
+                    wrapper.swipeOffset = wrapper.swipeSign < 0 ? Math.min(0, translation.x)
+                                                                : Math.max(0, translation.x)
+            }
+            onActiveChanged: {
+                if (active)
+                    return
+                const replies = Math.abs(wrapper.swipeOffset) >= wrapper.width * 0.4
+                wrapper.swipeOffset = 0
+                if (replies && wrapper.controller)
+                    wrapper.controller.replyAction(wrapper.eventId)
+            }
+        }
+        TapHandler {
+            acceptedButtons: Qt.LeftButton
+            onLongPressed: wrapper.openMenu()
+            onDoubleTapped: {
+                if (wrapper.doubleTapReacts && wrapper.controller)
+                    wrapper.controller.doubleTapReact(wrapper.eventId)
+            }
+        }
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: (eventPoint) => wrapper.openMenu(eventPoint.position.x, eventPoint.position.y)
+        }
+    }
+
+    // Selection mode: a click selects, the menu stays at hand.
+    MouseArea {
+        objectName: "event_selection_area"
+        anchors.fill: parent
+        z: 2
+        visible: wrapper.selecting
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onClicked: (mouse) => {
+            if (mouse.button === Qt.RightButton)
+                wrapper.openMenu(mouse.x, mouse.y)
+            else if (wrapper.controller)
+                wrapper.controller.toggleEventSelection(wrapper.eventId)
+        }
+        onPressAndHold: wrapper.openMenu()
+    }
+
+    ChatMessageActionMenu {
+        id: menu
+        strings: wrapper.strings
+        colors: wrapper.colors
+        kind: wrapper.kind
+        status: wrapper.status
+        flags: wrapper.flags
+        pinned: wrapper.pinned
+        onActionChosen: (action) => {
+            if (wrapper.controller)
+                wrapper.controller.onMessageAction(wrapper.eventId, action)
+        }
+    }
+}

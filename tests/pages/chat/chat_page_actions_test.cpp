@@ -1,0 +1,599 @@
+#include "app/l10n.h"
+#include "app/run_with_loading_dialog.h"
+#include "encryption/attachment_cipher.h"
+#include "message_view/attachment_download.h"
+#include "message_view/message_actions.h"
+#include "pages/chat/chat_message_actions.h"
+#include "pages/chat/chat_page_test_fixture.h"
+#include "pages/chat/timeline_item_flags.h"
+#include "room/room.h"
+#include "room/timeline.h"
+#include "support/signal_recorder.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QVariantList>
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+const QString roomId = QStringLiteral("!dev:localhost");
+const QString quietRoomId = QStringLiteral("!quiet:localhost");
+const QString bob = QStringLiteral("@bob:localhost");
+
+// Records the error a loading dialog shows (it waits for one), then takes the dialog away.
+class RecordingDialogHost : public DialogHost {
+public:
+    bool isMounted() const override { return true; }
+    QCoro::Task<void> showLoadingDialog(LoadingDialog &dialog) override {
+        while (!dialog.failed()) {
+            co_await qCoro(&dialog, &LoadingDialog::changed);
+        }
+        errorText = dialog.errorText();
+        ++shown;
+    }
+    QCoro::Task<void> showAlertDialog(AlertDialog &) override { co_return; }
+
+    int shown = 0;
+    QString errorText;
+};
+
+class ChatPageActionsTest : public ChatPageFixture {
+protected:
+    // The homeserver's room reaches the client first, so the fixture's events land on top.
+    void buildRoom() {
+        homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+        homeserver.createRoom(sync.ownUserId(), {bob}, {}, roomId);
+        ASSERT_TRUE(settle([&] { return client->getRoomById(roomId) != nullptr; }));
+        settleBriefly();
+        RoomSyncBuilder &room = sync.joined(roomId);
+        room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
+            .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+            .message(bob, QStringLiteral("hello"));
+        bobMessage = room.lastEventId();
+        room.message(sync.ownUserId(), QStringLiteral("first words"));
+        ownMessage = room.lastEventId();
+        room.event(
+            QStringLiteral("m.room.message"), sync.ownUserId(),
+            QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
+                        {QStringLiteral("body"), QStringLiteral("* better words")},
+                        {QStringLiteral("m.new_content"),
+                         QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
+                                     {QStringLiteral("body"), QStringLiteral("better words")}}},
+                        {QStringLiteral("m.relates_to"),
+                         QJsonObject{{QStringLiteral("rel_type"), QStringLiteral("m.replace")},
+                                     {QStringLiteral("event_id"), ownMessage}}}});
+        sync.applyTo(*client);
+    }
+
+    // A room on the client only, where Alice may neither write nor pin nor redact others.
+    void buildQuietRoom() {
+        RoomSyncBuilder &room = sync.joined(quietRoomId);
+        room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
+            .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+            .state(QStringLiteral("m.room.power_levels"), QString(),
+                   QJsonObject{{QStringLiteral("users"), QJsonObject{{bob, 100}}},
+                               {QStringLiteral("events"),
+                                QJsonObject{{QStringLiteral("m.room.message"), 50},
+                                            {QStringLiteral("m.room.pinned_events"), 50}}}})
+            .message(bob, QStringLiteral("announcement"));
+        quietMessage = room.lastEventId();
+        sync.applyTo(*client);
+    }
+
+    std::shared_ptr<Room> pageRoom() const { return client->getRoomById(roomId); }
+
+    QStringList serverPins() const {
+        const std::optional<QJsonObject> state =
+            homeserver.stateEvent(roomId, QStringLiteral("m.room.pinned_events"));
+        QStringList pins;
+        if (state) {
+            for (const QJsonValue &id : state->value(QStringLiteral("content"))
+                                            .toObject()
+                                            .value(QStringLiteral("pinned"))
+                                            .toArray()) {
+                pins.append(id.toString());
+            }
+        }
+        return pins;
+    }
+
+    std::optional<Event> timelineEvent(const QString &eventId) const {
+        for (const Event &event : page->timeline()->chunk.events) {
+            if (event.eventId == eventId) {
+                return event;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The own reaction with the key on the event, once the server has given it an id.
+    std::optional<QString> ownReaction(const QString &eventId, const QString &key) const {
+        const std::optional<Event> event = timelineEvent(eventId);
+        if (!event) {
+            return std::nullopt;
+        }
+        for (const ReactionGroup &group : reactionGroups(*event, *page->timeline())) {
+            if (group.key == key && group.ownReactionEventId) {
+                return group.ownReactionEventId;
+            }
+        }
+        return std::nullopt;
+    }
+
+    QString bobMessage;
+    QString ownMessage;
+    QString quietMessage;
+};
+
+// Each step runs one action; the requests the homeserver got since the step before are checked.
+TEST_F(ChatPageActionsTest, ActionsReachTheHomeserver) {
+    buildRoom();
+    openPage(roomId);
+    const auto unpinAsked =
+        recordSignal(page.get(), &ChatPageController::unpinConfirmationRequested);
+    const auto deleteAsked =
+        recordSignal(page.get(), &ChatPageController::deleteConfirmationRequested);
+    const auto errors = recordSignal(page.get(), &ChatPageController::errorReported);
+    const QString thumbsUp = QStringLiteral("👍");
+    QString reactionId;
+
+    struct Case {
+        const char *name;
+        std::function<void()> act;
+        // The request it makes: method and path part; empty: none at all.
+        QByteArray method;
+        std::function<QString()> path;
+        std::function<void(const RecordedRequest &)> check;
+        // Waits for what the step's request changes to come back through sync.
+        std::function<bool()> settled;
+    };
+    const Case cases[] = {
+        {"pin Bob's message", [&] { page->onMessageAction(bobMessage, QStringLiteral("pin")); },
+         "PUT", [] { return QStringLiteral("/state/m.room.pinned_events/"); },
+         [&](const RecordedRequest &request) {
+             EXPECT_EQ(request.json().value(QStringLiteral("pinned")).toArray(),
+                       QJsonArray{bobMessage});
+         },
+         [&] { return page->isPinned(bobMessage); }},
+        {"pin of a pinned message asks first",
+         [&] {
+             page->onMessageAction(bobMessage, QStringLiteral("pin"));
+             ASSERT_EQ(unpinAsked->size(), 1);
+             EXPECT_EQ(unpinAsked->first().first().toString(), bobMessage);
+         },
+         {},
+         {},
+         {},
+         {}},
+        {"unpin after the yes", [&] { page->unpinEvent(bobMessage); }, "PUT",
+         [] { return QStringLiteral("/state/m.room.pinned_events/"); },
+         [&](const RecordedRequest &request) {
+             EXPECT_EQ(request.json().value(QStringLiteral("pinned")).toArray(), QJsonArray());
+         },
+         [&] { return pinnedEventIds(*pageRoom()).isEmpty(); }},
+        {"double tap reacts", [&] { page->doubleTapReact(bobMessage); }, "PUT",
+         [] { return QStringLiteral("/send/m.reaction/"); },
+         [&](const RecordedRequest &request) {
+             const QJsonObject relation =
+                 request.json().value(QStringLiteral("m.relates_to")).toObject();
+             EXPECT_EQ(relation.value(QStringLiteral("event_id")).toString(), bobMessage);
+             EXPECT_EQ(relation.value(QStringLiteral("key")).toString(), thumbsUp);
+         },
+         [&] {
+             reactionId = ownReaction(bobMessage, thumbsUp).value_or(QString());
+             return !reactionId.isEmpty();
+         }},
+        {"a second double tap takes it back",
+         [&] { page->doubleTapReact(bobMessage); },
+         "PUT",
+         [&] { return QStringLiteral("/redact/") + reactionId + u'/'; },
+         {},
+         [&] { return !ownReaction(bobMessage, thumbsUp); }},
+        {"delete own message for everyone",
+         [&] {
+             page->onMessageAction(ownMessage, QStringLiteral("delete"));
+             ASSERT_EQ(deleteAsked->size(), 1);
+             EXPECT_EQ(deleteAsked->first().value(0).toInt(), 1);
+             EXPECT_TRUE(deleteAsked->first().value(1).toBool()) << "may delete for everyone";
+             EXPECT_FALSE(deleteAsked->first().value(2).toBool()) << "not a direct chat";
+             page->redactSelectedEvents(true);
+         },
+         "PUT",
+         [&] { return QStringLiteral("/redact/") + ownMessage + u'/'; },
+         {},
+         [&] {
+             const std::optional<Event> deleted = timelineEvent(ownMessage);
+             return deleted && deleted->isRedacted();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = homeserver.server().requests().size();
+        c.act();
+        QList<RecordedRequest> made;
+        const auto collect = [&] {
+            made.clear();
+            for (const RecordedRequest &request : homeserver.server().requests().mid(before)) {
+                if (request.method == "PUT" || request.method == "POST") {
+                    if (!request.decodedPath.contains(QLatin1String("/read_markers")) &&
+                        !request.decodedPath.contains(QLatin1String("/typing/"))) {
+                        made.append(request);
+                    }
+                }
+            }
+        };
+        if (c.method.isEmpty()) {
+            settleBriefly();
+            collect();
+            EXPECT_TRUE(made.isEmpty()) << made.first().decodedPath.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(settle([&] {
+            collect();
+            return !made.isEmpty();
+        }));
+        ASSERT_EQ(made.size(), 1);
+        EXPECT_EQ(made.first().method, c.method);
+        EXPECT_TRUE(made.first().decodedPath.contains(c.path()))
+            << made.first().decodedPath.toStdString();
+        if (c.check) {
+            c.check(made.first());
+        }
+        if (c.settled) {
+            ASSERT_TRUE(settle(c.settled));
+        }
+    }
+    EXPECT_TRUE(serverPins().isEmpty());
+    EXPECT_TRUE(errors->isEmpty());
+}
+
+TEST_F(ChatPageActionsTest, NothingReachesTheServerWithoutTheRight) {
+    buildRoom();
+    buildQuietRoom();
+    openPage(quietRoomId);
+    const auto deleteAsked =
+        recordSignal(page.get(), &ChatPageController::deleteConfirmationRequested);
+    const auto errors = recordSignal(page.get(), &ChatPageController::errorReported);
+    const qsizetype before = homeserver.server().requests().size();
+
+    page->doubleTapReact(quietMessage);
+    page->onMessageAction(quietMessage, QStringLiteral("pin"));
+    page->onMessageAction(quietMessage, QStringLiteral("delete"));
+    ASSERT_EQ(deleteAsked->size(), 1);
+    EXPECT_FALSE(deleteAsked->first().value(1).toBool()) << "no power to redact Bob's message";
+    // A dialog that offers "for everyone" anyway is not obeyed.
+    page->redactSelectedEvents(true);
+    settleBriefly();
+    for (const RecordedRequest &request : homeserver.server().requests().mid(before)) {
+        EXPECT_FALSE(request.decodedPath.contains(QLatin1String("/send/")) ||
+                     request.decodedPath.contains(QLatin1String("/redact/")) ||
+                     request.decodedPath.contains(QLatin1String("/state/")))
+            << request.decodedPath.toStdString();
+    }
+    EXPECT_EQ(errors->size(), 1) << "the message that could not be deleted is reported";
+}
+
+TEST_F(ChatPageActionsTest, SelectionReplyEditForwardInfoAndMentions) {
+    const QString teamId = QStringLiteral("!team:localhost");
+    const QString namesake = QStringLiteral("@bob2:localhost");
+    const QString carol = QStringLiteral("@carol:localhost");
+    const QString dan = QStringLiteral("@dan:localhost");
+    RoomSyncBuilder &room = sync.joined(teamId);
+    room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+        .member(namesake, QStringLiteral("join"), QStringLiteral("Bob"))
+        .member(carol, QStringLiteral("join"), QStringLiteral("Carol Ann"))
+        .member(dan, QStringLiteral("join"), QStringLiteral("d:an"));
+    QMap<QString, QString> from;
+    for (const QString &sender : {namesake, bob, carol, dan, sync.ownUserId()}) {
+        room.message(sender, QStringLiteral("from ") + sender);
+        from.insert(sender, room.lastEventId());
+    }
+    room.timelineState(QStringLiteral("m.room.topic"), QString(),
+                       QJsonObject{{QStringLiteral("topic"), QStringLiteral("plans")}}, bob);
+    const QString topicId = room.lastEventId();
+    sync.applyTo(*client);
+    openPage(teamId);
+    EXPECT_EQ(page->accountsInRoom(), QStringList{sync.ownUserId()});
+    EXPECT_FALSE(page->hasLeftRoom());
+
+    // Namesakes are told apart by the sum of their id's code units.
+    int sum = 0;
+    for (const QChar c : bob) {
+        sum += c.unicode();
+    }
+    struct Mention {
+        const char *name;
+        QString sender;
+        QString expected;
+    };
+    const Mention mentions[] = {
+        {"a shared one-word name gets its tag", bob,
+         QStringLiteral("hi @Bob#") + QString::number(sum % 10000) + u' '},
+        {"a name with a blank is bracketed", carol, QStringLiteral("hi @[Carol Ann] ")},
+        {"a name with a colon is the user id", dan, QStringLiteral("hi @dan:localhost ")},
+    };
+    for (const Mention &m : mentions) {
+        SCOPED_TRACE(m.name);
+        page->composer().setValue(QStringLiteral("hi "));
+        page->mentionSender(from.value(m.sender));
+        EXPECT_EQ(page->composer().text(), m.expected);
+        EXPECT_EQ(page->composer().mentionCount(), 0);
+    }
+    page->composer().setValue(QString());
+
+    const auto info = recordSignal(page.get(), &ChatPageController::messageInfoRequested);
+    const auto forwards = recordSignal(page.get(), &ChatPageController::forwardRequested);
+    page->toggleEventSelection(from.value(dan));
+    page->showMessageInfo();
+    page->toggleEventSelection(from.value(bob));
+    page->toggleEventSelection(from.value(carol));
+    page->showMessageInfo();
+    ASSERT_EQ(info->size(), 1) << "only with exactly one event selected";
+    EXPECT_EQ(info->first().value(0).toString(), from.value(dan));
+    EXPECT_EQ(page->selectedEventsText(),
+              QStringLiteral("from %1\n\nfrom %2\n\nfrom %3").arg(bob, carol, dan))
+        << "oldest first, whatever the order of the clicks";
+    page->forwardSelectedEvents();
+    ASSERT_EQ(forwards->size(), 1);
+    EXPECT_EQ(forwards->first().value(0).toStringList(),
+              (QStringList{from.value(bob), from.value(carol), from.value(dan)}));
+    page->forwardSelectedEvents(topicId);
+    EXPECT_EQ(forwards->size(), 1) << "a state event is not forwarded";
+
+    page->replyAction();
+    EXPECT_TRUE(page->replying());
+    EXPECT_EQ(page->replyPreview(), QStringLiteral("from ") + bob) << "the oldest selected";
+    EXPECT_EQ(page->selectedCount(), 0);
+    page->cancelReply();
+
+    page->onMessageAction(from.value(bob), QStringLiteral("edit"));
+    EXPECT_FALSE(page->editing()) << "another user's message is not edited";
+    page->toggleEventSelection(from.value(carol));
+    page->onMessageAction(from.value(sync.ownUserId()), QStringLiteral("edit"));
+    EXPECT_TRUE(page->editing());
+    EXPECT_EQ(page->composer().text(), QStringLiteral("from ") + sync.ownUserId());
+    EXPECT_EQ(page->selectedCount(), 0) << "an edit from the menu ends the selection";
+}
+
+TEST_F(ChatPageActionsTest, LeavingTheRoomTakesTheRightsAway) {
+    buildRoom();
+    openPage(roomId);
+    const auto changes = recordSignal(page.get(), &ChatPageController::roomChanged);
+    const int row = page->model().rowOfEvent(ownMessage);
+    ASSERT_GE(row, 0);
+    const auto canEdit = [&] {
+        const int now = page->model().rowOfEvent(ownMessage);
+        return page->model()
+            .data(page->model().index(now), page->model().roleNames().key("canEdit"))
+            .toBool();
+    };
+    EXPECT_TRUE(canEdit());
+    EXPECT_FALSE(page->hasLeftRoom());
+
+    sync.left(roomId).timelineState(
+        QStringLiteral("m.room.member"), sync.ownUserId(),
+        QJsonObject{{QStringLiteral("membership"), QStringLiteral("leave")}}, sync.ownUserId());
+    sync.applyTo(*client);
+    ASSERT_TRUE(settle([&] { return page->hasLeftRoom() && !changes->isEmpty(); }));
+    EXPECT_FALSE(canEdit());
+}
+
+TEST_F(ChatPageActionsTest, ARefusedPinShowsTheErrorDialog) {
+    buildRoom();
+    RecordingDialogHost host;
+    ChatPageEnvironment environment = pageEnvironment();
+    environment.dialogs = &host;
+    page = std::make_unique<ChatPageController>(environment, roomId);
+    await(page->waitUntilLoaded());
+    settleBriefly();
+    const auto errors = recordSignal(page.get(), &ChatPageController::errorReported);
+    homeserver.server().enqueue(
+        "PUT", QStringLiteral("/_matrix/client/v3/rooms/{roomId}/state/{eventType}/{stateKey}"),
+        ScriptedResponse::matrixError(403, QStringLiteral("M_FORBIDDEN"), QStringLiteral("No")));
+
+    page->togglePinSelectedEvents(bobMessage);
+    // The dialog waits a moment on the page's clock before it shows.
+    ASSERT_TRUE(settle([&] {
+        if (clock->sleepers() > 0) {
+            clock->advance(std::chrono::milliseconds(100));
+        }
+        return host.shown > 0;
+    }));
+    EXPECT_EQ(host.errorText, L10nEn::instance().text(L10nKey::actionFailed));
+    EXPECT_TRUE(errors->isEmpty()) << "the dialog reports it, not the message bar";
+    EXPECT_TRUE(serverPins().isEmpty());
+}
+
+TEST_F(ChatPageActionsTest, CopyTakesTheEditedBody) {
+    buildRoom();
+    openPage(roomId);
+    page->onMessageAction(ownMessage, QStringLiteral("copy"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("better words"));
+}
+
+TEST_F(ChatPageActionsTest, ItemFlags) {
+    buildRoom();
+    buildQuietRoom();
+    const std::shared_ptr<Room> room = pageRoom();
+    const std::shared_ptr<Room> quiet = client->getRoomById(quietRoomId);
+    ASSERT_TRUE(room && quiet);
+    // A page loads the rest of the state when it opens; without one, load it here.
+    await(quiet->loadRemainingStates());
+    await(room->loadRemainingStates());
+    const auto event = [&](const QString &sender, EventStatus status, bool redacted, Room *in) {
+        QJsonObject json{{QStringLiteral("type"), QStringLiteral("m.room.message")},
+                         {QStringLiteral("event_id"), QStringLiteral("$e")},
+                         {QStringLiteral("sender"), sender},
+                         {QStringLiteral("origin_server_ts"), 1000},
+                         {QStringLiteral("content"),
+                          QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
+                                      {QStringLiteral("body"), QStringLiteral("hi")}}}};
+        if (redacted) {
+            json.insert(QStringLiteral("unsigned"),
+                        QJsonObject{{QStringLiteral("redacted_because"),
+                                     QJsonObject{{QStringLiteral("type"),
+                                                  QStringLiteral("m.room.redaction")},
+                                                 {QStringLiteral("event_id"), QStringLiteral("$r")},
+                                                 {QStringLiteral("sender"), sender},
+                                                 {QStringLiteral("origin_server_ts"), 2000},
+                                                 {QStringLiteral("content"), QJsonObject()}}}});
+            json.insert(QStringLiteral("content"), QJsonObject());
+        }
+        return Event::fromMatrixEvent(MatrixEvent::fromJson(json), in, status);
+    };
+    const QString alice = sync.ownUserId();
+    struct Case {
+        const char *name;
+        Event event;
+        Room *room;
+        bool hasLeftRoom;
+        TimelineItemFlags expected;
+    };
+    const Case cases[] = {
+        {"own message",
+         event(alice, EventStatus::synced, false, room.get()),
+         room.get(),
+         false,
+         {true, true, true, true}},
+        {"left the room",
+         event(alice, EventStatus::synced, false, room.get()),
+         room.get(),
+         true,
+         {false, false, true, false}},
+        {"not yet sent",
+         event(alice, EventStatus::error, false, room.get()),
+         room.get(),
+         false,
+         {false, false, true, true}},
+        {"another sender",
+         event(bob, EventStatus::synced, false, room.get()),
+         room.get(),
+         false,
+         {false, true, true, true}},
+        {"redacted",
+         event(alice, EventStatus::synced, true, room.get()),
+         room.get(),
+         false,
+         {false, true, false, true}},
+        {"no power to pin or write",
+         event(bob, EventStatus::synced, false, quiet.get()),
+         quiet.get(),
+         false,
+         {false, false, true, false}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TimelineItemFlags flags =
+            TimelineItemFlags::forEvent(c.event, *c.room, c.hasLeftRoom, QStringList{alice});
+        EXPECT_EQ(flags.canEdit, c.expected.canEdit);
+        EXPECT_EQ(flags.canPin, c.expected.canPin);
+        EXPECT_EQ(flags.notRedacted, c.expected.notRedacted);
+        EXPECT_EQ(flags.canSend, c.expected.canSend);
+    }
+}
+
+TEST_F(ChatPageActionsTest, EventRunWalksToTheNextMessageOrEncryptedEvent) {
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
+        .message(bob, QStringLiteral("before"));
+    const auto join = [&](const char *user) {
+        const QString id = QStringLiteral("@%1:localhost").arg(QLatin1String(user));
+        room.timelineState(QStringLiteral("m.room.member"), id,
+                           QJsonObject{{QStringLiteral("membership"), QStringLiteral("join")}}, id);
+        return room.lastEventId();
+    };
+    const QStringList older{join("carol"), join("dave")};
+    room.event(QStringLiteral("m.room.encrypted"), bob,
+               QJsonObject{{QStringLiteral("algorithm"), QStringLiteral("m.megolm.v1.aes-sha2")},
+                           {QStringLiteral("ciphertext"), QStringLiteral("AwgA")},
+                           {QStringLiteral("session_id"), QStringLiteral("s")},
+                           {QStringLiteral("sender_key"), QStringLiteral("k")},
+                           {QStringLiteral("device_id"), QStringLiteral("D")}});
+    const QStringList newer{join("erin"), join("frank"), join("grace")};
+    sync.applyTo(*client);
+    openPage(roomId);
+    const TimelineModel &model = page->model();
+    const auto folded = [&](const QString &id) {
+        const int row = model.rowOfEvent(id);
+        return row >= 0 && model.rows()[row].folded;
+    };
+    ASSERT_GE(model.rowOfEvent(newer.last()), 0);
+    ASSERT_GE(model.rowOfEvent(older.last()), 0);
+    EXPECT_TRUE(folded(newer.first()));
+    EXPECT_TRUE(folded(older.first()));
+
+    page->toggleEventRun(newer.last(), true);
+    for (const QString &id : newer) {
+        EXPECT_FALSE(folded(id)) << "the newer run opens";
+    }
+    EXPECT_TRUE(folded(older.first())) << "the walk stops at the encrypted event";
+
+    page->toggleEventRun(older.last(), true);
+    EXPECT_FALSE(folded(older.first()));
+
+    page->toggleEventRun(newer.last(), false);
+    EXPECT_TRUE(folded(newer.first()));
+    EXPECT_TRUE(folded(newer[1]));
+    EXPECT_FALSE(folded(older.first())) << "only the newer run closes";
+}
+
+TEST_F(ChatPageActionsTest, SavesAnEncryptedFileDecrypted) {
+    const QByteArray plain = QByteArrayLiteral("the quarterly report\n");
+    const EncryptedAttachment encrypted = encryptAttachment(plain);
+    ASSERT_NE(encrypted.ciphertext, plain);
+    int downloads = 0;
+    homeserver.routeAuthed(
+        "GET", QStringLiteral("/_matrix/client/v1/media/download/{server}/{mediaId}"),
+        [&](const RecordedRequest &request, const FakeSession &) {
+            ++downloads;
+            if (request.params.value(QStringLiteral("mediaId")) == QLatin1String("broken")) {
+                return ScriptedResponse::raw("not the file", "application/octet-stream");
+            }
+            return ScriptedResponse::raw(encrypted.ciphertext, "application/octet-stream");
+        });
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"));
+    const auto file = [&](const QString &mediaId, const QString &name) {
+        room.event(
+            QStringLiteral("m.room.message"), bob,
+            QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.file")},
+                        {QStringLiteral("body"), name},
+                        {QStringLiteral("file"),
+                         encrypted.key.toFileJson(QStringLiteral("mxc://localhost/") + mediaId)}});
+        return room.lastEventId();
+    };
+    const QString good = file(QStringLiteral("report"), QStringLiteral("../../report.txt"));
+    const QString broken = file(QStringLiteral("broken"), QStringLiteral("broken.txt"));
+    sync.applyTo(*client);
+    openPage(roomId);
+    const auto asked = recordSignal(page.get(), &ChatPageController::saveAttachmentRequested);
+    const auto saved = recordSignal(page.get(), &ChatPageController::attachmentSaved);
+    const auto errors = recordSignal(page.get(), &ChatPageController::errorReported);
+
+    page->onMessageAction(good, QStringLiteral("save"));
+    ASSERT_EQ(asked->size(), 1);
+    EXPECT_EQ(asked->first().value(1).toString(), QStringLiteral("report.txt"))
+        << "a name from a peer is never a path";
+    const QString target = dir.filePath(QStringLiteral("saved.txt"));
+    page->saveAttachment(good, QUrl::fromLocalFile(target));
+    ASSERT_TRUE(settle([&] { return !saved->isEmpty() || !errors->isEmpty(); }));
+    EXPECT_TRUE(errors->isEmpty());
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), plain);
+
+    const QString other = dir.filePath(QStringLiteral("broken.txt"));
+    page->saveAttachment(broken, QUrl::fromLocalFile(other));
+    ASSERT_TRUE(settle([&] { return !errors->isEmpty(); }));
+    EXPECT_FALSE(QFile::exists(other)) << "a file that fails its hash is not written";
+    EXPECT_EQ(downloads, 2);
+}
+
+} // namespace
+} // namespace zv::testing

@@ -1,0 +1,477 @@
+#include "encryption/encryption.h"
+#include "encryption/encryption_factory.h"
+#include "pages/chat/chat_page_test_fixture.h"
+#include "room/room.h"
+#include "room/timeline.h"
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+const QString alice = QStringLiteral("@alice:localhost");
+const QString bob = QStringLiteral("@bob:localhost");
+
+class ChatPageJumpsTest : public ChatPageFixture {
+protected:
+    // Local midnight `daysAgo` days before the clock's day, plus the hours.
+    qint64 at(int daysAgo, double hours = 0) const {
+        const QDate day = clock->now().toLocalTime().date().addDays(-daysAgo);
+        return day.startOfDay().toMSecsSinceEpoch() + qint64(hours * 3'600'000);
+    }
+
+    // Every scroll the page asks for, by row, and the ones to a row's start apart.
+    void recordScrolls() {
+        QObject::connect(page.get(), &ChatPageController::scrollToRowRequested, page.get(),
+                         [this](int row) { scrolls.append(row); });
+        QObject::connect(page.get(), &ChatPageController::scrollToRowAtStartRequested, page.get(),
+                         [this](int row) {
+                             startScrolls.append(row);
+                             page->scrollSettled();
+                         });
+        QObject::connect(page.get(), &ChatPageController::errorReported, page.get(),
+                         [this](const QString &text) { errors.append(text); });
+        QObject::connect(page.get(), &ChatPageController::jumpToDateDialogRequested, page.get(),
+                         [this](qint64 first, qint64 initial, qint64 last) {
+                             dialogs.append({first, initial, last});
+                         });
+    }
+
+    bool highlighted(const QString &eventId) const {
+        const int row = page->model().rowOfEvent(eventId);
+        return row >= 0 && page->model().get(row).value(QStringLiteral("highlighted")).toBool();
+    }
+
+    QList<int> scrolls;
+    QList<int> startScrolls;
+    QStringList errors;
+    // The day picker's first, initial and last days, each time it was asked for.
+    QList<QList<qint64>> dialogs;
+};
+
+// A room that lives on the homeserver: eight messages a day from five days ago to today,
+// of which a new client's first sync brings only the newest ten.
+class ChatPageServerRoomTest : public ChatPageJumpsTest {
+protected:
+    void SetUp() override {
+        homeserver.setServerName(QStringLiteral("localhost"));
+        homeserver.setInitialTimelineLimit(10);
+        // Made before the client's first sync, so that it arrives as one limited answer.
+        roomId = QStringLiteral("!history:localhost");
+        const qint64 created = at(5, 7);
+        homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.create"),
+                               QJsonObject{{QStringLiteral("room_version"), QStringLiteral("10")}},
+                               QString(), created);
+        for (const QString &user : {bob, alice}) {
+            homeserver.appendEvent(
+                roomId, user, QStringLiteral("m.room.member"),
+                QJsonObject{{QStringLiteral("membership"), QStringLiteral("join")}}, user, created);
+        }
+        for (int day = 5; day >= 0; --day) {
+            for (int i = 0; i < 8; ++i) {
+                const QString id = homeserver.sendTextMessage(
+                    roomId, bob, QStringLiteral("day %1 message %2").arg(day).arg(i),
+                    at(day, 8 + i));
+                firstOfDay.insert(day, firstOfDay.value(day, id));
+            }
+        }
+        ChatPageJumpsTest::SetUp();
+    }
+
+    // Older and newer events of the homeserver's room for "t<n>" tokens: n events lie before
+    // the token (the tokens of the room's syncs and event contexts).
+    void serveMessages() {
+        homeserver.routeAuthed(
+            "GET", QStringLiteral("/_matrix/client/v3/rooms/{roomId}/messages"),
+            [this](const RecordedRequest &request, const FakeSession &) {
+                const QList<QJsonObject> events = homeserver.roomEvents(roomId);
+                const qsizetype from =
+                    request.queryValue(QStringLiteral("from")).mid(1).toLongLong();
+                const qsizetype limit = request.queryValue(QStringLiteral("limit")).toInt();
+                const bool back = request.queryValue(QStringLiteral("dir")) == QLatin1String("b");
+                QJsonArray chunk;
+                qsizetype end = from;
+                if (back) {
+                    for (; end > 0 && from - end < limit; --end) {
+                        chunk.append(events[end - 1]);
+                    }
+                } else {
+                    for (; end < events.size() && end - from < limit; ++end) {
+                        chunk.append(events[end]);
+                    }
+                }
+                QJsonObject answer{{QStringLiteral("chunk"), chunk},
+                                   {QStringLiteral("start"), QStringLiteral("t%1").arg(from)}};
+                if (!chunk.isEmpty()) {
+                    answer.insert(QStringLiteral("end"), QStringLiteral("t%1").arg(end));
+                }
+                return ScriptedResponse::json(answer);
+            });
+    }
+
+    QString roomId;
+    QMap<int, QString> firstOfDay;
+};
+
+TEST_F(ChatPageServerRoomTest, APickedDayIsLoadedAroundItsFirstEventAndScrolledTo) {
+    openPage(roomId);
+    recordScrolls();
+    ASSERT_LT(page->model().rowOfEvent(firstOfDay.value(3)), 0) << "not in the first load";
+
+    page->jumpToDate(at(3, 12));
+    ASSERT_TRUE(settle([&] { return dialogs.size() == 1; }));
+    EXPECT_TRUE(page->jumpToDateRunning());
+    EXPECT_EQ(dialogs.first().value(0), at(5)) << "the day the room was made";
+    EXPECT_EQ(dialogs.first().value(1), at(3));
+    EXPECT_EQ(dialogs.first().value(2), at(0));
+    page->jumpToDate();
+    settleBriefly();
+    EXPECT_EQ(dialogs.size(), 1) << "ignored while the first runs";
+
+    page->jumpToDatePicked(at(3, 15));
+    ASSERT_TRUE(settle([&] { return !page->jumpToDateRunning(); }));
+    const QList<RecordedRequest> lookups = requests(QStringLiteral("/timestamp_to_event"), "GET");
+    ASSERT_EQ(lookups.size(), 1);
+    EXPECT_EQ(lookups.first().queryValue(QStringLiteral("ts")), QString::number(at(3)));
+    EXPECT_EQ(lookups.first().queryValue(QStringLiteral("dir")), QStringLiteral("f"));
+    EXPECT_EQ(requests(QStringLiteral("/context/"), "GET").size(), 1);
+    ASSERT_TRUE(page->timeline());
+    EXPECT_FALSE(page->timeline()->allowNewEvents) << "a window away from the live end";
+    const int row = page->model().rowOfEvent(firstOfDay.value(3));
+    ASSERT_GE(row, 0);
+    ASSERT_FALSE(scrolls.isEmpty());
+    EXPECT_EQ(scrolls.last(), row);
+    EXPECT_TRUE(highlighted(firstOfDay.value(3)));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    clock->advance(std::chrono::milliseconds(1200));
+    EXPECT_TRUE(settle([&] { return !highlighted(firstOfDay.value(3)); }))
+        << "the highlight lasts 1.2 s";
+}
+
+TEST_F(ChatPageServerRoomTest, AnEventThatCannotBeShownLeavesTheLiveTimeline) {
+    struct Case {
+        const char *name;
+        QString eventId;
+        bool unloadable;
+        QStringList errors;
+    };
+    const Case cases[] = {
+        {"unknown to the server", QStringLiteral("$unknown:localhost"), true, {}},
+        {"not an event id",
+         QStringLiteral("@bob:localhost"),
+         false,
+         {QStringLiteral("Nothing found")}},
+    };
+    openPage(roomId);
+    recordScrolls();
+    const QString newest = page->model().eventIdAt(0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        const int contexts = int(requests(QStringLiteral("/context/"), "GET").size());
+        page->scrollToEventId(c.eventId);
+        ASSERT_TRUE(
+            settle([&] { return !errors.isEmpty() || page->unloadableEventId() == c.eventId; }));
+        settleBriefly();
+        EXPECT_EQ(errors, c.errors);
+        EXPECT_EQ(page->unloadableEventId() == c.eventId, c.unloadable);
+        EXPECT_EQ(requests(QStringLiteral("/context/"), "GET").size(),
+                  contexts + int(c.unloadable));
+        EXPECT_EQ(page->model().eventIdAt(0), newest) << "the newest messages are shown";
+    }
+}
+
+TEST_F(ChatPageServerRoomTest, LoadingNewerEventsKeepsTheOneReadBeforeAtTheStart) {
+    serveMessages();
+    openPage(roomId, firstOfDay.value(3));
+    recordScrolls();
+    ASSERT_TRUE(page->timeline());
+    ASSERT_FALSE(page->timeline()->allowNewEvents);
+    const QString newest = page->model().eventIdAt(0);
+    ASSERT_FALSE(newest.isEmpty());
+
+    page->requestFuture();
+    ASSERT_TRUE(settle([&] { return !startScrolls.isEmpty(); }));
+    const int row = page->model().rowOfEvent(newest);
+    EXPECT_GT(row, 0) << "newer events came in under it";
+    EXPECT_EQ(startScrolls, QList<int>{row});
+    const QList<RecordedRequest> pages = requests(QStringLiteral("/messages"), "GET");
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages.first().queryValue(QStringLiteral("dir")), QStringLiteral("f"));
+}
+
+TEST_F(ChatPageServerRoomTest, AJumpThatFindsNothingSaysSo) {
+    struct Case {
+        const char *name;
+        ScriptedResponse answer;
+        QString text;
+    };
+    const Case cases[] = {
+        {"no event from that day on",
+         ScriptedResponse::matrixError(404, QStringLiteral("M_NOT_FOUND"), QStringLiteral("None")),
+         QStringLiteral("No messages from this date")},
+        {"refused", ScriptedResponse::matrixError(400, QStringLiteral("M_INVALID_PARAM"), {}),
+         QStringLiteral("Couldn't jump to date. Try again")},
+        {"server failure", ScriptedResponse::empty(502),
+         QStringLiteral("Couldn't jump to date. Try again")},
+    };
+    openPage(roomId);
+    recordScrolls();
+    const QString newest = page->model().eventIdAt(0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        dialogs.clear();
+        page->jumpToDate();
+        ASSERT_TRUE(settle([&] { return dialogs.size() == 1; }));
+        homeserver.server().enqueue(
+            "GET", QStringLiteral("/_matrix/client/v1/rooms/{roomId}/timestamp_to_event"),
+            c.answer);
+        page->jumpToDatePicked(at(0));
+        ASSERT_TRUE(settle([&] { return !page->jumpToDateRunning(); }));
+        EXPECT_EQ(errors, QStringList{c.text});
+        EXPECT_EQ(page->model().eventIdAt(0), newest) << "the timeline stays";
+    }
+}
+
+// A room that only the client's store knows (the homeserver refuses the time-0 lookup), its
+// creation unknown.
+TEST_F(ChatPageJumpsTest, WithoutTheCreationTheFirstDayIsTheEarliestLoadedOne) {
+    const QString roomId = QStringLiteral("!nocreate:localhost");
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.member(alice, QStringLiteral("join"), QStringLiteral("Alice"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+        .limited();
+    for (int day = 4; day >= 2; --day) {
+        room.message(bob, QStringLiteral("day %1").arg(day), at(day, 9));
+    }
+    sync.applyTo(*client);
+    openPage(roomId);
+    recordScrolls();
+    struct Case {
+        const char *name;
+        qint64 preset;
+        qint64 initial;
+    };
+    const Case cases[] = {
+        {"no preset opens at today", -1, at(0)},
+        {"a preset before the first day opens at it", at(30), at(4)},
+        {"a preset in the future opens at today", at(-3), at(0)},
+        {"a preset inside opens at its day", at(3, 20), at(3)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        page->jumpToDate(c.preset);
+        ASSERT_TRUE(settle([&] { return dialogs.size() == 1; }));
+        EXPECT_EQ(dialogs.first().value(0), at(4));
+        EXPECT_EQ(dialogs.first().value(1), c.initial);
+        EXPECT_EQ(dialogs.first().value(2), at(0));
+        page->jumpToDateCancelled();
+        EXPECT_FALSE(page->jumpToDateRunning());
+    }
+    const QList<RecordedRequest> lookups = requests(QStringLiteral("/timestamp_to_event"), "GET");
+    ASSERT_EQ(lookups.size(), 1) << "the first day is kept";
+    EXPECT_EQ(lookups.first().queryValue(QStringLiteral("ts")), QStringLiteral("0"));
+    EXPECT_EQ(lookups.first().queryValue(QStringLiteral("dir")), QStringLiteral("f"));
+}
+
+TEST_F(ChatPageJumpsTest, TheNextMentionIsFoundInTheStoreBehindTheLoadedEvents) {
+    const QString roomId = QStringLiteral("!mentions:localhost");
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.member(alice, QStringLiteral("join"), QStringLiteral("Alice"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob"));
+    QString marker;
+    QString mention;
+    for (int i = 0; i < 150; ++i) {
+        if (i == 50) {
+            room.event(QStringLiteral("m.room.message"), bob,
+                       QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
+                                   {QStringLiteral("body"), QStringLiteral("Alice, look")},
+                                   {QStringLiteral("m.mentions"),
+                                    QJsonObject{{QStringLiteral("user_ids"), QJsonArray{alice}}}}});
+            mention = room.lastEventId();
+            continue;
+        }
+        room.message(bob, QStringLiteral("message %1").arg(i));
+        if (i == 10) {
+            marker = room.lastEventId();
+        }
+    }
+    room.roomAccountData(QStringLiteral("m.fully_read"),
+                         QJsonObject{{QStringLiteral("event_id"), marker}})
+        .unreadCounts(139);
+    sync.applyTo(*client);
+    openPage(roomId);
+    recordScrolls();
+    ASSERT_LT(page->model().rowOfEvent(mention), 0) << "beyond the first load";
+    ASSERT_TRUE(settle([&] { return page->mentionCount() == 1; }))
+        << "found in the store, the server counting no highlight";
+
+    page->jumpToNextMention();
+    ASSERT_TRUE(settle([&] { return highlighted(mention); }));
+    EXPECT_EQ(scrolls.last(), page->model().rowOfEvent(mention));
+    EXPECT_EQ(page->mentionPagingRequests(), 2) << "stored pages back to the read marker";
+    EXPECT_TRUE(requests(QStringLiteral("/messages"), "GET").isEmpty());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ChatPageJumpsTest, TenPagesWithoutAMentionFindNothing) {
+    const QString roomId = QStringLiteral("!endless:localhost");
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.member(alice, QStringLiteral("join"), QStringLiteral("Alice"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+        .limited(QStringLiteral("t0"));
+    for (int i = 0; i < 5; ++i) {
+        room.message(bob, QStringLiteral("recent %1").arg(i));
+    }
+    room.roomAccountData(QStringLiteral("m.fully_read"),
+                         QJsonObject{{QStringLiteral("event_id"), QStringLiteral("$long:gone")}})
+        .unreadCounts(40, 1);
+    sync.applyTo(*client);
+    // History that never ends and never mentions anyone.
+    const auto served = std::make_shared<int>(0);
+    homeserver.routeAuthed(
+        "GET", QStringLiteral("/_matrix/client/v3/rooms/{roomId}/messages"),
+        [served, this](const RecordedRequest &, const FakeSession &) {
+            QJsonArray chunk;
+            for (int i = 0; i < 3; ++i) {
+                const int n = *served * 3 + i;
+                chunk.append(QJsonObject{
+                    {QStringLiteral("type"), QStringLiteral("m.room.message")},
+                    {QStringLiteral("event_id"), QStringLiteral("$old%1:localhost").arg(n)},
+                    {QStringLiteral("sender"), bob},
+                    {QStringLiteral("origin_server_ts"), at(1) - n * 60'000},
+                    {QStringLiteral("content"),
+                     QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
+                                 {QStringLiteral("body"), QStringLiteral("old %1").arg(n)}}}});
+            }
+            ++*served;
+            return ScriptedResponse::json(
+                QJsonObject{{QStringLiteral("chunk"), chunk},
+                            {QStringLiteral("start"), QStringLiteral("t%1").arg(*served - 1)},
+                            {QStringLiteral("end"), QStringLiteral("t%1").arg(*served)}});
+        });
+    openPage(roomId);
+    recordScrolls();
+    EXPECT_EQ(page->mentionCount(), 1) << "the server counts one";
+
+    page->jumpToNextMention();
+    ASSERT_TRUE(settle([&] { return !errors.isEmpty(); }));
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Nothing found")});
+    EXPECT_EQ(*served, 10);
+    EXPECT_EQ(page->mentionPagingRequests(), 10);
+    EXPECT_EQ(page->mentionCount(), 0) << "the server's count is no longer used";
+    EXPECT_TRUE(scrolls.isEmpty());
+}
+
+TEST_F(ChatPageJumpsTest, AttachingAsksForTheUploadLimitAhead) {
+    const QString roomId = QStringLiteral("!files:localhost");
+    sync.joined(roomId)
+        .member(alice, QStringLiteral("join"), QStringLiteral("Alice"))
+        .message(alice, QStringLiteral("a file follows"));
+    sync.applyTo(*client);
+    openPage(roomId);
+    QStringList actions;
+    QObject listening;
+    QObject::connect(page.get(), &ChatPageController::attachActionRequested, &listening,
+                     [&](const QString &action) { actions.append(action); });
+    page->runAttachAction(QStringLiteral("file"));
+    EXPECT_EQ(actions, QStringList{QStringLiteral("file")}) << "the picker does not wait for it";
+    ASSERT_TRUE(
+        settle([&] { return !requests(QStringLiteral("/media/config"), "GET").isEmpty(); }));
+    page->runAttachAction(QStringLiteral("media"));
+    settleBriefly();
+    EXPECT_EQ(requests(QStringLiteral("/media/config"), "GET").size(), 1);
+    EXPECT_EQ(await(client->maxUploadSize()), 50'000'000);
+}
+
+// Alice's client with encryption, in an encrypted room with Bob.
+class ChatPageEncryptedSendTest : public ChatPageJumpsTest {
+protected:
+    ClientOptions clientOptions() override {
+        ClientOptions options = ChatPageJumpsTest::clientOptions();
+        options.createEncryption = encryptionFactory(environment.credentialStore);
+        return options;
+    }
+    Encryption &encryption() { return static_cast<Encryption &>(*client->encryption()); }
+};
+
+TEST_F(ChatPageEncryptedSendTest, SendingPinsTheUnverifiedIdentitiesOfTheOthersFirst) {
+    const QString carol = QStringLiteral("@carol:localhost");
+    ASSERT_TRUE(client->encryption());
+    // Bob's identity is new; Carol's was pinned yesterday.
+    const auto masterKey = [](const QString &userId, const QString &key) {
+        return QJsonObject{
+            {QStringLiteral("user_id"), userId},
+            {QStringLiteral("usage"), QJsonArray{QStringLiteral("master")}},
+            {QStringLiteral("keys"), QJsonObject{{QStringLiteral("ed25519:") + key, key}}}};
+    };
+    const QString bobKey = QStringLiteral("BobMasterKeyBobMasterKeyBobMasterKeyBobMas");
+    const QString carolKey = QStringLiteral("CarolMasterKeyCarolMasterKeyCarolMasterKey");
+    homeserver.setCrossSigningKeys(bob, masterKey(bob, bobKey), {}, {});
+    homeserver.setCrossSigningKeys(carol, masterKey(carol, carolKey), {}, {});
+    await(encryption().updateUserDeviceKeys(QStringList{bob, carol}));
+    const auto keyOf = [&](const QString &userId, const QString &key) {
+        return encryption().userDeviceKeys().value(userId).crossSigningKeys.value(key);
+    };
+    ASSERT_TRUE(keyOf(bob, bobKey));
+    ASSERT_TRUE(keyOf(carol, carolKey));
+    const QDateTime yesterday = clock->now().addDays(-1);
+    await(keyOf(carol, carolKey)->setTofu(yesterday));
+
+    const QString roomId = QStringLiteral("!secret:localhost");
+    sync.joined(roomId)
+        .member(alice, QStringLiteral("join"), QStringLiteral("Alice"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+        .member(carol, QStringLiteral("join"), QStringLiteral("Carol"))
+        .encrypted()
+        .message(bob, QStringLiteral("hello"));
+    sync.applyTo(*client);
+    // The homeserver's side of the room answers the member list.
+    homeserver.createRoom(bob, {carol}, QStringLiteral("Secret"), roomId);
+    openPage(roomId);
+    // Blanks only: nothing is sent, but the identities are pinned first all the same.
+    page->composerEdited(QStringLiteral("  "), 2);
+    page->send();
+    const auto storedTofu = [&] {
+        const auto stored = await(client->database().deviceKeysListBox().get(bob));
+        return stored ? stored->value(QStringLiteral("cross_signing_keys"))
+                            .toObject()
+                            .value(bobKey)
+                            .toObject()
+                            .value(QStringLiteral("tofu"))
+                            .toInteger()
+                      : 0;
+    };
+    ASSERT_TRUE(settle([&] { return keyOf(bob, bobKey)->tofu.has_value(); }));
+    for (int i = 0; i < 50 && storedTofu() == 0; ++i) {
+        settleBriefly();
+    }
+    EXPECT_EQ(storedTofu(), clock->now().toMSecsSinceEpoch());
+    EXPECT_EQ(keyOf(bob, bobKey)->tofu, clock->now());
+    EXPECT_EQ(keyOf(carol, carolKey)->tofu, yesterday) << "a pinned identity stays as it was";
+    EXPECT_EQ(page->composer().text(), QStringLiteral("  "));
+    EXPECT_TRUE(requests(QStringLiteral("/send/"), "PUT").isEmpty());
+}
+
+TEST_F(ChatPageEncryptedSendTest, WhenTheMembersCannotBeLoadedNothingIsSent) {
+    const QString roomId = QStringLiteral("!unknown:localhost");
+    sync.joined(roomId)
+        .member(alice, QStringLiteral("join"), QStringLiteral("Alice"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+        .encrypted()
+        .message(bob, QStringLiteral("hello"));
+    sync.applyTo(*client);
+    openPage(roomId);
+    recordScrolls();
+    page->composerEdited(QStringLiteral("hi"), 2);
+    page->send();
+    ASSERT_TRUE(settle([&] { return !errors.isEmpty(); }));
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Couldn't complete this. Try again.")});
+    EXPECT_EQ(page->composer().text(), QStringLiteral("hi")) << "the message stays to be sent";
+    EXPECT_TRUE(requests(QStringLiteral("/send/"), "PUT").isEmpty());
+}
+
+} // namespace
+} // namespace zv::testing
