@@ -3,6 +3,7 @@
 #include "api/logger.h"
 #include "api/network_http_client.h"
 #include "company/http/retrying_matrix_http_client.h"
+#include "encryption/attachment_cipher.h"
 #include "encryption/encryption_factory.h"
 
 #include <exception>
@@ -83,8 +84,12 @@ ClientOptions makeClientOptions(const ClientFactoryEnvironment &environment) {
     if (settings.getBool(settings_keys::enableSoftLogout).value_or(true)) {
         options.onSoftLogout = environment.refreshSessionAfterSoftLogout;
     }
+    NativeComputations computations = environment.computations;
+    if (!computations.decryptFile) {
+        computations.decryptFile = decryptFileBlob;
+    }
     options.nativeImplementations = std::make_shared<NativeImplementationsInWorker>(
-        environment.computations, environment.workerStartHook);
+        std::move(computations), environment.workerStartHook);
     options.dehydratedDevicesEnabled = true;
     options.createEncryption = environment.createEncryption
                                    ? environment.createEncryption

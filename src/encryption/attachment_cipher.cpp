@@ -131,4 +131,16 @@ EncryptedAttachment encryptAttachment(const QByteArray &plaintext) {
     return encrypted;
 }
 
+std::optional<QByteArray> decryptFileBlob(const EncryptedFileBlob &blob) {
+    const std::optional<AttachmentKey> key = AttachmentKey::fromFileJson({
+        {QStringLiteral("key"), QJsonObject{{QStringLiteral("k"), blob.k}}},
+        {QStringLiteral("iv"), blob.iv},
+        {QStringLiteral("hashes"), QJsonObject{{QStringLiteral("sha256"), blob.sha256}}},
+    });
+    if (!key) {
+        return std::nullopt;
+    }
+    return decryptAttachment(blob.data, *key);
+}
+
 } // namespace zv

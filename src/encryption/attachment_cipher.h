@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/native_implementations.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -28,6 +30,8 @@ struct AttachmentKey {
 // The plaintext; none when the ciphertext's hash does not match (damaged or swapped file).
 // Safe to call on any thread.
 std::optional<QByteArray> decryptAttachment(const QByteArray &ciphertext, const AttachmentKey &key);
+// The same for the client's file decryption: none also when the key material is unusable.
+std::optional<QByteArray> decryptFileBlob(const EncryptedFileBlob &blob);
 
 struct EncryptedAttachment {
     QByteArray ciphertext;

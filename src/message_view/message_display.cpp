@@ -517,15 +517,6 @@ void MessageDisplay::toggleReaction(const QString &eventId, const QString &key) 
     runAction(zv::toggleReaction(*event->room, event->eventId, group));
 }
 
-void MessageDisplay::quickReact(const QString &eventId) {
-    const std::optional<Event> event = find(eventId);
-    if (!event || !event->room || !isSent(event->status) || event->isRedacted() ||
-        !getSetting<bool>(AppSetting::doubleTapToReact) || !canSendMessages(*event->room)) {
-        return;
-    }
-    toggleReaction(event->eventId, getSetting<QString>(AppSetting::doubleTapReaction));
-}
-
 void MessageDisplay::resend(const QString &eventId) {
     const std::optional<Event> event = find(eventId);
     if (!event || !event->room || event->status != EventStatus::error) {

@@ -58,9 +58,6 @@ public:
     // A link of the rendered text ("zv:link/0", "zv:user/0", "zv:task/3", "zv:spoiler/0",
     // "zv:details/0") was activated.
     Q_INVOKABLE void activateLink(const QString &eventId, const QString &link);
-    // The double tap on a bubble: toggles the reaction chosen in the settings, when that is
-    // switched on and the message is sent, not redacted and the user may write.
-    Q_INVOKABLE void quickReact(const QString &eventId);
     // Removes the own reaction with the key, else reacts with it.
     Q_INVOKABLE void toggleReaction(const QString &eventId, const QString &key);
     Q_INVOKABLE void resend(const QString &eventId);

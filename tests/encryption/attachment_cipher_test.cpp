@@ -72,6 +72,19 @@ TEST(AttachmentCipherTest, RoundTripsAndRefusesATamperedFile) {
     tampered[5] = char(tampered[5] ^ 1);
     EXPECT_FALSE(decryptAttachment(tampered, encrypted.key));
     EXPECT_NE(encryptAttachment(plain).key.key, encrypted.key.key) << "a fresh key every time";
+
+    // The client's file decryption reads the same key material from its text form.
+    const QJsonObject file = encrypted.key.toFileJson(QStringLiteral("mxc://example.org/file"));
+    EncryptedFileBlob blob{
+        encrypted.ciphertext,
+        file.value(QStringLiteral("key")).toObject().value(QStringLiteral("k")).toString(),
+        file.value(QStringLiteral("iv")).toString(),
+        file.value(QStringLiteral("hashes")).toObject().value(QStringLiteral("sha256")).toString()};
+    EXPECT_EQ(decryptFileBlob(blob), plain);
+    blob.data = tampered;
+    EXPECT_FALSE(decryptFileBlob(blob));
+    blob.k = QStringLiteral("short");
+    EXPECT_FALSE(decryptFileBlob(blob));
 }
 
 } // namespace

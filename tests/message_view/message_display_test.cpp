@@ -292,12 +292,6 @@ TEST_F(MessageDisplayTest, ReactionChipsCountAndToggleTheOwnReaction) {
     ASSERT_TRUE(processEventsUntil([&] { return sentReactions().size() == 1; }));
     EXPECT_EQ(sentReactions()[0], reactionContent(message, "👍"));
     EXPECT_EQ(redacted.size(), 1);
-
-    // A double tap reacts with the reaction of the settings.
-    display.quickReact(later);
-    ASSERT_TRUE(processEventsUntil([&] { return sentReactions().size() == 2; }));
-    EXPECT_EQ(sentReactions()[1],
-              reactionContent(later, getSetting<QString>(AppSetting::doubleTapReaction)));
 }
 
 TEST_F(MessageDisplayTest, TickingATaskRelatesToItAndUntickingRedactsTheRelation) {

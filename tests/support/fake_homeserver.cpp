@@ -310,42 +310,48 @@ void FakeHomeserver::installRoutes() {
                     return error(404, "M_NOT_FOUND", "Event not found.");
                 });
     // State changes and redactions by a member, stored as events the next syncs deliver.
-    routeAuthed("PUT",
-                clientPrefix + QStringLiteral("/rooms/{roomId}/state/{eventType}/{stateKey}"),
-                [this](const RecordedRequest &request, const FakeSession &session) {
-                    const QString roomId = request.params.value(QStringLiteral("roomId"));
-                    if (membership(roomId, session.userId) != QStringLiteral("join")) {
-                        return error(403, "M_FORBIDDEN", "User not in room");
-                    }
-                    const QJsonDocument document = QJsonDocument::fromJson(request.body);
-                    if (!document.isObject()) {
-                        return error(400, "M_NOT_JSON", "Content not JSON.");
-                    }
-                    const QString eventId = appendStored(
-                        roomId, session.userId, request.params.value(QStringLiteral("eventType")),
-                        document.object(), request.params.value(QStringLiteral("stateKey")),
-                        std::nullopt, session.accessToken, {});
-                    return ScriptedResponse::json(QJsonObject{{"event_id", eventId}});
-                });
-    routeAuthed("PUT", clientPrefix + QStringLiteral("/rooms/{roomId}/redact/{eventId}/{txnId}"),
-                [this](const RecordedRequest &request, const FakeSession &session) {
-                    const QString roomId = request.params.value(QStringLiteral("roomId"));
-                    if (membership(roomId, session.userId) != QStringLiteral("join")) {
-                        return error(403, "M_FORBIDDEN", "User not in room");
-                    }
-                    const QJsonDocument document = QJsonDocument::fromJson(request.body);
-                    if (!document.isObject()) {
-                        return error(400, "M_NOT_JSON", "Content not JSON.");
-                    }
-                    const QString redacts = request.params.value(QStringLiteral("eventId"));
-                    QJsonObject content = document.object();
-                    content.insert(QStringLiteral("redacts"), redacts);
-                    const QString eventId =
-                        appendStored(roomId, session.userId, QStringLiteral("m.room.redaction"),
-                                     content, std::nullopt, std::nullopt, session.accessToken,
-                                     request.params.value(QStringLiteral("txnId")), redacts);
-                    return ScriptedResponse::json(QJsonObject{{"event_id", eventId}});
-                });
+    const auto refuseMemberWrite =
+        [this](const QString &roomId, const FakeSession &session,
+               const QJsonDocument &document) -> std::optional<ScriptedResponse> {
+        if (membership(roomId, session.userId) != QStringLiteral("join")) {
+            return error(403, "M_FORBIDDEN", "User not in room");
+        }
+        if (!document.isObject()) {
+            return error(400, "M_NOT_JSON", "Content not JSON.");
+        }
+        return std::nullopt;
+    };
+    routeAuthed(
+        "PUT", clientPrefix + QStringLiteral("/rooms/{roomId}/state/{eventType}/{stateKey}"),
+        [this, refuseMemberWrite](const RecordedRequest &request, const FakeSession &session) {
+            const QString roomId = request.params.value(QStringLiteral("roomId"));
+            const QJsonDocument document = QJsonDocument::fromJson(request.body);
+            if (auto refused = refuseMemberWrite(roomId, session, document)) {
+                return *refused;
+            }
+            const QString eventId = appendStored(
+                roomId, session.userId, request.params.value(QStringLiteral("eventType")),
+                document.object(), request.params.value(QStringLiteral("stateKey")), std::nullopt,
+                session.accessToken, {});
+            return ScriptedResponse::json(QJsonObject{{"event_id", eventId}});
+        });
+    routeAuthed(
+        "PUT", clientPrefix + QStringLiteral("/rooms/{roomId}/redact/{eventId}/{txnId}"),
+        [this, refuseMemberWrite](const RecordedRequest &request, const FakeSession &session) {
+            const QString roomId = request.params.value(QStringLiteral("roomId"));
+            const QJsonDocument document = QJsonDocument::fromJson(request.body);
+            if (auto refused = refuseMemberWrite(roomId, session, document)) {
+                return *refused;
+            }
+            const QString redacts = request.params.value(QStringLiteral("eventId"));
+            QJsonObject content = document.object();
+            content.insert(QStringLiteral("redacts"), redacts);
+            const QString eventId =
+                appendStored(roomId, session.userId, QStringLiteral("m.room.redaction"), content,
+                             std::nullopt, std::nullopt, session.accessToken,
+                             request.params.value(QStringLiteral("txnId")), redacts);
+            return ScriptedResponse::json(QJsonObject{{"event_id", eventId}});
+        });
     routeAuthed(
         "PUT", clientPrefix + QStringLiteral("/user/{userId}/rooms/{roomId}/account_data/{type}"),
         [](const RecordedRequest &request, const FakeSession &session) {

@@ -201,6 +201,16 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     detailsColumnShown_ =
         getSetting<bool>(AppSetting::displayChatDetailsColumn, environment_.store);
     restoreDraft();
+    emojiButton_ = std::make_unique<EmojiButtonState>(
+        environment_.clock, EmojiButtonState::Panel{[this] { return emojiPanelShown_; },
+                                                    [this](bool shown) {
+                                                        if (shown != emojiPanelShown_) {
+                                                            toggleEmojiPanel();
+                                                        }
+                                                    }});
+    // Wherever the page hides the panel (attach menu, Escape chain), the pin goes too.
+    connect(this, &ChatPageController::stateChanged, emojiButton_.get(),
+            &EmojiButtonState::panelFlagChanged);
     if (const std::shared_ptr<Room> current = room()) {
         localReadMarker_ = fullyReadEventId(*current);
         if (localReadMarker_.isEmpty() && current->receiptState.global.latest) {
@@ -459,6 +469,8 @@ void ChatPageController::rebuild() {
     }
     const auto index = displayIndex();
     model_.setFlagsContext(hasLeftRoom(), accountsInRoom());
+    model_.setItemSettings(
+        {doubleTapToReact(), doubleTapReaction(), swipeRightToLeftToReply(), renderHtml()});
     model_.reset(timeline_, *index, expandedIds_, ownUserId(), environment_.clock->now());
     messageDisplay_.refresh();
 }
@@ -673,6 +685,7 @@ void ChatPageController::startEdit(const QString &eventId, bool clearSelection) 
                                                  : withoutReplyFallbackText(rawBody(shown));
     composer_.setValue(text);
     composer_.restoreMentions(QStringLiteral("[]"));
+    placeEditMentions(shown);
     if (clearSelection) {
         this->clearSelection();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "message_view/message_display.h"
+#include "pages/chat/emoji_button_state.h"
 #include "pages/chat/mention_text_controller.h"
 #include "pages/chat/timeline_model.h"
 #include "pages/chat/visible_events_index.h"
@@ -99,6 +100,8 @@ class ChatPageController : public QObject {
     Q_PROPERTY(bool swipeRightToLeftToReply READ swipeRightToLeftToReply CONSTANT)
     Q_PROPERTY(qreal fontSizeFactor READ fontSizeFactor CONSTANT)
     Q_PROPERTY(bool renderHtml READ renderHtml CONSTANT)
+    // The composer's emoji button: hover, pin and press over the emoji panel flag.
+    Q_PROPERTY(QObject *emojiButton READ emojiButtonObject CONSTANT)
 
 public:
     // The page opens the timeline at once (around `eventId` when given).
@@ -114,6 +117,8 @@ public:
     MentionTextController &composer() { return composer_; }
     QObject *composerObject() { return &composer_; }
     QObject *messageDisplayObject() { return &messageDisplay_; }
+    EmojiButtonState &emojiButton() { return *emojiButton_; }
+    QObject *emojiButtonObject() { return emojiButton_.get(); }
     std::shared_ptr<Timeline> timeline() const { return timeline_; }
     bool loading() const { return !timeline_; }
     bool canSend() const;
@@ -348,6 +353,8 @@ private:
                        std::function<void()> onSuccess = {});
     QCoro::Task<void> runPageActionTask(std::function<QCoro::Task<void>()> action,
                                         std::function<void()> onSuccess);
+    // Links the mentions of the edited message ("m.mentions") to their text in the composer.
+    void placeEditMentions(const Event &shown);
     // The event, or without one the selected events.
     QList<Event> targetEvents(const QString &eventId = {}) const;
 
@@ -482,6 +489,7 @@ private:
     bool appActive_ = true;
     bool pageActive_ = true;
     JumpButtonsState jumpButtons_;
+    std::unique_ptr<EmojiButtonState> emojiButton_;
     std::shared_ptr<bool> loadedFlag_ = std::make_shared<bool>(false);
 };
 

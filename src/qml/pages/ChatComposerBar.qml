@@ -14,6 +14,8 @@ ColumnLayout {
     property bool wide: true
     readonly property var strings: controller ? controller.strings : ({})
     readonly property var composer: controller ? controller.composer : null
+    // Hover, pin and press of the emoji button (the wide layout hovers, the narrow one toggles).
+    readonly property var emojiState: controller ? controller.emojiButton : null
     readonly property var emoji: ["😀", "😂", "😍", "👍", "🙏", "🎉", "❤️", "😢", "😮", "🔥", "👏", "✅"]
 
     spacing: 4
@@ -156,10 +158,20 @@ ColumnLayout {
             ToolTip.visible: hovered
             ToolTip.text: bar.strings.emoji || ""
             onClicked: {
-                // A press outside the floating panel has just closed it: that press was this one.
-                if (bar.wide && Date.now() - floatingPanel.closedAt < 400)
-                    return
-                bar.controller.toggleEmojiPanel()
+                if (bar.emojiState)
+                    bar.emojiState.pressed()
+            }
+            HoverHandler {
+                objectName: "composer_emoji_button_hover"
+                acceptedDevices: PointerDevice.Mouse
+                onHoveredChanged: {
+                    if (!bar.emojiState)
+                        return
+                    if (hovered)
+                        bar.emojiState.pointerEntered("button")
+                    else
+                        bar.emojiState.pointerLeft("button")
+                }
             }
         }
 
@@ -181,6 +193,12 @@ ColumnLayout {
     // The emoji panel. In the narrow layout it lies under the bar and rises into view; in the
     // wide layout it floats above the emoji button.
     readonly property bool emojiPanelShown: controller ? controller.emojiPanelShown : false
+    Binding {
+        target: bar.emojiState
+        property: "hoverMode"
+        value: bar.wide
+        when: bar.emojiState !== null
+    }
     readonly property real windowHeight: Window.height > 0 ? Window.height : 700
 
     Component {
@@ -226,12 +244,14 @@ ColumnLayout {
     Popup {
         id: floatingPanel
         objectName: "composer_emoji_panel_floating"
-        parent: Overlay.overlay
+        // Held by the button: a press on the button is no press outside, so it reaches the
+        // button (which pins or closes) instead of closing the panel first.
+        parent: emojiButton
         property var geometry: ({x: 8, y: 0, width: 360, height: 0})
         readonly property bool wanted: bar.wide && bar.emojiPanelShown
         padding: 0
-        property real closedAt: 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                     | Popup.CloseOnPressOutsideParent
         x: geometry.x
         y: geometry.y
         width: geometry.width
@@ -240,14 +260,17 @@ ColumnLayout {
         onAboutToShow: {
             const window = Overlay.overlay
             const origin = emojiButton.mapToItem(window, 0, 0)
-            geometry = bar.controller.emojiPanelGeometry(window.width, window.height, origin.x,
-                                                         origin.y, emojiButton.width,
-                                                         emojiButton.height)
+            const placed = bar.controller.emojiPanelGeometry(window.width, window.height, origin.x,
+                                                             origin.y, emojiButton.width,
+                                                             emojiButton.height)
+            // Placed in window coordinates, held relative to the button.
+            geometry = {x: placed.x - origin.x, y: placed.y - origin.y,
+                        width: placed.width, height: placed.height}
         }
         onClosed: {
-            closedAt = Date.now()
-            if (bar.wide && bar.emojiPanelShown && bar.controller)
-                bar.controller.hideEmojiPanel()
+            // A tap outside or Escape: the panel flag, the pin and the timers all go.
+            if (bar.wide && bar.emojiPanelShown && bar.emojiState)
+                bar.emojiState.close()
         }
         enter: Transition {
             NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 240 }
@@ -268,6 +291,17 @@ ColumnLayout {
             color: bar.colors.background || "white"
             border.width: 1
             border.color: bar.colors.outline || "#D0D0D0"
+            HoverHandler {
+                acceptedDevices: PointerDevice.Mouse
+                onHoveredChanged: {
+                    if (!bar.emojiState)
+                        return
+                    if (hovered)
+                        bar.emojiState.pointerEntered("panel")
+                    else
+                        bar.emojiState.pointerLeft("panel")
+                }
+            }
         }
         contentItem: Loader {
             active: floatingPanel.visible
@@ -279,12 +313,15 @@ ColumnLayout {
     Popup {
         id: attachMenu
         objectName: "composer_attach_menu"
-        parent: Overlay.overlay
+        // Held by the button: a press on the button is no press outside, so it toggles.
+        parent: attachButton
         readonly property var entries: bar.controller ? bar.controller.attachEntries : []
+        // Relative to the button.
         property var geometry: ({x: 8, width: 248, bottom: 0, maximumHeight: 0})
         padding: 0
         focus: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                     | Popup.CloseOnPressOutsideParent
         x: geometry.x
         width: geometry.width
         height: Math.min(entries.length * 44 + 2, geometry.maximumHeight)
@@ -293,11 +330,13 @@ ColumnLayout {
         onAboutToShow: {
             const window = Overlay.overlay
             const origin = attachButton.mapToItem(window, 0, 0)
-            geometry = bar.controller
-                    ? bar.controller.attachMenuGeometry(window.width, window.height, origin.x,
-                                                        origin.y, attachButton.width,
-                                                        attachButton.height)
-                    : geometry
+            if (!bar.controller)
+                return
+            const placed = bar.controller.attachMenuGeometry(window.width, window.height, origin.x,
+                                                             origin.y, attachButton.width,
+                                                             attachButton.height)
+            geometry = {x: placed.x - origin.x, width: placed.width,
+                        bottom: placed.bottom - origin.y, maximumHeight: placed.maximumHeight}
         }
         exit: Transition {
             NumberAnimation { property: "scale"; from: 1; to: 0.8; duration: 150 }

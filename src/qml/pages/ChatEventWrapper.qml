@@ -26,7 +26,8 @@ Item {
     readonly property bool canSwipe: sent && !selecting && eventId !== "" && !!controller
     readonly property bool doubleTapReacts: doubleTapToReact && sent && !!flags.canSend
     readonly property int swipeSign: swipeRightToLeft ? -1 : 1
-    readonly property alias menuOpen: menu.opened
+    // The menu is made when first opened: a popup per row would cost every scrolled frame.
+    readonly property bool menuOpen: menuLoader.item ? menuLoader.item.opened : false
     property real swipeOffset: 0
 
     implicitHeight: holder.childrenRect.height
@@ -37,6 +38,8 @@ Item {
             return
         if (typeof controller.isPinned === "function")
             pinned = controller.isPinned(eventId)
+        menuLoader.active = true
+        const menu = menuLoader.item
         const px = x !== undefined ? x : (width - menu.width) / 2
         const py = y !== undefined ? y : height + 8
         menu.popup(wrapper, Math.max(0, px), py)
@@ -67,45 +70,43 @@ Item {
         }
     }
 
-    // Gestures over the tile; they only watch, so the tile's own taps still reach it.
-    Item {
-        anchors.fill: parent
-        z: 2
-        visible: !wrapper.selecting
-
-        DragHandler {
-            id: swipe
-            enabled: wrapper.canSwipe
-            target: null
-            xAxis.enabled: true
-            yAxis.enabled: false
-            acceptedDevices: PointerDevice.TouchScreen | PointerDevice.Stylus
-            onTranslationChanged: {
-                if (active)
-                    wrapper.swipeOffset = wrapper.swipeSign < 0 ? Math.min(0, translation.x)
-                                                                : Math.max(0, translation.x)
-            }
-            onActiveChanged: {
-                if (active)
-                    return
-                const replies = Math.abs(wrapper.swipeOffset) >= wrapper.width * 0.4
-                wrapper.swipeOffset = 0
-                if (replies && wrapper.controller)
-                    wrapper.controller.replyAction(wrapper.eventId)
-            }
+    // The gestures sit on the wrapper itself, behind the tile: a handler above the tile would
+    // take the press from the tile's own buttons and links. From behind they still see every
+    // press, so a double tap, a long press or a secondary click works anywhere on the tile.
+    DragHandler {
+        id: swipe
+        enabled: wrapper.canSwipe
+        target: null
+        xAxis.enabled: true
+        yAxis.enabled: false
+        acceptedDevices: PointerDevice.TouchScreen | PointerDevice.Stylus
+        onTranslationChanged: {
+            if (active)
+                wrapper.swipeOffset = wrapper.swipeSign < 0 ? Math.min(0, translation.x)
+                                                            : Math.max(0, translation.x)
         }
-        TapHandler {
-            acceptedButtons: Qt.LeftButton
-            onLongPressed: wrapper.openMenu()
-            onDoubleTapped: {
-                if (wrapper.doubleTapReacts && wrapper.controller)
-                    wrapper.controller.doubleTapReact(wrapper.eventId)
-            }
+        onActiveChanged: {
+            if (active)
+                return
+            const replies = Math.abs(wrapper.swipeOffset) >= wrapper.width * 0.4
+            wrapper.swipeOffset = 0
+            if (replies && wrapper.controller)
+                wrapper.controller.replyAction(wrapper.eventId)
         }
-        TapHandler {
-            acceptedButtons: Qt.RightButton
-            onTapped: (eventPoint) => wrapper.openMenu(eventPoint.position.x, eventPoint.position.y)
+    }
+    TapHandler {
+        enabled: !wrapper.selecting
+        acceptedButtons: Qt.LeftButton
+        onLongPressed: wrapper.openMenu()
+        onDoubleTapped: {
+            if (wrapper.doubleTapReacts && wrapper.controller)
+                wrapper.controller.doubleTapReact(wrapper.eventId)
         }
+    }
+    TapHandler {
+        enabled: !wrapper.selecting
+        acceptedButtons: Qt.RightButton
+        onTapped: (eventPoint) => wrapper.openMenu(eventPoint.position.x, eventPoint.position.y)
     }
 
     // Selection mode: a click selects, the menu stays at hand.
@@ -124,17 +125,20 @@ Item {
         onPressAndHold: wrapper.openMenu()
     }
 
-    ChatMessageActionMenu {
-        id: menu
-        strings: wrapper.strings
-        colors: wrapper.colors
-        kind: wrapper.kind
-        status: wrapper.status
-        flags: wrapper.flags
-        pinned: wrapper.pinned
-        onActionChosen: (action) => {
-            if (wrapper.controller)
-                wrapper.controller.onMessageAction(wrapper.eventId, action)
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: ChatMessageActionMenu {
+            strings: wrapper.strings
+            colors: wrapper.colors
+            kind: wrapper.kind
+            status: wrapper.status
+            flags: wrapper.flags
+            pinned: wrapper.pinned
+            onActionChosen: (action) => {
+                if (wrapper.controller)
+                    wrapper.controller.onMessageAction(wrapper.eventId, action)
+            }
         }
     }
 }

@@ -410,6 +410,69 @@ TEST_F(ChatPageActionsTest, ARefusedPinShowsTheErrorDialog) {
     EXPECT_TRUE(serverPins().isEmpty());
 }
 
+TEST_F(ChatPageActionsTest, AnEditLinksItsMentionsAgain) {
+    const QString namesake = QStringLiteral("@bob2:localhost");
+    const QString carol = QStringLiteral("@carol:localhost");
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+        .member(namesake, QStringLiteral("join"), QStringLiteral("Bob"))
+        .member(carol, QStringLiteral("join"), QStringLiteral("Carol"));
+    for (const QString &sender : {bob, namesake, carol}) {
+        room.message(sender, QStringLiteral("here"));
+    }
+    room.event(
+        QStringLiteral("m.room.message"), sync.ownUserId(),
+        QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
+                    {QStringLiteral("body"), QStringLiteral("hi @Bob and @Bob, bye")},
+                    {QStringLiteral("m.mentions"),
+                     QJsonObject{{QStringLiteral("user_ids"), QJsonArray{bob, namesake, carol}}}}});
+    const QString edited = room.lastEventId();
+    sync.applyTo(*client);
+    openPage(roomId);
+    page->startEdit(edited);
+    ASSERT_TRUE(page->editing());
+    EXPECT_EQ(page->composer().ranges(), (QList<MentionRange>{{3, 7, bob}, {12, 16, namesake}}))
+        << "namesakes in the order listed; a name no longer in the text gets no range";
+}
+
+TEST_F(ChatPageActionsTest, RetrySendsAFailedMessageAgainUnderItsTransaction) {
+    buildRoom();
+    openPage(roomId);
+    homeserver.server().enqueue(
+        "PUT", QStringLiteral("/_matrix/client/v3/rooms/{roomId}/send/{eventType}/{txnId}"),
+        ScriptedResponse::matrixError(403, QStringLiteral("M_FORBIDDEN"), QStringLiteral("No")));
+    page->composer().setValue(QStringLiteral("second try"));
+    await(page->sendNow());
+    std::optional<Event> failed;
+    ASSERT_TRUE(settle([&] {
+        failed.reset();
+        for (const Event &event : page->timeline()->chunk.events) {
+            if (event.status == EventStatus::error) {
+                failed = event;
+            }
+        }
+        return failed.has_value();
+    }));
+    page->toggleEventSelection(eventKey(*failed));
+    page->onMessageAction(eventKey(*failed), QStringLiteral("retry"));
+    EXPECT_EQ(page->selectedCount(), 0);
+    ASSERT_TRUE(settle(
+        [&] { return requests(QStringLiteral("/send/m.room.message/"), "PUT").size() == 2; }));
+    const QList<RecordedRequest> sends = requests(QStringLiteral("/send/m.room.message/"), "PUT");
+    EXPECT_EQ(sends[0].decodedPath, sends[1].decodedPath) << "the same transaction";
+    EXPECT_EQ(sends[1].json().value(QStringLiteral("body")).toString(),
+              QStringLiteral("second try"));
+    EXPECT_TRUE(settle([&] {
+        for (const Event &event : page->timeline()->chunk.events) {
+            if (eventKey(event) == eventKey(*failed)) {
+                return isSent(event.status);
+            }
+        }
+        return false;
+    }));
+}
+
 TEST_F(ChatPageActionsTest, CopyTakesTheEditedBody) {
     buildRoom();
     openPage(roomId);

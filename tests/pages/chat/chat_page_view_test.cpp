@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace zv::testing {
 namespace {
@@ -120,10 +121,12 @@ protected:
         return findShown(pageItem->window()->contentItem(), name);
     }
 
-    // A click with the mouse at the middle of the item, as the window system delivers it.
-    void click(QQuickItem *item, Qt::MouseButton button) {
+    // A click with the mouse at the middle of the item (or at `at` in it), as the window
+    // system delivers it.
+    void click(QQuickItem *item, Qt::MouseButton button, std::optional<QPointF> at = {}) {
         QQuickWindow *window = item->window();
-        const QPointF scene = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        const QPointF scene =
+            item->mapToScene(at.value_or(QPointF(item->width() / 2, item->height() / 2)));
         const QPointF global = window->mapToGlobal(scene);
         // Far apart in time, so two clicks never count as a double click.
         clickTime += 5000;
@@ -135,6 +138,19 @@ protected:
                             Qt::NoModifier);
         release.setTimestamp(clickTime + 50);
         QCoreApplication::sendEvent(window, &release);
+        QCoreApplication::processEvents();
+    }
+
+    // The mouse pointer moves, no button held, to the middle of the item (or to `at` in it).
+    void moveMouse(QQuickItem *item, std::optional<QPointF> at = {}) {
+        QQuickWindow *window = item->window();
+        const QPointF scene =
+            item->mapToScene(at.value_or(QPointF(item->width() / 2, item->height() / 2)));
+        clickTime += 100;
+        QMouseEvent move(QEvent::MouseMove, scene, scene, window->mapToGlobal(scene), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        move.setTimestamp(clickTime);
+        QCoreApplication::sendEvent(window, &move);
         QCoreApplication::processEvents();
     }
 
@@ -169,15 +185,7 @@ protected:
 };
 
 TEST_F(ChatPageViewTest, RoutedChatPageReadsAndSendsThroughTheComposer) {
-    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
-    homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Dev team"), roomId);
-    for (int i = 0; i < 5; ++i) {
-        homeserver.sendTextMessage(roomId, bob, QStringLiteral("hello %1").arg(i));
-    }
-    ASSERT_TRUE(settle([&] {
-        const auto room = client->getRoomById(roomId);
-        return room && room->lastEvent && room->lastEvent->content.value("body") == "hello 4";
-    }));
+    ASSERT_NO_FATAL_FAILURE(seedRoom());
 
     QStringList messages;
     viewMessages = &messages;
@@ -448,13 +456,31 @@ TEST_F(ChatPageViewTest, WideLayoutFloatsTheEmojiPanelAboveItsButton) {
     const QVariantMap expected =
         controller->emojiPanelGeometry(window->width(), window->height(), origin.x(), origin.y(),
                                        button->width(), button->height());
-    EXPECT_EQ(panel->property("x").toReal(), expected.value("x").toReal());
+    // Held by the button, so its place is relative to the button's.
+    EXPECT_EQ(panel->property("x").toReal() + origin.x(), expected.value("x").toReal());
     EXPECT_EQ(panel->property("width").toReal(), expected.value("width").toReal());
     EXPECT_EQ(panel->property("height").toReal(), expected.value("height").toReal());
     // Its bottom sits 8 above the button.
-    ASSERT_TRUE(
-        settle([&] { return panel->property("y").toReal() == expected.value("y").toReal(); }));
+    ASSERT_TRUE(settle([&] {
+        return panel->property("y").toReal() + origin.y() == expected.value("y").toReal();
+    }));
     EXPECT_EQ(expected.value("y").toReal() + expected.value("height").toReal(), origin.y() - 8);
+
+    // The click pinned it; a second click on the button closes it rather than re-opening it.
+    QObject *emojiState = controller->emojiButtonObject();
+    EXPECT_TRUE(emojiState->property("pinned").toBool());
+    click(button, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return !panel->property("visible").toBool(); }));
+    EXPECT_FALSE(controller->emojiPanelShown());
+    EXPECT_FALSE(emojiState->property("pinned").toBool());
+    // A tap outside button and panel closes it too.
+    click(button, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return panel->property("opened").toBool(); }));
+    click(list, Qt::LeftButton, QPointF(10, 10));
+    ASSERT_TRUE(settle([&] { return !controller->emojiPanelShown(); }));
+    EXPECT_FALSE(emojiState->property("pinned").toBool());
+    click(button, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return panel->property("opened").toBool(); }));
     // The narrow panel under the bar stays away.
     auto *docked = pageItem->findChild<QQuickItem *>(QStringLiteral("composer_emoji_panel"));
     ASSERT_TRUE(docked);
@@ -467,6 +493,91 @@ TEST_F(ChatPageViewTest, WideLayoutFloatsTheEmojiPanelAboveItsButton) {
     EXPECT_TRUE(settle([&] { return !panel->property("visible").toBool(); }));
     EXPECT_TRUE(settle([&] { return docked->isVisible() && docked->height() == 336; }))
         << docked->height();
+}
+
+TEST_F(ChatPageViewTest, FiveMembershipChangesFoldIntoOneLineThatTheToggleOpensAndCloses) {
+    seedRoom();
+    openView();
+    // A minute after the room was made: state sent in its first seconds counts as its setup
+    // and is not shown at all.
+    const qint64 later = QDateTime::currentMSecsSinceEpoch() + 60'000;
+    QStringList joins;
+    for (const char *name : {"carol", "dave", "erin", "frank", "grace"}) {
+        const QString user = QStringLiteral("@%1:localhost").arg(QLatin1String(name));
+        joins.append(homeserver.appendEvent(
+            roomId, user, QStringLiteral("m.room.member"),
+            QJsonObject{{QStringLiteral("membership"), QStringLiteral("join")}}, user,
+            later + joins.size()));
+    }
+    TimelineModel &model = controller->model();
+    ASSERT_TRUE(settle([&] { return model.rowOfEvent(joins.last()) == 0; }))
+        << "the joins reach the open page";
+
+    const auto shownJoins = [&] {
+        int shown = 0;
+        for (const QString &id : joins) {
+            const int row = model.rowOfEvent(id);
+            QQuickItem *item = row >= 0 ? eventItem(row) : nullptr;
+            if (item && item->isVisible() && item->height() > 0) {
+                ++shown;
+            }
+        }
+        return shown;
+    };
+    const auto toggle = [&]() -> QQuickItem * {
+        QQuickItem *item = eventItem(model.rowOfEvent(joins.last()));
+        QQuickItem *more =
+            item ? item->findChild<QQuickItem *>(QStringLiteral("timeline_more_events")) : nullptr;
+        return more && more->isVisible() ? more : nullptr;
+    };
+    ASSERT_TRUE(settle([&] { return toggle() && shownJoins() == 1; }))
+        << "one line, the newest, with the toggle";
+
+    // The tile's own link, though the wrapper's gestures cover the tile.
+    click(toggle(), Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return shownJoins() == 5; })) << shownJoins();
+    ASSERT_TRUE(toggle()) << "the toggle stays to fold them again";
+
+    click(toggle(), Qt::LeftButton);
+    EXPECT_TRUE(settle([&] { return shownJoins() == 1; })) << shownJoins();
+    EXPECT_TRUE(toggle());
+}
+
+TEST_F(ChatPageViewTest, TheAttachMenuTogglesOnItsButtonAndClosesOnATapOutside) {
+    seedRoom();
+    openView();
+    auto *button = pageItem->findChild<QQuickItem *>(QStringLiteral("composer_attach_button"));
+    QObject *menu = pageItem->findChild<QObject *>(QStringLiteral("composer_attach_menu"));
+    ASSERT_TRUE(button && menu);
+    click(button, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return menu->property("opened").toBool(); }));
+    // Its bottom sits 8 above the button.
+    const QPointF origin = button->mapToScene(QPointF(0, 0));
+    EXPECT_EQ(menu->property("y").toReal() + menu->property("height").toReal() + origin.y(),
+              origin.y() - 8);
+    click(button, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return !menu->property("visible").toBool(); })) << "a second press";
+    click(button, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return menu->property("opened").toBool(); }));
+    click(list, Qt::LeftButton, QPointF(10, 10));
+    EXPECT_TRUE(settle([&] { return !menu->property("visible").toBool(); })) << "a tap outside";
+}
+
+TEST_F(ChatPageViewTest, TheMousePassingOverTheEmojiButtonOnlyArmsItsOpenTimer) {
+    seedRoom();
+    openView();
+    auto *button = pageItem->findChild<QQuickItem *>(QStringLiteral("composer_emoji_button"));
+    ASSERT_TRUE(button);
+    QObject *emojiState = controller->emojiButtonObject();
+    ASSERT_TRUE(emojiState->property("hoverMode").toBool()) << "the wide layout hovers";
+    moveMouse(list, QPointF(10, 10));
+    moveMouse(button);
+    ASSERT_TRUE(settle([&] { return emojiState->property("openPending").toBool(); }));
+    EXPECT_FALSE(controller->emojiPanelShown());
+    moveMouse(list, QPointF(10, 10));
+    ASSERT_TRUE(settle([&] { return !emojiState->property("openPending").toBool(); }));
+    EXPECT_FALSE(controller->emojiPanelShown());
+    EXPECT_FALSE(emojiState->property("closePending").toBool());
 }
 
 TEST_F(ChatPageViewTest, AMessageArrivingWhileScrolledUpDoesNotRiseIn) {
