@@ -132,6 +132,8 @@ public:
     QString replyPreview() const;
     bool selectionActive() const { return selectionMode_ || !selectedIds_.isEmpty(); }
     int selectedCount() const { return int(selectedIds_.size()); }
+    // Oldest first.
+    const QList<QString> &selectedEventIds() const { return selectedIds_; }
     bool detailsColumnShown() const { return detailsColumnShown_; }
     const JumpButtonsState &jumpButtons() const { return jumpButtons_; }
     int mentionCount() const { return jumpButtons_.mentionCount; }

@@ -10,6 +10,10 @@ Item {
     // What the message display worked out for the item (MessageDisplay.item).
     property var data_: ({})
     property var albumEventIds: []
+    // The album's events (event JSON maps) in display order, and what wraps each picture
+    // (AlbumTile.eventWrapper).
+    property var albumEvents: []
+    property Component eventWrapper: null
     property var strings: ({})
     property var colors: ({})
     property bool compactLight: false
@@ -381,6 +385,8 @@ Item {
         id: albumTile
         AlbumTile {
             layout: bubble.albumLayout
+            events: bubble.albumEvents
+            eventWrapper: bubble.eventWrapper
             badgeData: bubble.badgeData
             textColor: bubble.textColor
             badgeColor: bubble.badgeColor

@@ -18,6 +18,8 @@ Item {
     property bool selectionMode: false
     // The reader's text size setting, over the platform's text size.
     property real textScale: 1
+    // Wraps each picture of an album in the host's per-event gestures (AlbumTile.eventWrapper).
+    property Component eventWrapper: null
 
     signal replyRequested(string eventId)
     signal jumpRequested(string eventId)
@@ -69,10 +71,9 @@ Item {
             display: delegate.display
             eventId: delegate.eventId
             data_: delegate.shown
-            albumEventIds: {
-                const events = delegate.item && delegate.item.albumEvents ? delegate.item.albumEvents : []
-                return events.map(e => e.event_id || "")
-            }
+            albumEvents: delegate.item && delegate.item.albumEvents ? delegate.item.albumEvents : []
+            albumEventIds: albumEvents.map(e => e.event_id || "")
+            eventWrapper: delegate.eventWrapper
             strings: delegate.strings
             colors: delegate.colors
             compactLight: delegate.compactLight

@@ -11,6 +11,8 @@ Item {
     property var strings: ({})
     property var colors: ({})
     property string eventId: ""
+    // The transaction id of a local echo, else the event id.
+    property string eventKey: eventId
     property string kind: ""
     property string status: ""
     // {canEdit, canPin, notRedacted, canSend} of the event.
@@ -21,6 +23,15 @@ Item {
     property bool pinned: false
     // The tile.
     default property alias content: holder.data
+    readonly property Item contentItem: holder
+    // Set for a wrapper made around one part of a tile (a picture of an album) inside the
+    // row's own wrapper: its gestures then act on its own event only and do not reach the row.
+    property bool nested: false
+    // The row's wrapper around a nested one.
+    property Item outer: null
+    // The nested wrappers inside this one's tile.
+    property var nestedWrappers: []
+    readonly property bool isChatEventWrapper: true
 
     readonly property bool sent: status === "sent" || status === "synced"
     readonly property bool canSwipe: sent && !selecting && eventId !== "" && !!controller
@@ -32,6 +43,35 @@ Item {
 
     implicitHeight: holder.childrenRect.height
     height: implicitHeight
+
+    Component.onCompleted: {
+        if (!nested)
+            return
+        for (let p = parent; p; p = p.parent) {
+            if (p.isChatEventWrapper === true && !p.nested) {
+                outer = p
+                p.nestedWrappers = p.nestedWrappers.concat([wrapper])
+                break
+            }
+        }
+    }
+    Component.onDestruction: {
+        if (outer)
+            outer.nestedWrappers = outer.nestedWrappers.filter(w => w !== wrapper)
+    }
+
+    // The nested wrapper under a point of this one, else this one.
+    function wrapperAt(x, y) {
+        for (let i = 0; i < nestedWrappers.length; ++i) {
+            const inner = nestedWrappers[i]
+            if (!inner || !inner.visible)
+                continue
+            const p = wrapper.mapToItem(inner, x, y)
+            if (p.x >= 0 && p.y >= 0 && p.x < inner.width && p.y < inner.height)
+                return inner
+        }
+        return wrapper
+    }
 
     function openMenu(x, y) {
         if (!controller || eventId === "")
@@ -75,13 +115,15 @@ Item {
     // press, so a double tap, a long press or a secondary click works anywhere on the tile.
     DragHandler {
         id: swipe
-        enabled: wrapper.canSwipe
+        // A nested picture that cannot be swiped still holds its swipe, so the row behind it
+        // does not reply to another event instead.
+        enabled: wrapper.canSwipe || (wrapper.nested && !wrapper.selecting)
         target: null
         xAxis.enabled: true
         yAxis.enabled: false
         acceptedDevices: PointerDevice.TouchScreen | PointerDevice.Stylus
         onTranslationChanged: {
-            if (active)
+            if (active && wrapper.canSwipe)
                 wrapper.swipeOffset = wrapper.swipeSign < 0 ? Math.min(0, translation.x)
                                                             : Math.max(0, translation.x)
         }
@@ -90,13 +132,16 @@ Item {
                 return
             const replies = Math.abs(wrapper.swipeOffset) >= wrapper.width * 0.4
             wrapper.swipeOffset = 0
-            if (replies && wrapper.controller)
+            if (replies && wrapper.canSwipe && wrapper.controller)
                 wrapper.controller.replyAction(wrapper.eventId)
         }
     }
+    // A nested wrapper grabs the press for itself, so that the row's wrapper behind it does
+    // not open its own menu (or react) for the same press.
     TapHandler {
         enabled: !wrapper.selecting
         acceptedButtons: Qt.LeftButton
+        gesturePolicy: wrapper.nested ? TapHandler.WithinBounds : TapHandler.DragThreshold
         onLongPressed: wrapper.openMenu()
         onDoubleTapped: {
             if (wrapper.doubleTapReacts && wrapper.controller)
@@ -106,23 +151,28 @@ Item {
     TapHandler {
         enabled: !wrapper.selecting
         acceptedButtons: Qt.RightButton
+        gesturePolicy: wrapper.nested ? TapHandler.WithinBounds : TapHandler.DragThreshold
         onTapped: (eventPoint) => wrapper.openMenu(eventPoint.position.x, eventPoint.position.y)
     }
 
-    // Selection mode: a click selects, the menu stays at hand.
+    // Selection mode: a click selects, the menu stays at hand. The tile is disabled then, so
+    // the row's area answers for the nested wrappers too, each for its own event.
     MouseArea {
         objectName: "event_selection_area"
         anchors.fill: parent
         z: 2
-        visible: wrapper.selecting
+        visible: wrapper.selecting && !wrapper.nested
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onClicked: (mouse) => {
-            if (mouse.button === Qt.RightButton)
-                wrapper.openMenu(mouse.x, mouse.y)
-            else if (wrapper.controller)
-                wrapper.controller.toggleEventSelection(wrapper.eventId)
+            const target = wrapper.wrapperAt(mouse.x, mouse.y)
+            if (mouse.button === Qt.RightButton) {
+                const p = wrapper.mapToItem(target, mouse.x, mouse.y)
+                target.openMenu(p.x, p.y)
+            } else if (target.controller) {
+                target.controller.toggleEventSelection(target.eventId)
+            }
         }
-        onPressAndHold: wrapper.openMenu()
+        onPressAndHold: (mouse) => wrapper.wrapperAt(mouse.x, mouse.y).openMenu()
     }
 
     Loader {

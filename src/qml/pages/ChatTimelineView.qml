@@ -148,6 +148,24 @@ ListView {
         }
     }
 
+    // Each picture of an album row in gestures of its own, acting on that picture's event.
+    // One component for the whole list: rows that are no albums make nothing of it.
+    Component {
+        id: albumEventWrapper
+        ChatEventWrapper {
+            objectName: "chat_album_event"
+            nested: true
+            controller: list.controller
+            strings: list.appStrings
+            colors: list.colors
+            // The row's flags hold for every picture of the album (one sender, one room).
+            flags: outer ? outer.flags : ({})
+            selecting: list.controller ? list.controller.selectionMode : false
+            swipeRightToLeft: list.swipeRightToLeft
+            doubleTapToReact: list.doubleTapToReact
+        }
+    }
+
     component LoadMoreRow: Item {
         id: loadMore
         property bool busy: false
@@ -368,6 +386,7 @@ ListView {
                 wide: list.wide
                 textScale: list.textScale
                 selectionMode: wrapper.selecting
+                eventWrapper: albumEventWrapper
                 onReplyRequested: (eventId) => list.controller.replyAction(eventId)
                 onSelectionToggled: (eventId) => list.controller.toggleEventSelection(eventId)
                 onFoldToggled: (eventId) => list.controller.toggleEventRun(eventId,

@@ -612,5 +612,121 @@ TEST_F(ChatPageViewTest, AMessageArrivingWhileScrolledUpDoesNotRiseIn) {
     EXPECT_EQ(list->property("entryAnimationsPlayed").toInt(), 0);
 }
 
+// Every item under `from` (popups included when from is the window's) with that object name,
+// in drawing order.
+void collectShown(QQuickItem *from, const QString &name, QList<QQuickItem *> &found) {
+    if (from->objectName() == name) {
+        found.append(from);
+    }
+    for (QQuickItem *child : from->childItems()) {
+        collectShown(child, name, found);
+    }
+}
+
+// Each picture of an album has gestures of its own: the menu, the selection and the double
+// tap on one picture act on that picture's event, while the rest of the bubble acts on the row.
+TEST_F(ChatPageViewTest, EachPictureOfAnAlbumAnswersForItsOwnEvent) {
+    ASSERT_NO_FATAL_FAILURE(seedRoom());
+    QStringList ids;
+    for (int index = 0; index < 3; ++index) {
+        ids.append(homeserver.appendEvent(
+            roomId, bob, QStringLiteral("m.room.message"),
+            QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.image")},
+                        {QStringLiteral("body"), QStringLiteral("image%1.png").arg(index)},
+                        {QStringLiteral("com.zavivari.album"),
+                         QJsonObject{{QStringLiteral("id"), QStringLiteral("album1")},
+                                     {QStringLiteral("index"), index},
+                                     {QStringLiteral("count"), 3}}}}));
+    }
+    ASSERT_TRUE(settle([&] {
+        const auto room = client->getRoomById(roomId);
+        return room && room->lastEvent && room->lastEvent->eventId == ids.last();
+    }));
+    ASSERT_NO_FATAL_FAILURE(openView());
+    ASSERT_EQ(controller->model().rows().first().kind, QStringLiteral("album"));
+
+    QQuickItem *row = eventItem(0);
+    ASSERT_TRUE(row);
+    // Every change of the row (a selection, say) draws its pictures anew.
+    QList<QQuickItem *> pictures;
+    const auto findPictures = [&] {
+        pictures.clear();
+        collectShown(row, QStringLiteral("chat_album_event"), pictures);
+        return pictures.size() == 3;
+    };
+    ASSERT_TRUE(settle(findPictures));
+    const auto pictureOf = [&](const QString &eventId) -> QQuickItem * {
+        for (QQuickItem *picture : pictures) {
+            if (picture->property("eventId").toString() == eventId) {
+                return picture;
+            }
+        }
+        return nullptr;
+    };
+    QQuickItem *second = pictureOf(ids[1]);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(pictureOf(ids[0]) && pictureOf(ids[2]));
+    EXPECT_EQ(second->property("status").toString(), QStringLiteral("synced"));
+    const QString rowEventId = row->property("eventId").toString();
+    ASSERT_EQ(rowEventId, ids[2]) << "the row's own event is its newest picture";
+
+    // Opens the menu of `target` with a secondary click at `at` in `on`, and picks "Select".
+    const auto selectThroughMenu = [&](QQuickItem *on, QPointF at, QQuickItem *target) {
+        click(on, Qt::RightButton, at);
+        ASSERT_TRUE(settle([&] { return target->property("menuOpen").toBool(); }));
+        QList<QQuickItem *> selects;
+        collectShown(pageItem->window()->contentItem(), QStringLiteral("message_action_select"),
+                     selects);
+        ASSERT_EQ(selects.size(), 1) << "one menu opens for one click";
+        click(selects.first(), Qt::LeftButton);
+        ASSERT_TRUE(settle([&] { return controller->selectedCount() == 1; }));
+    };
+
+    // On the second picture: its own menu, none for the row.
+    ASSERT_NO_FATAL_FAILURE(
+        selectThroughMenu(second, QPointF(second->width() / 2, second->height() / 2), second));
+    EXPECT_FALSE(row->property("menuOpen").toBool());
+    EXPECT_EQ(controller->selectedEventIds(), QList<QString>{ids[1]});
+    controller->clearSelection();
+    ASSERT_TRUE(settle([&] { return controller->selectedCount() == 0; }));
+
+    // Below the pictures, on the bubble: the row's menu, for the row's event.
+    ASSERT_TRUE(findPictures());
+    qreal gridBottom = 0;
+    qreal gridLeft = row->width();
+    for (QQuickItem *picture : pictures) {
+        const QRectF box =
+            picture->mapRectToItem(row, QRectF(0, 0, picture->width(), picture->height()));
+        gridBottom = std::max(gridBottom, box.bottom());
+        gridLeft = std::min(gridLeft, box.left());
+    }
+    ASSERT_NO_FATAL_FAILURE(selectThroughMenu(row, QPointF(gridLeft + 12, gridBottom + 8), row));
+    EXPECT_EQ(controller->selectedEventIds(), QList<QString>{rowEventId});
+
+    // In selection mode a click on a picture selects that picture.
+    ASSERT_TRUE(settle([&] { return row->property("selecting").toBool(); }));
+    ASSERT_TRUE(findPictures());
+    QQuickItem *firstPicture = pictureOf(ids[0]);
+    ASSERT_TRUE(firstPicture);
+    click(firstPicture, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return controller->selectedCount() == 2; }));
+    EXPECT_TRUE(controller->selectedEventIds().contains(ids[0]));
+    controller->clearSelection();
+
+    // A double tap on the second picture reacts to that picture.
+    ASSERT_TRUE(settle([&] { return !row->property("selecting").toBool(); }));
+    ASSERT_TRUE(findPictures());
+    second = pictureOf(ids[1]);
+    ASSERT_TRUE(second);
+    doubleClick(second);
+    ASSERT_TRUE(
+        settle([&] { return !requests(QStringLiteral("/send/m.reaction/"), "PUT").isEmpty(); }));
+    const QList<RecordedRequest> reactions = requests(QStringLiteral("/send/m.reaction/"), "PUT");
+    ASSERT_EQ(reactions.size(), 1);
+    EXPECT_EQ(
+        reactions.first().json().value("m.relates_to").toObject().value("event_id").toString(),
+        ids[1]);
+}
+
 } // namespace
 } // namespace zv::testing
