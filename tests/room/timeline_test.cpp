@@ -191,6 +191,31 @@ TEST_F(TimelineTest, ASecondHistoryRequestWhileOneRunsDoesNothing) {
     ASSERT_TRUE(processEventsUntil([&] { return timeline->chunk.events.size() == 4; }));
 }
 
+TEST_F(TimelineTest, AFailedHistoryRequestCanBeMadeAgain) {
+    auto room = roomWith(numberedMessages(3));
+    room->prevBatch = QStringLiteral("older");
+    int asked = 0;
+    homeserver.routeAuthed(
+        "GET", QStringLiteral("/_matrix/client/v3/rooms/{room}/messages"),
+        [&](const testing::RecordedRequest &, const testing::FakeSession &) {
+            if (asked++ == 0) {
+                return testing::ScriptedResponse::matrixError(400, QStringLiteral("M_UNKNOWN"),
+                                                              QStringLiteral("Try later"));
+            }
+            return testing::ScriptedResponse::json(
+                QJsonObject{{QStringLiteral("chunk"), QJsonArray{message("$old", baseTs - 1000)}},
+                            {QStringLiteral("start"), QStringLiteral("older")},
+                            {QStringLiteral("end"), QStringLiteral("oldest")}});
+        });
+    auto timeline = open(*room);
+    EXPECT_ANY_THROW(await(timeline->requestHistory()));
+    EXPECT_FALSE(timeline->isRequestingHistory) << "the failure leaves no request running";
+
+    await(timeline->requestHistory());
+    EXPECT_EQ(asked, 2);
+    ASSERT_TRUE(processEventsUntil([&] { return timeline->chunk.events.size() == 4; }));
+}
+
 TEST_F(TimelineTest, ATimelineAroundAnOldEventJoinsTheLiveEndByPagingForward) {
     auto room = roomWith(numberedMessages(40));
     homeserver.routeAuthed(

@@ -172,12 +172,14 @@ TEST_F(ChatPageServerRoomTest, AnEventThatCannotBeShownLeavesTheLiveTimeline) {
         page->scrollToEventId(c.eventId);
         ASSERT_TRUE(
             settle([&] { return !errors.isEmpty() || page->unloadableEventId() == c.eventId; }));
+        // The live timeline opens again after the failed load.
+        ASSERT_TRUE(settle([&] { return page->model().eventIdAt(0) == newest; }))
+            << "the newest messages are shown";
         settleBriefly();
         EXPECT_EQ(errors, c.errors);
         EXPECT_EQ(page->unloadableEventId() == c.eventId, c.unloadable);
         EXPECT_EQ(requests(QStringLiteral("/context/"), "GET").size(),
                   contexts + int(c.unloadable));
-        EXPECT_EQ(page->model().eventIdAt(0), newest) << "the newest messages are shown";
     }
 }
 
@@ -445,9 +447,8 @@ TEST_F(ChatPageEncryptedSendTest, SendingPinsTheUnverifiedIdentitiesOfTheOthersF
                       : 0;
     };
     ASSERT_TRUE(settle([&] { return keyOf(bob, bobKey)->tofu.has_value(); }));
-    for (int i = 0; i < 50 && storedTofu() == 0; ++i) {
-        settleBriefly();
-    }
+    // The store writes on its own thread.
+    ASSERT_TRUE(settle([&] { return storedTofu() != 0; }));
     EXPECT_EQ(storedTofu(), clock->now().toMSecsSinceEpoch());
     EXPECT_EQ(keyOf(bob, bobKey)->tofu, clock->now());
     EXPECT_EQ(keyOf(carol, carolKey)->tofu, yesterday) << "a pinned identity stays as it was";
