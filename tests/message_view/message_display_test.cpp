@@ -48,6 +48,29 @@ protected:
         return display.item(eventId, {}, {}, false, Qt::black, Qt::blue, 570);
     }
 
+    // Opens the timeline and sends a message that the server refuses until it shows as failed;
+    // `key` is its event key.
+    void failedSend(const QString &body, QString &key) {
+        homeserver.routeAuthed("PUT", clientPrefix + "/rooms/{roomId}/send/{eventType}/{txnId}",
+                               [](const testing::RecordedRequest &, const testing::FakeSession &) {
+                                   return testing::ScriptedResponse::matrixError(500, "M_UNKNOWN",
+                                                                                 "down");
+                               });
+        open();
+        runDetached([](std::shared_ptr<Room> room, QString body) -> QCoro::Task<void> {
+            co_await room->sendTextMessage(body);
+        }(room, body));
+        ASSERT_TRUE(processEventsUntil([&] {
+            return !timeline->chunk.events.isEmpty() &&
+                   timeline->chunk.events.first().status != EventStatus::synced;
+        }));
+        key = eventKey(timeline->chunk.events.first());
+        ASSERT_TRUE(processEventsUntil([&] {
+            clock->advance(std::chrono::seconds(1));
+            return iconOf(key) == "error";
+        })) << iconOf(key).toStdString();
+    }
+
     QString iconOf(const QString &eventId) {
         return itemOf(eventId).value("badge").toMap().value("icon").toString();
     }
@@ -130,27 +153,8 @@ TEST_F(MessageDisplayTest, TicksFollowTheServerAnswerAndThePartnersReceipt) {
 }
 
 TEST_F(MessageDisplayTest, AFailedSendOffersToSendAgain) {
-    homeserver.routeAuthed("PUT", clientPrefix + "/rooms/{roomId}/send/{eventType}/{txnId}",
-                           [](const testing::RecordedRequest &, const testing::FakeSession &) {
-                               return testing::ScriptedResponse::matrixError(500, "M_UNKNOWN",
-                                                                             "down");
-                           });
-    open();
-    runDetached([](std::shared_ptr<Room> room) -> QCoro::Task<void> {
-        co_await room->sendTextMessage(QStringLiteral("hello"));
-    }(room));
-    ASSERT_TRUE(processEventsUntil([&] {
-        return !timeline->chunk.events.isEmpty() &&
-               timeline->chunk.events.first().status != EventStatus::synced;
-    }));
-    const QString key = eventKey(timeline->chunk.events.first());
-    ASSERT_TRUE(processEventsUntil([&] {
-        clock->advance(std::chrono::seconds(1));
-        return iconOf(key) == "error";
-    })) << iconOf(key).toStdString()
-        << " " << key.toStdString() << " " << timeline->chunk.events.first().eventId.toStdString()
-        << " " << int(timeline->chunk.events.first().status) << " "
-        << timeline->chunk.events.size();
+    QString key;
+    ASSERT_NO_FATAL_FAILURE(failedSend(QStringLiteral("hello"), key));
     const QVariantMap badge = itemOf(key).value("badge").toMap();
     EXPECT_TRUE(badge.value("failed").toBool());
     EXPECT_TRUE(badge.value("text").toString().endsWith(" Could not be sent"));
@@ -171,24 +175,8 @@ TEST_F(MessageDisplayTest, AFailedSendOffersToSendAgain) {
 }
 
 TEST_F(MessageDisplayTest, AFailedSendCanBeDeletedButASentOneCannot) {
-    homeserver.routeAuthed("PUT", clientPrefix + "/rooms/{roomId}/send/{eventType}/{txnId}",
-                           [](const testing::RecordedRequest &, const testing::FakeSession &) {
-                               return testing::ScriptedResponse::matrixError(500, "M_UNKNOWN",
-                                                                             "down");
-                           });
-    open();
-    runDetached([](std::shared_ptr<Room> room) -> QCoro::Task<void> {
-        co_await room->sendTextMessage(QStringLiteral("draft"));
-    }(room));
-    ASSERT_TRUE(processEventsUntil([&] {
-        return !timeline->chunk.events.isEmpty() &&
-               timeline->chunk.events.first().status != EventStatus::synced;
-    }));
-    const QString key = eventKey(timeline->chunk.events.first());
-    ASSERT_TRUE(processEventsUntil([&] {
-        clock->advance(std::chrono::seconds(1));
-        return iconOf(key) == "error";
-    }));
+    QString key;
+    ASSERT_NO_FATAL_FAILURE(failedSend(QStringLiteral("draft"), key));
     const int putsBefore =
         homeserver.server().requestCount(clientPrefix + "/rooms/" + roomId + "/send/");
 
