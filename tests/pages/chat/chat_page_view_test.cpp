@@ -4,6 +4,7 @@
 #include "pages/chat/chat_page_test_fixture.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMouseEvent>
@@ -11,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -418,6 +420,20 @@ TEST_F(ChatPageViewTest, DeleteFromTheMenuAsksFirstAndRedactsForEveryone) {
     EXPECT_TRUE(requests(QStringLiteral("/redact/"), "PUT")
                     .first()
                     .decodedPath.contains(QStringLiteral("/redact/") + newestId));
+    // The deletion runs on after its request: it ends when the answer is in and its loading
+    // dialog has stopped waiting (at most 300 ms), and must not be cut off by the test's end.
+    ASSERT_TRUE(settle([&] {
+        const auto timeline = controller->timeline();
+        return timeline && std::any_of(timeline->chunk.events.cbegin(),
+                                       timeline->chunk.events.cend(), [&](const Event &event) {
+                                           return event.eventId == newestId && event.isRedacted();
+                                       });
+    })) << "the redaction came back";
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 }
 
 TEST_F(ChatPageViewTest, DoubleTapReactsWithTheChosenReaction) {
