@@ -1,8 +1,21 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running ZaviVari needs.
-# Idempotent: packages already present are skipped, and the package index is
-# refreshed only when something is missing.
+# With --test (scripts/test.sh) it also installs what only the test suite uses: Node.js
+# (Debian's nodejs and npm, where no Node.js is installed) and the npm packages of the
+# encryption interoperability peer (tests/olm_peer). Running the app needs no npm.
+# Idempotent: packages already present are skipped, the package index is refreshed
+# only when something is missing, and the peer is installed only when it is not.
 set -euo pipefail
+
+WITH_TEST_TOOLS=false
+case "${1:-}" in
+  "") ;;
+  --test) WITH_TEST_TOOLS=true ;;
+  *)
+    echo "usage: $0 [--test]" >&2
+    exit 2
+    ;;
+esac
 
 PACKAGES=(
   # toolchain
@@ -27,19 +40,23 @@ PACKAGES=(
   fonts-thai-tlwg fonts-noto-core fonts-noto-color-emoji
 )
 
+if [[ $WITH_TEST_TOOLS == true ]]; then
+  # A Node.js installed otherwise (with its own npm) is kept; Debian's packages fill in
+  # only what is missing.
+  command -v node >/dev/null || PACKAGES+=(nodejs)
+  command -v npm >/dev/null || PACKAGES+=(npm)
+fi
+
 # The independent Matrix implementation the encryption tests talk to (tests/olm_peer),
 # pinned by its package-lock.json.
 install_olm_peer() {
   local peer
   peer="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/olm_peer"
   if [[ ! -f "$peer/node_modules/@matrix-org/matrix-sdk-crypto-wasm/package.json" ]]; then
-    if ! command -v npm >/dev/null; then
-      echo "Node.js 20 with npm is needed for the encryption interoperability tests" >&2
-      return 1
-    fi
     (cd "$peer" && npm ci --no-audit --no-fund)
   fi
 }
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -59,4 +76,6 @@ if ((${#missing[@]} > 0)); then
   fi
 fi
 
-install_olm_peer
+if [[ $WITH_TEST_TOOLS == true ]]; then
+  install_olm_peer
+fi

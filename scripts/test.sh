@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer, and runs the whole test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --test
 
 BUILD_DIR=${ZV_TEST_BUILD_DIR:-build-test}
 cmake -S . -B "$BUILD_DIR" -G Ninja \
@@ -12,4 +12,6 @@ cmake -S . -B "$BUILD_DIR" -G Ninja \
     -DZV_COMPANY_PROFILE="$PWD/profiles/development.cmake"
 cmake --build "$BUILD_DIR"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 60 -j "$(nproc)"
+# CTEST_PARALLEL_LEVEL, ctest's own setting, lowers the number of tests run at once on a
+# shared machine; by default every processor runs one.
+ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 60 -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"

@@ -1,6 +1,7 @@
 #include "api/format_exception.h"
 #include "api/key_backup_data.h"
 #include "api/key_backup_version_info.h"
+#include "support/matrix_spec_fixtures.h"
 #include "support/spec_yaml.h"
 #include "support/test_json.h"
 
@@ -11,14 +12,14 @@
 namespace zv {
 namespace {
 
-const QString keyBackupSpec =
-    QStringLiteral(ZV_FIXTURES_DIR "/matrix-spec/data/api/client-server/key_backup.yaml");
+const QString keyBackupSpec = testing::specDataDir() + "api/client-server/key_backup.yaml";
 
 QJsonObject example(const QStringList &path) {
     return testing::specSchemaExample(keyBackupSpec, path).toObject();
 }
 
 TEST(KeyBackupRecordsTest, SpecExamplesRoundTrip) {
+    ZV_REQUIRE_TEST_INPUT(testing::missingSpecFixtures());
     const QStringList versionAnswer = {"paths",   "/room_keys/version", "get",   "responses", "200",
                                        "content", "application/json",   "schema"};
     const QStringList uploadBody = {"paths",   "/room_keys/keys",  "put",   "requestBody",

@@ -23,8 +23,7 @@ using testing::ScriptedResponse;
 
 // The first example answer of a file of the Matrix specification that has the key.
 QJsonObject specAnswer(const char *file, const char *key) {
-    const QString path =
-        QStringLiteral(ZV_FIXTURES_DIR "/matrix-spec/data/api/client-server/") + file;
+    const QString path = testing::specDataDir() + "api/client-server/" + file;
     for (const QJsonValue &example : testing::specYamlExamples(path)) {
         if (example.toObject().contains(QLatin1String(key))) {
             return example.toObject();
@@ -61,6 +60,7 @@ protected:
 // One row per endpoint form: the request that must reach the server and a check of what
 // the operation made of the answer.
 TEST_F(MatrixApiEndpointsTest, RequestsAndResults) {
+    ZV_REQUIRE_TEST_INPUT(testing::missingSpecFixtures());
     struct Case {
         const char *name;
         std::function<void(MatrixApi &)> run;

@@ -225,7 +225,8 @@ QJsonObject readAndWriteByShape(const QJsonObject &example, QJsonObject &expecte
 }
 
 TEST_F(EventRecordTest, EverySpecEventExampleReadsAndWritesBack) {
-    const QDir examples(QStringLiteral(ZV_FIXTURES_DIR "/matrix-spec/data/event-schemas/examples"));
+    ZV_REQUIRE_TEST_INPUT(testing::missingSpecFixtures());
+    const QDir examples(testing::specDataDir() + "event-schemas/examples");
     const QStringList files = examples.entryList({"*.yaml", "*.json"}, QDir::Files, QDir::Name);
     ASSERT_GT(files.size(), 80);
     int events = 0;

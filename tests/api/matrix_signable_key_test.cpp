@@ -3,6 +3,7 @@
 #include "api/keys_claim_response.h"
 #include "api/keys_query_response.h"
 #include "api/matrix_signable_key.h"
+#include "support/matrix_spec_fixtures.h"
 #include "support/spec_yaml.h"
 #include "support/test_json.h"
 
@@ -14,7 +15,7 @@
 namespace zv {
 namespace {
 
-const QString specDir = QStringLiteral(ZV_FIXTURES_DIR "/matrix-spec/data/api/client-server/");
+const QString specDir = testing::specDataDir() + QStringLiteral("api/client-server/");
 
 QJsonObject responseExample(const QString &file, const QString &path, const QString &method) {
     return testing::specSchemaExample(specDir + file, {"paths", path, method, "responses", "200",
@@ -92,6 +93,7 @@ TEST(MatrixSignableKeyTest, ReadingTable) {
 }
 
 TEST(MatrixSignableKeyTest, SpecCrossSigningKeysRoundTrip) {
+    ZV_REQUIRE_TEST_INPUT(testing::missingSpecFixtures());
     const QJsonObject upload = testing::specExampleWithKeys(specDir + "cross_signing.yaml",
                                                             {"master_key", "self_signing_key"});
     for (const char *name : {"master_key", "self_signing_key", "user_signing_key"}) {
@@ -111,6 +113,7 @@ TEST(MatrixSignableKeyTest, SpecCrossSigningKeysRoundTrip) {
 }
 
 TEST(MatrixSignableKeyTest, SpecKeysQueryAnswerRoundTrips) {
+    ZV_REQUIRE_TEST_INPUT(testing::missingSpecFixtures());
     const QJsonObject json = responseExample("keys.yaml", "/keys/query", "post");
     ASSERT_TRUE(json.contains("device_keys"));
     ASSERT_TRUE(json.contains("user_signing_keys"));
@@ -136,6 +139,7 @@ TEST(MatrixSignableKeyTest, SpecKeysQueryAnswerRoundTrips) {
 }
 
 TEST(MatrixSignableKeyTest, SpecKeysClaimAnswerRoundTrips) {
+    ZV_REQUIRE_TEST_INPUT(testing::missingSpecFixtures());
     const QJsonObject json = responseExample("keys.yaml", "/keys/claim", "post");
     ASSERT_TRUE(json.contains("one_time_keys"));
     const KeysClaimResponse response = KeysClaimResponse::fromJson(json);

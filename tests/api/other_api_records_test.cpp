@@ -8,6 +8,7 @@
 #include "api/timestamp_to_event_result.h"
 #include "api/uia_auth_data.h"
 #include "api/user_directory_search_response.h"
+#include "support/matrix_spec_fixtures.h"
 #include "support/spec_yaml.h"
 
 #include <QJsonArray>
@@ -19,7 +20,7 @@
 namespace zv {
 namespace {
 
-const QString specDir = QStringLiteral(ZV_FIXTURES_DIR "/matrix-spec/data/api/client-server/");
+const QString specDir = testing::specDataDir() + QStringLiteral("api/client-server/");
 
 template <typename Record>
 QJsonObject roundTrip(const QJsonObject &json) {
@@ -32,6 +33,7 @@ QJsonObject listRoundTrip(const QJsonObject &json, const QString &key) {
 }
 
 TEST(OtherApiRecordsTest, SpecExamplesRoundTrip) {
+    ZV_REQUIRE_TEST_INPUT(testing::missingSpecFixtures());
     struct Case {
         const char *file;
         QStringList keys;

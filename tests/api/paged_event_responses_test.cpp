@@ -3,6 +3,7 @@
 #include "api/get_relating_events_response.h"
 #include "api/get_room_events_response.h"
 #include "api/sync_filter.h"
+#include "support/matrix_spec_fixtures.h"
 #include "support/spec_yaml.h"
 #include "support/test_json.h"
 
@@ -13,9 +14,10 @@
 namespace zv {
 namespace {
 
-const QString specDir = QStringLiteral(ZV_FIXTURES_DIR "/matrix-spec/data/api/client-server/");
+const QString specDir = testing::specDataDir() + QStringLiteral("api/client-server/");
 
 TEST(PagedEventResponsesTest, SpecExamplesRoundTrip) {
+    ZV_REQUIRE_TEST_INPUT(testing::missingSpecFixtures());
     const QJsonObject history =
         testing::specExampleWithKeys(specDir + "message_pagination.yaml", {"chunk", "start"});
     const GetRoomEventsResponse page = GetRoomEventsResponse::fromJson(history);

@@ -11,7 +11,7 @@
 namespace zv {
 namespace {
 
-const QString specData = QStringLiteral(ZV_FIXTURES_DIR "/matrix-spec/data/");
+const QString specData = testing::specDataDir();
 
 class PushRuleSetTest : public ::testing::Test {
 protected:
@@ -30,6 +30,7 @@ protected:
 };
 
 TEST_F(PushRuleSetTest, SpecRuleSetRoundTrips) {
+    ZV_REQUIRE_TEST_INPUT(testing::missingSpecFixtures());
     const QJsonObject global =
         testing::loadSpecJson(specData + "event-schemas/examples/m.push_rules.yaml")
             .toObject()
@@ -51,6 +52,7 @@ TEST_F(PushRuleSetTest, SpecRuleSetRoundTrips) {
 }
 
 TEST_F(PushRuleSetTest, SpecSingleRulesRoundTrip) {
+    ZV_REQUIRE_TEST_INPUT(testing::missingSpecFixtures());
     int rules = 0;
     for (const QJsonValue &example :
          testing::specYamlExamples(specData + "api/client-server/pushrules.yaml")) {

@@ -256,8 +256,7 @@ TEST_F(SyncUpdateTest, UnreadableTopLevelEventIsSkippedAlone) {
     }
 }
 
-const QString clientServerDir =
-    QStringLiteral(ZV_FIXTURES_DIR "/matrix-spec/data/api/client-server/");
+const QString clientServerDir = testing::specDataDir() + "api/client-server/";
 
 QJsonObject onlyExample(const QString &file) {
     const QList<QJsonValue> examples = testing::specYamlExamples(clientServerDir + file);
@@ -266,6 +265,7 @@ QJsonObject onlyExample(const QString &file) {
 }
 
 TEST_F(SyncUpdateTest, SpecSyncExampleReadsAndWritesBack) {
+    ZV_REQUIRE_TEST_INPUT(testing::missingSpecFixtures());
     QJsonObject example = onlyExample("sync.yaml");
     ASSERT_FALSE(example.isEmpty());
     const SyncUpdate update = SyncUpdate::fromJson(example);

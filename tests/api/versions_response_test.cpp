@@ -12,7 +12,7 @@
 namespace zv {
 namespace {
 
-const QString specDir = QStringLiteral(ZV_FIXTURES_DIR "/matrix-spec/data/api/client-server/");
+const QString specDir = testing::specDataDir() + QStringLiteral("api/client-server/");
 
 TEST(VersionComparisonTest, Table) {
     struct Case {
@@ -49,6 +49,7 @@ TEST(VersionComparisonTest, Table) {
 }
 
 TEST(VersionsResponseTest, SpecExampleRoundTrips) {
+    ZV_REQUIRE_TEST_INPUT(testing::missingSpecFixtures());
     const QJsonObject example =
         testing::specExampleWithKeys(specDir + "versions.yaml", {QStringLiteral("versions")});
     const VersionsResponse response = VersionsResponse::fromJson(example);

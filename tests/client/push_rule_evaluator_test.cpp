@@ -360,10 +360,9 @@ TEST(PushRuleEvaluatorTest, OrderOfKindsAndBadRulesCostOnlyThemselves) {
 }
 
 TEST(PushRuleEvaluatorTest, MatrixSpecExampleRuleSetCompilesWhole) {
+    ZV_REQUIRE_TEST_INPUT(testing::missingSpecFixtures());
     const QJsonObject example =
-        testing::loadSpecJson(
-            QStringLiteral(ZV_FIXTURES_DIR
-                           "/matrix-spec/data/event-schemas/examples/m.push_rules.yaml"))
+        testing::loadSpecJson(testing::specDataDir() + "event-schemas/examples/m.push_rules.yaml")
             .toObject();
     const QJsonObject global = example.value(QLatin1String("content"))
                                    .toObject()

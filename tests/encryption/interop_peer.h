@@ -1,11 +1,13 @@
 #pragma once
 
 #include "support/coro.h"
+#include "support/test_inputs.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -18,10 +20,21 @@ namespace zv::testing {
 class InteropPeer {
 public:
     static QString script() { return QStringLiteral(ZV_SOURCE_DIR "/tests/olm_peer/peer.js"); }
-    static bool installed() {
-        return QFile::exists(QStringLiteral(ZV_SOURCE_DIR
-                                            "/tests/olm_peer/node_modules/@matrix-org/"
-                                            "matrix-sdk-crypto-wasm/package.json"));
+
+    // Empty when the peer can run; otherwise a line naming what is missing. The test script
+    // installs both (scripts/install-deps.sh --test); a clone of the repository alone has
+    // neither, so a test needing the peer starts with ZV_REQUIRE_TEST_INPUT(missing()).
+    static QString missing() {
+        if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()) {
+            return QStringLiteral("The interoperability peer cannot run: node not found on PATH");
+        }
+        const QString package = QStringLiteral(
+            ZV_SOURCE_DIR "/tests/olm_peer/node_modules/@matrix-org/matrix-sdk-crypto-wasm");
+        if (!QFile::exists(package + "/package.json")) {
+            return QStringLiteral("The interoperability peer is not installed: ") + package +
+                   QStringLiteral(" not found (scripts/install-deps.sh --test installs it)");
+        }
+        return {};
     }
 
     InteropPeer() {

@@ -35,10 +35,7 @@ std::pair<QString, QString> newMegolmSession() {
 class InteropTest : public testing::EncryptionFixture {
 protected:
     void SetUp() override {
-        if (!testing::InteropPeer::installed()) {
-            GTEST_FAIL()
-                << "The interoperability peer is not installed: run scripts/install-deps.sh";
-        }
+        ZV_REQUIRE_TEST_INPUT(testing::InteropPeer::missing());
         EncryptionFixture::SetUp();
         bobSession = homeserver.createSession(bobId, QStringLiteral("BOBPEER"));
         peer = std::make_unique<testing::InteropPeer>();

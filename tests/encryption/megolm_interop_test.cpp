@@ -16,10 +16,7 @@ using testing::processEventsUntil;
 class MegolmInteropTest : public testing::EncryptionFixture {
 protected:
     void SetUp() override {
-        if (!testing::InteropPeer::installed()) {
-            GTEST_FAIL()
-                << "The interoperability peer is not installed: run scripts/install-deps.sh";
-        }
+        ZV_REQUIRE_TEST_INPUT(testing::InteropPeer::missing());
         EncryptionFixture::SetUp();
         bobSession = homeserver.createSession(bobId, QStringLiteral("BOBPEER"));
         roomId = homeserver.createRoom(aliceId, {bobId});

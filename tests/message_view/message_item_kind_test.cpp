@@ -11,8 +11,7 @@
 namespace zv {
 namespace {
 
-const QString examples =
-    QStringLiteral(ZV_FIXTURES_DIR "/matrix-spec/data/event-schemas/examples/");
+const QString examples = testing::specDataDir() + "event-schemas/examples/";
 
 Event exampleEvent(const QString &file) {
     return Event::fromJson(testing::loadSpecJson(examples + file).toObject(), nullptr);
@@ -32,6 +31,7 @@ Event madeEvent(const QString &type, const QJsonObject &content,
 }
 
 TEST(MessageItemKindTest, FixtureTimelineGivesTheKindOfEveryEvent) {
+    ZV_REQUIRE_TEST_INPUT(testing::missingSpecFixtures());
     using K = MessageItemKind;
     struct Case {
         QString file;

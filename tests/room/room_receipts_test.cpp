@@ -63,10 +63,9 @@ protected:
 };
 
 TEST_F(RoomReceiptsTest, TheSpecExampleIsAppliedStoredAndReadBack) {
+    ZV_REQUIRE_TEST_INPUT(testing::missingSpecFixtures());
     const QJsonObject example =
-        testing::loadSpecJson(
-            QStringLiteral(ZV_FIXTURES_DIR
-                           "/matrix-spec/data/event-schemas/examples/m.receipt.yaml"))
+        testing::loadSpecJson(testing::specDataDir() + "event-schemas/examples/m.receipt.yaml")
             .toObject();
     ASSERT_EQ(example.value(QStringLiteral("type")), "m.receipt");
     applyReceipts({example.value(QStringLiteral("content")).toObject()});

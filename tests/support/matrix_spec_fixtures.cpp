@@ -14,6 +14,10 @@ namespace zv::testing {
 
 namespace {
 
+QString fixturesDir() {
+    return QDir::cleanPath(QStringLiteral(ZV_FIXTURES_DIR));
+}
+
 [[noreturn]] void fail(const QString &message) {
     throw std::runtime_error(message.toStdString());
 }
@@ -92,6 +96,18 @@ qsizetype endOfJsonValue(const QByteArray &text, qsizetype start) {
 }
 
 } // namespace
+
+QString specDataDir() {
+    return fixturesDir() + QStringLiteral("/matrix-spec/data/");
+}
+
+QString missingSpecFixtures() {
+    if (QFileInfo(fixturesDir()).isDir()) {
+        return {};
+    }
+    return QStringLiteral("The Matrix specification's examples are not here: fixtures folder ") +
+           fixturesDir() + QStringLiteral(" not found");
+}
 
 QJsonValue loadSpecJson(const QString &path) {
     return resolveRefs(parseJson(readFile(path), path), QFileInfo(path).dir());
