@@ -293,6 +293,8 @@ qint64 Room::powerLevelOf(const QString &userId) const {
         return creatorPowerLevel;
     }
     if (const RoomEvent *powerLevels = stateEvent(powerLevelsType)) {
+        // Once a room has power levels they alone decide, as the server checks them: the
+        // table, else its default, else 0, for the creator as for everyone else.
         const QJsonObject &content = powerLevels->content();
         const QJsonValue users = content.value(QStringLiteral("users"));
         if (const auto level = JsonType<qint64>::from(users.toObject().value(userId))) {
@@ -302,8 +304,9 @@ qint64 Room::powerLevelOf(const QString &userId) const {
                 JsonType<qint64>::from(content.value(QStringLiteral("users_default")))) {
             return *level;
         }
+        return 0;
     }
-    // Neither the table nor a default: the creator keeps the level it created the room with.
+    // A room without power levels: its creator holds what it created the room with.
     return create && create->sender() == userId ? 100 : 0;
 }
 

@@ -21,7 +21,7 @@ Event stateEvent(Room &room, const QString &type, const QString &sender, QJsonOb
                  std::nullopt, stateKey);
 }
 
-TEST(RoomPowerLevels, FollowTheTableThenTheDefaultThenTheCreator) {
+TEST(RoomPowerLevels, FollowTheTableThenItsDefaultAndTheCreatorOnlyWithoutPowerLevels) {
     struct Case {
         const char *name;
         std::optional<QString> roomVersion;
@@ -33,12 +33,16 @@ TEST(RoomPowerLevels, FollowTheTableThenTheDefaultThenTheCreator) {
     const QJsonObject withDefault{{QStringLiteral("users"), QJsonObject{{member, 50}}},
                                   {QStringLiteral("users_default"), 10}};
     const QJsonObject listingCreator{{QStringLiteral("users"), QJsonObject{{creator, 50}}}};
+    const QJsonObject textDefault{{QStringLiteral("users_default"), QStringLiteral("10")}};
     const Case cases[] = {
         {"no power levels: creator", QStringLiteral("10"), std::nullopt, creator, 100},
         {"no power levels: anyone else", QStringLiteral("10"), std::nullopt, member, 0},
         {"power levels without the creator or a default", QStringLiteral("10"), withoutUser,
-         creator, 100},
+         creator, 0},
         {"power levels list the member", QStringLiteral("10"), withoutUser, member, 50},
+        {"a default that is no integer counts as none", QStringLiteral("10"), textDefault, creator,
+         0},
+        {"empty power levels", QStringLiteral("10"), QJsonObject{}, creator, 0},
         {"users_default applies to the creator", QStringLiteral("10"), withDefault, creator, 10},
         {"users entry wins for the creator", QStringLiteral("10"), listingCreator, creator, 50},
         {"v12 creator outranks the table", QStringLiteral("12"), listingCreator, creator,
