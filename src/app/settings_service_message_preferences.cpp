@@ -12,9 +12,10 @@ SettingsServiceMessagePreferences::getStringList(const QString &key) const {
 }
 
 std::optional<qint64> SettingsServiceMessagePreferences::getInteger(const QString &key) const {
-    if (const auto small = store_.getInt(key)) {
-        return *small;
+    if (const auto integer = store_.getInt(key)) {
+        return *integer;
     }
+    // Earlier versions kept these integers as doubles.
     const auto value = store_.getDouble(key);
     if (!value || !std::isfinite(*value) || std::trunc(*value) != *value ||
         std::fabs(*value) > 9007199254740992.0) {
@@ -32,7 +33,7 @@ QCoro::Task<void> SettingsServiceMessagePreferences::setStringList(QString key, 
 }
 
 QCoro::Task<void> SettingsServiceMessagePreferences::setInteger(QString key, qint64 value) {
-    co_await store_.setDouble(std::move(key), double(value));
+    co_await store_.setInt(std::move(key), value);
 }
 
 QCoro::Task<void> SettingsServiceMessagePreferences::setBool(QString key, bool value) {

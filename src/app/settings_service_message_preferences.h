@@ -6,8 +6,7 @@ namespace zv {
 
 class SettingsStore;
 
-// The service messages' marks in the app's settings store. Instants in milliseconds go in
-// as doubles: they are exact there and the store's integers hold only 32 bits.
+// The service messages' marks in the app's settings store; instants in milliseconds.
 class SettingsServiceMessagePreferences : public ServiceMessagePreferences {
 public:
     explicit SettingsServiceMessagePreferences(SettingsStore &store)

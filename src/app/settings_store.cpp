@@ -13,6 +13,8 @@
 #include <QThread>
 #include <qcorofuture.h>
 
+#include <limits>
+
 namespace zv {
 
 namespace {
@@ -26,6 +28,15 @@ const QString doubleTag = QStringLiteral("double");
 const QString textTag = QStringLiteral("text");
 const QString listTag = QStringLiteral("list");
 
+// Integers are 64-bit; one that fits in 32 bits is held as an int, the type the integer
+// settings' defaults have, so both read back as the same type after a restart.
+QVariant integerValue(qint64 value) {
+    if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()) {
+        return int(value);
+    }
+    return value;
+}
+
 QVariant readEntry(const QJsonValue &entry) {
     const QJsonObject object = entry.toObject();
     if (!entry.isObject() || object.size() != 1) {
@@ -38,9 +49,8 @@ QVariant readEntry(const QJsonValue &entry) {
     }
     if (tag == intTag && value.isDouble()) {
         const qint64 integer = value.toInteger();
-        if (integer >= std::numeric_limits<int>::min() &&
-            integer <= std::numeric_limits<int>::max() && double(integer) == value.toDouble()) {
-            return int(integer);
+        if (double(integer) == value.toDouble()) {
+            return integerValue(integer);
         }
     }
     if (tag == doubleTag && value.isDouble()) {
@@ -68,7 +78,8 @@ QJsonValue writeEntry(const QVariant &value) {
     case QMetaType::Bool:
         return QJsonObject{{boolTag, value.toBool()}};
     case QMetaType::Int:
-        return QJsonObject{{intTag, value.toInt()}};
+    case QMetaType::LongLong:
+        return QJsonObject{{intTag, value.toLongLong()}};
     case QMetaType::Double:
         return QJsonObject{{doubleTag, value.toDouble()}};
     case QMetaType::QString:
@@ -126,6 +137,7 @@ bool isStoredType(const QVariant &value) {
     switch (value.typeId()) {
     case QMetaType::Bool:
     case QMetaType::Int:
+    case QMetaType::LongLong:
     case QMetaType::Double:
     case QMetaType::QString:
     case QMetaType::QStringList:
@@ -278,9 +290,11 @@ std::optional<bool> SettingsStore::getBool(const QString &key) const {
     return v.typeId() == QMetaType::Bool ? std::optional(v.toBool()) : std::nullopt;
 }
 
-std::optional<int> SettingsStore::getInt(const QString &key) const {
+std::optional<qint64> SettingsStore::getInt(const QString &key) const {
     const QVariant v = values_.value(key);
-    return v.typeId() == QMetaType::Int ? std::optional(v.toInt()) : std::nullopt;
+    const int type = v.typeId();
+    return type == QMetaType::Int || type == QMetaType::LongLong ? std::optional(v.toLongLong())
+                                                                 : std::nullopt;
 }
 
 std::optional<double> SettingsStore::getDouble(const QString &key) const {
@@ -310,8 +324,8 @@ QCoro::Task<void> SettingsStore::setBool(QString key, bool value) {
     co_await written;
 }
 
-QCoro::Task<void> SettingsStore::setInt(QString key, int value) {
-    const QFuture<void> written = write(key, value);
+QCoro::Task<void> SettingsStore::setInt(QString key, qint64 value) {
+    const QFuture<void> written = write(key, integerValue(value));
     co_await written;
 }
 

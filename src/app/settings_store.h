@@ -32,7 +32,7 @@ public:
 
 // The installation's key-value store of user choices and small persistent state.
 //
-// Values are booleans, integers, doubles, texts or lists of texts. The whole store is read
+// Values are booleans, 64-bit integers, doubles, texts or lists of texts. The whole store is read
 // into memory when opened; a write changes memory at once and reaches the disk later on a
 // writer thread of its own, so the UI thread never waits for the disk.
 class SettingsStore {
@@ -55,14 +55,14 @@ public:
 
     // None when absent or of another type.
     std::optional<bool> getBool(const QString &key) const;
-    std::optional<int> getInt(const QString &key) const;
+    std::optional<qint64> getInt(const QString &key) const;
     std::optional<double> getDouble(const QString &key) const;
     std::optional<QString> getString(const QString &key) const;
     // None when absent; a value that is not a list of texts fails with StoredSettingException.
     std::optional<QStringList> getStringList(const QString &key) const;
 
     QCoro::Task<void> setBool(QString key, bool value);
-    QCoro::Task<void> setInt(QString key, int value);
+    QCoro::Task<void> setInt(QString key, qint64 value);
     QCoro::Task<void> setDouble(QString key, double value);
     QCoro::Task<void> setString(QString key, QString value);
     QCoro::Task<void> setStringList(QString key, QStringList value);

@@ -21,7 +21,7 @@ void SettingsStoreValues::setValue(const QString &key, const QVariant &value) {
         return;
     case QMetaType::Int:
     case QMetaType::LongLong:
-        runDetached(store_.setInt(key, value.toInt()));
+        runDetached(store_.setInt(key, value.toLongLong()));
         return;
     case QMetaType::Double:
         runDetached(store_.setDouble(key, value.toDouble()));
