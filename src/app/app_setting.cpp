@@ -1,5 +1,6 @@
 #include "app/app_setting.h"
 
+#include "company/client_factory.h"
 #include "company_profile.h"
 
 #include <QUrl>
@@ -60,8 +61,8 @@ QList<AppSettingInfo> buildSettings() {
         entry(S::swipeRightToLeftToReply, "swipeRightToLeftToReply",
               "chat.zavivari.swipeRightToLeftToReply", true, true),
         entry(S::sendOnEnter, "sendOnEnter", "chat.zavivari.send_on_enter", false),
-        entry(S::shareKeysWith, "shareKeysWith", "chat.zavivari.share_keys_with_2", text("all"),
-              true),
+        entry(S::shareKeysWith, "shareKeysWith", "chat.zavivari.share_keys_with_2",
+              shareKeysWithName(builtInShareKeysWith), true),
         entry(S::noEncryptionWarningShown, "noEncryptionWarningShown",
               "chat.zavivari.no_encryption_warning_shown", false),
         entry(S::displayChatDetailsColumn, "displayChatDetailsColumn",

@@ -39,18 +39,6 @@ const QStringList appRoomPreviewLastEvents = {
 
 } // namespace
 
-ShareKeysWith shareKeysWithFromText(const std::optional<QString> &text) {
-    // The built-in default of the setting.
-    const QString name = text.value_or(QStringLiteral("all"));
-    for (const auto &[value, valueName] : shareKeysWithNames) {
-        if (name == QLatin1String(valueName)) {
-            return value;
-        }
-    }
-    Logger::instance().warning(QStringLiteral("Unknown shareKeysWith setting: ") + name);
-    return ShareKeysWith::crossVerifiedIfEnabled;
-}
-
 QString shareKeysWithName(ShareKeysWith value) {
     for (const auto &[candidate, name] : shareKeysWithNames) {
         if (candidate == value) {
@@ -80,7 +68,7 @@ ClientOptions makeClientOptions(const ClientFactoryEnvironment &environment) {
     for (const QString &type : appRoomPreviewLastEvents) {
         options.roomPreviewLastEvents.insert(type);
     }
-    options.shareKeysWith = shareKeysWithFromText(settings.getString(settings_keys::shareKeysWith));
+    options.shareKeysWith = builtInShareKeysWith;
     if (settings.getBool(settings_keys::enableSoftLogout).value_or(true)) {
         options.onSoftLogout = environment.refreshSessionAfterSoftLogout;
     }

@@ -22,7 +22,6 @@ namespace zv {
 // Settings-store keys of the stored accounts and the options the factory reads.
 namespace settings_keys {
 inline const QString storedClients = QStringLiteral("im.zavivari.store.clients");
-inline const QString shareKeysWith = QStringLiteral("chat.zavivari.share_keys_with_2");
 inline const QString enableSoftLogout = QStringLiteral("chat.zavivari.enable_soft_logout");
 inline const QString sendTimelineEventTimeout =
     QStringLiteral("chat.zavivari.send_timeline_event_timeout");
@@ -47,12 +46,12 @@ struct ClientFactoryEnvironment {
 inline constexpr std::chrono::minutes clientRequestTimeout{30};
 inline constexpr qint64 defaultSendTimelineEventTimeoutSeconds = 15;
 
-// The value named by the setting's text. A text that names none gives
-// crossVerifiedIfEnabled: an unreadable setting must not widen who gets room keys.
-ShareKeysWith shareKeysWithFromText(const std::optional<QString> &text);
+// To which devices every client shares room keys. A fixed setting: the build decides, and no
+// stored value (an earlier version wrote one) changes it.
+inline constexpr ShareKeysWith builtInShareKeysWith = ShareKeysWith::all;
 QString shareKeysWithName(ShareKeysWith value);
 
-// The options every client of the app gets, from the settings.
+// The options every client of the app gets, from the build and the settings.
 ClientOptions makeClientOptions(const ClientFactoryEnvironment &environment);
 
 // Opens the account's database and builds its client; does not run Client::init.

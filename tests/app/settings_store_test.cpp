@@ -118,6 +118,7 @@ TEST_F(SettingsStoreTest, GetSettingGivesTheStoredValueOfItsTypeOrTheDefault) {
         "chat.zavivari.chat_filter": {"text": "unread"},
         "chat.zavivari.font_size_factor": {"int": 2},
         "chat.zavivari.message_sound": {"bool": false},
+        "chat.zavivari.share_keys_with_2": {"text": "crossVerified"},
         "chat.zavivari.wallpaper": {"text": "plain"}
     })");
     auto store = open();
@@ -130,6 +131,7 @@ TEST_F(SettingsStoreTest, GetSettingGivesTheStoredValueOfItsTypeOrTheDefault) {
         {AppSetting::chatFilter, QStringLiteral("allChats")},
         {AppSetting::fontSizeFactor, 1.0},
         {AppSetting::messageSound, false},
+        {AppSetting::shareKeysWith, QStringLiteral("all")},
         {AppSetting::chatWallpaper, QStringLiteral("plain")},
         {AppSetting::sendOnEnter, true},
         {AppSetting::textMessageMaxLength, 16384},

@@ -92,7 +92,6 @@ TEST_F(ClientFactoryTest, BuildsEveryStoredAccountWithTheOptionsFromTheSettings)
     addStoredClientName(QStringLiteral("a"), *settings);
     EXPECT_EQ(storedClientNames(*settings),
               QStringList({QStringLiteral("a"), QStringLiteral("b")}));
-    settings->setValue(settings_keys::shareKeysWith, QStringLiteral("crossVerified"));
     settings->setValue(settings_keys::enableSoftLogout, false);
     settings->setValue(settings_keys::sendTimelineEventTimeout, 40);
 
@@ -106,7 +105,6 @@ TEST_F(ClientFactoryTest, BuildsEveryStoredAccountWithTheOptionsFromTheSettings)
         EXPECT_TRUE(QFileInfo::exists(dir.filePath(name + QStringLiteral(".sqlite"))));
         EXPECT_FALSE(client.isLogged());
         const ClientOptions &options = client.options();
-        EXPECT_EQ(options.shareKeysWith, ShareKeysWith::crossVerified);
         EXPECT_FALSE(options.onSoftLogout);
         EXPECT_EQ(options.sendTimeout, 40s);
         EXPECT_EQ(options.defaultRequestTimeout, 30min);
@@ -138,27 +136,25 @@ TEST_F(ClientFactoryTest, DefaultsApplyWhenNothingIsStored) {
     EXPECT_EQ(options.sendTimeout, 15s);
 }
 
-TEST_F(ClientFactoryTest, ShareKeysWithSettingNamingNoValueKeepsVerificationRequired) {
+TEST_F(ClientFactoryTest, AStoredKeySharingPolicyChangesNothing) {
+    // Where earlier versions kept the policy, which is fixed in the build now.
+    const QString storedKey = QStringLiteral("chat.zavivari.share_keys_with_2");
     struct Case {
-        const char *text;
-        ShareKeysWith expected;
+        const char *name;
+        QVariant stored;
     };
     const Case cases[] = {
-        {"all", ShareKeysWith::all},
-        {"crossVerifiedIfEnabled", ShareKeysWith::crossVerifiedIfEnabled},
-        {"crossVerified", ShareKeysWith::crossVerified},
-        {"directlyVerifiedOnly", ShareKeysWith::directlyVerifiedOnly},
-        {"everyone", ShareKeysWith::crossVerifiedIfEnabled},
-        {"", ShareKeysWith::crossVerifiedIfEnabled},
-        {"ALL", ShareKeysWith::crossVerifiedIfEnabled},
+        {"narrower policy", QStringLiteral("crossVerified")},
+        {"narrowest policy", QStringLiteral("directlyVerifiedOnly")},
+        {"unknown name", QStringLiteral("everyone")},
+        {"not a text", 3},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(shareKeysWithFromText(QString::fromLatin1(c.text)), c.expected);
+        SCOPED_TRACE(c.name);
+        settings->setValue(storedKey, c.stored);
+        EXPECT_EQ(createClient(QString::fromLatin1(c.name)).options().shareKeysWith,
+                  ShareKeysWith::all);
     }
-    settings->setValue(settings_keys::shareKeysWith, QStringLiteral("everyone"));
-    EXPECT_EQ(createClient(QStringLiteral("a")).options().shareKeysWith,
-              ShareKeysWith::crossVerifiedIfEnabled);
 }
 
 TEST_F(ClientFactoryTest, FailingAccountIsSkippedAndOnlyAllFailingFails) {
