@@ -1,7 +1,7 @@
 #include "api/event_context_response.h"
 
+#include "api/equal_as_written.h"
 #include "api/json_fields.h"
-#include "api/same_object.h"
 
 namespace zv {
 
@@ -12,15 +12,6 @@ void insertEvents(QJsonObject &json, const QString &key,
     if (events) {
         json.insert(key, recordListToJson(*events));
     }
-}
-
-// An event record has no sharing of its own to test; a copy of it shares its
-// content object with the original, while two reads of one JSON do not.
-bool sameEvent(const std::optional<MatrixEvent> &a, const std::optional<MatrixEvent> &b) {
-    if (!a || !b) {
-        return !a && !b;
-    }
-    return a->eventId == b->eventId && sameObject(a->content, b->content);
 }
 
 } // namespace
@@ -52,9 +43,9 @@ QJsonObject EventContextResponse::toJson() const {
 }
 
 bool EventContextResponse::operator==(const EventContextResponse &other) const {
-    return end == other.end && start == other.start && sameEvent(event, other.event) &&
-           sameObject(eventsAfter, other.eventsAfter) &&
-           sameObject(eventsBefore, other.eventsBefore) && sameObject(state, other.state);
+    return end == other.end && start == other.start && equalAsWritten(event, other.event) &&
+           equalAsWritten(eventsAfter, other.eventsAfter) &&
+           equalAsWritten(eventsBefore, other.eventsBefore) && equalAsWritten(state, other.state);
 }
 
 } // namespace zv

@@ -1,7 +1,7 @@
 #include "api/get_relating_events_response.h"
 
+#include "api/equal_as_written.h"
 #include "api/json_fields.h"
-#include "api/same_object.h"
 
 namespace zv {
 
@@ -25,7 +25,7 @@ QJsonObject GetRelatingEventsResponse::toJson() const {
 
 bool GetRelatingEventsResponse::operator==(const GetRelatingEventsResponse &other) const {
     return nextBatch == other.nextBatch && prevBatch == other.prevBatch &&
-           recursionDepth == other.recursionDepth && sameObject(chunk, other.chunk);
+           recursionDepth == other.recursionDepth && equalAsWritten(chunk, other.chunk);
 }
 
 } // namespace zv

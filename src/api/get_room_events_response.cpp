@@ -1,7 +1,7 @@
 #include "api/get_room_events_response.h"
 
+#include "api/equal_as_written.h"
 #include "api/json_fields.h"
-#include "api/same_object.h"
 
 namespace zv {
 
@@ -26,8 +26,8 @@ QJsonObject GetRoomEventsResponse::toJson() const {
 }
 
 bool GetRoomEventsResponse::operator==(const GetRoomEventsResponse &other) const {
-    return end == other.end && start == other.start && sameObject(chunk, other.chunk) &&
-           sameObject(state, other.state);
+    return end == other.end && start == other.start && equalAsWritten(chunk, other.chunk) &&
+           equalAsWritten(state, other.state);
 }
 
 } // namespace zv

@@ -13,8 +13,7 @@ struct InitialStateEvent {
 
     QJsonObject toJson() const;
 
-    // `content` compares by identity.
-    bool operator==(const InitialStateEvent &other) const;
+    bool operator==(const InitialStateEvent &) const = default;
 };
 
 } // namespace zv

@@ -1,7 +1,6 @@
 #include "api/key_backup_data.h"
 
 #include "api/json_fields.h"
-#include "api/same_object.h"
 
 namespace zv {
 
@@ -23,11 +22,6 @@ QJsonObject KeyBackupSessionData::toJson() const {
     return json;
 }
 
-bool KeyBackupSessionData::operator==(const KeyBackupSessionData &other) const {
-    return firstMessageIndex == other.firstMessageIndex && forwardedCount == other.forwardedCount &&
-           isVerified == other.isVerified && sameObject(sessionData, other.sessionData);
-}
-
 KeyBackupRoomData KeyBackupRoomData::fromJson(const QJsonObject &json) {
     return {requireRecordMap<KeyBackupSessionData>(json, QStringLiteral("sessions"))};
 }
@@ -36,20 +30,12 @@ QJsonObject KeyBackupRoomData::toJson() const {
     return {{QStringLiteral("sessions"), recordMapToJson(sessions)}};
 }
 
-bool KeyBackupRoomData::operator==(const KeyBackupRoomData &other) const {
-    return sameObject(sessions, other.sessions);
-}
-
 KeyBackupData KeyBackupData::fromJson(const QJsonObject &json) {
     return {requireRecordMap<KeyBackupRoomData>(json, QStringLiteral("rooms"))};
 }
 
 QJsonObject KeyBackupData::toJson() const {
     return {{QStringLiteral("rooms"), recordMapToJson(rooms)}};
-}
-
-bool KeyBackupData::operator==(const KeyBackupData &other) const {
-    return sameObject(rooms, other.rooms);
 }
 
 } // namespace zv

@@ -17,7 +17,7 @@ struct KeyBackupSessionData {
     static KeyBackupSessionData fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 
-    bool operator==(const KeyBackupSessionData &other) const;
+    bool operator==(const KeyBackupSessionData &) const = default;
 };
 
 // The backed-up keys of one room, by session id.
@@ -27,7 +27,7 @@ struct KeyBackupRoomData {
     static KeyBackupRoomData fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 
-    bool operator==(const KeyBackupRoomData &other) const;
+    bool operator==(const KeyBackupRoomData &) const = default;
 };
 
 // The body of a key-backup upload, by room id.
@@ -37,7 +37,7 @@ struct KeyBackupData {
     static KeyBackupData fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 
-    bool operator==(const KeyBackupData &other) const;
+    bool operator==(const KeyBackupData &) const = default;
 };
 
 } // namespace zv

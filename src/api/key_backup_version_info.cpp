@@ -1,7 +1,6 @@
 #include "api/key_backup_version_info.h"
 
 #include "api/json_fields.h"
-#include "api/same_object.h"
 
 namespace zv {
 
@@ -43,11 +42,6 @@ QJsonObject KeyBackupVersionInfo::toJson() const {
     json.insert(QStringLiteral("etag"), etag);
     json.insert(QStringLiteral("version"), version);
     return json;
-}
-
-bool KeyBackupVersionInfo::operator==(const KeyBackupVersionInfo &other) const {
-    return algorithm == other.algorithm && sameObject(authData, other.authData) &&
-           count == other.count && etag == other.etag && version == other.version;
 }
 
 KeyBackupUpdateResponse KeyBackupUpdateResponse::fromJson(const QJsonObject &json) {

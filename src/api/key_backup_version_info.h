@@ -24,7 +24,7 @@ struct KeyBackupVersionInfo {
     static KeyBackupVersionInfo fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 
-    bool operator==(const KeyBackupVersionInfo &other) const;
+    bool operator==(const KeyBackupVersionInfo &) const = default;
 };
 
 // The answer of a key-backup upload.

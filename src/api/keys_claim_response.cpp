@@ -1,7 +1,6 @@
 #include "api/keys_claim_response.h"
 
 #include "api/json_fields.h"
-#include "api/same_object.h"
 
 namespace zv {
 
@@ -38,10 +37,6 @@ QJsonObject KeysClaimResponse::toJson() const {
     }
     json.insert(QStringLiteral("one_time_keys"), users);
     return json;
-}
-
-bool KeysClaimResponse::operator==(const KeysClaimResponse &other) const {
-    return sameObject(failures, other.failures) && sameObject(oneTimeKeys, other.oneTimeKeys);
 }
 
 } // namespace zv

@@ -18,7 +18,7 @@ struct KeysClaimResponse {
     static KeysClaimResponse fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 
-    bool operator==(const KeysClaimResponse &other) const;
+    bool operator==(const KeysClaimResponse &) const = default;
 };
 
 } // namespace zv

@@ -1,7 +1,7 @@
 #include "api/keys_query_response.h"
 
+#include "api/equal_as_written.h"
 #include "api/json_fields.h"
-#include "api/same_object.h"
 
 namespace zv {
 
@@ -62,10 +62,10 @@ QJsonObject KeysQueryResponse::toJson() const {
 }
 
 bool KeysQueryResponse::operator==(const KeysQueryResponse &other) const {
-    return sameObject(deviceKeys, other.deviceKeys) && sameObject(failures, other.failures) &&
-           sameObject(masterKeys, other.masterKeys) &&
-           sameObject(selfSigningKeys, other.selfSigningKeys) &&
-           sameObject(userSigningKeys, other.userSigningKeys);
+    return equalAsWritten(deviceKeys, other.deviceKeys) && failures == other.failures &&
+           equalAsWritten(masterKeys, other.masterKeys) &&
+           equalAsWritten(selfSigningKeys, other.selfSigningKeys) &&
+           equalAsWritten(userSigningKeys, other.userSigningKeys);
 }
 
 } // namespace zv

@@ -16,6 +16,11 @@ struct LoginFlow {
 
     static LoginFlow fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+
+    // Further keys take no part.
+    bool operator==(const LoginFlow &other) const {
+        return getLoginToken == other.getLoginToken && type == other.type;
+    }
 };
 
 } // namespace zv

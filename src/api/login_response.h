@@ -22,6 +22,8 @@ struct LoginResponse {
 
     static LoginResponse fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+
+    bool operator==(const LoginResponse &) const = default;
 };
 
 } // namespace zv

@@ -20,6 +20,8 @@ struct PresenceStatusResponse {
     // wrongly typed optional field.
     static PresenceStatusResponse fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+
+    bool operator==(const PresenceStatusResponse &) const = default;
 };
 
 } // namespace zv

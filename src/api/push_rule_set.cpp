@@ -2,7 +2,6 @@
 
 #include "api/json_fields.h"
 #include "api/logger.h"
-#include "api/same_object.h"
 
 #include <array>
 
@@ -31,11 +30,6 @@ QJsonObject PushCondition::toJson() const {
     return json;
 }
 
-bool PushCondition::operator==(const PushCondition &other) const {
-    return is == other.is && key == other.key && kind == other.kind && pattern == other.pattern &&
-           sameObject(value, other.value);
-}
-
 PushRule PushRule::fromJson(const QJsonObject &json) {
     PushRule rule;
     rule.actions = requireField<QJsonArray>(json, QStringLiteral("actions"));
@@ -58,12 +52,6 @@ QJsonObject PushRule::toJson() const {
     insertIfSet(json, QStringLiteral("pattern"), pattern);
     json.insert(QStringLiteral("rule_id"), ruleId);
     return json;
-}
-
-bool PushRule::operator==(const PushRule &other) const {
-    return isDefault == other.isDefault && enabled == other.enabled && pattern == other.pattern &&
-           ruleId == other.ruleId && sameObject(actions, other.actions) &&
-           sameObject(conditions, other.conditions);
 }
 
 namespace {
@@ -145,15 +133,6 @@ QJsonObject PushRuleSet::toJson() const {
         }
     }
     return json;
-}
-
-bool PushRuleSet::operator==(const PushRuleSet &other) const {
-    for (const KindField &kind : kinds) {
-        if (!sameObject(this->*kind.field, other.*kind.field)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace zv

@@ -20,7 +20,7 @@ struct PushCondition {
     static PushCondition fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 
-    bool operator==(const PushCondition &other) const;
+    bool operator==(const PushCondition &) const = default;
 };
 
 struct PushRule {
@@ -35,7 +35,7 @@ struct PushRule {
     static PushRule fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 
-    bool operator==(const PushRule &other) const;
+    bool operator==(const PushRule &) const = default;
 };
 
 // The account's push rules: the "global" object of the "m.push_rules" account data.
@@ -53,7 +53,7 @@ struct PushRuleSet {
     static PushRuleSet fromJsonLenient(const QJsonObject &json);
     QJsonObject toJson() const;
 
-    bool operator==(const PushRuleSet &other) const;
+    bool operator==(const PushRuleSet &) const = default;
 };
 
 } // namespace zv

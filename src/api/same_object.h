@@ -12,7 +12,8 @@
 
 namespace zv {
 
-// Records that compare lists and JSON objects "by identity" use these. For Qt's
+// Whether two values are one object, for a cache that must know whether it still holds
+// the very value it was built from; records compare by value, never with these. For Qt's
 // implicitly shared values, identity means sharing one copy of the data: a record
 // and its copies hold the same objects, records read from two decoded answers do
 // not (even when the answers are equal), and a value changed since it was copied is

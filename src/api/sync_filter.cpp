@@ -1,7 +1,6 @@
 #include "api/sync_filter.h"
 
 #include "api/json_fields.h"
-#include "api/same_object.h"
 
 #include <QJsonArray>
 
@@ -14,10 +13,6 @@ QJsonObject StateFilter::toJson() const {
     }
     insertIfSet(json, QStringLiteral("lazy_load_members"), lazyLoadMembers);
     return json;
-}
-
-bool StateFilter::operator==(const StateFilter &other) const {
-    return sameObject(types, other.types) && lazyLoadMembers == other.lazyLoadMembers;
 }
 
 QJsonObject RoomFilter::toJson() const {

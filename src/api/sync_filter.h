@@ -14,7 +14,7 @@ struct StateFilter {
 
     QJsonObject toJson() const;
 
-    bool operator==(const StateFilter &other) const;
+    bool operator==(const StateFilter &) const = default;
 };
 
 struct RoomFilter {

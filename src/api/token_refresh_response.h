@@ -16,6 +16,8 @@ struct TokenRefreshResponse {
 
     static TokenRefreshResponse fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+
+    bool operator==(const TokenRefreshResponse &) const = default;
 };
 
 // What a token refresh gives the session, whichever server answered it.

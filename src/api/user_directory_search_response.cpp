@@ -1,7 +1,6 @@
 #include "api/user_directory_search_response.h"
 
 #include "api/json_fields.h"
-#include "api/same_object.h"
 
 namespace zv {
 
@@ -42,10 +41,6 @@ QJsonObject UserDirectorySearchResponse::toJson() const {
     json.insert(QStringLiteral("limited"), limited);
     json.insert(QStringLiteral("results"), recordListToJson(results));
     return json;
-}
-
-bool UserDirectorySearchResponse::operator==(const UserDirectorySearchResponse &other) const {
-    return limited == other.limited && sameObject(results, other.results);
 }
 
 } // namespace zv

@@ -17,6 +17,8 @@ struct Profile {
 
     static Profile fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+
+    bool operator==(const Profile &) const = default;
 };
 
 struct UserDirectorySearchResponse {
@@ -26,7 +28,7 @@ struct UserDirectorySearchResponse {
     static UserDirectorySearchResponse fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 
-    bool operator==(const UserDirectorySearchResponse &other) const;
+    bool operator==(const UserDirectorySearchResponse &) const = default;
 };
 
 } // namespace zv

@@ -2,7 +2,6 @@
 
 #include "api/json_fields.h"
 #include "api/logger.h"
-#include "api/same_object.h"
 
 namespace zv {
 
@@ -21,11 +20,6 @@ QJsonObject VersionsResponse::toJson() const {
     }
     json.insert(QStringLiteral("versions"), QJsonArray::fromStringList(versions));
     return json;
-}
-
-bool VersionsResponse::operator==(const VersionsResponse &other) const {
-    return sameObject(unstableFeatures, other.unstableFeatures) &&
-           sameObject(versions, other.versions);
 }
 
 namespace {

@@ -17,7 +17,7 @@ struct VersionsResponse {
     static VersionsResponse fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 
-    bool operator==(const VersionsResponse &other) const;
+    bool operator==(const VersionsResponse &) const = default;
 };
 
 // Compares "v1.11"-style versions piece by piece as numbers. A version with fewer

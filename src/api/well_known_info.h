@@ -13,6 +13,8 @@ struct WellKnownHomeserver {
 
     static WellKnownHomeserver fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+
+    bool operator==(const WellKnownHomeserver &) const = default;
 };
 
 struct WellKnownIdentityServer {
@@ -20,6 +22,8 @@ struct WellKnownIdentityServer {
 
     static WellKnownIdentityServer fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+
+    bool operator==(const WellKnownIdentityServer &) const = default;
 };
 
 // The server's discovery document ".well-known/matrix/client".
@@ -31,6 +35,11 @@ struct WellKnownInfo {
 
     static WellKnownInfo fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+
+    // By the two servers; further keys take no part.
+    bool operator==(const WellKnownInfo &other) const {
+        return mHomeserver == other.mHomeserver && mIdentityServer == other.mIdentityServer;
+    }
 };
 
 } // namespace zv

@@ -29,6 +29,11 @@ struct UrlPreviewResponse {
 
     static UrlPreviewResponse fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+
+    // By the picture and its size; the further Open Graph keys take no part.
+    bool operator==(const UrlPreviewResponse &other) const {
+        return imageSize == other.imageSize && ogImage == other.ogImage;
+    }
 };
 
 // What a preview card shows.

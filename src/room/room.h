@@ -46,6 +46,9 @@ struct Tag {
     QJsonObject content;
 
     QJsonObject toJson() const;
+
+    // By the order alone; the entry's other keys take no part.
+    bool operator==(const Tag &other) const { return order == other.order; }
 };
 
 // One Matrix room as one client knows it.

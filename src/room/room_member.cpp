@@ -76,6 +76,11 @@ QString RoomMember::userId() const {
     return stateKey.value_or(QString::fromLatin1(unknownUserId));
 }
 
+bool RoomMember::operator==(const RoomMember &other) const {
+    const bool sameRoom = room && other.room ? room->id == other.room->id : room == other.room;
+    return userId() == other.userId() && sameRoom && membership() == other.membership();
+}
+
 Membership RoomMember::membership() const {
     return membershipFromText(content.value(QStringLiteral("membership")).toString())
         .value_or(Membership::join);

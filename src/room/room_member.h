@@ -31,6 +31,10 @@ public:
 
     QString userId() const;
     Membership membership() const;
+
+    // The same user (by state key, "@unknown:unknown" when none) in the same room (by room
+    // id) with the same membership; content, sender and times take no part.
+    bool operator==(const RoomMember &other) const;
     std::optional<QString> rawDisplayName() const;
     std::optional<QUrl> avatarUrl() const;
 

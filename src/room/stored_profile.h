@@ -22,6 +22,12 @@ struct ProfileInformation {
     static ProfileInformation fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
 
+    // By the three profile fields; further keys take no part.
+    bool operator==(const ProfileInformation &other) const {
+        return avatarUrl == other.avatarUrl && displayname == other.displayname &&
+               timeZone == other.timeZone;
+    }
+
 protected:
     void readProfile(const QJsonObject &json);
 };
@@ -33,6 +39,13 @@ struct StoredProfile : ProfileInformation {
 
     static StoredProfile fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+
+    // Two stored profiles compare as profiles do; a stored profile never equals a plain one,
+    // whichever side of the comparison it is on.
+    bool operator==(const StoredProfile &other) const {
+        return ProfileInformation::operator==(other);
+    }
+    bool operator==(const ProfileInformation &) const { return false; }
 };
 
 } // namespace zv
