@@ -350,7 +350,14 @@ QCoro::Task<void> Client::processSync(SyncUpdate update, std::optional<Direction
         co_await encryption_->handleDeviceListsUpdate(*update.deviceLists, transaction);
     }
     if (encryptionEnabled()) {
-        runDetached(encryption_->handleDeviceOneTimeKeysCount(update.deviceOneTimeKeysCount,
+        // Servers leave the counts out of answers in which they did not change (an idle long
+        // poll); read as zero, every such answer would upload a whole batch of keys again.
+        std::optional<QMap<QString, int>> counts = update.deviceOneTimeKeysCount;
+        if (!counts || counts->isEmpty()) {
+            counts = QMap<QString, int>{
+                {QStringLiteral("signed_curve25519"), encryption_->maxNumberOfOneTimeKeys()}};
+        }
+        runDetached(encryption_->handleDeviceOneTimeKeysCount(std::move(counts),
                                                               update.deviceUnusedFallbackKeyTypes));
     }
     sortRooms();
@@ -359,13 +366,6 @@ QCoro::Task<void> Client::processSync(SyncUpdate update, std::optional<Direction
 
 QCoro::Task<void> Client::handleSync(SyncUpdate update, std::optional<Direction> direction,
                                      StoreTransaction *transaction) {
-    if (!update.deviceOneTimeKeysCount || update.deviceOneTimeKeysCount->isEmpty()) {
-        const int max = encryption_ && encryption_->olmAccountReady()
-                            ? encryption_->maxNumberOfOneTimeKeys()
-                            : 100;
-        update.deviceOneTimeKeysCount =
-            QMap<QString, int>{{QStringLiteral("signed_curve25519"), max}};
-    }
     co_await processSync(std::move(update), direction, transaction);
 }
 

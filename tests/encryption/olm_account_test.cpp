@@ -240,6 +240,73 @@ TEST_F(OlmAccountTest, ATopUpWithKeysAlreadyOnTheServerIsASuccess) {
                      .contains(QStringLiteral("Key upload accepted")));
 }
 
+TEST_F(OlmAccountTest, SyncRoundsKeepTheServersOneTimeKeyCountAtTheTarget) {
+    const QString roomId = homeserver.createRoom(aliceId, {bobId});
+    startClient();
+    const int target = encryption().maxNumberOfOneTimeKeys() * 2 / 3;
+    const auto heldKeys = [&] {
+        return homeserver.oneTimeKeys(aliceId, QStringLiteral("ALICEDEV")).size();
+    };
+    ASSERT_EQ(heldKeys(), target);
+    int messages = 0;
+    const auto news = [&] {
+        homeserver.sendTextMessage(roomId, bobId, QStringLiteral("news %1").arg(++messages));
+    };
+    // Each round runs with a zero time-out, so that an answer with nothing new comes back at
+    // once, as an idle long poll ends.
+    const auto syncRound = [&] {
+        clock->advance(Client::syncThrottle);
+        await(client->startSync(std::chrono::milliseconds(0)));
+        // The round hands the counts to a handler of their own; joining it waits for any
+        // upload the round started.
+        await(encryption().olmManager().handleDeviceOneTimeKeysCount(
+            QMap<QString, int>{{QStringLiteral("signed_curve25519"), target}}, std::nullopt));
+    };
+    // Ends the long poll the client may have started after its first round, and leaves the
+    // rounds to the test.
+    const auto takeOverRounds = [&] {
+        client->setBackgroundSync(false);
+        news();
+        await(client->waitForSyncRound());
+        syncRound();
+    };
+    takeOverRounds();
+    EXPECT_EQ(heldKeys(), target);
+
+    struct Round {
+        const char *name;
+        std::function<void()> before;
+    };
+    const QList<Round> rounds = {
+        {"an answer with nothing new and no counts", [] {}},
+        {"another answer with nothing new", [] {}},
+        {"an answer with news and the counts", news},
+        {"others claimed all but ten keys",
+         [&] {
+             auto remaining = homeserver.oneTimeKeys(aliceId, QStringLiteral("ALICEDEV"));
+             while (remaining.size() > 10) {
+                 remaining.erase(remaining.begin());
+             }
+             homeserver.setOneTimeKeys(aliceId, QStringLiteral("ALICEDEV"), remaining);
+             news();
+         }},
+        {"nothing new after the top-up", [] {}},
+        // The first round after a restart has a zero time-out and nothing new.
+        {"a restart with nothing new",
+         [&] {
+             restartClient();
+             takeOverRounds();
+         }},
+        {"nothing new after the restart", [] {}},
+    };
+    for (const Round &round : rounds) {
+        SCOPED_TRACE(round.name);
+        round.before();
+        syncRound();
+        EXPECT_EQ(heldKeys(), target);
+    }
+}
+
 TEST_F(OlmAccountTest, AChangedDeviceListLeadsToAKeysQuery) {
     startClient();
     await(encryption().updateUserDeviceKeys(QStringList{bobId}));
