@@ -360,8 +360,6 @@ QCoro::Task<void> KeyManager::setInboundGroupSession(QString roomId, QString ses
             }
         }
     }
-    const std::shared_ptr<InboundGroupSessionRecord> old =
-        getInboundGroupSession(roomId, sessionId);
     if (content.value(QStringLiteral("algorithm")).toString() != megolmAlgorithm) {
         co_return;
     }
@@ -391,6 +389,18 @@ QCoro::Task<void> KeyManager::setInboundGroupSession(QString roomId, QString ses
     record->senderClaimedKeys = options.senderClaimedKeys;
     record->uploaded = options.uploaded;
     record->senderUserId = options.senderUserId;
+    // The copy to beat may be only in the store (after a restart): judged against memory
+    // alone, any copy would replace it and take its replay record with it.
+    const std::weak_ptr<int> alive = lifetime_;
+    std::shared_ptr<InboundGroupSessionRecord> old =
+        co_await loadInboundGroupSession(roomId, sessionId);
+    if (alive.expired()) {
+        co_return;
+    }
+    // Another copy may have been kept while the store was read.
+    if (const auto held = getInboundGroupSession(roomId, sessionId); held && held->usable()) {
+        old = held;
+    }
     if (!mayAccept(old.get(), *record)) {
         co_return;
     }
@@ -415,7 +425,6 @@ QCoro::Task<void> KeyManager::setInboundGroupSession(QString roomId, QString ses
     if (!client.isLogged() || !encryption_.olmManager().enabled()) {
         co_return;
     }
-    const std::weak_ptr<int> alive = lifetime_;
     co_await storeRecord(record);
     if (alive.expired()) {
         co_return;

@@ -136,9 +136,10 @@ public:
     // Memory first, then the store; none when unknown or unusable.
     QCoro::Task<std::shared_ptr<InboundGroupSessionRecord>>
     loadInboundGroupSession(QString roomId, QString sessionId);
-    // Keeps the better of this and an existing copy (lower first index, then fewer forwarding
-    // hops; a forwarded copy never replaces one received directly), stores it and re-tries
-    // the room's preview event. Completes when stored.
+    // Keeps the better of this and an existing copy, held in memory or only in the store
+    // (lower first index, then fewer forwarding hops; a forwarded copy never replaces one
+    // received directly), stores it and re-tries the room's preview event. Completes when
+    // stored.
     QCoro::Task<void> setInboundGroupSession(QString roomId, QString sessionId, QString senderKey,
                                              QJsonObject content,
                                              InboundGroupSessionOptions options = {});

@@ -447,6 +447,110 @@ TEST_F(MegolmInboundTest, AfterARestartSessionsReloadAndOldMessagesStillDecrypt)
     }
 }
 
+TEST_F(MegolmInboundTest, AfterARestartOnlyABetterCopyReplacesTheStoredSession) {
+    testing::LibolmPeer ownDevice{aliceId, QStringLiteral("ALICE2")};
+    startAndMeet(bob);
+    startAndMeet(ownDevice, 1);
+    struct Case {
+        const char *name;
+        // First index of the copy Bob gave directly before the restart.
+        std::uint32_t storedIndex;
+        std::uint32_t arrivingIndex;
+        // The arriving copy comes from Alice's other device rather than from Bob.
+        bool forwarded;
+    };
+    const Case cases[] = {
+        {"a direct copy at a later index", 0, 2, false},
+        {"a forwarded copy at a later index", 0, 2, true},
+        {"a forwarded copy at the same index", 0, 0, true},
+        {"a direct copy at an earlier index", 2, 0, false},
+    };
+    // Per case: the key and export at each index, and Bob's messages at indexes 0, 1 and 2.
+    struct Session {
+        testing::LibolmGroupSender sender;
+        QList<QJsonObject> keys;
+        QStringList exports;
+        QList<QJsonObject> messages;
+    };
+    std::vector<std::unique_ptr<Session>> sessions;
+    for (const Case &c : cases) {
+        auto session = std::make_unique<Session>();
+        for (int index = 0; index < 3; ++index) {
+            session->keys.append(session->sender.roomKey(roomId));
+            session->exports.append(session->sender.exportedKey());
+            session->messages.append(
+                bobSays(session->sender, QStringLiteral("$%1-%2").arg(sessions.size()).arg(index),
+                        QStringLiteral("message %1").arg(index)));
+        }
+        // Bob gives the key directly and Alice reads the message at that index.
+        sync(QJsonArray{olmToDevice(bob, QStringLiteral("m.room_key"),
+                                    session->keys.at(int(c.storedIndex)))},
+             QJsonArray{session->messages.at(int(c.storedIndex))});
+        sessions.push_back(std::move(session));
+    }
+    await(encryption().keyManager().flushIndexes());
+
+    restartClient();
+    encryption().mutableUserDeviceKeys()[aliceId].deviceKeys.value(ownDevice.deviceId)->verified =
+        true;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        Session &session = *sessions.at(i);
+        SCOPED_TRACE(c.name);
+        const int arriving = int(c.arrivingIndex);
+        if (c.forwarded) {
+            QJsonObject forwarded = session.keys.at(arriving);
+            forwarded.insert(QStringLiteral("session_key"), session.exports.at(arriving));
+            forwarded.insert(QStringLiteral("sender_key"), bob.curve25519);
+            forwarded.insert(QStringLiteral("sender_claimed_ed25519_key"), bob.ed25519);
+            forwarded.insert(QStringLiteral("forwarding_curve25519_key_chain"), QJsonArray());
+            const QJsonObject event =
+                olmToDevice(ownDevice, QStringLiteral("m.forwarded_room_key"), forwarded);
+            // Taken in as the to-device intake does, awaited here instead of in the background.
+            const ToDeviceEvent decrypted = await(encryption().decryptToDeviceEvent(
+                ToDeviceEvent{encryptedType, event.value(QStringLiteral("content")).toObject(),
+                              ownDevice.userId, std::nullopt}));
+            ASSERT_EQ(decrypted.type, QStringLiteral("m.forwarded_room_key"));
+            await(encryption().keyManager().handleToDeviceEvent(decrypted));
+        } else {
+            sync(QJsonArray{
+                olmToDevice(bob, QStringLiteral("m.room_key"), session.keys.at(arriving))});
+        }
+
+        // The store holds the copy that reads furthest back, received directly, with the replay
+        // record of what was read before the restart.
+        const auto stored =
+            await(client->database().inboundGroupSessionBox().get(session.sender.sessionId));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(InboundGroupSession::unpickle(encryption().pickleKey(),
+                                                stored->value(QStringLiteral("pickle")).toString())
+                      .firstKnownIndex(),
+                  std::min(c.storedIndex, c.arrivingIndex));
+        EXPECT_TRUE(decodeJson(stored->value(QStringLiteral("content")).toString())
+                        .toObject()
+                        .value(QStringLiteral("forwarding_curve25519_key_chain"))
+                        .toArray()
+                        .isEmpty());
+        EXPECT_TRUE(decodeJson(stored->value(QStringLiteral("indexes")).toString())
+                        .toObject()
+                        .contains(QStringLiteral("key-%1").arg(c.storedIndex)));
+
+        // Every message from the first known index on still reads.
+        for (int index = 0; index < 3; ++index) {
+            SCOPED_TRACE(index);
+            const Event read = decrypt(session.messages.at(index));
+            EXPECT_EQ(read.type, QStringLiteral("m.room.message"));
+            EXPECT_EQ(read.content.value(QStringLiteral("body")).toString(),
+                      QStringLiteral("message %1").arg(index));
+        }
+        // The message read before the restart cannot come back under another event id.
+        QJsonObject replay = session.messages.at(int(c.storedIndex));
+        replay.insert(QStringLiteral("event_id"), QStringLiteral("$replayed"));
+        EXPECT_EQ(decrypt(replay).content.value(QStringLiteral("body")).toString(),
+                  KeyManager::corruptedText);
+    }
+}
+
 TEST_F(MegolmInboundTest, StoredSessionRecordsReadAndWriteAsTheyCame) {
     const QJsonObject json{
         {QStringLiteral("room_id"), QStringLiteral("!r:localhost")},
