@@ -143,8 +143,7 @@ QCoro::Task<void> SignableKey::saveDeviceKeysList() {
                         QStringLiteral(" in database because client.userDeviceKeys[\"") + owner +
                         QStringLiteral("\"] is null!"));
     }
-    const DeviceKeysList list = keys->userDeviceKeys().value(owner);
-    co_await keys->storeUserDeviceKeys(list);
+    co_await keys->storeUserDeviceKeys(keys->userDeviceKeys().value(owner));
 }
 
 std::shared_ptr<DeviceKeys> DeviceKeys::fromMatrixDeviceKeys(const DeviceKeysRecord &record,

@@ -26,8 +26,9 @@ public:
     virtual const QMap<QString, DeviceKeysList> &userDeviceKeys() const = 0;
     virtual QString ownUserId() const = 0;
     virtual bool hasOlmAccount() const = 0;
-    // Writes the user's whole list to the store.
-    virtual QCoro::Task<void> storeUserDeviceKeys(const DeviceKeysList &list,
+    // Writes the user's whole list to the store. Taken by value: a list of the directory's
+    // map may be gone before the write is made.
+    virtual QCoro::Task<void> storeUserDeviceKeys(DeviceKeysList list,
                                                   StoreTransaction *running = nullptr) = 0;
     virtual QDateTime currentTime() const = 0;
 };

@@ -137,8 +137,7 @@ QCoro::Task<void> Encryption::loadUserDeviceKeys() {
     }
 }
 
-QCoro::Task<void> Encryption::storeUserDeviceKeys(const DeviceKeysList &list,
-                                                  StoreTransaction *running) {
+QCoro::Task<void> Encryption::storeUserDeviceKeys(DeviceKeysList list, StoreTransaction *running) {
     co_await client_.database().deviceKeysListBox().put(list.userId, list.toJson(), running);
 }
 
@@ -343,8 +342,7 @@ QCoro::Task<void> Encryption::handleDeviceListsUpdate(DeviceListsUpdate update,
         const auto list = userDeviceKeys_.find(userId);
         if (list != userDeviceKeys_.end()) {
             list->outdated = true;
-            const DeviceKeysList copy = *list;
-            co_await storeUserDeviceKeys(copy);
+            co_await storeUserDeviceKeys(*list);
             if (alive.expired()) {
                 co_return;
             }
@@ -426,14 +424,21 @@ QCoro::Task<void> Encryption::updateUserDeviceKeys(QStringList additionalUsers,
             QSet<QString> updated;
             const QString ownDeviceId = client_.deviceID().value_or(QString());
             const QString ownFingerprint = fingerprintKey().value_or(QString());
+            // A user asked for whose list is gone by now left meanwhile (a device-list update
+            // ran while this one waited): the answer no longer concerns them.
+            const auto leftMeanwhile = [&](const QString &userId) {
+                return query.contains(userId) && !userDeviceKeys_.contains(userId);
+            };
             for (auto user = answer.deviceKeys ? answer.deviceKeys->constBegin()
                                                : decltype(answer.deviceKeys->constBegin())();
                  answer.deviceKeys && user != answer.deviceKeys->constEnd(); ++user) {
                 const QString userId = user.key();
-                DeviceKeysList &list = userDeviceKeys_[userId];
-                list.userId = userId;
-                const QMap<QString, std::shared_ptr<DeviceKeys>> oldDevices = list.deviceKeys;
-                list.deviceKeys.clear();
+                // The new map is built apart and put in only after the last read of the store:
+                // nothing here may point into the lists across a wait.
+                const QMap<QString, std::shared_ptr<DeviceKeys>> oldDevices =
+                    userDeviceKeys_.value(userId).deviceKeys;
+                QMap<QString, std::shared_ptr<DeviceKeys>> devices;
+                QList<std::function<QCoro::Task<void>(StoreTransaction &)>> userActions;
                 for (auto entry = user->constBegin(); entry != user->constEnd(); ++entry) {
                     const QString deviceId = entry.key();
                     const std::shared_ptr<DeviceKeys> old = oldDevices.value(deviceId);
@@ -478,14 +483,14 @@ QCoro::Task<void> Encryption::updateUserDeviceKeys(QStringList additionalUsers,
                                 "attack!"));
                             continue;
                         }
-                        actions.append([&database, userId, deviceId, curve,
-                                        ed](StoreTransaction &t) -> QCoro::Task<void> {
+                        userActions.append([&database, userId, deviceId, curve,
+                                            ed](StoreTransaction &t) -> QCoro::Task<void> {
                             co_await database.addSeenDeviceId(userId, deviceId, curve + ed, &t);
                             co_await database.addSeenPublicKey(ed, deviceId, &t);
                             co_await database.addSeenPublicKey(curve, deviceId, &t);
                         });
                     } else if (old->ed25519Key() != ed || old->curve25519Key() != curve) {
-                        list.deviceKeys.insert(deviceId, old);
+                        devices.insert(deviceId, old);
                         continue;
                     } else {
                         device->verified = old->verified.value_or(false);
@@ -495,18 +500,25 @@ QCoro::Task<void> Encryption::updateUserDeviceKeys(QStringList additionalUsers,
                     if (deviceId == ownDeviceId && userId == ownUserId() && ed == ownFingerprint) {
                         device->verified = true;
                     }
-                    list.deviceKeys.insert(deviceId, device);
+                    devices.insert(deviceId, device);
+                }
+                if (leftMeanwhile(userId)) {
+                    continue;
                 }
                 for (auto old = oldDevices.constBegin(); old != oldDevices.constEnd(); ++old) {
-                    if (!list.deviceKeys.contains(old.key())) {
+                    if (!devices.contains(old.key())) {
                         ClientDatabase &database = client_.database();
                         const QString deviceId = old.key();
-                        actions.append([&database, userId,
-                                        deviceId](StoreTransaction &t) -> QCoro::Task<void> {
+                        userActions.append([&database, userId,
+                                            deviceId](StoreTransaction &t) -> QCoro::Task<void> {
                             co_await database.deleteLastSentOlmMessage(userId, deviceId, &t);
                         });
                     }
                 }
+                actions.append(userActions);
+                DeviceKeysList &list = userDeviceKeys_[userId];
+                list.userId = userId;
+                list.deviceKeys = devices;
                 list.outdated = false;
                 updated.insert(userId);
             }
@@ -522,6 +534,9 @@ QCoro::Task<void> Encryption::updateUserDeviceKeys(QStringList additionalUsers,
                 for (auto entry = (*records)->constBegin(); entry != (*records)->constEnd();
                      ++entry) {
                     const QString userId = entry.key();
+                    if (leftMeanwhile(userId)) {
+                        continue;
+                    }
                     DeviceKeysList &list = userDeviceKeys_[userId];
                     list.userId = userId;
                     const auto oldKeys = list.crossSigningKeys;
@@ -557,8 +572,13 @@ QCoro::Task<void> Encryption::updateUserDeviceKeys(QStringList additionalUsers,
                 }
             }
             for (const QString &userId : updated) {
-                actions.append([this, userId](StoreTransaction &t) -> QCoro::Task<void> {
-                    co_await storeUserDeviceKeys(userDeviceKeys_.value(userId), &t);
+                if (leftMeanwhile(userId)) {
+                    continue;
+                }
+                // As merged now: the list may be gone by the time the transaction runs.
+                const DeviceKeysList list = userDeviceKeys_.value(userId);
+                actions.append([this, list](StoreTransaction &t) -> QCoro::Task<void> {
+                    co_await storeUserDeviceKeys(list, &t);
                 });
             }
             if (answer.failures) {

@@ -97,7 +97,7 @@ public:
     // transaction, pass it: the list writes join it.
     QCoro::Task<void> updateUserDeviceKeys(QStringList additionalUsers,
                                            StoreTransaction *running = nullptr);
-    QCoro::Task<void> storeUserDeviceKeys(const DeviceKeysList &list,
+    QCoro::Task<void> storeUserDeviceKeys(DeviceKeysList list,
                                           StoreTransaction *running = nullptr) override;
     std::shared_ptr<DeviceKeys> deviceByCurve25519Key(const QString &identityKey) const;
     std::shared_ptr<DeviceKeys> deviceOf(const QString &userId, const QString &identityKey) const;

@@ -349,16 +349,16 @@ OlmManager::sessionsFromDatabase(QString identityKey) {
 
 QCoro::Task<QList<std::shared_ptr<OlmSessionRecord>>>
 OlmManager::getOlmSessions(QString identityKey, bool getFromDb) {
-    auto found = sessions_.find(identityKey);
-    if (getFromDb && (found == sessions_.end() || found->isEmpty())) {
+    if (getFromDb && sessions_.value(identityKey).isEmpty()) {
         const std::weak_ptr<int> alive = lifetime_;
         auto loaded = co_await sessionsFromDatabase(identityKey);
         if (alive.expired() || loaded.isEmpty()) {
             co_return loaded;
         }
         sessions_.insert(identityKey, loaded);
-        found = sessions_.find(identityKey);
     }
+    // Looked up only now: the read above may have changed the map.
+    const auto found = sessions_.find(identityKey);
     if (found == sessions_.end()) {
         co_return {};
     }
@@ -589,9 +589,13 @@ OlmManager::encryptToDeviceMessage(QList<std::shared_ptr<DeviceKeys>> devices, Q
         }
     }
     for (const auto &device : devices) {
-        QMap<QString, QJsonObject> &forUser = result[device->userId()];
+        // Every user gets a map, also when none of their devices can be reached.
+        if (!result.contains(device->userId())) {
+            result.insert(device->userId(), {});
+        }
         try {
-            forUser.insert(device->deviceId, co_await encryptToDevice(device, type, payload));
+            const QJsonObject encrypted = co_await encryptToDevice(device, type, payload);
+            result[device->userId()].insert(device->deviceId, encrypted);
         } catch (const NoOlmSessionError &e) {
             Logger::instance().debug(QStringLiteral("[Vodozemac] Error encrypting to-device event"),
                                      e);

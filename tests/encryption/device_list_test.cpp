@@ -1,6 +1,12 @@
+#include "api/json_text.h"
 #include "encryption_fixture.h"
 #include "libolm_peer.h"
+#include "support/gate.h"
 #include "support/test_json.h"
+
+#include <QSemaphore>
+
+#include <atomic>
 
 namespace zv {
 namespace {
@@ -197,6 +203,92 @@ TEST_F(DeviceListTest, TheListsOfOneQueryAreStoredAllOrNothing) {
     const QStringList lists = storedKeys(QStringLiteral("box_device_keys_list"));
     EXPECT_TRUE(lists.contains(bobId));
     EXPECT_TRUE(lists.contains(carolId));
+}
+
+TEST_F(DeviceListTest, AUserWhoLeavesWhileTheirDevicesAreMergedLeavesConsistentLists) {
+    startClient();
+    const QString carolId = QStringLiteral("@carol:localhost");
+    testing::LibolmPeer bob(bobId, QStringLiteral("BOB1"));
+    testing::LibolmPeer carol(carolId, QStringLiteral("CAROL"));
+    homeserver.setDeviceKeys(bobId, bob.deviceId, bob.deviceKeys());
+    homeserver.setDeviceKeys(carolId, carol.deviceId, carol.deviceKeys());
+    SqliteDatabase &sqlite = client->database().database();
+
+    // Holds the store's thread on a read of the seen device ids, once armed.
+    struct StoreHold {
+        std::atomic<bool> armed = false;
+        std::atomic<bool> holding = false;
+        QSemaphore release;
+    };
+    auto storeHold = std::make_shared<StoreHold>();
+    await(sqlite.run([storeHold](SqliteConnection &connection) {
+        connection.setStatementObserver([storeHold](const QString &sql, int) {
+            if (sql.startsWith(QLatin1String("SELECT v FROM box_seen_device_ids")) &&
+                storeHold->armed.exchange(false)) {
+                storeHold->holding = true;
+                storeHold->release.acquire();
+            }
+        });
+    }));
+    // Another transaction of the store, running until its gate opens.
+    testing::Gate gate;
+    std::optional<QCoro::Task<void>> otherTransaction;
+
+    struct Case {
+        const char *name;
+        // Makes the update wait at its point, and says when it waits there.
+        std::function<void()> hold;
+        std::function<bool()> waiting;
+        std::function<void()> release;
+    };
+    const QList<Case> cases = {
+        {"while its new devices are checked against the seen ones",
+         [&] { storeHold->armed = true; }, [&] { return storeHold->holding.load(); },
+         [&] { storeHold->release.release(); }},
+        {"while its lists wait for the store",
+         [&] {
+             otherTransaction = client->database().transaction(
+                 [&gate](StoreTransaction &) -> QCoro::Task<void> { co_await gate.wait(); });
+         },
+         [&] {
+             return encryption().userDeviceKeys().value(bobId).deviceKeys.contains(bob.deviceId);
+         },
+         [&] {
+             gate.open();
+             await(std::move(*otherTransaction));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.hold();
+        QCoro::Task<void> update = encryption().updateUserDeviceKeys(QStringList{bobId, carolId});
+        ASSERT_TRUE(testing::processEventsUntil(c.waiting));
+        // Bob shares no encrypted room any more.
+        forgetBob();
+        c.release();
+        await(std::move(update));
+
+        EXPECT_FALSE(encryption().userDeviceKeys().contains(bobId));
+        ASSERT_TRUE(client->trackedUsersCache);
+        EXPECT_FALSE(client->trackedUsersCache->contains(bobId));
+        const DeviceKeysList carolsList = encryption().userDeviceKeys().value(carolId);
+        EXPECT_FALSE(carolsList.outdated);
+        EXPECT_TRUE(carolsList.deviceKeys.contains(carol.deviceId));
+        // Every stored list is filed under the user it is of; Carol's holds her device.
+        bool carolStored = false;
+        for (const SqlRow &row :
+             await(sqlite.query(QStringLiteral("SELECT k, v FROM box_device_keys_list")))) {
+            const QString userId = row.value(0).toString();
+            const QJsonObject list = decodeJsonObject(row.value(1).toString());
+            EXPECT_FALSE(userId.isEmpty());
+            EXPECT_EQ(list.value(QStringLiteral("user_id")).toString(), userId);
+            if (userId == carolId) {
+                carolStored =
+                    list.value(QStringLiteral("device_keys")).toObject().contains(carol.deviceId);
+            }
+        }
+        EXPECT_TRUE(carolStored);
+    }
 }
 
 TEST_F(DeviceListTest, TheOwnDeviceIsSignedOnlyUpToAVerifiedOwnMasterKey) {
