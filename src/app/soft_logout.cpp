@@ -7,7 +7,7 @@
 namespace zv {
 
 SessionKeptError::SessionKeptError(std::exception_ptr cause)
-    : Exception(QStringLiteral("Session kept after a failed refresh: ") + exceptionText(cause))
+    : Exception(QStringLiteral("Unable to refresh the session for now: ") + exceptionText(cause))
     , cause_(std::move(cause)) {}
 
 QCoro::Task<void> refreshSessionAfterSoftLogout(std::function<QCoro::Task<void>()> refresh) {

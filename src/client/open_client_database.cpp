@@ -222,9 +222,7 @@ constructDatabaseWithRetry(std::function<QCoro::Task<std::unique_ptr<ClientDatab
 } // namespace
 
 DatabaseKeyUnreadableError::DatabaseKeyUnreadableError(QString credentialStoreError)
-    : DatabaseKeyError(
-          QStringLiteral("Unable to read the database key from the credential store: ") +
-          credentialStoreError)
+    : DatabaseKeyError(QStringLiteral("Database key unavailable: ") + credentialStoreError)
     , credentialStoreError_(std::move(credentialStoreError)) {}
 
 DatabaseEncryptionUnavailableError::DatabaseEncryptionUnavailableError(QString credentialStoreError)

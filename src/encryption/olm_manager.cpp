@@ -34,8 +34,8 @@ DecryptError::DecryptError(QString message, QString detail)
     , detail_(std::move(detail)) {}
 
 NoOlmSessionError::NoOlmSessionError(std::shared_ptr<DeviceKeys> device)
-    : Exception(QStringLiteral("The device ") + device->userId() + u':' + device->deviceId +
-                QStringLiteral(" has no olm session"))
+    : Exception(QStringLiteral("No olm session found for ") + device->userId() + u':' +
+                device->deviceId)
     , device_(std::move(device)) {}
 
 OlmManager::OlmManager(Encryption &encryption)
