@@ -310,8 +310,16 @@ QCoro::Task<void> Timeline::requestHistory() {
     }
     const std::shared_ptr<Timeline> self = weak_from_this().lock();
     isRequestingHistory = true;
-    co_await requestEvents(Direction::b, room->membership == Membership::leave);
-    isRequestingHistory = false;
+    std::exception_ptr failure;
+    try {
+        co_await requestEvents(Direction::b, room->membership == Membership::leave);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    endPaging(isRequestingHistory);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 QCoro::Task<void> Timeline::requestFuture() {
@@ -326,9 +334,22 @@ QCoro::Task<void> Timeline::requestFuture() {
     } catch (...) {
         failure = std::current_exception();
     }
-    isRequestingFuture = false;
+    endPaging(isRequestingFuture);
     if (failure) {
         std::rethrow_exception(failure);
+    }
+}
+
+void Timeline::endPaging(bool &requesting) {
+    requesting = false;
+    emit pagingEnded_->completed();
+}
+
+QCoro::Task<void> Timeline::waitForPaging(Direction direction) {
+    const std::shared_ptr<Timeline> self = weak_from_this().lock();
+    const bool &requesting = direction == Direction::b ? isRequestingHistory : isRequestingFuture;
+    while (requesting) {
+        co_await qCoro(pagingEnded_.get(), &detail::CompletionSignal::completed);
     }
 }
 
@@ -395,7 +416,7 @@ QCoro::Task<void> Timeline::requestEvents(Direction direction, bool isLeftRoom) 
         failure = std::current_exception();
     }
     historyBatchArriving = false;
-    isRequestingHistory = false;
+    (direction == Direction::b ? isRequestingHistory : isRequestingFuture) = false;
     notifyUpdate();
     if (failure) {
         std::rethrow_exception(failure);

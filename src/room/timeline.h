@@ -70,6 +70,9 @@ public:
     QCoro::Task<void> requestHistory();
     QCoro::Task<void> requestFuture();
     QCoro::Task<void> requestEvents(Direction direction, bool isLeftRoom = false);
+    // Completes once no paging in the direction runs, at once when none does. The running
+    // request's failure stays its own caller's.
+    QCoro::Task<void> waitForPaging(Direction direction);
     // The number of events the server gave.
     QCoro::Task<int> requestFragmentEvents(Direction direction);
 
@@ -96,10 +99,14 @@ private:
     QCoro::Task<void> loadMissingMembers(QList<Event> events);
     QCoro::Task<void> fetchReferencePages(QString eventId, std::shared_ptr<Timeline> self);
     void notifyUpdate() const;
+    void endPaging(bool &requesting);
 
     // Holds the room while the timeline is open, where the room is shared.
     std::shared_ptr<Room> roomHolder_;
     std::unique_ptr<QObject> context_;
+    // Told each time a history or future request ends.
+    std::unique_ptr<detail::CompletionSignal> pagingEnded_ =
+        std::make_unique<detail::CompletionSignal>();
     Subscription onTimelineEventSubscription_;
     Subscription onHistoryEventSubscription_;
     Subscription onSyncSubscription_;

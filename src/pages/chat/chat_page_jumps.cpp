@@ -333,7 +333,15 @@ QCoro::Task<void> ChatPageController::jumpToNextUnreadMention() {
     try {
         // Back to the read marker, so that every mention after it is loaded.
         while (sameTimeline() && !markerLoaded()) {
-            if (!self->model_.canRequestHistory() || current->isRequestingHistory ||
+            if (current->isRequestingHistory) {
+                // A paging of the page's own runs: the walk goes on from where it ends.
+                co_await current->waitForPaging(Direction::b);
+                if (sameTimeline()) {
+                    refresh();
+                }
+                continue;
+            }
+            if (!self->model_.canRequestHistory() ||
                 self->mentionPagingRequests_ >= mentionPagingLimit) {
                 break;
             }
@@ -349,8 +357,14 @@ QCoro::Task<void> ChatPageController::jumpToNextUnreadMention() {
         }
         // Then towards the live end until a mention is loaded.
         while (sameTimeline() && !mentionLoaded()) {
-            if (current->allowNewEvents || current->isRequestingFuture ||
-                self->mentionPagingRequests_ >= mentionPagingLimit) {
+            if (current->isRequestingFuture) {
+                co_await current->waitForPaging(Direction::f);
+                if (sameTimeline()) {
+                    refresh();
+                }
+                continue;
+            }
+            if (current->allowNewEvents || self->mentionPagingRequests_ >= mentionPagingLimit) {
                 break;
             }
             ++self->mentionPagingRequests_;

@@ -42,11 +42,86 @@ protected:
         return row >= 0 && page->model().get(row).value(QStringLiteral("highlighted")).toBool();
     }
 
+    // A room with five recent messages whose history never ends and never mentions anyone:
+    // each request for older events gets three more of Bob's messages. With holdFirstPage the
+    // first request waits for releaseFirstPage(), which answers it with `firstPage` when set.
+    void joinRoomWithEndlessHistory(const QString &roomId, const QString &readMarker) {
+        RoomSyncBuilder &room = sync.joined(roomId);
+        room.member(alice, QStringLiteral("join"), QStringLiteral("Alice"))
+            .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+            .limited(QStringLiteral("t0"));
+        for (int i = 0; i < 5; ++i) {
+            room.message(bob, QStringLiteral("recent %1").arg(i));
+        }
+        room.roomAccountData(QStringLiteral("m.fully_read"),
+                             QJsonObject{{QStringLiteral("event_id"), readMarker}})
+            .unreadCounts(40, 1);
+        sync.applyTo(*client);
+        homeserver.routeAuthedDeferred(
+            "GET", QStringLiteral("/_matrix/client/v3/rooms/{roomId}/messages"),
+            [this](const RecordedRequest &, const FakeSession &, Responder responder) {
+                if (holdFirstPage && !heldPage) {
+                    heldPage = responder;
+                    return;
+                }
+                responder.respond(nextHistoryPage(oldMessages()));
+            });
+    }
+
+    void releaseFirstPage() {
+        ASSERT_TRUE(heldPage);
+        heldPage->respond(nextHistoryPage(firstPage.isEmpty() ? oldMessages() : firstPage));
+    }
+
+    // Three messages of Bob's older than the ones served before.
+    QJsonArray oldMessages() const {
+        QJsonArray chunk;
+        for (int i = 0; i < 3; ++i) {
+            const int n = servedPages * 3 + i;
+            chunk.append(message(QStringLiteral("$old%1:localhost").arg(n), at(1) - n * 60'000,
+                                 QStringLiteral("old %1").arg(n)));
+        }
+        return chunk;
+    }
+
+    static QJsonObject message(const QString &eventId, qint64 originServerTs, const QString &body,
+                               const QStringList &mentioned = {}) {
+        QJsonObject content{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
+                            {QStringLiteral("body"), body}};
+        if (!mentioned.isEmpty()) {
+            content.insert(
+                QStringLiteral("m.mentions"),
+                QJsonObject{{QStringLiteral("user_ids"), QJsonArray::fromStringList(mentioned)}});
+        }
+        return QJsonObject{{QStringLiteral("type"), QStringLiteral("m.room.message")},
+                           {QStringLiteral("event_id"), eventId},
+                           {QStringLiteral("sender"), bob},
+                           {QStringLiteral("origin_server_ts"), originServerTs},
+                           {QStringLiteral("content"), content}};
+    }
+
+    int historyRequestCount() const {
+        return int(requests(QStringLiteral("/messages"), "GET").size());
+    }
+
     QList<int> scrolls;
     QList<int> startScrolls;
     QStringList errors;
     // The day picker's first, initial and last days, each time it was asked for.
     QList<QList<qint64>> dialogs;
+    int servedPages = 0;
+    bool holdFirstPage = false;
+    QJsonArray firstPage;
+    std::optional<Responder> heldPage;
+
+private:
+    ScriptedResponse nextHistoryPage(const QJsonArray &chunk) {
+        ++servedPages;
+        return ScriptedResponse::json(
+            QJsonObject{{QStringLiteral("chunk"), chunk},
+                        {QStringLiteral("start"), QStringLiteral("t%1").arg(servedPages - 1)},
+                        {QStringLiteral("end"), QStringLiteral("t%1").arg(servedPages)}});
+    }
 };
 
 // A room that lives on the homeserver: eight messages a day from five days ago to today,
@@ -320,40 +395,7 @@ TEST_F(ChatPageJumpsTest, TheNextMentionIsFoundInTheStoreBehindTheLoadedEvents) 
 
 TEST_F(ChatPageJumpsTest, TenPagesWithoutAMentionFindNothing) {
     const QString roomId = QStringLiteral("!endless:localhost");
-    RoomSyncBuilder &room = sync.joined(roomId);
-    room.member(alice, QStringLiteral("join"), QStringLiteral("Alice"))
-        .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
-        .limited(QStringLiteral("t0"));
-    for (int i = 0; i < 5; ++i) {
-        room.message(bob, QStringLiteral("recent %1").arg(i));
-    }
-    room.roomAccountData(QStringLiteral("m.fully_read"),
-                         QJsonObject{{QStringLiteral("event_id"), QStringLiteral("$long:gone")}})
-        .unreadCounts(40, 1);
-    sync.applyTo(*client);
-    // History that never ends and never mentions anyone.
-    const auto served = std::make_shared<int>(0);
-    homeserver.routeAuthed(
-        "GET", QStringLiteral("/_matrix/client/v3/rooms/{roomId}/messages"),
-        [served, this](const RecordedRequest &, const FakeSession &) {
-            QJsonArray chunk;
-            for (int i = 0; i < 3; ++i) {
-                const int n = *served * 3 + i;
-                chunk.append(QJsonObject{
-                    {QStringLiteral("type"), QStringLiteral("m.room.message")},
-                    {QStringLiteral("event_id"), QStringLiteral("$old%1:localhost").arg(n)},
-                    {QStringLiteral("sender"), bob},
-                    {QStringLiteral("origin_server_ts"), at(1) - n * 60'000},
-                    {QStringLiteral("content"),
-                     QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
-                                 {QStringLiteral("body"), QStringLiteral("old %1").arg(n)}}}});
-            }
-            ++*served;
-            return ScriptedResponse::json(
-                QJsonObject{{QStringLiteral("chunk"), chunk},
-                            {QStringLiteral("start"), QStringLiteral("t%1").arg(*served - 1)},
-                            {QStringLiteral("end"), QStringLiteral("t%1").arg(*served)}});
-        });
+    joinRoomWithEndlessHistory(roomId, QStringLiteral("$long:gone"));
     openPage(roomId);
     recordScrolls();
     EXPECT_EQ(page->mentionCount(), 1) << "the server counts one";
@@ -361,10 +403,60 @@ TEST_F(ChatPageJumpsTest, TenPagesWithoutAMentionFindNothing) {
     page->jumpToNextMention();
     ASSERT_TRUE(settle([&] { return !errors.isEmpty(); }));
     EXPECT_EQ(errors, QStringList{QStringLiteral("Nothing found")});
-    EXPECT_EQ(*served, 10);
+    EXPECT_EQ(servedPages, 10);
     EXPECT_EQ(page->mentionPagingRequests(), 10);
     EXPECT_EQ(page->mentionCount(), 0) << "the server's count is no longer used";
     EXPECT_TRUE(scrolls.isEmpty());
+}
+
+TEST_F(ChatPageJumpsTest, AWalkStartedDuringAPagingOfThePageWaitsForItAndMakesItsTenPages) {
+    const QString roomId = QStringLiteral("!endless:localhost");
+    holdFirstPage = true;
+    joinRoomWithEndlessHistory(roomId, QStringLiteral("$long:gone"));
+    openPage(roomId);
+    recordScrolls();
+    int requestsAtTheError = -1;
+    QObject::connect(page.get(), &ChatPageController::errorReported, page.get(),
+                     [&] { requestsAtTheError = historyRequestCount(); });
+    // The view scrolled to the top: the page's own paging waits on the server.
+    page->requestHistory();
+    ASSERT_TRUE(settle([&] { return heldPage.has_value(); }));
+
+    page->jumpToNextMention();
+    settleBriefly();
+    EXPECT_TRUE(errors.isEmpty()) << "the walk waits for the running paging";
+    EXPECT_EQ(historyRequestCount(), 1);
+
+    releaseFirstPage();
+    ASSERT_TRUE(settle([&] { return !errors.isEmpty(); }));
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Nothing found")});
+    EXPECT_EQ(requestsAtTheError, 11) << "the page's paging and the walk's ten";
+    EXPECT_EQ(page->mentionPagingRequests(), 10);
+    EXPECT_TRUE(scrolls.isEmpty());
+}
+
+TEST_F(ChatPageJumpsTest, AMentionThatTheRunningPagingBringsIsJumpedTo) {
+    const QString roomId = QStringLiteral("!endless:localhost");
+    const QString marker = QStringLiteral("$marker:localhost");
+    const QString mention = QStringLiteral("$mention:localhost");
+    holdFirstPage = true;
+    // Newest first, as an answer for older events gives them.
+    firstPage = QJsonArray{message(mention, at(1), QStringLiteral("Alice, look"), {alice}),
+                           message(marker, at(1) - 60'000, QStringLiteral("read up to here"))};
+    joinRoomWithEndlessHistory(roomId, marker);
+    openPage(roomId);
+    recordScrolls();
+    page->requestHistory();
+    ASSERT_TRUE(settle([&] { return heldPage.has_value(); }));
+
+    page->jumpToNextMention();
+    settleBriefly();
+    releaseFirstPage();
+    ASSERT_TRUE(settle([&] { return highlighted(mention); }));
+    EXPECT_EQ(scrolls.last(), page->model().rowOfEvent(mention));
+    EXPECT_EQ(historyRequestCount(), 1) << "only the page's own paging";
+    EXPECT_EQ(page->mentionPagingRequests(), 0);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ChatPageJumpsTest, AttachingAsksForTheUploadLimitAhead) {
