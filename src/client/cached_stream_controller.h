@@ -57,6 +57,8 @@ public:
     CachedStreamController &operator=(const CachedStreamController &) = delete;
 
     const std::optional<T> &latest() const { return state_->latest; }
+    // Listeners keep their subscriptions; only the remembered value goes.
+    void forgetLatest() { state_->latest.reset(); }
 
     void add(const T &value) {
         state_->latest = value;

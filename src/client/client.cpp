@@ -269,6 +269,7 @@ QCoro::Task<void> Client::retryInit() {
 }
 
 void Client::forgetSession() {
+    trackedUsersCache.reset();
     prevBatch_.reset();
     deviceName_.reset();
     deviceId_.reset();
@@ -278,6 +279,36 @@ void Client::forgetSession() {
     bearerToken.reset();
     accessTokenExpiresAt_.reset();
     disposeEncryption();
+}
+
+void Client::forgetAccount() {
+    rooms = {};
+    undecryptedEvents.clear();
+    accountData_.clear();
+    updatePushRuleEvaluator();
+    presences_.clear();
+    onToDeviceEvent.forgetLatest();
+    onSync.forgetLatest();
+    onPresence.forgetLatest();
+    onPresenceChanged.forgetLatest();
+    onAccountData.forgetLatest();
+    onRoomStateEvent.forgetLatest();
+    onTimelineEvent.forgetLatest();
+    onHistoryEvent.forgetLatest();
+    onNotification.forgetLatest();
+    onCallEvents.forgetLatest();
+    onEventUpdate.forgetLatest();
+    onUserProfileUpdate.forgetLatest();
+    onSendCancelled.forgetLatest();
+}
+
+QCoro::Task<void> Client::waitForStartupLoads() {
+    if (auto loads = startupLoads_; loads && !loads->done()) {
+        try {
+            co_await loads->wait();
+        } catch (...) {
+        }
+    }
 }
 
 QCoro::Task<void> Client::writeSession(bool insert) {
@@ -329,11 +360,14 @@ QCoro::Task<void> Client::loadAccountData() {
 }
 
 QCoro::Task<void> Client::clearSession(SessionClearReason reason) {
-    // The log is kept: it holds why the session ended, which an error report needs.
     Logger::instance().info(QStringLiteral("Clearing the session because of ") + toText(reason));
+    // What the next account reports must not carry this one's user and room ids.
+    Logger::instance().entries.clear();
     bool cleared = false;
     try {
         co_await abortSync();
+        // A load still under way would bring the old rooms back after they are gone.
+        co_await waitForStartupLoads();
         co_await database_->clear();
         backgroundSync_ = true;
         cleared = true;
@@ -347,6 +381,7 @@ QCoro::Task<void> Client::clearSession(SessionClearReason reason) {
     }
     forgetSession();
     storedRecord_ = false;
+    forgetAccount();
     onSessionClear.add(reason);
     onLoginState.add(LoginState::loggedOut);
 }
@@ -356,12 +391,7 @@ QCoro::Task<void> Client::dispose(bool closeDatabase) {
     initRetry_.reset();
     co_await abortSync();
     // Nothing of this client may still run on its store once it is disposed.
-    if (auto loads = startupLoads_; loads && !loads->done()) {
-        try {
-            co_await loads->wait();
-        } catch (...) {
-        }
-    }
+    co_await waitForStartupLoads();
     if (encryption_) {
         co_await encryption_->waitForPendingWrites();
     }

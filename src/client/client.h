@@ -307,6 +307,10 @@ private:
     QCoro::Task<void> writeCachedResponse(const QString &name, QJsonObject content);
     // Forgets the session in memory; the store is left alone.
     void forgetSession();
+    // Forgets what memory holds of the account: its rooms, account data and the last
+    // values of its streams.
+    void forgetAccount();
+    QCoro::Task<void> waitForStartupLoads();
     void scheduleInitRetry();
     QCoro::Task<void> retryInit();
     QCoro::Task<void> writeSession(bool insert);

@@ -6,6 +6,7 @@
 #include "client/jwt_sign_in.h"
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
+#include "room/room.h"
 #include "support/coro.h"
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
@@ -447,8 +448,9 @@ TEST_F(ClientSessionTest, InitFailuresKeepTheStoreUnlessTheServerSaysTheSessionI
         EXPECT_THROW(await(client->init()), ClientInitException);
         EXPECT_TRUE(processEventsUntil([&] { return errorReported; }));
         EXPECT_FALSE(client->isLogged());
-        // The cause stays in the log for the error report.
-        EXPECT_TRUE(logged(QStringLiteral("Client initialization failed")));
+        // The cause stays in the log for the error report, unless the session and with it
+        // the account's log are gone.
+        EXPECT_EQ(logged(QStringLiteral("Client initialization failed")), c.storeKept);
         if (c.failure == Failure::storeUnreadable) {
             await(client->database().database().execute(
                 QStringLiteral("ALTER TABLE box_client_away RENAME TO box_client")));
@@ -685,6 +687,79 @@ TEST_F(ClientSessionTest, LogoutKeepsEverythingWhileRoomKeysCouldNotBeBackedUp) 
         }
         dropClientAndStore();
     }
+}
+
+TEST_F(ClientSessionTest, AClearedSessionLeavesNothingOfTheAccountForTheNextOne) {
+    const QString bob = QStringLiteral("@bob:localhost");
+    const QString carol = QStringLiteral("@carol:localhost");
+    homeserver.addUser(bob, QStringLiteral("pw"));
+    homeserver.addUser(carol, QStringLiteral("pw"));
+    const QString oldRoom = homeserver.createRoom(alice, {bob}, QStringLiteral("Old room"));
+    homeserver.appendEvent(
+        oldRoom, bob, QStringLiteral("m.room.encrypted"),
+        QJsonObject{{QStringLiteral("algorithm"), QStringLiteral("m.megolm.v1.aes-sha2")},
+                    {QStringLiteral("ciphertext"), QStringLiteral("AwgAEnAC")},
+                    {QStringLiteral("session_id"), QStringLiteral("unknown-session")}});
+    homeserver.setAccountData(alice, QStringLiteral("m.direct"),
+                              QJsonObject{{bob, QJsonArray{oldRoom}}});
+    homeserver.setAccountData(
+        alice, QStringLiteral("m.ignored_user_list"),
+        QJsonObject{{QStringLiteral("ignored_users"), QJsonObject{{bob, QJsonObject()}}}});
+    ClientOptions options;
+    // Ready, and never able to decrypt: Bob's message waits among the undecrypted events.
+    options.createEncryption = [](Client &) {
+        return std::make_unique<testing::PassiveClientEncryption>();
+    };
+    makeClient(openDatabase(), options);
+    const auto signIn = [&](const QString &userId, const QString &deviceId) {
+        const auto session = homeserver.createSession(userId, deviceId);
+        ClientInitParameters parameters;
+        parameters.token = session.accessToken;
+        parameters.homeserver = homeserver.baseUrl();
+        parameters.userId = userId;
+        parameters.deviceId = deviceId;
+        parameters.waitUntilLoaded = false;
+        parameters.waitForFirstSync = false;
+        await(client->init(parameters));
+    };
+    signIn(alice, QStringLiteral("DEV"));
+    // The first round has ended once the next one waits as a long poll.
+    ASSERT_TRUE(processEventsUntil([&] { return homeserver.heldSyncCount(alice) == 1; }));
+    ASSERT_FALSE(client->undecryptedEvents.isEmpty());
+    ASSERT_TRUE(client->getRoomById(oldRoom));
+    ASSERT_FALSE(client->directChats().isEmpty());
+    ASSERT_EQ(client->ignoredUsers(), QStringList{bob});
+    // As the encryption manager keeps them for the device-list updates.
+    client->trackedUsersCache = QSet<QString>{alice, bob};
+
+    await(client->logout());
+    EXPECT_TRUE(client->rooms.isEmpty());
+    EXPECT_FALSE(client->getRoomById(oldRoom));
+    EXPECT_TRUE(client->undecryptedEvents.isEmpty());
+    EXPECT_FALSE(client->trackedUsersCache.has_value());
+    EXPECT_TRUE(client->directChats().isEmpty());
+    EXPECT_TRUE(client->ignoredUsers().isEmpty());
+    EXPECT_TRUE(client->accountData().isEmpty());
+    EXPECT_FALSE(client->onSync.latest().has_value());
+    EXPECT_FALSE(client->onAccountData.latest().has_value());
+    EXPECT_FALSE(client->onRoomStateEvent.latest().has_value());
+    EXPECT_FALSE(client->onTimelineEvent.latest().has_value());
+    EXPECT_FALSE(logged(QStringLiteral("Successfully connected as alice with ") +
+                        homeserver.baseUrl().toString()))
+        << "the account's log goes with it";
+
+    // Another account on the same client sees only its own rooms, from the start on.
+    const QString newRoom = homeserver.createRoom(carol, {}, QStringLiteral("New room"));
+    signIn(carol, QStringLiteral("CAROLDEV"));
+    EXPECT_FALSE(client->getRoomById(oldRoom));
+    // The first round waits out the pause the last round of the old session began.
+    clock->advance(Client::syncThrottle);
+    ASSERT_TRUE(processEventsUntil([&] { return client->getRoomById(newRoom) != nullptr; }));
+    ASSERT_EQ(client->rooms.size(), 1);
+    EXPECT_EQ(client->rooms.first()->id, newRoom);
+    EXPECT_TRUE(client->directChats().isEmpty());
+    EXPECT_TRUE(client->ignoredUsers().isEmpty());
+    dropClientAndStore();
 }
 
 } // namespace
