@@ -2,6 +2,7 @@
 
 #include "api/clock.h"
 #include "api/exception.h"
+#include "api/http_client.h"
 #include "api/logger.h"
 
 #include <QObject>
@@ -91,6 +92,19 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, Clock &clock, std::chrono::milli
     }
     if constexpr (!std::is_void_v<T>) {
         co_return std::move(*state->value);
+    }
+}
+
+// The same for a request sent with the trigger: running out of time also aborts the
+// request, so that it gives up its connection instead of holding it until it ends.
+template <typename T>
+QCoro::Task<T> withTimeout(QCoro::Task<T> request, Clock &clock, std::chrono::milliseconds duration,
+                           QString message, AbortTrigger abort) {
+    try {
+        co_return co_await withTimeout(std::move(request), clock, duration, std::move(message));
+    } catch (const TimeoutException &) {
+        abort.abort();
+        throw;
     }
 }
 

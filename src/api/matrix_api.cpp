@@ -129,7 +129,8 @@ QCoro::Task<QJsonObject> MatrixApi::request(RequestType type, QString action, Re
 
 QCoro::Task<SyncUpdate> MatrixApi::sync(std::optional<QString> filter, std::optional<QString> since,
                                         std::optional<PresenceType> setPresence,
-                                        std::optional<std::chrono::milliseconds> timeout) {
+                                        std::optional<std::chrono::milliseconds> timeout,
+                                        std::optional<AbortTrigger> abort) {
     QueryParameters query;
     query.add(QStringLiteral("filter"), filter).add(QStringLiteral("since"), since);
     if (setPresence) {
@@ -138,7 +139,7 @@ QCoro::Task<SyncUpdate> MatrixApi::sync(std::optional<QString> filter, std::opti
     if (timeout) {
         query.add(QStringLiteral("timeout"), qint64(timeout->count()));
     }
-    return call(syncEndpoint, {}, std::move(query));
+    return call(syncEndpoint, {}, std::move(query), std::nullopt, std::move(abort));
 }
 
 QCoro::Task<QString> MatrixApi::defineFilter(QString userId, SyncFilter filter) {
@@ -216,8 +217,9 @@ QCoro::Task<QJsonObject> MatrixApi::setProfileField(QString userId, QString key,
     return call(setProfileFieldEndpoint, {userId, key}, {}, std::move(body));
 }
 
-QCoro::Task<OpenIdCredentials> MatrixApi::requestOpenIdToken(QString userId, QJsonObject body) {
-    return call(requestOpenIdTokenEndpoint, {userId}, {}, std::move(body));
+QCoro::Task<OpenIdCredentials> MatrixApi::requestOpenIdToken(QString userId, QJsonObject body,
+                                                             std::optional<AbortTrigger> abort) {
+    return call(requestOpenIdTokenEndpoint, {userId}, {}, std::move(body), std::move(abort));
 }
 
 QCoro::Task<void> MatrixApi::setAccountData(QString userId, QString type, QJsonObject content) {

@@ -85,7 +85,8 @@ public:
     QCoro::Task<SyncUpdate> sync(std::optional<QString> filter = std::nullopt,
                                  std::optional<QString> since = std::nullopt,
                                  std::optional<PresenceType> setPresence = std::nullopt,
-                                 std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+                                 std::optional<std::chrono::milliseconds> timeout = std::nullopt,
+                                 std::optional<AbortTrigger> abort = std::nullopt);
     // The id of the uploaded filter.
     QCoro::Task<QString> defineFilter(QString userId, SyncFilter filter);
     QCoro::Task<WhoamiResponse> getTokenOwner();
@@ -111,9 +112,12 @@ public:
     // Profile, OpenID, account data and push rules.
     QCoro::Task<QJsonObject> getProfileField(QString userId);
     // The whole profile object (matrix_api_profile.cpp).
-    QCoro::Task<QJsonObject> getUserProfile(QString userId);
+    QCoro::Task<QJsonObject> getUserProfile(QString userId,
+                                            std::optional<AbortTrigger> abort = std::nullopt);
     QCoro::Task<QJsonObject> setProfileField(QString userId, QString key, QJsonObject body);
-    QCoro::Task<OpenIdCredentials> requestOpenIdToken(QString userId, QJsonObject body = {});
+    QCoro::Task<OpenIdCredentials>
+    requestOpenIdToken(QString userId, QJsonObject body = {},
+                       std::optional<AbortTrigger> abort = std::nullopt);
     QCoro::Task<void> setAccountData(QString userId, QString type, QJsonObject content);
     QCoro::Task<QJsonObject> getAccountData(QString userId, QString type);
     QCoro::Task<void> setRoomAccountData(QString userId, QString roomId, QString type,
@@ -152,9 +156,10 @@ public:
                                              QJsonObject content);
     QCoro::Task<std::optional<QList<MatrixEvent>>> getMembersByRoom(QString roomId);
     // `filter` is the JSON text of a filter.
-    QCoro::Task<GetRoomEventsResponse> getRoomEvents(QString roomId, Direction dir, qint64 limit,
-                                                     QString filter,
-                                                     std::optional<QString> from = std::nullopt);
+    QCoro::Task<GetRoomEventsResponse>
+    getRoomEvents(QString roomId, Direction dir, qint64 limit, QString filter,
+                  std::optional<QString> from = std::nullopt,
+                  std::optional<AbortTrigger> abort = std::nullopt);
     QCoro::Task<EventContextResponse> getEventContext(QString roomId, QString eventId);
     QCoro::Task<GetRelatingEventsResponse>
     getRelatingEvents(QString roomId, QString eventId, QString relType,
@@ -167,7 +172,8 @@ public:
     QCoro::Task<void> setTyping(QString userId, QString roomId, bool typing,
                                 std::optional<qint64> timeout = std::nullopt);
     QCoro::Task<void> setReadMarker(QString roomId, QString mFullyRead, QString mReadPrivate,
-                                    std::optional<QString> mRead = std::nullopt);
+                                    std::optional<QString> mRead = std::nullopt,
+                                    std::optional<AbortTrigger> abort = std::nullopt);
 
     // Content whose JSON is longer than this many bytes is refused before sending.
     static constexpr qsizetype maxEventContentSize = 60000;

@@ -78,11 +78,13 @@ public:
 protected:
     // Runs one endpoint: builds and sends the request, accepts only status 200 (anything
     // else goes through throwMatrixErrorResponse) and reads the result from the answer,
-    // which must be strict UTF-8 JSON even when the endpoint returns nothing.
+    // which must be strict UTF-8 JSON even when the endpoint returns nothing. An abort
+    // trigger lets the caller give the request up.
     template <typename Result>
     QCoro::Task<Result> call(Endpoint<Result> endpoint, QStringList pathParameters = {},
                              QueryParameters query = {},
-                             std::optional<QJsonObject> body = std::nullopt);
+                             std::optional<QJsonObject> body = std::nullopt,
+                             std::optional<AbortTrigger> abort = std::nullopt);
 
     // The request of an endpoint; fails before anything is sent when the homeserver, or a
     // required token, is missing.
@@ -96,10 +98,12 @@ protected:
 
 template <typename Result>
 QCoro::Task<Result> MatrixApiBase::call(Endpoint<Result> endpoint, QStringList pathParameters,
-                                        QueryParameters query, std::optional<QJsonObject> body) {
+                                        QueryParameters query, std::optional<QJsonObject> body,
+                                        std::optional<AbortTrigger> abort) {
     HttpRequest request =
         buildEndpointRequest(endpoint.method, expandPath(endpoint.path, pathParameters),
                              endpoint.authorization, query, body);
+    request.abortTrigger = std::move(abort);
     const QJsonValue json = co_await sendEndpointRequest(std::move(request));
     if constexpr (std::is_void_v<Result>) {
         co_return;

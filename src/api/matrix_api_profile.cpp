@@ -10,8 +10,9 @@ constexpr Endpoint<QJsonObject> getUserProfileEndpoint{RequestType::GET,
 
 } // namespace
 
-QCoro::Task<QJsonObject> MatrixApi::getUserProfile(QString userId) {
-    return call(getUserProfileEndpoint, {userId});
+QCoro::Task<QJsonObject> MatrixApi::getUserProfile(QString userId,
+                                                   std::optional<AbortTrigger> abort) {
+    return call(getUserProfileEndpoint, {userId}, {}, std::nullopt, std::move(abort));
 }
 
 } // namespace zv

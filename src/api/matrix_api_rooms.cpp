@@ -87,9 +87,8 @@ QCoro::Task<QJsonObject> MatrixApi::getRoomStateWithKey(QString roomId, QString 
 }
 
 QCoro::Task<QString> MatrixApi::setRoomStateWithKey(QString roomId, QString eventType,
-                                                   QString stateKey, QJsonObject content) {
-    return call(setRoomStateWithKeyEndpoint, {roomId, eventType, stateKey}, {},
-                std::move(content));
+                                                    QString stateKey, QJsonObject content) {
+    return call(setRoomStateWithKeyEndpoint, {roomId, eventType, stateKey}, {}, std::move(content));
 }
 
 QCoro::Task<std::optional<QList<MatrixEvent>>> MatrixApi::getMembersByRoom(QString roomId) {
@@ -98,13 +97,14 @@ QCoro::Task<std::optional<QList<MatrixEvent>>> MatrixApi::getMembersByRoom(QStri
 
 QCoro::Task<GetRoomEventsResponse> MatrixApi::getRoomEvents(QString roomId, Direction dir,
                                                             qint64 limit, QString filter,
-                                                            std::optional<QString> from) {
+                                                            std::optional<QString> from,
+                                                            std::optional<AbortTrigger> abort) {
     QueryParameters query;
     query.add(QStringLiteral("from"), from)
         .add(QStringLiteral("dir"), directionName(dir))
         .add(QStringLiteral("limit"), limit)
         .add(QStringLiteral("filter"), filter);
-    return call(getRoomEventsEndpoint, {roomId}, std::move(query));
+    return call(getRoomEventsEndpoint, {roomId}, std::move(query), std::nullopt, std::move(abort));
 }
 
 QCoro::Task<EventContextResponse> MatrixApi::getEventContext(QString roomId, QString eventId) {
@@ -133,11 +133,12 @@ QCoro::Task<TimestampToEventResult> MatrixApi::timestampToEvent(QString roomId, 
 }
 
 QCoro::Task<void> MatrixApi::setReadMarker(QString roomId, QString mFullyRead, QString mReadPrivate,
-                                           std::optional<QString> mRead) {
+                                           std::optional<QString> mRead,
+                                           std::optional<AbortTrigger> abort) {
     QJsonObject body{{QStringLiteral("m.fully_read"), mFullyRead}};
     insertIfSet(body, QStringLiteral("m.read"), mRead);
     body.insert(QStringLiteral("m.read.private"), mReadPrivate);
-    return call(setReadMarkerEndpoint, {roomId}, {}, std::move(body));
+    return call(setReadMarkerEndpoint, {roomId}, {}, std::move(body), std::move(abort));
 }
 
 QCoro::Task<QString> MatrixApi::sendMessage(QString roomId, QString eventType, QString txnId,

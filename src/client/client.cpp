@@ -63,8 +63,9 @@ Client::Client(QString name, std::unique_ptr<ClientDatabase> database, ClientOpt
     if (!options_.httpClient) {
         throw Exception(QStringLiteral("A client needs an HTTP client"));
     }
-    httpClient = std::make_shared<FixedTimeoutHttpClient>(
+    requests_ = std::make_shared<FixedTimeoutHttpClient>(
         options_.httpClient, options_.defaultRequestTimeout, options_.clock);
+    httpClient = requests_;
     if (options_.logLevel) {
         Logger::instance().level = *options_.logLevel;
     }
@@ -390,6 +391,8 @@ QCoro::Task<void> Client::dispose(bool closeDatabase) {
     stopped_ = true;
     initRetry_.reset();
     co_await abortSync();
+    // Whatever this client still waits for from the server, nobody will read.
+    requests_->abortRunning();
     // Nothing of this client may still run on its store once it is disposed.
     co_await waitForStartupLoads();
     if (encryption_) {

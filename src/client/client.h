@@ -38,6 +38,7 @@
 namespace zv {
 
 class Client;
+class FixedTimeoutHttpClient;
 class Room;
 
 // Order of two rooms in the room list: negative when a comes first, positive when b does.
@@ -295,7 +296,7 @@ private:
     QCoro::Task<void> syncOnce(std::optional<std::chrono::milliseconds> timeout);
     QCoro::Task<std::optional<SyncUpdate>>
     requestSync(std::optional<std::chrono::milliseconds> timeout,
-                std::shared_ptr<std::exception_ptr> failure);
+                std::shared_ptr<std::exception_ptr> failure, AbortTrigger abort);
     QCoro::Task<void> runSyncTransaction(SyncUpdate update);
     QCoro::Task<void> storePrevBatch(QString token, StoreTransaction *transaction);
     QCoro::Task<void> deleteOldFiles();
@@ -326,6 +327,8 @@ private:
     QString name_;
     std::unique_ptr<ClientDatabase> database_;
     ClientOptions options_;
+    // The httpClient every request goes through, which the client empties when it goes.
+    std::shared_ptr<FixedTimeoutHttpClient> requests_;
     SyncFilter syncFilter_;
 
     bool toDeviceQueueMayHaveEntries_ = true;
@@ -351,6 +354,8 @@ private:
     bool aborting_ = false;
     qint64 currentRequestId_ = -1;
     qint64 nextRequestId_ = 0;
+    // Gives up the sync request of the last round; aborting one that has ended does nothing.
+    std::optional<AbortTrigger> syncRequestAbort_;
     std::shared_ptr<SharedOperation> runningRound_;
     std::shared_ptr<SharedOperation> syncTransaction_;
     std::shared_ptr<SharedOperation> softLogout_;

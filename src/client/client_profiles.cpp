@@ -52,9 +52,10 @@ QCoro::Task<StoredProfile> Client::fetchProfile(QString userId,
 
 QCoro::Task<StoredProfile> Client::requestProfile(QString userId) {
     const QPointer<Client> self(this);
+    const AbortTrigger abort;
     const QJsonObject answer =
-        co_await withTimeout(getUserProfile(userId), clock(), profileRequestTimeout,
-                             QStringLiteral("The profile request timed out"));
+        co_await withTimeout(getUserProfile(userId, abort), clock(), profileRequestTimeout,
+                             QStringLiteral("The profile request timed out"), abort);
     StoredProfile profile;
     static_cast<ProfileInformation &>(profile) = ProfileInformation::fromJson(answer);
     if (!self) {

@@ -84,9 +84,9 @@ QCoro::Task<void> Client::ensureSyncFilter() {
 
 QCoro::Task<std::optional<SyncUpdate>>
 Client::requestSync(std::optional<std::chrono::milliseconds> timeout,
-                    std::shared_ptr<std::exception_ptr> failure) {
+                    std::shared_ptr<std::exception_ptr> failure, AbortTrigger abort) {
     try {
-        co_return co_await sync(syncFilterId_, prevBatch_, presence_, timeout);
+        co_return co_await sync(syncFilterId_, prevBatch_, presence_, timeout, std::move(abort));
     } catch (const MatrixException &) {
         *failure = std::current_exception();
     } catch (const std::exception &e) {
@@ -141,7 +141,11 @@ QCoro::Task<void> Client::syncOnce(std::optional<std::chrono::milliseconds> time
         }
 
         auto requestFailure = std::make_shared<std::exception_ptr>();
-        auto answerTask = requestSync(timeout, requestFailure);
+        // A request given up on is aborted: a long poll left running would hold one of the
+        // few connections to the homeserver that every other request needs too.
+        const AbortTrigger abort;
+        syncRequestAbort_ = abort;
+        auto answerTask = requestSync(timeout, requestFailure, abort);
         const qint64 requestId = ++nextRequestId_;
         currentRequestId_ = requestId;
         onSyncStatus.add(SyncStatusUpdate{SyncStatus::waitingForResponse, {}, {}});
@@ -149,7 +153,7 @@ QCoro::Task<void> Client::syncOnce(std::optional<std::chrono::milliseconds> time
         if (timeout) {
             answer =
                 co_await withTimeout(std::move(answerTask), clock(), *timeout + syncAnswerGrace,
-                                     QStringLiteral("The sync answer timed out"));
+                                     QStringLiteral("The sync answer timed out"), abort);
         } else {
             answer = co_await std::move(answerTask);
         }
@@ -157,16 +161,17 @@ QCoro::Task<void> Client::syncOnce(std::optional<std::chrono::milliseconds> time
             co_return;
         }
         onSyncStatus.add(SyncStatusUpdate{SyncStatus::processing, {}, {}});
+        // An abort replaced this request: what came of it, answer or failure, is dropped.
+        if (currentRequestId_ != requestId) {
+            Logger::instance().warning(
+                QStringLiteral("Current sync request ID has changed. Dropping this sync loop!"));
+            co_return;
+        }
         if (!answer) {
             if (*requestFailure) {
                 std::rethrow_exception(*requestFailure);
             }
             throw Exception(QStringLiteral("Unknown sync error"));
-        }
-        if (currentRequestId_ != requestId) {
-            Logger::instance().warning(
-                QStringLiteral("Current sync request ID has changed. Dropping this sync loop!"));
-            co_return;
         }
         if (startupLoads_) {
             co_await startupLoads_->wait();
@@ -267,6 +272,9 @@ QCoro::Task<void> Client::abortSync() {
     aborting_ = true;
     backgroundSync_ = false;
     currentRequestId_ = -1;
+    if (std::optional<AbortTrigger> request = std::exchange(syncRequestAbort_, std::nullopt)) {
+        request->abort();
+    }
     if (auto transaction = syncTransaction_) {
         try {
             co_await transaction->wait();

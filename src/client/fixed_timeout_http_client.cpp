@@ -20,12 +20,31 @@ QCoro::Task<HttpResponse> FixedTimeoutHttpClient::send(HttpRequest request) {
     // Keep the inner client alive for a request that outlives the wait.
     auto inner = inner_;
     auto clock = clock_;
+    const auto running = running_;
+    const quint64 number = nextRequest_++;
+    running->insert(number, trigger);
+    std::exception_ptr failure;
     try {
-        co_return co_await withTimeout(inner->send(std::move(request)), *clock, timeout_,
-                                       QStringLiteral("Request timed out"));
+        HttpResponse response =
+            co_await withTimeout(inner->send(std::move(request)), *clock, timeout_,
+                                 QStringLiteral("Request timed out"), trigger);
+        running->remove(number);
+        co_return response;
     } catch (const TimeoutException &) {
-        AbortTrigger(trigger).abort();
-        throw HttpTimeoutException(QStringLiteral("Request timed out"), url);
+        failure =
+            std::make_exception_ptr(HttpTimeoutException(QStringLiteral("Request timed out"), url));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    running->remove(number);
+    std::rethrow_exception(failure);
+}
+
+void FixedTimeoutHttpClient::abortRunning() {
+    const QList<AbortTrigger> triggers = running_->values();
+    running_->clear();
+    for (AbortTrigger trigger : triggers) {
+        trigger.abort();
     }
 }
 

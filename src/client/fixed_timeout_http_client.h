@@ -3,6 +3,8 @@
 #include "api/clock.h"
 #include "api/http_client.h"
 
+#include <QHash>
+
 #include <chrono>
 #include <memory>
 
@@ -17,6 +19,10 @@ public:
 
     QCoro::Task<HttpResponse> send(HttpRequest request) override;
 
+    // Aborts every request still under way, for an owner that goes for good: their
+    // answers would find no one, and their connections are needed by others.
+    void abortRunning();
+
     const std::shared_ptr<HttpClient> &inner() const { return inner_; }
     std::chrono::milliseconds timeout() const { return timeout_; }
 
@@ -24,6 +30,10 @@ private:
     std::shared_ptr<HttpClient> inner_;
     std::chrono::milliseconds timeout_;
     std::shared_ptr<Clock> clock_;
+    // The abort triggers of the requests under way, by a number of their own.
+    std::shared_ptr<QHash<quint64, AbortTrigger>> running_ =
+        std::make_shared<QHash<quint64, AbortTrigger>>();
+    quint64 nextRequest_ = 0;
 };
 
 } // namespace zv

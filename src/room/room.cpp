@@ -391,9 +391,10 @@ QCoro::Task<std::optional<Event>> Room::refreshLastEvent(std::chrono::millisecon
     const QJsonObject filter{{QStringLiteral("types"), types}};
     const QString filterText =
         QString::fromUtf8(QJsonDocument(filter).toJson(QJsonDocument::Compact));
+    const AbortTrigger abort;
     const GetRoomEventsResponse answer = co_await withTimeout(
-        client->getRoomEvents(id, Direction::b, 1, filterText), client->clock(), timeout,
-        QStringLiteral("Refreshing the last event timed out"));
+        client->getRoomEvents(id, Direction::b, 1, filterText, std::nullopt, abort),
+        client->clock(), timeout, QStringLiteral("Refreshing the last event timed out"), abort);
     if (!owner) {
         co_return std::nullopt;
     }

@@ -134,7 +134,8 @@ public:
     // change and is passed on.
     QCoro::Task<void> setMarkedUnread(bool unread);
     QCoro::Task<void> setReadMarker(QString fullyReadEventId, QString readEventId,
-                                    std::optional<bool> publicReceipt = std::nullopt);
+                                    std::optional<bool> publicReceipt = std::nullopt,
+                                    std::optional<AbortTrigger> abort = std::nullopt);
     // From the store, else from the server (not stored); none for an unknown event.
     QCoro::Task<std::optional<Event>> getEventById(QString eventId);
 

@@ -314,7 +314,7 @@ QCoro::Task<std::optional<QString>> Room::sendEvent(QJsonObject content, SendEve
     std::exception_ptr failure;
     const QDateTime deadline =
         owner ? clock->now().addMSecs(qint64(owner->options().sendTimeout.count())) : QDateTime();
-    while (owner) {
+    while (owner && !owner->isStopped()) {
         std::optional<std::chrono::milliseconds> wait;
         try {
             eventId = co_await encryptAndTransmit(options.type, content, txid);
@@ -341,7 +341,8 @@ QCoro::Task<std::optional<QString>> Room::sendEvent(QJsonObject content, SendEve
                 wait = std::chrono::seconds(1);
             }
         }
-        if (!wait || !owner) {
+        // A disposed client has given up its requests and sends nothing again.
+        if (!wait || !owner || owner->isStopped()) {
             break;
         }
         co_await clock->sleep(*wait);

@@ -72,13 +72,14 @@ QCoro::Task<void> Room::setMarkedUnread(bool unread) {
 }
 
 QCoro::Task<void> Room::setReadMarker(QString fullyReadEventId, QString readEventId,
-                                      std::optional<bool> publicReceipt) {
+                                      std::optional<bool> publicReceipt,
+                                      std::optional<AbortTrigger> abort) {
     const std::optional<QString> read =
         publicReceipt.value_or(true) ? std::optional(readEventId) : std::nullopt;
     if (!client) {
         throw Exception(QStringLiteral("Can not set read markers without a client"));
     }
-    co_await client->setReadMarker(id, fullyReadEventId, readEventId, read);
+    co_await client->setReadMarker(id, fullyReadEventId, readEventId, read, std::move(abort));
 }
 
 QCoro::Task<std::optional<Event>> Room::getEventById(QString eventId) {

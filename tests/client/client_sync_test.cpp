@@ -46,9 +46,25 @@ protected:
         ClientOptions options;
         options.httpClient = std::make_shared<NetworkHttpClient>();
         options.clock = clock;
+        // As the app sets it: far longer than a round waits for its answer.
+        options.defaultRequestTimeout = std::chrono::minutes(30);
         client = std::make_unique<Client>(QStringLiteral("alice"), std::move(database), options);
         statusSubscription = client->onSyncStatus.listen(
             client.get(), [this](const SyncStatusUpdate &s) { statuses.append(s.status); });
+    }
+
+    // A new client over the same store, which gets the session again when it was cleared.
+    void restartClient() {
+        if (client && !client->isStopped()) {
+            await(client->dispose());
+        }
+        client.reset();
+        auto database = await(openClientDatabase(QStringLiteral("alice"), environment));
+        if (!await(database->getClient())) {
+            await(database->insertClient(homeserver.baseUrl().toString(), session.accessToken, {},
+                                         {}, session.userId, session.deviceId, {}, {}, {}, {}));
+        }
+        makeClient(std::move(database));
     }
 
     QList<testing::RecordedRequest> syncRequests() {
@@ -172,6 +188,67 @@ TEST_F(ClientSyncTest, UnknownTokenWithoutSoftLogoutClearsTheSession) {
     EXPECT_EQ(cleared.first(), SessionClearReason::unknownToken);
     EXPECT_FALSE(client->isLogged());
     EXPECT_EQ(await(client->database().getClient()), std::nullopt);
+}
+
+TEST_F(ClientSyncTest, RoundsThatTimeOutGiveUpTheirRequestsSoLaterOnesStillReachTheServer) {
+    await(client->init());
+    ASSERT_TRUE(processEventsUntil([&] { return homeserver.heldSyncCount() == 1; }));
+    homeserver.setSyncAnswersHeld(true);
+    // More rounds time out than the transport opens connections to one server.
+    constexpr int timedOutRounds = 6;
+    for (int round = 1; round <= timedOutRounds; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(processEventsUntil([&] { return syncRequests().size() == 1 + round; }));
+        const qsizetype errors = statuses.count(SyncStatus::error);
+        clock->advance(Client::longPollTimeout + Client::syncAnswerGrace);
+        ASSERT_TRUE(
+            processEventsUntil([&] { return statuses.count(SyncStatus::error) == errors + 1; }));
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return syncRequests().size() == 2 + timedOutRounds; }))
+        << "the round after the time-outs reaches the server";
+    EXPECT_EQ(homeserver.heldSyncCount(), 1) << "the given-up requests closed their connections";
+    bool answered = false;
+    auto askVersions = [](Client &c, bool &done) -> QCoro::Task<void> {
+        co_await c.getVersions();
+        done = true;
+    };
+    runDetached(askVersions(*client, answered));
+    EXPECT_TRUE(processEventsUntil([&] { return answered; })) << "and so do other requests";
+}
+
+TEST_F(ClientSyncTest, AnAbandonedLongPollIsAbortedAndItsRoundEndsQuietly) {
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<void>(Client &)> abandon;
+    };
+    const Case cases[] = {
+        {"sync aborted", [](Client &c) { return c.abortSync(); }},
+        {"session cleared", [](Client &c) { return c.clearSession(SessionClearReason::logout); }},
+        {"client disposed", [](Client &c) { return c.dispose(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        restartClient();
+        await(client->init());
+        ASSERT_TRUE(processEventsUntil([&] { return homeserver.heldSyncCount() == 1; }));
+        // The server never answers it: only the client can end it.
+        homeserver.setSyncAnswersHeld(true);
+        statuses.clear();
+        Logger::instance().entries.clear();
+
+        await(c.abandon(*client));
+        EXPECT_TRUE(processEventsUntil([&] { return homeserver.heldSyncCount() == 0; }))
+            << "the connection of the long poll is closed";
+        EXPECT_FALSE(statuses.contains(SyncStatus::error));
+        const auto dropped = std::count_if(
+            Logger::instance().entries.cbegin(), Logger::instance().entries.cend(),
+            [](const LogEvent &entry) {
+                return entry.message ==
+                       "Current sync request ID has changed. Dropping this sync loop!";
+            });
+        EXPECT_EQ(dropped, 1);
+        homeserver.setSyncAnswersHeld(false);
+    }
 }
 
 } // namespace

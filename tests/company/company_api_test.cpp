@@ -40,7 +40,10 @@ protected:
         std::shared_ptr<MatrixApi> account = matrix;
         api = std::make_shared<CompanyApi>(
             company.baseUrl().toString() + QStringLiteral("///"), http,
-            [account]() { return account->requestOpenIdToken(alice); }, clock);
+            [account](AbortTrigger abort) {
+                return account->requestOpenIdToken(alice, {}, std::move(abort));
+            },
+            clock);
     }
 
     int tokenRequests() const { return homeserver.server().requestCount(openIdPath); }

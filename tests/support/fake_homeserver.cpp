@@ -899,6 +899,11 @@ void FakeHomeserver::sync(const RecordedRequest &request, const FakeSession &ses
     const int timeout = request.queryValue(QStringLiteral("timeout")).toInt();
     const bool fullState =
         request.queryValue(QStringLiteral("full_state")) == QStringLiteral("true");
+    if (syncAnswersHeld_) {
+        userState(session.userId)
+            .heldSyncs.append({responder, session.accessToken, since, ++heldSerial_});
+        return;
+    }
     if (std::optional<QJsonObject> answer =
             takeSyncAnswer(session.userId, since, session.accessToken, fullState)) {
         responder.respond(ScriptedResponse::json(*answer));
@@ -912,6 +917,9 @@ void FakeHomeserver::sync(const RecordedRequest &request, const FakeSession &ses
     const int serial = ++heldSerial_;
     userState(session.userId).heldSyncs.append({responder, session.accessToken, since, serial});
     QTimer::singleShot(timeout, this, [this, userId = session.userId, serial, unchanged] {
+        if (syncAnswersHeld_) {
+            return;
+        }
         QList<HeldSync> &held = userState(userId).heldSyncs;
         for (qsizetype i = 0; i < held.size(); ++i) {
             if (held[i].serial == serial) {
@@ -923,9 +931,25 @@ void FakeHomeserver::sync(const RecordedRequest &request, const FakeSession &ses
     });
 }
 
+void FakeHomeserver::setSyncAnswersHeld(bool held) {
+    syncAnswersHeld_ = held;
+    if (held) {
+        return;
+    }
+    for (auto user = users_.begin(); user != users_.end(); ++user) {
+        const QList<HeldSync> waiting = std::exchange(user->heldSyncs, {});
+        for (const HeldSync &sync : waiting) {
+            const std::optional<QJsonObject> answer =
+                takeSyncAnswer(user.key(), sync.since, sync.accessToken, false);
+            sync.responder.respond(ScriptedResponse::json(
+                answer.value_or(QJsonObject{{QStringLiteral("next_batch"), sync.since}})));
+        }
+    }
+}
+
 void FakeHomeserver::wake(const QString &userId) {
     const auto found = users_.find(userId);
-    if (found == users_.end()) {
+    if (found == users_.end() || syncAnswersHeld_) {
         return;
     }
     const QList<HeldSync> held = found->heldSyncs;

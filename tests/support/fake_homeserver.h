@@ -113,6 +113,10 @@ public:
     void pushSync(const QJsonObject &response, const QString &userId = {});
     // Long polls held open right now.
     int heldSyncCount(const QString &userId = {}) const;
+    // While held, the server takes every sync request and answers none, as a server that
+    // stalls: not with news, not when the long poll runs out. Ending the hold answers the
+    // ones still connected at once, with what is new or else an unchanged answer.
+    void setSyncAnswersHeld(bool held);
     // Events older than the newest this many of a joined room start an initial sync's
     // timeline out as state, with "limited" true.
     void setInitialTimelineLimit(int limit) { initialTimelineLimit_ = limit; }
@@ -239,6 +243,7 @@ private:
     QHash<QString, QList<QJsonObject>> toDeviceInbox_;
     std::optional<qint64> mediaUploadSize_ = 50'000'000;
     bool sendAnswersHeld_ = false;
+    bool syncAnswersHeld_ = false;
     QList<std::pair<Responder, ScriptedResponse>> heldSendAnswers_;
 };
 

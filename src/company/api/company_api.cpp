@@ -58,12 +58,13 @@ std::shared_ptr<CompanyApi> CompanyApi::of(Client &client) {
         return found->api;
     }
     QPointer<Client> weak(&client);
-    TokenGetter getter = [weak]() -> QCoro::Task<OpenIdCredentials> {
+    TokenGetter getter = [weak](AbortTrigger abort) -> QCoro::Task<OpenIdCredentials> {
         QPointer<Client> target = weak;
         if (!target || !target->userID()) {
             throw Exception(QStringLiteral("The account is not signed in"));
         }
-        co_return co_await target->requestOpenIdToken(*target->userID(), QJsonObject());
+        co_return co_await target->requestOpenIdToken(*target->userID(), QJsonObject(),
+                                                      std::move(abort));
     };
     auto api =
         std::make_shared<CompanyApi>(QString::fromUtf8(profile::otpServiceUrl), client.httpClient,
@@ -129,10 +130,11 @@ QCoro::Task<void> CompanyApi::fetchToken() {
     auto self = shared_from_this();
     try {
         const QDateTime started = clock_->now();
-        QCoro::Task<OpenIdCredentials> request = tokenGetter_();
-        const OpenIdCredentials credentials =
-            co_await withTimeout(std::move(request), *clock_, companyRequestTimeout,
-                                 QStringLiteral("The OpenID token request did not end in time"));
+        const AbortTrigger abort;
+        QCoro::Task<OpenIdCredentials> request = tokenGetter_(abort);
+        const OpenIdCredentials credentials = co_await withTimeout(
+            std::move(request), *clock_, companyRequestTimeout,
+            QStringLiteral("The OpenID token request did not end in time"), abort);
         token_ = credentials.accessToken;
         tokenExpiry_ = started.addSecs(credentials.expiresIn);
     } catch (...) {

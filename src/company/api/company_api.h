@@ -76,7 +76,8 @@ class CompanyApi : public QObject, public std::enable_shared_from_this<CompanyAp
     Q_OBJECT
 
 public:
-    using TokenGetter = std::function<QCoro::Task<OpenIdCredentials>()>;
+    // Asks for a token with a request the trigger can abort.
+    using TokenGetter = std::function<QCoro::Task<OpenIdCredentials>(AbortTrigger)>;
 
     static constexpr std::chrono::seconds whoamiLifetime{60};
 

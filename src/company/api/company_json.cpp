@@ -24,9 +24,12 @@ QCoro::Task<HttpResponse> postCompanyJson(std::shared_ptr<HttpClient> http,
     request.url = std::move(url);
     request.headers.set("Content-Type", "application/json");
     request.body = encodeJson(body);
+    const AbortTrigger abort;
+    request.abortTrigger = abort;
     QCoro::Task<HttpResponse> sending = http->send(std::move(request));
     co_return co_await withTimeout(std::move(sending), *clock, timeout,
-                                   QStringLiteral("The company server did not answer in time"));
+                                   QStringLiteral("The company server did not answer in time"),
+                                   abort);
 }
 
 std::optional<QJsonObject> companyJsonObject(const HttpResponse &response) {

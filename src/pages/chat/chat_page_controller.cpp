@@ -1726,8 +1726,9 @@ QCoro::Task<void> ChatPageController::sendReadMarker(QString eventId) {
     bool ok = true;
     QString error;
     try {
-        co_await withTimeout(current->setReadMarker(eventId, eventId, publicReceipt), *clock,
-                             readMarkerTimeLimit, QStringLiteral("Setting the read marker"));
+        const AbortTrigger abort;
+        co_await withTimeout(current->setReadMarker(eventId, eventId, publicReceipt, abort), *clock,
+                             readMarkerTimeLimit, QStringLiteral("Setting the read marker"), abort);
     } catch (const std::exception &e) {
         ok = false;
         error = QString::fromUtf8(e.what());
