@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <array>
@@ -122,6 +124,59 @@ bool isNotADatabase(const SqliteException &e) {
     return (e.resultCode() & 0xff) == SQLITE_NOTADB;
 }
 
+// SQLCipher cannot tell a wrong key from a damaged first page: both fail that page's HMAC,
+// and a file overwritten whole looks like a file under another key. What tells them apart
+// is kept outside the file: a record next to it of the key it was last opened with (an HMAC
+// of a fixed text under the key, which gives nothing away about a random 256-bit key). It
+// stays next to the file when the file is copied elsewhere, so a store from another
+// installation meets a key that is not its own and is kept.
+QString keyCheckPath(const QString &path) {
+    return path + QStringLiteral(".key-check");
+}
+
+QByteArray keyCheckOf(const QString &password) {
+    return QMessageAuthenticationCode::hash(QByteArrayLiteral("ZaviVari database key check"),
+                                            password.toUtf8(), QCryptographicHash::Sha256)
+        .toHex();
+}
+
+std::optional<QByteArray> readKeyCheck(const QString &path) {
+    QFile file(keyCheckPath(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    return file.readAll().trimmed();
+}
+
+// An aid for telling damage later, never a reason to fail the open.
+void recordKeyCheck(const QString &path, const QString &password) {
+    const QByteArray check = keyCheckOf(password);
+    if (readKeyCheck(path) == check) {
+        return;
+    }
+    QSaveFile file(keyCheckPath(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(check + '\n') < 0 || !file.commit()) {
+        Logger::instance().warning(QStringLiteral("Unable to record the database key check"),
+                                   file.errorString());
+    }
+}
+
+// Why an encrypted file whose first page the stored key does not open is damaged rather
+// than under another key; none when nothing says so, and the file is then kept.
+std::optional<QString> damageSign(const QString &path, const QString &password) {
+    // SQLite writes whole pages only, and every file of this program has pages of this size.
+    const qint64 size = QFileInfo(path).size();
+    if (size < cipherPageSize || size % cipherPageSize != 0) {
+        return QStringLiteral("its size of %1 bytes is no whole number of %2-byte pages")
+            .arg(size)
+            .arg(cipherPageSize);
+    }
+    if (readKeyCheck(path) == keyCheckOf(password)) {
+        return QStringLiteral("the stored key is the key it was last opened with");
+    }
+    return std::nullopt;
+}
+
 bool isThai(const ClientDatabaseEnvironment &environment) {
     return environment.isThai && environment.isThai();
 }
@@ -158,23 +213,38 @@ createClientDatabase(const QString &accountName, const ClientDatabaseEnvironment
     }
 
     std::exception_ptr failure;
+    std::optional<QString> keyFailure;
     try {
         const auto open = [path](SqliteConnection &connection) { connection.open(path); };
         co_await database->run(open);
         try {
             co_await configureDatabaseConnection(*password, *database);
-        } catch (const SqliteException &e) {
-            // SQLCipher cannot tell a wrong key from a damaged first page; an
-            // existing file is kept rather than thrown away over its key.
-            if (state == DatabaseFileState::encrypted && isNotADatabase(e)) {
-                throw DatabaseKeyRejectedError(path, e.message());
+        } catch (const FirstPageRejectedError &e) {
+            if (state != DatabaseFileState::encrypted) {
+                throw;
             }
-            throw;
+            keyFailure = e.message();
         }
-        auto clientDatabase = std::make_unique<ClientDatabase>(
-            accountName, database, fileCacheDirectory, ClientDatabase::defaultMaxFileSize);
-        co_await clientDatabase->open();
-        co_return clientDatabase;
+        if (!keyFailure) {
+            auto clientDatabase = std::make_unique<ClientDatabase>(
+                accountName, database, fileCacheDirectory, ClientDatabase::defaultMaxFileSize);
+            co_await clientDatabase->open();
+            const auto record = [path, password = *password](SqliteConnection &) {
+                recordKeyCheck(path, password);
+            };
+            co_await database->run(record);
+            co_return clientDatabase;
+        }
+        const auto judge = [path, password = *password](SqliteConnection &) {
+            return damageSign(path, password);
+        };
+        const std::optional<QString> damage = co_await database->run(judge);
+        if (damage) {
+            throw DamagedDatabaseError(path, *damage + QStringLiteral(" (") + *keyFailure +
+                                                 QStringLiteral(")"));
+        }
+        // An existing file is kept rather than thrown away over its key.
+        throw DatabaseKeyRejectedError(path, *keyFailure);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -240,6 +310,9 @@ DatabaseKeyRejectedError::DatabaseKeyRejectedError(const QString &path, const QS
     : DatabaseKeyError(QStringLiteral("The stored key does not open the encrypted database %1 "
                                       "(%2); the file was left as it is.")
                            .arg(path, sqliteError)) {}
+
+DamagedDatabaseError::DamagedDatabaseError(const QString &path, const QString &reason)
+    : Exception(QStringLiteral("The database file %1 is damaged: %2").arg(path, reason)) {}
 
 ClientDatabaseEnvironment
 ClientDatabaseEnvironment::platform(std::shared_ptr<CredentialStore> credentialStore,
@@ -380,6 +453,8 @@ bool isDamagedDatabaseError(const std::exception_ptr &error) {
         std::rethrow_exception(error);
     } catch (const DatabaseKeyError &) {
         return false;
+    } catch (const DamagedDatabaseError &) {
+        return true;
     } catch (const SqliteException &e) {
         const int primary = e.resultCode() & 0xff;
         return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
@@ -495,9 +570,27 @@ QCoro::Task<void> configureDatabaseConnection(QString password, SqliteDatabase &
     const auto keyAndReadAutoVacuum = [password, cipherMajor = cipherMajor](SqliteConnection &c) {
         c.setKey(password);
         applyCipherSettings(c, cipherMajor);
-        return c.query(QStringLiteral("PRAGMA auto_vacuum")).value(0).value(0).toInt();
+        try {
+            // The first read of the first page.
+            return c.query(QStringLiteral("PRAGMA auto_vacuum")).value(0).value(0).toInt();
+        } catch (const SqliteException &e) {
+            if (isNotADatabase(e)) {
+                throw FirstPageRejectedError(e.resultCode(), e.message());
+            }
+            throw;
+        }
     };
     const int autoVacuum = co_await database.run(keyAndReadAutoVacuum);
+    // A damaged page found now sets the file aside before anything is built on it; found by a
+    // later read, it would fail that read (a sync, the room list) on every start instead.
+    const auto checkPages = [](SqliteConnection &c) {
+        const QList<SqlRow> rows = c.query(QStringLiteral("PRAGMA quick_check"));
+        const QString first = rows.value(0).value(0).toString();
+        if (rows.size() != 1 || first != QStringLiteral("ok")) {
+            throw DamagedDatabaseError(c.path(), first.section(QLatin1Char('\n'), 0, 1));
+        }
+    };
+    co_await database.run(checkPages);
     if (autoVacuum == 2) {
         co_await database.execute(QStringLiteral("PRAGMA incremental_vacuum"));
     } else {

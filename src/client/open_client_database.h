@@ -60,6 +60,19 @@ public:
     DatabaseKeyRejectedError(const QString &path, const QString &sqliteError);
 };
 
+// The key does not open the file's first page: a wrong key or a damaged page, which
+// SQLCipher cannot tell apart; openClientDatabase tells them apart.
+class FirstPageRejectedError : public SqliteException {
+public:
+    using SqliteException::SqliteException;
+};
+
+// The database file is damaged: the opening sets it aside and starts a fresh one.
+class DamagedDatabaseError : public Exception {
+public:
+    DamagedDatabaseError(const QString &path, const QString &reason);
+};
+
 // Encrypting a plain database failed; the plain file is kept.
 class DatabaseEncryptionMigrationError : public Exception {
 public:
@@ -115,7 +128,8 @@ QCoro::Task<void> setAsideDamagedDatabase(QString path, SqliteDatabase &database
 QCoro::Task<void> migratePlainDatabaseToEncrypted(QString path, QString password,
                                                   SqliteDatabase &database);
 
-// Keys the open connection and sets its options; before any other statement.
+// Keys the open connection, checks its pages and sets its options; before any other
+// statement. A damaged page fails it with DamagedDatabaseError.
 QCoro::Task<void> configureDatabaseConnection(QString password, SqliteDatabase &database);
 
 QCoro::Task<void> notifyDatabaseInitError(std::exception_ptr error,

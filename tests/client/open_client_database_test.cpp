@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -198,7 +199,12 @@ TEST(OpenClientDatabaseTest, FirstStartCreatesAnEncryptedStoreThatReopens) {
     EXPECT_EQ(installation.store->entries().value(databasePasswordKey), password);
     EXPECT_TRUE(installation.notifier->notifications.isEmpty());
     EXPECT_TRUE(installation.clock->sleeps.isEmpty());
-    EXPECT_EQ(installation.files(), QStringList{QStringLiteral("alice.sqlite")});
+    EXPECT_EQ(installation.files(), (QStringList{QStringLiteral("alice.sqlite"),
+                                                 QStringLiteral("alice.sqlite.key-check")}));
+    // The record of the key tells only whether a key is the same one.
+    const QByteArray keyCheck = bytesOf(installation.path() + QStringLiteral(".key-check"));
+    EXPECT_FALSE(keyCheck.isEmpty());
+    EXPECT_FALSE(keyCheck.contains(password.toLatin1()));
 }
 
 TEST(OpenClientDatabaseTest, PlainStoreIsEncryptedAndMigrated) {
@@ -208,7 +214,8 @@ TEST(OpenClientDatabaseTest, PlainStoreIsEncryptedAndMigrated) {
     auto database = installation.open();
 
     EXPECT_FALSE(bytesOf(installation.path()).startsWith(plainHeader));
-    EXPECT_EQ(installation.files(), QStringList{QStringLiteral("alice.sqlite")});
+    EXPECT_EQ(installation.files(), (QStringList{QStringLiteral("alice.sqlite"),
+                                                 QStringLiteral("alice.sqlite.key-check")}));
     EXPECT_EQ(await(database->clientBox().get(QStringLiteral("version"))), QStringLiteral("24"));
     EXPECT_EQ(await(database->inboundGroupSessionsUploadQueueBox().get(QStringLiteral("session1"))),
               QStringLiteral("!room:company.example"));
@@ -380,13 +387,140 @@ TEST(OpenClientDatabaseTest, DamagedFileIsSetAsideAndAFreshStoreCreated) {
     const QString suffix = QStringLiteral(".broken-%1").arg(startMs);
     EXPECT_EQ(installation.files(), (QStringList{QStringLiteral("alice.sqlite"),
                                                  QStringLiteral("alice.sqlite-shm") + suffix,
-                                                 QStringLiteral("alice.sqlite") + suffix}));
+                                                 QStringLiteral("alice.sqlite") + suffix,
+                                                 QStringLiteral("alice.sqlite.key-check")}));
     EXPECT_EQ(bytesOf(installation.path() + suffix), damaged);
     EXPECT_EQ(bytesOf(installation.path() + QStringLiteral("-shm") + suffix), wal);
     EXPECT_FALSE(bytesOf(installation.path()).startsWith(plainHeader));
     EXPECT_EQ(await(database->clientBox().get(QStringLiteral("version"))), QStringLiteral("24"));
     EXPECT_EQ(installation.titles(), QStringList{initErrorTitle});
     EXPECT_EQ(installation.clock->sleeps, (QList<std::chrono::milliseconds>{1s}));
+}
+
+// Bytes from a generator seeded per case, so that a failure repeats.
+QByteArray randomBytes(qsizetype size, quint32 seed) {
+    QRandomGenerator generator(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &byte : bytes) {
+        byte = char(generator.bounded(256));
+    }
+    return bytes;
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+TEST(OpenClientDatabaseTest, DamageIsSetAsideWhileAWrongKeyKeepsTheFile) {
+    constexpr qsizetype page = 4096;
+    const QString otherKey = QStringLiteral("b3RoZXIta2V5LW9mLWFub3RoZXItaW5zdGFsbGF0aW9u");
+    struct Case {
+        const char *name;
+        std::function<QByteArray(QByteArray)> damage;
+        // The record of the key the file was last opened with is gone, as for a store
+        // written by an older build.
+        bool withoutKeyRecord;
+        bool otherKeyStored;
+        bool setAside;
+    };
+    const auto randomWhole = [](QByteArray file) { return randomBytes(file.size(), 1); };
+    const auto intact = [](QByteArray file) { return file; };
+    const std::vector<Case> cases{
+        {"random bytes over the whole file", randomWhole, false, false, true},
+        {"cut to half", [](QByteArray file) { return file.left(file.size() / 2); }, false, false,
+         true},
+        {"cut to less than one page", [](QByteArray file) { return file.left(1000); }, false, false,
+         true},
+        {"cut to less than one page, no key record",
+         [](QByteArray file) { return file.left(1000); }, true, false, true},
+        {"cut off inside a page", [](QByteArray file) { return file.left(file.size() - 100); },
+         true, false, true},
+        {"a damaged page in the middle",
+         [](QByteArray file) {
+             const qsizetype middle = (file.size() / page / 2) * page;
+             return file.replace(middle, page, randomBytes(page, 2));
+         },
+         false, false, true},
+        {"a damaged first page",
+         [](QByteArray file) { return file.replace(0, page, randomBytes(page, 3)); }, false, false,
+         true},
+        {"a wrong key", intact, false, true, false},
+        {"a wrong key, no key record", intact, true, true, false},
+        // Nothing tells this from a file under another key: it is kept.
+        {"random bytes over the whole file, no key record", randomWhole, true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Installation installation;
+        auto database = installation.open();
+        await(database->clientBox().put(QStringLiteral("user_id"),
+                                        QStringLiteral("@alice:company.example")));
+        // Enough rows for pages well past the first.
+        const QJsonObject row{{"body", QString(QLatin1Char('x')).repeated(400)}};
+        await(database->transaction([&](StoreTransaction &t) -> QCoro::Task<void> {
+            for (int i = 0; i < 60; ++i) {
+                co_await database->eventsBox().put(
+                    QStringLiteral("!room:company.example|$%1").arg(i), row, &t);
+            }
+        }));
+        await(database->close());
+        database.reset();
+        ASSERT_GT(bytesOf(installation.path()).size(), 8 * page);
+
+        const QByteArray damaged = c.damage(bytesOf(installation.path()));
+        writeBytes(installation.path(), damaged);
+        if (c.setAside) {
+            // Not hot (its header is zeroed), so SQLite leaves it where it is.
+            writeBytes(installation.path() + QStringLiteral("-journal"), QByteArray(512, 0));
+        }
+        if (c.withoutKeyRecord) {
+            QFile::remove(installation.path() + QStringLiteral(".key-check"));
+        }
+        if (c.otherKeyStored) {
+            installation.store->setEntry(databasePasswordKey, otherKey);
+        }
+        const QStringList filesBefore = installation.files();
+        const auto storeBefore = installation.store->entries();
+
+        if (c.setAside) {
+            std::unique_ptr<ClientDatabase> fresh;
+            try {
+                fresh = installation.open();
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << "not set aside: " << qPrintable(exceptionText(e));
+                continue;
+            }
+            const QString suffix = QStringLiteral(".broken-%1").arg(startMs);
+            QStringList expectedFiles{
+                QStringLiteral("alice.sqlite"), QStringLiteral("alice.sqlite-journal") + suffix,
+                QStringLiteral("alice.sqlite") + suffix, QStringLiteral("alice.sqlite.key-check")};
+            EXPECT_EQ(installation.files().join(u' ').toStdString(),
+                      expectedFiles.join(u' ').toStdString());
+            EXPECT_EQ(bytesOf(installation.path() + suffix), damaged);
+            EXPECT_EQ(bytesOf(installation.path() + QStringLiteral("-journal") + suffix),
+                      QByteArray(512, 0));
+            EXPECT_EQ(await(fresh->clientBox().get(QStringLiteral("version"))),
+                      QStringLiteral("24"));
+            EXPECT_EQ(await(fresh->clientBox().get(QStringLiteral("user_id"))), std::nullopt);
+            EXPECT_EQ(installation.titles(), QStringList{initErrorTitle});
+            EXPECT_EQ(installation.clock->sleeps, (QList<std::chrono::milliseconds>{1s}));
+            await(fresh->close());
+        } else {
+            const std::exception_ptr failure = installation.openFailure();
+            ASSERT_TRUE(failure);
+            EXPECT_TRUE(is<DatabaseKeyRejectedError>(failure))
+                << qPrintable(exceptionText(failure));
+            EXPECT_FALSE(isDamagedDatabaseError(failure));
+            EXPECT_EQ(bytesOf(installation.path()), damaged);
+            EXPECT_EQ(installation.files().join(u' ').toStdString(),
+                      filesBefore.join(u' ').toStdString());
+            EXPECT_EQ(installation.titles(), QStringList{initErrorTitle});
+            EXPECT_TRUE(installation.clock->sleeps.isEmpty());
+        }
+        EXPECT_EQ(installation.store->entries(), storeBefore);
+    }
 }
 
 TEST(OpenClientDatabaseTest, DamagedErrorsAreToldFromOthers) {
