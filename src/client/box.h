@@ -17,6 +17,8 @@
 #include <qcorotask.h>
 
 #include <concepts>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -33,6 +35,10 @@ concept BoxValue =
 // Every row of a box, in the order the table gave them.
 template <BoxValue V>
 using BoxEntries = QList<std::pair<QString, V>>;
+
+// Told of a stored value that does not decode, with its key; the read then leaves that value
+// out, as if it were absent, instead of failing.
+using UnreadableValueHandler = std::function<void(const QString &key, const std::exception &error)>;
 
 namespace detail {
 
@@ -216,7 +222,9 @@ public:
         cache_->set(key, std::move(value));
     }
 
-    QCoro::Task<std::optional<V>> get(QString key) {
+    // Without onUnreadable, a value that does not decode fails the read; so for getAll and
+    // getAllValues.
+    QCoro::Task<std::optional<V>> get(QString key, UnreadableValueHandler onUnreadable = {}) {
         collection_->ensureOpen();
         if (const std::optional<V> *cached = cache_->find(key)) {
             co_return *cached;
@@ -224,12 +232,14 @@ public:
         const QList<QVariant> args{key};
         const QList<SqlRow> rows = co_await collection_->database().query(
             QStringLiteral("SELECT v FROM %1 WHERE k = ?").arg(name_), args);
-        std::optional<V> value = rows.isEmpty() ? std::nullopt : decodeValue(rows.first().value(0));
+        std::optional<V> value =
+            rows.isEmpty() ? std::nullopt : decode(key, rows.first().value(0), onUnreadable);
         cache_->setIfUnknown(key, std::move(value));
         co_return *cache_->find(key);
     }
 
-    QCoro::Task<QList<std::optional<V>>> getAll(QStringList keys) {
+    QCoro::Task<QList<std::optional<V>>> getAll(QStringList keys,
+                                                UnreadableValueHandler onUnreadable = {}) {
         collection_->ensureOpen();
         QStringList uncached;
         QSet<QString> seen;
@@ -241,7 +251,7 @@ public:
         }
         QHash<QString, V> found;
         if (!uncached.isEmpty()) {
-            found = co_await fetch(uncached);
+            found = co_await fetch(uncached, onUnreadable);
             for (const QString &key : std::as_const(uncached)) {
                 // A key the table lacks is remembered as absent, so the next
                 // get of it needs no query either.
@@ -296,16 +306,17 @@ public:
     }
 
     // Reads the table itself: sees committed rows only, and leaves the cache alone.
-    QCoro::Task<BoxEntries<V>> getAllValues() {
+    QCoro::Task<BoxEntries<V>> getAllValues(UnreadableValueHandler onUnreadable = {}) {
         collection_->ensureOpen();
         const QList<SqlRow> rows = co_await collection_->database().query(
             QStringLiteral("SELECT k, v FROM %1").arg(name_));
         BoxEntries<V> entries;
         entries.reserve(rows.size());
         for (const SqlRow &row : rows) {
-            std::optional<V> value = decodeValue(row.value(1));
+            QString key = row.value(0).toString();
+            std::optional<V> value = decode(key, row.value(1), onUnreadable);
             if (value) {
-                entries.append({row.value(0).toString(), std::move(*value)});
+                entries.append({std::move(key), std::move(*value)});
             }
         }
         co_return entries;
@@ -348,11 +359,24 @@ private:
         }
     }
 
-    QCoro::Task<QHash<QString, V>> fetch(QStringList keys) {
+    static std::optional<V> decode(const QString &key, const QVariant &stored,
+                                   const UnreadableValueHandler &onUnreadable) {
+        if (!onUnreadable) {
+            return decodeValue(stored);
+        }
+        try {
+            return decodeValue(stored);
+        } catch (const std::exception &e) {
+            onUnreadable(key, e);
+            return std::nullopt;
+        }
+    }
+
+    QCoro::Task<QHash<QString, V>> fetch(QStringList keys, UnreadableValueHandler onUnreadable) {
         if (keys.size() > maxKeysPerQuery) {
             const qsizetype half = keys.size() / 2;
-            QHash<QString, V> first = co_await fetch(keys.first(half));
-            const QHash<QString, V> second = co_await fetch(keys.sliced(half));
+            QHash<QString, V> first = co_await fetch(keys.first(half), onUnreadable);
+            const QHash<QString, V> second = co_await fetch(keys.sliced(half), onUnreadable);
             first.insert(second);
             co_return first;
         }
@@ -368,8 +392,9 @@ private:
             std::move(args));
         QHash<QString, V> found;
         for (const SqlRow &row : rows) {
-            if (std::optional<V> value = decodeValue(row.value(1))) {
-                found.insert(row.value(0).toString(), std::move(*value));
+            const QString key = row.value(0).toString();
+            if (std::optional<V> value = decode(key, row.value(1), onUnreadable)) {
+                found.insert(key, std::move(*value));
             }
         }
         co_return found;

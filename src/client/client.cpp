@@ -348,7 +348,8 @@ QCoro::Task<void> Client::runStartupLoads() {
 
 QCoro::Task<void> Client::loadAccountData() {
     QPointer<Client> self(this);
-    const auto entries = co_await database_->accountDataBox().getAllValues();
+    const auto entries = co_await database_->accountDataBox().getAllValues(
+        ClientDatabase::skipUnreadable(QStringLiteral("account data")));
     if (!self) {
         co_return;
     }

@@ -278,6 +278,18 @@ QCoro::Task<void> ClientDatabase::putOrDelete(QString key, std::optional<QString
     }
 }
 
+void ClientDatabase::warnUnreadable(const QString &what, const QString &key,
+                                    const std::exception &error) {
+    Logger::instance().warning(QStringLiteral("Skipping unreadable stored %1 %2").arg(what, key),
+                               error);
+}
+
+UnreadableValueHandler ClientDatabase::skipUnreadable(QString what) {
+    return [what = std::move(what)](const QString &key, const std::exception &error) {
+        warnUnreadable(what, key, error);
+    };
+}
+
 QCoro::Task<std::optional<QMap<QString, QString>>> ClientDatabase::getClient() {
     const BoxEntries<QString> entries = co_await client_.getAllValues();
     QMap<QString, QString> record;

@@ -94,6 +94,13 @@ public:
     QCoro::Task<void> migrate(int oldVersion);
     QCoro::Task<void> migrateUserDeviceKeys(StoreTransaction &transaction);
 
+    // A stored record that does not read is left out with a warning naming it and its key
+    // (which starts with the room of a room's record): it costs that record only, not the
+    // room list or every later sync. What names the kind of record.
+    static void warnUnreadable(const QString &what, const QString &key,
+                               const std::exception &error);
+    static UnreadableValueHandler skipUnreadable(QString what);
+
     // Rooms and their events (client_database_rooms.cpp).
     QCoro::Task<QList<std::shared_ptr<Room>>> getRoomList(Client &client);
     QCoro::Task<void> storeRoomUpdate(QString roomId, const JoinedRoomUpdate &update,

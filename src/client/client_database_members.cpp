@@ -13,11 +13,18 @@ QCoro::Task<QList<RoomMember>> ClientDatabase::getRoomMembers(Room *room) {
             keys.append(key);
         }
     }
-    const QList<std::optional<QJsonObject>> values = co_await roomMembersBox().getAll(keys);
+    const QString what = QStringLiteral("member");
+    const QList<std::optional<QJsonObject>> values =
+        co_await roomMembersBox().getAll(keys, skipUnreadable(what));
     QList<RoomMember> members;
-    for (const std::optional<QJsonObject> &value : values) {
-        if (value) {
-            members.append(RoomMember::fromEvent(Event::fromJson(copyJsonMap(*value), room)));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (!values[i]) {
+            continue;
+        }
+        try {
+            members.append(RoomMember::fromEvent(Event::fromJson(copyJsonMap(*values[i]), room)));
+        } catch (const std::exception &e) {
+            warnUnreadable(what, keys[i], e);
         }
     }
     co_return members;

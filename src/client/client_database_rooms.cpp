@@ -38,6 +38,25 @@ QStringList idsOf(const QJsonArray &list) {
     return ids;
 }
 
+const QString unreadableRoom = QStringLiteral("room");
+const QString unreadableState = QStringLiteral("state event");
+const QString unreadableMember = QStringLiteral("member");
+const QString unreadableEvent = QStringLiteral("event");
+const QString unreadableTimeline = QStringLiteral("timeline");
+const QString unreadableProfile = QStringLiteral("profile");
+
+// An event of the room from its stored record, or none (with a warning) when the record
+// does not read.
+std::optional<Event> storedEvent(const QString &what, const QString &key, const QJsonObject &json,
+                                 Room *room) {
+    try {
+        return Event::fromJson(copyJsonMap(json), room);
+    } catch (const std::exception &e) {
+        ClientDatabase::warnUnreadable(what, key, e);
+        return std::nullopt;
+    }
+}
+
 RoomSummary laidOver(const RoomSummary &base, const std::optional<RoomSummary> &update) {
     if (!update) {
         return base;
@@ -86,7 +105,8 @@ QCoro::Task<QJsonArray> ClientDatabase::fragmentList(QString key) {
             co_return it.value();
         }
     }
-    co_return (co_await timelineFragmentsBox().get(key)).value_or(QJsonArray());
+    co_return (co_await timelineFragmentsBox().get(key, skipUnreadable(unreadableTimeline)))
+        .value_or(QJsonArray());
 }
 
 QCoro::Task<void> ClientDatabase::putFragmentList(QString key, QJsonArray list,
@@ -106,7 +126,7 @@ QCoro::Task<void> ClientDatabase::deleteFragmentList(QString key, StoreTransacti
 }
 
 QCoro::Task<QList<std::shared_ptr<Room>>> ClientDatabase::getRoomList(Client &client) {
-    const auto stored = co_await roomsBox().getAllValues();
+    const auto stored = co_await roomsBox().getAllValues(skipUnreadable(unreadableRoom));
     QList<std::shared_ptr<Room>> rooms;
     QHash<QString, std::shared_ptr<Room>> byId;
     for (const auto &[key, value] : stored) {
@@ -123,7 +143,8 @@ QCoro::Task<QList<std::shared_ptr<Room>>> ClientDatabase::getRoomList(Client &cl
         rooms.append(room);
     }
 
-    const auto receipts = co_await readReceiptsBox().getAllValues();
+    const auto receipts =
+        co_await readReceiptsBox().getAllValues(skipUnreadable(QStringLiteral("receipts of")));
     for (const auto &[key, value] : receipts) {
         const auto room = byId.value(key);
         if (!room) {
@@ -137,7 +158,8 @@ QCoro::Task<QList<std::shared_ptr<Room>>> ClientDatabase::getRoomList(Client &cl
         }
     }
 
-    const auto states = co_await preloadRoomStatesBox().getAllValues();
+    const auto states =
+        co_await preloadRoomStatesBox().getAllValues(skipUnreadable(unreadableState));
     for (const auto &[key, value] : states) {
         const auto room = byId.value(firstPart(key));
         if (!room) {
@@ -153,12 +175,14 @@ QCoro::Task<QList<std::shared_ptr<Room>>> ClientDatabase::getRoomList(Client &cl
                 value.value(QStringLiteral("content")).toObject(),
                 value.value(QStringLiteral("sender")).toString(),
                 stateKey.isString() ? std::optional(stateKey.toString()) : std::nullopt));
-        } else {
-            room->storeStateEvent(Event::fromJson(value, room.get()));
+        } else if (std::optional<Event> event =
+                       storedEvent(unreadableState, key, value, room.get())) {
+            room->storeStateEvent(std::move(*event));
         }
     }
 
-    const auto accountData = co_await roomAccountDataBox().getAllValues();
+    const auto accountData = co_await roomAccountDataBox().getAllValues(
+        skipUnreadable(QStringLiteral("room account data")));
     for (const auto &[key, value] : accountData) {
         const QString roomId = firstPart(key);
         const auto room = byId.value(roomId);
@@ -178,7 +202,8 @@ QCoro::Task<QList<std::shared_ptr<Room>>> ClientDatabase::getRoomList(Client &cl
 QCoro::Task<void> ClientDatabase::storeRoomUpdate(QString roomId, const JoinedRoomUpdate &update,
                                                   std::optional<Event> lastEvent, Client &client,
                                                   StoreTransaction *running) {
-    const std::optional<QJsonObject> stored = co_await roomsBox().get(roomId);
+    const std::optional<QJsonObject> stored =
+        co_await roomsBox().get(roomId, skipUnreadable(unreadableRoom));
     std::shared_ptr<Room> old;
     if (stored) {
         try {
@@ -209,7 +234,8 @@ QCoro::Task<void> ClientDatabase::storeRoomUpdate(QString roomId, const JoinedRo
 QCoro::Task<void> ClientDatabase::storeRoomUpdate(QString roomId, const InvitedRoomUpdate &,
                                                   std::optional<Event> lastEvent, Client &client,
                                                   StoreTransaction *running) {
-    const std::optional<QJsonObject> stored = co_await roomsBox().get(roomId);
+    const std::optional<QJsonObject> stored =
+        co_await roomsBox().get(roomId, skipUnreadable(unreadableRoom));
     std::shared_ptr<Room> room;
     if (stored) {
         try {
@@ -259,7 +285,7 @@ QCoro::Task<void> ClientDatabase::storeEventUpdate(QString roomId, RoomEvent eve
         ev.roomId = roomId;
         EventStatus status = ev.status;
         const std::optional<QJsonObject> stored =
-            co_await eventsBox().get(eventKey(roomId, ev.eventId));
+            co_await eventsBox().get(eventKey(roomId, ev.eventId), skipUnreadable(unreadableEvent));
         const std::optional<EventStatus> storedStatus =
             stored ? Event::statusFromJson(*stored) : std::nullopt;
         // A synced event is never downgraded by a late send result.
@@ -350,11 +376,13 @@ QCoro::Task<void> ClientDatabase::removeEvent(QString eventId, QString roomId,
 }
 
 QCoro::Task<std::optional<Event>> ClientDatabase::getEventById(QString eventId, Room *room) {
-    const std::optional<QJsonObject> stored = co_await eventsBox().get(eventKey(room->id, eventId));
+    const QString key = eventKey(room->id, eventId);
+    const std::optional<QJsonObject> stored =
+        co_await eventsBox().get(key, skipUnreadable(unreadableEvent));
     if (!stored) {
         co_return std::nullopt;
     }
-    co_return Event::fromJson(copyJsonMap(*stored), room);
+    co_return storedEvent(unreadableEvent, key, *stored, room);
 }
 
 QCoro::Task<void> ClientDatabase::prefetchForEventUpdates(QString roomId,
@@ -376,31 +404,44 @@ QCoro::Task<void> ClientDatabase::prefetchForEventUpdates(QString roomId,
         }
     }
     if (!eventKeys.isEmpty()) {
-        co_await eventsBox().getAll(eventKeys);
+        co_await eventsBox().getAll(eventKeys, skipUnreadable(unreadableEvent));
     }
     if (!memberKeys.isEmpty()) {
-        co_await roomMembersBox().getAll(memberKeys);
+        co_await roomMembersBox().getAll(memberKeys, skipUnreadable(unreadableMember));
     }
     if (!profileKeys.isEmpty()) {
-        co_await userProfilesBox().getAll(profileKeys);
+        co_await userProfilesBox().getAll(profileKeys, skipUnreadable(unreadableProfile));
     }
 }
 
 QCoro::Task<std::optional<RoomMember>> ClientDatabase::getUser(QString userId, Room *room) {
+    const QString key = TupleKey(room->id, userId);
     const std::optional<QJsonObject> stored =
-        co_await roomMembersBox().get(TupleKey(room->id, userId));
+        co_await roomMembersBox().get(key, skipUnreadable(unreadableMember));
     if (!stored) {
         co_return std::nullopt;
     }
-    co_return RoomMember::fromEvent(Event::fromJson(copyJsonMap(*stored), room));
+    try {
+        co_return RoomMember::fromEvent(Event::fromJson(copyJsonMap(*stored), room));
+    } catch (const std::exception &e) {
+        warnUnreadable(unreadableMember, key, e);
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<StoredProfile>> ClientDatabase::getStoredProfile(QString userId) {
-    const std::optional<QJsonObject> stored = co_await userProfilesBox().get(userId);
+    // A cached profile that does not read is fetched again.
+    const std::optional<QJsonObject> stored =
+        co_await userProfilesBox().get(userId, skipUnreadable(unreadableProfile));
     if (!stored) {
         co_return std::nullopt;
     }
-    co_return StoredProfile::fromJson(*stored);
+    try {
+        co_return StoredProfile::fromJson(*stored);
+    } catch (const std::exception &e) {
+        warnUnreadable(unreadableProfile, userId, e);
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> ClientDatabase::storeProfile(QString userId, StoredProfile profile,
@@ -412,7 +453,8 @@ QCoro::Task<void> ClientDatabase::markUserProfileAsOutdated(QString userId,
                                                             StoreTransaction *running) {
     // Marked on the stored object itself: a cached profile that no longer reads
     // must not fail the sync that carries the member's change.
-    std::optional<QJsonObject> profile = co_await userProfilesBox().get(userId);
+    std::optional<QJsonObject> profile =
+        co_await userProfilesBox().get(userId, skipUnreadable(unreadableProfile));
     if (!profile) {
         co_return;
     }
@@ -438,11 +480,14 @@ QCoro::Task<QList<Event>> ClientDatabase::getEventList(Room *room, int start, bo
     for (const QString &id : std::as_const(ids)) {
         keys.append(eventKey(room->id, id));
     }
-    const auto values = co_await eventsBox().getAll(keys);
+    const auto values = co_await eventsBox().getAll(keys, skipUnreadable(unreadableEvent));
     QList<Event> events;
-    for (const auto &value : values) {
-        if (value) {
-            events.append(Event::fromJson(copyJsonMap(*value), room));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (!values[i]) {
+            continue;
+        }
+        if (std::optional<Event> event = storedEvent(unreadableEvent, keys[i], *values[i], room)) {
+            events.append(std::move(*event));
         }
     }
     co_return events;
@@ -461,13 +506,14 @@ QCoro::Task<QList<Event>> ClientDatabase::getNonPreloadRoomStates(Room *room,
         if (parts.value(0) != room->id || excludedTypes.contains(parts.value(1))) {
             continue;
         }
-        const std::optional<QJsonObject> value = co_await nonPreloadRoomStatesBox().get(key);
+        const std::optional<QJsonObject> value =
+            co_await nonPreloadRoomStatesBox().get(key, skipUnreadable(unreadableState));
         if (!value) {
             continue;
         }
-        Event event = Event::fromJson(copyJsonMap(*value), room);
-        if (event.stateKey) {
-            events.append(std::move(event));
+        std::optional<Event> event = storedEvent(unreadableState, key, *value, room);
+        if (event && event->stateKey) {
+            events.append(std::move(*event));
         }
     }
     co_return events;
@@ -495,7 +541,8 @@ QCoro::Task<void> ClientDatabase::storeRoomAccountData(QString roomId, BasicEven
 }
 
 QCoro::Task<QList<QueuedToDeviceEvent>> ClientDatabase::getToDeviceEventQueue() {
-    const BoxEntries<QJsonObject> stored = co_await toDeviceQueueBox().getAllValues();
+    const BoxEntries<QJsonObject> stored = co_await toDeviceQueueBox().getAllValues(
+        skipUnreadable(QStringLiteral("to-device message")));
     QList<QueuedToDeviceEvent> events;
     for (const auto &[key, value] : stored) {
         // An unreadable entry is left behind rather than stopping every later send.

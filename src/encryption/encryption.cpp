@@ -120,7 +120,14 @@ QCoro::Task<void> Encryption::init(std::optional<QString> pickledAccount) {
 }
 
 QCoro::Task<void> Encryption::loadUserDeviceKeys() {
-    const auto entries = co_await client_.database().deviceKeysListBox().getAllValues();
+    // A list that does not read becomes an empty, outdated one: the keys are fetched again.
+    QStringList unreadable;
+    const auto useEmptyList = [&unreadable](const QString &userId, const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to parse device keys list for ") + userId,
+                                   e);
+        unreadable.append(userId);
+    };
+    const auto entries = co_await client_.database().deviceKeysListBox().getAllValues(useEmptyList);
     userDeviceKeys_.clear();
     for (const auto &[userId, json] : entries) {
         try {
@@ -128,12 +135,13 @@ QCoro::Task<void> Encryption::loadUserDeviceKeys() {
             list.userId = userId;
             userDeviceKeys_.insert(userId, std::move(list));
         } catch (const std::exception &e) {
-            Logger::instance().warning(
-                QStringLiteral("Unable to parse device keys list for ") + userId, e);
-            DeviceKeysList empty;
-            empty.userId = userId;
-            userDeviceKeys_.insert(userId, std::move(empty));
+            useEmptyList(userId, e);
         }
+    }
+    for (const QString &userId : std::as_const(unreadable)) {
+        DeviceKeysList empty;
+        empty.userId = userId;
+        userDeviceKeys_.insert(userId, std::move(empty));
     }
 }
 

@@ -398,6 +398,53 @@ TEST_F(StoreTest, ForeignValuesAndNamesAreRefused) {
                  Exception);
 }
 
+TEST_F(StoreTest, AValueThatDoesNotDecodeIsLeftOutWhenTheReaderAsks) {
+    for (const auto &[key, value] :
+         {std::pair{QStringLiteral("good"), QVariant(QStringLiteral("{\"a\":1}"))},
+          std::pair{QStringLiteral("cut"), QVariant(QStringLiteral("{\"a\":"))},
+          std::pair{QStringLiteral("list"), QVariant(QStringLiteral("[1]"))},
+          std::pair{QStringLiteral("blob"), QVariant(QByteArray("\x01", 1))}}) {
+        await(database->execute(QStringLiteral("INSERT INTO box_a (k, v) VALUES (?, ?)"),
+                                {key, value}));
+    }
+    const QStringList damaged{QStringLiteral("blob"), QStringLiteral("cut"),
+                              QStringLiteral("list")};
+    const QJsonObject good{{"a", 1}};
+    QStringList reported;
+    const UnreadableValueHandler report = [&](const QString &key, const std::exception &) {
+        reported.append(key);
+    };
+    const auto sortedReports = [&] {
+        QStringList keys = reported;
+        keys.sort();
+        reported.clear();
+        return keys;
+    };
+
+    Box<QJsonObject> box(boxA, *collection);
+    EXPECT_THROW(await(box.getAllValues()), Exception);
+    const BoxEntries<QJsonObject> all = await(box.getAllValues(report));
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all.first().first, QStringLiteral("good"));
+    EXPECT_EQ(sortedReports(), damaged);
+
+    EXPECT_THROW(await(box.getAll(damaged)), Exception);
+    const auto some = await(box.getAll(
+        {QStringLiteral("cut"), QStringLiteral("good"), QStringLiteral("blob")}, report));
+    EXPECT_EQ(some, (QList<std::optional<QJsonObject>>{std::nullopt, good, std::nullopt}));
+    EXPECT_EQ(sortedReports(), (QStringList{QStringLiteral("blob"), QStringLiteral("cut")}));
+
+    Box<QJsonObject> fresh(boxA, *collection);
+    EXPECT_THROW(await(fresh.get(QStringLiteral("list"))), Exception);
+    EXPECT_EQ(await(fresh.get(QStringLiteral("list"), report)), std::nullopt);
+    EXPECT_EQ(sortedReports(), QStringList{QStringLiteral("list")});
+    // What was left out reads as absent until it is written anew.
+    EXPECT_EQ(await(fresh.get(QStringLiteral("list"))), std::nullopt);
+    await(fresh.put(QStringLiteral("list"), good));
+    EXPECT_EQ(await(fresh.get(QStringLiteral("list"))), good);
+    EXPECT_EQ(rows(boxA).value(QStringLiteral("list")), QStringLiteral("{\"a\":1}"));
+}
+
 TEST_F(StoreTest, CloseWaitsForTheRunningTransaction) {
     Box<QString> box(boxA, *collection);
     Events events;
