@@ -1,6 +1,10 @@
 #include "client/in_memory_credential_store.h"
 #include "support/coro.h"
 #include "support/credential_store_contract.h"
+#include "support/file_credential_store.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,16 @@ using testing::await;
 TEST(InMemoryCredentialStoreTest, KeepsTheStoreContract) {
     InMemoryCredentialStore store;
     testing::expectCredentialStoreContract(store, QStringLiteral("contract_entry"));
+}
+
+TEST(FileCredentialStoreTest, KeepsTheStoreContractAndSharesEntriesThroughItsFile) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("credentials.json"));
+    testing::FileCredentialStore store(path);
+    testing::expectCredentialStoreContract(store, QStringLiteral("contract_entry"));
+    await(store.write(QStringLiteral("k"), QStringLiteral("v")));
+    testing::FileCredentialStore other(path);
+    EXPECT_EQ(await(other.read(QStringLiteral("k"))), std::optional<QString>(QStringLiteral("v")));
 }
 
 TEST(InMemoryCredentialStoreTest, ReportsNotAvailableApartFromOtherFailures) {

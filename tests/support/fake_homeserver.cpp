@@ -851,6 +851,11 @@ void FakeHomeserver::pushSync(const QJsonObject &response, const QString &userId
     }
 }
 
+QList<FakeHomeserver::HandedOutSync> FakeHomeserver::handedOutSyncs(const QString &userId) const {
+    const auto found = users_.constFind(userId);
+    return found != users_.constEnd() ? found->handedOut : QList<HandedOutSync>();
+}
+
 int FakeHomeserver::heldSyncCount(const QString &userId) const {
     int count = 0;
     for (auto it = users_.cbegin(); it != users_.cend(); ++it) {
@@ -1207,6 +1212,7 @@ std::optional<QJsonObject> FakeHomeserver::takeSyncAnswer(const QString &userId,
     }
     addKeyCounts(answer, accessToken);
     rememberBatch(state, nextBatch);
+    state.handedOut.append({since, answer});
     return answer;
 }
 

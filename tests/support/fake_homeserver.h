@@ -117,6 +117,15 @@ public:
     // stalls: not with news, not when the long poll runs out. Ending the hold answers the
     // ones still connected at once, with what is new or else an unchanged answer.
     void setSyncAnswersHeld(bool held);
+    // A sync answer as it was handed out, with the since-token of its request (empty for an
+    // initial sync). Answers that only repeat the since-token after a quiet long poll are
+    // not among them.
+    struct HandedOutSync {
+        QString since;
+        QJsonObject answer;
+    };
+    // Every such answer for the user, oldest first.
+    QList<HandedOutSync> handedOutSyncs(const QString &userId) const;
     // Events older than the newest this many of a joined room start an initial sync's
     // timeline out as state, with "limited" true.
     void setInitialTimelineLimit(int limit) { initialTimelineLimit_ = limit; }
@@ -182,6 +191,7 @@ private:
         QList<std::pair<QString, qint64>> batchPositions;
         QList<HeldSync> heldSyncs;
         QMap<QString, QJsonObject> filters;
+        QList<HandedOutSync> handedOut;
     };
 
     void installRoutes();

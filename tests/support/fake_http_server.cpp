@@ -515,7 +515,9 @@ int FakeHttpServer::connectionCount() const {
 void FakeHttpServer::onNewConnection() {
     while (QTcpSocket *socket = server_->nextPendingConnection()) {
         ++connectionCount_;
+        ++openConnectionCount_;
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QObject::destroyed, this, [this] { --openConnectionCount_; });
         new FakeHttpConnection(socket, this);
     }
 }

@@ -119,6 +119,9 @@ public:
     void clearRequests();
     // TCP connections ever accepted.
     int connectionCount() const;
+    // Connections not yet closed; once a client process is gone, none of its requests is
+    // still to come when this has dropped to zero.
+    int openConnectionCount() const { return openConnectionCount_; }
 
 signals:
     void requestReceived(const RecordedRequest &request);
@@ -145,6 +148,7 @@ private:
     QList<QueuedResponse> queued_;
     QList<RecordedRequest> requests_;
     int connectionCount_ = 0;
+    int openConnectionCount_ = 0;
 };
 
 } // namespace zv::testing
