@@ -222,8 +222,8 @@ public:
         cache_->set(key, std::move(value));
     }
 
-    // Without onUnreadable, a value that does not decode fails the read; so for getAll and
-    // getAllValues.
+    // A value that does not decode fails the read unless onUnreadable is given; so for getAll
+    // and getAllValues.
     QCoro::Task<std::optional<V>> get(QString key, UnreadableValueHandler onUnreadable = {}) {
         collection_->ensureOpen();
         if (const std::optional<V> *cached = cache_->find(key)) {

@@ -50,7 +50,7 @@ const QString unreadableProfile = QStringLiteral("profile");
 std::optional<Event> storedEvent(const QString &what, const QString &key, const QJsonObject &json,
                                  Room *room) {
     try {
-        return Event::fromJson(copyJsonMap(json), room);
+        return Event::fromJson(json, room);
     } catch (const std::exception &e) {
         ClientDatabase::warnUnreadable(what, key, e);
         return std::nullopt;
@@ -382,7 +382,7 @@ QCoro::Task<std::optional<Event>> ClientDatabase::getEventById(QString eventId, 
     if (!stored) {
         co_return std::nullopt;
     }
-    co_return storedEvent(unreadableEvent, key, *stored, room);
+    co_return storedEvent(unreadableEvent, key, copyJsonMap(*stored), room);
 }
 
 QCoro::Task<void> ClientDatabase::prefetchForEventUpdates(QString roomId,
@@ -486,7 +486,8 @@ QCoro::Task<QList<Event>> ClientDatabase::getEventList(Room *room, int start, bo
         if (!values[i]) {
             continue;
         }
-        if (std::optional<Event> event = storedEvent(unreadableEvent, keys[i], *values[i], room)) {
+        if (std::optional<Event> event =
+                storedEvent(unreadableEvent, keys[i], copyJsonMap(*values[i]), room)) {
             events.append(std::move(*event));
         }
     }
@@ -511,7 +512,7 @@ QCoro::Task<QList<Event>> ClientDatabase::getNonPreloadRoomStates(Room *room,
         if (!value) {
             continue;
         }
-        std::optional<Event> event = storedEvent(unreadableState, key, *value, room);
+        std::optional<Event> event = storedEvent(unreadableState, key, copyJsonMap(*value), room);
         if (event && event->stateKey) {
             events.append(std::move(*event));
         }

@@ -161,8 +161,11 @@ void recordKeyCheck(const QString &path, const QString &password) {
     }
 }
 
-// Why an encrypted file whose first page the stored key does not open is damaged rather
-// than under another key; none when nothing says so, and the file is then kept.
+// The rule for an encrypted file whose first page the stored key does not open: it is
+// damaged when its size is no whole number of pages, or when the record next to it says the
+// stored key is the one it was last opened with; otherwise it is taken to be under another
+// key and kept as it is (so is a store of an older build that has no record yet). Gives why
+// it is damaged, or none.
 std::optional<QString> damageSign(const QString &path, const QString &password) {
     // SQLite writes whole pages only, and every file of this program has pages of this size.
     const qint64 size = QFileInfo(path).size();
@@ -582,7 +585,8 @@ QCoro::Task<void> configureDatabaseConnection(QString password, SqliteDatabase &
     };
     const int autoVacuum = co_await database.run(keyAndReadAutoVacuum);
     // A damaged page found now sets the file aside before anything is built on it; found by a
-    // later read, it would fail that read (a sync, the room list) on every start instead.
+    // later read, it would fail that read (a sync, the room list) on every start instead. The
+    // check reads every page once, a small price next to an account that no longer starts.
     const auto checkPages = [](SqliteConnection &c) {
         const QList<SqlRow> rows = c.query(QStringLiteral("PRAGMA quick_check"));
         const QString first = rows.value(0).value(0).toString();
