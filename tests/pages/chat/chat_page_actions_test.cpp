@@ -380,7 +380,9 @@ TEST_F(ChatPageActionsTest, LeavingTheRoomTakesTheRightsAway) {
         QStringLiteral("m.room.member"), sync.ownUserId(),
         QJsonObject{{QStringLiteral("membership"), QStringLiteral("leave")}}, sync.ownUserId());
     sync.applyTo(*client);
-    ASSERT_TRUE(settle([&] { return page->hasLeftRoom() && !changes->isEmpty(); }));
+    // The model takes the new rights in its next rebuild, which may come a turn later.
+    EXPECT_TRUE(settle([&] { return page->hasLeftRoom() && !changes->isEmpty() && !canEdit(); }));
+    EXPECT_TRUE(page->hasLeftRoom());
     EXPECT_FALSE(canEdit());
 }
 
