@@ -210,14 +210,20 @@ public:
     QCoro::Task<void> put(QString key, V value, StoreTransaction *transaction = nullptr) {
         collection_->ensureOpen();
         QList<QVariant> row{key, encodeValue(value)};
-        const QString sql =
-            QStringLiteral("INSERT OR REPLACE INTO %1 (k, v) VALUES (?, ?)").arg(name_);
         if (transaction) {
             ensureOwn(*transaction);
-            transaction->execute(sql, std::move(row));
+            // Inside a transaction INSERT OR REPLACE makes SQLite keep a statement
+            // journal for every statement, and SQLCipher encrypts each page written
+            // to it: most of a large sync's commit. A delete and a plain insert leave
+            // the same row and need no such journal.
+            transaction->execute(QStringLiteral("DELETE FROM %1 WHERE k = ?").arg(name_), {key});
+            transaction->execute(QStringLiteral("INSERT INTO %1 (k, v) VALUES (?, ?)").arg(name_),
+                                 std::move(row));
             transaction->touch(cache_, key);
         } else {
-            co_await collection_->database().execute(sql, std::move(row));
+            co_await collection_->database().execute(
+                QStringLiteral("INSERT OR REPLACE INTO %1 (k, v) VALUES (?, ?)").arg(name_),
+                std::move(row));
         }
         cache_->set(key, std::move(value));
     }
