@@ -335,6 +335,9 @@ private:
     PushRuleEvaluator pushRuleEvaluator_;
     RoomComparator sortRoomsBy_;
     bool sortingRooms_ = false;
+    // Where getRoomById found its last room: the events of a sync answer ask for
+    // theirs one after another.
+    mutable qsizetype roomLookupHint_ = 0;
     std::optional<QString> userId_;
     std::optional<QString> deviceId_;
     std::optional<QString> deviceName_;

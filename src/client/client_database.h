@@ -202,8 +202,9 @@ private:
     QCoro::Task<void> putOrDelete(QString key, std::optional<QString> value,
                                   StoreTransaction &transaction);
     void clearAllBoxCaches();
-    QCoro::Task<QJsonArray> fragmentList(QString key);
-    QCoro::Task<void> putFragmentList(QString key, QJsonArray list, StoreTransaction *running);
+    // The event ids of a fragment list, as the open batch or the store has it.
+    QCoro::Task<QStringList> fragmentList(QString key);
+    QCoro::Task<void> putFragmentList(QString key, QStringList list, StoreTransaction *running);
 
     QString name_;
     std::shared_ptr<SqliteDatabase> database_;
@@ -234,7 +235,7 @@ private:
     Box<QJsonObject> deviceKeysList_;
     Box<QString> lastSentOlmMessages_;
     qint64 lastQueuedToDeviceId_ = 0;
-    std::optional<QHash<QString, QJsonArray>> pendingFragments_;
+    std::optional<QHash<QString, QStringList>> pendingFragments_;
 };
 
 } // namespace zv

@@ -87,10 +87,11 @@ QCoro::Task<void> ClientDatabase::flushFragmentBatch(StoreTransaction *running) 
     if (!pendingFragments_) {
         co_return;
     }
-    const QHash<QString, QJsonArray> pending = std::move(*pendingFragments_);
+    const QHash<QString, QStringList> pending = std::move(*pendingFragments_);
     pendingFragments_.reset();
     for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
-        co_await timelineFragmentsBox().put(it.key(), it.value(), running);
+        co_await timelineFragmentsBox().put(it.key(), QJsonArray::fromStringList(it.value()),
+                                            running);
     }
 }
 
@@ -98,24 +99,24 @@ void ClientDatabase::dropFragmentBatch() {
     pendingFragments_.reset();
 }
 
-QCoro::Task<QJsonArray> ClientDatabase::fragmentList(QString key) {
+QCoro::Task<QStringList> ClientDatabase::fragmentList(QString key) {
     if (pendingFragments_) {
         const auto it = pendingFragments_->constFind(key);
         if (it != pendingFragments_->constEnd()) {
             co_return it.value();
         }
     }
-    co_return (co_await timelineFragmentsBox().get(key, skipUnreadable(unreadableTimeline)))
-        .value_or(QJsonArray());
+    co_return idsOf((co_await timelineFragmentsBox().get(key, skipUnreadable(unreadableTimeline)))
+                        .value_or(QJsonArray()));
 }
 
-QCoro::Task<void> ClientDatabase::putFragmentList(QString key, QJsonArray list,
+QCoro::Task<void> ClientDatabase::putFragmentList(QString key, QStringList list,
                                                   StoreTransaction *running) {
     if (pendingFragments_) {
         pendingFragments_->insert(key, std::move(list));
         co_return;
     }
-    co_await timelineFragmentsBox().put(key, std::move(list), running);
+    co_await timelineFragmentsBox().put(key, QJsonArray::fromStringList(list), running);
 }
 
 QCoro::Task<void> ClientDatabase::deleteFragmentList(QString key, StoreTransaction *running) {
@@ -300,28 +301,28 @@ QCoro::Task<void> ClientDatabase::storeEventUpdate(QString roomId, RoomEvent eve
         co_await eventsBox().put(eventKey(roomId, ev.eventId), ev.toJson(), running);
 
         const QString listKey = fragmentKey(roomId, isSent(status) ? QString() : sendingFragment);
-        QJsonArray list = co_await fragmentList(listKey);
-        const qsizetype index = idsOf(list).indexOf(ev.eventId);
+        QStringList list = co_await fragmentList(listKey);
+        const qsizetype index = list.indexOf(ev.eventId);
         if (index < 0) {
             if (type == EventUpdateType::history) {
                 list.append(ev.eventId);
             } else {
                 list.prepend(ev.eventId);
             }
-            co_await putFragmentList(listKey, list, running);
+            co_await putFragmentList(listKey, std::move(list), running);
         } else if (status == EventStatus::synced && storedStatus && isSent(*storedStatus) &&
                    type == EventUpdateType::timeline) {
             list.removeAt(index);
             list.prepend(ev.eventId);
-            co_await putFragmentList(listKey, list, running);
+            co_await putFragmentList(listKey, std::move(list), running);
         }
         if (isSent(status)) {
             const QString sendingKey = fragmentKey(roomId, sendingFragment);
-            QJsonArray sending = co_await fragmentList(sendingKey);
-            const qsizetype at = idsOf(sending).indexOf(ev.eventId);
+            QStringList sending = co_await fragmentList(sendingKey);
+            const qsizetype at = sending.indexOf(ev.eventId);
             if (at >= 0) {
                 sending.removeAt(at);
-                co_await putFragmentList(sendingKey, sending, running);
+                co_await putFragmentList(sendingKey, std::move(sending), running);
             }
             if (transactionId && *transactionId != ev.eventId) {
                 co_await removeEvent(*transactionId, roomId, running);
@@ -362,15 +363,10 @@ QCoro::Task<void> ClientDatabase::removeEvent(QString eventId, QString roomId,
         if (firstPart(key) != roomId) {
             continue;
         }
-        const QJsonArray list = co_await fragmentList(key);
-        QJsonArray kept;
-        for (const QJsonValue &id : list) {
-            if (id.toString() != eventId) {
-                kept.append(id);
-            }
-        }
-        if (kept.size() < list.size()) {
-            co_await putFragmentList(key, kept, running);
+        const QStringList list = co_await fragmentList(key);
+        QStringList kept = list;
+        if (kept.removeAll(eventId) > 0) {
+            co_await putFragmentList(key, std::move(kept), running);
         }
     }
 }
@@ -464,11 +460,11 @@ QCoro::Task<void> ClientDatabase::markUserProfileAsOutdated(QString userId,
 
 QCoro::Task<QList<Event>> ClientDatabase::getEventList(Room *room, int start, bool onlySending,
                                                        std::optional<int> limit) {
-    const QStringList timeline = idsOf(co_await fragmentList(fragmentKey(room->id, QString())));
+    const QStringList timeline = co_await fragmentList(fragmentKey(room->id, QString()));
     // GCC 12 miscompiles a co_await inside a conditional expression.
     QStringList sending;
     if (start == 0) {
-        sending = idsOf(co_await fragmentList(fragmentKey(room->id, sendingFragment)));
+        sending = co_await fragmentList(fragmentKey(room->id, sendingFragment));
     }
     const qsizetype end =
         std::min<qsizetype>(start + limit.value_or(int(timeline.size())), timeline.size());
@@ -495,7 +491,7 @@ QCoro::Task<QList<Event>> ClientDatabase::getEventList(Room *room, int start, bo
 }
 
 QCoro::Task<QStringList> ClientDatabase::getEventIdList(Room *room) {
-    co_return idsOf(co_await fragmentList(fragmentKey(room->id, QString())));
+    co_return co_await fragmentList(fragmentKey(room->id, QString()));
 }
 
 QCoro::Task<QList<Event>> ClientDatabase::getNonPreloadRoomStates(Room *room,

@@ -202,8 +202,15 @@ private:
 } // namespace
 
 std::shared_ptr<Room> Client::getRoomById(const QString &roomId) const {
+    if (roomLookupHint_ < rooms.size() && rooms[roomLookupHint_]->id == roomId) {
+        return rooms[roomLookupHint_];
+    }
     const qsizetype index = indexOfRoom(*this, roomId);
-    return index >= 0 ? rooms[index] : nullptr;
+    if (index < 0) {
+        return nullptr;
+    }
+    roomLookupHint_ = index;
+    return rooms[index];
 }
 
 bool Client::isCompanyOwner() const {
