@@ -23,6 +23,15 @@ inline double peakMegabytes() {
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+// The CPU time of the whole process so far, every thread counted: steadier than
+// the wall clock on a loaded machine.
+inline double cpuMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 // The benchmarks' client over the given store, with a real HTTP stack and no server.
 inline std::unique_ptr<Client> makeClient(std::unique_ptr<ClientDatabase> database) {
     ClientOptions options;

@@ -18,6 +18,7 @@
 #include <cstdio>
 
 using namespace zv;
+using bench::cpuMilliseconds;
 using bench::peakMegabytes;
 
 namespace {
@@ -62,21 +63,24 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
         timer.start();
         // The server builds its answer in this process too; measure from its arrival.
         qint64 answeredAt = -1;
+        double answeredCpu = 0;
         auto statuses = client->onSyncStatus.listen(client.get(), [&](const SyncStatusUpdate &s) {
             if (s.status == SyncStatus::processing && answeredAt < 0) {
                 answeredAt = timer.elapsed();
+                answeredCpu = cpuMilliseconds();
             }
         });
         ClientInitParameters parameters;
         parameters.waitForFirstSync = true;
         co_await client->init(parameters);
         const qint64 syncMs = timer.elapsed();
+        const double syncCpu = cpuMilliseconds() - answeredCpu;
         client->setBackgroundSync(false);
         co_await client->abortSync();
         std::printf("initial sync (%d rooms x %d events): answer after %lld ms, processed and "
-                    "committed after %lld ms more; peak memory %.1f MB\n",
+                    "committed after %lld ms more (%.0f ms of CPU); peak memory %.1f MB\n",
                     roomCount, eventsPerRoom, static_cast<long long>(answeredAt),
-                    static_cast<long long>(syncMs - answeredAt), peakMegabytes());
+                    static_cast<long long>(syncMs - answeredAt), syncCpu, peakMegabytes());
         co_await client->dispose();
     }
     {

@@ -58,6 +58,18 @@ QString encodeBoxValue(const V &value) {
     }
 }
 
+// The statement argument a value is written as. JSON goes as the container
+// itself: the connection encodes it where the statement runs, off the thread
+// that stores it.
+template <BoxValue V>
+QVariant boxArgument(const V &value) {
+    if constexpr (std::same_as<V, QJsonArray> || std::same_as<V, QJsonObject>) {
+        return QVariant(value);
+    } else {
+        return encodeBoxValue(value);
+    }
+}
+
 QString sqliteTypeName(const QVariant &stored);
 QJsonDocument parseStoredJson(const QString &text);
 
@@ -209,7 +221,7 @@ public:
 
     QCoro::Task<void> put(QString key, V value, StoreTransaction *transaction = nullptr) {
         collection_->ensureOpen();
-        QList<QVariant> row{key, encodeValue(value)};
+        QList<QVariant> row{key, detail::boxArgument(value)};
         if (transaction) {
             ensureOwn(*transaction);
             // Inside a transaction INSERT OR REPLACE makes SQLite keep a statement

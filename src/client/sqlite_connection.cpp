@@ -1,5 +1,9 @@
 #include "client/sqlite_connection.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <sqlcipher/sqlite3.h>
 
 namespace zv {
@@ -20,6 +24,13 @@ int traceStatement(unsigned type, void *context, void *p, void *) {
         }
     }
     return 0;
+}
+
+QByteArray compactJson(const QVariant &json) {
+    const QJsonDocument document = json.metaType().id() == QMetaType::QJsonObject
+                                       ? QJsonDocument(json.toJsonObject())
+                                       : QJsonDocument(json.toJsonArray());
+    return document.toJson(QJsonDocument::Compact);
 }
 
 } // namespace
@@ -185,6 +196,14 @@ void SqliteConnection::bind(sqlite3_stmt *statement, const QList<QVariant> &args
             case QMetaType::Double:
                 rc = sqlite3_bind_double(statement, index, arg.toDouble());
                 break;
+            case QMetaType::QJsonObject:
+            case QMetaType::QJsonArray: {
+                const QByteArray text = compactJson(arg);
+                rc =
+                    sqlite3_bind_text64(statement, index, text.constData(),
+                                        sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
             case QMetaType::QByteArray: {
                 const QByteArray bytes = arg.toByteArray();
                 rc = sqlite3_bind_blob64(statement, index, bytes.constData(),

@@ -53,6 +53,8 @@ public:
     // literal), without putting the secret into SQL text.
     void setKey(const QString &passphrase);
 
+    // Arguments bind by their type; a QJsonObject or QJsonArray binds as its
+    // compact JSON text.
     void execute(const QString &sql, const QList<QVariant> &args = {});
     QList<SqlRow> query(const QString &sql, const QList<QVariant> &args = {});
 
