@@ -133,6 +133,15 @@ QList<SqlRow> SqliteConnection::query(const QString &sql, const QList<QVariant> 
     return rows;
 }
 
+void SqliteConnection::encodeJsonArguments(QList<QVariant> &args) {
+    for (QVariant &arg : args) {
+        const int type = arg.metaType().id();
+        if (type == QMetaType::QJsonObject || type == QMetaType::QJsonArray) {
+            arg = QString::fromUtf8(compactJson(arg));
+        }
+    }
+}
+
 void SqliteConnection::setStatementObserver(StatementObserver observer) {
     observer_ = std::move(observer);
     installObserver();

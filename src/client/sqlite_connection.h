@@ -60,6 +60,10 @@ public:
 
     void setStatementObserver(StatementObserver observer);
 
+    // Replaces the JSON arguments by the text they bind as. Touches no
+    // connection: any thread may prepare arguments ahead of execute.
+    static void encodeJsonArguments(QList<QVariant> &args);
+
 private:
     sqlite3_stmt *prepare(const QString &sql);
     void bind(sqlite3_stmt *statement, const QList<QVariant> &args);

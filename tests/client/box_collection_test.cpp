@@ -6,6 +6,8 @@
 #include "support/sqlite_statement_log.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -204,6 +206,65 @@ TEST_F(StoreTest, TransactionsCommitTogetherAndFailuresLeaveNothing) {
         EXPECT_EQ(await(box.getAllKeys()), QStringList(c.rowsAfter.keys()));
         EXPECT_EQ(await(box.getAllKeys()), QStringList(c.rowsAfter.keys()));
     }
+}
+
+// Large enough that statements run while later values of the batch are still being encoded.
+constexpr int largeCount = 3000;
+
+QString largeKey(int i) {
+    return QStringLiteral("k%1").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+QJsonObject largeValue(int i, const QString &round) {
+    return QJsonObject{
+        {QStringLiteral("n"), i},
+        {QStringLiteral("text"), QStringLiteral("\u00e9v\u00e9nement \"%1\"\n").arg(round)}};
+}
+
+// Writes every key in one transaction, then the first key again; with failHalfway a
+// statement that fails sits in the middle of the batch.
+QCoro::Task<void> writeLarge(BoxCollection &collection, QString round, bool failHalfway) {
+    Box<QJsonObject> objects(boxA, collection);
+    Box<QJsonArray> lists(boxB, collection);
+    const QString failing = QStringLiteral("INSERT INTO box_missing (k, v) VALUES (?, ?)");
+    const QList<QVariant> failingRow{QStringLiteral("x"), QStringLiteral("y")};
+    const QJsonArray list{round, largeCount};
+    const auto write = [&](StoreTransaction &t) -> QCoro::Task<void> {
+        for (int i = 0; i < largeCount; ++i) {
+            if (failHalfway && i == largeCount / 2) {
+                t.execute(failing, failingRow);
+            }
+            co_await objects.put(largeKey(i), largeValue(i, round), &t);
+        }
+        co_await objects.put(largeKey(1), largeValue(-1, round), &t);
+        co_await lists.put(QStringLiteral("list"), list, &t);
+    };
+    co_await collection.transaction(write);
+}
+
+TEST_F(StoreTest, LargeTransactionsReplaceWholeRowsOrLeaveThemAll) {
+    const auto textOf = [](const QJsonObject &value) {
+        return QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
+    };
+    Box<QJsonObject> committed(boxA, *collection);
+    await(committed.put(largeKey(0), largeValue(0, QStringLiteral("committed before"))));
+    await(writeLarge(*collection, QStringLiteral("first"), false));
+    await(writeLarge(*collection, QStringLiteral("second"), false));
+
+    QMap<QString, QString> expected;
+    for (int i = 0; i < largeCount; ++i) {
+        // A key written twice in one transaction keeps its last value.
+        expected.insert(largeKey(i), textOf(largeValue(i == 1 ? -1 : i, QStringLiteral("second"))));
+    }
+    EXPECT_EQ(rows(boxA), expected);
+    EXPECT_EQ(rows(boxB), (QMap<QString, QString>{
+                              {QStringLiteral("list"), QStringLiteral("[\"second\",3000]")}}));
+
+    EXPECT_THROW(await(writeLarge(*collection, QStringLiteral("failed"), true)), Exception);
+    EXPECT_EQ(rows(boxA), expected);
+    reopen();
+    EXPECT_EQ(await(Box<QJsonObject>(boxA, *collection).get(largeKey(2))),
+              largeValue(2, QStringLiteral("second")));
 }
 
 TEST_F(StoreTest, GetAllSplitsLargeReadsAndKeepsTheAskedOrder) {

@@ -252,9 +252,7 @@ TEST_F(ClientRoomsTest, EachFragmentListIsWrittenOncePerSyncTransaction) {
     log.attach(client->database().database());
     initAndSync();
 
-    EXPECT_EQ(
-        log.parameterCounts(QStringLiteral("INSERT OR REPLACE INTO box_timeline_fragments")).size(),
-        1);
+    EXPECT_EQ(log.parameterCounts(QStringLiteral("INSERT INTO box_timeline_fragments")).size(), 1);
     EXPECT_EQ(fragment(roomId).size(), homeserver.roomEvents(roomId).size());
 }
 
@@ -295,9 +293,9 @@ TEST_F(ClientRoomsTest, LocalEchoStagesLeaveOnlyTheServerEvent) {
           joinedTimeline(
               room->id,
               {messageJson(serverId, ts, {{marker, 0}, {QStringLiteral("transaction_id"), txn}})}));
-    EXPECT_TRUE(log.parameterCounts(QStringLiteral("INSERT OR REPLACE INTO box_events")).isEmpty());
-    EXPECT_TRUE(log.parameterCounts(QStringLiteral("INSERT OR REPLACE INTO box_timeline_fragments"))
-                    .isEmpty());
+    EXPECT_TRUE(log.parameterCounts(QStringLiteral("INSERT INTO box_events")).isEmpty());
+    EXPECT_TRUE(
+        log.parameterCounts(QStringLiteral("INSERT INTO box_timeline_fragments")).isEmpty());
     EXPECT_EQ(storedEvent(room->id, serverId)->value(QStringLiteral("status")).toInt(), 1);
 }
 
