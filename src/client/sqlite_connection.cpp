@@ -1,8 +1,10 @@
 #include "client/sqlite_connection.h"
 
+#include "api/json_text.h"
+
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -24,13 +26,6 @@ int traceStatement(unsigned type, void *context, void *p, void *) {
         }
     }
     return 0;
-}
-
-QByteArray compactJson(const QVariant &json) {
-    const QJsonDocument document = json.metaType().id() == QMetaType::QJsonObject
-                                       ? QJsonDocument(json.toJsonObject())
-                                       : QJsonDocument(json.toJsonArray());
-    return document.toJson(QJsonDocument::Compact);
 }
 
 } // namespace
@@ -133,31 +128,28 @@ QList<SqlRow> SqliteConnection::query(const QString &sql, const QList<QVariant> 
     return rows;
 }
 
-void SqliteConnection::encodeJsonArguments(QList<QVariant> &args) {
-    for (QVariant &arg : args) {
-        const int type = arg.metaType().id();
-        if (type == QMetaType::QJsonObject || type == QMetaType::QJsonArray) {
-            arg = QString::fromUtf8(compactJson(arg));
-        }
-    }
-}
-
 void SqliteConnection::setStatementObserver(StatementObserver observer) {
     observer_ = std::move(observer);
     installObserver();
 }
 
 sqlite3_stmt *SqliteConnection::prepare(const QString &sql) {
-    if (sqlite3_stmt *cached = statements_.value(sql)) {
-        recentStatements_.removeOne(sql);
-        recentStatements_.append(sql);
-        return cached;
+    ++statementUses_;
+    if (const auto cached = statements_.find(sql); cached != statements_.end()) {
+        cached->lastUse = statementUses_;
+        return cached->statement;
     }
     // The least recently used statement makes room: dropping them all would
     // make a workload of many batched reads prepare every statement again.
-    if (statements_.size() >= preparedStatementLimit && !recentStatements_.isEmpty()) {
-        const QString oldest = recentStatements_.takeFirst();
-        sqlite3_finalize(statements_.take(oldest));
+    if (statements_.size() >= preparedStatementLimit) {
+        auto oldest = statements_.begin();
+        for (auto it = statements_.begin(); it != statements_.end(); ++it) {
+            if (it->lastUse < oldest->lastUse) {
+                oldest = it;
+            }
+        }
+        sqlite3_finalize(oldest->statement);
+        statements_.erase(oldest);
     }
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *statement = nullptr;
@@ -175,8 +167,7 @@ sqlite3_stmt *SqliteConnection::prepare(const QString &sql) {
         sqlite3_finalize(statement);
         throw Exception(QStringLiteral("Only one SQL statement at a time: ") + sql);
     }
-    statements_.insert(sql, statement);
-    recentStatements_.append(sql);
+    statements_.insert(sql, PreparedStatement{statement, statementUses_});
     return statement;
 }
 
@@ -207,7 +198,9 @@ void SqliteConnection::bind(sqlite3_stmt *statement, const QList<QVariant> &args
                 break;
             case QMetaType::QJsonObject:
             case QMetaType::QJsonArray: {
-                const QByteArray text = compactJson(arg);
+                const QByteArray text = encodeJson(arg.metaType().id() == QMetaType::QJsonObject
+                                                       ? QJsonValue(arg.toJsonObject())
+                                                       : QJsonValue(arg.toJsonArray()));
                 rc =
                     sqlite3_bind_text64(statement, index, text.constData(),
                                         sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
@@ -243,11 +236,10 @@ void SqliteConnection::fail(int resultCode) const {
 }
 
 void SqliteConnection::finalizeStatements() {
-    for (sqlite3_stmt *statement : std::as_const(statements_)) {
-        sqlite3_finalize(statement);
+    for (const PreparedStatement &prepared : std::as_const(statements_)) {
+        sqlite3_finalize(prepared.statement);
     }
     statements_.clear();
-    recentStatements_.clear();
 }
 
 void SqliteConnection::installObserver() {

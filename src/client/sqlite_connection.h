@@ -60,10 +60,6 @@ public:
 
     void setStatementObserver(StatementObserver observer);
 
-    // Replaces the JSON arguments by the text they bind as. Touches no
-    // connection: any thread may prepare arguments ahead of execute.
-    static void encodeJsonArguments(QList<QVariant> &args);
-
 private:
     sqlite3_stmt *prepare(const QString &sql);
     void bind(sqlite3_stmt *statement, const QList<QVariant> &args);
@@ -73,9 +69,13 @@ private:
 
     sqlite3 *handle_ = nullptr;
     QString path_;
-    QHash<QString, sqlite3_stmt *> statements_;
-    // Statement texts, least recently used first.
-    QStringList recentStatements_;
+    struct PreparedStatement {
+        sqlite3_stmt *statement;
+        // The value of statementUses_ when it was last asked for.
+        quint64 lastUse;
+    };
+    QHash<QString, PreparedStatement> statements_;
+    quint64 statementUses_ = 0;
     StatementObserver observer_;
 };
 

@@ -4,72 +4,12 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
-#include <QtConcurrent>
-
-#include <algorithm>
 
 namespace zv {
 
 void WriteBatch::execute(QString sql, QList<QVariant> args) {
     operations_.append(SqlOperation{std::move(sql), std::move(args)});
 }
-
-namespace {
-
-// Encodes the JSON arguments of a large batch on the thread pool, one chunk
-// ahead of the statements that bind them: for a big sync answer the encoding
-// is as much work as the statements.
-class JsonEncoder {
-public:
-    explicit JsonEncoder(QList<SqlOperation> &operations)
-        : operations_(operations.data())
-        , size_(operations.size()) {
-        if (size_ >= minimumBatch) {
-            startNext();
-        } else {
-            encodedUpTo_ = size_;
-        }
-    }
-    JsonEncoder(const JsonEncoder &) = delete;
-    JsonEncoder &operator=(const JsonEncoder &) = delete;
-    ~JsonEncoder() { stop(); }
-
-    // Waits until operation index is encoded and has the next chunk started.
-    void reach(qsizetype index) {
-        if (index < encodedUpTo_) {
-            return;
-        }
-        running_.waitForFinished();
-        encodedUpTo_ = startedUpTo_;
-        startNext();
-    }
-
-    // Lets the running chunk end: the operations must outlive it.
-    void stop() { running_.waitForFinished(); }
-
-private:
-    static constexpr qsizetype minimumBatch = 256;
-    static constexpr qsizetype chunk = 2048;
-
-    void startNext() {
-        if (startedUpTo_ >= size_) {
-            return;
-        }
-        const qsizetype end = std::min(startedUpTo_ + chunk, size_);
-        running_ = QtConcurrent::map(
-            operations_ + startedUpTo_, operations_ + end,
-            [](SqlOperation &operation) { SqliteConnection::encodeJsonArguments(operation.args); });
-        startedUpTo_ = end;
-    }
-
-    SqlOperation *operations_;
-    qsizetype size_;
-    qsizetype startedUpTo_ = 0;
-    qsizetype encodedUpTo_ = 0;
-    QFuture<void> running_;
-};
-
-} // namespace
 
 SqliteDatabase::SqliteDatabase()
     : connection_(std::make_unique<SqliteConnection>())
@@ -125,23 +65,17 @@ QCoro::Task<QList<SqlRow>> SqliteDatabase::query(QString sql, QList<QVariant> ar
 }
 
 QCoro::Task<void> SqliteDatabase::commit(WriteBatch batch) {
-    return run([batch = std::move(batch)](SqliteConnection &connection) mutable {
+    return run([batch = std::move(batch)](SqliteConnection &connection) {
         if (batch.isEmpty()) {
             return;
         }
-        JsonEncoder encoder(batch.operations());
         connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
         try {
-            for (qsizetype i = 0; i < batch.size(); ++i) {
-                encoder.reach(i);
-                SqlOperation &operation = batch.operations()[i];
+            for (const SqlOperation &operation : batch.operations()) {
                 connection.execute(operation.sql, operation.args);
-                // Its encoded text is done with: a large batch never holds all of it at once.
-                operation.args.clear();
             }
             connection.execute(QStringLiteral("COMMIT"));
         } catch (...) {
-            encoder.stop();
             try {
                 connection.execute(QStringLiteral("ROLLBACK"));
             } catch (...) {

@@ -34,7 +34,6 @@ public:
     bool isEmpty() const { return operations_.isEmpty(); }
     qsizetype size() const { return operations_.size(); }
     const QList<SqlOperation> &operations() const { return operations_; }
-    QList<SqlOperation> &operations() { return operations_; }
 
 private:
     QList<SqlOperation> operations_;
