@@ -21,6 +21,7 @@
 #include <qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -205,6 +206,9 @@ private:
     // The event ids of a fragment list, as the open batch or the store has it.
     QCoro::Task<QStringList> fragmentList(QString key);
     QCoro::Task<void> putFragmentList(QString key, QStringList list, StoreTransaction *running);
+    // Lets change edit the list under key and stores it when change reports an edit.
+    QCoro::Task<void> changeFragmentList(QString key, std::function<bool(QStringList &)> change,
+                                         StoreTransaction *running);
 
     QString name_;
     std::shared_ptr<SqliteDatabase> database_;

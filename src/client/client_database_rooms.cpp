@@ -119,6 +119,23 @@ QCoro::Task<void> ClientDatabase::putFragmentList(QString key, QStringList list,
     co_await timelineFragmentsBox().put(key, QJsonArray::fromStringList(list), running);
 }
 
+QCoro::Task<void> ClientDatabase::changeFragmentList(QString key,
+                                                     std::function<bool(QStringList &)> change,
+                                                     StoreTransaction *running) {
+    if (pendingFragments_) {
+        // In place: a copy of the batch's list would be made anew for every event.
+        const auto it = pendingFragments_->find(key);
+        if (it != pendingFragments_->end()) {
+            change(it.value());
+            co_return;
+        }
+    }
+    QStringList list = co_await fragmentList(key);
+    if (change(list)) {
+        co_await putFragmentList(key, std::move(list), running);
+    }
+}
+
 QCoro::Task<void> ClientDatabase::deleteFragmentList(QString key, StoreTransaction *running) {
     if (pendingFragments_) {
         pendingFragments_->remove(key);
@@ -301,29 +318,31 @@ QCoro::Task<void> ClientDatabase::storeEventUpdate(QString roomId, RoomEvent eve
         co_await eventsBox().put(eventKey(roomId, ev.eventId), ev.toJson(), running);
 
         const QString listKey = fragmentKey(roomId, isSent(status) ? QString() : sendingFragment);
-        QStringList list = co_await fragmentList(listKey);
-        const qsizetype index = list.indexOf(ev.eventId);
-        if (index < 0) {
-            if (type == EventUpdateType::history) {
-                list.append(ev.eventId);
-            } else {
+        const auto placeInList = [&](QStringList &list) {
+            const qsizetype index = list.indexOf(ev.eventId);
+            if (index < 0) {
+                if (type == EventUpdateType::history) {
+                    list.append(ev.eventId);
+                } else {
+                    list.prepend(ev.eventId);
+                }
+                return true;
+            }
+            if (status == EventStatus::synced && storedStatus && isSent(*storedStatus) &&
+                type == EventUpdateType::timeline) {
+                list.removeAt(index);
                 list.prepend(ev.eventId);
+                return true;
             }
-            co_await putFragmentList(listKey, std::move(list), running);
-        } else if (status == EventStatus::synced && storedStatus && isSent(*storedStatus) &&
-                   type == EventUpdateType::timeline) {
-            list.removeAt(index);
-            list.prepend(ev.eventId);
-            co_await putFragmentList(listKey, std::move(list), running);
-        }
+            return false;
+        };
+        co_await changeFragmentList(listKey, placeInList, running);
         if (isSent(status)) {
-            const QString sendingKey = fragmentKey(roomId, sendingFragment);
-            QStringList sending = co_await fragmentList(sendingKey);
-            const qsizetype at = sending.indexOf(ev.eventId);
-            if (at >= 0) {
-                sending.removeAt(at);
-                co_await putFragmentList(sendingKey, std::move(sending), running);
-            }
+            const auto leaveSending = [&](QStringList &sending) {
+                return sending.removeOne(ev.eventId);
+            };
+            co_await changeFragmentList(fragmentKey(roomId, sendingFragment), leaveSending,
+                                        running);
             if (transactionId && *transactionId != ev.eventId) {
                 co_await removeEvent(*transactionId, roomId, running);
             }

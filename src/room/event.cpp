@@ -228,7 +228,16 @@ std::optional<EventStatus> Event::statusFromJson(const QJsonObject &json) {
 }
 
 QJsonObject Event::toJson() const {
-    QJsonObject json;
+    // Every event has these keys: filling in a copy that holds them already costs less
+    // than inserting each, and a large sync answer stores tens of thousands of events.
+    static const QJsonObject withEveryEventKey{{QStringLiteral("content"), QJsonValue()},
+                                               {QStringLiteral("type"), QJsonValue()},
+                                               {QStringLiteral("event_id"), QJsonValue()},
+                                               {QStringLiteral("room_id"), QJsonValue()},
+                                               {QStringLiteral("sender"), QJsonValue()},
+                                               {QStringLiteral("origin_server_ts"), QJsonValue()},
+                                               {QStringLiteral("status"), QJsonValue()}};
+    QJsonObject json = withEveryEventKey;
     if (stateKey) {
         json.insert(QStringLiteral("state_key"), *stateKey);
     }
