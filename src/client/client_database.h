@@ -33,6 +33,7 @@ struct BasicEvent;
 struct JoinedRoomUpdate;
 struct InvitedRoomUpdate;
 struct LeftRoomUpdate;
+struct RoomsUpdate;
 
 // The persistent store of one signed-in account: one BoxCollection over the
 // account's SQLCipher file with one box per kind of data.
@@ -120,6 +121,10 @@ public:
     // the cache instead of crossing to the database thread each time.
     QCoro::Task<void> prefetchForEventUpdates(QString roomId, const QList<RoomEvent> &events,
                                               EventUpdateType type);
+    // The same for every room of a sync answer at once, with the room records and
+    // fragment lists that storing them reads: a few large queries instead of several
+    // for each room.
+    QCoro::Task<void> prefetchForRoomsUpdate(const RoomsUpdate &update);
     QCoro::Task<void> removeEvent(QString eventId, QString roomId,
                                   StoreTransaction *running = nullptr);
     QCoro::Task<std::optional<Event>> getEventById(QString eventId, Room *room);

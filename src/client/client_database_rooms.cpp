@@ -429,6 +429,63 @@ QCoro::Task<void> ClientDatabase::prefetchForEventUpdates(QString roomId,
     }
 }
 
+QCoro::Task<void> ClientDatabase::prefetchForRoomsUpdate(const RoomsUpdate &update) {
+    QStringList roomKeys;
+    QStringList fragmentKeys;
+    QStringList eventKeys;
+    QStringList memberKeys;
+    QStringList profileKeys;
+    const auto addState = [&](const QString &type, const std::optional<QString> &stateKey) {
+        if (type == QLatin1String("m.room.member") && stateKey) {
+            profileKeys.append(*stateKey);
+        }
+    };
+    if (update.join) {
+        for (auto it = update.join->cbegin(); it != update.join->cend(); ++it) {
+            const QString &roomId = it.key();
+            roomKeys.append(roomId);
+            fragmentKeys << fragmentKey(roomId, QString()) << fragmentKey(roomId, sendingFragment);
+            for (const MatrixEvent &event : it->state.value_or(QList<MatrixEvent>())) {
+                addState(event.type, event.stateKey);
+            }
+            if (!it->timeline || !it->timeline->events) {
+                continue;
+            }
+            for (const MatrixEvent &event : std::as_const(*it->timeline->events)) {
+                eventKeys.append(eventKey(roomId, event.eventId));
+                addState(event.type, event.stateKey);
+                if (event.type == QLatin1String("m.room.message")) {
+                    memberKeys.append(TupleKey(roomId, event.sender));
+                }
+            }
+        }
+    }
+    if (update.invite) {
+        for (auto it = update.invite->cbegin(); it != update.invite->cend(); ++it) {
+            roomKeys.append(it.key());
+            for (const StrippedStateEvent &event :
+                 it->inviteState.value_or(QList<StrippedStateEvent>())) {
+                addState(event.type, event.stateKey);
+            }
+        }
+    }
+    if (!roomKeys.isEmpty()) {
+        co_await roomsBox().getAll(roomKeys);
+    }
+    if (!fragmentKeys.isEmpty()) {
+        co_await timelineFragmentsBox().getAll(fragmentKeys);
+    }
+    if (!eventKeys.isEmpty()) {
+        co_await eventsBox().getAll(eventKeys);
+    }
+    if (!memberKeys.isEmpty()) {
+        co_await roomMembersBox().getAll(memberKeys);
+    }
+    if (!profileKeys.isEmpty()) {
+        co_await userProfilesBox().getAll(profileKeys);
+    }
+}
+
 QCoro::Task<std::optional<RoomMember>> ClientDatabase::getUser(QString userId, Room *room) {
     const QString key = TupleKey(room->id, userId);
     const std::optional<QJsonObject> stored =

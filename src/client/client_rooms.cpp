@@ -9,9 +9,11 @@
 #include "room/room.h"
 #include "room/room_member.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QRegularExpression>
+#include <qcorotimer.h>
 
 namespace zv {
 
@@ -199,6 +201,17 @@ private:
     std::optional<QString> ownUserId_;
 };
 
+// With the reads fetched ahead, the rooms of a large answer would run in one
+// stretch: the thread goes back to the event loop once a slice is used up.
+QCoro::Task<void> yieldWhenDue(QElapsedTimer &slice) {
+    constexpr qint64 sliceMs = 10;
+    if (slice.elapsed() < sliceMs) {
+        co_return;
+    }
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    slice.restart();
+}
+
 } // namespace
 
 std::shared_ptr<Room> Client::getRoomById(const QString &roomId) const {
@@ -240,7 +253,10 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
     const bool batching = transaction && database_->beginFragmentBatch();
     const EventUpdateType timelineType =
         direction == Direction::b ? EventUpdateType::history : EventUpdateType::timeline;
+    QElapsedTimer slice;
+    slice.start();
     try {
+        co_await database_->prefetchForRoomsUpdate(update);
         if (update.join) {
             const auto &map = *update.join;
             qsizetype i = 0;
@@ -289,6 +305,7 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
                 }
                 co_await database_->storeRoomUpdate(roomId, room, target->lastEvent, *this,
                                                     transaction);
+                co_await yieldWhenDue(slice);
             }
         }
         if (update.leave) {
@@ -313,6 +330,7 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
                     co_await handleRoomEvents(*target, roomEventsOf(*room.state, *target),
                                               EventUpdateType::state, transaction, false);
                 }
+                co_await yieldWhenDue(slice);
                 if (!known && indexOfRoom(*this, roomId) < 0) {
                     Logger::instance().debug(
                         QStringLiteral("Skip store LeftRoomUpdate for unknown room"), roomId);
@@ -337,6 +355,7 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
                 }
                 co_await database_->storeRoomUpdate(roomId, room, target->lastEvent, *this,
                                                     transaction);
+                co_await yieldWhenDue(slice);
             }
         }
     } catch (...) {

@@ -12,7 +12,9 @@
 
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -254,6 +256,37 @@ TEST_F(ClientRoomsTest, EachFragmentListIsWrittenOncePerSyncTransaction) {
 
     EXPECT_EQ(log.parameterCounts(QStringLiteral("INSERT INTO box_timeline_fragments")).size(), 1);
     EXPECT_EQ(fragment(roomId).size(), homeserver.roomEvents(roomId).size());
+}
+
+TEST_F(ClientRoomsTest, ALargeAnswerIsReadAheadInFewQueriesAndLetsTheEventLoopRun) {
+    constexpr int roomCount = 200;
+    for (int r = 0; r < roomCount; ++r) {
+        const QString roomId = homeserver.createRoom(alice, {}, QStringLiteral("Room %1").arg(r));
+        homeserver.sendTextMessage(roomId, alice, QStringLiteral("first"));
+        homeserver.sendTextMessage(roomId, alice, QStringLiteral("second"));
+    }
+    testing::SqliteStatementLog log;
+    log.attach(client->database().database());
+    // What a window would see between its own events while the answer is processed.
+    QList<qsizetype> roomCountsSeen;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout,
+                     [&] { roomCountsSeen.append(client->rooms.size()); });
+    ticks.start(1);
+    initAndSync();
+    ticks.stop();
+
+    ASSERT_EQ(client->rooms.size(), roomCount);
+    EXPECT_TRUE(std::any_of(roomCountsSeen.cbegin(), roomCountsSeen.cend(),
+                            [](qsizetype n) { return n > 0 && n < roomCount; }));
+    qsizetype reads = 0;
+    for (const auto &entry : log.entries()) {
+        reads += entry.sql.startsWith(QLatin1String("SELECT")) ? 1 : 0;
+    }
+    // Reading room by room took three queries for each room.
+    EXPECT_LT(reads, roomCount / 4);
+    EXPECT_EQ(fragment(client->rooms.last()->id).size(),
+              homeserver.roomEvents(client->rooms.last()->id).size());
 }
 
 TEST_F(ClientRoomsTest, LocalEchoStagesLeaveOnlyTheServerEvent) {
