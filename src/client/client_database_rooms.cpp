@@ -382,8 +382,7 @@ QCoro::Task<void> ClientDatabase::removeEvent(QString eventId, QString roomId,
         if (firstPart(key) != roomId) {
             continue;
         }
-        const QStringList list = co_await fragmentList(key);
-        QStringList kept = list;
+        QStringList kept = co_await fragmentList(key);
         if (kept.removeAll(eventId) > 0) {
             co_await putFragmentList(key, std::move(kept), running);
         }
