@@ -469,19 +469,19 @@ QCoro::Task<void> ClientDatabase::prefetchForRoomsUpdate(const RoomsUpdate &upda
         }
     }
     if (!roomKeys.isEmpty()) {
-        co_await roomsBox().getAll(roomKeys);
+        co_await roomsBox().getAll(roomKeys, skipUnreadable(unreadableRoom));
     }
     if (!fragmentKeys.isEmpty()) {
-        co_await timelineFragmentsBox().getAll(fragmentKeys);
+        co_await timelineFragmentsBox().getAll(fragmentKeys, skipUnreadable(unreadableTimeline));
     }
     if (!eventKeys.isEmpty()) {
-        co_await eventsBox().getAll(eventKeys);
+        co_await eventsBox().getAll(eventKeys, skipUnreadable(unreadableEvent));
     }
     if (!memberKeys.isEmpty()) {
-        co_await roomMembersBox().getAll(memberKeys);
+        co_await roomMembersBox().getAll(memberKeys, skipUnreadable(unreadableMember));
     }
     if (!profileKeys.isEmpty()) {
-        co_await userProfilesBox().getAll(profileKeys);
+        co_await userProfilesBox().getAll(profileKeys, skipUnreadable(unreadableProfile));
     }
 }
 
