@@ -110,6 +110,15 @@ public:
         co_return std::move(*found);
     }
 
+    // Ends once every value added so far has reached the listeners on this thread: they
+    // are delivered through queued calls, and a queued call made now runs after them.
+    QCoro::Task<void> delivered() {
+        detail::CompletionSignal signal;
+        QMetaObject::invokeMethod(
+            &signal, [&signal] { emit signal.completed(); }, Qt::QueuedConnection);
+        co_await qCoro(&signal, &detail::CompletionSignal::completed);
+    }
+
 private:
     struct Entry {
         QPointer<QObject> context;

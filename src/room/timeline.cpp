@@ -407,6 +407,9 @@ QCoro::Task<void> Timeline::requestEvents(Direction direction, bool isLeftRoom) 
                 } else {
                     auto arriving = [this] { historyBatchArriving = true; };
                     co_await room->requestHistory(serverPageSize, direction, std::move(arriving));
+                    // The stored answer reaches this timeline through the client's event
+                    // streams, whose deliveries are queued: the request ends once they are in.
+                    co_await room->client->onHistoryEvent.delivered();
                 }
             } else {
                 co_await requestFragmentEvents(direction);
