@@ -1,6 +1,5 @@
 #include "client/sqlite_database.h"
 
-#include <QFutureInterface>
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
@@ -35,19 +34,11 @@ SqliteDatabase::~SqliteDatabase() {
     thread_->wait();
 }
 
-QFuture<void> SqliteDatabase::post(std::function<void(SqliteConnection &)> work) {
-    QFutureInterface<void> promise;
-    promise.reportStarted();
-    QFuture<void> future = promise.future();
+void SqliteDatabase::post(std::function<void(SqliteConnection &)> work) {
     SqliteConnection *connection = connection_.get();
     QMetaObject::invokeMethod(
-        context_,
-        [connection, work = std::move(work), promise]() mutable {
-            work(*connection);
-            promise.reportFinished();
-        },
+        context_, [connection, work = std::move(work)] { work(*connection); },
         Qt::QueuedConnection);
-    return future;
 }
 
 // These hand their lambda to run() from a plain function: GCC 12 mishandles
