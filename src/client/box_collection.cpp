@@ -5,6 +5,8 @@
 #include <QMetaObject>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace zv {
 
 namespace {
@@ -59,7 +61,22 @@ void BoxCollection::TurnAwaiter::await_suspend(std::coroutine_handle<> waiter) {
     collection_->waiters_.push_back(waiter);
 }
 
+void BoxCollection::TurnAwaiter::await_resume() const {
+    collection_->ensureOpen();
+}
+
 void BoxCollection::releaseTurn() {
+    if (closed_) {
+        // Nothing runs on a closed store. Whoever still waits for a turn fails now, inside
+        // close(): the owner may destroy the collection as soon as close() returns, and a
+        // turn handed over through the event loop would then never arrive.
+        transactionRunning_ = false;
+        const std::deque<std::coroutine_handle<>> waiting = std::exchange(waiters_, {});
+        for (const std::coroutine_handle<> waiter : waiting) {
+            waiter.resume();
+        }
+        return;
+    }
     if (waiters_.empty()) {
         transactionRunning_ = false;
         return;
@@ -88,7 +105,6 @@ BoxCollection::runTransaction(std::function<QCoro::Task<void>(StoreTransaction &
     StoreTransaction transaction(this);
     std::exception_ptr failure;
     try {
-        ensureOpen();
         co_await action(transaction);
         co_await database_->commit(transaction.takeBatch());
     } catch (...) {
@@ -115,6 +131,9 @@ QCoro::Task<void> BoxCollection::clear(StoreTransaction *running) {
 }
 
 QCoro::Task<void> BoxCollection::close() {
+    if (closed_) {
+        co_return;
+    }
     co_await transaction([this](StoreTransaction &) -> QCoro::Task<void> {
         closed_ = true;
         co_await database_->close();

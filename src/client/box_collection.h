@@ -49,7 +49,9 @@ public:
     // Deletes every row of every known box, in one transaction. Box caches
     // are the caller's to empty.
     QCoro::Task<void> clear(StoreTransaction *running = nullptr);
-    // Waits for a running transaction, then closes the database.
+    // Waits for a running transaction, then closes the database. Transactions still
+    // waiting for their turn fail before it returns, and so does everything begun later.
+    // Closing again does nothing.
     QCoro::Task<void> close();
 
 private:
@@ -59,7 +61,8 @@ private:
             : collection_(collection) {}
         bool await_ready() noexcept;
         void await_suspend(std::coroutine_handle<> waiter);
-        void await_resume() const noexcept {}
+        // Fails when the collection was closed while waiting.
+        void await_resume() const;
 
     private:
         BoxCollection *collection_;

@@ -3,6 +3,7 @@
 #include "client/open_client_database.h"
 #include "client/sqlite_database.h"
 #include "support/coro.h"
+#include "support/gate.h"
 #include "support/sqlite_statement_log.h"
 
 #include <QDir>
@@ -522,6 +523,28 @@ TEST_F(StoreTest, CloseWaitsForTheRunningTransaction) {
     await(std::move(running));
     EXPECT_EQ(events, (Events{"transaction ends", "closed"}));
     EXPECT_THROW(await(box.get(QStringLiteral("a"))), Exception);
+}
+
+TEST_F(StoreTest, TransactionsWaitingBehindCloseFailBeforeItReturns) {
+    testing::Gate gate;
+    auto running = collection->transaction(
+        [&](StoreTransaction &) -> QCoro::Task<void> { co_await gate.wait(); });
+    QCoro::Task<void> closing = collection->close();
+    bool ran = false;
+    auto waiting = collection->transaction([&](StoreTransaction &) -> QCoro::Task<void> {
+        ran = true;
+        co_return;
+    });
+    gate.open();
+    await(std::move(closing));
+    // Its owner may destroy the collection now: a waiter still waiting would never resume.
+    ASSERT_TRUE(waiting.isReady());
+    EXPECT_THROW(await(std::move(waiting)), Exception);
+    EXPECT_FALSE(ran);
+    await(std::move(running));
+    EXPECT_THROW(
+        await(collection->transaction([&](StoreTransaction &) -> QCoro::Task<void> { co_return; })),
+        Exception);
 }
 
 } // namespace
