@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace zv {
 
@@ -96,17 +97,59 @@ public:
 
     bool hasListeners() const { return !state_->listeners.empty(); }
 
-    // The next element added that the predicate accepts.
+    // Ends the waits on the stream, for an owner that goes: every next() under way is woken
+    // inside this call and fails with the reason, and every later one fails at once.
+    // Listeners stay subscribed.
+    void close(const std::exception_ptr &reason) {
+        if (state_->closedBy) {
+            return;
+        }
+        state_->closedBy = reason;
+        const auto waits = std::exchange(state_->closeWaits, {});
+        for (const auto &[id, wake] : waits) {
+            wake(reason);
+        }
+    }
+
+    // The reason close() was given; none while open.
+    const std::exception_ptr &closedBy() const { return state_->closedBy; }
+
+    // Runs the callback inside close(); never when the stream is closed already.
+    [[nodiscard]] Subscription onClose(std::function<void(const std::exception_ptr &)> callback) {
+        const int id = state_->nextId++;
+        state_->closeWaits.emplace(id, std::move(callback));
+        std::weak_ptr<State> weak = state_;
+        return Subscription([weak, id] {
+            if (auto state = weak.lock()) {
+                state->closeWaits.erase(id);
+            }
+        });
+    }
+
+    // The next element added that the predicate accepts; fails once the stream is closed.
     QCoro::Task<T> next(std::function<bool(const T &)> accept = {}) {
+        if (state_->closedBy) {
+            std::rethrow_exception(state_->closedBy);
+        }
         detail::CompletionSignal signal;
         std::optional<T> found;
+        std::exception_ptr failure;
         auto subscription = listen(&signal, [&](const T &value) {
-            if (!found && (!accept || accept(value))) {
+            if (!found && !failure && (!accept || accept(value))) {
                 found = value;
                 emit signal.completed();
             }
         });
+        auto closing = onClose([&](const std::exception_ptr &reason) {
+            if (!found && !failure) {
+                failure = reason;
+                emit signal.completed();
+            }
+        });
         co_await qCoro(&signal, &detail::CompletionSignal::completed);
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
         co_return std::move(*found);
     }
 
@@ -128,6 +171,8 @@ private:
     struct State {
         std::optional<T> latest;
         std::map<int, Entry> listeners;
+        std::map<int, std::function<void(const std::exception_ptr &)>> closeWaits;
+        std::exception_ptr closedBy;
         int nextId = 0;
     };
 

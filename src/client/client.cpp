@@ -3,6 +3,7 @@
 #include "api/async.h"
 #include "api/matrix_exception.h"
 #include "api/matrix_id.h"
+#include "client/closable_http_client.h"
 #include "client/fixed_timeout_http_client.h"
 
 namespace zv {
@@ -391,9 +392,15 @@ QCoro::Task<void> Client::clearSession(SessionClearReason reason) {
 QCoro::Task<void> Client::dispose(bool closeDatabase) {
     stopped_ = true;
     initRetry_.reset();
-    co_await abortSync();
+    // Nothing of a disposed client may wait for ever: requests under way fail now, and so
+    // do waits for a sync that will not come. What they were part of ends on its error.
     // Whatever this client still waits for from the server, nobody will read.
-    requests_->abortRunning();
+    requests_->close();
+    const auto disposed =
+        std::make_exception_ptr(Exception(QStringLiteral("The client was disposed")));
+    onSync.close(disposed);
+    onSyncStatus.close(disposed);
+    co_await abortSync();
     // Nothing of this client may still run on its store once it is disposed.
     co_await waitForStartupLoads();
     if (encryption_) {

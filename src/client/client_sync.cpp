@@ -387,23 +387,37 @@ QCoro::Task<SyncUpdate> Client::waitForRoomInSync(QString roomId, bool join, boo
                            (invite && u.rooms->invite && u.rooms->invite->contains(roomId)) ||
                            (leave && u.rooms->leave && u.rooms->leave->contains(roomId)));
     };
+    if (onSync.closedBy()) {
+        std::rethrow_exception(onSync.closedBy());
+    }
     // Both streams deliver in the order of their adds, so the finished status
     // that follows the update is never missed.
     detail::CompletionSignal signal;
     std::optional<SyncUpdate> found;
     bool completed = false;
+    std::exception_ptr failure;
     auto updates = onSync.listen(&signal, [&](const SyncUpdate &u) {
         if (!found && holdsRoom(u)) {
             found = u;
         }
     });
     auto statuses = onSyncStatus.listen(&signal, [&](const SyncStatusUpdate &s) {
-        if (found && !completed && s.status == SyncStatus::finished) {
+        if (found && !completed && !failure && s.status == SyncStatus::finished) {
             completed = true;
             emit signal.completed();
         }
     });
+    // A disposed client syncs no more.
+    auto closing = onSync.onClose([&](const std::exception_ptr &reason) {
+        if (!completed && !failure) {
+            failure = reason;
+            emit signal.completed();
+        }
+    });
     co_await qCoro(&signal, &detail::CompletionSignal::completed);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
     co_return std::move(*found);
 }
 

@@ -12,6 +12,9 @@ FixedTimeoutHttpClient::FixedTimeoutHttpClient(std::shared_ptr<HttpClient> inner
     , clock_(std::move(clock)) {}
 
 QCoro::Task<HttpResponse> FixedTimeoutHttpClient::send(HttpRequest request) {
+    if (*closed_) {
+        throw HttpException(QStringLiteral("The client was closed"), request.url);
+    }
     if (!request.abortTrigger) {
         request.abortTrigger = AbortTrigger();
     }
@@ -40,7 +43,9 @@ QCoro::Task<HttpResponse> FixedTimeoutHttpClient::send(HttpRequest request) {
     std::rethrow_exception(failure);
 }
 
-void FixedTimeoutHttpClient::abortRunning() {
+void FixedTimeoutHttpClient::close() {
+    *closed_ = true;
+    // Aborting resumes the requests' callers, which may send again (refused) or finish.
     const QList<AbortTrigger> triggers = running_->values();
     running_->clear();
     for (AbortTrigger trigger : triggers) {

@@ -19,9 +19,9 @@ public:
 
     QCoro::Task<HttpResponse> send(HttpRequest request) override;
 
-    // Aborts every request still under way, for an owner that goes for good: their
-    // answers would find no one, and their connections are needed by others.
-    void abortRunning();
+    // For an owner that goes for good: aborts every request still under way (their answers
+    // would find no one, and their connections are needed by others) and refuses later ones.
+    void close();
 
     const std::shared_ptr<HttpClient> &inner() const { return inner_; }
     std::chrono::milliseconds timeout() const { return timeout_; }
@@ -34,6 +34,7 @@ private:
     std::shared_ptr<QHash<quint64, AbortTrigger>> running_ =
         std::make_shared<QHash<quint64, AbortTrigger>>();
     quint64 nextRequest_ = 0;
+    std::shared_ptr<bool> closed_ = std::make_shared<bool>(false);
 };
 
 } // namespace zv

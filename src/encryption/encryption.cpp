@@ -174,6 +174,10 @@ void Encryption::dispose() {
     olmManager_.dispose();
     keyVerificationManager_.dispose();
     lifetime_.reset();
+    // A holder that finds the manager disposed gives nothing back: its waiters go now.
+    for (const auto &held : std::exchange(sendLocks_, {})) {
+        emit held->completed();
+    }
 }
 
 std::shared_ptr<DeviceKeys> Encryption::deviceByCurve25519Key(const QString &identityKey) const {
@@ -619,6 +623,7 @@ QCoro::Task<void> Encryption::updateUserDeviceKeys(QStringList additionalUsers,
 }
 
 QCoro::Task<void> Encryption::takeSendLock(QList<const DeviceKeys *> devices) {
+    const std::weak_ptr<int> alive = lifetime_;
     while (true) {
         bool anyHeld = false;
         for (const DeviceKeys *device : devices) {
@@ -628,6 +633,9 @@ QCoro::Task<void> Encryption::takeSendLock(QList<const DeviceKeys *> devices) {
             }
             anyHeld = true;
             co_await qCoro(held.get(), &detail::CompletionSignal::completed);
+            if (alive.expired()) {
+                co_return;
+            }
         }
         if (!anyHeld) {
             break;

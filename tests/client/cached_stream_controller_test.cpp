@@ -40,5 +40,23 @@ TEST(CachedStreamControllerTest, ErrorsKeepLatestAndDroppedListenersGetNothing) 
     EXPECT_EQ(stream.latest(), 7);
 }
 
+TEST(CachedStreamControllerTest, CloseFailsTheWaitsForTheNextElementAtOnce) {
+    QObject context;
+    CachedStreamController<int> stream;
+    QList<int> seen;
+    auto subscription = stream.listen(&context, [&](const int &v) { seen.append(v); });
+    QCoro::Task<int> waiting = stream.next();
+    stream.close(std::make_exception_ptr(std::runtime_error("gone")));
+    ASSERT_TRUE(testing::processEventsUntil([&] { return waiting.isReady(); }));
+    EXPECT_THROW(testing::await(std::move(waiting)), std::runtime_error);
+    QCoro::Task<int> later = stream.next();
+    ASSERT_TRUE(later.isReady());
+    EXPECT_THROW(testing::await(std::move(later)), std::runtime_error);
+
+    stream.add(1);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return !seen.isEmpty(); }));
+    EXPECT_EQ(seen, QList<int>{1}) << "listeners stay";
+}
+
 } // namespace
 } // namespace zv

@@ -182,6 +182,29 @@ TEST_F(RoomMembersTest, LoadMembersStoresAllAndReturnsTheFilter) {
     EXPECT_EQ(await(client->encryptedRoomParticipants()), (QSet<QString>{alice, bob, carol}));
 }
 
+TEST_F(RoomMembersTest, DisposingTheClientEndsTheLoadsAndWaitsUnderWay) {
+    initAndSync();
+    std::optional<Responder> held;
+    homeserver.routeAuthedDeferred("GET",
+                                   QStringLiteral("/_matrix/client/v3/rooms/{roomId}/members"),
+                                   [&](const RecordedRequest &, const FakeSession &,
+                                       Responder responder) { held = responder; });
+    QCoro::Task<QList<RoomMember>> loading =
+        room->loadMembers({Membership::join}, true, std::nullopt, true);
+    QCoro::Task<SyncUpdate> waitingForSync = client->waitForRoomInSync(roomId);
+    ASSERT_TRUE(processEventsUntil([&] { return held.has_value(); }));
+
+    await(client->dispose());
+    // Both end, though the server never answered and no sync comes any more.
+    ASSERT_TRUE(processEventsUntil([&] { return loading.isReady() && waitingForSync.isReady(); }));
+    EXPECT_FALSE(held->responded());
+    EXPECT_THROW(await(std::move(loading)), HttpException);
+    EXPECT_THROW(await(std::move(waitingForSync)), Exception);
+    const QString members = QStringLiteral("/rooms/") + roomId + QStringLiteral("/members");
+    EXPECT_THROW(await(client->getMembersByRoom(roomId)), HttpException);
+    EXPECT_EQ(requestsTo(members), 1) << "a disposed client sends nothing";
+}
+
 TEST_F(RoomMembersTest, StoredMembersOfOneRoomOnly) {
     const QString other = homeserver.createRoom(carol, {alice}, QStringLiteral("Other"));
     initAndSync();
