@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QThread>
 
+#include <openssl/crypto.h>
+
 namespace zv {
 
 void WriteBatch::execute(QString sql, QList<QVariant> args) {
@@ -28,6 +30,11 @@ SqliteDatabase::~SqliteDatabase() {
         context_,
         [thread, connection] {
             connection->close();
+            // SQLCipher's random bytes give this thread OpenSSL generators of its own, which
+            // OpenSSL would free only at thread exit. Qt threads are detached: wait() returns
+            // before that exit, and a process ending right then loses them. Freed here, they
+            // are gone before wait() returns.
+            OPENSSL_thread_stop();
             thread->quit();
         },
         Qt::QueuedConnection);
