@@ -52,8 +52,9 @@ protected:
         options.clock = clock;
         options.createEncryption = encryptionFactory(credentials);
         client = std::make_unique<Client>(QStringLiteral("alice"), std::move(database), options);
-        // The next round waits out the throttle on the test's clock, so no long poll is
-        // left open to take the messages the test looks at.
+        // After this first round the client keeps a long poll open: a message for it
+        // arrives on its own while the test waits for something else, so a test listens
+        // before it causes one.
         await(client->init());
     }
 

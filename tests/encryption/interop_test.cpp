@@ -154,6 +154,10 @@ TEST_F(InteropTest, ThePeerClaimsOneOfOurOneTimeKeysAndItsSignatureHolds) {
     startBob();
     const int before =
         static_cast<int>(homeserver.oneTimeKeys(aliceId, QStringLiteral("ALICEDEV")).size());
+    // Listening first: the client's long poll may bring the message before the peer answers.
+    QList<BasicEventWithSender> handled;
+    auto subscription = client->onToDeviceEvent.listen(
+        client.get(), [&](const BasicEventWithSender &event) { handled.append(event); });
     // The peer refuses to start a session with a key whose signature does not verify.
     const QJsonObject sent =
         peer->call({{QStringLiteral("cmd"), QStringLiteral("sendTo")},
@@ -164,9 +168,6 @@ TEST_F(InteropTest, ThePeerClaimsOneOfOurOneTimeKeysAndItsSignatureHolds) {
     EXPECT_TRUE(sent.value(QStringLiteral("claimed")).toBool());
     EXPECT_EQ(homeserver.oneTimeKeys(aliceId, QStringLiteral("ALICEDEV")).size(), before - 1);
     // The session it started is one we can take up.
-    QList<BasicEventWithSender> handled;
-    auto subscription = client->onToDeviceEvent.listen(
-        client.get(), [&](const BasicEventWithSender &event) { handled.append(event); });
     clock->advance(Client::syncThrottle);
     ASSERT_TRUE(testing::processEventsUntil([&] { return !handled.isEmpty(); }));
     EXPECT_EQ(handled.first().type, QStringLiteral("com.example.hello"));
