@@ -399,7 +399,6 @@ QCoro::Task<void> Client::dispose(bool closeDatabase) {
     const auto disposed =
         std::make_exception_ptr(Exception(QStringLiteral("The client was disposed")));
     onSync.close(disposed);
-    onSyncStatus.close(disposed);
     co_await abortSync();
     // Nothing of this client may still run on its store once it is disposed.
     co_await waitForStartupLoads();

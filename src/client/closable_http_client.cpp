@@ -3,7 +3,6 @@
 #include <exception>
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace zv {
 
@@ -37,12 +36,9 @@ QCoro::Task<HttpResponse> ClosableHttpClient::send(HttpRequest request) {
 
 void ClosableHttpClient::close() {
     state_->closed = true;
-    // Aborting resumes the requests' callers, which may send again (refused) or finish.
-    std::vector<AbortTrigger> running;
-    for (const auto &[id, trigger] : std::exchange(state_->running, {})) {
-        running.push_back(trigger);
-    }
-    for (AbortTrigger &trigger : running) {
+    // Taken out first: an aborted request may end inside abort() and leave the list.
+    const auto running = std::exchange(state_->running, {});
+    for (auto [id, trigger] : running) {
         trigger.abort();
     }
 }

@@ -19,7 +19,6 @@ public:
     // Aborts every request under way, so that each fails with HttpException, and refuses
     // every later one.
     void close();
-    bool isClosed() const { return state_->closed; }
 
 private:
     struct State {
