@@ -3,7 +3,6 @@
 #include "api/async.h"
 #include "api/matrix_exception.h"
 #include "api/matrix_id.h"
-#include "client/closable_http_client.h"
 #include "client/fixed_timeout_http_client.h"
 
 namespace zv {
