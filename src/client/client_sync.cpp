@@ -230,6 +230,10 @@ QCoro::Task<void> Client::handleSyncFailure(std::exception_ptr failure) {
             }
         }
     } catch (const SyncConnectionException &) {
+        // A disposed client aborted the request itself: nothing failed.
+        if (stopped_) {
+            co_return;
+        }
         Logger::instance().warning(
             QStringLiteral("Syncloop failed: Client has not connection to the server"));
         onSyncStatus.add(SyncStatusUpdate{SyncStatus::error, ClientErrorEvent{failure}, {}});
