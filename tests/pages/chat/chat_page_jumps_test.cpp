@@ -546,6 +546,10 @@ TEST_F(ChatPageEncryptedSendTest, SendingPinsTheUnverifiedIdentitiesOfTheOthersF
     EXPECT_EQ(keyOf(carol, carolKey)->tofu, yesterday) << "a pinned identity stays as it was";
     EXPECT_EQ(page->composer().text(), QStringLiteral("  "));
     EXPECT_TRUE(requests(QStringLiteral("/send/"), "PUT").isEmpty());
+    // Typing started the room's session in the background: the test ends after it has.
+    EXPECT_TRUE(settle([&] {
+        return encryption().outboundGroupSessions().getOutboundGroupSession(roomId) != nullptr;
+    }));
 }
 
 TEST_F(ChatPageEncryptedSendTest, WhenTheMembersCannotBeLoadedNothingIsSent) {
