@@ -4,6 +4,7 @@
 #include "client/client.h"
 #include "room/event_texts.h"
 #include "room/gumbo_tree.h"
+#include "room/reply_fallback.h"
 
 #include <QRegularExpression>
 
@@ -183,11 +184,7 @@ bool isEmojiOnly(const Event &event) {
                           QLatin1String("org.matrix.custom.html") &&
                       formatted.isString();
     if (html) {
-        static const QRegularExpression reply(QStringLiteral("<mx-reply>.*</mx-reply>"),
-                                              QRegularExpression::DotMatchesEverythingOption);
-        QString text = formatted.toString();
-        text.remove(reply);
-        return isEmojiOnlyText(text, true);
+        return isEmojiOnlyText(withoutReplyFallbackHtml(event, formatted.toString()), true);
     }
     return isEmojiOnlyText(plainTextBody(event), false);
 }

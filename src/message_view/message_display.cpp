@@ -14,6 +14,7 @@
 #include "message_view/mxc_media.h"
 #include "message_view/url_preview_cache.h"
 #include "room/event_texts.h"
+#include "room/reply_fallback.h"
 #include "room/room.h"
 #include "room/room_kinds.h"
 #include "room/room_permissions.h"
@@ -102,17 +103,11 @@ QVariantMap forwardedFrom(const Event &event) {
     return {{QStringLiteral("name"), name}, {QStringLiteral("avatarUrl"), avatar}};
 }
 
-bool isReply(const Event &event) {
-    return event.content.value(relatesTo).toObject().contains(QStringLiteral("m.in_reply_to"));
-}
-
 // One line of a quoted message: its plain text without the quote of what it replied to.
 QString quoteLine(const Event &event) {
-    QString text = plainTextBody(event);
-    if (isReply(event)) {
-        text = withoutReplyFallback(text);
-    }
-    return text.trimmed().replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return withoutReplyFallback(event, plainTextBody(event))
+        .trimmed()
+        .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 QString powerIcon(const Event &event) {
@@ -341,9 +336,8 @@ QVariantMap MessageDisplay::textTile(const Event &event, const QColor &textColor
         renderHtml_ &&
         event.content.value(QStringLiteral("format")) == QLatin1String("org.matrix.custom.html") &&
         event.content.value(QStringLiteral("formatted_body")).isString();
-    QString markup =
-        html ? event.content.value(QStringLiteral("formatted_body")).toString()
-             : plainBodyMarkup(isReply(event) ? withoutReplyFallback(body(event)) : body(event));
+    QString markup = html ? event.content.value(QStringLiteral("formatted_body")).toString()
+                          : plainBodyMarkup(withoutReplyFallback(event, body(event)));
     if (event.messageType() == QLatin1String("m.emote")) {
         markup.prepend(QStringLiteral("* "));
     }

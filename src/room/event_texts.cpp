@@ -7,8 +7,6 @@
 #include "room/html_to_plain_text.h"
 #include "room/room.h"
 
-#include <QRegularExpression>
-
 namespace zv {
 
 namespace {
@@ -380,13 +378,6 @@ QString body(const Event &event) {
         return QStringLiteral("Unknown message format of type \"") + event.type + QLatin1Char('"');
     }
     return text;
-}
-
-QString withoutReplyFallback(const QString &text) {
-    static const QRegularExpression fallback(
-        QStringLiteral("^>( \\*)? <[^>]+>[^\\n\\r]+\\r?\\n(> [^\\n]*\\r?\\n)*\\r?\\n"));
-    const QRegularExpressionMatch match = fallback.match(text);
-    return match.hasMatch() ? text.mid(match.capturedLength()) : text;
 }
 
 QString formattedBody(const Event &event) {

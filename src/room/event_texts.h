@@ -72,8 +72,6 @@ QString body(const Event &event);
 QString formattedBody(const Event &event);
 // The HTML body as plain text when there is one, else body().
 QString plainTextBody(const Event &event);
-// A plain reply body without the leading "> <@sender> ..." quote of what it answers.
-QString withoutReplyFallback(const QString &text);
 RoomMember senderMember(const Event &event);
 // Fails for any event but "m.room.member".
 MemberChangeType roomMemberChangeType(const Event &event);

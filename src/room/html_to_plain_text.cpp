@@ -342,14 +342,9 @@ QString HtmlToTextConverter::spoiler(const GumboNode *span, int depth) {
 }
 
 QString htmlToPlainText(const QString &html) {
-    static const QRegularExpression replyQuote(QStringLiteral("<mx-reply>.*</mx-reply>"),
-                                               QRegularExpression::CaseInsensitiveOption |
-                                                   QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression trailingWhitespace(
         QStringLiteral("\\s*$"), QRegularExpression::UseUnicodePropertiesOption);
-    QString withoutReply = html;
-    withoutReply.remove(replyQuote);
-    const QByteArray utf8 = withoutReply.toUtf8();
+    const QByteArray utf8 = html.toUtf8();
 
     GumboOptions options = kGumboDefaultOptions;
     options.fragment_context = GUMBO_TAG_DIV;

@@ -10,6 +10,7 @@
 #include "room/event_texts.h"
 #include "room/html_escape.h"
 #include "room/markdown_to_matrix_html.h"
+#include "room/reply_fallback.h"
 #include "room/room.h"
 
 #include <QJsonArray>
@@ -78,24 +79,11 @@ QString escapedHtmlOfBody(const QString &text) {
     return htmlTextEscape(text).replace(QLatin1Char('\n'), QStringLiteral("<br>"));
 }
 
-// The body without the "> " lines a reply puts in front of it.
-QString stripReplyFallback(const QString &body) {
-    if (!body.startsWith(QLatin1String("> <@"))) {
-        return body;
-    }
-    QStringList lines = body.split(QLatin1Char('\n'));
-    while (!lines.isEmpty() &&
-           (lines.first().isEmpty() || lines.first().startsWith(QLatin1String("> ")))) {
-        lines.removeFirst();
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
 void addReplyFallback(QJsonObject &content, const Event &replied, const QString &fallbackRoomId) {
     const QString repliedBody = body(replied);
-    QStringList quotedLines =
-        (QLatin1Char('<') + replied.sender + QStringLiteral("> ") + stripReplyFallback(repliedBody))
-            .split(QLatin1Char('\n'));
+    QStringList quotedLines = (QLatin1Char('<') + replied.sender + QStringLiteral("> ") +
+                               withoutReplyFallback(replied, repliedBody))
+                                  .split(QLatin1Char('\n'));
     for (QString &line : quotedLines) {
         line.prepend(QStringLiteral("> "));
     }
@@ -103,12 +91,9 @@ void addReplyFallback(QJsonObject &content, const Event &replied, const QString 
                                .replace(QStringLiteral("@room"), QStringLiteral("@\u200Broom"));
 
     const std::optional<QString> repliedHtml = stringOf(replied.content, formattedBodyKey);
-    QString quotedHtml =
-        repliedHtml && !repliedHtml->isEmpty() ? *repliedHtml : escapedHtmlOfBody(repliedBody);
-    static const QRegularExpression replyBlock(QStringLiteral("<mx-reply>.*</mx-reply>"),
-                                               QRegularExpression::CaseInsensitiveOption |
-                                                   QRegularExpression::DotMatchesEverythingOption);
-    quotedHtml.remove(replyBlock);
+    const QString quotedHtml = repliedHtml && !repliedHtml->isEmpty()
+                                   ? withoutReplyFallbackHtml(replied, *repliedHtml)
+                                   : escapedHtmlOfBody(repliedBody);
 
     const QString ownBody = stringOf(content, bodyKey).value_or(QString());
     const std::optional<QString> ownFormatted = stringOf(content, formattedBodyKey);

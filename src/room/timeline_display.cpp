@@ -3,6 +3,7 @@
 #include "api/matrix_id.h"
 #include "client/client.h"
 #include "room/event_texts.h"
+#include "room/reply_fallback.h"
 #include "room/room.h"
 #include "room/room_kinds.h"
 
@@ -344,7 +345,7 @@ std::optional<QString> fileCaption(const Event &event) {
     if (!filename.isString() || !bodyValue.isString() || bodyValue.toString().isEmpty()) {
         return std::nullopt;
     }
-    const QString text = plainTextBody(event);
+    const QString text = withoutReplyFallback(event, plainTextBody(event));
     if (text == filename.toString()) {
         return std::nullopt;
     }

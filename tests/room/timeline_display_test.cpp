@@ -159,5 +159,43 @@ TEST(TimelineDisplay, RedactedEventsFollowTheSettingOnlyForTheirOwnEntry) {
     }
 }
 
+TEST(TimelineDisplay, AFileCaptionIsTheBodyWithoutAReplyFallback) {
+    Room room(nullptr, QStringLiteral("!r:localhost"));
+    const QJsonObject reply{
+        {QStringLiteral("m.in_reply_to"), QJsonObject{{QStringLiteral("event_id"), "$q"}}}};
+    struct Case {
+        const char *name;
+        QJsonObject content;
+        std::optional<QString> caption;
+    };
+    const Case cases[] = {
+        {"caption",
+         {{"msgtype", "m.image"}, {"filename", "cat.png"}, {"body", "Our cat"}},
+         QStringLiteral("Our cat")},
+        {"only the file name",
+         {{"msgtype", "m.image"}, {"filename", "cat.png"}, {"body", "cat.png"}},
+         std::nullopt},
+        {"caption of a reply",
+         {{"msgtype", "m.image"},
+          {"filename", "cat.png"},
+          {"body", "> <@alice:localhost> A picture?\n\nOur cat"},
+          {"m.relates_to", reply}},
+         QStringLiteral("Our cat")},
+        {"caption that begins with a quote",
+         {{"msgtype", "m.file"},
+          {"filename", "notes.txt"},
+          {"body", "> <@alice:localhost> A picture?\n\nOur cat"}},
+         QStringLiteral("> <@alice:localhost> A picture?\n\nOur cat")},
+        {"not a file",
+         {{"msgtype", "m.text"}, {"filename", "cat.png"}, {"body", "Our cat"}},
+         std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fileCaption(event(room, QStringLiteral("m.room.message"), c.content, 1000)),
+                  c.caption);
+    }
+}
+
 } // namespace
 } // namespace zv

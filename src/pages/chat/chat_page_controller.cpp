@@ -20,6 +20,7 @@
 #include "pages/chat/timeline_item_flags.h"
 #include "room/event_texts.h"
 #include "room/mention_capture_room.h"
+#include "room/reply_fallback.h"
 #include "room/room.h"
 #include "room/room_permissions.h"
 #include "room/timeline.h"
@@ -108,25 +109,10 @@ EventMentions mentionsOf(const Event &event) {
     return mentions;
 }
 
-QString withoutReplyFallbackText(const QString &text) {
-    if (!text.startsWith(QLatin1String("> "))) {
-        return text;
-    }
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    qsizetype i = 0;
-    while (i < lines.size() && lines[i].startsWith(QLatin1Char('>'))) {
-        ++i;
-    }
-    if (i < lines.size() && lines[i].isEmpty()) {
-        ++i;
-    }
-    return lines.mid(i).join(QLatin1Char('\n'));
-}
-
 // The file name of a media message: "filename", else its body.
 QString mediaFileNameOf(const Event &event) {
     const QString fileName = event.content.value(QStringLiteral("filename")).toString();
-    return fileName.isEmpty() ? withoutReplyFallbackText(rawBody(event)) : fileName;
+    return fileName.isEmpty() ? withoutReplyFallback(event, rawBody(event)) : fileName;
 }
 
 // A media content with a new caption; a blank caption brings back the file name as the body.
@@ -309,7 +295,7 @@ QString ChatPageController::editPreview() const {
     if (isCaptionedMedia(shown)) {
         return fileCaption(shown).value_or(QString());
     }
-    return withoutReplyFallbackText(body(shown))
+    return withoutReplyFallback(shown, body(shown))
         .trimmed()
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
@@ -327,7 +313,7 @@ QString ChatPageController::replyPreview() const {
         return {};
     }
     const Event shown = timeline_ ? replyTo_->displayVersion(*timeline_) : *replyTo_;
-    return withoutReplyFallbackText(body(shown))
+    return withoutReplyFallback(shown, body(shown))
         .trimmed()
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
@@ -682,7 +668,7 @@ void ChatPageController::startEdit(const QString &eventId, bool clearSelection) 
     editEvent_ = event;
     const Event shown = event->displayVersion(*timeline_);
     const QString text = isCaptionedMedia(shown) ? fileCaption(shown).value_or(QString())
-                                                 : withoutReplyFallbackText(rawBody(shown));
+                                                 : withoutReplyFallback(shown, rawBody(shown));
     composer_.setValue(text);
     composer_.restoreMentions(QStringLiteral("[]"));
     placeEditMentions(shown);

@@ -5,6 +5,7 @@
 #include "pages/chat/chat_read_state.h"
 #include "pages/chat/date_separator_label.h"
 #include "room/event_texts.h"
+#include "room/reply_fallback.h"
 #include "room/room.h"
 #include "room/timeline.h"
 
@@ -459,7 +460,7 @@ TimelineModel::Row TimelineModel::buildRow(qsizetype g) const {
                        ? (*formatter)(shown, localizations, body(shown))
                        : body(shown);
     } else {
-        row.body = withoutReplyFallback(body(shown));
+        row.body = withoutReplyFallback(shown, body(shown));
         const QString html = formattedBody(shown);
         if (shown.content.value(QStringLiteral("format")).toString() ==
             QStringLiteral("org.matrix.custom.html")) {

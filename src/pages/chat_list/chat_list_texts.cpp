@@ -4,6 +4,7 @@
 #include "app/settings_store.h"
 #include "client/client.h"
 #include "room/event_texts.h"
+#include "room/reply_fallback.h"
 #include "room/room.h"
 #include "room/room_kinds.h"
 #include "room/timeline_display.h"
@@ -39,24 +40,6 @@ QString monthDay(const QDate &date, const L10n &strings, bool withYear) {
     }
     return locale.toString(date,
                            withYear ? QStringLiteral("MMM d, yyyy") : QStringLiteral("MMM d"));
-}
-
-// The reply fallback ("> " lines and the empty line after them) that older clients put
-// in front of a reply's body.
-QString withoutReplyFallback(const Event &event, QString text) {
-    const QJsonObject relates = event.content.value(QStringLiteral("m.relates_to")).toObject();
-    if (!relates.contains(QStringLiteral("m.in_reply_to")) ||
-        !text.startsWith(QLatin1String("> "))) {
-        return text;
-    }
-    QStringList lines = text.split(QLatin1Char('\n'));
-    while (!lines.isEmpty() && lines.first().startsWith(QLatin1String(">"))) {
-        lines.removeFirst();
-    }
-    if (!lines.isEmpty() && lines.first().isEmpty()) {
-        lines.removeFirst();
-    }
-    return lines.join(QLatin1Char('\n'));
 }
 
 // An edit shows what it changes the message to.

@@ -348,6 +348,67 @@ TEST_F(ChatPageComposerTest, ArrowUpEditsTheLastOwnMessageAndSendsAnEdit) {
     EXPECT_FALSE(page->editing());
 }
 
+TEST_F(ChatPageComposerTest, EditingAnOwnMessageDropsOnlyTheFallbackOfAReply) {
+    struct Case {
+        const char *name;
+        QString body;
+        bool reply;
+        QString inComposer;
+    };
+    const Case cases[] = {
+        {"message that begins with a quote", "> quote\nmy text", false, "> quote\nmy text"},
+        {"message shaped like a reply fallback", "> <@bob:localhost> hello\n\nmy text", false,
+         "> <@bob:localhost> hello\n\nmy text"},
+        {"reply", "> <@bob:localhost> hello\n\nmy text", true, "my text"},
+        {"reply whose text begins with a quote", "> <@bob:localhost> hello\n\n> quote\nmy text",
+         true, "> quote\nmy text"},
+    };
+    createServerRoom();
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+        .message(bob, QStringLiteral("hello"));
+    const QString hello = room.lastEventId();
+    QStringList ids;
+    for (const Case &c : cases) {
+        QJsonObject content{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
+                            {QStringLiteral("body"), c.body}};
+        if (c.reply) {
+            content.insert(QStringLiteral("m.relates_to"),
+                           QJsonObject{{QStringLiteral("m.in_reply_to"),
+                                        QJsonObject{{QStringLiteral("event_id"), hello}}}});
+        }
+        room.event(QStringLiteral("m.room.message"), sync.ownUserId(), content);
+        ids.append(room.lastEventId());
+    }
+    sync.applyTo(*client);
+    openPage(roomId);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        page->startEdit(ids[i]);
+        ASSERT_TRUE(page->editing());
+        EXPECT_EQ(page->composer().text().toStdString(), c.inComposer.toStdString());
+        type(page->composer().text() + QStringLiteral(" too"));
+        const QList<QJsonObject> sent = sendAndCollect();
+        ASSERT_EQ(sent.size(), 1);
+        const QString edited = c.inComposer + QStringLiteral(" too");
+        EXPECT_EQ(sent.first().value(QStringLiteral("body")).toString().toStdString(),
+                  "* " + edited.toStdString());
+        const QJsonObject newContent =
+            sent.first().value(QStringLiteral("m.new_content")).toObject();
+        EXPECT_EQ(newContent.value(QStringLiteral("body")).toString().toStdString(),
+                  edited.toStdString());
+        EXPECT_EQ(sent.first()
+                      .value(QStringLiteral("m.relates_to"))
+                      .toObject()
+                      .value(QStringLiteral("event_id"))
+                      .toString(),
+                  ids[i]);
+        EXPECT_FALSE(page->editing());
+    }
+}
+
 TEST_F(ChatPageComposerTest, ClearingAnImageCaptionSendsTheFileNameAsItsBody) {
     createServerRoom();
     RoomSyncBuilder &room = sync.joined(roomId);
