@@ -11,6 +11,7 @@
 #include "pages/chat_list/chat_list_controller.h"
 #include "room/room.h"
 #include "support/fake_homeserver.h"
+#include "support/stored_session.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -190,9 +191,9 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     const testing::FakeSession session = homeserver.createSession(user, QStringLiteral("DEV"));
     {
         auto database = co_await openClientDatabase(QStringLiteral("bench"), environment);
-        co_await database->insertClient(homeserver.baseUrl().toString(), session.accessToken, {},
-                                        {}, user, session.deviceId, {}, QStringLiteral("s1"), {},
-                                        {});
+        StoredClientRecord record = storedSession(homeserver, session);
+        record.prevBatch = QStringLiteral("s1");
+        co_await database->insertClient(std::move(record));
         auto client = makeClient(std::move(database));
         co_await apply(*client, account(roomCount));
         co_await client->dispose();

@@ -9,6 +9,7 @@
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
 #include "support/fake_homeserver.h"
+#include "support/stored_session.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -56,8 +57,7 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
 
     {
         auto database = co_await openClientDatabase(QStringLiteral("bench"), environment);
-        co_await database->insertClient(homeserver.baseUrl().toString(), session.accessToken, {},
-                                        {}, user, session.deviceId, {}, {}, {}, {});
+        co_await database->insertClient(storedSession(homeserver, session));
         auto client = makeClient(std::move(database));
         QElapsedTimer timer;
         timer.start();

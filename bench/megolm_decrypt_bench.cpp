@@ -11,6 +11,7 @@
 #include "encryption/encryption.h"
 #include "encryption/encryption_factory.h"
 #include "support/fake_homeserver.h"
+#include "support/stored_session.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -113,8 +114,7 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     environment.supportDirectory = dir.path();
     environment.temporaryDirectory = dir.path();
     auto database = co_await openClientDatabase(QStringLiteral("bench"), environment);
-    co_await database->insertClient(homeserver.baseUrl().toString(), session.accessToken, {}, {},
-                                    session.userId, session.deviceId, {}, {}, std::nullopt, {});
+    co_await database->insertClient(storedSession(homeserver, session));
     ClientOptions options;
     options.httpClient = std::make_shared<NetworkHttpClient>();
     options.createEncryption = encryptionFactory(credentials);

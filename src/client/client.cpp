@@ -322,14 +322,20 @@ QCoro::Task<void> Client::writeSession(bool insert) {
         record ? valueOf(*record, "oidc_client_id") : std::nullopt;
     const std::optional<QString> olm =
         encryption_ ? encryption_->pickledAccount() : std::optional<QString>();
+    StoredClientRecord session{.homeserverUrl = homeserver->toString(),
+                               .token = *bearerToken,
+                               .tokenExpiresAt = accessTokenExpiresAt_,
+                               .refreshToken = refresh,
+                               .userId = *userId_,
+                               .deviceId = deviceId_,
+                               .deviceName = deviceName_,
+                               .prevBatch = prevBatch_,
+                               .olmAccount = olm,
+                               .oidcClientId = oidcClientId};
     if (insert) {
-        co_await database_->insertClient(homeserver->toString(), *bearerToken,
-                                         accessTokenExpiresAt_, refresh, *userId_, deviceId_,
-                                         deviceName_, prevBatch_, olm, oidcClientId);
+        co_await database_->insertClient(std::move(session));
     } else {
-        co_await database_->updateClient(homeserver->toString(), *bearerToken,
-                                         accessTokenExpiresAt_, refresh, *userId_, deviceId_,
-                                         deviceName_, prevBatch_, olm, oidcClientId);
+        co_await database_->updateClient(std::move(session));
     }
     pendingRefreshToken_.reset();
 }

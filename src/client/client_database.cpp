@@ -214,59 +214,39 @@ QCoro::Task<void> ClientDatabase::migrateUserDeviceKeys(StoreTransaction &transa
     }
 }
 
-QCoro::Task<void>
-ClientDatabase::insertClient(QString homeserverUrl, QString token,
-                             std::optional<QDateTime> tokenExpiresAt,
-                             std::optional<QString> refreshToken, QString userId,
-                             std::optional<QString> deviceId, std::optional<QString> deviceName,
-                             std::optional<QString> prevBatch, std::optional<QString> olmAccount,
-                             std::optional<QString> oidcClientId, StoreTransaction *running) {
+QCoro::Task<void> ClientDatabase::insertClient(StoredClientRecord record,
+                                               StoreTransaction *running) {
     co_await transaction(
         [&](StoreTransaction &t) -> QCoro::Task<void> {
-            co_await writeClientRecord(t, homeserverUrl, token, tokenExpiresAt, refreshToken,
-                                       userId, deviceId, deviceName, prevBatch, olmAccount,
-                                       oidcClientId);
+            co_await writeClientRecord(t, record);
             co_await client_.deleteKey(syncFilterIdKey, &t);
         },
         running);
 }
 
-QCoro::Task<void>
-ClientDatabase::updateClient(QString homeserverUrl, QString token,
-                             std::optional<QDateTime> tokenExpiresAt,
-                             std::optional<QString> refreshToken, QString userId,
-                             std::optional<QString> deviceId, std::optional<QString> deviceName,
-                             std::optional<QString> prevBatch, std::optional<QString> olmAccount,
-                             std::optional<QString> oidcClientId, StoreTransaction *running) {
+QCoro::Task<void> ClientDatabase::updateClient(StoredClientRecord record,
+                                               StoreTransaction *running) {
     co_await transaction(
-        [&](StoreTransaction &t) -> QCoro::Task<void> {
-            co_await writeClientRecord(t, homeserverUrl, token, tokenExpiresAt, refreshToken,
-                                       userId, deviceId, deviceName, prevBatch, olmAccount,
-                                       oidcClientId);
-        },
+        [&](StoreTransaction &t) -> QCoro::Task<void> { co_await writeClientRecord(t, record); },
         running);
 }
 
-QCoro::Task<void> ClientDatabase::writeClientRecord(
-    StoreTransaction &transaction, QString homeserverUrl, QString token,
-    std::optional<QDateTime> tokenExpiresAt, std::optional<QString> refreshToken, QString userId,
-    std::optional<QString> deviceId, std::optional<QString> deviceName,
-    std::optional<QString> prevBatch, std::optional<QString> olmAccount,
-    std::optional<QString> oidcClientId) {
+QCoro::Task<void> ClientDatabase::writeClientRecord(StoreTransaction &transaction,
+                                                    const StoredClientRecord &record) {
     std::optional<QString> expiresAt;
-    if (tokenExpiresAt) {
-        expiresAt = QString::number(tokenExpiresAt->toMSecsSinceEpoch());
+    if (record.tokenExpiresAt) {
+        expiresAt = QString::number(record.tokenExpiresAt->toMSecsSinceEpoch());
     }
-    co_await client_.put(QStringLiteral("homeserver_url"), homeserverUrl, &transaction);
-    co_await client_.put(QStringLiteral("token"), token, &transaction);
+    co_await client_.put(QStringLiteral("homeserver_url"), record.homeserverUrl, &transaction);
+    co_await client_.put(QStringLiteral("token"), record.token, &transaction);
     co_await putOrDelete(QStringLiteral("token_expires_at"), expiresAt, transaction);
-    co_await putOrDelete(QStringLiteral("refresh_token"), refreshToken, transaction);
-    co_await putOrDelete(QStringLiteral("oidc_client_id"), oidcClientId, transaction);
-    co_await client_.put(QStringLiteral("user_id"), userId, &transaction);
-    co_await putOrDelete(QStringLiteral("device_id"), deviceId, transaction);
-    co_await putOrDelete(QStringLiteral("device_name"), deviceName, transaction);
-    co_await putOrDelete(prevBatchKey, prevBatch, transaction);
-    co_await putOrDelete(QStringLiteral("olm_account"), olmAccount, transaction);
+    co_await putOrDelete(QStringLiteral("refresh_token"), record.refreshToken, transaction);
+    co_await putOrDelete(QStringLiteral("oidc_client_id"), record.oidcClientId, transaction);
+    co_await client_.put(QStringLiteral("user_id"), record.userId, &transaction);
+    co_await putOrDelete(QStringLiteral("device_id"), record.deviceId, transaction);
+    co_await putOrDelete(QStringLiteral("device_name"), record.deviceName, transaction);
+    co_await putOrDelete(prevBatchKey, record.prevBatch, transaction);
+    co_await putOrDelete(QStringLiteral("olm_account"), record.olmAccount, transaction);
 }
 
 QCoro::Task<void> ClientDatabase::putOrDelete(QString key, std::optional<QString> value,

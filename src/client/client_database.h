@@ -6,6 +6,7 @@
 #include "client/queued_to_device_event.h"
 #include "client/sqlite_database.h"
 #include "client/store_transaction.h"
+#include "client/stored_client_record.h"
 #include "room/event.h"
 #include "room/room_member.h"
 #include "room/room_receipts.h"
@@ -70,19 +71,9 @@ public:
 
     // Writes the whole client record in one transaction (a none removes its
     // key) and removes "sync_filter_id".
-    QCoro::Task<void>
-    insertClient(QString homeserverUrl, QString token, std::optional<QDateTime> tokenExpiresAt,
-                 std::optional<QString> refreshToken, QString userId,
-                 std::optional<QString> deviceId, std::optional<QString> deviceName,
-                 std::optional<QString> prevBatch, std::optional<QString> olmAccount,
-                 std::optional<QString> oidcClientId, StoreTransaction *running = nullptr);
+    QCoro::Task<void> insertClient(StoredClientRecord record, StoreTransaction *running = nullptr);
     // The same writes, keeping "sync_filter_id".
-    QCoro::Task<void>
-    updateClient(QString homeserverUrl, QString token, std::optional<QDateTime> tokenExpiresAt,
-                 std::optional<QString> refreshToken, QString userId,
-                 std::optional<QString> deviceId, std::optional<QString> deviceName,
-                 std::optional<QString> prevBatch, std::optional<QString> olmAccount,
-                 std::optional<QString> oidcClientId, StoreTransaction *running = nullptr);
+    QCoro::Task<void> updateClient(StoredClientRecord record, StoreTransaction *running = nullptr);
     // Every entry of the client record but "version"; none when none is left.
     QCoro::Task<std::optional<QMap<QString, QString>>> getClient();
 
@@ -199,12 +190,8 @@ public:
     Box<QString> &lastSentOlmMessagesBox() { return lastSentOlmMessages_; }
 
 private:
-    QCoro::Task<void>
-    writeClientRecord(StoreTransaction &transaction, QString homeserverUrl, QString token,
-                      std::optional<QDateTime> tokenExpiresAt, std::optional<QString> refreshToken,
-                      QString userId, std::optional<QString> deviceId,
-                      std::optional<QString> deviceName, std::optional<QString> prevBatch,
-                      std::optional<QString> olmAccount, std::optional<QString> oidcClientId);
+    QCoro::Task<void> writeClientRecord(StoreTransaction &transaction,
+                                        const StoredClientRecord &record);
     QCoro::Task<void> putOrDelete(QString key, std::optional<QString> value,
                                   StoreTransaction &transaction);
     void clearAllBoxCaches();

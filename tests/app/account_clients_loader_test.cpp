@@ -9,6 +9,7 @@
 #include "support/coro.h"
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
+#include "support/stored_session.h"
 #include "support/test_json.h"
 
 #include <QTemporaryDir>
@@ -54,10 +55,11 @@ protected:
         homeserver.addUser(userId, QStringLiteral("pw"));
         const testing::FakeSession session = homeserver.createSession(userId);
         auto database = await(openClientDatabase(name, environment.database));
-        const std::optional<QString> deviceId =
-            withDeviceId ? std::optional(session.deviceId) : std::nullopt;
-        await(database->insertClient(homeserver.baseUrl().toString(), session.accessToken, {}, {},
-                                     userId, deviceId, {}, {}, {}, {}));
+        StoredClientRecord record = testing::storedSession(homeserver, session);
+        if (!withDeviceId) {
+            record.deviceId.reset();
+        }
+        await(database->insertClient(std::move(record)));
         await(database->close());
     }
 

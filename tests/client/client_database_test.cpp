@@ -175,11 +175,12 @@ TEST_F(ClientDatabaseTest, ClientRecordIsWrittenReadAndCleared) {
 
     await(store->clientBox().put(QStringLiteral("sync_filter_id"), QStringLiteral("filter1")));
     await(store->clientBox().put(QStringLiteral("refresh_token"), QStringLiteral("old refresh")));
-    await(store->updateClient(QStringLiteral("https://matrix.company.example"),
-                              QStringLiteral("token1"),
-                              QDateTime::fromMSecsSinceEpoch(1'700'000'000'000), std::nullopt,
-                              QStringLiteral("@alice:company.example"), QStringLiteral("DEVICE"),
-                              std::nullopt, QStringLiteral("s1"), std::nullopt, std::nullopt));
+    await(store->updateClient({.homeserverUrl = QStringLiteral("https://matrix.company.example"),
+                               .token = QStringLiteral("token1"),
+                               .tokenExpiresAt = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000),
+                               .userId = QStringLiteral("@alice:company.example"),
+                               .deviceId = QStringLiteral("DEVICE"),
+                               .prevBatch = QStringLiteral("s1")}));
     const QMap<QString, QString> updated{
         {"homeserver_url", "https://matrix.company.example"},
         {"token", "token1"},
@@ -191,11 +192,13 @@ TEST_F(ClientDatabaseTest, ClientRecordIsWrittenReadAndCleared) {
     };
     EXPECT_EQ(await(store->getClient()), updated);
 
-    await(store->insertClient(QStringLiteral("https://matrix.company.example"),
-                              QStringLiteral("token2"), std::nullopt, QStringLiteral("refresh2"),
-                              QStringLiteral("@alice:company.example"), QStringLiteral("DEVICE"),
-                              QStringLiteral("Desk"), std::nullopt, QStringLiteral("pickle"),
-                              std::nullopt));
+    await(store->insertClient({.homeserverUrl = QStringLiteral("https://matrix.company.example"),
+                               .token = QStringLiteral("token2"),
+                               .refreshToken = QStringLiteral("refresh2"),
+                               .userId = QStringLiteral("@alice:company.example"),
+                               .deviceId = QStringLiteral("DEVICE"),
+                               .deviceName = QStringLiteral("Desk"),
+                               .olmAccount = QStringLiteral("pickle")}));
     const QMap<QString, QString> inserted{
         {"homeserver_url", "https://matrix.company.example"},
         {"token", "token2"},

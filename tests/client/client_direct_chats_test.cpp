@@ -7,6 +7,7 @@
 #include "room/room.h"
 #include "support/coro.h"
 #include "support/fake_homeserver.h"
+#include "support/stored_session.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -54,8 +55,7 @@ protected:
         environment.supportDirectory = dir.path();
         environment.temporaryDirectory = dir.path();
         auto database = await(openClientDatabase(QStringLiteral("alice"), environment));
-        await(database->insertClient(homeserver.baseUrl().toString(), session.accessToken, {}, {},
-                                     session.userId, session.deviceId, {}, {}, {}, {}));
+        await(database->insertClient(storedSession(homeserver, session)));
         ClientOptions options;
         options.httpClient = std::make_shared<NetworkHttpClient>();
         client = std::make_unique<Client>(QStringLiteral("alice"), std::move(database), options);

@@ -9,6 +9,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
 #include "support/sqlite_statement_log.h"
+#include "support/stored_session.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -73,8 +74,7 @@ protected:
         environment.supportDirectory = dir.path();
         environment.temporaryDirectory = dir.path();
         auto database = openDatabase();
-        await(database->insertClient(homeserver.baseUrl().toString(), session.accessToken, {}, {},
-                                     session.userId, session.deviceId, {}, {}, {}, {}));
+        await(database->insertClient(storedSession(homeserver, session)));
         makeClient(std::move(database));
     }
 

@@ -11,6 +11,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
 #include "support/passive_client_encryption.h"
+#include "support/stored_session.h"
 
 #include <QDir>
 #include <QSysInfo>
@@ -124,10 +125,14 @@ protected:
                       std::optional<QDateTime> expiresAt = {},
                       std::optional<QString> refreshToken = {}) {
         auto database = openDatabase();
-        await(database->insertClient(homeserver.baseUrl().toString(), session.accessToken,
-                                     expiresAt, refreshToken, session.userId,
-                                     withDeviceId ? std::optional(session.deviceId) : std::nullopt,
-                                     {}, QStringLiteral("s_stored"), {}, {}));
+        StoredClientRecord record = storedSession(homeserver, session);
+        record.tokenExpiresAt = expiresAt;
+        record.refreshToken = refreshToken;
+        if (!withDeviceId) {
+            record.deviceId.reset();
+        }
+        record.prevBatch = QStringLiteral("s_stored");
+        await(database->insertClient(std::move(record)));
         await(database->inboundGroupSessionBox().put(
             QStringLiteral("!room:localhost|session"),
             QJsonObject{{QStringLiteral("pickle"), QStringLiteral("megolm")}}));
@@ -646,9 +651,10 @@ TEST_F(ClientSessionTest, LogoutKeepsEverythingWhileRoomKeysCouldNotBeBackedUp) 
         SCOPED_TRACE(c.name);
         const auto session = homeserver.createSession(alice, QStringLiteral("DEV"));
         auto database = openDatabase();
-        await(database->insertClient(homeserver.baseUrl().toString(), session.accessToken, {}, {},
-                                     alice, session.deviceId, {}, QStringLiteral("s_stored"), {},
-                                     {}));
+        StoredClientRecord record = storedSession(homeserver, session);
+        record.userId = alice;
+        record.prevBatch = QStringLiteral("s_stored");
+        await(database->insertClient(std::move(record)));
         await(database->inboundGroupSessionBox().put(
             QStringLiteral("!room:localhost|session"),
             QJsonObject{{QStringLiteral("pickle"), QStringLiteral("megolm")}}));

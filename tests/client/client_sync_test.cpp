@@ -6,6 +6,7 @@
 #include "support/coro.h"
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
+#include "support/stored_session.h"
 
 #include <QTemporaryDir>
 
@@ -31,8 +32,7 @@ protected:
         environment.supportDirectory = dir.path();
         environment.temporaryDirectory = dir.path();
         auto database = await(openClientDatabase(QStringLiteral("alice"), environment));
-        await(database->insertClient(homeserver.baseUrl().toString(), session.accessToken, {}, {},
-                                     session.userId, session.deviceId, {}, {}, {}, {}));
+        await(database->insertClient(storedSession(homeserver, session)));
         makeClient(std::move(database));
     }
 
@@ -61,8 +61,7 @@ protected:
         client.reset();
         auto database = await(openClientDatabase(QStringLiteral("alice"), environment));
         if (!await(database->getClient())) {
-            await(database->insertClient(homeserver.baseUrl().toString(), session.accessToken, {},
-                                         {}, session.userId, session.deviceId, {}, {}, {}, {}));
+            await(database->insertClient(storedSession(homeserver, session)));
         }
         makeClient(std::move(database));
     }

@@ -178,10 +178,11 @@ TEST(OpenClientDatabaseTest, FirstStartCreatesAnEncryptedStoreThatReopens) {
     EXPECT_EQ(database->fileCacheDirectory(), fileCache);
     EXPECT_TRUE(QFileInfo(fileCache).isDir());
 
-    await(database->insertClient(QStringLiteral("https://matrix.company.example"),
-                                 QStringLiteral("token1"), std::nullopt, std::nullopt,
-                                 QStringLiteral("@alice:company.example"), QStringLiteral("DEVICE"),
-                                 std::nullopt, QStringLiteral("s1"), std::nullopt, std::nullopt));
+    await(database->insertClient({.homeserverUrl = QStringLiteral("https://matrix.company.example"),
+                                  .token = QStringLiteral("token1"),
+                                  .userId = QStringLiteral("@alice:company.example"),
+                                  .deviceId = QStringLiteral("DEVICE"),
+                                  .prevBatch = QStringLiteral("s1")}));
     await(database->roomsBox().put(QStringLiteral("!room:company.example"),
                                    QJsonObject{{"id", "!room:company.example"}}));
     await(database->close());
@@ -576,10 +577,11 @@ TEST(OpenClientDatabaseTest, DISABLED_WriteStoredFileFixture) {
     Installation installation;
     installation.store->setEntry(databasePasswordKey, fixturePassword);
     auto database = installation.open();
-    await(database->insertClient(fixtureRecord["homeserver_url"], fixtureRecord["token"],
-                                 std::nullopt, std::nullopt, fixtureRecord["user_id"],
-                                 fixtureRecord["device_id"], std::nullopt,
-                                 fixtureRecord["prev_batch"], std::nullopt, std::nullopt));
+    await(database->insertClient({.homeserverUrl = fixtureRecord["homeserver_url"],
+                                  .token = fixtureRecord["token"],
+                                  .userId = fixtureRecord["user_id"],
+                                  .deviceId = fixtureRecord["device_id"],
+                                  .prevBatch = fixtureRecord["prev_batch"]}));
     await(database->roomsBox().put(QStringLiteral("!room:company.example"),
                                    QJsonObject{{"id", "!room:company.example"}}));
     await(database->close());

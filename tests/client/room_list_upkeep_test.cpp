@@ -7,6 +7,7 @@
 #include "support/coro.h"
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
+#include "support/stored_session.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -33,8 +34,7 @@ protected:
         environment.supportDirectory = dir.path();
         environment.temporaryDirectory = dir.path();
         auto database = await(openClientDatabase(QStringLiteral("alice"), environment));
-        await(database->insertClient(homeserver.baseUrl().toString(), session.accessToken, {}, {},
-                                     session.userId, session.deviceId, {}, {}, {}, {}));
+        await(database->insertClient(storedSession(homeserver, session)));
         ClientOptions options;
         options.httpClient = std::make_shared<NetworkHttpClient>();
         options.clock = clock;

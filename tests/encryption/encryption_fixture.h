@@ -10,6 +10,7 @@
 #include "support/coro.h"
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
+#include "support/stored_session.h"
 
 #include <QTemporaryDir>
 
@@ -43,9 +44,9 @@ protected:
     void startClient(std::optional<QString> storedAccount = std::nullopt) {
         auto database = await(openClientDatabase(QStringLiteral("alice"), environment));
         if (!await(database->clientBox().get(QStringLiteral("token")))) {
-            await(database->insertClient(homeserver.baseUrl().toString(), session.accessToken, {},
-                                         {}, session.userId, session.deviceId, {}, {},
-                                         storedAccount, {}));
+            StoredClientRecord record = storedSession(homeserver, session);
+            record.olmAccount = storedAccount;
+            await(database->insertClient(std::move(record)));
         }
         ClientOptions options;
         options.httpClient = std::make_shared<NetworkHttpClient>();

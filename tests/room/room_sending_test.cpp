@@ -13,6 +13,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
 #include "support/passive_client_encryption.h"
+#include "support/stored_session.h"
 #include "support/test_json.h"
 
 #include <QDir>
@@ -120,8 +121,7 @@ protected:
                 {{QStringLiteral("algorithm"), QStringLiteral("m.megolm.v1.aes-sha2")}}, QString());
         }
         auto database = await(openClientDatabase(QStringLiteral("alice"), environment));
-        await(database->insertClient(homeserver.baseUrl().toString(), session.accessToken, {}, {},
-                                     session.userId, session.deviceId, {}, {}, {}, {}));
+        await(database->insertClient(storedSession(homeserver, session)));
         ClientOptions options;
         options.httpClient = std::make_shared<NetworkHttpClient>();
         options.clock = clock;

@@ -3,6 +3,7 @@
 #include "client/client.h"
 #include "room/room.h"
 #include "support/client_test_fixture.h"
+#include "support/stored_session.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -31,8 +32,7 @@ protected:
     void startClient() {
         auto database = openDatabase();
         if (!await(database->getClient())) {
-            await(database->insertClient(homeserver.baseUrl().toString(), session.accessToken, {},
-                                         {}, session.userId, session.deviceId, {}, {}, {}, {}));
+            await(database->insertClient(storedSession(homeserver, session)));
         }
         makeClient(std::move(database));
         await(client->init());
