@@ -1,6 +1,7 @@
 #include "api/key_backup_version_info.h"
 
 #include "api/json_fields.h"
+#include "api/matrix_names.h"
 
 namespace zv {
 
@@ -9,7 +10,7 @@ QString backupAlgorithmName(BackupAlgorithm algorithm) {
     case BackupAlgorithm::mMegolmBackupV1Curve25519AesSha2:
         break;
     }
-    return QStringLiteral("m.megolm_backup.v1.curve25519-aes-sha2");
+    return algorithm::megolmBackup;
 }
 
 std::optional<BackupAlgorithm> backupAlgorithmFromName(const QString &name) {

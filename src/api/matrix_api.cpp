@@ -4,6 +4,7 @@
 #include "api/json_fields.h"
 #include "api/json_text.h"
 #include "api/matrix_exception.h"
+#include "api/matrix_names.h"
 
 namespace zv {
 
@@ -162,7 +163,7 @@ QCoro::Task<LoginResponse> MatrixApi::login(QString initialDeviceDisplayName, bo
     body.insert(QStringLiteral("initial_device_display_name"), initialDeviceDisplayName);
     body.insert(QStringLiteral("refresh_token"), refreshToken);
     body.insert(QStringLiteral("token"), token);
-    body.insert(QStringLiteral("type"), QStringLiteral("org.matrix.login.jwt"));
+    body.insert(QStringLiteral("type"), loginType::jwt);
     return call(loginEndpoint, {}, {}, std::move(body));
 }
 

@@ -2,6 +2,7 @@
 #include "api/json_text.h"
 #include "api/matrix_api.h"
 #include "api/matrix_exception.h"
+#include "api/matrix_names.h"
 
 namespace zv {
 
@@ -135,9 +136,9 @@ QCoro::Task<TimestampToEventResult> MatrixApi::timestampToEvent(QString roomId, 
 QCoro::Task<void> MatrixApi::setReadMarker(QString roomId, QString mFullyRead, QString mReadPrivate,
                                            std::optional<QString> mRead,
                                            std::optional<AbortTrigger> abort) {
-    QJsonObject body{{QStringLiteral("m.fully_read"), mFullyRead}};
-    insertIfSet(body, QStringLiteral("m.read"), mRead);
-    body.insert(QStringLiteral("m.read.private"), mReadPrivate);
+    QJsonObject body{{eventType::fullyRead, mFullyRead}};
+    insertIfSet(body, receiptType::read, mRead);
+    body.insert(receiptType::readPrivate, mReadPrivate);
     return call(setReadMarkerEndpoint, {roomId}, {}, std::move(body), std::move(abort));
 }
 

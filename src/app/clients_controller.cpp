@@ -3,6 +3,7 @@
 #include "api/async.h"
 #include "api/logger.h"
 #include "api/matrix_id.h"
+#include "api/matrix_names.h"
 #include "app/app_lock_suspended.h"
 #include "app/home_tab.h"
 #include "app/l10n.h"
@@ -19,19 +20,15 @@ namespace zv {
 
 namespace {
 
-const QString savedMessagesTag = QStringLiteral("com.zavivari.saved_messages");
-
 bool isSpace(const Room &room) {
-    const RoomEvent *create = room.stateEvent(QStringLiteral("m.room.create"));
-    return create &&
-           create->content().value(QStringLiteral("type")).toString() == QLatin1String("m.space");
+    const RoomEvent *create = room.stateEvent(eventType::roomCreate);
+    return create && create->content().value(QStringLiteral("type")).toString() == roomType::space;
 }
 
 bool startsCryptoIdentityCheck(const QString &type) {
     return type == QLatin1String("com.zavivari.escrow_retired") ||
            type.startsWith(QLatin1String("m.secret_storage.")) ||
-           type.startsWith(QLatin1String("m.cross_signing.")) ||
-           type == QLatin1String("m.megolm_backup.v1");
+           type.startsWith(QLatin1String("m.cross_signing.")) || type == secretName::megolmBackup;
 }
 
 // Runs a notification handler; its failure is logged and ends nothing.
@@ -54,7 +51,7 @@ bool isUnreadChat(Room &room, const ClientsControllerHooks &hooks) {
         return false;
     }
     if (room.directChatPartnerId() && !room.lastEvent && !room.isFavourite() &&
-        !room.tags().contains(savedMessagesTag) && !hooks.isBridged(room)) {
+        !room.tags().contains(roomTag::savedMessages) && !hooks.isBridged(room)) {
         return false;
     }
     if (hooks.isHiddenByPrivacy(room) || isSpace(room)) {
@@ -526,7 +523,7 @@ QCoro::Task<void> ClientsController::startNotifications(QString name) {
         keepSubscription(Stream::reactions, name,
                          client->onTimelineEvent.listen(this, [this, weak](const Event &event) {
                              auto c = weak.lock();
-                             if (c && event.type == QLatin1String("m.reaction")) {
+                             if (c && event.type == eventType::reaction) {
                                  runDetached(
                                      runLogged(hooks().showReactionNotification(*c, event),
                                                QStringLiteral("Unable to show notification")));

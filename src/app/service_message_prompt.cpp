@@ -1,6 +1,7 @@
 #include "app/service_message_prompt.h"
 
 #include "api/matrix_id.h"
+#include "api/matrix_names.h"
 #include "app/app_lock_state.h"
 #include "app/app_router.h"
 #include "app/back_navigation_scope.h"
@@ -24,7 +25,7 @@ QString accountDisplayName(const Client &client) {
         return {};
     }
     for (const std::shared_ptr<Room> &room : client.rooms) {
-        if (const RoomEvent *member = room->stateEvent(QStringLiteral("m.room.member"), *userId)) {
+        if (const RoomEvent *member = room->stateEvent(eventType::roomMember, *userId)) {
             const QString name = member->content().value(QStringLiteral("displayname")).toString();
             if (!name.isEmpty()) {
                 return name;

@@ -3,6 +3,7 @@
 #include "api/async.h"
 #include "api/matrix_exception.h"
 #include "api/matrix_id.h"
+#include "api/matrix_names.h"
 #include "client/fixed_timeout_http_client.h"
 
 namespace zv {
@@ -10,17 +11,20 @@ namespace zv {
 namespace {
 
 const QStringList builtInImportantStateEvents = {
-    QStringLiteral("m.room.name"),       QStringLiteral("m.room.avatar"),
-    QStringLiteral("m.room.encryption"), QStringLiteral("m.room.canonical_alias"),
-    QStringLiteral("m.room.tombstone"),  QStringLiteral("m.space.child"),
-    QStringLiteral("m.space.parent"),    QStringLiteral("m.room.create"),
+    eventType::roomName,
+    eventType::roomAvatar,
+    eventType::roomEncryption,
+    eventType::roomCanonicalAlias,
+    eventType::roomTombstone,
+    QStringLiteral("m.space.child"),
+    QStringLiteral("m.space.parent"),
+    eventType::roomCreate,
 };
 
 const QStringList builtInRoomPreviewLastEvents = {
-    QStringLiteral("m.room.message"), QStringLiteral("m.room.encrypted"),
-    QStringLiteral("m.sticker"),      QStringLiteral("m.call.invite"),
-    QStringLiteral("m.call.answer"),  QStringLiteral("m.call.reject"),
-    QStringLiteral("m.call.hangup"),  QStringLiteral("com.tamrisk.call.member"),
+    eventType::roomMessage, eventType::roomEncrypted,     eventType::sticker,
+    eventType::callInvite,  eventType::callAnswer,        eventType::callReject,
+    eventType::callHangup,  eventType::companyCallMember,
 };
 
 std::optional<QDateTime> parseExpiry(const std::optional<QString> &text) {

@@ -6,6 +6,7 @@
 #include "api/logger.h"
 #include "api/matrix_api.h"
 #include "api/matrix_event.h"
+#include "api/matrix_names.h"
 #include "api/presence_event.h"
 #include "api/sync_filter.h"
 #include "api/sync_update.h"
@@ -56,7 +57,7 @@ struct ClientOptions {
     std::chrono::milliseconds defaultRequestTimeout = std::chrono::seconds(35);
     std::optional<LogLevel> logLevel;
     std::chrono::milliseconds sendTimeout = std::chrono::seconds(60);
-    QSet<QString> supportedLoginTypes{QStringLiteral("m.login.password")};
+    QSet<QString> supportedLoginTypes{loginType::password};
     QSet<KeyVerificationMethod> verificationMethods;
     QSet<QString> importantStateEvents;
     QSet<QString> roomPreviewLastEvents;

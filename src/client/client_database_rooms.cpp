@@ -2,6 +2,7 @@
 
 #include "api/format_exception.h"
 #include "api/logger.h"
+#include "api/matrix_names.h"
 #include "api/sync_update.h"
 #include "client/client.h"
 #include "client/client_database.h"
@@ -288,7 +289,7 @@ QCoro::Task<void> ClientDatabase::storeEventUpdate(QString roomId, RoomEvent eve
     }
     const Event *full = event.full();
 
-    if (full && full->type == QLatin1String("m.room.redaction") && full->redacts) {
+    if (full && full->type == eventType::roomRedaction && full->redacts) {
         if (auto target = co_await getEventById(*full->redacts, room.get())) {
             target->applyRedaction(*full);
             co_await eventsBox().put(eventKey(roomId, target->eventId), target->toJson(), running);
@@ -355,7 +356,7 @@ QCoro::Task<void> ClientDatabase::storeEventUpdate(QString roomId, RoomEvent eve
         if (full) {
             json.insert(QStringLiteral("room_id"), roomId);
         }
-        if (event.type() == QLatin1String("m.room.member")) {
+        if (event.type() == eventType::roomMember) {
             co_await roomMembersBox().put(TupleKey(roomId, *event.stateKey()), json, running);
         } else if (client.importantStateEvents().contains(event.type())) {
             co_await preloadRoomStatesBox().put(TupleKey(roomId, event.type(), *event.stateKey()),
@@ -410,10 +411,10 @@ QCoro::Task<void> ClientDatabase::prefetchForEventUpdates(QString roomId,
         if (full && (type == EventUpdateType::timeline || type == EventUpdateType::history)) {
             eventKeys.append(eventKey(roomId, full->eventId));
         }
-        if (event.type() == QLatin1String("m.room.member") && event.stateKey()) {
+        if (event.type() == eventType::roomMember && event.stateKey()) {
             profileKeys.append(*event.stateKey());
         }
-        if (full && event.type() == QLatin1String("m.room.message")) {
+        if (full && event.type() == eventType::roomMessage) {
             memberKeys.append(TupleKey(roomId, event.sender()));
         }
     }
@@ -435,7 +436,7 @@ QCoro::Task<void> ClientDatabase::prefetchForRoomsUpdate(const RoomsUpdate &upda
     QStringList memberKeys;
     QStringList profileKeys;
     const auto addState = [&](const QString &type, const std::optional<QString> &stateKey) {
-        if (type == QLatin1String("m.room.member") && stateKey) {
+        if (type == eventType::roomMember && stateKey) {
             profileKeys.append(*stateKey);
         }
     };
@@ -453,7 +454,7 @@ QCoro::Task<void> ClientDatabase::prefetchForRoomsUpdate(const RoomsUpdate &upda
             for (const MatrixEvent &event : std::as_const(*it->timeline->events)) {
                 eventKeys.append(eventKey(roomId, event.eventId));
                 addState(event.type, event.stateKey);
-                if (event.type == QLatin1String("m.room.message")) {
+                if (event.type == eventType::roomMessage) {
                     memberKeys.append(TupleKey(roomId, event.sender));
                 }
             }

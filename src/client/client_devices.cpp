@@ -1,5 +1,6 @@
 #include "api/exception.h"
 #include "api/logger.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/room.h"
 
@@ -26,20 +27,19 @@ QCoro::Task<void> Client::nameDeviceAfterLogin(QString defaultName, QString newN
 }
 
 QCoro::Task<void> Client::retryDecryptLastEvents() {
-    static const QString encryptedType = QStringLiteral("m.room.encrypted");
     QPointer<Client> self(this);
     const QList<std::shared_ptr<Room>> snapshot = rooms;
     for (const std::shared_ptr<Room> &room : snapshot) {
         if (!self || !encryption_) {
             co_return;
         }
-        if (!room->lastEvent || room->lastEvent->type != encryptedType) {
+        if (!room->lastEvent || room->lastEvent->type != eventType::roomEncrypted) {
             continue;
         }
         const QString eventId = room->lastEvent->eventId;
         Event decrypted = co_await encryption_->decryptRoomEvent(*room->lastEvent);
         // A newer event may have taken its place meanwhile.
-        if (!self || decrypted.type == encryptedType || !room->lastEvent ||
+        if (!self || decrypted.type == eventType::roomEncrypted || !room->lastEvent ||
             room->lastEvent->eventId != eventId) {
             continue;
         }

@@ -1,6 +1,7 @@
 // Direct chats from the "m.direct" account data.
 
 #include "api/format_exception.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/room.h"
 
@@ -10,7 +11,7 @@ namespace zv {
 
 QMap<QString, QStringList> Client::directChats() const {
     QMap<QString, QStringList> result;
-    const auto data = accountData_.constFind(QStringLiteral("m.direct"));
+    const auto data = accountData_.constFind(eventType::direct);
     if (data == accountData_.constEnd()) {
         return result;
     }
@@ -55,7 +56,7 @@ std::optional<QString> Client::findDirectChatRoom(const QString &userId) const {
         if (room->membership != Membership::invite) {
             continue;
         }
-        const RoomEvent *own = room->stateEvent(QStringLiteral("m.room.member"), *userId_);
+        const RoomEvent *own = room->stateEvent(eventType::roomMember, *userId_);
         if (own && own->sender() == userId &&
             own->content().value(QStringLiteral("is_direct")) == QJsonValue(true)) {
             return room->id;

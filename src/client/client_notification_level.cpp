@@ -2,12 +2,13 @@
 
 #include "api/format_exception.h"
 #include "api/json_reads.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 
 namespace zv {
 
 bool Client::allNotificationsMuted() const {
-    const auto pushRules = accountData_.constFind(QStringLiteral("m.push_rules"));
+    const auto pushRules = accountData_.constFind(eventType::pushRules);
     if (pushRules == accountData_.constEnd()) {
         return false;
     }

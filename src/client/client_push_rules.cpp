@@ -1,5 +1,6 @@
 // The account's push rules and the evaluator built from them.
 
+#include "api/matrix_names.h"
 #include "client/client.h"
 
 namespace zv {
@@ -7,7 +8,7 @@ namespace zv {
 namespace {
 
 std::optional<QJsonObject> globalPushRules(const QMap<QString, BasicEvent> &accountData) {
-    const auto it = accountData.constFind(QStringLiteral("m.push_rules"));
+    const auto it = accountData.constFind(eventType::pushRules);
     if (it == accountData.constEnd()) {
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include "api/async.h"
 #include "api/json_reads.h"
 #include "api/logger.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "client/push_rule_evaluator.h"
 #include "client/tuple_key.h"
@@ -24,8 +25,6 @@ bool isCallEventType(const QString &type) {
 }
 
 namespace {
-
-const QString refreshingLastEventType = QStringLiteral("com.tamrisk.refreshing_last_event");
 
 QList<RoomEvent> roomEventsOf(const QList<MatrixEvent> &events, Room &room) {
     QList<RoomEvent> result;
@@ -162,7 +161,7 @@ Event placeholderPreview(Client &client, Room &room,
         time = timeline->events->first().originServerTs;
     }
     return Event(QJsonObject{{QStringLiteral("body"), QStringLiteral("Refreshing last event...")}},
-                 refreshingLastEventType, client.generateUniqueTransactionId(),
+                 eventType::refreshingLastEvent, client.generateUniqueTransactionId(),
                  client.userID().value_or(QString()), time, &room);
 }
 
@@ -186,7 +185,7 @@ public:
         if (!ownUserId_) {
             return std::nullopt;
         }
-        const RoomEvent *own = room_.stateEvent(QStringLiteral("m.room.member"), *ownUserId_);
+        const RoomEvent *own = room_.stateEvent(eventType::roomMember, *ownUserId_);
         const QJsonValue name =
             own ? own->content().value(QStringLiteral("displayname")) : QJsonValue();
         return name.isString() ? std::optional(name.toString()) : std::nullopt;
@@ -231,7 +230,7 @@ bool Client::isCompanyOwner() const {
         const QString alias = room->canonicalAlias();
         if (alias.startsWith(QLatin1Char('#')) &&
             alias.section(QLatin1Char(':'), 0, 0).mid(1) == QLatin1String("announcements")) {
-            const RoomEvent *create = room->stateEvent(QStringLiteral("m.room.create"));
+            const RoomEvent *create = room->stateEvent(eventType::roomCreate);
             return create && userId_ && create->sender() == *userId_;
         }
     }
@@ -296,7 +295,7 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
                     target->roomAccountData.insert(event.type, event);
                 }
                 const bool placeholder =
-                    target->lastEvent && target->lastEvent->type == refreshingLastEventType;
+                    target->lastEvent && target->lastEvent->type == eventType::refreshingLastEvent;
                 if (placeholder || (limited && !target->lastEvent)) {
                     target->lastEvent = placeholderPreview(*this, *target, room.timeline);
                     runDetached([](std::shared_ptr<Room> r) -> QCoro::Task<void> {
@@ -377,9 +376,9 @@ QCoro::Task<void> Client::handleRoomEvents(Room &room, QList<RoomEvent> events,
         co_await database_->prefetchForEventUpdates(room.id, events, type);
     }
     for (RoomEvent event : std::as_const(events)) {
-        if (event.type() == QLatin1String("m.room.encryption")) {
+        if (event.type() == eventType::roomEncryption) {
             if (room.encryptionAlgorithm()) {
-                const RoomEvent *current = room.stateEvent(QStringLiteral("m.room.encryption"));
+                const RoomEvent *current = room.stateEvent(eventType::roomEncryption);
                 const auto incoming =
                     tryGetValue<QString>(event.content(), QStringLiteral("algorithm"));
                 const auto inForce =
@@ -399,26 +398,25 @@ QCoro::Task<void> Client::handleRoomEvents(Room &room, QList<RoomEvent> events,
             trackedUsersCache.reset();
         }
 
-        if (event.full() && event.type() == QLatin1String("m.room.encrypted") && encryption_ &&
+        if (event.full() && event.type() == eventType::roomEncrypted && encryption_ &&
             encryption_->olmAccountReady()) {
             Event encrypted = *event.full();
             encrypted.room = &room;
             encrypted.roomId = room.id;
             Event decrypted = co_await encryption_->decryptRoomEvent(std::move(encrypted));
-            if (decrypted.type == QLatin1String("m.room.encrypted")) {
+            if (decrypted.type == eventType::roomEncrypted) {
                 undecryptedEvents.append({clock().now(), decrypted});
             }
             event = RoomEvent(std::move(decrypted));
         }
 
-        if (event.type() == QLatin1String("m.room.member") && event.stateKey()) {
+        if (event.type() == eventType::roomMember && event.stateKey()) {
             co_await database_->markUserProfileAsOutdated(*event.stateKey(), transaction);
             onUserProfileUpdate.add(*event.stateKey());
         }
 
-        if (event.type() == QLatin1String("m.room.message") && event.full() &&
-            !room.directChatPartnerId() &&
-            !room.stateEvent(QStringLiteral("m.room.member"), event.sender())) {
+        if (event.type() == eventType::roomMessage && event.full() && !room.directChatPartnerId() &&
+            !room.stateEvent(eventType::roomMember, event.sender())) {
             if (auto member = co_await database_->getUser(event.sender(), &room)) {
                 room.storeStateEvent(StrippedStateEvent(*member));
             }
@@ -451,12 +449,10 @@ QCoro::Task<void> Client::handleRoomEvents(Room &room, QList<RoomEvent> events,
             }
         }
         if (sinceTokenSet && type == EventUpdateType::inviteState &&
-            event.type() == QLatin1String("m.room.member") && userId_ &&
-            event.stateKey() == *userId_) {
-            onNotification.add(Event(event.content(), QStringLiteral("m.room.member"),
-                                     QStringLiteral("invite_for_") + room.id, event.sender(),
-                                     clock().now(), &room, EventStatus::synced, std::nullopt,
-                                     *userId_));
+            event.type() == eventType::roomMember && userId_ && event.stateKey() == *userId_) {
+            onNotification.add(Event(
+                event.content(), eventType::roomMember, QStringLiteral("invite_for_") + room.id,
+                event.sender(), clock().now(), &room, EventStatus::synced, std::nullopt, *userId_));
         }
     }
     if (!callEvents.isEmpty()) {
@@ -491,11 +487,11 @@ QCoro::Task<void> Client::updateRoomsByEventUpdate(Room &room, const RoomEvent &
     ev.roomId = room.id;
     if (ev.stateKey) {
         if (!room.partial || importantStateEvents().contains(ev.type) ||
-            (ev.type == QLatin1String("m.room.member") && room.stateEvent(ev.type, *ev.stateKey))) {
+            (ev.type == eventType::roomMember && room.stateEvent(ev.type, *ev.stateKey))) {
             room.storeStateEvent(ev);
         }
         if (room.encryptionAlgorithm() && room.membership == Membership::join &&
-            ev.type == QLatin1String("m.room.member") && trackedUsersCache) {
+            ev.type == eventType::roomMember && trackedUsersCache) {
             const QString membership = ev.content.value(QStringLiteral("membership")).toString();
             if (membership == QLatin1String("join") || membership == QLatin1String("invite")) {
                 trackedUsersCache->insert(*ev.stateKey);
@@ -510,11 +506,11 @@ QCoro::Task<void> Client::updateRoomsByEventUpdate(Room &room, const RoomEvent &
             const QJsonValue value = ev.content.value(QStringLiteral("redacts"));
             return value.isString() ? std::optional(value.toString()) : std::nullopt;
         };
-        const bool isRedaction = ev.type == QLatin1String("m.room.redaction");
+        const bool isRedaction = ev.type == eventType::roomRedaction;
         if (isRedaction && room.lastEvent && redactedId() == room.lastEvent->eventId) {
             room.lastEvent->applyRedaction(ev);
         } else if (isRedaction && room.lastEvent &&
-                   room.lastEvent->relationType() == QStringLiteral("m.replace") &&
+                   room.lastEvent->relationType() == relType::replace &&
                    redactedId() == room.lastEvent->relatesToEventId()) {
             std::optional<Event> target =
                 co_await database_->getEventById(*room.lastEvent->relatesToEventId(), &room);
@@ -523,9 +519,9 @@ QCoro::Task<void> Client::updateRoomsByEventUpdate(Room &room, const RoomEvent &
             }
             target->applyRedaction(ev);
             room.lastEvent = target;
-        } else if (ev.relationType() == QStringLiteral("m.replace")) {
+        } else if (ev.relationType() == relType::replace) {
             if (room.lastEvent && (ev.relatesToEventId() == room.lastEvent->eventId ||
-                                   (room.lastEvent->relationType() == QStringLiteral("m.replace") &&
+                                   (room.lastEvent->relationType() == relType::replace &&
                                     room.lastEvent->relatesToEventId() == ev.relatesToEventId()))) {
                 room.lastEvent = ev;
             }

@@ -2,6 +2,7 @@
 
 #include "api/async.h"
 #include "api/matrix_exception.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 
 #include <QDir>
@@ -353,7 +354,7 @@ QCoro::Task<void> Client::processSync(SyncUpdate update, std::optional<Direction
             co_await database_->accountDataBox().put(event.type, event.content, transaction);
             accountData_.insert(event.type, event);
             onAccountData.add(event);
-            if (event.type == QLatin1String("m.push_rules")) {
+            if (event.type == eventType::pushRules) {
                 updatePushRuleEvaluator();
             }
         }
@@ -367,7 +368,7 @@ QCoro::Task<void> Client::processSync(SyncUpdate update, std::optional<Direction
         std::optional<QMap<QString, int>> counts = update.deviceOneTimeKeysCount;
         if (!counts || counts->isEmpty()) {
             counts = QMap<QString, int>{
-                {QStringLiteral("signed_curve25519"), encryption_->maxNumberOfOneTimeKeys()}};
+                {algorithm::signedCurve25519, encryption_->maxNumberOfOneTimeKeys()}};
         }
         runDetached(encryption_->handleDeviceOneTimeKeysCount(std::move(counts),
                                                               update.deviceUnusedFallbackKeyTypes));

@@ -1,5 +1,6 @@
 #include "client/jwt_sign_in.h"
 
+#include "api/matrix_names.h"
 #include "client/client.h"
 
 #include <QSysInfo>
@@ -33,7 +34,7 @@ QCoro::Task<void> prepareJwtSignIn(Client &client, QString presetHomeserver,
     if (!text.startsWith(QStringLiteral("https://"))) {
         text.prepend(QStringLiteral("https://"));
     }
-    client.supportedLoginTypes().insert(QStringLiteral("org.matrix.login.jwt"));
+    client.supportedLoginTypes().insert(loginType::jwt);
     co_await client.checkHomeserver(QUrl(text));
 }
 

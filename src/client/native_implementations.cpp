@@ -2,6 +2,7 @@
 
 #include "api/exception.h"
 #include "api/logger.h"
+#include "api/matrix_names.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
@@ -29,7 +30,7 @@ Result runComputation(const std::function<Result(const Arg &)> &computation, con
 } // namespace
 
 QByteArray deriveKeyFromPassphrase(const KeyFromPassphraseArgs &args) {
-    if (args.info.algorithm != QLatin1String("m.pbkdf2")) {
+    if (args.info.algorithm != algorithm::pbkdf2) {
         throw Exception(QStringLiteral("Unknown passphrase algorithm: ") + args.info.algorithm);
     }
     if (args.info.iterations <= 0) {

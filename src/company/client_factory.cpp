@@ -1,6 +1,7 @@
 #include "company/client_factory.h"
 
 #include "api/logger.h"
+#include "api/matrix_names.h"
 #include "api/network_http_client.h"
 #include "company/http/retrying_matrix_http_client.h"
 #include "encryption/attachment_cipher.h"
@@ -20,21 +21,21 @@ const QList<std::pair<ShareKeysWith, const char *>> shareKeysWithNames = {
 };
 
 const QStringList appImportantStateEvents = {
-    QStringLiteral("m.bridge"),
+    eventType::bridge,
     QStringLiteral("uk.quell-run.bridge"),
     QStringLiteral("com.zavivari.roles"),
     QStringLiteral("com.zavivari.managed_room"),
-    QStringLiteral("com.zavivari.case"),
-    QStringLiteral("com.zavivari.history_cleared"),
-    QStringLiteral("com.zavivari.service_room"),
-    QStringLiteral("im.ponies.room_emotes"),
-    QStringLiteral("org.matrix.msc3401.call.member"),
+    msgType::companyCase,
+    eventType::companyHistoryCleared,
+    eventType::companyServiceRoom,
+    eventType::roomEmotes,
+    eventType::callMember,
 };
 
 const QStringList appRoomPreviewLastEvents = {
-    QStringLiteral("com.zavivari.history_cleared"),
-    QStringLiteral("org.matrix.msc4075.rtc.notification"),
-    QStringLiteral("com.zavivari.call.summary"),
+    eventType::companyHistoryCleared,
+    eventType::rtcNotification,
+    eventType::companyCallSummary,
 };
 
 } // namespace
@@ -60,7 +61,7 @@ ClientOptions makeClientOptions(const ClientFactoryEnvironment &environment) {
     options.sendTimeout =
         std::chrono::seconds(settings.getInt(settings_keys::sendTimelineEventTimeout)
                                  .value_or(defaultSendTimelineEventTimeoutSeconds));
-    options.supportedLoginTypes = {QStringLiteral("m.login.password")};
+    options.supportedLoginTypes = {loginType::password};
     options.verificationMethods = {KeyVerificationMethod::emoji, KeyVerificationMethod::numbers};
     for (const QString &type : appImportantStateEvents) {
         options.importantStateEvents.insert(type);

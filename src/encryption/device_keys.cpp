@@ -5,6 +5,7 @@
 #include "api/json_fields.h"
 #include "api/json_text.h"
 #include "api/logger.h"
+#include "api/matrix_names.h"
 #include "encryption/ed25519.h"
 
 #include <QJsonArray>
@@ -12,8 +13,6 @@
 namespace zv {
 
 namespace {
-
-const QString ed25519Prefix = QStringLiteral("ed25519:");
 
 std::optional<QDateTime> timeFromMs(const QJsonObject &json, const QString &key) {
     const QJsonValue value = json.value(key);
@@ -30,7 +29,7 @@ std::optional<QString> SignableKey::ed25519Key() const {
     if (!id) {
         return std::nullopt;
     }
-    const auto found = key.keys.constFind(ed25519Prefix + *id);
+    const auto found = key.keys.constFind(keyId(algorithm::ed25519, *id));
     if (found == key.keys.constEnd()) {
         return std::nullopt;
     }
@@ -79,7 +78,7 @@ bool SignableKey::hasValidSignatureChain(bool verifiedOnly, bool verifiedByTheir
         }
         for (auto entry = signer->constBegin(); entry != signer->constEnd(); ++entry) {
             const QString fullKeyId = entry.key();
-            const QString keyId = fullKeyId.mid(ed25519Prefix.size());
+            const QString keyId = fullKeyId.section(QLatin1Char(':'), 1);
             if (signer.key() == userId() && keyId == identifier()) {
                 continue;
             }
@@ -189,7 +188,7 @@ QJsonObject DeviceKeys::toDatabaseJson() const {
 }
 
 std::optional<QString> DeviceKeys::curve25519Key() const {
-    const auto found = key.keys.constFind(QStringLiteral("curve25519:") + deviceId);
+    const auto found = key.keys.constFind(keyId(algorithm::curve25519, deviceId));
     if (found == key.keys.constEnd()) {
         return std::nullopt;
     }
@@ -203,7 +202,7 @@ bool DeviceKeys::hasValidSelfSignature() {
     bool valid = false;
     const auto own = key.signatures.constFind(userId());
     if (!deviceId.isEmpty() && own != key.signatures.constEnd()) {
-        const auto signature = own->constFind(ed25519Prefix + deviceId);
+        const auto signature = own->constFind(keyId(algorithm::ed25519, deviceId));
         const std::optional<QString> ownKey = ed25519Key();
         if (signature != own->constEnd() && ownKey) {
             valid = checkSignature(*this, *ownKey, *signature);

@@ -3,6 +3,7 @@
 #include "api/json_text.h"
 #include "api/logger.h"
 #include "api/matrix_id.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "encryption/pickle_key.h"
 #include "room/room.h"
@@ -10,7 +11,6 @@
 namespace zv {
 
 namespace {
-const QString encryptedType = QStringLiteral("m.room.encrypted");
 
 QString roomIdOf(const Event &event) {
     return event.room ? event.room->id : event.roomId.value_or(QString());
@@ -242,7 +242,7 @@ Encryption::handleToDeviceEvents(QList<BasicEventWithSender> events,
         Logger::instance().verbose(QStringLiteral("Got to_device event of type ") + event.type +
                                    QStringLiteral(" from ") + event.sender);
         if (olmManager_.enabled()) {
-            if (event.type == encryptedType) {
+            if (event.type == eventType::roomEncrypted) {
                 event = co_await decryptToDeviceEvent(event, transaction);
                 if (alive.expired()) {
                     co_return result;
@@ -251,8 +251,8 @@ Encryption::handleToDeviceEvents(QList<BasicEventWithSender> events,
                                            event.type + QStringLiteral(" from ") + event.sender);
                 const QJsonValue roomId = event.content.value(QStringLiteral("room_id"));
                 const QJsonValue sessionId = event.content.value(QStringLiteral("session_id"));
-                if ((event.type == QLatin1String("m.room_key") ||
-                     event.type == QLatin1String("m.forwarded_room_key")) &&
+                if ((event.type == eventType::roomKey ||
+                     event.type == eventType::forwardedRoomKey) &&
                     roomId.isString() && sessionId.isString()) {
                     keysArrived[roomId.toString()].insert(sessionId.toString());
                 }
@@ -293,7 +293,7 @@ QCoro::Task<void> Encryption::retryUndecryptedEvents(QMap<QString, QSet<QString>
             if (alive.expired()) {
                 co_return;
             }
-            if (result.type != encryptedType) {
+            if (result.type != eventType::roomEncrypted) {
                 decryptedIds.insert(result.eventId);
                 decrypted.append(std::move(result));
             }
@@ -322,17 +322,16 @@ void Encryption::dropExpiredUndecryptedEvents() {
 
 QCoro::Task<void> Encryption::handleToDeviceEvent(ToDeviceEvent event) {
     // Room keys are kept before the rest of the sync, so that its room events decrypt.
-    if (event.type == QLatin1String("m.room_key")) {
+    if (event.type == eventType::roomKey) {
         co_await keyManager_.handleToDeviceEvent(event);
     }
-    if (event.type == QLatin1String("m.room_key_request") ||
-        event.type == QLatin1String("m.forwarded_room_key")) {
+    if (event.type == eventType::roomKeyRequest || event.type == eventType::forwardedRoomKey) {
         runDetached(keyManager_.handleToDeviceEvent(event));
     }
-    if (event.type == QStringLiteral("m.dummy")) {
+    if (event.type == eventType::dummy) {
         runDetached(olmManager_.replayLastSentMessage(event));
     }
-    if (event.type.startsWith(QLatin1String("m.key.verification."))) {
+    if (event.type.startsWith(eventType::keyVerificationPrefix)) {
         runDetached(keyVerificationManager_.handleToDeviceEvent(event));
     }
     if (event.type.startsWith(QLatin1String("m.secret."))) {
@@ -702,8 +701,8 @@ QCoro::Task<void> Encryption::sendToDeviceEncrypted(QList<std::shared_ptr<Device
         const EncryptedToDeviceMessages messages =
             co_await olmManager_.encryptToDeviceMessage(devices, type, payload);
         if (!alive.expired()) {
-            co_await client_.sendToDevice(encryptedType, client_.generateUniqueTransactionId(),
-                                          messages);
+            co_await client_.sendToDevice(eventType::roomEncrypted,
+                                          client_.generateUniqueTransactionId(), messages);
         }
     } catch (...) {
         failure = std::current_exception();

@@ -5,6 +5,7 @@
 #include "api/json_reads.h"
 #include "api/json_text.h"
 #include "api/logger.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "encryption/encryption.h"
 #include "encryption/olm_error.h"
@@ -19,8 +20,6 @@ namespace zv {
 
 namespace {
 
-const QString encryptedType = QStringLiteral("m.room.encrypted");
-const QString badEncrypted = QStringLiteral("m.bad.encrypted");
 const QString senderUserIdKey = QStringLiteral("sender_user_id");
 
 QString jsonText(const QJsonValue &value) {
@@ -141,7 +140,7 @@ QStringList InboundGroupSessionRecord::forwardingChain() const {
 }
 
 std::optional<QString> InboundGroupSessionRecord::senderClaimedEd25519Key() const {
-    const auto key = senderClaimedKeys.constFind(QStringLiteral("ed25519"));
+    const auto key = senderClaimedKeys.constFind(algorithm::ed25519);
     if (key == senderClaimedKeys.constEnd()) {
         return std::nullopt;
     }
@@ -167,7 +166,7 @@ InboundGroupSessionRecord::fromStored(const StoredInboundGroupSession &stored,
         if (claimed.isObject()) {
             record.senderClaimedKeys = textMapOf(claimed.toObject());
         } else if (ed.isString()) {
-            record.senderClaimedKeys.insert(QStringLiteral("ed25519"), ed.toString());
+            record.senderClaimedKeys.insert(algorithm::ed25519, ed.toString());
         }
     }
     if (oldKey) {
@@ -214,9 +213,8 @@ KeyManager::KeyManager(Encryption &encryption)
     : encryption_(encryption) {
     SecretStorage &ssss = encryption_.ssss();
     // Checking a backup key against the backup's public key comes with the key backup.
-    ssss.registerValidator(QStringLiteral("m.megolm_backup.v1"),
-                           [](const QString &) { return false; });
-    ssss.registerCacheCallback(QStringLiteral("m.megolm_backup.v1"),
+    ssss.registerValidator(secretName::megolmBackup, [](const QString &) { return false; });
+    ssss.registerCacheCallback(secretName::megolmBackup,
                                [this](const QString &secret) { onBackupKeyCached(secret); });
 }
 
@@ -228,7 +226,7 @@ void KeyManager::onBackupKeyCached(const QString &) {
         return;
     }
     for (const auto &room : encryption_.client().rooms) {
-        if (!room->lastEvent || room->lastEvent->type != encryptedType ||
+        if (!room->lastEvent || room->lastEvent->type != eventType::roomEncrypted ||
             room->lastEvent->content.value(QStringLiteral("can_request_session")) !=
                 QJsonValue(true)) {
             continue;
@@ -349,18 +347,18 @@ QCoro::Task<void> KeyManager::setInboundGroupSession(QString roomId, QString ses
     if (userId.isEmpty()) {
         co_return;
     }
-    if (!options.senderClaimedKeys.contains(QStringLiteral("ed25519"))) {
+    if (!options.senderClaimedKeys.contains(algorithm::ed25519)) {
         if (const auto device = encryption_.deviceByCurve25519Key(senderKey)) {
             if (const auto ed = device->ed25519Key()) {
-                options.senderClaimedKeys.insert(QStringLiteral("ed25519"), *ed);
+                options.senderClaimedKeys.insert(algorithm::ed25519, *ed);
             }
         } else if (senderKey == encryption_.identityKey()) {
             if (const auto ed = encryption_.fingerprintKey()) {
-                options.senderClaimedKeys.insert(QStringLiteral("ed25519"), *ed);
+                options.senderClaimedKeys.insert(algorithm::ed25519, *ed);
             }
         }
     }
-    if (content.value(QStringLiteral("algorithm")).toString() != megolmAlgorithm) {
+    if (content.value(QStringLiteral("algorithm")).toString() != algorithm::megolm) {
         co_return;
     }
     auto record = std::make_shared<InboundGroupSessionRecord>();
@@ -487,12 +485,12 @@ KeyManager::updateAllowedAtIndex(QString roomId, QString sessionId,
 QCoro::Task<void> KeyManager::refreshLastEvent(QString roomId, QString sessionId) {
     Client &client = encryption_.client();
     const auto room = client.getRoomById(roomId);
-    if (!room || !room->lastEvent || room->lastEvent->type != encryptedType ||
+    if (!room || !room->lastEvent || room->lastEvent->type != eventType::roomEncrypted ||
         room->lastEvent->content.value(QStringLiteral("session_id")).toString() != sessionId) {
         co_return;
     }
     Event decrypted = decryptRoomEventSync(*room->lastEvent);
-    if (decrypted.type == encryptedType) {
+    if (decrypted.type == eventType::roomEncrypted) {
         co_return;
     }
     room->lastEvent = decrypted;
@@ -518,11 +516,11 @@ QCoro::Task<void> KeyManager::refreshLastEvent(QString roomId, QString sessionId
 }
 
 QCoro::Task<void> KeyManager::handleToDeviceEvent(ToDeviceEvent event) {
-    if (event.type == QLatin1String("m.room_key")) {
+    if (event.type == eventType::roomKey) {
         co_await handleRoomKey(std::move(event));
-    } else if (event.type == QLatin1String("m.forwarded_room_key")) {
+    } else if (event.type == eventType::forwardedRoomKey) {
         co_await handleForwardedRoomKey(std::move(event));
-    } else if (event.type == QLatin1String("m.room_key_request")) {
+    } else if (event.type == eventType::roomKeyRequest) {
         if (hooks_.handleRoomKeyRequest) {
             co_await hooks_.handleRoomKeyRequest(std::move(event));
         }
@@ -613,7 +611,7 @@ QCoro::Task<void> KeyManager::handleForwardedRoomKey(ToDeviceEvent event) {
     }
     InboundGroupSessionOptions options;
     options.forwarded = true;
-    options.senderClaimedKeys.insert(QStringLiteral("ed25519"), claimed.toString());
+    options.senderClaimedKeys.insert(algorithm::ed25519, claimed.toString());
     const std::weak_ptr<int> alive = lifetime_;
     co_await setInboundGroupSession(roomId, sessionId, originalSenderKey, content, options);
     if (alive.expired()) {
@@ -625,7 +623,7 @@ QCoro::Task<void> KeyManager::handleForwardedRoomKey(ToDeviceEvent event) {
 }
 
 Event KeyManager::decryptRoomEventSync(const Event &event) {
-    if (event.type != encryptedType || event.isRedacted()) {
+    if (event.type != eventType::roomEncrypted || event.isRedacted()) {
         return event;
     }
     const RoomEncryptedContent encrypted = RoomEncryptedContent::fromJson(event.content);
@@ -638,7 +636,7 @@ Event KeyManager::decryptRoomEventSync(const Event &event) {
     QString decryptedType;
     std::optional<GroupDecryptFailure> failure;
     try {
-        if (encrypted.algorithm != megolmAlgorithm) {
+        if (encrypted.algorithm != algorithm::megolm) {
             throw DecryptError(unknownAlgorithmText);
         }
         if (!encrypted.sessionId) {
@@ -702,17 +700,17 @@ Event KeyManager::decryptRoomEventSync(const Event &event) {
         if (failure->canRequest) {
             decryptedContent = event.content;
             decryptedContent.insert(QStringLiteral("body"), failure->message);
-            decryptedContent.insert(QStringLiteral("msgtype"), badEncrypted);
+            decryptedContent.insert(QStringLiteral("msgtype"), msgType::badEncrypted);
             decryptedContent.insert(QStringLiteral("can_request_session"), true);
         } else {
-            decryptedContent = {{QStringLiteral("msgtype"), badEncrypted},
+            decryptedContent = {{QStringLiteral("msgtype"), msgType::badEncrypted},
                                 {QStringLiteral("body"), failure->message}};
         }
-        decryptedType = encryptedType;
+        decryptedType = eventType::roomEncrypted;
     }
-    const QJsonValue relation = event.content.value(QStringLiteral("m.relates_to"));
+    const QJsonValue relation = event.content.value(contentKey::relatesTo);
     if (!relation.isUndefined()) {
-        decryptedContent.insert(QStringLiteral("m.relates_to"), relation);
+        decryptedContent.insert(contentKey::relatesTo, relation);
     }
     Event result(decryptedContent, decryptedType, event.eventId, event.sender, event.originServerTs,
                  event.room, event.status, event.unsignedData, event.stateKey, std::nullopt,
@@ -739,7 +737,7 @@ bool KeyManager::senderOwnsSession(const QString &sender,
 }
 
 QCoro::Task<Event> KeyManager::decryptRoomEvent(Event event) {
-    if (event.type != encryptedType || event.isRedacted()) {
+    if (event.type != eventType::roomEncrypted || event.isRedacted()) {
         co_return event;
     }
     try {
@@ -756,7 +754,7 @@ QCoro::Task<Event> KeyManager::decryptRoomEvent(Event event) {
             }
         }
         Event result = decryptRoomEventSync(event);
-        if (result.type == encryptedType &&
+        if (result.type == eventType::roomEncrypted &&
             result.content.value(QStringLiteral("can_request_session")).toBool() &&
             sessionId.isString() && hooks_.maybeAutoRequest) {
             hooks_.maybeAutoRequest(roomId, sessionId.toString(),

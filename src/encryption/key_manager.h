@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/async.h"
+#include "api/matrix_names.h"
 #include "encryption/device_keys.h"
 #include "encryption/inbound_group_session.h"
 #include "encryption/to_device_event.h"
@@ -117,7 +118,6 @@ struct KeyManagerHooks {
 // decryption of room events, and the intake of room keys.
 class KeyManager {
 public:
-    static inline const QString megolmAlgorithm = QStringLiteral("m.megolm.v1.aes-sha2");
     static inline const QString missingKeyText =
         QStringLiteral("The sender has not sent us the session key.");
     static inline const QString corruptedText =

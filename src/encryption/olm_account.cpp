@@ -1,5 +1,6 @@
 #include "encryption/olm_account.h"
 
+#include "api/matrix_names.h"
 #include "encryption/olm_error.h"
 #include "encryption/secure_random.h"
 
@@ -82,17 +83,17 @@ QJsonObject OlmAccount::identityKeys() const {
 }
 
 QString OlmAccount::curve25519Key() const {
-    return identityKeys().value(QStringLiteral("curve25519")).toString();
+    return identityKeys().value(algorithm::curve25519).toString();
 }
 
 QString OlmAccount::ed25519Key() const {
-    return identityKeys().value(QStringLiteral("ed25519")).toString();
+    return identityKeys().value(algorithm::ed25519).toString();
 }
 
 QMap<QString, QString> OlmAccount::curve25519Map(const QByteArray &json) const {
     QMap<QString, QString> keys;
     const QJsonObject byId =
-        QJsonDocument::fromJson(json).object().value(QStringLiteral("curve25519")).toObject();
+        QJsonDocument::fromJson(json).object().value(algorithm::curve25519).toObject();
     for (auto it = byId.constBegin(); it != byId.constEnd(); ++it) {
         keys.insert(it.key(), it.value().toString());
     }

@@ -5,6 +5,7 @@
 #include "api/json_text.h"
 #include "api/logger.h"
 #include "api/matrix_exception.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "encryption/ed25519.h"
 #include "encryption/encryption.h"
@@ -19,9 +20,6 @@
 namespace zv {
 
 namespace {
-
-const QString signedCurve25519 = QStringLiteral("signed_curve25519");
-const QString encryptedType = QStringLiteral("m.room.encrypted");
 
 QString joinedKey(const QString &a, const QString &b) {
     return a + u'|' + b;
@@ -108,7 +106,7 @@ QJsonObject OlmManager::signJson(QJsonObject &object) const {
     const QString signature = account_->sign(canonicalJson(object));
     const QString userId = encryption_.ownUserId();
     QJsonObject own = signatures.value(userId).toObject();
-    own.insert(QStringLiteral("ed25519:") + ourDeviceId_.value_or(QString()), signature);
+    own.insert(keyId(algorithm::ed25519, ourDeviceId_.value_or(QString())), signature);
     signatures.insert(userId, own);
     QJsonObject result = object;
     result.insert(QStringLiteral("signatures"), signatures);
@@ -162,13 +160,13 @@ QCoro::Task<bool> OlmManager::uploadKeys(bool uploadDeviceKeys, std::optional<in
         const QString deviceId = ourDeviceId_.value_or(QString());
         QJsonObject keys;
         if (uploadDeviceKeys) {
-            keys.insert(QStringLiteral("curve25519:") + deviceId, account_->curve25519Key());
-            keys.insert(QStringLiteral("ed25519:") + deviceId, account_->ed25519Key());
+            keys.insert(keyId(algorithm::curve25519, deviceId), account_->curve25519Key());
+            keys.insert(keyId(algorithm::ed25519, deviceId), account_->ed25519Key());
         }
         QJsonObject deviceKeys{
             {QStringLiteral("user_id"), userId},
             {QStringLiteral("device_id"), deviceId},
-            {QStringLiteral("algorithms"), QJsonArray{olmAlgorithm, megolmAlgorithm}},
+            {QStringLiteral("algorithms"), QJsonArray{algorithm::olm, algorithm::megolm}},
             {QStringLiteral("keys"), keys}};
         if (uploadDeviceKeys) {
             deviceKeys = signJson(deviceKeys);
@@ -177,13 +175,13 @@ QCoro::Task<bool> OlmManager::uploadKeys(bool uploadDeviceKeys, std::optional<in
         const QMap<QString, QString> unpublished = account_->oneTimeKeys();
         for (auto it = unpublished.constBegin(); it != unpublished.constEnd(); ++it) {
             QJsonObject entry{{QStringLiteral("key"), *it}};
-            oneTimeKeys.insert(signedCurve25519 + u':' + it.key(), signJson(entry));
+            oneTimeKeys.insert(keyId(algorithm::signedCurve25519, it.key()), signJson(entry));
         }
         QJsonObject fallbackKeys;
         const QMap<QString, QString> fallback = account_->unpublishedFallbackKey();
         for (auto it = fallback.constBegin(); it != fallback.constEnd(); ++it) {
             QJsonObject entry{{QStringLiteral("key"), *it}, {QStringLiteral("fallback"), true}};
-            fallbackKeys.insert(signedCurve25519 + u':' + it.key(), signJson(entry));
+            fallbackKeys.insert(keyId(algorithm::signedCurve25519, it.key()), signJson(entry));
         }
         if (oneTimeKeys.isEmpty() && fallbackKeys.isEmpty() && !uploadDeviceKeys) {
             co_return true;
@@ -216,7 +214,7 @@ QCoro::Task<bool> OlmManager::uploadKeys(bool uploadDeviceKeys, std::optional<in
         }
         // The server answers with all the keys it holds, those from before included.
         const qint64 expected = *oldKeyCount + oneTimeKeys.size();
-        const qint64 answered = counts.value(signedCurve25519, 0);
+        const qint64 answered = counts.value(algorithm::signedCurve25519, 0);
         if (answered == expected) {
             co_return true;
         }
@@ -251,13 +249,14 @@ QCoro::Task<void>
 OlmManager::runOneTimeKeysCount(std::optional<QMap<QString, int>> counts,
                                 std::optional<QStringList> unusedFallbackKeyTypes) {
     const std::weak_ptr<int> alive = lifetime_;
-    const int keyCount = counts ? counts->value(signedCurve25519, 0) : 0;
+    const int keyCount = counts ? counts->value(algorithm::signedCurve25519, 0) : 0;
     const bool unusedFallbackKey =
-        !unusedFallbackKeyTypes || unusedFallbackKeyTypes->contains(signedCurve25519);
+        !unusedFallbackKeyTypes || unusedFallbackKeyTypes->contains(algorithm::signedCurve25519);
     const int max = account_->maxNumberOfOneTimeKeys();
     if (keyCount > max) {
         QMap<QString, QMap<QString, QString>> claim;
-        claim[encryption_.ownUserId()].insert(ourDeviceId_.value_or(QString()), signedCurve25519);
+        claim[encryption_.ownUserId()].insert(ourDeviceId_.value_or(QString()),
+                                              algorithm::signedCurve25519);
         co_await encryption_.client().claimKeys(claim);
         if (alive.expired()) {
             co_return;
@@ -451,7 +450,7 @@ bool OlmManager::checkJsonSignature(const QString &ed25519Key, QJsonObject objec
     object.remove(QStringLiteral("unsigned"));
     object.remove(QStringLiteral("signatures"));
     const QJsonValue signature =
-        signatures.toObject().value(userId).toObject().value(QStringLiteral("ed25519:") + deviceId);
+        signatures.toObject().value(userId).toObject().value(keyId(algorithm::ed25519, deviceId));
     if (!signature.isString()) {
         return false;
     }
@@ -469,7 +468,7 @@ QCoro::Task<void> OlmManager::startOutgoingOlmSessions(QList<std::shared_ptr<Dev
         QStringLiteral("[OlmManager] Starting session with %1 devices...").arg(devices.size()));
     QMap<QString, QMap<QString, QString>> claim;
     for (const auto &device : devices) {
-        claim[device->userId()].insert(device->deviceId, signedCurve25519);
+        claim[device->userId()].insert(device->deviceId, algorithm::signedCurve25519);
     }
     const std::weak_ptr<int> alive = lifetime_;
     const KeysClaimResponse answer = co_await encryption_.client().claimKeys(claim);
@@ -532,10 +531,10 @@ QCoro::Task<QJsonObject> OlmManager::encryptToDevice(std::shared_ptr<DeviceKeys>
         {QStringLiteral("type"), type},
         {QStringLiteral("content"), payload},
         {QStringLiteral("sender"), encryption_.ownUserId()},
-        {QStringLiteral("keys"), QJsonObject{{QStringLiteral("ed25519"), account_->ed25519Key()}}},
+        {QStringLiteral("keys"), QJsonObject{{algorithm::ed25519, account_->ed25519Key()}}},
         {QStringLiteral("recipient"), device->userId()},
         {QStringLiteral("recipient_keys"),
-         QJsonObject{{QStringLiteral("ed25519"), device->ed25519Key().value_or(QString())}}}};
+         QJsonObject{{algorithm::ed25519, device->ed25519Key().value_or(QString())}}}};
     const std::shared_ptr<OlmSessionRecord> session = sessions.first();
     const OlmMessage message = session->session->encrypt(encodeJson(plaintext));
     const std::weak_ptr<int> alive = lifetime_;
@@ -556,7 +555,7 @@ QCoro::Task<QJsonObject> OlmManager::encryptToDevice(std::shared_ptr<DeviceKeys>
         }
     }
     co_return QJsonObject{
-        {QStringLiteral("algorithm"), olmAlgorithm},
+        {QStringLiteral("algorithm"), algorithm::olm},
         {QStringLiteral("sender_key"), ownIdentityKey},
         {QStringLiteral("ciphertext"),
          QJsonObject{{identity, QJsonObject{{QStringLiteral("type"), message.type},
@@ -615,7 +614,7 @@ OlmManager::encryptToDeviceMessage(QList<std::shared_ptr<DeviceKeys>> devices, Q
 
 QCoro::Task<ToDeviceEvent> OlmManager::decryptToDeviceEvent(ToDeviceEvent event,
                                                             StoreTransaction *transaction) {
-    if (event.type != encryptedType) {
+    if (event.type != eventType::roomEncrypted) {
         co_return event;
     }
     const QString senderKey = event.content.value(QStringLiteral("sender_key")).toString();
@@ -624,7 +623,8 @@ QCoro::Task<ToDeviceEvent> OlmManager::decryptToDeviceEvent(ToDeviceEvent event,
             co_await getOlmSessions(senderKey);
         }
         ToDeviceEvent decrypted = co_await decryptToDevice(event, transaction);
-        if (decrypted.type == encryptedType && !(co_await getOlmSessions(senderKey)).isEmpty()) {
+        if (decrypted.type == eventType::roomEncrypted &&
+            !(co_await getOlmSessions(senderKey)).isEmpty()) {
             co_return co_await decryptToDevice(decrypted, transaction);
         }
         co_return decrypted;
@@ -636,10 +636,10 @@ QCoro::Task<ToDeviceEvent> OlmManager::decryptToDeviceEvent(ToDeviceEvent event,
 
 QCoro::Task<ToDeviceEvent> OlmManager::decryptToDevice(ToDeviceEvent event,
                                                        StoreTransaction *transaction) {
-    if (event.type != encryptedType) {
+    if (event.type != eventType::roomEncrypted) {
         co_return event;
     }
-    if (event.content.value(QStringLiteral("algorithm")).toString() != olmAlgorithm) {
+    if (event.content.value(QStringLiteral("algorithm")).toString() != algorithm::olm) {
         throw DecryptError(QStringLiteral("Unknown encryption algorithm."));
     }
     const QString senderKey = event.content.value(QStringLiteral("sender_key")).toString();
@@ -719,7 +719,7 @@ QCoro::Task<ToDeviceEvent> OlmManager::decryptToDevice(ToDeviceEvent event,
         throw DecryptError(QStringLiteral("Message was decrypted but recipient doesn't match"));
     }
     const QJsonValue recipientKey =
-        payload.value(QStringLiteral("recipient_keys")).toObject().value(QStringLiteral("ed25519"));
+        payload.value(QStringLiteral("recipient_keys")).toObject().value(algorithm::ed25519);
     if (!recipientKey.isString() || recipientKey.toString() != fingerprintKey()) {
         throw DecryptError(
             QStringLiteral("Message was decrypted but own fingerprint Key doesn't match"));
@@ -735,7 +735,7 @@ QCoro::Task<ToDeviceEvent> OlmManager::decryptToDevice(ToDeviceEvent event,
         device = encryption_.deviceOf(event.sender, senderKey);
     }
     const QJsonValue senderSigningKey =
-        payload.value(QStringLiteral("keys")).toObject().value(QStringLiteral("ed25519"));
+        payload.value(QStringLiteral("keys")).toObject().value(algorithm::ed25519);
     if (!device || !senderSigningKey.isString() ||
         senderSigningKey.toString() != device->ed25519Key()) {
         throw DecryptError(
@@ -796,12 +796,12 @@ QCoro::Task<void> OlmManager::restoreSessionWithDevice(QString userId, QString i
         co_return;
     }
     QList<std::shared_ptr<DeviceKeys>> devices{device};
-    co_await encryption_.sendToDeviceEncrypted(devices, QStringLiteral("m.dummy"), QJsonObject());
+    co_await encryption_.sendToDeviceEncrypted(devices, eventType::dummy, QJsonObject());
 }
 
 QCoro::Task<void> OlmManager::replayLastSentMessage(ToDeviceEvent event) {
     ClientDatabase *database = encryption_.olmDatabase();
-    if (event.type != QStringLiteral("m.dummy") || !event.encryptedContent || !database) {
+    if (event.type != eventType::dummy || !event.encryptedContent || !database) {
         co_return;
     }
     const QString senderKey =
@@ -821,7 +821,7 @@ QCoro::Task<void> OlmManager::replayLastSentMessage(ToDeviceEvent event) {
     }
     const QJsonObject message = decodeJsonObject(*last);
     const QString type = message.value(QStringLiteral("type")).toString();
-    if (type == QStringLiteral("m.dummy")) {
+    if (type == eventType::dummy) {
         co_return;
     }
     QList<std::shared_ptr<DeviceKeys>> devices{device};

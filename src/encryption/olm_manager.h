@@ -2,6 +2,7 @@
 
 #include "api/async.h"
 #include "api/exception.h"
+#include "api/matrix_names.h"
 #include "encryption/device_keys.h"
 #include "encryption/olm_account.h"
 #include "encryption/olm_session_record.h"
@@ -49,9 +50,6 @@ using EncryptedToDeviceMessages = QMap<QString, QMap<QString, QJsonObject>>;
 // The device's Olm account and its Olm sessions with other devices.
 class OlmManager {
 public:
-    static inline const QString olmAlgorithm = QStringLiteral("m.olm.v1.curve25519-aes-sha2");
-    static inline const QString megolmAlgorithm = QStringLiteral("m.megolm.v1.aes-sha2");
-
     explicit OlmManager(Encryption &encryption);
 
     bool enabled() const { return account_.has_value(); }

@@ -2,6 +2,7 @@
 
 #include "api/json_text.h"
 #include "api/logger.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "client/encryption_unavailable_exception.h"
 #include "encryption/encryption.h"
@@ -14,10 +15,6 @@
 namespace zv {
 
 namespace {
-
-const QString megolmAlgorithm = QStringLiteral("m.megolm.v1.aes-sha2");
-const QString relatesToKey = QStringLiteral("m.relates_to");
-const QString roomKeyType = QStringLiteral("m.room_key");
 
 bool isOwnDevice(const DeviceKeys &device, const Encryption &encryption) {
     return device.userId() == encryption.ownUserId() && device.deviceId == encryption.ourDeviceId();
@@ -84,7 +81,7 @@ OutboundGroupSessions::getOutboundGroupSession(const QString &roomId) const {
 
 QJsonObject OutboundGroupSessions::rawSession(const QString &roomId,
                                               const MegolmOutboundSession &session) const {
-    return {{QStringLiteral("algorithm"), megolmAlgorithm},
+    return {{QStringLiteral("algorithm"), algorithm::megolm},
             {QStringLiteral("room_id"), roomId},
             {QStringLiteral("session_id"), session.sessionId()},
             {QStringLiteral("session_key"), session.sessionKey()}};
@@ -94,9 +91,9 @@ QCoro::Task<QJsonObject> OutboundGroupSessions::encryptGroupMessagePayload(QStri
                                                                            QJsonObject content,
                                                                            QString type) {
     QJsonObject payload = content;
-    const QJsonValue relation = payload.take(relatesToKey);
+    const QJsonValue relation = payload.take(contentKey::relatesTo);
     if (payload.isEmpty() && !relation.isUndefined()) {
-        co_return QJsonObject{{relatesToKey, relation}};
+        co_return QJsonObject{{contentKey::relatesTo, relation}};
     }
     Client &client = encryption_.client();
     const std::shared_ptr<Room> room = client.getRoomById(roomId);
@@ -109,7 +106,7 @@ QCoro::Task<QJsonObject> OutboundGroupSessions::encryptGroupMessagePayload(QStri
         throw EncryptionUnavailableException(
             QStringLiteral("This room is encrypted, but this device has no Olm account"));
     }
-    if (*algorithm != megolmAlgorithm) {
+    if (*algorithm != algorithm::megolm) {
         throw EncryptionUnavailableException(QStringLiteral("Unknown encryption algorithm"));
     }
 
@@ -134,13 +131,13 @@ QCoro::Task<QJsonObject> OutboundGroupSessions::encryptGroupMessagePayload(QStri
                                 {QStringLiteral("type"), type},
                                 {QStringLiteral("room_id"), roomId}};
     QJsonObject encrypted{
-        {QStringLiteral("algorithm"), megolmAlgorithm},
+        {QStringLiteral("algorithm"), algorithm::megolm},
         {QStringLiteral("ciphertext"), record->session->encrypt(encodeJson(plaintext))},
         {QStringLiteral("device_id"), encryption_.ourDeviceId()},
         {QStringLiteral("sender_key"), encryption_.identityKey().value_or(QString())},
         {QStringLiteral("session_id"), record->session->sessionId()}};
     if (!relation.isUndefined()) {
-        encrypted.insert(relatesToKey, relation);
+        encrypted.insert(contentKey::relatesTo, relation);
     }
     co_await storeOutboundGroupSession(roomId, record);
     co_return encrypted;
@@ -281,7 +278,7 @@ QCoro::Task<bool> OutboundGroupSessions::reviewOutboundGroupSession(QString room
     }
     const quint32 index = record->session->messageIndex();
     if (!wipe) {
-        const RoomEvent *state = room->stateEvent(QStringLiteral("m.room.encryption"));
+        const RoomEvent *state = room->stateEvent(eventType::roomEncryption);
         const RoomEncryptionContent settings =
             RoomEncryptionContent::fromJson(state ? state->content() : QJsonObject());
         const QDateTime expires =
@@ -532,7 +529,7 @@ OutboundGroupSessions::sendToDeviceChunked(QList<std::shared_ptr<DeviceKeys>> de
         });
     QList<std::shared_ptr<DeviceKeys>> first = devices.mid(0, chunkSize);
     Logger::instance().verbose(QStringLiteral("Sending chunk 0..."));
-    co_await encryption_.sendToDeviceEncrypted(first, roomKeyType, payload);
+    co_await encryption_.sendToDeviceEncrypted(first, eventType::roomKey, payload);
     if (devices.size() > chunkSize) {
         runDetached(sendRemainingChunks(devices.mid(chunkSize), payload));
     }
@@ -551,7 +548,7 @@ OutboundGroupSessions::sendRemainingChunks(QList<std::shared_ptr<DeviceKeys>> de
         QList<std::shared_ptr<DeviceKeys>> chunk = devices.mid(start, chunkSize);
         Logger::instance().verbose(QStringLiteral("Sending chunk ") +
                                    QString::number(start + chunkSize) + QStringLiteral("..."));
-        co_await encryption_.sendToDeviceEncrypted(chunk, roomKeyType, payload);
+        co_await encryption_.sendToDeviceEncrypted(chunk, eventType::roomKey, payload);
         if (alive.expired()) {
             co_return;
         }

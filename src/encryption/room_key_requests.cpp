@@ -1,6 +1,7 @@
 #include "encryption/room_key_requests.h"
 
 #include "api/logger.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "encryption/encryption.h"
 #include "encryption/key_manager.h"
@@ -14,8 +15,6 @@
 namespace zv {
 
 namespace {
-
-const QString megolmAlgorithm = QStringLiteral("m.megolm.v1.aes-sha2");
 
 bool sameDevice(const DeviceKeys &a, const DeviceKeys &b) {
     return a.userId() == b.userId() && a.deviceId == b.deviceId;
@@ -108,13 +107,13 @@ QCoro::Task<void> RoomKeyRequests::requestSession(QString roomId, QString sessio
         }
         const QJsonObject content{
             {QStringLiteral("action"), QStringLiteral("request")},
-            {QStringLiteral("body"), QJsonObject{{QStringLiteral("algorithm"), megolmAlgorithm},
+            {QStringLiteral("body"), QJsonObject{{QStringLiteral("algorithm"), algorithm::megolm},
                                                  {QStringLiteral("room_id"), roomId},
                                                  {QStringLiteral("session_id"), sessionId},
                                                  {QStringLiteral("sender_key"), senderKey}}},
             {QStringLiteral("request_id"), request->requestId},
             {QStringLiteral("requesting_device_id"), encryption_.ourDeviceId()}};
-        co_await client.sendToDeviceOfUsers(recipients, requestType, content);
+        co_await client.sendToDeviceOfUsers(recipients, eventType::roomKeyRequest, content);
         if (alive.expired()) {
             co_return;
         }
@@ -268,7 +267,7 @@ QCoro::Task<void> RoomKeyRequests::forwardKey(RoomKeyRequest roomKeyRequest,
         index ? std::max(first, static_cast<std::uint32_t>(std::max(*index, 0))) : first;
     message.insert(QStringLiteral("session_key"), session->session->exportAt(start));
     QList<std::shared_ptr<DeviceKeys>> devices{request->devices.first()};
-    co_await encryption_.sendToDeviceEncrypted(devices, forwardedType, message);
+    co_await encryption_.sendToDeviceEncrypted(devices, eventType::forwardedRoomKey, message);
     if (alive.expired()) {
         co_return;
     }
@@ -300,7 +299,8 @@ QCoro::Task<void> RoomKeyRequests::forwardedKeyAccepted(QString roomId, QString 
     }
     Client &client = encryption_.client();
     try {
-        co_await client.sendToDevice(requestType, client.generateUniqueTransactionId(), messages);
+        co_await client.sendToDevice(eventType::roomKeyRequest,
+                                     client.generateUniqueTransactionId(), messages);
     } catch (const std::exception &e) {
         Logger::instance().warning(QStringLiteral("[KeyManager] Unable to cancel the key request"),
                                    e);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/matrix_names.h"
 #include "client/cached_stream_controller.h"
 #include "encryption/device_keys.h"
 #include "encryption/to_device_event.h"
@@ -39,9 +40,6 @@ struct RoomKeyRequest {
 // keys it holds.
 class RoomKeyRequests {
 public:
-    static inline const QString requestType = QStringLiteral("m.room_key_request");
-    static inline const QString forwardedType = QStringLiteral("m.forwarded_room_key");
-
     explicit RoomKeyRequests(Encryption &encryption);
     ~RoomKeyRequests();
 

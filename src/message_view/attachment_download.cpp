@@ -1,6 +1,7 @@
 #include "message_view/attachment_download.h"
 
 #include "api/exception.h"
+#include "api/matrix_names.h"
 #include "room/event_texts.h"
 
 #include <QFileInfo>
@@ -16,12 +17,11 @@ bool carriesFile(const Event &event) {
     if (event.isRedacted()) {
         return false;
     }
-    if (event.type == QLatin1String("m.sticker")) {
+    if (event.type == eventType::sticker) {
         return true;
     }
-    static const QStringList types{QStringLiteral("m.image"), QStringLiteral("m.video"),
-                                   QStringLiteral("m.audio"), QStringLiteral("m.file")};
-    return event.type == QLatin1String("m.room.message") && types.contains(event.messageType());
+    static const QStringList types{msgType::image, msgType::video, msgType::audio, msgType::file};
+    return event.type == eventType::roomMessage && types.contains(event.messageType());
 }
 
 // An empty text when it worked, else why not.

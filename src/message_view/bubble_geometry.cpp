@@ -1,5 +1,7 @@
 #include "message_view/bubble_geometry.h"
 
+#include "api/matrix_names.h"
+
 #include <QTransform>
 
 #include <algorithm>
@@ -11,8 +13,7 @@ namespace {
 constexpr qint64 runGapMs = 5 * 60 * 1000;
 
 bool continuesRun(const Event &neighbour) {
-    return neighbour.type == QLatin1String("m.room.message") ||
-           neighbour.type == QLatin1String("m.sticker");
+    return neighbour.type == eventType::roomMessage || neighbour.type == eventType::sticker;
 }
 
 } // namespace

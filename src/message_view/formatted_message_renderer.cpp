@@ -1,5 +1,6 @@
 #include "message_view/formatted_message_renderer.h"
 
+#include "api/matrix_names.h"
 #include "api/matrix_permalink.h"
 #include "message_view/link_detection.h"
 #include "message_view/mxc_media.h"
@@ -339,7 +340,7 @@ private:
         RenderedTask task;
         task.number = taskNumbers_.value(node);
         for (const Event &relation : r_.checkboxRelations) {
-            const QJsonValue id = relation.content.value(QStringLiteral("m.relates_to"))
+            const QJsonValue id = relation.content.value(contentKey::relatesTo)
                                       .toObject()
                                       .value(QStringLiteral("checkbox_id"));
             if (id.isDouble() && id.toDouble() == std::floor(id.toDouble()) &&

@@ -1,5 +1,6 @@
 #include "message_view/link_detection.h"
 
+#include "api/matrix_names.h"
 #include "api/matrix_permalink.h"
 #include "client/client.h"
 #include "room/event_texts.h"
@@ -180,9 +181,9 @@ bool isEmojiOnlyText(const QString &text, bool allowCustomEmotes) {
 
 bool isEmojiOnly(const Event &event) {
     const QJsonValue formatted = event.content.value(QStringLiteral("formatted_body"));
-    const bool html = event.content.value(QStringLiteral("format")).toString() ==
-                          QLatin1String("org.matrix.custom.html") &&
-                      formatted.isString();
+    const bool html =
+        event.content.value(QStringLiteral("format")).toString() == messageFormat::customHtml &&
+        formatted.isString();
     if (html) {
         return isEmojiOnlyText(withoutReplyFallbackHtml(event, formatted.toString()), true);
     }
@@ -191,19 +192,18 @@ bool isEmojiOnly(const Event &event) {
 
 std::optional<QUrl> computeLinkPreviewUrl(const Event &event, bool enlarged, bool renderHtml,
                                           const QString &ownHomeserverHost) {
-    const bool html = event.content.value(QStringLiteral("format")).toString() ==
-                          QLatin1String("org.matrix.custom.html") &&
-                      event.content.value(QStringLiteral("formatted_body")).isString();
+    const bool html =
+        event.content.value(QStringLiteral("format")).toString() == messageFormat::customHtml &&
+        event.content.value(QStringLiteral("formatted_body")).isString();
     const std::optional<QString> formatted =
         renderHtml && html
             ? std::optional(event.content.value(QStringLiteral("formatted_body")).toString())
             : std::nullopt;
     const QString messageType = event.messageType();
     if (event.isRedacted() ||
-        (event.type != QLatin1String("m.room.message") &&
-         event.type != QLatin1String("m.room.encrypted")) ||
-        (messageType != QLatin1String("m.text") && messageType != QLatin1String("m.notice") &&
-         messageType != QLatin1String("m.emote")) ||
+        (event.type != eventType::roomMessage && event.type != eventType::roomEncrypted) ||
+        (messageType != msgType::text && messageType != msgType::notice &&
+         messageType != msgType::emote) ||
         enlarged) {
         return std::nullopt;
     }
@@ -230,9 +230,9 @@ std::optional<QUrl> LinkPreviewUrlCache::linkPreviewUrlFor(const Event &event, b
                                                            bool renderHtml,
                                                            const QString &ownHomeserverHost) {
     const QString formatted = event.content.value(QStringLiteral("formatted_body")).toString();
-    const bool html = event.content.value(QStringLiteral("format")).toString() ==
-                          QLatin1String("org.matrix.custom.html") &&
-                      event.content.value(QStringLiteral("formatted_body")).isString();
+    const bool html =
+        event.content.value(QStringLiteral("format")).toString() == messageFormat::customHtml &&
+        event.content.value(QStringLiteral("formatted_body")).isString();
     const size_t hash =
         qHashMulti(0, rawBody(event), renderHtml && html ? formatted : QString(), ownHomeserverHost,
                    enlarged, event.isRedacted(), event.messageType(), event.type, html, formatted);

@@ -2,6 +2,7 @@
 
 #include "api/exception.h"
 #include "api/logger.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/room.h"
 #include "room/timeline.h"
@@ -11,24 +12,19 @@
 
 namespace zv {
 
-namespace {
-
-const QString annotation = QStringLiteral("m.annotation");
-const QString relatesTo = QStringLiteral("m.relates_to");
-
-} // namespace
+namespace {} // namespace
 
 QList<ReactionGroup> reactionGroups(const Event &event, const Timeline &timeline) {
     QList<ReactionGroup> groups;
     Room *room = timeline.room;
     const QString ownUserId =
         room && room->client && room->client->userID() ? *room->client->userID() : QString();
-    for (const Event &reaction : event.relatedEvents(timeline, annotation)) {
+    for (const Event &reaction : event.relatedEvents(timeline, relType::annotation)) {
         if (reaction.isRedacted()) {
             continue;
         }
         const QJsonValue key =
-            reaction.content.value(relatesTo).toObject().value(QStringLiteral("key"));
+            reaction.content.value(contentKey::relatesTo).toObject().value(QStringLiteral("key"));
         if (!key.isString()) {
             Logger::instance().warning(
                 QStringLiteral("Expected \"String\" in event content for the key \"key\", got "
@@ -71,11 +67,12 @@ QString reactionChipLabel(const QString &key) {
 }
 
 QCoro::Task<std::optional<QString>> sendReaction(Room &room, QString eventId, QString key) {
-    const QJsonObject content{{relatesTo, QJsonObject{{QStringLiteral("rel_type"), annotation},
-                                                      {QStringLiteral("event_id"), eventId},
-                                                      {QStringLiteral("key"), key}}}};
+    const QJsonObject content{
+        {contentKey::relatesTo, QJsonObject{{QStringLiteral("rel_type"), relType::annotation},
+                                            {QStringLiteral("event_id"), eventId},
+                                            {QStringLiteral("key"), key}}}};
     SendEventOptions options;
-    options.type = QStringLiteral("m.reaction");
+    options.type = eventType::reaction;
     co_return co_await room.sendEvent(content, options);
 }
 
@@ -126,17 +123,17 @@ QCoro::Task<void> toggleTask(Room &room, QString eventId, RenderedTask task) {
         co_await redactEvent(room, *task.relationEventId);
         co_return;
     }
-    const QJsonObject content{{relatesTo, QJsonObject{{QStringLiteral("event_id"), eventId},
-                                                      {QStringLiteral("checkbox_id"), task.number},
-                                                      {QStringLiteral("rel_type"),
-                                                       QStringLiteral("im.zavivari.checkboxes")}}}};
+    const QJsonObject content{
+        {contentKey::relatesTo, QJsonObject{{QStringLiteral("event_id"), eventId},
+                                            {QStringLiteral("checkbox_id"), task.number},
+                                            {QStringLiteral("rel_type"), relType::checkboxes}}}};
     SendEventOptions options;
-    options.type = QStringLiteral("m.reaction");
+    options.type = eventType::reaction;
     co_await room.sendEvent(content, options);
 }
 
 QList<Event> checkboxRelations(const Event &event, const Timeline &timeline) {
-    return event.relatedEvents(timeline, QStringLiteral("im.zavivari.checkboxes")) +
+    return event.relatedEvents(timeline, relType::checkboxes) +
            event.relatedEvents(timeline, QStringLiteral("im.dolbexchat.checkboxes"));
 }
 

@@ -1,5 +1,6 @@
 #include "message_view/message_delivery.h"
 
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/room.h"
 #include "room/timeline.h"
@@ -33,7 +34,7 @@ QMap<QString, ReceiptData> latestReceiptsByUser(const Event &event, const Room &
     QMap<QString, ReceiptData> latest;
     const QString ownUserId =
         room.client && room.client->userID() ? *room.client->userID() : QString();
-    if (event.relationType() == QLatin1String("m.thread")) {
+    if (event.relationType() == relType::thread) {
         const QString root = event.relatesToEventId().value_or(QString());
         if (room.receiptState.thread.contains(root)) {
             collect(latest, room.receiptState.thread.value(root), ownUserId);
@@ -47,11 +48,11 @@ QMap<QString, ReceiptData> latestReceiptsByUser(const Event &event, const Room &
 }
 
 bool answersMessage(const Event &event) {
-    if (event.type == QLatin1String("m.room.message")) {
-        return event.messageType() != QLatin1String("m.notice");
+    if (event.type == eventType::roomMessage) {
+        return event.messageType() != msgType::notice;
     }
-    return event.type == QLatin1String("m.sticker") || event.type == QLatin1String("m.reaction") ||
-           event.type == QLatin1String("m.room.encrypted");
+    return event.type == eventType::sticker || event.type == eventType::reaction ||
+           event.type == eventType::roomEncrypted;
 }
 
 } // namespace

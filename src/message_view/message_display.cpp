@@ -2,6 +2,7 @@
 
 #include "api/async.h"
 #include "api/logger.h"
+#include "api/matrix_names.h"
 #include "app/app_setting.h"
 #include "app/l10n.h"
 #include "client/client.h"
@@ -36,7 +37,6 @@ bool isLinkedSystemBot(const QString &userId) {
     return linkedSystemOfBot(userId) != nullptr;
 }
 
-const QString relatesTo = QStringLiteral("m.relates_to");
 const QString defaultBlurhash = QStringLiteral("LEHV6nWB2yk8pyo0adR*.7kCMdnj");
 
 QString iconName(DeliveryIcon icon) {
@@ -64,14 +64,13 @@ QString senderName(const Event &event) {
 
 // The id of the event a reply quotes, or for a thread message its root.
 std::optional<QString> repliedToId(const Event &event) {
-    const QJsonObject relation = event.content.value(relatesTo).toObject();
-    const QJsonValue inReplyTo = relation.value(QStringLiteral("m.in_reply_to"))
-                                     .toObject()
-                                     .value(QStringLiteral("event_id"));
+    const QJsonObject relation = event.content.value(contentKey::relatesTo).toObject();
+    const QJsonValue inReplyTo =
+        relation.value(contentKey::inReplyTo).toObject().value(QStringLiteral("event_id"));
     if (inReplyTo.isString()) {
         return inReplyTo.toString();
     }
-    if (event.relationType() == QLatin1String("m.thread")) {
+    if (event.relationType() == relType::thread) {
         return event.relatesToEventId();
     }
     return std::nullopt;
@@ -87,8 +86,7 @@ QVariantMap forwardedFrom(const Event &event) {
     const QString userId = marker.toObject().value(QStringLiteral("user_id")).toString();
     QString name = marker.toObject().value(QStringLiteral("name")).toString();
     QString avatar;
-    if (!userId.isEmpty() && event.room &&
-        event.room->stateEvent(QStringLiteral("m.room.member"), userId)) {
+    if (!userId.isEmpty() && event.room && event.room->stateEvent(eventType::roomMember, userId)) {
         const RoomMember member = event.room->memberOrPlaceholder(userId);
         name = displayName(member);
         const std::optional<QUrl> url = member.avatarUrl();
@@ -210,11 +208,11 @@ QVariantMap MessageDisplay::item(const QString &eventId, const QString &olderEve
     const bool joinedAbove = joinsRun(find(olderEventId), event);
     const bool joinedBelow = joinsRun(find(newerEventId), event);
     const QString messageType = shown.messageType();
-    const bool sticker = event.type == QLatin1String("m.sticker");
-    const bool bare = sticker || messageType == QLatin1String("com.zavivari.case");
+    const bool sticker = event.type == eventType::sticker;
+    const bool bare = sticker || messageType == msgType::companyCase;
     const bool direct = event.room && event.room->directChatPartnerId().has_value();
     const bool groupChatOther = !own && !direct;
-    const bool edited = event.hasRelatedEvents(timeline, QStringLiteral("m.replace"));
+    const bool edited = event.hasRelatedEvents(timeline, relType::replace);
 
     result.insert(QStringLiteral("own"), own);
     result.insert(QStringLiteral("joinedAbove"), joinedAbove);
@@ -246,14 +244,14 @@ QVariantMap MessageDisplay::item(const QString &eventId, const QString &olderEve
 
     QString tile = QStringLiteral("text");
     QVariantMap content;
-    if (event.type == QLatin1String("m.call.invite")) {
+    if (event.type == eventType::callInvite) {
         tile = QStringLiteral("iconText");
         content.insert(QStringLiteral("text"), QStringLiteral("📞  ") + senderName(event) +
                                                    strings_->text(L10nKey::messageStartedACall));
-    } else if (messageType == QLatin1String("m.bad.encrypted")) {
+    } else if (messageType == msgType::badEncrypted) {
         tile = QStringLiteral("undecryptable");
         content.insert(QStringLiteral("text"), strings_->text(L10nKey::messageUnavailableRetry));
-    } else if (messageType == QLatin1String("m.image") || sticker) {
+    } else if (messageType == msgType::image || sticker) {
         tile = sticker ? QStringLiteral("sticker") : QStringLiteral("image");
         content = imageTile(shown, sticker);
     } else {
@@ -261,13 +259,12 @@ QVariantMap MessageDisplay::item(const QString &eventId, const QString &olderEve
     }
     // Tiles that place the badge themselves; the others get it on a line below.
     static const QSet<QString> badgeInside{
-        QStringLiteral("m.text"),           QStringLiteral("m.notice"), QStringLiteral("m.emote"),
-        QStringLiteral("m.none"),           QStringLiteral("m.image"),  QStringLiteral("m.video"),
-        QStringLiteral("com.zavivari.case")};
-    const bool inside = event.type == QLatin1String("org.matrix.msc4075.rtc.notification") ||
-                        ((event.type == QLatin1String("m.room.message") ||
-                          event.type == QLatin1String("m.room.encrypted")) &&
-                         badgeInside.contains(messageType));
+        msgType::text,  msgType::notice, msgType::emote,      QStringLiteral("m.none"),
+        msgType::image, msgType::video,  msgType::companyCase};
+    const bool inside =
+        event.type == eventType::rtcNotification ||
+        ((event.type == eventType::roomMessage || event.type == eventType::roomEncrypted) &&
+         badgeInside.contains(messageType));
     result.insert(QStringLiteral("tile"), tile);
     result.insert(QStringLiteral("content"), content);
     result.insert(QStringLiteral("badgeBelow"), !inside);
@@ -332,13 +329,12 @@ QVariantMap MessageDisplay::reply(const Event &event) const {
 
 QVariantMap MessageDisplay::textTile(const Event &event, const QColor &textColor,
                                      const QColor &linkColor, qreal maxWidth) const {
-    const bool html =
-        renderHtml_ &&
-        event.content.value(QStringLiteral("format")) == QLatin1String("org.matrix.custom.html") &&
-        event.content.value(QStringLiteral("formatted_body")).isString();
+    const bool html = renderHtml_ &&
+                      event.content.value(QStringLiteral("format")) == messageFormat::customHtml &&
+                      event.content.value(QStringLiteral("formatted_body")).isString();
     QString markup = html ? event.content.value(QStringLiteral("formatted_body")).toString()
                           : plainBodyMarkup(withoutReplyFallback(event, body(event)));
-    if (event.messageType() == QLatin1String("m.emote")) {
+    if (event.messageType() == msgType::emote) {
         markup.prepend(QStringLiteral("* "));
     }
     Room *room = event.room;
@@ -431,7 +427,7 @@ QVariantMap MessageDisplay::album(const QStringList &eventIds, qreal availableWi
                                             .value(QStringLiteral("xyz.pelvark.blurhash"));
             cell.insert(QStringLiteral("blurhash"),
                         blurhash.isString() ? blurhash.toString() : defaultBlurhash);
-            cell.insert(QStringLiteral("video"), shown.messageType() == QLatin1String("m.video"));
+            cell.insert(QStringLiteral("video"), shown.messageType() == msgType::video);
             cell.insert(QStringLiteral("sending"), shown.status == EventStatus::sending);
             cell.insert(QStringLiteral("failed"), shown.status == EventStatus::error);
             if (caption.isEmpty()) {

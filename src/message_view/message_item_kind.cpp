@@ -1,5 +1,7 @@
 #include "message_view/message_item_kind.h"
 
+#include "api/matrix_names.h"
+
 #include <QSet>
 
 namespace zv {
@@ -9,15 +11,11 @@ MessageItemKind messageItemKind(const Event &event) {
         return MessageItemKind::nothing;
     }
     static const QSet<QString> bubbleTypes{
-        QStringLiteral("m.room.message"),
-        QStringLiteral("m.room.encrypted"),
-        QStringLiteral("m.sticker"),
-        QStringLiteral("m.call.invite"),
-        QStringLiteral("org.matrix.msc4075.rtc.notification"),
-        QStringLiteral("org.matrix.msc3381.poll.start"),
+        eventType::roomMessage, eventType::roomEncrypted,   eventType::sticker,
+        eventType::callInvite,  eventType::rtcNotification, eventType::pollStart,
     };
     if (bubbleTypes.contains(event.type) &&
-        event.messageType() != QLatin1String("m.key.verification.request")) {
+        event.messageType() != msgType::keyVerificationRequest) {
         return MessageItemKind::bubble;
     }
     if (event.type.startsWith(QLatin1String("m.call."))) {

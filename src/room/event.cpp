@@ -5,6 +5,7 @@
 #include "api/json_fields.h"
 #include "api/json_reads.h"
 #include "api/matrix_id.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/room.h"
 
@@ -25,16 +26,16 @@ std::optional<qint64> integerOf(const QJsonValue &value) {
 
 // The content keys a redaction keeps, by event type.
 QStringList keptContentKeys(const QString &type) {
-    if (type == QLatin1String("m.room.member")) {
+    if (type == eventType::roomMember) {
         return {QStringLiteral("membership")};
     }
-    if (type == QLatin1String("m.room.create")) {
+    if (type == eventType::roomCreate) {
         return {QStringLiteral("creator")};
     }
-    if (type == QLatin1String("m.room.join_rules")) {
+    if (type == eventType::roomJoinRules) {
         return {QStringLiteral("join_rule")};
     }
-    if (type == QLatin1String("m.room.power_levels")) {
+    if (type == eventType::roomPowerLevels) {
         return {QStringLiteral("ban"),
                 QStringLiteral("events"),
                 QStringLiteral("events_default"),
@@ -44,10 +45,10 @@ QStringList keptContentKeys(const QString &type) {
                 QStringLiteral("users"),
                 QStringLiteral("users_default")};
     }
-    if (type == QLatin1String("m.room.aliases")) {
+    if (type == eventType::roomAliases) {
         return {QStringLiteral("aliases")};
     }
-    if (type == QLatin1String("m.room.history_visibility")) {
+    if (type == eventType::roomHistoryVisibility) {
         return {QStringLiteral("history_visibility")};
     }
     return {};
@@ -296,23 +297,23 @@ std::optional<QJsonObject> Event::prevContent() const {
 }
 
 std::optional<QString> Event::relationType() const {
-    const QJsonValue relation = content.value(QStringLiteral("m.relates_to"));
+    const QJsonValue relation = content.value(contentKey::relatesTo);
     const QJsonValue value = relation.toObject().value(QStringLiteral("rel_type"));
     return value.isString() ? std::optional(value.toString()) : std::nullopt;
 }
 
 std::optional<QString> Event::relatesToEventId() const {
-    const QJsonValue relation = content.value(QStringLiteral("m.relates_to"));
+    const QJsonValue relation = content.value(contentKey::relatesTo);
     const QJsonValue value = relation.toObject().value(QStringLiteral("event_id"));
     return value.isString() ? std::optional(value.toString()) : std::nullopt;
 }
 
 QString Event::messageType() const {
-    if (type == QLatin1String("m.sticker")) {
+    if (type == eventType::sticker) {
         return type;
     }
     const QJsonValue value = content.value(QStringLiteral("msgtype"));
-    return value.isString() ? value.toString() : QStringLiteral("m.text");
+    return value.isString() ? value.toString() : msgType::text;
 }
 
 std::optional<QString> Event::transactionId() const {
@@ -332,8 +333,7 @@ bool Event::isFromCompanyBot() const {
 }
 
 bool Event::leavesRejectedCall(const Event &event, const Event &preview) {
-    if (preview.type != QLatin1String("m.call.reject") ||
-        event.type != QLatin1String("com.tamrisk.call.member")) {
+    if (preview.type != eventType::callReject || event.type != eventType::companyCallMember) {
         return false;
     }
     const QJsonValue memberships = event.content.value(QStringLiteral("memberships"));
@@ -388,7 +388,7 @@ std::optional<QString> contentTransactionId(const QJsonObject &content) {
         }
         return direct.toString();
     }
-    const QJsonValue relation = content.value(QStringLiteral("m.relates_to"));
+    const QJsonValue relation = content.value(contentKey::relatesTo);
     if (!relation.isObject()) {
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include "api/exception.h"
 #include "api/json_reads.h"
 #include "api/matrix_id.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/html_to_plain_text.h"
 #include "room/room.h"
@@ -195,21 +196,24 @@ QString decryptionFailureReason(const Event &event, const EventLocalizations &l)
 
 QString messageText(const Event &event, const EventLocalizations &l, const QString &bodyText) {
     static const QStringList verificationTypes = {
-        QStringLiteral("m.key.verification.request"), QStringLiteral("m.key.verification.cancel"),
-        QStringLiteral("m.key.verification.done"),    QStringLiteral("m.key.verification.ready"),
-        QStringLiteral("m.key.verification.accept"),  QStringLiteral("m.key.verification.start"),
+        msgType::keyVerificationRequest,
+        QStringLiteral("m.key.verification.cancel"),
+        QStringLiteral("m.key.verification.done"),
+        QStringLiteral("m.key.verification.ready"),
+        QStringLiteral("m.key.verification.accept"),
+        QStringLiteral("m.key.verification.start"),
     };
     const QString type = event.messageType();
     const auto around = [&](const char *emoji, const QString &thai, const QString &english) {
         return QString::fromUtf8(emoji) + senderName(event, l) + l.pick(thai, english);
     };
-    if (type == QLatin1String("m.image")) {
+    if (type == msgType::image) {
         return around("🖼️ ", QStringLiteral(" ส่งรูปภาพ"), QStringLiteral(" sent a picture"));
     }
-    if (type == QLatin1String("m.file")) {
+    if (type == msgType::file) {
         return around("📁 ", QStringLiteral(" ส่งไฟล์"), QStringLiteral(" sent a file"));
     }
-    if (type == QLatin1String("m.audio")) {
+    if (type == msgType::audio) {
         if (!tryGetValue<QJsonObject>(event.content, QStringLiteral("org.matrix.msc3245.voice"))) {
             return around("🎤 ", QStringLiteral(" ส่งข้อความเสียง"), QStringLiteral(" sent an audio"));
         }
@@ -225,26 +229,26 @@ QString messageText(const Event &event, const EventLocalizations &l, const QStri
                       QStringLiteral(" - Voice message from ")) +
                senderName(event, l);
     }
-    if (type == QLatin1String("m.video")) {
+    if (type == msgType::video) {
         return around("🎥 ", QStringLiteral(" ส่งวิดีโอ"), QStringLiteral(" sent a video"));
     }
     if (type == QLatin1String("m.location")) {
         return around("", QStringLiteral(" แชร์ตำแหน่ง"), QStringLiteral(" shared their location"));
     }
-    if (type == QLatin1String("m.sticker")) {
+    if (type == eventType::sticker) {
         return around("😊 ", QStringLiteral(" ส่งสติกเกอร์"), QStringLiteral(" sent a sticker"));
     }
-    if (type == QLatin1String("m.emote")) {
+    if (type == msgType::emote) {
         return QStringLiteral("* ") + bodyText;
     }
     if (verificationTypes.contains(type)) {
         return l.pick(QStringLiteral("อัปเดตแชทแล้ว"), QStringLiteral("Chat updated"));
     }
-    if (type == QLatin1String("org.matrix.msc4075.rtc.notification")) {
+    if (type == eventType::rtcNotification) {
         return l.pick(QStringLiteral("สายเรียกเข้าจาก "), QStringLiteral("Incoming call from ")) +
                senderName(event, l);
     }
-    if (type == QLatin1String("m.bad.encrypted")) {
+    if (type == msgType::badEncrypted) {
         return l.pick(QStringLiteral("ไม่สามารถถอดรหัสข้อความ: "),
                       QStringLiteral("Could not decrypt message: ")) +
                decryptionFailureReason(event, l);
@@ -254,31 +258,30 @@ QString messageText(const Event &event, const EventLocalizations &l, const QStri
 
 QMap<QString, EventTextFormatter> buildFormatters() {
     QMap<QString, EventTextFormatter> f;
-    f.insert(QStringLiteral("m.sticker"),
+    f.insert(eventType::sticker,
              aroundSender(QStringLiteral("😊 "), QStringLiteral(" ส่งสติกเกอร์"), QStringLiteral("😊 "),
                           QStringLiteral(" sent a sticker")));
-    f.insert(QStringLiteral("m.room.redaction"), [](const Event &event, const EventLocalizations &l,
-                                                    const QString &) {
+    f.insert(eventType::roomRedaction, [](const Event &event, const EventLocalizations &l,
+                                          const QString &) {
         const std::optional<Event> redaction = event.redactedBecause();
         const QString redactor = redaction ? displayName(memberOf(event, redaction->sender))
                                            : l.pick(QStringLiteral("ผู้ใช้"), QStringLiteral("User"));
         return redactor + l.pick(QStringLiteral(" ลบข้อความ"), QStringLiteral(" redacted an event"));
     });
-    f.insert(QStringLiteral("m.room.aliases"),
-             afterSender(QStringLiteral(" เปลี่ยนชื่อแทนของห้อง"),
-                         QStringLiteral(" changed the room aliases")));
-    f.insert(QStringLiteral("m.room.canonical_alias"),
+    f.insert(eventType::roomAliases, afterSender(QStringLiteral(" เปลี่ยนชื่อแทนของห้อง"),
+                                                 QStringLiteral(" changed the room aliases")));
+    f.insert(eventType::roomCanonicalAlias,
              afterSender(QStringLiteral(" เปลี่ยนลิงก์คำเชิญ"),
                          QStringLiteral(" changed the invitation link")));
-    f.insert(QStringLiteral("m.room.create"),
+    f.insert(eventType::roomCreate,
              aroundSender(QStringLiteral("💬 "), QStringLiteral(" สร้างแชท"), QStringLiteral("💬 "),
                           QStringLiteral(" created the chat")));
-    f.insert(QStringLiteral("m.room.tombstone"), [](const Event &, const EventLocalizations &l,
-                                                    const QString &) {
-        return l.pick(QStringLiteral("อัปเกรดห้องแล้ว"), QStringLiteral("Room has been upgraded"));
-    });
     f.insert(
-        QStringLiteral("m.room.join_rules"),
+        eventType::roomTombstone, [](const Event &, const EventLocalizations &l, const QString &) {
+            return l.pick(QStringLiteral("อัปเกรดห้องแล้ว"), QStringLiteral("Room has been upgraded"));
+        });
+    f.insert(
+        eventType::roomJoinRules,
         roomRule(
             "join_rule", QStringLiteral(" เปลี่ยนกฎการเข้าร่วม"),
             QStringLiteral(" changed the join rules"),
@@ -291,19 +294,17 @@ QMap<QString, EventTextFormatter> buildFormatters() {
                 {"knock_restricted", QStringLiteral("knockRestricted"),
                  QStringLiteral("knockRestricted")},
             }));
-    f.insert(QStringLiteral("m.room.member"), [](const Event &event, const EventLocalizations &l,
-                                                 const QString &) { return memberText(event, l); });
-    f.insert(QStringLiteral("m.room.power_levels"),
+    f.insert(eventType::roomMember, [](const Event &event, const EventLocalizations &l,
+                                       const QString &) { return memberText(event, l); });
+    f.insert(eventType::roomPowerLevels,
              afterSender(QStringLiteral(" เปลี่ยนสิทธิ์ของแชท"),
                          QStringLiteral(" changed the chat permissions")));
-    f.insert(QStringLiteral("m.room.name"),
+    f.insert(eventType::roomName,
              afterSender(QStringLiteral(" เปลี่ยนชื่อแชท"), QStringLiteral(" changed the chat name")));
-    f.insert(QStringLiteral("m.room.topic"),
-             afterSender(QStringLiteral(" เปลี่ยนคำอธิบายแชท"),
-                         QStringLiteral(" changed the chat description")));
-    f.insert(
-        QStringLiteral("m.room.avatar"),
-        afterSender(QStringLiteral(" เปลี่ยนรูปแชท"), QStringLiteral(" changed the chat avatar")));
+    f.insert(eventType::roomTopic, afterSender(QStringLiteral(" เปลี่ยนคำอธิบายแชท"),
+                                               QStringLiteral(" changed the chat description")));
+    f.insert(eventType::roomAvatar, afterSender(QStringLiteral(" เปลี่ยนรูปแชท"),
+                                                QStringLiteral(" changed the chat avatar")));
     f.insert(QStringLiteral("m.room.guest_access"),
              roomRule("guest_access", QStringLiteral(" เปลี่ยนกฎการเข้าถึงของผู้เยี่ยมชม"),
                       QStringLiteral(" changed the guest access rules"),
@@ -313,7 +314,7 @@ QMap<QString, EventTextFormatter> buildFormatters() {
                           {"forbidden", QStringLiteral("ไม่อนุญาตผู้เยี่ยมชม"),
                            QStringLiteral("Guests are forbidden")},
                       }));
-    f.insert(QStringLiteral("m.room.history_visibility"),
+    f.insert(eventType::roomHistoryVisibility,
              roomRule("history_visibility", QStringLiteral(" เปลี่ยนการมองเห็นประวัติแชท"),
                       QStringLiteral(" changed the history visibility"),
                       {
@@ -325,36 +326,35 @@ QMap<QString, EventTextFormatter> buildFormatters() {
                           {"world_readable", QStringLiteral("ทุกคนมองเห็น"),
                            QStringLiteral("Visible for everyone")},
                       }));
-    f.insert(QStringLiteral("m.room.encryption"),
+    f.insert(eventType::roomEncryption,
              aroundSender(QStringLiteral("🔐 "), QStringLiteral(" เปิดการเข้ารหัสแบบ end-to-end"),
                           QStringLiteral("🔐 "),
                           QStringLiteral(" activated end to end encryption")));
-    f.insert(QStringLiteral("m.call.answer"),
+    f.insert(eventType::callAnswer,
              afterSender(QStringLiteral(" รับสายแล้ว"), QStringLiteral(" answered the call")));
-    f.insert(QStringLiteral("m.call.hangup"),
+    f.insert(eventType::callHangup,
              afterSender(QStringLiteral(" วางสายแล้ว"), QStringLiteral(" ended the call")));
-    f.insert(QStringLiteral("m.call.invite"),
+    f.insert(eventType::callInvite,
              afterSender(QStringLiteral(" เริ่มการโทร"), QStringLiteral(" started a call")));
     f.insert(
         QStringLiteral("m.call.candidates"),
         afterSender(QStringLiteral(" ส่งข้อมูลการโทร"), QStringLiteral(" sent call information")));
-    f.insert(QStringLiteral("m.room.encrypted"), &messageText);
-    f.insert(QStringLiteral("m.room.message"), &messageText);
-    f.insert(QStringLiteral("m.reaction"), [](const Event &event, const EventLocalizations &l,
-                                              const QString &bodyText) {
-        const auto relation =
-            tryGetValue<QJsonObject>(event.content, QStringLiteral("m.relates_to"));
+    f.insert(eventType::roomEncrypted, &messageText);
+    f.insert(eventType::roomMessage, &messageText);
+    f.insert(eventType::reaction, [](const Event &event, const EventLocalizations &l,
+                                     const QString &bodyText) {
+        const auto relation = tryGetValue<QJsonObject>(event.content, contentKey::relatesTo);
         const std::optional<QString> key =
             relation ? tryGetValue<QString>(*relation, QStringLiteral("key")) : std::nullopt;
         return senderName(event, l) +
                l.pick(QStringLiteral(" รีแอค "), QStringLiteral(" reacted with ")) +
                key.value_or(bodyText);
     });
-    f.insert(QStringLiteral("com.tamrisk.refreshing_last_event"),
+    f.insert(eventType::refreshingLastEvent,
              [](const Event &, const EventLocalizations &l, const QString &) {
                  return l.pick(QStringLiteral("กำลังโหลด…"), QStringLiteral("Loading…"));
              });
-    f.insert(QStringLiteral("org.matrix.msc3381.poll.start"),
+    f.insert(eventType::pollStart,
              afterSender(QStringLiteral(" started a poll"), QStringLiteral(" started a poll")));
     f.insert(QStringLiteral("org.matrix.msc3381.poll.end"),
              [](const Event &, const EventLocalizations &l, const QString &) {
@@ -386,8 +386,7 @@ QString formattedBody(const Event &event) {
 
 QString plainTextBody(const Event &event) {
     const QString html = formattedBody(event);
-    if (!html.isEmpty() &&
-        textOf(event.content, "format") == QLatin1String("org.matrix.custom.html")) {
+    if (!html.isEmpty() && textOf(event.content, "format") == messageFormat::customHtml) {
         return htmlToPlainText(html);
     }
     return body(event);
@@ -398,7 +397,7 @@ RoomMember senderMember(const Event &event) {
 }
 
 MemberChangeType roomMemberChangeType(const Event &event) {
-    if (event.type != QLatin1String("m.room.member")) {
+    if (event.type != eventType::roomMember) {
         throw Exception(
             QStringLiteral("Tried to call `roomMemberChangeType` but the Event has a type of `") +
             event.type + QLatin1Char('`'));

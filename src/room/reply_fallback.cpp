@@ -4,15 +4,14 @@
 #include "room/reply_fallback.h"
 
 #include "api/matrix_event.h"
+#include "api/matrix_names.h"
 
 #include <QRegularExpression>
 
 namespace zv {
 
 bool isReply(const MatrixEvent &event) {
-    return event.content.value(QLatin1StringView("m.relates_to"))
-        .toObject()
-        .contains(QLatin1StringView("m.in_reply_to"));
+    return event.content.value(contentKey::relatesTo).toObject().contains(contentKey::inReplyTo);
 }
 
 QString withoutReplyFallback(const MatrixEvent &event, const QString &body) {

@@ -7,6 +7,7 @@
 #include "api/json_reads.h"
 #include "api/logger.h"
 #include "api/matrix_id.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/room_member.h"
 
@@ -17,10 +18,6 @@
 namespace zv {
 
 namespace {
-
-const QString powerLevelsType = QStringLiteral("m.room.power_levels");
-const QString createType = QStringLiteral("m.room.create");
-const QString memberType = QStringLiteral("m.room.member");
 
 std::optional<QString> textOf(const QJsonValue &value) {
     return value.isString() ? std::optional(value.toString()) : std::nullopt;
@@ -150,19 +147,19 @@ void Room::storeStateEvent(const RoomEvent &event) {
 }
 
 QString Room::name() const {
-    const RoomEvent *event = stateEvent(QStringLiteral("m.room.name"));
+    const RoomEvent *event = stateEvent(eventType::roomName);
     return event ? textOf(event->content().value(QStringLiteral("name"))).value_or(QString())
                  : QString();
 }
 
 QString Room::canonicalAlias() const {
-    const RoomEvent *event = stateEvent(QStringLiteral("m.room.canonical_alias"));
+    const RoomEvent *event = stateEvent(eventType::roomCanonicalAlias);
     return event ? textOf(event->content().value(QStringLiteral("alias"))).value_or(QString())
                  : QString();
 }
 
 std::optional<QString> Room::encryptionAlgorithm() const {
-    const RoomEvent *event = stateEvent(QStringLiteral("m.room.encryption"));
+    const RoomEvent *event = stateEvent(eventType::roomEncryption);
     if (!event) {
         return std::nullopt;
     }
@@ -176,7 +173,7 @@ QDateTime Room::latestEventTime() const {
     if (membership == Membership::invite) {
         return client ? client->clock().now() : QDateTime::currentDateTimeUtc();
     }
-    if (const RoomEvent *create = stateEvent(createType); create && create->full()) {
+    if (const RoomEvent *create = stateEvent(eventType::roomCreate); create && create->full()) {
         return create->full()->originServerTs;
     }
     // Year 0 in astronomical numbering: before every real event.
@@ -185,7 +182,7 @@ QDateTime Room::latestEventTime() const {
 
 QMap<QString, Tag> Room::tags() const {
     QMap<QString, Tag> result;
-    const auto data = roomAccountData.constFind(QStringLiteral("m.tag"));
+    const auto data = roomAccountData.constFind(eventType::tag);
     if (data == roomAccountData.constEnd()) {
         return result;
     }
@@ -193,8 +190,7 @@ QMap<QString, Tag> Room::tags() const {
     if (!tagsValue.isObject()) {
         return result;
     }
-    static const QSet<QString> knownTags{QStringLiteral("m.favourite"),
-                                         QStringLiteral("m.lowpriority"),
+    static const QSet<QString> knownTags{roomTag::favourite, roomTag::lowPriority,
                                          QStringLiteral("m.server_notice")};
     const QJsonObject entries = tagsValue.toObject();
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
@@ -216,7 +212,7 @@ QMap<QString, Tag> Room::tags() const {
 }
 
 bool Room::isMarkedUnread() const {
-    auto data = roomAccountData.constFind(QStringLiteral("m.marked_unread"));
+    auto data = roomAccountData.constFind(eventType::markedUnread);
     if (data == roomAccountData.constEnd()) {
         data = roomAccountData.constFind(QStringLiteral("com.tamrisk.marked_unread"));
     }
@@ -230,7 +226,7 @@ bool Room::isMarkedUnread() const {
 std::optional<QString> Room::directChatPartnerId() {
     QJsonObject direct;
     if (client) {
-        const auto it = client->accountData().constFind(QStringLiteral("m.direct"));
+        const auto it = client->accountData().constFind(eventType::direct);
         if (it != client->accountData().constEnd()) {
             direct = it->content;
         }
@@ -246,7 +242,7 @@ std::optional<QString> Room::directChatPartnerId() {
         if (!client || !client->userID()) {
             return std::nullopt;
         }
-        const RoomEvent *own = stateEvent(memberType, *client->userID());
+        const RoomEvent *own = stateEvent(eventType::roomMember, *client->userID());
         if (own) {
             const QJsonValue isDirect = own->content().value(QStringLiteral("is_direct"));
             if (isDirect.isBool() && isDirect.toBool()) {
@@ -270,7 +266,7 @@ std::optional<QString> Room::directChatPartnerId() {
 
 QSet<QString> Room::creators() const {
     QSet<QString> result;
-    const RoomEvent *create = stateEvent(createType);
+    const RoomEvent *create = stateEvent(eventType::roomCreate);
     if (!create) {
         return result;
     }
@@ -287,12 +283,12 @@ QSet<QString> Room::creators() const {
 }
 
 qint64 Room::powerLevelOf(const QString &userId) const {
-    const RoomEvent *create = stateEvent(createType);
+    const RoomEvent *create = stateEvent(eventType::roomCreate);
     if (create && creators().contains(userId) &&
         roomVersionNumber(create->content().value(QStringLiteral("room_version"))) >= 12) {
         return creatorPowerLevel;
     }
-    if (const RoomEvent *powerLevels = stateEvent(powerLevelsType)) {
+    if (const RoomEvent *powerLevels = stateEvent(eventType::roomPowerLevels)) {
         // Once a room has power levels they alone decide, as the server checks them: the
         // table, else its default, else 0, for the creator as for everyone else.
         const QJsonObject &content = powerLevels->content();
@@ -312,7 +308,7 @@ qint64 Room::powerLevelOf(const QString &userId) const {
 
 bool Room::canDo(const QString &userId, const QString &notificationKey) const {
     qint64 needed = 50;
-    if (const RoomEvent *powerLevels = stateEvent(powerLevelsType)) {
+    if (const RoomEvent *powerLevels = stateEvent(eventType::roomPowerLevels)) {
         const QJsonValue notifications =
             powerLevels->content().value(QStringLiteral("notifications"));
         if (const auto level =
@@ -325,12 +321,12 @@ bool Room::canDo(const QString &userId, const QString &notificationKey) const {
 
 QList<RoomMember> Room::members(const QSet<Membership> &filter) const {
     QList<RoomMember> result;
-    const auto byType = states.constFind(memberType);
+    const auto byType = states.constFind(eventType::roomMember);
     if (byType == states.constEnd()) {
         return result;
     }
     for (const RoomEvent &event : *byType) {
-        if (event.type() != memberType) {
+        if (event.type() != eventType::roomMember) {
             continue;
         }
         RoomMember member = RoomMember::fromStateEvent(event, const_cast<Room *>(this));
@@ -362,8 +358,8 @@ bool Room::isServiceRoom() const {
     if (!bot) {
         return false;
     }
-    const RoomEvent *marker = stateEvent(QStringLiteral("com.zavivari.service_room"));
-    const RoomEvent *create = stateEvent(createType);
+    const RoomEvent *marker = stateEvent(eventType::companyServiceRoom);
+    const RoomEvent *create = stateEvent(eventType::roomCreate);
     return (marker && marker->sender() == *bot) || (create && create->sender() == *bot);
 }
 
@@ -399,14 +395,14 @@ QCoro::Task<std::optional<Event>> Room::refreshLastEvent(std::chrono::millisecon
         co_return std::nullopt;
     }
     if (answer.chunk.isEmpty()) {
-        if (lastEvent && lastEvent->type == QLatin1String("com.tamrisk.refreshing_last_event")) {
+        if (lastEvent && lastEvent->type == eventType::refreshingLastEvent) {
             lastEvent.reset();
         }
         Logger::instance().debug(QStringLiteral("No last event found for room"), id);
         co_return std::nullopt;
     }
     Event event = Event::fromMatrixEvent(answer.chunk.first(), this, EventStatus::synced);
-    if (event.type == QLatin1String("m.room.encrypted") && owner->encryption()) {
+    if (event.type == eventType::roomEncrypted && owner->encryption()) {
         event = co_await owner->encryption()->decryptRoomEvent(std::move(event));
         if (!owner) {
             co_return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "api/direction.h"
 #include "api/matrix_event.h"
+#include "api/matrix_names.h"
 #include "api/room_summary.h"
 #include "api/sync_filter.h"
 #include "api/sync_update.h"
@@ -78,8 +79,8 @@ public:
 
     // Account data.
     QMap<QString, Tag> tags() const;
-    bool isFavourite() const { return tags().contains(QStringLiteral("m.favourite")); }
-    bool isLowPriority() const { return tags().contains(QStringLiteral("m.lowpriority")); }
+    bool isFavourite() const { return tags().contains(roomTag::favourite); }
+    bool isLowPriority() const { return tags().contains(roomTag::lowPriority); }
     bool isMarkedUnread() const;
     // The level as the account's current push rules give it (room_notification_level.cpp).
     PushRuleState pushRuleState() const;

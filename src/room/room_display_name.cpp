@@ -3,6 +3,7 @@
 #include "room/room_display_name.h"
 
 #include "api/matrix_id.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/event_texts.h"
 #include "room/room.h"
@@ -12,8 +13,6 @@
 namespace zv {
 
 namespace {
-
-const QString memberType = QStringLiteral("m.room.member");
 
 QString memberName(Room &room, const QString &userId, const EventLocalizations &localizations) {
     return displayName(room.memberOrPlaceholder(userId), localizations);
@@ -57,7 +56,7 @@ bool Room::directPartnerLeft() {
     if (!partner) {
         return false;
     }
-    const RoomEvent *event = stateEvent(memberType, *partner);
+    const RoomEvent *event = stateEvent(eventType::roomMember, *partner);
     return event && RoomMember::fromStateEvent(*event, this).membership() == Membership::leave &&
            summary.joinedMemberCount == 1 && summary.invitedMemberCount == 0;
 }
@@ -100,7 +99,7 @@ QString Room::displayName(const EventLocalizations &localizations) {
         return localizations.pick(QStringLiteral("กลุ่มกับ "), QStringLiteral("Group with ")) + joined;
     }
     if (membership == Membership::invite && ownId) {
-        if (const RoomEvent *own = stateEvent(memberType, *ownId);
+        if (const RoomEvent *own = stateEvent(eventType::roomMember, *ownId);
             own && own->sender() != own->stateKey()) {
             const QString inviter = memberName(*this, own->sender(), localizations);
             if (dynamic_cast<const AppEventLocalizations *>(&localizations)) {
@@ -116,7 +115,7 @@ QString Room::displayName(const EventLocalizations &localizations) {
 }
 
 std::optional<QUrl> Room::avatarUrl() {
-    if (const RoomEvent *avatar = stateEvent(QStringLiteral("m.room.avatar"))) {
+    if (const RoomEvent *avatar = stateEvent(eventType::roomAvatar)) {
         const QJsonValue url = avatar->content().value(QStringLiteral("url"));
         if (url.isString()) {
             const QUrl parsed(url.toString());

@@ -1,6 +1,7 @@
 // Typing and read receipts of a room, and the own typing notices.
 
 #include "api/exception.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/room.h"
 
@@ -11,8 +12,6 @@ namespace zv {
 namespace {
 
 constexpr std::chrono::seconds typingLifetime{30};
-const QString typingType = QStringLiteral("m.typing");
-const QString receiptType = QStringLiteral("m.receipt");
 const QString mainThreadId = QStringLiteral("main");
 
 // None stands for the receipts without a thread.
@@ -57,11 +56,11 @@ void recomputeLatest(ReceiptsOfThread &target, const QStringList &eventIds) {
 
 void Room::setEphemeral(const BasicEvent &event) {
     ephemerals.insert(event.type, event);
-    if (event.type != typingType || !client) {
+    if (event.type != eventType::typing || !client) {
         return;
     }
     typingTimer = client->clock().callAfter(typingLifetime, [this] {
-        ephemerals.remove(typingType);
+        ephemerals.remove(eventType::typing);
         onUpdate.add(id);
     });
 }
@@ -71,7 +70,7 @@ QCoro::Task<void> Room::applyEphemeralEvents(QList<BasicEvent> events,
     QList<ReceiptEventContent> contents;
     for (const BasicEvent &event : std::as_const(events)) {
         setEphemeral(event);
-        if (event.type == receiptType) {
+        if (event.type == eventType::receipt) {
             contents.append(ReceiptEventContent::fromJson(event.content));
         }
     }

@@ -1,6 +1,7 @@
 // The image packs a room offers: the user's own, those of rooms enabled everywhere, its own.
 
 #include "api/logger.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/image_pack_slug.h"
 #include "room/room.h"
@@ -11,8 +12,6 @@
 namespace zv {
 
 namespace {
-
-const QString roomEmotesType = QStringLiteral("im.ponies.room_emotes");
 
 // Letters that decomposition does not reduce to ASCII.
 QString transliterated(QChar c) {
@@ -134,7 +133,7 @@ QList<std::pair<QString, ImagePack>> Room::imagePacks(ImagePackUsage usage) {
                 }
                 const QJsonObject stateKeys = it.value().toObject();
                 for (auto key = stateKeys.constBegin(); key != stateKeys.constEnd(); ++key) {
-                    const RoomEvent *event = other->stateEvent(roomEmotesType, key.key());
+                    const RoomEvent *event = other->stateEvent(eventType::roomEmotes, key.key());
                     if (!event) {
                         continue;
                     }
@@ -147,7 +146,7 @@ QList<std::pair<QString, ImagePack>> Room::imagePacks(ImagePackUsage usage) {
             }
         }
     }
-    const auto own = states.constFind(roomEmotesType);
+    const auto own = states.constFind(eventType::roomEmotes);
     if (own != states.constEnd()) {
         for (auto it = own->constBegin(); it != own->constEnd(); ++it) {
             packs.add(it->content(), it.key().isEmpty() ? QStringLiteral("room") : it.key(), this);

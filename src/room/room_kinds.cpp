@@ -2,6 +2,7 @@
 
 #include "api/json_reads.h"
 #include "api/matrix_id.h"
+#include "api/matrix_names.h"
 #include "api/same_object.h"
 #include "client/client.h"
 #include "room/room.h"
@@ -15,9 +16,6 @@
 namespace zv {
 
 namespace {
-
-const QString createType = QStringLiteral("m.room.create");
-const QString memberType = QStringLiteral("m.room.member");
 
 // The bridged direct chats of one client, built from one "m.direct" object.
 struct DirectBridgeCache {
@@ -114,9 +112,8 @@ bool isBridgedUser(const QString &userId) {
 }
 
 bool isSpace(const Room &room) {
-    const RoomEvent *create = room.stateEvent(createType);
-    return create &&
-           create->content().value(QStringLiteral("type")).toString() == QLatin1String("m.space");
+    const RoomEvent *create = room.stateEvent(eventType::roomCreate);
+    return create && create->content().value(QStringLiteral("type")).toString() == roomType::space;
 }
 
 const LinkedSystem *directChatLinkedSystem(const Room &room) {
@@ -124,7 +121,7 @@ const LinkedSystem *directChatLinkedSystem(const Room &room) {
     if (!client) {
         return nullptr;
     }
-    const auto direct = client->accountData().constFind(QStringLiteral("m.direct"));
+    const auto direct = client->accountData().constFind(eventType::direct);
     if (direct == client->accountData().constEnd()) {
         return nullptr;
     }
@@ -156,8 +153,7 @@ const LinkedSystem *directChatLinkedSystem(const Room &room) {
 
 const LinkedSystem *roomLinkedSystem(const Room &room) {
     // Bridge state of either event type, any state key.
-    for (const QString &type :
-         {QStringLiteral("m.bridge"), QStringLiteral("uk.quell-run.bridge")}) {
+    for (const QString &type : {eventType::bridge, QStringLiteral("uk.quell-run.bridge")}) {
         const auto states = room.states.constFind(type);
         if (states == room.states.constEnd()) {
             continue;
@@ -172,7 +168,7 @@ const LinkedSystem *roomLinkedSystem(const Room &room) {
             }
         }
     }
-    const RoomEvent *create = room.stateEvent(createType);
+    const RoomEvent *create = room.stateEvent(eventType::roomCreate);
     if (create) {
         if (const LinkedSystem *system = linkedSystemOfBot(create->sender())) {
             return system;
@@ -196,7 +192,7 @@ const LinkedSystem *roomLinkedSystem(const Room &room) {
     }
 
     const std::optional<QString> ownId = room.client ? room.client->userID() : std::nullopt;
-    const RoomEvent *ownMember = ownId ? room.stateEvent(memberType, *ownId) : nullptr;
+    const RoomEvent *ownMember = ownId ? room.stateEvent(eventType::roomMember, *ownId) : nullptr;
     QStringList candidates;
     const auto add = [&candidates](const QString &id) {
         if (!id.isEmpty() && !candidates.contains(id)) {
@@ -232,7 +228,7 @@ const LinkedSystem *roomLinkedSystem(const Room &room) {
             ownMember->content().value(QStringLiteral("is_direct")).isBool()) {
             return system;
         }
-        if (memberCount == 2 && isJoinOrInvite(room.stateEvent(memberType, candidate))) {
+        if (memberCount == 2 && isJoinOrInvite(room.stateEvent(eventType::roomMember, candidate))) {
             return system;
         }
     }

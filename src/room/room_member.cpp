@@ -1,6 +1,7 @@
 #include "room/room_member.h"
 
 #include "api/format_exception.h"
+#include "api/matrix_names.h"
 #include "room/room.h"
 
 namespace zv {
@@ -36,7 +37,7 @@ RoomMember RoomMember::fromProfile(const QString &userId, Room *room,
         content.insert(QStringLiteral("avatar_url"), *avatarUrl);
     }
     RoomMember member;
-    member.type = QStringLiteral("m.room.member");
+    member.type = eventType::roomMember;
     member.content = content;
     member.sender = userId;
     member.stateKey = userId;

@@ -4,6 +4,7 @@
 #include "api/logger.h"
 #include "api/matrix_exception.h"
 #include "api/matrix_id.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/room.h"
 
@@ -13,7 +14,6 @@ namespace zv {
 
 namespace {
 
-const QString memberType = QStringLiteral("m.room.member");
 constexpr qint64 manyParticipants = 100;
 
 std::optional<QString> textOf(const QJsonObject &object, const QString &key) {
@@ -58,7 +58,7 @@ QCoro::Task<void> storeMemberState(Client &client, QString roomId, RoomEvent eve
 } // namespace
 
 RoomMember Room::memberOrPlaceholder(const QString &userId) {
-    if (const RoomEvent *event = stateEvent(memberType, userId)) {
+    if (const RoomEvent *event = stateEvent(eventType::roomMember, userId)) {
         return RoomMember::fromStateEvent(*event, this);
     }
     if (isValidMatrixId(userId) && client) {
@@ -103,7 +103,7 @@ QCoro::Task<std::optional<RoomMember>> Room::lookUpMember(QString userId, bool i
                                                           bool requestProfile) {
     const QPointer<Client> owner(client);
     std::optional<RoomMember> found;
-    if (const RoomEvent *event = stateEvent(memberType, userId)) {
+    if (const RoomEvent *event = stateEvent(eventType::roomMember, userId)) {
         found = RoomMember::fromStateEvent(*event, this);
     }
     if (partial && owner) {
@@ -150,7 +150,7 @@ QCoro::Task<std::optional<RoomMember>> Room::lookUpMember(QString userId, bool i
     if (!found) {
         co_return std::nullopt;
     }
-    if (const RoomEvent *held = stateEvent(memberType, userId)) {
+    if (const RoomEvent *held = stateEvent(eventType::roomMember, userId)) {
         const RoomMember current = RoomMember::fromStateEvent(*held, this);
         if (current.rawDisplayName() == found->rawDisplayName() &&
             current.avatarUrl() == found->avatarUrl()) {
@@ -174,7 +174,7 @@ QCoro::Task<std::optional<RoomMember>> Room::requestMissingMember(QString userId
                                QStringLiteral(" from the server..."));
     std::optional<QJsonObject> content;
     try {
-        content = co_await client->getRoomStateWithKey(roomId, memberType, userId);
+        content = co_await client->getRoomStateWithKey(roomId, eventType::roomMember, userId);
     } catch (const MatrixException &) {
         // Never a member, or not visible to us: the profile decides.
     } catch (const std::exception &e) {

@@ -1,6 +1,7 @@
 // Power levels needed for events, and who may change whose level.
 
 #include "api/json_reads.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/room.h"
 #include "room/room_permissions.h"
@@ -12,8 +13,6 @@
 namespace zv {
 
 namespace {
-
-const QString powerLevelsType = QStringLiteral("m.room.power_levels");
 
 std::optional<qint64> integerAt(const QJsonObject &object, const QString &key) {
     return JsonType<qint64>::from(object.value(key));
@@ -34,7 +33,7 @@ qint64 Room::ownPowerLevel() const {
 }
 
 qint64 Room::powerLevelNeededFor(const QString &eventType) const {
-    const RoomEvent *powerLevels = stateEvent(powerLevelsType);
+    const RoomEvent *powerLevels = stateEvent(eventType::roomPowerLevels);
     if (!powerLevels) {
         return 0;
     }
@@ -55,7 +54,7 @@ qint64 RoomMember::powerLevel() const {
 }
 
 bool RoomMember::canChangePowerLevel() const {
-    if (!room || !room->hasPowerFor(powerLevelsType)) {
+    if (!room || !room->hasPowerFor(eventType::roomPowerLevels)) {
         return false;
     }
     return powerLevel() < room->ownPowerLevel() || userId() == ownUserIdOf(*room);
@@ -66,7 +65,7 @@ bool canSendEventType(const Room &room, const QString &eventType) {
         return false;
     }
     qint64 needed = 0;
-    if (const RoomEvent *powerLevels = room.stateEvent(powerLevelsType)) {
+    if (const RoomEvent *powerLevels = room.stateEvent(eventType::roomPowerLevels)) {
         const QJsonObject &content = powerLevels->content();
         const QJsonObject events = content.value(QStringLiteral("events")).toObject();
         needed = integerAt(events, eventType)
@@ -83,12 +82,11 @@ bool canSendMessages(Room &room) {
     if (isRoomTombstoned(room) || room.membership != Membership::join) {
         return false;
     }
-    return canSendEventType(room, encrypted ? QStringLiteral("m.room.encrypted")
-                                            : QStringLiteral("m.room.message"));
+    return canSendEventType(room, encrypted ? eventType::roomEncrypted : eventType::roomMessage);
 }
 
 bool isRoomTombstoned(const Room &room) {
-    return room.stateEvent(QStringLiteral("m.room.tombstone")) != nullptr;
+    return room.stateEvent(eventType::roomTombstone) != nullptr;
 }
 
 qint64 parseIntOr(const QJsonValue &value, qint64 fallback) {
@@ -126,13 +124,13 @@ bool RoomPermissions::canDemoteAdmin(const RoomMember &member) const {
 }
 
 bool RoomPermissions::canActOnMember(const RoomMember &member) const {
-    return isJoinedAdmin() && room_.hasPowerFor(powerLevelsType) &&
+    return isJoinedAdmin() && room_.hasPowerFor(eventType::roomPowerLevels) &&
            member.membership() == Membership::join && roleOf(member.userId()) == RoomRole::member &&
            member.canChangePowerLevel();
 }
 
 QJsonObject RoomPermissions::powerLevelsContent() const {
-    const RoomEvent *powerLevels = room_.stateEvent(powerLevelsType);
+    const RoomEvent *powerLevels = room_.stateEvent(eventType::roomPowerLevels);
     if (!powerLevels) {
         return {};
     }

@@ -3,6 +3,7 @@
 #include "api/json_fields.h"
 #include "api/json_reads.h"
 #include "api/matrix_id.h"
+#include "api/matrix_names.h"
 
 namespace zv {
 
@@ -33,13 +34,13 @@ std::optional<ReceiptData> optionalSlot(const QJsonObject &json, const QString &
 QString toText(ReceiptType type) {
     switch (type) {
     case ReceiptType::mFullyRead:
-        return QStringLiteral("m.fully_read");
+        return eventType::fullyRead;
     case ReceiptType::mRead:
-        return QStringLiteral("m.read");
+        return receiptType::read;
     case ReceiptType::mReadPrivate:
         break;
     }
-    return QStringLiteral("m.read.private");
+    return receiptType::readPrivate;
 }
 
 std::optional<ReceiptType> receiptTypeFromText(const QString &text) {

@@ -4,6 +4,7 @@
 #include "api/logger.h"
 #include "api/matrix_exception.h"
 #include "api/matrix_id.h"
+#include "api/matrix_names.h"
 #include "api/matrix_permalink.h"
 #include "client/client.h"
 #include "client/encryption_unavailable_exception.h"
@@ -26,10 +27,8 @@ public:
 
 namespace {
 
-const QString relatesToKey = QStringLiteral("m.relates_to");
 const QString bodyKey = QStringLiteral("body");
 const QString formattedBodyKey = QStringLiteral("formatted_body");
-const QString htmlFormat = QStringLiteral("org.matrix.custom.html");
 
 std::optional<QString> stringOf(const QJsonObject &content, const QString &key) {
     const QJsonValue value = content.value(key);
@@ -109,11 +108,11 @@ void addReplyFallback(QJsonObject &content, const Event &replied, const QString 
                          htmlTextEscape(replied.sender) + QStringLiteral("</a><br>") + quotedHtml +
                          QStringLiteral("</blockquote></mx-reply>") + ownHtml;
 
-    content.insert(QStringLiteral("format"), htmlFormat);
+    content.insert(QStringLiteral("format"), messageFormat::customHtml);
     content.insert(formattedBodyKey, html);
     content.insert(bodyKey, quoted + QStringLiteral("\n\n") + ownBody);
-    content.insert(relatesToKey,
-                   QJsonObject{{QStringLiteral("m.in_reply_to"),
+    content.insert(contentKey::relatesTo,
+                   QJsonObject{{contentKey::inReplyTo,
                                 QJsonObject{{QStringLiteral("event_id"), replied.eventId}}}});
 }
 
@@ -122,17 +121,17 @@ void shapeContent(QJsonObject &content, const SendEventOptions &options, const Q
         addReplyFallback(content, *options.inReplyTo, roomId);
     }
     if (options.threadRootEventId) {
-        content.insert(relatesToKey,
+        content.insert(contentKey::relatesTo,
                        QJsonObject{{QStringLiteral("event_id"), *options.threadRootEventId},
-                                   {QStringLiteral("rel_type"), QStringLiteral("m.thread")},
+                                   {QStringLiteral("rel_type"), relType::thread},
                                    {QStringLiteral("is_falling_back"), true}});
     }
     if (options.editEventId) {
         const QJsonObject newContent = content;
-        content.insert(QStringLiteral("m.new_content"), newContent);
-        content.insert(relatesToKey,
+        content.insert(contentKey::newContent, newContent);
+        content.insert(contentKey::relatesTo,
                        QJsonObject{{QStringLiteral("event_id"), *options.editEventId},
-                                   {QStringLiteral("rel_type"), QStringLiteral("m.replace")}});
+                                   {QStringLiteral("rel_type"), relType::replace}});
         for (const QString &key : {bodyKey, formattedBodyKey}) {
             if (const auto text = stringOf(content, key)) {
                 content.insert(key, QStringLiteral("* ") + *text);
@@ -166,7 +165,7 @@ void setEchoStatus(SyncUpdate &update, EventStatus status) {
 
 // Reactions and other pure relations stay readable to the server by design.
 bool holdsOnlyRelation(const QJsonObject &content) {
-    return content.size() == 1 && content.contains(relatesToKey);
+    return content.size() == 1 && content.contains(contentKey::relatesTo);
 }
 
 bool raisedToCaller(const std::exception_ptr &failure) {
@@ -234,7 +233,7 @@ QJsonObject Room::textMessageContent(const QString &text, const SendTextMessageO
         if (!userIds.isEmpty()) {
             mentions.insert(QStringLiteral("user_ids"), QJsonArray::fromStringList(userIds));
         }
-        content.insert(QStringLiteral("m.mentions"), mentions);
+        content.insert(contentKey::mentions, mentions);
     }
 
     if (options.parseMarkdown) {
@@ -244,7 +243,7 @@ QJsonObject Room::textMessageContent(const QString &text, const SendTextMessageO
         const QString asPlain =
             decodeHtmlEntities(QString(html).replace(lineBreak, QStringLiteral("\n")));
         if (asPlain != text) {
-            content.insert(QStringLiteral("format"), htmlFormat);
+            content.insert(QStringLiteral("format"), messageFormat::customHtml);
             content.insert(formattedBodyKey, html);
         }
     }
@@ -376,7 +375,7 @@ QCoro::Task<QString> Room::encryptAndTransmit(QString type, QJsonObject content,
         }
     }
     const QString sentType =
-        content.contains(QStringLiteral("ciphertext")) ? QStringLiteral("m.room.encrypted") : type;
+        content.contains(QStringLiteral("ciphertext")) ? eventType::roomEncrypted : type;
     co_return co_await client->sendMessage(id, sentType, txid, content);
 }
 

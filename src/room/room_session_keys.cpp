@@ -1,6 +1,7 @@
 // Asking other devices for the room key of a message this device could not decrypt.
 
 #include "api/exception.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/room.h"
 
@@ -16,8 +17,7 @@ QCoro::Task<void> Room::requestSessionKey(QString sessionId, QString senderKey) 
 }
 
 QCoro::Task<void> Event::requestKey() const {
-    if (type != QLatin1String("m.room.encrypted") ||
-        messageType() != QLatin1String("m.bad.encrypted") ||
+    if (type != eventType::roomEncrypted || messageType() != msgType::badEncrypted ||
         content.value(QStringLiteral("can_request_session")) != QJsonValue(true)) {
         throw Exception(QStringLiteral("Session key not requestable"));
     }

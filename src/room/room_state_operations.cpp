@@ -4,6 +4,7 @@
 #include "api/exception.h"
 #include "api/logger.h"
 #include "api/matrix_exception.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/room.h"
 
@@ -12,8 +13,6 @@
 namespace zv {
 
 namespace {
-
-const QString markedUnreadType = QStringLiteral("m.marked_unread");
 
 SyncUpdate accountDataUpdate(const QString &roomId, const BasicEvent &event) {
     JoinedRoomUpdate joined;
@@ -45,15 +44,16 @@ QCoro::Task<void> Room::setMarkedUnread(bool unread) {
     const QString userId = *client->userID();
     // What the room showed before, so that a refusal can put it back.
     const BasicEvent previous =
-        roomAccountData.contains(markedUnreadType)
-            ? roomAccountData.value(markedUnreadType)
-            : BasicEvent(markedUnreadType, QJsonObject{{QStringLiteral("unread"), wasUnread}});
+        roomAccountData.contains(eventType::markedUnread)
+            ? roomAccountData.value(eventType::markedUnread)
+            : BasicEvent(eventType::markedUnread,
+                         QJsonObject{{QStringLiteral("unread"), wasUnread}});
     const QJsonObject content{{QStringLiteral("unread"), unread}};
     co_await applySyntheticSyncUpdate(
-        accountDataUpdate(roomId, BasicEvent(markedUnreadType, content)));
+        accountDataUpdate(roomId, BasicEvent(eventType::markedUnread, content)));
     std::exception_ptr failure;
     try {
-        co_await owner->setRoomAccountData(userId, roomId, markedUnreadType, content);
+        co_await owner->setRoomAccountData(userId, roomId, eventType::markedUnread, content);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -106,7 +106,7 @@ QCoro::Task<std::optional<Event>> Room::getEventById(QString eventId) {
         co_return std::nullopt;
     }
     Event event = Event::fromMatrixEvent(*fetched, this);
-    if (event.type == QLatin1String("m.room.encrypted") && owner->encryptionEnabled()) {
+    if (event.type == eventType::roomEncrypted && owner->encryptionEnabled()) {
         co_return co_await owner->encryption()->decryptRoomEvent(std::move(event));
     }
     co_return event;

@@ -2,6 +2,7 @@
 
 #include "api/exception.h"
 #include "api/json_text.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/room.h"
 
@@ -13,11 +14,8 @@ namespace zv {
 
 namespace {
 
-const QString encryptedType = QStringLiteral("m.room.encrypted");
-const QString pollStartType = QStringLiteral("org.matrix.msc3381.poll.start");
-
 bool canRequestSession(const Event &event) {
-    return event.type == encryptedType &&
+    return event.type == eventType::roomEncrypted &&
            event.content.value(QStringLiteral("can_request_session")).toBool();
 }
 
@@ -54,7 +52,7 @@ QCoro::Task<std::shared_ptr<Timeline>> Room::openTimeline(int limit,
             senders.insert(event.sender);
         }
         for (const QString &sender : std::as_const(senders)) {
-            if (stateEvent(QStringLiteral("m.room.member"), sender)) {
+            if (stateEvent(eventType::roomMember, sender)) {
                 continue;
             }
             if (auto member = co_await database.getUser(sender, this)) {
@@ -83,7 +81,7 @@ QCoro::Task<std::shared_ptr<Timeline>> Room::openTimeline(int limit,
             co_await database.transaction(std::move(decrypt));
         } else {
             for (Event &event : timeline->chunk.events) {
-                if (event.type == encryptedType) {
+                if (event.type == eventType::roomEncrypted) {
                     event = co_await client->encryption()->decryptRoomEvent(event);
                     timeline->addRelation(event);
                 }
@@ -94,7 +92,7 @@ QCoro::Task<std::shared_ptr<Timeline>> Room::openTimeline(int limit,
     if (eventContextId) {
         QStringList polls;
         for (const Event &event : std::as_const(timeline->chunk.events)) {
-            if (event.type == pollStartType) {
+            if (event.type == eventType::pollStart) {
                 polls.append(event.eventId);
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/matrix_names.h"
 #include "room/event.h"
 
 #include <QString>
@@ -10,7 +11,7 @@ namespace zv {
 
 // How Room::sendEvent shapes and labels one outgoing event.
 struct SendEventOptions {
-    QString type = QStringLiteral("m.room.message");
+    QString type = eventType::roomMessage;
     // A resend passes the failed event's transaction id; none takes a new one.
     std::optional<QString> txid;
     std::optional<Event> inReplyTo;
@@ -21,7 +22,7 @@ struct SendEventOptions {
 struct SendTextMessageOptions {
     std::optional<Event> inReplyTo;
     std::optional<QString> editEventId;
-    QString msgtype = QStringLiteral("m.text");
+    QString msgtype = msgType::text;
     bool parseMarkdown = true;
 };
 

@@ -2,6 +2,7 @@
 
 #include "api/json_text.h"
 #include "api/logger.h"
+#include "api/matrix_names.h"
 #include "api/sync_filter.h"
 #include "client/client.h"
 #include "room/room.h"
@@ -14,11 +15,7 @@ namespace zv {
 
 namespace {
 
-const QString encryptedType = QStringLiteral("m.room.encrypted");
-const QString redactionType = QStringLiteral("m.room.redaction");
-const QString replaceRelation = QStringLiteral("m.replace");
 const QString referenceRelation = QStringLiteral("m.reference");
-const QString pollStartType = QStringLiteral("org.matrix.msc3381.poll.start");
 
 // Whether `held` stands for the same event as `incoming`: a local echo and its
 // server copy share the transaction id.
@@ -232,7 +229,7 @@ void Timeline::applyEventUnchecked(const Event &incoming, EventUpdateType type) 
         addRelation(event);
     }
 
-    if (event.type == redactionType) {
+    if (event.type == eventType::roomRedaction) {
         const std::optional<QString> targetId = redactedEventId(event);
         const auto target =
             targetId ? std::find_if(events.begin(), events.end(),
@@ -269,8 +266,8 @@ QCoro::Task<void> Timeline::retryDecryption(QString sessionId) {
     auto work = [this, client, &sessionId, &changed](StoreTransaction &t) -> QCoro::Task<void> {
         QStringList candidates;
         for (const Event &event : std::as_const(chunk.events)) {
-            if (event.type == encryptedType &&
-                event.messageType() == QLatin1String("m.bad.encrypted") &&
+            if (event.type == eventType::roomEncrypted &&
+                event.messageType() == msgType::badEncrypted &&
                 event.content.value(QStringLiteral("session_id")).toString() == sessionId) {
                 candidates.append(event.eventId);
             }
@@ -293,7 +290,7 @@ QCoro::Task<void> Timeline::retryDecryption(QString sessionId) {
             if (onChange) {
                 onChange(index);
             }
-            if (decrypted.type != encryptedType) {
+            if (decrypted.type != eventType::roomEncrypted) {
                 changed = true;
             }
         }
@@ -435,7 +432,7 @@ QCoro::Task<void> Timeline::loadMissingMembers(QList<Event> events) {
         senders.insert(event.sender);
     }
     for (const QString &sender : std::as_const(senders)) {
-        if (room->stateEvent(QStringLiteral("m.room.member"), sender)) {
+        if (room->stateEvent(eventType::roomMember, sender)) {
             continue;
         }
         if (auto member = co_await room->client->database().getUser(sender, room)) {
@@ -480,7 +477,7 @@ QCoro::Task<int> Timeline::requestFragmentEvents(Direction direction) {
     }
     if (shouldDecrypt(*room)) {
         for (Event &event : events) {
-            if (event.type == encryptedType) {
+            if (event.type == eventType::roomEncrypted) {
                 event = co_await client->encryption()->decryptRoomEvent(event);
             }
         }
@@ -511,7 +508,7 @@ QCoro::Task<int> Timeline::requestFragmentEvents(Direction direction) {
         }
     }
     for (const Event &event : std::as_const(events)) {
-        if (event.type == pollStartType) {
+        if (event.type == eventType::pollStart) {
             co_await fetchReferences(event.eventId);
         }
     }
@@ -548,7 +545,7 @@ QCoro::Task<void> Timeline::fetchReferencePages(QString eventId, std::shared_ptr
                 room->id, eventId, referenceRelation, from, referencesPageSize);
             for (const MatrixEvent &raw : page.chunk) {
                 Event event = Event::fromMatrixEvent(raw, room);
-                if (event.type == encryptedType && shouldDecrypt(*room)) {
+                if (event.type == eventType::roomEncrypted && shouldDecrypt(*room)) {
                     event = co_await client->encryption()->decryptRoomEvent(event);
                 }
                 addRelation(event);
@@ -576,12 +573,12 @@ bool Event::hasRelatedEvents(const Timeline &timeline, const QString &relationTy
 }
 
 Event Event::displayVersion(const Timeline &timeline) const {
-    if (isRedacted() || !hasRelatedEvents(timeline, replaceRelation)) {
+    if (isRedacted() || !hasRelatedEvents(timeline, relType::replace)) {
         return *this;
     }
-    QList<Event> candidates = relatedEvents(timeline, replaceRelation);
+    QList<Event> candidates = relatedEvents(timeline, relType::replace);
     candidates.removeIf([&](const Event &edit) {
-        return edit.sender != sender || edit.type != QLatin1String("m.room.message");
+        return edit.sender != sender || edit.type != eventType::roomMessage;
     });
     if (candidates.isEmpty()) {
         return *this;
@@ -591,7 +588,7 @@ Event Event::displayVersion(const Timeline &timeline) const {
     });
     QJsonObject json = candidates.last().toJson();
     const QJsonValue newContent =
-        json.value(QStringLiteral("content")).toObject().value(QStringLiteral("m.new_content"));
+        json.value(QStringLiteral("content")).toObject().value(contentKey::newContent);
     if (newContent.isObject()) {
         json.insert(QStringLiteral("content"), newContent);
     }

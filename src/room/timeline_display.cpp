@@ -1,6 +1,7 @@
 #include "room/timeline_display.h"
 
 #include "api/matrix_id.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/event_texts.h"
 #include "room/reply_fallback.h"
@@ -15,13 +16,7 @@ namespace zv {
 
 namespace {
 
-const QString memberType = QStringLiteral("m.room.member");
-const QString messageType = QStringLiteral("m.room.message");
-const QString stickerType = QStringLiteral("m.sticker");
-const QString createType = QStringLiteral("m.room.create");
-const QString encryptedType = QStringLiteral("m.room.encrypted");
 const QString albumKey = QStringLiteral("com.zavivari.album");
-const QString caseMsgtype = QStringLiteral("com.zavivari.case");
 
 std::optional<QString> aliasLocalpart(const Room &room) {
     const QString alias = room.canonicalAlias();
@@ -61,7 +56,7 @@ std::optional<QString> linkedSystemOf(const Room &room) {
 }
 
 bool isValidHistoryClear(const Room &room, const Event &event) {
-    if (event.type != historyClearedType || event.stateKey != QString() ||
+    if (event.type != eventType::companyHistoryCleared || event.stateKey != QString() ||
         !isDevelopersRoom(room)) {
         return false;
     }
@@ -73,7 +68,7 @@ bool isValidHistoryClear(const Room &room, const Event &event) {
 }
 
 std::optional<qint64> historyClearedBefore(const Room &room) {
-    const RoomEvent *state = room.stateEvent(historyClearedType);
+    const RoomEvent *state = room.stateEvent(eventType::companyHistoryCleared);
     if (!state || !state->full() || !isValidHistoryClear(room, *state->full())) {
         return std::nullopt;
     }
@@ -94,7 +89,7 @@ bool isHiddenByHistoryClear(const Event &event) {
 }
 
 bool isProfileChangeOnly(const Event &event) {
-    if (event.type != memberType || isRedacted(event)) {
+    if (event.type != eventType::roomMember || isRedacted(event)) {
         return false;
     }
     const std::optional<QJsonObject> previous = event.prevContent();
@@ -119,11 +114,12 @@ bool isProfileChangeOnly(const Event &event) {
 }
 
 bool isRtcNotification(const Event &event) {
-    return event.type == rtcNotificationType;
+    return event.type == eventType::rtcNotification;
 }
 
 bool isNonMessageEvent(const Event &event) {
-    return !isRtcNotification(event) && event.type != messageType && event.type != stickerType;
+    return !isRtcNotification(event) && event.type != eventType::roomMessage &&
+           event.type != eventType::sticker;
 }
 
 namespace {
@@ -147,7 +143,7 @@ bool isHiddenStateChange(const Event &event) {
         return true;
     }
     return (room.directChatPartnerId() || isAnnouncementsRoom(room)) &&
-           event.type != QStringLiteral("m.room.pinned_events");
+           event.type != eventType::roomPinnedEvents;
 }
 
 bool isRoomSetupState(const Event &event) {
@@ -155,7 +151,7 @@ bool isRoomSetupState(const Event &event) {
         !event.room) {
         return false;
     }
-    const RoomEvent *create = event.room->stateEvent(createType);
+    const RoomEvent *create = event.room->stateEvent(eventType::roomCreate);
     if (!create || !create->full() || !create->full()->originServerTs.isValid()) {
         return false;
     }
@@ -165,7 +161,7 @@ bool isRoomSetupState(const Event &event) {
         return false;
     }
     const Client *client = event.room->client;
-    if (event.type == memberType && client && client->userID() &&
+    if (event.type == eventType::roomMember && client && client->userID() &&
         event.stateKey == *client->userID()) {
         return event.content.value(QStringLiteral("membership")).toString() !=
                QStringLiteral("join");
@@ -174,12 +170,10 @@ bool isRoomSetupState(const Event &event) {
 }
 
 bool isHiddenServiceType(const Event &event) {
-    static const QStringList types{QStringLiteral("org.matrix.msc3381.poll.response"),
-                                   QStringLiteral("com.zavivari.call.summary"),
-                                   QStringLiteral("com.zavivari.call.decline"),
-                                   QStringLiteral("org.matrix.msc3401.call.member")};
-    return types.contains(event.type) ||
-           event.type.startsWith(QStringLiteral("m.key.verification."));
+    static const QStringList types{
+        QStringLiteral("org.matrix.msc3381.poll.response"), eventType::companyCallSummary,
+        QStringLiteral("com.zavivari.call.decline"), eventType::callMember};
+    return types.contains(event.type) || event.type.startsWith(eventType::keyVerificationPrefix);
 }
 
 } // namespace
@@ -190,11 +184,11 @@ bool isShownInTimeline(const Event &event, const TimelineDisplaySettings &settin
         return false;
     }
     const std::optional<QString> relation = event.relationType();
-    if (relation == QStringLiteral("m.replace") || relation == QStringLiteral("m.annotation")) {
+    if (relation == relType::replace || relation == relType::annotation) {
         return false;
     }
-    if (isHiddenServiceType(event) || event.type == QStringLiteral("m.reaction") ||
-        event.type == QStringLiteral("m.room.redaction")) {
+    if (isHiddenServiceType(event) || event.type == eventType::reaction ||
+        event.type == eventType::roomRedaction) {
         return false;
     }
     if (settings.hideRedactedEvents && isRedacted(event)) {
@@ -208,9 +202,9 @@ bool isShownInTimeline(const Event &event, const TimelineDisplaySettings &settin
 
 QList<Event> visibleEvents(const QList<Event> &events, const TimelineDisplaySettings &settings,
                            const std::optional<QString> &aroundEventId) {
-    static const QStringList shownStateTypes{memberType, QStringLiteral("m.room.name"),
-                                             QStringLiteral("m.room.avatar"),
-                                             QStringLiteral("m.room.topic"), historyClearedType};
+    static const QStringList shownStateTypes{eventType::roomMember, eventType::roomName,
+                                             eventType::roomAvatar, eventType::roomTopic,
+                                             eventType::companyHistoryCleared};
     QList<Event> result;
     for (const Event &event : events) {
         if (isRedacted(event) || isProfileChangeOnly(event) || isHiddenByHistoryClear(event)) {
@@ -220,10 +214,10 @@ QList<Event> visibleEvents(const QList<Event> &events, const TimelineDisplaySett
         if (settings.isHidden && settings.isHidden(roomId, event.eventId)) {
             continue;
         }
-        if (event.messageType() == QStringLiteral("m.key.verification.request")) {
+        if (event.messageType() == msgType::keyVerificationRequest) {
             continue;
         }
-        if (event.type != encryptedType && isNonMessageEvent(event) &&
+        if (event.type != eventType::roomEncrypted && isNonMessageEvent(event) &&
             !shownStateTypes.contains(event.type)) {
             continue;
         }
@@ -235,11 +229,11 @@ QList<Event> visibleEvents(const QList<Event> &events, const TimelineDisplaySett
 }
 
 bool isMediaMessage(const Event &event) {
-    if (event.type != messageType || isRedacted(event)) {
+    if (event.type != eventType::roomMessage || isRedacted(event)) {
         return false;
     }
     const QString msgtype = event.messageType();
-    return msgtype == QStringLiteral("m.image") || msgtype == QStringLiteral("m.video");
+    return msgtype == msgType::image || msgtype == msgType::video;
 }
 
 std::optional<QString> albumIdOf(const Event &event) {
@@ -294,12 +288,11 @@ QList<Event> albumDisplayOrder(const AlbumGroup &group) {
 }
 
 bool isCaseAttachmentOf(const Event &event, const Event &caseEvent) {
-    static const QStringList mediaTypes{QStringLiteral("m.image"), QStringLiteral("m.video"),
-                                        QStringLiteral("m.file"), QStringLiteral("m.audio")};
-    if (event.type != messageType || isRedacted(event) ||
+    static const QStringList mediaTypes{msgType::image, msgType::video, msgType::file,
+                                        msgType::audio};
+    if (event.type != eventType::roomMessage || isRedacted(event) ||
         !mediaTypes.contains(event.messageType()) || event.sender != caseEvent.sender ||
-        event.relationType() != QStringLiteral("m.thread") ||
-        event.relatesToEventId() != caseEvent.eventId) {
+        event.relationType() != relType::thread || event.relatesToEventId() != caseEvent.eventId) {
         return false;
     }
     if (event.content.value(QStringLiteral("com.zavivari.case.attachment")).toBool(false)) {
@@ -312,7 +305,8 @@ bool isCaseAttachmentOf(const Event &event, const Event &caseEvent) {
 QMap<QString, QList<Event>> caseAttachments(const QList<Event> &events) {
     QMap<QString, Event> cases;
     for (const Event &event : events) {
-        if (event.type == messageType && !isRedacted(event) && event.messageType() == caseMsgtype) {
+        if (event.type == eventType::roomMessage && !isRedacted(event) &&
+            event.messageType() == msgType::companyCase) {
             cases.insert(event.eventId, event);
         }
     }
@@ -321,7 +315,7 @@ QMap<QString, QList<Event>> caseAttachments(const QList<Event> &events) {
         return result;
     }
     for (const Event &event : events) {
-        const QString target = event.content.value(QStringLiteral("m.relates_to"))
+        const QString target = event.content.value(contentKey::relatesTo)
                                    .toObject()
                                    .value(QStringLiteral("event_id"))
                                    .toString();
@@ -334,9 +328,8 @@ QMap<QString, QList<Event>> caseAttachments(const QList<Event> &events) {
 }
 
 std::optional<QString> fileCaption(const Event &event) {
-    static const QStringList types{QStringLiteral("m.file"), QStringLiteral("m.image"),
-                                   QStringLiteral("m.sticker"), QStringLiteral("m.video"),
-                                   QStringLiteral("m.audio")};
+    static const QStringList types{msgType::file, msgType::image, eventType::sticker,
+                                   msgType::video, msgType::audio};
     if (!types.contains(event.messageType())) {
         return std::nullopt;
     }
@@ -356,8 +349,8 @@ bool isCollapsibleEvent(const Event &event) {
     if (isRtcNotification(event) || isValidHistoryClearEvent(event)) {
         return false;
     }
-    return event.type != messageType && event.type != stickerType && event.type != createType &&
-           event.type != QStringLiteral("m.room.tombstone");
+    return event.type != eventType::roomMessage && event.type != eventType::sticker &&
+           event.type != eventType::roomCreate && event.type != eventType::roomTombstone;
 }
 
 QString eventKey(const Event &event) {

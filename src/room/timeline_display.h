@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/matrix_names.h"
 #include "room/event.h"
 
 #include <QList>
@@ -23,9 +24,6 @@ struct TimelineDisplaySettings {
     // Whether the user hid the event for himself (room id, event id).
     std::function<bool(const QString &, const QString &)> isHidden;
 };
-
-inline const QString historyClearedType = QStringLiteral("com.zavivari.history_cleared");
-inline const QString rtcNotificationType = QStringLiteral("org.matrix.msc4075.rtc.notification");
 
 // Room kinds known by the localpart of the canonical alias.
 bool isDevelopersRoom(const Room &room);

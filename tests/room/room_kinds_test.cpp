@@ -136,10 +136,18 @@ TEST_F(RoomKindsClientTest, OnlyTheCaseBotOfTheDevelopersRoomsServerRaisesAlerts
     const QString message = QStringLiteral("m.room.message");
     const Case cases[] = {
         {"developers", "@casebot:localhost", message, escalate, true},
-        {"developers", "@casebot:localhost", rtcNotificationType, {}, true},
+        {"developers",
+         "@casebot:localhost",
+         QStringLiteral("org.matrix.msc4075.rtc.notification"),
+         {},
+         true},
         {"developers", "@casebot:localhost", message, {{QStringLiteral("body"), "hi"}}, false},
         {"developers", "@casebot:elsewhere", message, escalate, false},
-        {"developers", "@bob:localhost", rtcNotificationType, {}, false},
+        {"developers",
+         "@bob:localhost",
+         QStringLiteral("org.matrix.msc4075.rtc.notification"),
+         {},
+         false},
         {"general", "@casebot:localhost", message, escalate, false},
         {"noalias", "@casebot:localhost", message, escalate, false},
     };

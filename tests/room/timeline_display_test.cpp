@@ -70,8 +70,8 @@ TEST(TimelineDisplay, HistoryClearHidesOnlyWhatCameBefore) {
                                {{QStringLiteral("users"), QJsonObject{{alice, 100}, {bob, 50}}}}, 1,
                                alice, QString()));
     const qint64 before = 5'000;
-    const Event clear = event(room, historyClearedType, {{QStringLiteral("before"), before}},
-                              before, alice, QString());
+    const Event clear = event(room, QStringLiteral("com.zavivari.history_cleared"),
+                              {{QStringLiteral("before"), before}}, before, alice, QString());
     room.storeStateEvent(clear);
     ASSERT_EQ(historyClearedBefore(room), before);
     struct Case {
@@ -91,8 +91,8 @@ TEST(TimelineDisplay, HistoryClearHidesOnlyWhatCameBefore) {
         EXPECT_EQ(isHiddenByHistoryClear(c.event), c.hidden);
     }
     // Only a sender at level 100 clears, and only in the developers room.
-    const Event byBob = event(room, historyClearedType, {{QStringLiteral("before"), before}},
-                              before, bob, QString());
+    const Event byBob = event(room, QStringLiteral("com.zavivari.history_cleared"),
+                              {{QStringLiteral("before"), before}}, before, bob, QString());
     EXPECT_FALSE(isValidHistoryClear(room, byBob));
     Room other(nullptr, QStringLiteral("!other:localhost"));
     EXPECT_FALSE(isValidHistoryClear(other, clear));
@@ -130,7 +130,8 @@ TEST(TimelineDisplay, AlbumShownByIndexAndFoldRunsStopAtMessages) {
         SCOPED_TRACE(type);
         EXPECT_FALSE(isCollapsibleEvent(event(room, QString::fromLatin1(type), {}, 1)));
     }
-    EXPECT_FALSE(isCollapsibleEvent(event(room, rtcNotificationType, {}, 1)));
+    EXPECT_FALSE(isCollapsibleEvent(
+        event(room, QStringLiteral("org.matrix.msc4075.rtc.notification"), {}, 1)));
 }
 
 TEST(TimelineDisplay, RedactedEventsFollowTheSettingOnlyForTheirOwnEntry) {

@@ -1,6 +1,7 @@
 #include "company/service_messages/service_message.h"
 
 #include "api/json_reads.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/room.h"
 #include "room/timeline.h"
@@ -61,7 +62,7 @@ std::optional<QDateTime> tryParseIsoTime(const QString &text) {
 }
 
 LoginApprovalRequest LoginApprovalRequest::fromEvent(const Event &event) {
-    const QJsonValue newContent = event.content.value(QStringLiteral("m.new_content"));
+    const QJsonValue newContent = event.content.value(contentKey::newContent);
     const QJsonObject map = newContent.isObject() ? newContent.toObject() : event.content;
     const QJsonObject approval = map.value(loginApprovalKey).toObject();
     LoginApprovalRequest request;
@@ -110,8 +111,8 @@ QString ServiceMessage::roomId() const {
 
 std::optional<ServiceMessage> parseServiceMessage(const Event &event,
                                                   const std::shared_ptr<Timeline> &timeline) {
-    if (event.type != QLatin1String("m.room.message") || event.isRedacted() ||
-        event.relationType() == QStringLiteral("m.replace") || !event.isFromCompanyBot()) {
+    if (event.type != eventType::roomMessage || event.isRedacted() ||
+        event.relationType() == relType::replace || !event.isFromCompanyBot()) {
         return std::nullopt;
     }
     const Event display = timeline ? event.displayVersion(*timeline) : event;
@@ -120,7 +121,7 @@ std::optional<ServiceMessage> parseServiceMessage(const Event &event,
     ServiceMessage message;
     message.event = event;
     message.timeline = timeline;
-    if (msgtype == QLatin1String("m.text")) {
+    if (msgtype == msgType::text) {
         static const QRegularExpression sixDigits(QStringLiteral("^[0-9]{6}$"));
         const QJsonObject code = content.value(loginCodeKey).toObject();
         const QJsonValue codeText = code.value(QStringLiteral("code"));

@@ -2,6 +2,7 @@
 
 #include "api/async.h"
 #include "api/logger.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/room.h"
 #include "room/timeline.h"
@@ -16,7 +17,7 @@ namespace zv {
 namespace {
 
 bool isEdit(const Event &event) {
-    return event.relationType() == QStringLiteral("m.replace");
+    return event.relationType() == relType::replace;
 }
 
 // Login codes first; within each, newest first.

@@ -1,5 +1,6 @@
 #include "pages/chat/chat_message_actions.h"
 
+#include "api/matrix_names.h"
 #include "room/event.h"
 #include "room/room.h"
 #include "room/room_display_name.h"
@@ -12,7 +13,7 @@
 namespace zv {
 
 QStringList pinnedEventIds(const Room &room) {
-    const RoomEvent *state = room.stateEvent(QStringLiteral("m.room.pinned_events"));
+    const RoomEvent *state = room.stateEvent(eventType::roomPinnedEvents);
     if (!state) {
         return {};
     }
@@ -48,12 +49,11 @@ bool isForwardable(const Event &event) {
     if (!isSent(event.status) || event.isRedacted() || event.stateKey) {
         return false;
     }
-    if (event.type != QLatin1String("m.room.message") && event.type != QLatin1String("m.sticker")) {
+    if (event.type != eventType::roomMessage && event.type != eventType::sticker) {
         return false;
     }
     const QString msgtype = event.messageType();
-    return msgtype != QLatin1String("m.bad.encrypted") &&
-           msgtype != QLatin1String("m.key.verification.request");
+    return msgtype != msgType::badEncrypted && msgtype != msgType::keyVerificationRequest;
 }
 
 bool canRedactOthers(const Room &room) {
@@ -61,7 +61,7 @@ bool canRedactOthers(const Room &room) {
         return false;
     }
     qint64 level = 50;
-    if (const RoomEvent *levels = room.stateEvent(QStringLiteral("m.room.power_levels"))) {
+    if (const RoomEvent *levels = room.stateEvent(eventType::roomPowerLevels)) {
         const QJsonValue redact = levels->content().value(QStringLiteral("redact"));
         if (redact.isDouble() && redact.toDouble() == double(qint64(redact.toDouble()))) {
             level = qint64(redact.toDouble());

@@ -4,6 +4,7 @@
 #include "api/async.h"
 #include "api/logger.h"
 #include "api/matrix_id.h"
+#include "api/matrix_names.h"
 #include "app/app_setting.h"
 #include "app/l10n.h"
 #include "app/run_with_loading_dialog.h"
@@ -27,8 +28,6 @@ namespace zv {
 
 namespace {
 
-const QString pinnedEventsType = QStringLiteral("m.room.pinned_events");
-
 // One message of a deletion: redacted through the room of the account that may, or, when it
 // never went out, dropped.
 struct DeleteStep {
@@ -39,7 +38,7 @@ struct DeleteStep {
 
 QCoro::Task<void> writePinsTask(std::shared_ptr<Client> client, QString roomId,
                                 QJsonObject content) {
-    co_await client->setRoomStateWithKey(std::move(roomId), pinnedEventsType, QString(),
+    co_await client->setRoomStateWithKey(std::move(roomId), eventType::roomPinnedEvents, QString(),
                                          std::move(content));
 }
 
@@ -119,7 +118,7 @@ bool ChatPageController::hasLeftRoom() const {
     }
     // A room the user has left is dropped from the client's list without its membership
     // being changed; the own member event tells.
-    const RoomEvent *own = current->stateEvent(QStringLiteral("m.room.member"), ownUserId());
+    const RoomEvent *own = current->stateEvent(eventType::roomMember, ownUserId());
     const QString membership =
         own ? own->content().value(QStringLiteral("membership")).toString() : QString();
     return membership == QLatin1String("leave") || membership == QLatin1String("ban");
@@ -237,7 +236,7 @@ void ChatPageController::placeEditMentions(const Event &shown) {
     }
     const QString text = composer_.text();
     QList<MentionRange> ranges;
-    const QJsonArray ids = shown.content.value(QStringLiteral("m.mentions"))
+    const QJsonArray ids = shown.content.value(contentKey::mentions)
                                .toObject()
                                .value(QStringLiteral("user_ids"))
                                .toArray();
@@ -246,7 +245,7 @@ void ChatPageController::placeEditMentions(const Event &shown) {
             continue;
         }
         const QString userId = id.toString();
-        const RoomEvent *state = current->stateEvent(QStringLiteral("m.room.member"), userId);
+        const RoomEvent *state = current->stateEvent(eventType::roomMember, userId);
         const RoomMember member = state ? RoomMember::fromStateEvent(*state, current.get())
                                         : RoomMember::fromProfile(userId, current.get());
         if (!state && isValidMatrixId(userId)) {
@@ -323,7 +322,7 @@ void ChatPageController::doubleTapReact(const QString &eventId) {
 
 void ChatPageController::togglePinSelectedEvents(const QString &eventId) {
     const std::shared_ptr<Room> current = room();
-    if (!current || hasLeftRoom() || !current->hasPowerFor(pinnedEventsType)) {
+    if (!current || hasLeftRoom() || !current->hasPowerFor(eventType::roomPinnedEvents)) {
         return;
     }
     QStringList ids;
@@ -343,7 +342,7 @@ void ChatPageController::togglePinSelectedEvents(const QString &eventId) {
 
 void ChatPageController::unpinEvent(const QString &eventId) {
     const std::shared_ptr<Room> current = room();
-    if (!current || hasLeftRoom() || !current->hasPowerFor(pinnedEventsType)) {
+    if (!current || hasLeftRoom() || !current->hasPowerFor(eventType::roomPinnedEvents)) {
         return;
     }
     QStringList pins = pinnedEventIds(*current);

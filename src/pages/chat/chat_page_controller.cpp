@@ -4,6 +4,7 @@
 #include "api/clock.h"
 #include "api/logger.h"
 #include "api/matrix_id.h"
+#include "api/matrix_names.h"
 #include "app/app_setting.h"
 #include "app/l10n.h"
 #include "app/settings_store.h"
@@ -51,13 +52,10 @@ constexpr auto holdGuardDelay = 10s;
 constexpr auto readMarkerTimeLimit = 30s;
 constexpr int extraWideWidth = 1330;
 
-const QString messageType = QStringLiteral("m.room.message");
-
 // Media whose caption the composer edits.
 bool isCaptionedMedia(const Event &event) {
-    static const QStringList types{QStringLiteral("m.image"), QStringLiteral("m.video"),
-                                   QStringLiteral("m.file"), QStringLiteral("m.audio")};
-    return event.type == QLatin1String("m.room.message") && !event.isRedacted() &&
+    static const QStringList types{msgType::image, msgType::video, msgType::file, msgType::audio};
+    return event.type == eventType::roomMessage && !event.isRedacted() &&
            types.contains(event.messageType());
 }
 
@@ -99,7 +97,7 @@ struct EventMentions {
 
 EventMentions mentionsOf(const Event &event) {
     EventMentions mentions;
-    const QJsonObject content = event.content.value(QStringLiteral("m.mentions")).toObject();
+    const QJsonObject content = event.content.value(contentKey::mentions).toObject();
     for (const QJsonValue &id : content.value(QStringLiteral("user_ids")).toArray()) {
         if (id.isString()) {
             mentions.userIds.append(id.toString());
@@ -119,9 +117,10 @@ QString mediaFileNameOf(const Event &event) {
 QJsonObject buildCaptionEditContent(const QJsonObject &media, const QJsonObject &caption,
                                     const QString &fileName) {
     QJsonObject content = media;
-    for (const char *key :
-         {"body", "format", "formatted_body", "m.mentions", "m.relates_to", "m.new_content"}) {
-        content.remove(QLatin1String(key));
+    for (const QString &key :
+         {QStringLiteral("body"), QStringLiteral("format"), QStringLiteral("formatted_body"),
+          contentKey::mentions, contentKey::relatesTo, contentKey::newContent}) {
+        content.remove(key);
     }
     content.insert(QStringLiteral("filename"), fileName);
     const QJsonValue body = caption.value(QStringLiteral("body"));
@@ -129,9 +128,10 @@ QJsonObject buildCaptionEditContent(const QJsonObject &media, const QJsonObject 
         content.insert(QStringLiteral("body"), fileName);
         return content;
     }
-    for (const char *key : {"body", "format", "formatted_body", "m.mentions"}) {
-        if (caption.contains(QLatin1String(key))) {
-            content.insert(QLatin1String(key), caption.value(QLatin1String(key)));
+    for (const QString &key : {QStringLiteral("body"), QStringLiteral("format"),
+                               QStringLiteral("formatted_body"), contentKey::mentions}) {
+        if (caption.contains(key)) {
+            content.insert(key, caption.value(key));
         }
     }
     return content;
@@ -162,7 +162,7 @@ ComposerCommand parseComposerCommand(const QString &text) {
     }
     command.text = rest;
     if (word == QLatin1String("me")) {
-        command.options.msgtype = QStringLiteral("m.emote");
+        command.options.msgtype = msgType::emote;
     } else {
         command.options.parseMarkdown = false;
     }
@@ -247,7 +247,8 @@ QString ChatPageController::ownUserId() const {
 bool ChatPageController::canSend() const {
     const std::shared_ptr<Room> current = room();
     return current && current->membership == Membership::join &&
-           current->powerLevelOf(ownUserId()) >= current->powerLevelNeededFor(messageType);
+           current->powerLevelOf(ownUserId()) >=
+               current->powerLevelNeededFor(eventType::roomMessage);
 }
 
 bool ChatPageController::sendOnEnter() const {
@@ -591,7 +592,7 @@ void ChatPageController::toggleEventRun(const QString &eventId, bool expand) {
     }
     for (qsizetype i = start; i < index->events.size(); ++i) {
         const Event &event = index->events[i];
-        if (!isCollapsibleEvent(event) || event.type == QStringLiteral("m.room.encrypted")) {
+        if (!isCollapsibleEvent(event) || event.type == eventType::roomEncrypted) {
             break;
         }
         if (expand) {
@@ -699,7 +700,7 @@ void ChatPageController::retrySend(const QString &eventId) {
     if (event->status == EventStatus::error) {
         failed.append(*event);
     }
-    for (const Event &edit : event->relatedEvents(*timeline_, QStringLiteral("m.replace"))) {
+    for (const Event &edit : event->relatedEvents(*timeline_, relType::replace)) {
         if (edit.status == EventStatus::error) {
             failed.append(edit);
         }
@@ -729,7 +730,7 @@ void ChatPageController::editLastOwnMessage() {
     const auto index = displayIndex();
     const QString own = ownUserId();
     for (const Event &event : index->events) {
-        if (event.type == messageType && event.messageType() == QLatin1String("m.text") &&
+        if (event.type == eventType::roomMessage && event.messageType() == msgType::text &&
             isSentOrSynced(event) && !event.isRedacted() && event.sender == own) {
             startEdit(event.eventId);
             return;
@@ -859,8 +860,7 @@ QVariantList ChatPageController::attachEntries() const {
     const std::shared_ptr<Room> shown = room();
     const bool reportCase =
         shown && environment_.canReportCase && environment_.canReportCase(*shown);
-    const bool poll =
-        shown && canSendEventType(*shown, QStringLiteral("org.matrix.msc3381.poll.start"));
+    const bool poll = shown && canSendEventType(*shown, eventType::pollStart);
     QVariantList entries;
     for (const AttachMenuEntry &entry : attachMenuEntries(l10n(), reportCase, poll)) {
         entries.append(QVariantMap{{QStringLiteral("action"), entry.action},
@@ -1267,14 +1267,13 @@ bool ChatPageController::evaluateHighlight(const Event &event) const {
         context.room = current->id;
         context.memberCount = current->summary.joinedMemberCount.value_or(
             int(current->members({Membership::join}).size()));
-        if (const RoomEvent *own =
-                current->stateEvent(QStringLiteral("m.room.member"), ownUserId())) {
+        if (const RoomEvent *own = current->stateEvent(eventType::roomMember, ownUserId())) {
             const QJsonValue name = own->content().value(QStringLiteral("displayname"));
             if (name.isString()) {
                 context.displayName = name.toString();
             }
         }
-        if (const RoomEvent *levels = current->stateEvent(QStringLiteral("m.room.power_levels"))) {
+        if (const RoomEvent *levels = current->stateEvent(eventType::roomPowerLevels)) {
             context.powerLevels = levels->content();
         }
         return environment_.client->pushRuleEvaluator().match(context).highlight;
@@ -1291,7 +1290,7 @@ bool ChatPageController::pushContextNotifies(const Event &event, const Room &roo
     context.room = room.id;
     context.memberCount =
         room.summary.joinedMemberCount.value_or(int(room.members({Membership::join}).size()));
-    if (const RoomEvent *levels = room.stateEvent(QStringLiteral("m.room.power_levels"))) {
+    if (const RoomEvent *levels = room.stateEvent(eventType::roomPowerLevels)) {
         context.powerLevels = levels->content();
     }
     return environment_.client->pushRuleEvaluator().match(context).notify;
@@ -1310,12 +1309,12 @@ bool ChatPageController::isUnreadMention(const Event &event, const Room *current
     if (event.sender == own || event.isRedacted() || event.stateKey || !isSentOrSynced(event)) {
         return false;
     }
-    if (event.type == QLatin1String("m.room.redaction") ||
-        event.type == QLatin1String("m.reaction") || isRtcNotification(event)) {
+    if (event.type == eventType::roomRedaction || event.type == eventType::reaction ||
+        isRtcNotification(event)) {
         return false;
     }
     const std::optional<QString> relation = event.relationType();
-    if (relation == QLatin1String("m.replace") || relation == QLatin1String("m.annotation")) {
+    if (relation == relType::replace || relation == relType::annotation) {
         return false;
     }
     // "room" in "m.mentions" and the "room" notification power level are the protocol's

@@ -6,6 +6,7 @@
 #include "api/logger.h"
 #include "api/matrix_exception.h"
 #include "api/matrix_id.h"
+#include "api/matrix_names.h"
 #include "app/l10n.h"
 #include "client/client.h"
 #include "pages/chat/chat_page_controller.h"
@@ -71,7 +72,7 @@ QCoro::Task<qint64> ChatPageController::firstJumpDay() {
     std::optional<qint64> first;
     const std::shared_ptr<Room> current = room();
     if (current) {
-        if (const RoomEvent *create = current->stateEvent(QStringLiteral("m.room.create"))) {
+        if (const RoomEvent *create = current->stateEvent(eventType::roomCreate)) {
             if (const Event *full = create->full(); full && originMs(*full) > 0) {
                 first = originMs(*full);
             }
@@ -270,7 +271,7 @@ QCoro::Task<void> ChatPageController::findUnreadMentionsFurtherDown() {
                                                                        storedMentionSearchLimit);
         if (ClientEncryption *encryption = client->encryption()) {
             for (Event &event : events) {
-                if (event.type == QLatin1String("m.room.encrypted")) {
+                if (event.type == eventType::roomEncrypted) {
                     event = co_await encryption->decryptRoomEvent(event);
                 }
             }

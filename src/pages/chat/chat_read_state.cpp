@@ -1,5 +1,6 @@
 #include "pages/chat/chat_read_state.h"
 
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/room.h"
 
@@ -10,7 +11,7 @@
 namespace zv {
 
 QString fullyReadEventId(const Room &room) {
-    const auto found = room.roomAccountData.constFind(QStringLiteral("m.fully_read"));
+    const auto found = room.roomAccountData.constFind(eventType::fullyRead);
     if (found == room.roomAccountData.constEnd()) {
         return {};
     }
@@ -75,7 +76,7 @@ QList<EventReceipt> eventReceipts(const Room &room, const QString &eventId,
 }
 
 bool hasActiveCallMembership(const Room &room, const Client *client) {
-    const auto memberships = room.states.value(QStringLiteral("org.matrix.msc3401.call.member"));
+    const auto memberships = room.states.value(eventType::callMember);
     const QString own = client ? client->userID().value_or(QString()) : QString();
     const QString device = client ? client->deviceID().value_or(QString()) : QString();
     for (auto it = memberships.cbegin(); it != memberships.cend(); ++it) {

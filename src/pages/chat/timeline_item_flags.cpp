@@ -1,5 +1,6 @@
 #include "pages/chat/timeline_item_flags.h"
 
+#include "api/matrix_names.h"
 #include "room/event.h"
 #include "room/room.h"
 #include "room/room_permissions.h"
@@ -7,12 +8,11 @@
 namespace zv {
 
 bool isTextOrMediaMessage(const Event &event) {
-    if (event.type != QStringLiteral("m.room.message") || event.isRedacted()) {
+    if (event.type != eventType::roomMessage || event.isRedacted()) {
         return false;
     }
-    static const QStringList types{QStringLiteral("m.text"), QStringLiteral("m.image"),
-                                   QStringLiteral("m.video"), QStringLiteral("m.file"),
-                                   QStringLiteral("m.audio")};
+    static const QStringList types{msgType::text, msgType::image, msgType::video, msgType::file,
+                                   msgType::audio};
     return types.contains(event.messageType());
 }
 
@@ -22,7 +22,7 @@ TimelineItemFlags TimelineItemFlags::forEvent(const Event &event, Room &room, bo
     TimelineItemFlags flags;
     flags.canEdit = !hasLeftRoom && sent && accountUserIds.contains(event.sender) &&
                     isTextOrMediaMessage(event);
-    flags.canPin = !hasLeftRoom && sent && room.hasPowerFor(QStringLiteral("m.room.pinned_events"));
+    flags.canPin = !hasLeftRoom && sent && room.hasPowerFor(eventType::roomPinnedEvents);
     flags.notRedacted = !event.isRedacted();
     flags.canSend = !hasLeftRoom && canSendMessages(room);
     return flags;

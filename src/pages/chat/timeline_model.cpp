@@ -1,5 +1,6 @@
 #include "pages/chat/timeline_model.h"
 
+#include "api/matrix_names.h"
 #include "app/l10n.h"
 #include "client/client.h"
 #include "pages/chat/chat_read_state.h"
@@ -17,14 +18,13 @@ namespace zv {
 
 namespace {
 
-const QString encryptedType = QStringLiteral("m.room.encrypted");
 // Undisplayable loaded events beyond the oldest message that stop history loading by itself.
 constexpr qsizetype historyLookahead = 50;
 // Readers named in the row under the newest item; the rest are counted.
 constexpr qsizetype maxSeenByNames = 3;
 
 bool collapsible(const Event &event) {
-    return isCollapsibleEvent(event) && event.type != encryptedType;
+    return isCollapsibleEvent(event) && event.type != eventType::roomEncrypted;
 }
 
 QString statusText(EventStatus status) {
@@ -45,19 +45,19 @@ QString kindOf(const Event &event, qsizetype groupSize) {
     if (event.isRedacted()) {
         return QStringLiteral("redacted");
     }
-    if (event.type == encryptedType) {
+    if (event.type == eventType::roomEncrypted) {
         return QStringLiteral("encrypted");
     }
-    if (event.type == historyClearedType) {
+    if (event.type == eventType::companyHistoryCleared) {
         return QStringLiteral("historyClear");
     }
     if (isRtcNotification(event)) {
         return QStringLiteral("call");
     }
-    if (event.type == QStringLiteral("m.sticker")) {
+    if (event.type == eventType::sticker) {
         return QStringLiteral("sticker");
     }
-    if (event.type == QStringLiteral("m.room.message")) {
+    if (event.type == eventType::roomMessage) {
         if (groupSize > 1) {
             return QStringLiteral("album");
         }
@@ -140,7 +140,7 @@ struct FingerprintContext {
         auto found = memberHashes.constFind(userId);
         if (found == memberHashes.constEnd()) {
             const RoomEvent *member =
-                room ? room->stateEvent(QStringLiteral("m.room.member"), userId) : nullptr;
+                room ? room->stateEvent(eventType::roomMember, userId) : nullptr;
             found = memberHashes.insert(userId, member ? qHash(member->toJson()) : 0);
         }
         return *found;
@@ -311,8 +311,8 @@ void TimelineModel::reset(std::shared_ptr<Timeline> timeline, const VisibleEvent
             }
             memo.foldCount = count;
         }
-        const bool newDay = first.type == QStringLiteral("m.room.create") || !older ||
-                            older->firstDay != edges[g].firstDay;
+        const bool newDay =
+            first.type == eventType::roomCreate || !older || older->firstDay != edges[g].firstDay;
         memo.showDateSeparator = newDay && !memo.folded;
         if (memo.showDateSeparator) {
             memo.labelDay = today;
@@ -448,7 +448,7 @@ TimelineModel::Row TimelineModel::buildRow(qsizetype g) const {
     row.kind = kindOf(first, group.events.size());
     row.eventId = first.eventId;
     row.eventType = first.type;
-    row.msgtype = first.type == QStringLiteral("m.room.message") ? first.messageType() : QString();
+    row.msgtype = first.type == eventType::roomMessage ? first.messageType() : QString();
     row.sender = first.sender;
     row.senderName = first.room
                          ? displayName(first.room->memberOrPlaceholder(first.sender), localizations)
@@ -462,8 +462,7 @@ TimelineModel::Row TimelineModel::buildRow(qsizetype g) const {
     } else {
         row.body = withoutReplyFallback(shown, body(shown));
         const QString html = formattedBody(shown);
-        if (shown.content.value(QStringLiteral("format")).toString() ==
-            QStringLiteral("org.matrix.custom.html")) {
+        if (shown.content.value(QStringLiteral("format")).toString() == messageFormat::customHtml) {
             row.formattedBody = html;
         }
     }
@@ -534,8 +533,8 @@ void TimelineModel::refreshBottomRow() {
             }
         }
         QList<RoomMember> typists;
-        const QJsonValue ids = room->ephemerals.value(QStringLiteral("m.typing"))
-                                   .content.value(QStringLiteral("user_ids"));
+        const QJsonValue ids =
+            room->ephemerals.value(eventType::typing).content.value(QStringLiteral("user_ids"));
         for (const QJsonValue &id : ids.toArray()) {
             if (!id.isString()) {
                 continue;
@@ -733,7 +732,7 @@ bool TimelineModel::canRequestHistory() const {
         return true;
     }
     return room.prevBatch.has_value() && !room.prevBatch->isEmpty() &&
-           events.last().type != QStringLiteral("m.room.create");
+           events.last().type != eventType::roomCreate;
 }
 
 bool TimelineModel::requestingHistory() const {

@@ -1,6 +1,7 @@
 #include "pages/chat_list/chat_list_controller.h"
 
 #include "api/async.h"
+#include "api/matrix_names.h"
 #include "app/app_setting.h"
 #include "app/exception_to_user_text.h"
 #include "app/l10n.h"
@@ -18,15 +19,13 @@ namespace zv {
 
 namespace {
 
-const QString tagType = QStringLiteral("m.tag");
-
 bool carriesTagChange(const SyncUpdate &update) {
     if (!update.rooms || !update.rooms->join) {
         return false;
     }
     for (const JoinedRoomUpdate &room : *update.rooms->join) {
         for (const BasicEvent &event : room.accountData.value_or(QList<BasicEvent>())) {
-            if (event.type == tagType) {
+            if (event.type == eventType::tag) {
                 return true;
             }
         }

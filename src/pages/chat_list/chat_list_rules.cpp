@@ -1,6 +1,7 @@
 #include "pages/chat_list/chat_list_rules.h"
 
 #include "api/matrix_id.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/room.h"
 #include "room/room_kinds.h"
@@ -16,8 +17,6 @@ namespace zv {
 
 namespace {
 
-const QString memberType = QStringLiteral("m.room.member");
-
 // The canonical alias without its sigil, up to the first ":".
 QString aliasLocalpartOf(const Room &room) {
     const QString alias = room.canonicalAlias();
@@ -30,7 +29,7 @@ QString aliasLocalpartOf(const Room &room) {
 // The rooms that "m.direct" lists, to skip the partner lookup for every other room.
 QSet<QString> directRoomIds(const Client &client) {
     QSet<QString> ids;
-    const auto direct = client.accountData().constFind(QStringLiteral("m.direct"));
+    const auto direct = client.accountData().constFind(eventType::direct);
     if (direct == client.accountData().constEnd()) {
         return ids;
     }
@@ -57,12 +56,12 @@ ChatListRoomFacts factsOf(const std::shared_ptr<Room> &room, const QSet<QString>
     facts.space = isSpace(*room);
     facts.linkedSystem = roomLinkedSystem(*room);
     const QMap<QString, Tag> tags = room->tags();
-    facts.favourite = tags.contains(favouriteTag);
+    facts.favourite = tags.contains(roomTag::favourite);
     if (facts.favourite) {
-        facts.order = validOrder(tags.value(favouriteTag).order);
+        facts.order = validOrder(tags.value(roomTag::favourite).order);
     }
     facts.archived = tags.contains(archivedTag);
-    facts.savedMessages = tags.contains(savedMessagesTag);
+    facts.savedMessages = tags.contains(roomTag::savedMessages);
     facts.tags = tags.keys();
     facts.aliasLocalpart = aliasLocalpartOf(*room);
     facts.developers = isDevelopersRoom(*room);
@@ -111,7 +110,7 @@ bool isColleagueInvite(Room &room) {
         return false;
     }
     const QString &ownId = *room.client->userID();
-    const RoomEvent *own = room.stateEvent(memberType, ownId);
+    const RoomEvent *own = room.stateEvent(eventType::roomMember, ownId);
     if (!own) {
         return false;
     }
@@ -130,7 +129,7 @@ bool isPlainDirectChat(const ChatListRoomFacts &facts) {
 
 std::optional<double> validFavouriteOrder(const Room &room) {
     const QMap<QString, Tag> tags = room.tags();
-    const auto it = tags.constFind(favouriteTag);
+    const auto it = tags.constFind(roomTag::favourite);
     return it == tags.constEnd() ? std::nullopt : validOrder(it->order);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/matrix_names.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -23,9 +25,7 @@ QString activeFilterName(ActiveFilter filter);
 // Where a room would be listed.
 enum class ChatListLocation { allChats, folder, archivedChats };
 
-inline const QString favouriteTag = QStringLiteral("m.favourite");
 inline const QString archivedTag = QStringLiteral("com.zavivari.archived");
-inline const QString savedMessagesTag = QStringLiteral("com.zavivari.saved_messages");
 
 // What the list rules read of one room, taken once per rebuild so that the passes over a
 // large account stay cheap.

@@ -1,5 +1,6 @@
 #include "pages/chat_list/chat_list_texts.h"
 
+#include "api/matrix_names.h"
 #include "app/l10n.h"
 #include "app/settings_store.h"
 #include "client/client.h"
@@ -17,9 +18,6 @@ namespace zv {
 
 namespace {
 
-const QString messageType = QStringLiteral("m.room.message");
-const QString encryptedType = QStringLiteral("m.room.encrypted");
-const QString stickerType = QStringLiteral("m.sticker");
 // 8.64e15 ms: the largest time a date can hold.
 constexpr double maxTimeMs = 8'640'000'000'000'000.0;
 
@@ -44,9 +42,9 @@ QString monthDay(const QDate &date, const L10n &strings, bool withYear) {
 
 // An edit shows what it changes the message to.
 Event shownVersion(const Event &event) {
-    const QJsonObject relates = event.content.value(QStringLiteral("m.relates_to")).toObject();
-    const QJsonValue newContent = event.content.value(QStringLiteral("m.new_content"));
-    if (relates.value(QStringLiteral("rel_type")).toString() == QLatin1String("m.replace") &&
+    const QJsonObject relates = event.content.value(contentKey::relatesTo).toObject();
+    const QJsonValue newContent = event.content.value(contentKey::newContent);
+    if (relates.value(QStringLiteral("rel_type")).toString() == relType::replace &&
         newContent.isObject()) {
         Event shown = event;
         shown.content = newContent.toObject();
@@ -64,7 +62,7 @@ QString oneLine(QString text) {
 
 QString typingIndicatorText(Room &room, const L10n &strings) {
     const QJsonValue ids =
-        room.ephemerals.value(QStringLiteral("m.typing")).content.value(QStringLiteral("user_ids"));
+        room.ephemerals.value(eventType::typing).content.value(QStringLiteral("user_ids"));
     if (!ids.isArray()) {
         return {};
     }
@@ -178,7 +176,7 @@ ChatPreview chatPreview(Room &room, const L10n &strings, bool colleagueInvite) {
     if (externalInvite) {
         const QString ownId =
             room.client && room.client->userID() ? *room.client->userID() : QString();
-        const RoomEvent *own = room.stateEvent(QStringLiteral("m.room.member"), ownId);
+        const RoomEvent *own = room.stateEvent(eventType::roomMember, ownId);
         const QJsonValue reason =
             own ? own->content().value(QStringLiteral("reason")) : QJsonValue();
         preview.text = reason.isString() ? reason.toString()
@@ -188,26 +186,22 @@ ChatPreview chatPreview(Room &room, const L10n &strings, bool colleagueInvite) {
     }
     const Event &event = *last;
     preview.redacted = event.isRedacted();
-    preview.thread = event.relationType() == QStringLiteral("m.thread");
-    const bool saved = room.tags().contains(QStringLiteral("com.zavivari.saved_messages"));
+    preview.thread = event.relationType() == relType::thread;
+    const bool saved = room.tags().contains(roomTag::savedMessages);
     if (!direct && !saved &&
-        (event.type == messageType || event.type == encryptedType || event.type == stickerType)) {
+        (event.type == eventType::roomMessage || event.type == eventType::roomEncrypted ||
+         event.type == eventType::sticker)) {
         preview.senderName = displayName(room.memberOrPlaceholder(event.sender), localizations);
     }
-    static const QSet<QString> formattedTypes{messageType,
-                                              stickerType,
-                                              QStringLiteral("m.room.member"),
-                                              QStringLiteral("m.room.create"),
-                                              QStringLiteral("m.room.name"),
-                                              QStringLiteral("m.room.topic"),
-                                              QStringLiteral("m.room.avatar"),
-                                              QStringLiteral("m.room.redaction"),
-                                              QStringLiteral("m.reaction")};
+    static const QSet<QString> formattedTypes{
+        eventType::roomMessage, eventType::sticker,       eventType::roomMember,
+        eventType::roomCreate,  eventType::roomName,      eventType::roomTopic,
+        eventType::roomAvatar,  eventType::roomRedaction, eventType::reaction};
     const QString msgtype = event.messageType();
-    if (event.type == encryptedType ||
-        (event.type == messageType && msgtype == QLatin1String("m.bad.encrypted"))) {
+    if (event.type == eventType::roomEncrypted ||
+        (event.type == eventType::roomMessage && msgtype == msgType::badEncrypted)) {
         preview.text = strings.text(L10nKey::chatListMessageUnavailable);
-    } else if (event.type == messageType &&
+    } else if (event.type == eventType::roomMessage &&
                msgtype.startsWith(QLatin1String("m.key.verification"))) {
         preview.text = strings.text(L10nKey::chatListChatUpdated);
     } else if (formattedTypes.contains(event.type)) {

@@ -2,6 +2,7 @@
 
 #include "api/async.h"
 #include "api/logger.h"
+#include "api/matrix_names.h"
 #include "app/clients_controller.h"
 #include "app/l10n.h"
 #include "app/sign_in_target.h"
@@ -37,7 +38,7 @@ QUrl signInHomeserverUrl(const QString &text) {
 }
 
 QCoro::Task<void> prepareSignInClient(Client &client, QString homeserver) {
-    client.supportedLoginTypes().insert(QStringLiteral("org.matrix.login.jwt"));
+    client.supportedLoginTypes().insert(loginType::jwt);
     co_await client.checkHomeserver(signInHomeserverUrl(homeserver));
 }
 

@@ -26,12 +26,12 @@ protected:
             sync.joined(QString::fromLatin1(name))
                 .name(QStringLiteral("Favourite ") + QString::fromLatin1(name))
                 .message(bob, QStringLiteral("pinned"))
-                .tag(favouriteTag, order);
+                .tag(QStringLiteral("m.favourite"), order);
         }
         sync.joined(QStringLiteral("saved"))
             .name(QStringLiteral("Notes"))
             .message(QStringLiteral("alice"), QStringLiteral("remember"))
-            .tag(savedMessagesTag);
+            .tag(QStringLiteral("com.zavivari.saved_messages"));
         sync.joined(QStringLiteral("news"))
             .canonicalAlias(QStringLiteral("#announcements:localhost"))
             .name(QStringLiteral("Announcements"))
