@@ -1,7 +1,9 @@
 #include "api/format_exception.h"
 #include "api/logger.h"
 #include "api/sync_update.h"
+#include "support/event_json.h"
 #include "support/matrix_spec_fixtures.h"
+#include "support/sync_fixture_builder.h"
 #include "support/test_json.h"
 
 #include <QJsonArray>
@@ -12,82 +14,12 @@
 namespace zv {
 namespace {
 
-QJsonObject wrap(const QJsonArray &events) {
-    return {{"events", events}};
-}
+const QString alice = QStringLiteral("@alice:example.org");
+const QString bob = QStringLiteral("@bob:example.org");
 
 QJsonObject message(const QString &eventId, const QString &body) {
-    return {{"type", "m.room.message"},
-            {"content", QJsonObject{{"msgtype", "m.text"}, {"body", body}}},
-            {"sender", "@alice:example.org"},
-            {"event_id", eventId},
-            {"origin_server_ts", qint64(1700000000000)},
-            {"unsigned", QJsonObject{{"age", 100}}}};
+    return testing::messageJson(eventId, alice, 1'700'000'000'000, body, {{"age", 100}});
 }
-
-QJsonObject member(const QString &eventId, const QString &userId) {
-    return {{"type", "m.room.member"}, {"content", QJsonObject{{"membership", "join"}}},
-            {"sender", userId},        {"state_key", userId},
-            {"event_id", eventId},     {"origin_server_ts", qint64(1700000000000)}};
-}
-
-QJsonObject stripped(const QString &type, const QString &stateKey, const QJsonObject &content) {
-    return {{"type", type},
-            {"content", content},
-            {"sender", "@bob:example.org"},
-            {"state_key", stateKey}};
-}
-
-// Builds a sync answer the way a homeserver lays it out.
-class SyncAnswerBuilder {
-public:
-    SyncAnswerBuilder &nextBatch(const QString &token) {
-        answer["next_batch"] = token;
-        return *this;
-    }
-    SyncAnswerBuilder &joinedRoom(const QString &roomId, const QJsonArray &state,
-                                  const QJsonArray &timeline) {
-        setRoom(
-            "join", roomId,
-            {{"summary", QJsonObject{{"m.heroes", QJsonArray{"@bob:example.org"}},
-                                     {"m.joined_member_count", 2}}},
-             {"state", wrap(state)},
-             {"timeline",
-              QJsonObject{{"events", timeline}, {"limited", false}, {"prev_batch", "p_" + roomId}}},
-             {"ephemeral",
-              wrap({QJsonObject{{"type", "m.typing"},
-                                {"content", QJsonObject{{"user_ids", QJsonArray{}}}}}})},
-             {"account_data", wrap({QJsonObject{{"type", "m.fully_read"},
-                                                {"content", QJsonObject{{"event_id", "$x"}}}}})},
-             {"unread_notifications",
-              QJsonObject{{"highlight_count", 0}, {"notification_count", 1}}}});
-        return *this;
-    }
-    SyncAnswerBuilder &invitedRoom(const QString &roomId, const QJsonArray &inviteState) {
-        setRoom("invite", roomId, {{"invite_state", wrap(inviteState)}});
-        return *this;
-    }
-    SyncAnswerBuilder &leftRoom(const QString &roomId, const QJsonArray &timeline) {
-        setRoom("leave", roomId, {{"timeline", QJsonObject{{"events", timeline}}}});
-        return *this;
-    }
-    SyncAnswerBuilder &topLevel(const QString &key, const QJsonArray &events) {
-        answer[key] = wrap(events);
-        return *this;
-    }
-    QJsonObject build() const { return answer; }
-
-private:
-    void setRoom(const QString &kind, const QString &roomId, const QJsonObject &room) {
-        QJsonObject rooms = answer["rooms"].toObject();
-        QJsonObject entries = rooms[kind].toObject();
-        entries[roomId] = room;
-        rooms[kind] = entries;
-        answer["rooms"] = rooms;
-    }
-
-    QJsonObject answer;
-};
 
 class SyncUpdateTest : public ::testing::Test {
 protected:
@@ -108,28 +40,37 @@ QStringList eventIds(const QList<MatrixEvent> &events) {
 TEST_F(SyncUpdateTest, SkipsOnlyTheUnreadableEventAndKeepsItsRoom) {
     QJsonObject noEventId = message("unused", "lost");
     noEventId.remove("event_id");
-    const QJsonObject toDevice{{"type", "m.room_key_request"},
-                               {"content", QJsonObject{{"action", "request"}}},
-                               {"sender", "@bob:example.org"}};
-    const QJsonObject presence{{"type", "m.presence"},
-                               {"content", QJsonObject{{"presence", "unavailable"}}},
-                               {"sender", "@bob:example.org"}};
-    const QJsonObject accountData{{"type", "m.direct"}, {"content", QJsonObject()}};
 
-    SyncAnswerBuilder builder;
-    builder.nextBatch("s42")
-        .joinedRoom("!a:example.org", {member("$m1", "@alice:example.org")},
-                    {message("$a1", "one"), message("$a2", "two")})
-        .joinedRoom("!b:example.org", {}, {message("$b1", "one"), noEventId, message("$b2", "two")})
-        .joinedRoom("!c:example.org", {}, {message("$c1", "one")})
-        .invitedRoom("!i:example.org",
-                     {stripped("m.room.name", "", {{"name", "Invite"}}),
-                      stripped("m.room.member", "@me:example.org", {{"membership", "invite"}})})
-        .leftRoom("!l:example.org", {message("$l1", "bye")})
-        .topLevel("to_device", {toDevice})
-        .topLevel("presence", {presence})
-        .topLevel("account_data", {accountData});
-    const QJsonObject answer = builder.build();
+    testing::SyncFixtureBuilder builder(QStringLiteral("@me:example.org"));
+    builder.nextBatch("s42");
+    // Joined rooms as a homeserver lays them out, with every section of a room.
+    const auto joinedRoom = [&](const QString &roomId, const QJsonArray &state,
+                                const QJsonArray &timeline) {
+        testing::RoomSyncBuilder &room = builder.joined(roomId);
+        for (const QJsonValue &event : state) {
+            room.rawState(event.toObject());
+        }
+        for (const QJsonValue &event : timeline) {
+            room.rawTimelineEvent(event.toObject());
+        }
+        room.summary({bob}, 2)
+            .limited("p_" + roomId)
+            .typing({})
+            .roomAccountData("m.fully_read", {{"event_id", "$x"}})
+            .unreadCounts(1, 0);
+    };
+    joinedRoom("!a:example.org",
+               {testing::roomEventJson("m.room.member", "$m1", alice, 1'700'000'000'000,
+                                       testing::memberContent("join"), alice)},
+               {message("$a1", "one"), message("$a2", "two")});
+    joinedRoom("!b:example.org", {}, {message("$b1", "one"), noEventId, message("$b2", "two")});
+    joinedRoom("!c:example.org", {}, {message("$c1", "one")});
+    builder.invited("!i:example.org", bob).name("Invite");
+    builder.left("!l:example.org").rawTimelineEvent(message("$l1", "bye"));
+    builder.toDevice(testing::basicEventJson("m.room_key_request", {{"action", "request"}}, bob))
+        .presence(bob, "unavailable")
+        .accountData("m.direct", {});
+    const QJsonObject answer = builder.toJson();
 
     const SyncUpdate update = SyncUpdate::fromJson(answer);
 
@@ -149,14 +90,15 @@ TEST_F(SyncUpdateTest, SkipsOnlyTheUnreadableEventAndKeepsItsRoom) {
     ASSERT_TRUE(update.rooms->invite);
     const auto &invite = update.rooms->invite->value("!i:example.org");
     ASSERT_EQ(invite.inviteState->size(), 2);
-    EXPECT_EQ(invite.inviteState->at(1).stateKey, "@me:example.org");
+    EXPECT_EQ(invite.inviteState->at(0).stateKey, "@me:example.org");
+    EXPECT_EQ(invite.inviteState->at(1).type, "m.room.name");
     ASSERT_TRUE(update.rooms->leave);
     EXPECT_EQ(eventIds(*update.rooms->leave->value("!l:example.org").timeline->events),
               QStringList({"$l1"}));
     EXPECT_FALSE(update.rooms->knock);
 
     ASSERT_EQ(update.toDevice->size(), 1);
-    EXPECT_EQ(update.toDevice->at(0).sender, "@bob:example.org");
+    EXPECT_EQ(update.toDevice->at(0).sender, bob);
     ASSERT_EQ(update.presence->size(), 1);
     EXPECT_EQ(update.presence->at(0).presence.presence, PresenceType::unavailable);
     EXPECT_EQ(update.accountData->at(0).type, "m.direct");

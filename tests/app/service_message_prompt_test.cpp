@@ -5,7 +5,9 @@
 #include "app/settings_service_message_preferences.h"
 #include "app/settings_store.h"
 #include "company/service_messages/service_message_center.h"
+#include "support/event_json.h"
 #include "support/signed_in_client_fixture.h"
+#include "support/sync_fixture_builder.h"
 
 #include <QJsonArray>
 #include <QQmlEngine>
@@ -61,11 +63,9 @@ protected:
         await(preferences->setBool(serviceMessagesHistoryKey(*client), true));
         center = std::make_unique<ServiceMessageCenter>(*preferences, clock);
 
-        applyJoined(
-            serviceRoom,
-            QJsonObject{{"state", QJsonObject{{"events",
-                                               QJsonArray{stateEvent("m.room.create", bot, ""),
-                                                          member(bot), member(session.userId)}}}}});
+        testing::SyncFixtureBuilder sync(session.userId);
+        sync.joined(serviceRoom).create(bot).member(bot).member(session.userId);
+        sync.applyTo(*client);
         router = std::make_unique<AppRouter>(accounts);
         await(router->goTo(QStringLiteral("/rooms")));
 
@@ -99,30 +99,12 @@ protected:
         SignedInClientFixture::TearDown();
     }
 
-    static QJsonObject stateEvent(const QString &type, const QString &sender,
-                                  const QString &stateKey, const QJsonObject &content = {}) {
-        static int counter = 0;
-        return QJsonObject{{"type", type},
-                           {"sender", sender},
-                           {"state_key", stateKey},
-                           {"content", content},
-                           {"event_id", QStringLiteral("$state%1").arg(++counter)},
-                           {"origin_server_ts", qint64(1'600'000'000'000)}};
-    }
-    static QJsonObject member(const QString &userId) {
-        return stateEvent("m.room.member", userId, userId, {{"membership", "join"}});
-    }
-
     // A bot message in the service room, sent `agoMs` before now.
     QString sendBotMessage(const QJsonObject &content, qint64 agoMs = 1000) {
         const QString eventId = QStringLiteral("$bot%1").arg(++eventCounter);
-        applyTimeline(serviceRoom,
-                      QJsonArray{QJsonObject{
-                          {"type", "m.room.message"},
-                          {"sender", bot},
-                          {"content", content},
-                          {"event_id", eventId},
-                          {"origin_server_ts", clock->now().toMSecsSinceEpoch() - agoMs}}});
+        applyTimeline(serviceRoom, QJsonArray{testing::roomEventJson(
+                                       "m.room.message", eventId, bot,
+                                       clock->now().toMSecsSinceEpoch() - agoMs, content)});
         return eventId;
     }
     QString sendLoginCode(const QString &code) {
@@ -140,16 +122,10 @@ protected:
         for (const auto &[device, agoMs] : notices) {
             ids.append(QStringLiteral("$bot%1").arg(++eventCounter));
             const qint64 at = clock->now().toMSecsSinceEpoch() - agoMs;
-            events.append(QJsonObject{{"type", "m.room.message"},
-                                      {"sender", bot},
-                                      {"content", QJsonObject{{"msgtype", "m.text"},
-                                                              {"body", "notice"},
-                                                              {"com.zavivari.security_notice",
-                                                               QJsonObject{{"device_name", device},
-                                                                           {"ip", "203.0.113.7"},
-                                                                           {"at", at}}}}},
-                                      {"event_id", ids.last()},
-                                      {"origin_server_ts", at}});
+            QJsonObject content = testing::textContent("notice");
+            content.insert("com.zavivari.security_notice",
+                           QJsonObject{{"device_name", device}, {"ip", "203.0.113.7"}, {"at", at}});
+            events.append(testing::roomEventJson("m.room.message", ids.last(), bot, at, content));
         }
         applyTimeline(serviceRoom, events);
         return ids;

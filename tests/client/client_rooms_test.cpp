@@ -6,6 +6,7 @@
 #include "client/tuple_key.h"
 #include "room/room.h"
 #include "support/coro.h"
+#include "support/event_json.h"
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
 #include "support/sqlite_statement_log.h"
@@ -30,28 +31,21 @@ const QString marker = QStringLiteral("com.tamrisk.tamrisksdk.message_sending_st
 
 QJsonObject messageJson(const QString &eventId, qint64 ts, const QJsonObject &unsignedData = {},
                         const QString &body = QStringLiteral("hello")) {
-    QJsonObject event{{QStringLiteral("type"), QStringLiteral("m.room.message")},
-                      {QStringLiteral("event_id"), eventId},
-                      {QStringLiteral("sender"), alice},
-                      {QStringLiteral("origin_server_ts"), ts},
-                      {QStringLiteral("content"),
-                       QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
-                                   {QStringLiteral("body"), body}}}};
-    if (!unsignedData.isEmpty()) {
-        event.insert(QStringLiteral("unsigned"), unsignedData);
-    }
-    return event;
+    return testing::messageJson(eventId, alice, ts, body, unsignedData);
+}
+
+// A sync answer of one section of rooms; the token is left empty, as a page of history has none.
+SyncUpdate syncOfRooms(const QJsonObject &join, const QJsonObject &leave = {}) {
+    return SyncUpdate::fromJson(
+        QJsonObject{{QStringLiteral("next_batch"), QString()},
+                    {QStringLiteral("rooms"), testing::roomsSection(join, {}, leave)}});
 }
 
 SyncUpdate joinedTimeline(const QString &roomId, const QJsonArray &events,
                           const QJsonArray &state = {}) {
-    const QJsonObject room{
-        {QStringLiteral("timeline"), QJsonObject{{QStringLiteral("events"), events}}},
-        {QStringLiteral("state"), QJsonObject{{QStringLiteral("events"), state}}}};
-    return SyncUpdate::fromJson(
-        QJsonObject{{QStringLiteral("next_batch"), QString()},
-                    {QStringLiteral("rooms"),
-                     QJsonObject{{QStringLiteral("join"), QJsonObject{{roomId, room}}}}}});
+    return syncOfRooms(
+        QJsonObject{{roomId, QJsonObject{{QStringLiteral("timeline"), testing::eventList(events)},
+                                         {QStringLiteral("state"), testing::eventList(state)}}}});
 }
 
 QStringList idsOf(const std::optional<QJsonArray> &list) {
@@ -339,10 +333,7 @@ TEST_F(ClientRoomsTest, LeavingAKnownRoomForgetsItAndAnUnknownOneWritesNothing) 
     ASSERT_FALSE(keysOfRoom(roomId).isEmpty());
 
     const auto leave = [](const QString &id) {
-        return SyncUpdate::fromJson(QJsonObject{
-            {QStringLiteral("next_batch"), QString()},
-            {QStringLiteral("rooms"),
-             QJsonObject{{QStringLiteral("leave"), QJsonObject{{id, QJsonObject{}}}}}}});
+        return syncOfRooms({}, QJsonObject{{id, QJsonObject{}}});
     };
     testing::SqliteStatementLog log;
     log.attach(client->database().database());
@@ -409,13 +400,9 @@ TEST_F(ClientRoomsTest, AnEncryptionChangeIsDroppedAndARedactionRewritesTheStore
     ASSERT_TRUE(room);
     const qint64 ts = 1'700'000'200'000;
     const auto encryption = [&](const QString &eventId, const QString &algorithm) {
-        return QJsonObject{
-            {QStringLiteral("type"), QStringLiteral("m.room.encryption")},
-            {QStringLiteral("event_id"), eventId},
-            {QStringLiteral("sender"), alice},
-            {QStringLiteral("state_key"), QString()},
-            {QStringLiteral("origin_server_ts"), ts},
-            {QStringLiteral("content"), QJsonObject{{QStringLiteral("algorithm"), algorithm}}}};
+        return testing::roomEventJson(QStringLiteral("m.room.encryption"), eventId, alice, ts,
+                                      QJsonObject{{QStringLiteral("algorithm"), algorithm}},
+                                      QString());
     };
     apply(*room, joinedTimeline(room->id, {encryption(QStringLiteral("$enc1"),
                                                       QStringLiteral("m.megolm.v1.aes-sha2"))}));
@@ -431,12 +418,9 @@ TEST_F(ClientRoomsTest, AnEncryptionChangeIsDroppedAndARedactionRewritesTheStore
     EXPECT_EQ(state->value(QStringLiteral("event_id")).toString(), "$enc1");
 
     apply(*room, joinedTimeline(room->id, {messageJson(QStringLiteral("$msg"), ts + 1)}));
-    const QJsonObject redaction{{QStringLiteral("type"), QStringLiteral("m.room.redaction")},
-                                {QStringLiteral("event_id"), QStringLiteral("$redaction")},
-                                {QStringLiteral("sender"), bob},
-                                {QStringLiteral("redacts"), QStringLiteral("$msg")},
-                                {QStringLiteral("origin_server_ts"), ts + 2},
-                                {QStringLiteral("content"), QJsonObject{}}};
+    QJsonObject redaction = testing::roomEventJson(QStringLiteral("m.room.redaction"),
+                                                   QStringLiteral("$redaction"), bob, ts + 2, {});
+    redaction.insert(QStringLiteral("redacts"), QStringLiteral("$msg"));
     apply(*room, joinedTimeline(room->id, {redaction}));
     const auto redacted = storedEvent(room->id, QStringLiteral("$msg"));
     ASSERT_TRUE(redacted);
@@ -504,15 +488,13 @@ TEST_F(ClientRoomsTest, NotificationsFollowThePushRulesForOthersMessagesInUnread
                                 {QStringLiteral("key"), QStringLiteral("type")},
                                 {QStringLiteral("pattern"), QStringLiteral("m.room.message")}}}},
         {QStringLiteral("actions"), QJsonArray{QStringLiteral("notify")}}};
-    const QJsonObject pushRules{
-        {QStringLiteral("type"), QStringLiteral("m.push_rules")},
-        {QStringLiteral("content"),
-         QJsonObject{{QStringLiteral("global"),
-                      QJsonObject{{QStringLiteral("underride"), QJsonArray{messageRule}}}}}}};
+    const QJsonObject pushRules = testing::basicEventJson(
+        QStringLiteral("m.push_rules"),
+        QJsonObject{{QStringLiteral("global"),
+                     QJsonObject{{QStringLiteral("underride"), QJsonArray{messageRule}}}}});
     apply(*room, SyncUpdate::fromJson(QJsonObject{
                      {QStringLiteral("next_batch"), QString()},
-                     {QStringLiteral("account_data"),
-                      QJsonObject{{QStringLiteral("events"), QJsonArray{pushRules}}}}}));
+                     {QStringLiteral("account_data"), testing::eventList(QJsonArray{pushRules})}}));
 
     struct Case {
         const char *name;
@@ -532,17 +514,12 @@ TEST_F(ClientRoomsTest, NotificationsFollowThePushRulesForOthersMessagesInUnread
         auto subscription = client->onNotification.listen(
             client.get(), [&](const Event &event) { notified.append(event.eventId); });
         ++n;
-        QJsonObject message = messageJson(QStringLiteral("$n%1").arg(n), 1'700'000'300'000 + n);
-        message.insert(QStringLiteral("sender"), c.sender);
-        const QJsonObject joined{{QStringLiteral("timeline"),
-                                  QJsonObject{{QStringLiteral("events"), QJsonArray{message}}}},
+        const QJsonObject message = testing::messageJson(QStringLiteral("$n%1").arg(n), c.sender,
+                                                         1'700'000'300'000 + n, "hello");
+        const QJsonObject joined{{QStringLiteral("timeline"), testing::eventList({message})},
                                  {QStringLiteral("unread_notifications"),
                                   QJsonObject{{QStringLiteral("notification_count"), c.unread}}}};
-        apply(*room,
-              SyncUpdate::fromJson(QJsonObject{
-                  {QStringLiteral("next_batch"), QString()},
-                  {QStringLiteral("rooms"),
-                   QJsonObject{{QStringLiteral("join"), QJsonObject{{room->id, joined}}}}}}));
+        apply(*room, syncOfRooms(QJsonObject{{room->id, joined}}));
         processEventsUntil([&] { return !notified.isEmpty(); }, c.notified ? 5000 : 50);
         EXPECT_EQ(notified, c.notified ? QList<QString>{message.value("event_id").toString()}
                                        : QList<QString>());
@@ -553,20 +530,12 @@ TEST_F(ClientRoomsTest, HistoryGoesToTheEndAndNeverOverwritesNewerState) {
     const auto room = joinedRoom();
     ASSERT_TRUE(room);
     apply(*room, joinedTimeline(room->id, {messageJson(QStringLiteral("$live"), 2'000'000)}));
-    const QJsonObject oldName{{QStringLiteral("type"), QStringLiteral("m.room.name")},
-                              {QStringLiteral("event_id"), QStringLiteral("$oldname")},
-                              {QStringLiteral("sender"), alice},
-                              {QStringLiteral("state_key"), QString()},
-                              {QStringLiteral("origin_server_ts"), 1},
-                              {QStringLiteral("content"),
-                               QJsonObject{{QStringLiteral("name"), QStringLiteral("Ancient")}}}};
-    const QJsonObject oldTopic{
-        {QStringLiteral("type"), QStringLiteral("m.room.topic")},
-        {QStringLiteral("event_id"), QStringLiteral("$oldtopic")},
-        {QStringLiteral("sender"), alice},
-        {QStringLiteral("state_key"), QString()},
-        {QStringLiteral("origin_server_ts"), 2},
-        {QStringLiteral("content"), QJsonObject{{QStringLiteral("topic"), QStringLiteral("t")}}}};
+    const QJsonObject oldName = testing::roomEventJson(
+        QStringLiteral("m.room.name"), QStringLiteral("$oldname"), alice, 1,
+        QJsonObject{{QStringLiteral("name"), QStringLiteral("Ancient")}}, QString());
+    const QJsonObject oldTopic = testing::roomEventJson(
+        QStringLiteral("m.room.topic"), QStringLiteral("$oldtopic"), alice, 2,
+        QJsonObject{{QStringLiteral("topic"), QStringLiteral("t")}}, QString());
     const SyncUpdate page =
         joinedTimeline(room->id, {messageJson(QStringLiteral("$old"), 1'000), oldTopic}, {oldName});
     await(client->database().transaction([&](StoreTransaction &t) -> QCoro::Task<void> {
@@ -606,14 +575,9 @@ TEST_F(ClientRoomsTest, AMemberChangeMarksTheCachedProfileOutdatedEvenWhenItNoLo
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         await(client->database().userProfilesBox().put(c.user, c.profile));
-        const QJsonObject member{
-            {QStringLiteral("type"), QStringLiteral("m.room.member")},
-            {QStringLiteral("event_id"), QStringLiteral("$m-") + c.user},
-            {QStringLiteral("sender"), c.user},
-            {QStringLiteral("state_key"), c.user},
-            {QStringLiteral("origin_server_ts"), 10},
-            {QStringLiteral("content"),
-             QJsonObject{{QStringLiteral("membership"), QStringLiteral("join")}}}};
+        const QJsonObject member = testing::roomEventJson(
+            QStringLiteral("m.room.member"), QStringLiteral("$m-") + c.user, c.user, 10,
+            testing::memberContent(QStringLiteral("join")), c.user);
         apply(*room, joinedTimeline(room->id, {member}));
         QJsonObject expected = c.profile;
         expected.insert(QStringLiteral("outdated"), true);
@@ -691,11 +655,8 @@ TEST_F(ClientRoomsTest, ADamagedRoomRecordIsSkippedAndTheOthersLoad) {
     EXPECT_TRUE(logged);
 
     // The next sync that mentions the room writes a readable record again.
-    const SyncUpdate update = SyncUpdate::fromJson(QJsonObject{
-        {QStringLiteral("next_batch"), QStringLiteral("s1")},
-        {QStringLiteral("rooms"),
-         QJsonObject{{QStringLiteral("join"),
-                      QJsonObject{{QStringLiteral("!damaged:localhost"), QJsonObject{}}}}}}});
+    const SyncUpdate update =
+        syncOfRooms(QJsonObject{{QStringLiteral("!damaged:localhost"), QJsonObject{}}});
     await(db.transaction([&](StoreTransaction &t) -> QCoro::Task<void> {
         co_await client->handleSync(update, std::nullopt, &t);
     }));

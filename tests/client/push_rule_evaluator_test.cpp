@@ -7,6 +7,7 @@
 #include "client/push_rule_evaluator.h"
 #include "client/recording_plain_notifier.h"
 #include "support/coro.h"
+#include "support/event_json.h"
 #include "support/matrix_spec_fixtures.h"
 
 #include <QFile>
@@ -74,12 +75,8 @@ QJsonObject mentionsOnlyRoomRule(const QString &roomId) {
 
 QJsonObject message(const QString &body, const QString &sender = bob,
                     const QString &msgtype = QStringLiteral("m.text")) {
-    return {{QStringLiteral("type"), QStringLiteral("m.room.message")},
-            {QStringLiteral("event_id"), QStringLiteral("$e")},
-            {QStringLiteral("sender"), sender},
-            {QStringLiteral("origin_server_ts"), 1},
-            {QStringLiteral("content"),
-             QJsonObject{{QStringLiteral("msgtype"), msgtype}, {QStringLiteral("body"), body}}}};
+    return testing::roomEventJson(QStringLiteral("m.room.message"), QStringLiteral("$e"), sender, 1,
+                                  testing::textContent(body, msgtype));
 }
 
 QJsonObject withContent(QJsonObject event, const QString &key, const QJsonValue &value) {
@@ -90,10 +87,7 @@ QJsonObject withContent(QJsonObject event, const QString &key, const QJsonValue 
 }
 
 QJsonObject stateEvent(const QString &type, const QString &stateKey, const QJsonObject &content) {
-    return {{QStringLiteral("type"), type},
-            {QStringLiteral("sender"), bob},
-            {QStringLiteral("state_key"), stateKey},
-            {QStringLiteral("content"), content}};
+    return testing::strippedStateJson(type, stateKey, content, bob);
 }
 
 PlainPushRuleContext contextFor(QJsonObject event, QString room = groupRoom, int members = 5) {

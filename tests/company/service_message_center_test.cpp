@@ -1,5 +1,7 @@
 #include "company/service_messages/service_message_center.h"
+#include "support/event_json.h"
 #include "support/signed_in_client_fixture.h"
+#include "support/sync_fixture_builder.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -48,11 +50,9 @@ class ServiceMessageCenterTest : public testing::SignedInClientFixture {
 protected:
     void SetUp() override {
         SignedInClientFixture::SetUp();
-        applyJoined(
-            serviceRoom,
-            QJsonObject{{"state", QJsonObject{{"events",
-                                               QJsonArray{stateEvent("m.room.create", bot, ""),
-                                                          member(bot), member(session.userId)}}}}});
+        testing::SyncFixtureBuilder sync(session.userId);
+        sync.joined(serviceRoom).create(bot).member(bot).member(session.userId);
+        sync.applyTo(*client);
         center = std::make_unique<ServiceMessageCenter>(preferences, clock);
         center->setDisplayAllowed(true);
     }
@@ -62,28 +62,12 @@ protected:
         SignedInClientFixture::TearDown();
     }
 
-    static QJsonObject stateEvent(const QString &type, const QString &sender,
-                                  const QString &stateKey, const QJsonObject &content = {}) {
-        static int counter = 0;
-        return QJsonObject{{"type", type},
-                           {"sender", sender},
-                           {"state_key", stateKey},
-                           {"content", content},
-                           {"event_id", QStringLiteral("$state%1").arg(++counter)},
-                           {"origin_server_ts", qint64(1'600'000'000'000)}};
-    }
-    static QJsonObject member(const QString &userId) {
-        return stateEvent("m.room.member", userId, userId, {{"membership", "join"}});
-    }
-
     qint64 nowMs() const { return clock->now().toMSecsSinceEpoch(); }
 
     QJsonObject botEvent(const QJsonObject &content, qint64 agoMs = 1000) {
-        return QJsonObject{{"type", "m.room.message"},
-                           {"sender", bot},
-                           {"content", content},
-                           {"event_id", QStringLiteral("$bot%1").arg(++eventCounter)},
-                           {"origin_server_ts", nowMs() - agoMs}};
+        return testing::roomEventJson("m.room.message",
+                                      QStringLiteral("$bot%1").arg(++eventCounter), bot,
+                                      nowMs() - agoMs, content);
     }
     QJsonObject loginCode(const QString &code, qint64 agoMs = 1000) {
         return botEvent({{"msgtype", "m.text"},

@@ -8,6 +8,7 @@
 #include "encryption/encryption.h"
 #include "encryption/encryption_factory.h"
 #include "support/coro.h"
+#include "support/event_json.h"
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
 #include "support/stored_session.h"

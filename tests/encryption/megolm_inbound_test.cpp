@@ -6,6 +6,7 @@
 #include "libolm_peer.h"
 #include "room/room.h"
 #include "room/timeline.h"
+#include "support/sync_fixture_builder.h"
 
 #include <QJsonArray>
 
@@ -16,10 +17,6 @@ using testing::await;
 
 const QString megolm = QStringLiteral("m.megolm.v1.aes-sha2");
 const QString encryptedType = QStringLiteral("m.room.encrypted");
-
-QJsonObject textMessage(const QString &body) {
-    return {{QStringLiteral("msgtype"), QStringLiteral("m.text")}, {QStringLiteral("body"), body}};
-}
 
 // Alice's client reading an encrypted room in which Bob's device (straight on libolm) writes.
 class MegolmInboundTest : public testing::EncryptionFixture {
@@ -50,55 +47,35 @@ protected:
     // A to-device event as the peer's device sends it to Alice over Olm.
     QJsonObject olmToDevice(testing::LibolmPeer &peer, const QString &type,
                             const QJsonObject &content) {
-        const QJsonObject plaintext{
-            {QStringLiteral("type"), type},
-            {QStringLiteral("content"), content},
-            {QStringLiteral("sender"), peer.userId},
-            {QStringLiteral("keys"), QJsonObject{{QStringLiteral("ed25519"), peer.ed25519}}},
-            {QStringLiteral("recipient"), aliceId},
-            {QStringLiteral("recipient_keys"),
-             QJsonObject{{QStringLiteral("ed25519"), *encryption().fingerprintKey()}}}};
-        return {{QStringLiteral("type"), encryptedType},
-                {QStringLiteral("sender"), peer.userId},
-                {QStringLiteral("content"), peer.encrypt(*encryption().identityKey(), plaintext)}};
+        const QJsonObject plaintext = testing::olmPlaintext(
+            type, content, {peer.userId, peer.ed25519}, {aliceId, *encryption().fingerprintKey()});
+        return testing::basicEventJson(
+            encryptedType, peer.encrypt(*encryption().identityKey(), plaintext), peer.userId);
     }
 
     QJsonObject roomEvent(const QString &eventId, const QJsonObject &content,
                           const QString &sender = {}, qint64 ts = 0) {
-        return {{QStringLiteral("type"), encryptedType},
-                {QStringLiteral("event_id"), eventId},
-                {QStringLiteral("sender"), sender.isEmpty() ? bobId : sender},
-                {QStringLiteral("origin_server_ts"), ts ? ts : clock->now().toMSecsSinceEpoch()},
-                {QStringLiteral("content"), content}};
+        return testing::roomEventJson(encryptedType, eventId, sender.isEmpty() ? bobId : sender,
+                                      ts ? ts : clock->now().toMSecsSinceEpoch(), content);
     }
 
     QJsonObject bobSays(testing::LibolmGroupSender &session, const QString &eventId,
                         const QString &body) {
-        return roomEvent(eventId,
-                         session.encryptedContent(roomId, QStringLiteral("m.room.message"),
-                                                  textMessage(body), bob.curve25519, bob.deviceId));
+        return roomEvent(eventId, session.encryptedContent(roomId, QStringLiteral("m.room.message"),
+                                                           testing::textContent(body),
+                                                           bob.curve25519, bob.deviceId));
     }
 
     void sync(const QJsonArray &toDevice, const QJsonArray &timeline = {}) {
-        QJsonObject json{
-            {QStringLiteral("next_batch"), QString()},
-            {QStringLiteral("to_device"), QJsonObject{{QStringLiteral("events"), toDevice}}}};
-        if (!timeline.isEmpty()) {
-            json.insert(
-                QStringLiteral("rooms"),
-                QJsonObject{
-                    {QStringLiteral("join"),
-                     QJsonObject{{roomId, QJsonObject{{QStringLiteral("timeline"),
-                                                       QJsonObject{{QStringLiteral("events"),
-                                                                    timeline}}}}}}}});
+        testing::SyncFixtureBuilder answer(aliceId);
+        for (const QJsonValue &event : toDevice) {
+            answer.toDevice(event.toObject());
+        }
+        for (const QJsonValue &event : timeline) {
+            answer.joined(roomId).rawTimelineEvent(event.toObject());
         }
         // Processed as the sync loop does, inside one store transaction.
-        const SyncUpdate update = SyncUpdate::fromJson(json);
-        Client *owner = client.get();
-        auto process = [owner, &update](StoreTransaction &t) -> QCoro::Task<void> {
-            co_await owner->handleSync(update, std::nullopt, &t);
-        };
-        await(client->database().transaction(std::move(process)));
+        answer.applyTo(*client);
     }
 
     Event decrypt(const QJsonObject &json) {
@@ -172,10 +149,11 @@ TEST_F(MegolmInboundTest, DecryptionOutcomes) {
     };
     QJsonObject replay = first;
     replay.insert(QStringLiteral("event_id"), QStringLiteral("$replay"));
-    QJsonObject otherRoom = roomEvent(
-        QStringLiteral("$elsewhere"),
-        session.encryptedContent(roomId, QStringLiteral("m.room.message"), textMessage("moved"),
-                                 bob.curve25519, bob.deviceId, QStringLiteral("!other:localhost")));
+    QJsonObject otherRoom =
+        roomEvent(QStringLiteral("$elsewhere"),
+                  session.encryptedContent(roomId, QStringLiteral("m.room.message"),
+                                           testing::textContent("moved"), bob.curve25519,
+                                           bob.deviceId, QStringLiteral("!other:localhost")));
     QJsonObject carol = bobSays(session, QStringLiteral("$carol"), QStringLiteral("forged"));
     carol.insert(QStringLiteral("sender"), QStringLiteral("@carol:localhost"));
     QJsonObject unknownAlgorithm = bobSays(session, QStringLiteral("$alg"), QStringLiteral("x"));
@@ -194,10 +172,10 @@ TEST_F(MegolmInboundTest, DecryptionOutcomes) {
     content = edit.value(QStringLiteral("content")).toObject();
     content.insert(QStringLiteral("m.relates_to"), relation);
     edit.insert(QStringLiteral("content"), content);
-    QJsonObject unknownEdit =
-        roomEvent(QStringLiteral("$unknown"),
-                  unshared.encryptedContent(roomId, QStringLiteral("m.room.message"),
-                                            textMessage("no key"), bob.curve25519, bob.deviceId));
+    QJsonObject unknownEdit = roomEvent(
+        QStringLiteral("$unknown"),
+        unshared.encryptedContent(roomId, QStringLiteral("m.room.message"),
+                                  testing::textContent("no key"), bob.curve25519, bob.deviceId));
     content = unknownEdit.value(QStringLiteral("content")).toObject();
     content.insert(QStringLiteral("m.relates_to"), relation);
     unknownEdit.insert(QStringLiteral("content"), content);

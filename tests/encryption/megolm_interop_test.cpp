@@ -2,6 +2,7 @@
 #include "encryption_fixture.h"
 #include "interop_peer.h"
 #include "room/room.h"
+#include "support/sync_fixture_builder.h"
 
 #include <QJsonArray>
 
@@ -105,31 +106,21 @@ TEST_F(MegolmInteropTest, ThePeersKeyAndMessageInOneSyncDecryptInThatSync) {
     const QList<QJsonObject> toDevice =
         homeserver.takeToDevice(aliceId, QStringLiteral("ALICEDEV"));
     ASSERT_EQ(toDevice.size(), 1);
-    QJsonArray timeline;
+    testing::SyncFixtureBuilder sync(aliceId);
+    sync.nextBatch(QStringLiteral("s-together"));
+    int sent = 0;
     for (const QJsonObject &event : homeserver.roomEvents(roomId)) {
         if (event.value(QStringLiteral("event_id")).toString() == eventId) {
-            timeline.append(event);
+            sync.joined(roomId).rawTimelineEvent(event);
+            ++sent;
         }
     }
-    ASSERT_EQ(timeline.size(), 1);
-    QJsonArray toDeviceEvents;
+    ASSERT_EQ(sent, 1);
     for (const QJsonObject &event : toDevice) {
-        toDeviceEvents.append(event);
+        sync.toDevice(event);
     }
-    const SyncUpdate update = SyncUpdate::fromJson(QJsonObject{
-        {QStringLiteral("next_batch"), QStringLiteral("s-together")},
-        {QStringLiteral("to_device"), QJsonObject{{QStringLiteral("events"), toDeviceEvents}}},
-        {QStringLiteral("rooms"),
-         QJsonObject{{QStringLiteral("join"),
-                      QJsonObject{{roomId, QJsonObject{{QStringLiteral("timeline"),
-                                                        QJsonObject{{QStringLiteral("events"),
-                                                                     timeline}}}}}}}}}});
     // Processed as the sync loop does, inside one store transaction.
-    Client *owner = client.get();
-    auto process = [owner, &update](StoreTransaction &t) -> QCoro::Task<void> {
-        co_await owner->handleSync(update, std::nullopt, &t);
-    };
-    await(client->database().transaction(std::move(process)));
+    sync.applyTo(*client);
 
     ASSERT_TRUE(room()->lastEvent);
     EXPECT_EQ(room()->lastEvent->eventId, eventId);

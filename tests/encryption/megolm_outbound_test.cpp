@@ -4,6 +4,7 @@
 #include "libolm_megolm.h"
 #include "libolm_peer.h"
 #include "room/room.h"
+#include "support/sync_fixture_builder.h"
 
 #include <QJsonArray>
 
@@ -55,18 +56,11 @@ protected:
     void changeMembership(const QString &userId, const QString &membership) {
         homeserver.appendEvent(roomId, userId, QStringLiteral("m.room.member"),
                                QJsonObject{{QStringLiteral("membership"), membership}}, userId);
-        const QJsonObject sync{
-            {QStringLiteral("next_batch"), QStringLiteral("s-member")},
-            {QStringLiteral("rooms"),
-             QJsonObject{
-                 {QStringLiteral("join"),
-                  QJsonObject{
-                      {roomId,
-                       QJsonObject{
-                           {QStringLiteral("timeline"),
-                            QJsonObject{{QStringLiteral("events"),
-                                         QJsonArray{homeserver.roomEvents(roomId).last()}}}}}}}}}}};
-        await(client->handleSync(SyncUpdate::fromJson(sync)));
+        testing::SyncFixtureBuilder sync(aliceId);
+        sync.nextBatch(QStringLiteral("s-member"))
+            .joined(roomId)
+            .rawTimelineEvent(homeserver.roomEvents(roomId).last());
+        await(client->handleSync(sync.build()));
     }
 
     // Sends a text and gives the content the server received for it.
@@ -443,14 +437,8 @@ protected:
     // An Olm-encrypted to-device event from the peer to Alice's device, as a sync brings it.
     BasicEventWithSender olmFrom(testing::LibolmPeer &peer, const QString &type,
                                  const QJsonObject &content) {
-        const QJsonObject plaintext{
-            {QStringLiteral("type"), type},
-            {QStringLiteral("content"), content},
-            {QStringLiteral("sender"), peer.userId},
-            {QStringLiteral("keys"), QJsonObject{{QStringLiteral("ed25519"), peer.ed25519}}},
-            {QStringLiteral("recipient"), aliceId},
-            {QStringLiteral("recipient_keys"),
-             QJsonObject{{QStringLiteral("ed25519"), *encryption().fingerprintKey()}}}};
+        const QJsonObject plaintext = testing::olmPlaintext(
+            type, content, {peer.userId, peer.ed25519}, {aliceId, *encryption().fingerprintKey()});
         return BasicEventWithSender(
             encryptedType, peer.encrypt(*encryption().identityKey(), plaintext), peer.userId);
     }

@@ -4,6 +4,7 @@
 #include "encryption/pickle_key.h"
 #include "encryption_fixture.h"
 #include "libolm_peer.h"
+#include "support/sync_fixture_builder.h"
 #include "support/test_json.h"
 
 namespace zv {
@@ -52,13 +53,8 @@ protected:
     }
 
     QJsonObject bobPlaintext(const QString &type, const QJsonObject &content) {
-        return {{QStringLiteral("type"), type},
-                {QStringLiteral("content"), content},
-                {QStringLiteral("sender"), bobId},
-                {QStringLiteral("keys"), QJsonObject{{QStringLiteral("ed25519"), bob.ed25519}}},
-                {QStringLiteral("recipient"), aliceId},
-                {QStringLiteral("recipient_keys"),
-                 QJsonObject{{QStringLiteral("ed25519"), *encryption().fingerprintKey()}}}};
+        return testing::olmPlaintext(type, content, {bobId, bob.ed25519},
+                                     {aliceId, *encryption().fingerprintKey()});
     }
 
     ToDeviceEvent aliceReceives(const QJsonObject &plaintext) {
@@ -247,24 +243,15 @@ TEST_F(OlmMessagesTest, AMessageFromAnUnknownDeviceInASyncIsReadInThatSync) {
     bob.startSession(*encryption().identityKey(), claimed.value(QStringLiteral("key")).toString());
     const QJsonObject content = bob.encrypt(*encryption().identityKey(),
                                             bobPlaintext(QStringLiteral("com.example.hello"), {}));
-    const SyncUpdate update = SyncUpdate::fromJson(QJsonObject{
-        {QStringLiteral("next_batch"), QStringLiteral("s-unknown")},
-        {QStringLiteral("to_device"),
-         QJsonObject{
-             {QStringLiteral("events"),
-              QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("m.room.encrypted")},
-                                     {QStringLiteral("sender"), bobId},
-                                     {QStringLiteral("content"), content}}}}}}});
+    testing::SyncFixtureBuilder sync(aliceId);
+    sync.nextBatch(QStringLiteral("s-unknown"))
+        .toDevice(testing::basicEventJson(QStringLiteral("m.room.encrypted"), content, bobId));
     QStringList received;
     auto subscription = client->onToDeviceEvent.listen(
         client.get(), [&](const BasicEventWithSender &event) { received.append(event.type); });
     // Processed as the sync loop does, inside one store transaction that the device-list
     // writes of the key query join.
-    Client *owner = client.get();
-    auto process = [owner, &update](StoreTransaction &t) -> QCoro::Task<void> {
-        co_await owner->handleSync(update, std::nullopt, &t);
-    };
-    await(client->database().transaction(std::move(process)));
+    sync.applyTo(*client);
 
     EXPECT_TRUE(testing::processEventsUntil([&] { return !received.isEmpty(); }, 1000));
     EXPECT_EQ(received, QStringList{QStringLiteral("com.example.hello")});

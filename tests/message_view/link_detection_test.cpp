@@ -1,5 +1,6 @@
 #include "api/matrix_permalink.h"
 #include "message_view/link_detection.h"
+#include "support/event_json.h"
 
 #include <QJsonObject>
 
@@ -9,23 +10,17 @@ namespace zv {
 namespace {
 
 Event message(const QJsonObject &content, const QString &type = QStringLiteral("m.room.message")) {
-    return Event::fromJson(QJsonObject{{"type", type},
-                                       {"event_id", "$e"},
-                                       {"sender", "@bob:localhost"},
-                                       {"origin_server_ts", qint64(1'700'000'000'000)},
-                                       {"content", content}},
-                           nullptr);
+    return Event::fromJson(
+        testing::roomEventJson(type, "$e", "@bob:localhost", 1'700'000'000'000, content), nullptr);
 }
 
-QJsonObject text(const QString &body, const QString &msgtype = QStringLiteral("m.text")) {
-    return {{"msgtype", msgtype}, {"body", body}};
-}
+using testing::textContent;
 
 QJsonObject html(const QString &body, const QString &formatted) {
-    return {{"msgtype", "m.text"},
-            {"body", body},
-            {"format", "org.matrix.custom.html"},
-            {"formatted_body", formatted}};
+    QJsonObject content = testing::textContent(body);
+    content.insert("format", "org.matrix.custom.html");
+    content.insert("formatted_body", formatted);
+    return content;
 }
 
 TEST(LinkDetectionTest, TheFirstLinkOfRunningTextLosesTrailingPunctuation) {
@@ -58,14 +53,14 @@ TEST(LinkDetectionTest, ChoosesThePreviewedLinkOfAMessage) {
         QString link;
     };
     const QList<Case> cases{
-        {"plain", message(text("go https://example.com/x")), false, "https://example.com/x"},
-        {"notice", message(text("https://example.com/n", "m.notice")), false,
+        {"plain", message(textContent("go https://example.com/x")), false, "https://example.com/x"},
+        {"notice", message(textContent("https://example.com/n", "m.notice")), false,
          "https://example.com/n"},
-        {"enlarged", message(text("https://example.com/x")), true, ""},
-        {"image caption", message(text("https://example.com/x", "m.image")), false, ""},
-        {"permalink only", message(text(permalink)), false, ""},
-        {"permalink first", message(text(permalink + " https://example.com/x")), false, ""},
-        {"own homeserver", message(text("https://" + own + "/x")), false, ""},
+        {"enlarged", message(textContent("https://example.com/x")), true, ""},
+        {"image caption", message(textContent("https://example.com/x", "m.image")), false, ""},
+        {"permalink only", message(textContent(permalink)), false, ""},
+        {"permalink first", message(textContent(permalink + " https://example.com/x")), false, ""},
+        {"own homeserver", message(textContent("https://" + own + "/x")), false, ""},
         {"link in quoted reply",
          message(html("a", "<mx-reply><a href=\"https://example.com/q\">q</a></mx-reply>answer")),
          false, ""},
@@ -87,17 +82,17 @@ TEST(LinkDetectionTest, ChoosesThePreviewedLinkOfAMessage) {
 TEST(LinkDetectionTest, KeepsTheNewest512Answers) {
     LinkPreviewUrlCache cache;
     for (int i = 0; i < 513; ++i) {
-        Event event = message(text(QStringLiteral("https://example.com/%1").arg(i)));
+        Event event = message(textContent(QStringLiteral("https://example.com/%1").arg(i)));
         event.eventId = QStringLiteral("$%1").arg(i);
         cache.linkPreviewUrlFor(event, false, true, QStringLiteral("own"));
     }
     EXPECT_EQ(cache.size(), 512);
     EXPECT_EQ(cache.computations(), 513);
-    Event newest = message(text(QStringLiteral("https://example.com/512")));
+    Event newest = message(textContent(QStringLiteral("https://example.com/512")));
     newest.eventId = QStringLiteral("$512");
     cache.linkPreviewUrlFor(newest, false, true, QStringLiteral("own"));
     EXPECT_EQ(cache.computations(), 513);
-    Event oldest = message(text(QStringLiteral("https://example.com/0")));
+    Event oldest = message(textContent(QStringLiteral("https://example.com/0")));
     oldest.eventId = QStringLiteral("$0");
     cache.linkPreviewUrlFor(oldest, false, true, QStringLiteral("own"));
     EXPECT_EQ(cache.computations(), 514);

@@ -1,5 +1,6 @@
 #include "message_view/bubble_geometry.h"
 #include "message_view/message_item_kind.h"
+#include "support/event_json.h"
 #include "support/matrix_spec_fixtures.h"
 
 #include <QJsonArray>
@@ -19,15 +20,10 @@ Event exampleEvent(const QString &file) {
 
 Event madeEvent(const QString &type, const QJsonObject &content,
                 const QJsonObject &unsignedData = {}) {
-    QJsonObject json{{QStringLiteral("type"), type},
-                     {QStringLiteral("event_id"), QStringLiteral("$made")},
-                     {QStringLiteral("sender"), QStringLiteral("@bob:localhost")},
-                     {QStringLiteral("origin_server_ts"), qint64(1'700'000'000'000)},
-                     {QStringLiteral("content"), content}};
-    if (!unsignedData.isEmpty()) {
-        json.insert(QStringLiteral("unsigned"), unsignedData);
-    }
-    return Event::fromJson(json, nullptr);
+    return Event::fromJson(
+        testing::roomEventJson(type, QStringLiteral("$made"), QStringLiteral("@bob:localhost"),
+                               1'700'000'000'000, content, std::nullopt, unsignedData),
+        nullptr);
 }
 
 TEST(MessageItemKindTest, FixtureTimelineGivesTheKindOfEveryEvent) {
@@ -114,11 +110,8 @@ TEST(MessageItemKindTest, FixtureTimelineGivesTheKindOfEveryEvent) {
 Event messageAt(const QDateTime &time, const QString &sender = QStringLiteral("@bob:localhost"),
                 const QString &type = QStringLiteral("m.room.message")) {
     return Event::fromJson(
-        QJsonObject{{"type", type},
-                    {"event_id", "$" + QString::number(time.toMSecsSinceEpoch())},
-                    {"sender", sender},
-                    {"origin_server_ts", time.toMSecsSinceEpoch()},
-                    {"content", QJsonObject{{"msgtype", "m.text"}, {"body", "x"}}}},
+        testing::roomEventJson(type, "$" + QString::number(time.toMSecsSinceEpoch()), sender,
+                               time.toMSecsSinceEpoch(), testing::textContent("x")),
         nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include "room/event_texts.h"
 #include "room/room.h"
 #include "support/coro.h"
+#include "support/event_json.h"
 #include "support/fake_homeserver.h"
 
 #include <QTemporaryDir>
@@ -60,10 +61,8 @@ protected:
 
     Event member(const QString &sender, const QString &target, const char *membership,
                  std::optional<QString> name = {}, std::optional<QJsonObject> previous = {}) {
-        QJsonObject content{{QStringLiteral("membership"), QString::fromLatin1(membership)}};
-        if (name) {
-            content.insert(QStringLiteral("displayname"), *name);
-        }
+        const QJsonObject content =
+            testing::memberContent(QString::fromLatin1(membership), name.value_or(QString()));
         std::optional<QJsonObject> unsignedData;
         if (previous) {
             unsignedData = QJsonObject{{QStringLiteral("prev_content"), *previous}};
@@ -84,7 +83,7 @@ protected:
 };
 
 QJsonObject membership(const char *value) {
-    return QJsonObject{{QStringLiteral("membership"), QString::fromLatin1(value)}};
+    return testing::memberContent(QString::fromLatin1(value));
 }
 
 TEST_F(EventTextsTest, MemberChangesReadFromTheViewerSide) {

@@ -1,6 +1,7 @@
 #include "api/format_exception.h"
 #include "room/room.h"
 #include "room/room_receipts.h"
+#include "support/event_json.h"
 #include "support/matrix_spec_fixtures.h"
 #include "support/signed_in_client_fixture.h"
 
@@ -17,11 +18,6 @@ const QString self = QStringLiteral("@self:example.org");
 const QString roomId = QStringLiteral("!receipts:example.org");
 const QString specEventId = QStringLiteral("$1435641916114394fHBLK:matrix.org");
 
-QJsonObject receiptEvent(const QJsonObject &content) {
-    return QJsonObject{{QStringLiteral("type"), QStringLiteral("m.receipt")},
-                       {QStringLiteral("content"), content}};
-}
-
 // One receipt: event id -> type -> user -> {"ts", "thread_id"}.
 QJsonObject receipt(const QString &eventId, const QString &type, const QString &userId, qint64 ts,
                     std::optional<QString> threadId = std::nullopt) {
@@ -32,14 +28,6 @@ QJsonObject receipt(const QString &eventId, const QString &type, const QString &
     return QJsonObject{{eventId, QJsonObject{{type, QJsonObject{{userId, info}}}}}};
 }
 
-QJsonObject message(const QString &eventId, qint64 ts) {
-    return QJsonObject{{QStringLiteral("type"), QStringLiteral("m.room.message")},
-                       {QStringLiteral("event_id"), eventId},
-                       {QStringLiteral("sender"), self},
-                       {QStringLiteral("origin_server_ts"), ts},
-                       {QStringLiteral("content"), QJsonObject{{QStringLiteral("body"), "x"}}}};
-}
-
 class RoomReceiptsTest : public testing::SignedInClientFixture {
 protected:
     QString ownUserId() const override { return self; }
@@ -47,12 +35,11 @@ protected:
     void applyReceipts(const QList<QJsonObject> &contents, const QJsonArray &timeline = {}) {
         QJsonArray ephemeral;
         for (const QJsonObject &content : contents) {
-            ephemeral.append(receiptEvent(content));
+            ephemeral.append(testing::basicEventJson(QStringLiteral("m.receipt"), content));
         }
-        applyJoined(roomId, QJsonObject{{QStringLiteral("timeline"),
-                                         QJsonObject{{QStringLiteral("events"), timeline}}},
-                                        {QStringLiteral("ephemeral"),
-                                         QJsonObject{{QStringLiteral("events"), ephemeral}}}});
+        applyJoined(roomId,
+                    QJsonObject{{QStringLiteral("timeline"), testing::eventList(timeline)},
+                                {QStringLiteral("ephemeral"), testing::eventList(ephemeral)}});
     }
 
     RoomReceipts stored() {
@@ -89,7 +76,8 @@ TEST_F(RoomReceiptsTest, TheSpecExampleIsAppliedStoredAndReadBack) {
 }
 
 TEST_F(RoomReceiptsTest, TheLatestOwnReceiptIsTheNewerStoredEvent) {
-    const QJsonArray timeline{message("$old", 1000), message("$new", 2000)};
+    const QJsonArray timeline{testing::messageJson("$old", self, 1000, "x"),
+                              testing::messageJson("$new", self, 2000, "x")};
     struct Case {
         const char *name;
         QString privateEvent;

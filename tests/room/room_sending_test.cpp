@@ -10,6 +10,7 @@
 #include "room/mention_capture_room.h"
 #include "room/room.h"
 #include "support/coro.h"
+#include "support/event_json.h"
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
 #include "support/passive_client_encryption.h"
@@ -57,9 +58,7 @@ std::shared_ptr<SendOutcome> startSend(QCoro::Task<std::optional<QString>> send)
     return outcome;
 }
 
-QJsonObject textContent(const QString &body) {
-    return {{QStringLiteral("msgtype"), QStringLiteral("m.text")}, {QStringLiteral("body"), body}};
-}
+using testing::textContent;
 
 // An encryption manager with a ready account that encrypts, or (encrypts false) hands
 // the content back unchanged.

@@ -24,17 +24,7 @@ constexpr qint64 baseTs = nowTs - 1'000'000;
 
 QJsonObject message(const QString &eventId, qint64 ts, const QString &body = QStringLiteral("hi"),
                     const QString &sender = alice, const QJsonObject &unsignedData = {}) {
-    QJsonObject event{{QStringLiteral("type"), QStringLiteral("m.room.message")},
-                      {QStringLiteral("event_id"), eventId},
-                      {QStringLiteral("sender"), sender},
-                      {QStringLiteral("origin_server_ts"), ts},
-                      {QStringLiteral("content"),
-                       QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
-                                   {QStringLiteral("body"), body}}}};
-    if (!unsignedData.isEmpty()) {
-        event.insert(QStringLiteral("unsigned"), unsignedData);
-    }
-    return event;
+    return testing::messageJson(eventId, sender, ts, body, unsignedData);
 }
 
 QJsonObject withContent(QJsonObject event, const QJsonObject &content) {

@@ -1,5 +1,6 @@
 #include "fake_homeserver.h"
 
+#include "event_json.h"
 #include "fake_jwt.h"
 
 #include <QDateTime>
@@ -50,10 +51,6 @@ QJsonObject mergeJson(QJsonObject base, const QJsonObject &extra) {
         }
     }
     return base;
-}
-
-QJsonObject eventList(const QJsonArray &events) {
-    return {{QStringLiteral("events"), events}};
 }
 
 bool isState(const QJsonObject &event) {
@@ -743,17 +740,13 @@ QString FakeHomeserver::appendStored(const QString &roomId, const QString &sende
     stored.senderAccessToken = accessToken;
     stored.transactionId = transactionId;
     const QString eventId = u'$' + randomLetters(24) + QString::number(stored.position);
-    QJsonObject event{{QStringLiteral("type"), type},
-                      {QStringLiteral("sender"), sender},
-                      {QStringLiteral("content"), content},
-                      {QStringLiteral("event_id"), eventId},
-                      {QStringLiteral("origin_server_ts"),
-                       originServerTs.value_or(QDateTime::currentMSecsSinceEpoch())}};
+    QJsonObject event = roomEventJson(type, eventId, sender,
+                                      originServerTs.value_or(QDateTime::currentMSecsSinceEpoch()),
+                                      content, stateKey);
     if (redacts) {
         event.insert(QStringLiteral("redacts"), *redacts);
     }
     if (stateKey) {
-        event.insert(QStringLiteral("state_key"), *stateKey);
         if (const std::optional<QJsonObject> previous = this->stateEvent(roomId, type, *stateKey)) {
             event.insert(
                 QStringLiteral("unsigned"),
@@ -1110,12 +1103,10 @@ QJsonObject FakeHomeserver::strippedInviteState(const Room &room) const {
         if (!latest.contains(key)) {
             order.append(key);
         }
-        latest.insert(
-            key,
-            QJsonObject{{QStringLiteral("type"), event.value(QStringLiteral("type"))},
-                        {QStringLiteral("state_key"), event.value(QStringLiteral("state_key"))},
-                        {QStringLiteral("sender"), event.value(QStringLiteral("sender"))},
-                        {QStringLiteral("content"), event.value(QStringLiteral("content"))}});
+        latest.insert(key, strippedStateJson(event.value(QStringLiteral("type")).toString(),
+                                             event.value(QStringLiteral("state_key")).toString(),
+                                             event.value(QStringLiteral("content")).toObject(),
+                                             event.value(QStringLiteral("sender")).toString()));
     }
     QJsonArray events;
     for (const QString &key : order) {
@@ -1175,24 +1166,14 @@ std::optional<QJsonObject> FakeHomeserver::takeSyncAnswer(const QString &userId,
     }
 
     QJsonObject generated;
-    QJsonObject rooms;
-    if (!join.isEmpty()) {
-        rooms.insert(QStringLiteral("join"), join);
-    }
-    if (!invite.isEmpty()) {
-        rooms.insert(QStringLiteral("invite"), invite);
-    }
-    if (!leave.isEmpty()) {
-        rooms.insert(QStringLiteral("leave"), leave);
-    }
+    const QJsonObject rooms = roomsSection(join, invite, leave);
     if (!rooms.isEmpty()) {
         generated.insert(QStringLiteral("rooms"), rooms);
     }
     QJsonArray accountData;
     for (auto it = state.accountData.cbegin(); it != state.accountData.cend(); ++it) {
         if (it->position > from) {
-            accountData.append(QJsonObject{{QStringLiteral("type"), it.key()},
-                                           {QStringLiteral("content"), it->content}});
+            accountData.append(basicEventJson(it.key(), it->content));
         }
     }
     if (!accountData.isEmpty()) {

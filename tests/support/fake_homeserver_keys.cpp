@@ -1,3 +1,4 @@
+#include "event_json.h"
 #include "fake_homeserver.h"
 
 #include <QJsonArray>
@@ -76,9 +77,7 @@ void FakeHomeserver::sendToDevice(const QString &sender, const QString &userId,
     } else {
         devices.append(deviceId);
     }
-    const QJsonObject event{{QStringLiteral("type"), type},
-                            {QStringLiteral("sender"), sender},
-                            {QStringLiteral("content"), content}};
+    const QJsonObject event = basicEventJson(type, content, sender);
     for (const QString &device : devices) {
         toDeviceInbox_[deviceKey(userId, device)].append(event);
     }

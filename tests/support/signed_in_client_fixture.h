@@ -3,6 +3,7 @@
 #include "client/client.h"
 #include "room/room.h"
 #include "support/client_test_fixture.h"
+#include "support/event_json.h"
 #include "support/stored_session.h"
 
 #include <QJsonArray>
@@ -49,8 +50,7 @@ protected:
     void applyJoined(const QString &roomId, const QJsonObject &joinedRoom) {
         const SyncUpdate update = SyncUpdate::fromJson(QJsonObject{
             {QStringLiteral("next_batch"), QString()},
-            {QStringLiteral("rooms"),
-             QJsonObject{{QStringLiteral("join"), QJsonObject{{roomId, joinedRoom}}}}}});
+            {QStringLiteral("rooms"), roomsSection(QJsonObject{{roomId, joinedRoom}})}});
         auto work = [this, update](StoreTransaction &t) -> QCoro::Task<void> {
             co_await client->handleSync(update, std::nullopt, &t);
         };
@@ -58,8 +58,7 @@ protected:
     }
 
     void applyTimeline(const QString &roomId, const QJsonArray &events) {
-        applyJoined(roomId, QJsonObject{{QStringLiteral("timeline"),
-                                         QJsonObject{{QStringLiteral("events"), events}}}});
+        applyJoined(roomId, QJsonObject{{QStringLiteral("timeline"), eventList(events)}});
     }
 
     FakeSession session;

@@ -3,17 +3,10 @@
 #include "client/client.h"
 #include "client/client_database.h"
 #include "support/coro.h"
+#include "support/event_json.h"
 #include "support/fake_homeserver.h"
 
 namespace zv::testing {
-
-namespace {
-
-QJsonObject eventsObject(const QJsonArray &events) {
-    return QJsonObject{{QStringLiteral("events"), events}};
-}
-
-} // namespace
 
 RoomSyncBuilder::RoomSyncBuilder(SyncFixtureBuilder &owner, QString roomId, Section section)
     : owner_(owner)
@@ -28,27 +21,17 @@ QJsonObject RoomSyncBuilder::fullEvent(const QString &type, const QString &sende
         owner_.noteTimestamp(*ts);
     }
     const QString id = eventId.isEmpty() ? owner_.newEventId(roomId_) : eventId;
-    QJsonObject event{{QStringLiteral("type"), type},
-                      {QStringLiteral("sender"), sender.isEmpty() ? owner_.ownUserId() : sender},
-                      {QStringLiteral("content"), content},
-                      {QStringLiteral("event_id"), id},
-                      {QStringLiteral("origin_server_ts"), timestamp}};
-    if (stateKey) {
-        event.insert(QStringLiteral("state_key"), *stateKey);
-    }
     lastEventId_ = id;
     lastTimestamp_ = timestamp;
-    return event;
+    return roomEventJson(type, id, sender.isEmpty() ? owner_.ownUserId() : sender, timestamp,
+                         content, stateKey);
 }
 
 RoomSyncBuilder &RoomSyncBuilder::state(const QString &type, const QString &stateKey,
                                         const QJsonObject &content, const QString &sender) {
     if (section_ == Section::Invite) {
-        state_.append(
-            QJsonObject{{QStringLiteral("type"), type},
-                        {QStringLiteral("state_key"), stateKey},
-                        {QStringLiteral("sender"), sender.isEmpty() ? owner_.ownUserId() : sender},
-                        {QStringLiteral("content"), content}});
+        state_.append(strippedStateJson(type, stateKey, content,
+                                        sender.isEmpty() ? owner_.ownUserId() : sender));
         return *this;
     }
     state_.append(fullEvent(type, sender, content, stateKey, std::nullopt, {}));
@@ -92,17 +75,8 @@ RoomSyncBuilder &RoomSyncBuilder::member(const QString &userId, const QString &m
                                          const QString &displayName, const QString &avatarUrl,
                                          bool isDirect, const QString &sender) {
     const QString user = owner_.userIdFor(userId);
-    QJsonObject content{{QStringLiteral("membership"), membership}};
-    if (!displayName.isEmpty()) {
-        content.insert(QStringLiteral("displayname"), displayName);
-    }
-    if (!avatarUrl.isEmpty()) {
-        content.insert(QStringLiteral("avatar_url"), avatarUrl);
-    }
-    if (isDirect) {
-        content.insert(QStringLiteral("is_direct"), true);
-    }
-    return state(QStringLiteral("m.room.member"), user, content,
+    return state(QStringLiteral("m.room.member"), user,
+                 memberContent(membership, displayName, avatarUrl, isDirect),
                  sender.isEmpty() ? user : owner_.userIdFor(sender));
 }
 
@@ -126,9 +100,13 @@ RoomSyncBuilder &RoomSyncBuilder::timelineState(const QString &type, const QStri
 RoomSyncBuilder &RoomSyncBuilder::message(const QString &sender, const QString &body,
                                           std::optional<qint64> originServerTs,
                                           const QString &msgtype) {
-    return event(QStringLiteral("m.room.message"), sender,
-                 QJsonObject{{QStringLiteral("msgtype"), msgtype}, {QStringLiteral("body"), body}},
+    return event(QStringLiteral("m.room.message"), sender, textContent(body, msgtype),
                  originServerTs);
+}
+
+RoomSyncBuilder &RoomSyncBuilder::rawState(const QJsonObject &event) {
+    state_.append(event);
+    return *this;
 }
 
 RoomSyncBuilder &RoomSyncBuilder::rawTimelineEvent(const QJsonObject &event) {
@@ -217,13 +195,13 @@ RoomSyncBuilder &RoomSyncBuilder::summary(const QStringList &heroes,
 
 QJsonObject RoomSyncBuilder::toJson() const {
     if (section_ == Section::Invite) {
-        return QJsonObject{{QStringLiteral("invite_state"), eventsObject(state_)}};
+        return QJsonObject{{QStringLiteral("invite_state"), eventList(state_)}};
     }
     QJsonObject json;
     if (!state_.isEmpty()) {
-        json.insert(QStringLiteral("state"), eventsObject(state_));
+        json.insert(QStringLiteral("state"), eventList(state_));
     }
-    QJsonObject timeline = eventsObject(timeline_);
+    QJsonObject timeline = eventList(timeline_);
     if (prevBatch_) {
         timeline.insert(QStringLiteral("limited"), true);
         timeline.insert(QStringLiteral("prev_batch"), *prevBatch_);
@@ -231,33 +209,29 @@ QJsonObject RoomSyncBuilder::toJson() const {
     json.insert(QStringLiteral("timeline"), timeline);
     QJsonArray accountData;
     if (tags_) {
-        accountData.append(QJsonObject{
-            {QStringLiteral("type"), QStringLiteral("m.tag")},
-            {QStringLiteral("content"), QJsonObject{{QStringLiteral("tags"), *tags_}}}});
+        accountData.append(
+            basicEventJson(QStringLiteral("m.tag"), QJsonObject{{QStringLiteral("tags"), *tags_}}));
     }
     for (auto it = accountData_.cbegin(); it != accountData_.cend(); ++it) {
-        accountData.append(QJsonObject{{QStringLiteral("type"), it.key()},
-                                       {QStringLiteral("content"), it.value()}});
+        accountData.append(basicEventJson(it.key(), it.value()));
     }
     if (!accountData.isEmpty()) {
-        json.insert(QStringLiteral("account_data"), eventsObject(accountData));
+        json.insert(QStringLiteral("account_data"), eventList(accountData));
     }
     if (section_ == Section::Leave) {
         return json;
     }
     QJsonArray ephemeral;
     if (!receipts_.isEmpty()) {
-        ephemeral.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("m.receipt")},
-                                     {QStringLiteral("content"), receipts_}});
+        ephemeral.append(basicEventJson(QStringLiteral("m.receipt"), receipts_));
     }
     if (typing_) {
-        ephemeral.append(QJsonObject{
-            {QStringLiteral("type"), QStringLiteral("m.typing")},
-            {QStringLiteral("content"),
-             QJsonObject{{QStringLiteral("user_ids"), QJsonArray::fromStringList(*typing_)}}}});
+        ephemeral.append(basicEventJson(
+            QStringLiteral("m.typing"),
+            QJsonObject{{QStringLiteral("user_ids"), QJsonArray::fromStringList(*typing_)}}));
     }
     if (!ephemeral.isEmpty()) {
-        json.insert(QStringLiteral("ephemeral"), eventsObject(ephemeral));
+        json.insert(QStringLiteral("ephemeral"), eventList(ephemeral));
     }
     if (unreadCounts_) {
         json.insert(QStringLiteral("unread_notifications"), *unreadCounts_);
@@ -359,9 +333,12 @@ SyncFixtureBuilder &SyncFixtureBuilder::presence(const QString &userId, const QS
     if (lastActiveAgoMs) {
         content.insert(QStringLiteral("last_active_ago"), *lastActiveAgoMs);
     }
-    presence_.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("m.presence")},
-                                 {QStringLiteral("sender"), userIdFor(userId)},
-                                 {QStringLiteral("content"), content}});
+    presence_.append(basicEventJson(QStringLiteral("m.presence"), content, userIdFor(userId)));
+    return *this;
+}
+
+SyncFixtureBuilder &SyncFixtureBuilder::toDevice(const QJsonObject &event) {
+    toDevice_.append(event);
     return *this;
 }
 
@@ -390,16 +367,7 @@ QJsonObject SyncFixtureBuilder::toJson() const {
     }
     QJsonObject json{{QStringLiteral("next_batch"),
                       nextBatch_.value_or(QStringLiteral("fixture-%1").arg(batchCounter_ + 1))}};
-    QJsonObject rooms;
-    if (!join.isEmpty()) {
-        rooms.insert(QStringLiteral("join"), join);
-    }
-    if (!invite.isEmpty()) {
-        rooms.insert(QStringLiteral("invite"), invite);
-    }
-    if (!leave.isEmpty()) {
-        rooms.insert(QStringLiteral("leave"), leave);
-    }
+    const QJsonObject rooms = roomsSection(join, invite, leave);
     if (!rooms.isEmpty()) {
         json.insert(QStringLiteral("rooms"), rooms);
     }
@@ -408,22 +376,23 @@ QJsonObject SyncFixtureBuilder::toJson() const {
         if (directChanged_ && it.key() == QLatin1String("m.direct")) {
             continue;
         }
-        accountData.append(QJsonObject{{QStringLiteral("type"), it.key()},
-                                       {QStringLiteral("content"), it.value()}});
+        accountData.append(basicEventJson(it.key(), it.value()));
     }
     if (directChanged_) {
         QJsonObject content;
         for (auto it = direct_.cbegin(); it != direct_.cend(); ++it) {
             content.insert(it.key(), QJsonArray::fromStringList(it.value()));
         }
-        accountData.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("m.direct")},
-                                       {QStringLiteral("content"), content}});
+        accountData.append(basicEventJson(QStringLiteral("m.direct"), content));
     }
     if (!accountData.isEmpty()) {
-        json.insert(QStringLiteral("account_data"), eventsObject(accountData));
+        json.insert(QStringLiteral("account_data"), eventList(accountData));
     }
     if (!presence_.isEmpty()) {
-        json.insert(QStringLiteral("presence"), eventsObject(presence_));
+        json.insert(QStringLiteral("presence"), eventList(presence_));
+    }
+    if (!toDevice_.isEmpty()) {
+        json.insert(QStringLiteral("to_device"), eventList(toDevice_));
     }
     return json;
 }
@@ -442,6 +411,7 @@ void SyncFixtureBuilder::clear() {
     accountData_.clear();
     directChanged_ = false;
     presence_ = QJsonArray();
+    toDevice_ = QJsonArray();
 }
 
 void SyncFixtureBuilder::applyTo(Client &client) {

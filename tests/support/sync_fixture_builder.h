@@ -67,8 +67,9 @@ public:
     RoomSyncBuilder &message(const QString &sender, const QString &body,
                              std::optional<qint64> originServerTs = std::nullopt,
                              const QString &msgtype = QStringLiteral("m.text"));
-    // Any event object as is, appended to the timeline.
+    // Any event object as is, appended to the timeline, or to the state.
     RoomSyncBuilder &rawTimelineEvent(const QJsonObject &event);
+    RoomSyncBuilder &rawState(const QJsonObject &event);
     RoomSyncBuilder &limited(const QString &prevBatch = QStringLiteral("prev"));
 
     // Ephemeral events (joined rooms). Receipts of one update are merged into one m.receipt.
@@ -150,6 +151,8 @@ public:
     SyncFixtureBuilder &direct(const QString &userId, const QString &roomId);
     SyncFixtureBuilder &presence(const QString &userId, const QString &presence,
                                  std::optional<qint64> lastActiveAgoMs = std::nullopt);
+    // A to-device event as the server hands it over, e.g. an Olm message to the own device.
+    SyncFixtureBuilder &toDevice(const QJsonObject &event);
     SyncFixtureBuilder &nextBatch(const QString &token);
 
     QJsonObject toJson() const;
@@ -184,6 +187,7 @@ private:
     QMap<QString, QStringList> direct_;
     bool directChanged_ = false;
     QJsonArray presence_;
+    QJsonArray toDevice_;
 };
 
 } // namespace zv::testing

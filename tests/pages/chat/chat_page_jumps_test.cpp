@@ -3,6 +3,7 @@
 #include "pages/chat/chat_page_test_fixture.h"
 #include "room/room.h"
 #include "room/timeline.h"
+#include "support/event_json.h"
 
 #include <gtest/gtest.h>
 
@@ -86,18 +87,14 @@ protected:
 
     static QJsonObject message(const QString &eventId, qint64 originServerTs, const QString &body,
                                const QStringList &mentioned = {}) {
-        QJsonObject content{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
-                            {QStringLiteral("body"), body}};
+        QJsonObject content = textContent(body);
         if (!mentioned.isEmpty()) {
             content.insert(
                 QStringLiteral("m.mentions"),
                 QJsonObject{{QStringLiteral("user_ids"), QJsonArray::fromStringList(mentioned)}});
         }
-        return QJsonObject{{QStringLiteral("type"), QStringLiteral("m.room.message")},
-                           {QStringLiteral("event_id"), eventId},
-                           {QStringLiteral("sender"), bob},
-                           {QStringLiteral("origin_server_ts"), originServerTs},
-                           {QStringLiteral("content"), content}};
+        return roomEventJson(QStringLiteral("m.room.message"), eventId, bob, originServerTs,
+                             content);
     }
 
     int historyRequestCount() const {
