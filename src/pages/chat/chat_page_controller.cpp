@@ -1698,7 +1698,6 @@ void ChatPageController::setReadMarker(std::optional<QString> eventId) {
     Logger::instance().debug(QStringLiteral("Set read marker..."), *eventId);
     lastReadMarkerSent_ = eventId;
     readMarkerInFlight_ = true;
-    ++readMarkerRequestCount_;
     runDetached(sendReadMarker(*eventId));
 }
 

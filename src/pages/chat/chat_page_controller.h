@@ -226,7 +226,6 @@ public:
     QCoro::Task<void> findUnreadMentionsFurtherDown();
     // Loads newer events and keeps the event that was newest where it was read from.
     QCoro::Task<void> requestFutureKeepingPlace();
-    int mentionPagingRequests() const { return mentionPagingRequests_; }
     // Expands (or folds) the run of collapsible events that starts at the event and goes
     // towards older ones.
     Q_INVOKABLE void toggleEventRun(const QString &eventId, bool expand);
@@ -291,7 +290,6 @@ public:
     // Saves a waiting draft, withdraws typing and releases the timeline.
     Q_INVOKABLE void close();
 
-    int readMarkerRequests() const { return readMarkerRequestCount_; }
     bool readMarkerInFlight() const { return readMarkerInFlight_; }
 
 signals:
@@ -486,7 +484,6 @@ private:
     bool visibleCheckScheduled_ = false;
     std::optional<QString> lastReadMarkerSent_;
     bool readMarkerInFlight_ = false;
-    int readMarkerRequestCount_ = 0;
     bool awayFromLatest_ = false;
     bool appActive_ = true;
     bool pageActive_ = true;

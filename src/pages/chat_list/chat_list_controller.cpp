@@ -645,7 +645,6 @@ ChatListRow ChatListController::rowWithDraft(const ChatListRoomFacts &facts) {
 }
 
 void ChatListController::rebuild() {
-    ++rebuildCount_;
     const L10n &s = strings();
     QList<ChatListRow> rows;
     if (!client_) {

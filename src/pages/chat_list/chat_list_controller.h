@@ -85,7 +85,6 @@ public:
     double syncProgress() const;
     QString openRoomId() const { return openRoomId_; }
     void setOpenRoomId(const QString &roomId);
-    int rebuildCount() const { return rebuildCount_; }
     // Keeps a registration of the page (its back handler) as long as the page lives.
     void holdSubscription(Subscription subscription) { held_.push_back(std::move(subscription)); }
 
@@ -148,7 +147,6 @@ private:
     bool syncReceived_ = false;
     std::shared_ptr<void> pause_;
     bool rebuildDue_ = false;
-    int rebuildCount_ = 0;
     bool restored_ = false;
     // What a rebuild reuses of rooms no sync update touched since the last one.
     QHash<QString, ChatListRoomFacts> factsCache_;

@@ -385,7 +385,7 @@ TEST_F(ChatPageJumpsTest, TheNextMentionIsFoundInTheStoreBehindTheLoadedEvents) 
     page->jumpToNextMention();
     ASSERT_TRUE(settle([&] { return highlighted(mention); }));
     EXPECT_EQ(scrolls.last(), page->model().rowOfEvent(mention));
-    EXPECT_EQ(page->mentionPagingRequests(), 2) << "stored pages back to the read marker";
+    EXPECT_GE(page->model().rowOfEvent(marker), 0) << "stored pages back to the read marker";
     EXPECT_TRUE(requests(QStringLiteral("/messages"), "GET").isEmpty());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
@@ -401,7 +401,7 @@ TEST_F(ChatPageJumpsTest, TenPagesWithoutAMentionFindNothing) {
     ASSERT_TRUE(settle([&] { return !errors.isEmpty(); }));
     EXPECT_EQ(errors, QStringList{QStringLiteral("Nothing found")});
     EXPECT_EQ(servedPages, 10);
-    EXPECT_EQ(page->mentionPagingRequests(), 10);
+    EXPECT_EQ(historyRequestCount(), 10);
     EXPECT_EQ(page->mentionCount(), 0) << "the server's count is no longer used";
     EXPECT_TRUE(scrolls.isEmpty());
 }
@@ -428,7 +428,7 @@ TEST_F(ChatPageJumpsTest, AWalkStartedDuringAPagingOfThePageWaitsForItAndMakesIt
     ASSERT_TRUE(settle([&] { return !errors.isEmpty(); }));
     EXPECT_EQ(errors, QStringList{QStringLiteral("Nothing found")});
     EXPECT_EQ(requestsAtTheError, 11) << "the page's paging and the walk's ten";
-    EXPECT_EQ(page->mentionPagingRequests(), 10);
+    EXPECT_EQ(historyRequestCount(), 11) << "and none after the walk gave up";
     EXPECT_TRUE(scrolls.isEmpty());
 }
 
@@ -451,8 +451,7 @@ TEST_F(ChatPageJumpsTest, AMentionThatTheRunningPagingBringsIsJumpedTo) {
     releaseFirstPage();
     ASSERT_TRUE(settle([&] { return highlighted(mention); }));
     EXPECT_EQ(scrolls.last(), page->model().rowOfEvent(mention));
-    EXPECT_EQ(historyRequestCount(), 1) << "only the page's own paging";
-    EXPECT_EQ(page->mentionPagingRequests(), 0);
+    EXPECT_EQ(historyRequestCount(), 1) << "only the page's own paging, none of the walk's";
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 

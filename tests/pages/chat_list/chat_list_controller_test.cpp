@@ -1,6 +1,7 @@
 #include "api/matrix_exception.h"
 #include "app/app_setting.h"
 #include "pages/chat_list/chat_list_fixture.h"
+#include "support/signal_recorder.h"
 
 namespace zv::testing {
 namespace {
@@ -116,7 +117,7 @@ TEST_F(ChatListControllerTest, TheTitleFollowsTheSyncStatus) {
 TEST_F(ChatListControllerTest, TenSyncUpdatesWithinASecondRebuildTwice) {
     ChatListController &page = openPage();
     settle();
-    const int before = page.rebuildCount();
+    const auto rebuilds = recordSignal(&page, &ChatListController::rebuilt);
     for (int i = 0; i < 10; ++i) {
         sync.joined(QStringLiteral("busy"))
             .message(QStringLiteral("bob"), QStringLiteral("message %1").arg(i));
@@ -124,13 +125,13 @@ TEST_F(ChatListControllerTest, TenSyncUpdatesWithinASecondRebuildTwice) {
         settle();
         clock->advance(std::chrono::milliseconds(90));
     }
-    EXPECT_EQ(page.rebuildCount() - before, 1);
+    EXPECT_EQ(rebuilds->size(), 1);
     clock->advance(std::chrono::milliseconds(100));
-    EXPECT_EQ(page.rebuildCount() - before, 2);
+    EXPECT_EQ(rebuilds->size(), 2);
     // The last message is in the list.
     EXPECT_EQ(rowOf(page, roomId("busy"))->preview, QStringLiteral("message 9"));
     clock->advance(std::chrono::seconds(5));
-    EXPECT_EQ(page.rebuildCount() - before, 2);
+    EXPECT_EQ(rebuilds->size(), 2);
 }
 
 TEST_F(ChatListControllerTest, TypingThatEndsWithoutASyncLeavesTheRowAfterThePause) {
@@ -150,20 +151,20 @@ TEST_F(ChatListControllerTest, TypingThatEndsWithoutASyncLeavesTheRowAfterThePau
     sync.joined(QStringLiteral("other")).message(bob, QStringLiteral("later"));
     sync.applyTo(*client);
     settle();
-    const int before = page.rebuildCount();
+    const auto rebuilds = recordSignal(&page, &ChatListController::rebuilt);
     clock->advance(std::chrono::milliseconds(600));
     settle();
-    EXPECT_EQ(page.rebuildCount(), before);
+    EXPECT_TRUE(rebuilds->isEmpty());
     EXPECT_FALSE(rowOf(page, roomId("busy"))->typing.isEmpty());
 
     clock->advance(std::chrono::milliseconds(400));
     settle();
-    EXPECT_EQ(page.rebuildCount(), before + 1);
+    EXPECT_EQ(rebuilds->size(), 1);
     EXPECT_EQ(rowOf(page, roomId("busy"))->typing, QString());
     EXPECT_EQ(rowOf(page, roomId("busy"))->preview, QStringLiteral("hi"));
     clock->advance(std::chrono::seconds(5));
     settle();
-    EXPECT_EQ(page.rebuildCount(), before + 1);
+    EXPECT_EQ(rebuilds->size(), 1);
 }
 
 // A client that has never synced: placeholders, then the sync states in the title.
