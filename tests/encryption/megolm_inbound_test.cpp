@@ -6,6 +6,7 @@
 #include "libolm_peer.h"
 #include "room/room.h"
 #include "room/timeline.h"
+#include "support/event_json.h"
 #include "support/sync_fixture_builder.h"
 
 #include <QJsonArray>

@@ -4,6 +4,7 @@
 #include "libolm_megolm.h"
 #include "libolm_peer.h"
 #include "room/room.h"
+#include "support/event_json.h"
 #include "support/sync_fixture_builder.h"
 
 #include <QJsonArray>

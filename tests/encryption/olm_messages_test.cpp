@@ -4,6 +4,7 @@
 #include "encryption/pickle_key.h"
 #include "encryption_fixture.h"
 #include "libolm_peer.h"
+#include "support/event_json.h"
 #include "support/sync_fixture_builder.h"
 #include "support/test_json.h"
 

@@ -1,4 +1,5 @@
 #include "message_view/formatted_message_renderer.h"
+#include "support/event_json.h"
 
 #include <QTextDocument>
 
@@ -228,15 +229,11 @@ TEST(FormattedMessageRendererTest, TaskItemsTickByRelationsAndHtml) {
 
     auto relation = [](const QString &id, const QString &sender, int checkbox) {
         return Event::fromJson(
-            QJsonObject{
-                {"type", "m.reaction"},
-                {"event_id", id},
-                {"sender", sender},
-                {"origin_server_ts", qint64(1'700'000'000'000)},
-                {"content", QJsonObject{{"m.relates_to",
-                                         QJsonObject{{"event_id", "$list"},
-                                                     {"checkbox_id", checkbox},
-                                                     {"rel_type", "im.zavivari.checkboxes"}}}}}},
+            testing::roomEventJson(
+                "m.reaction", id, sender, 1'700'000'000'000,
+                {{"m.relates_to", QJsonObject{{"event_id", "$list"},
+                                              {"checkbox_id", checkbox},
+                                              {"rel_type", "im.zavivari.checkboxes"}}}}),
             nullptr);
     };
     r.checkboxRelations = {relation("$mine", "@alice:localhost", 3),

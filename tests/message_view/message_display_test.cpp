@@ -9,6 +9,7 @@
 #include "room/signed_in_room_fixture.h"
 #include "room/timeline.h"
 #include "room/timeline_display.h"
+#include "support/event_json.h"
 #include "support/fake_homeserver.h"
 #include "support/sync_fixture_builder.h"
 
@@ -100,13 +101,8 @@ protected:
     // A redaction of the event arriving by sync, sent by alice.
     void syncRedaction(const QString &eventId) {
         testing::SyncFixtureBuilder sync(alice);
-        sync.joined(roomId).rawTimelineEvent(
-            QJsonObject{{"type", "m.room.redaction"},
-                        {"event_id", "$r_" + eventId.mid(1)},
-                        {"sender", alice},
-                        {"origin_server_ts", QDateTime::currentMSecsSinceEpoch()},
-                        {"redacts", eventId},
-                        {"content", QJsonObject{{"redacts", eventId}}}});
+        sync.joined(roomId).rawTimelineEvent(testing::redactionJson(
+            "$r_" + eventId.mid(1), alice, QDateTime::currentMSecsSinceEpoch(), eventId));
         sync.pushTo(homeserver);
     }
 
@@ -202,11 +198,7 @@ TEST_F(MessageDisplayTest, AFailedSendCanBeDeletedButASentOneCannot) {
     // A message that went out is not deleted this way.
     testing::SyncFixtureBuilder sync(alice);
     sync.joined(roomId).rawTimelineEvent(
-        QJsonObject{{"type", "m.room.message"},
-                    {"event_id", "$out"},
-                    {"sender", alice},
-                    {"origin_server_ts", clock->now().toMSecsSinceEpoch()},
-                    {"content", QJsonObject{{"msgtype", "m.text"}, {"body", "sent"}}}});
+        testing::messageJson("$out", alice, clock->now().toMSecsSinceEpoch(), "sent"));
     sync.pushTo(homeserver);
     ASSERT_TRUE(loaded("$out"));
     display.cancelSend("$out");
@@ -218,13 +210,8 @@ TEST_F(MessageDisplayTest, ARecentReceiptOfALinkedSystemBotKeepsAnAnsweredMessag
     open();
     const qint64 now = clock->now().toMSecsSinceEpoch();
     testing::SyncFixtureBuilder sync(alice);
-    auto event = [&](const QString &id, const QString &sender, const QString &body, qint64 ts) {
-        return QJsonObject{{"type", "m.room.message"},
-                           {"event_id", id},
-                           {"sender", sender},
-                           {"origin_server_ts", ts},
-                           {"content", QJsonObject{{"msgtype", "m.text"}, {"body", body}}}};
-    };
+    const auto event = [](const QString &id, const QString &sender, const QString &body,
+                          qint64 ts) { return testing::messageJson(id, sender, ts, body); };
     const QString bot = QStringLiteral("@telegrambot:localhost");
     sync.joined(roomId)
         .rawTimelineEvent(event("$before", bob, "earlier", now - 3000))

@@ -2,6 +2,7 @@
 #include "client/tuple_key.h"
 #include "room/room.h"
 #include "signed_in_room_fixture.h"
+#include "support/event_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -139,11 +140,7 @@ TEST_F(RoomStateOperationsTest, RefreshedLastEvent) {
         [&chunk](const RecordedRequest &, const FakeSession &) {
             return ScriptedResponse::json(QJsonObject{{"chunk", chunk}, {"start", "t1"}});
         });
-    const QJsonObject message{{"type", "m.room.message"},
-                              {"event_id", "$newest"},
-                              {"sender", bob},
-                              {"origin_server_ts", 5000},
-                              {"content", QJsonObject{{"msgtype", "m.text"}, {"body", "hi"}}}};
+    const QJsonObject message = testing::messageJson("$newest", bob, 5000, "hi");
     const Event placeholder(QJsonObject{{"body", "Refreshing last event..."}},
                             QStringLiteral("com.tamrisk.refreshing_last_event"),
                             QStringLiteral("$placeholder"), alice,

@@ -1,6 +1,7 @@
 #include "api/matrix_exception.h"
 #include "client/client_encryption.h"
 #include "room/room.h"
+#include "support/event_json.h"
 #include "support/passive_client_encryption.h"
 #include "support/signed_in_client_fixture.h"
 
@@ -47,17 +48,12 @@ protected:
     void SetUp() override {
         SignedInClientFixture::SetUp();
         applyTimeline(plainRoom, {});
-        const QJsonObject encryption{
-            {QStringLiteral("type"), QStringLiteral("m.room.encryption")},
-            {QStringLiteral("event_id"), QStringLiteral("$enc")},
-            {QStringLiteral("sender"), alice},
-            {QStringLiteral("state_key"), QString()},
-            {QStringLiteral("origin_server_ts"), 1},
-            {QStringLiteral("content"),
-             QJsonObject{{QStringLiteral("algorithm"), QStringLiteral("m.megolm.v1.aes-sha2")}}}};
+        const QJsonObject encryption = testing::roomEventJson(
+            QStringLiteral("m.room.encryption"), QStringLiteral("$enc"), alice, 1,
+            QJsonObject{{QStringLiteral("algorithm"), QStringLiteral("m.megolm.v1.aes-sha2")}},
+            QString());
         applyJoined(secretRoom,
-                    QJsonObject{{QStringLiteral("state"),
-                                 QJsonObject{{QStringLiteral("events"), QJsonArray{encryption}}}}});
+                    QJsonObject{{QStringLiteral("state"), testing::eventList({encryption})}});
         homeserver.routeAuthed(
             "PUT", QStringLiteral("/_matrix/client/v3/rooms/{room}/typing/{user}"),
             [this](const testing::RecordedRequest &request, const testing::FakeSession &) {

@@ -1,6 +1,7 @@
 #include "client/tuple_key.h"
 #include "room/room.h"
 #include "room/timeline.h"
+#include "support/event_json.h"
 #include "support/signed_in_client_fixture.h"
 
 #include <QJsonArray>
@@ -415,12 +416,8 @@ TEST_F(TimelineTest, RedactingAnEditChangesTheEditedMessageOnly) {
     EXPECT_EQ(timeline->chunk.events[1].displayVersion(*timeline).content.value("body"), "fixed");
     resetCallbacks();
 
-    QJsonObject redaction{{QStringLiteral("type"), QStringLiteral("m.room.redaction")},
-                          {QStringLiteral("event_id"), QStringLiteral("$redaction")},
-                          {QStringLiteral("sender"), alice},
-                          {QStringLiteral("origin_server_ts"), baseTs + 20},
-                          {QStringLiteral("redacts"), QStringLiteral("$edit")},
-                          {QStringLiteral("content"), QJsonObject()}};
+    QJsonObject redaction = testing::redactionJson(QStringLiteral("$redaction"), alice, baseTs + 20,
+                                                   QStringLiteral("$edit"));
     applyTimeline(roomId, QJsonArray{redaction});
     ASSERT_TRUE(processEventsUntil([&] { return timeline->chunk.events.size() == 3; }));
     EXPECT_TRUE(changes.contains(2));

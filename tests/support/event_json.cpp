@@ -29,6 +29,15 @@ QJsonObject messageJson(const QString &eventId, const QString &sender, qint64 or
                          textContent(body), std::nullopt, unsignedData);
 }
 
+QJsonObject redactionJson(const QString &eventId, const QString &sender, qint64 originServerTs,
+                          const QString &redacts) {
+    QJsonObject event =
+        roomEventJson(QStringLiteral("m.room.redaction"), eventId, sender, originServerTs,
+                      QJsonObject{{QStringLiteral("redacts"), redacts}});
+    event.insert(QStringLiteral("redacts"), redacts);
+    return event;
+}
+
 QJsonObject strippedStateJson(const QString &type, const QString &stateKey,
                               const QJsonObject &content, const QString &sender) {
     return QJsonObject{{QStringLiteral("type"), type},

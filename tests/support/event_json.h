@@ -25,6 +25,11 @@ QJsonObject textContent(const QString &body, const QString &msgtype = QStringLit
 QJsonObject messageJson(const QString &eventId, const QString &sender, qint64 originServerTs,
                         const QString &body, const QJsonObject &unsignedData = {});
 
+// An "m.room.redaction" of the event: "redacts" at the top, as room versions up to 10 have
+// it, and in the content, as later ones do.
+QJsonObject redactionJson(const QString &eventId, const QString &sender, qint64 originServerTs,
+                          const QString &redacts);
+
 // A state event of an invite or a knock: no event id and no time.
 QJsonObject strippedStateJson(const QString &type, const QString &stateKey,
                               const QJsonObject &content, const QString &sender);

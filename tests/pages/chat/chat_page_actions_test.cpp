@@ -8,6 +8,7 @@
 #include "pages/chat/timeline_item_flags.h"
 #include "room/room.h"
 #include "room/timeline.h"
+#include "support/event_json.h"
 #include "support/signal_recorder.h"
 
 #include <QClipboard>
@@ -492,22 +493,12 @@ TEST_F(ChatPageActionsTest, ItemFlags) {
     await(quiet->loadRemainingStates());
     await(room->loadRemainingStates());
     const auto event = [&](const QString &sender, EventStatus status, bool redacted, Room *in) {
-        QJsonObject json{{QStringLiteral("type"), QStringLiteral("m.room.message")},
-                         {QStringLiteral("event_id"), QStringLiteral("$e")},
-                         {QStringLiteral("sender"), sender},
-                         {QStringLiteral("origin_server_ts"), 1000},
-                         {QStringLiteral("content"),
-                          QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
-                                      {QStringLiteral("body"), QStringLiteral("hi")}}}};
+        QJsonObject json = messageJson(QStringLiteral("$e"), sender, 1000, QStringLiteral("hi"));
         if (redacted) {
             json.insert(QStringLiteral("unsigned"),
                         QJsonObject{{QStringLiteral("redacted_because"),
-                                     QJsonObject{{QStringLiteral("type"),
-                                                  QStringLiteral("m.room.redaction")},
-                                                 {QStringLiteral("event_id"), QStringLiteral("$r")},
-                                                 {QStringLiteral("sender"), sender},
-                                                 {QStringLiteral("origin_server_ts"), 2000},
-                                                 {QStringLiteral("content"), QJsonObject()}}}});
+                                     redactionJson(QStringLiteral("$r"), sender, 2000,
+                                                   QStringLiteral("$e"))}});
             json.insert(QStringLiteral("content"), QJsonObject());
         }
         return Event::fromMatrixEvent(MatrixEvent::fromJson(json), in, status);

@@ -1,6 +1,7 @@
 #include "pages/chat/chat_page_test_fixture.h"
 #include "room/room.h"
 #include "room/timeline.h"
+#include "support/event_json.h"
 
 #include <QLocale>
 
@@ -60,19 +61,11 @@ protected:
         room.message(bob, QStringLiteral("welcome"), next(1));
         const qint64 profileAt = next(1);
         profileId = QStringLiteral("$profile");
-        room.rawTimelineEvent(QJsonObject{
-            {QStringLiteral("type"), QStringLiteral("m.room.member")},
-            {QStringLiteral("event_id"), profileId},
-            {QStringLiteral("sender"), bob},
-            {QStringLiteral("state_key"), bob},
-            {QStringLiteral("origin_server_ts"), profileAt},
-            {QStringLiteral("content"),
-             QJsonObject{{QStringLiteral("membership"), QStringLiteral("join")},
-                         {QStringLiteral("displayname"), QStringLiteral("Bobby")}}},
-            {QStringLiteral("unsigned"),
-             QJsonObject{{QStringLiteral("prev_content"),
-                          QJsonObject{{QStringLiteral("membership"), QStringLiteral("join")},
-                                      {QStringLiteral("displayname"), QStringLiteral("Bob")}}}}}});
+        room.rawTimelineEvent(roomEventJson(
+            QStringLiteral("m.room.member"), profileId, bob, profileAt,
+            memberContent(QStringLiteral("join"), QStringLiteral("Bobby")), bob,
+            QJsonObject{{QStringLiteral("prev_content"),
+                         memberContent(QStringLiteral("join"), QStringLiteral("Bob"))}}));
         while (n < 80) {
             room.message(bob, QStringLiteral("yesterday %1").arg(n), next(1));
         }
