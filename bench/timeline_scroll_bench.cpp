@@ -3,6 +3,7 @@
 // frame; the frame times (layout, delegate creation and drawing) are printed.
 
 #include "api/network_http_client.h"
+#include "app/qml_views.h"
 #include "bench_support.h"
 #include "client/client.h"
 #include "client/in_memory_credential_store.h"
@@ -177,6 +178,7 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     }
 
     QQmlEngine engine;
+    prepareQmlEngine(engine);
     QQuickView view(&engine, nullptr);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(800, 900);
@@ -235,6 +237,7 @@ int main(int argc, char **argv) {
     }
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
+    prepareQmlViews();
     // Another event count: bench_timeline_scroll 20000
     if (argc > 1) {
         eventCount = std::max(1, QString::fromLocal8Bit(argv[1]).toInt());

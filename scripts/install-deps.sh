@@ -36,8 +36,8 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # tests
   libgtest-dev libgmock-dev xvfb xauth
-  # fonts for the Thai default UI and emoji
-  fonts-thai-tlwg fonts-noto-core fonts-noto-color-emoji
+  # fonts for the Thai default UI and emoji, and the Material icons of the views
+  fonts-thai-tlwg fonts-noto-core fonts-noto-color-emoji fonts-material-design-icons-iconfont
 )
 
 if [[ $WITH_TEST_TOOLS == true ]]; then

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace zv {
 
@@ -11,6 +12,8 @@ namespace zv {
 // way to its source code on the product's help page.
 class AboutAppDialog : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The About dialog is opened by the app")
     Q_PROPERTY(QString applicationName READ applicationName CONSTANT)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
     Q_PROPERTY(QString sourceCodeLabel READ sourceCodeLabel CONSTANT)

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -15,6 +16,8 @@ namespace zv {
 // button), the confirmation dialog (cancel and OK) and the text-input dialog.
 class AlertDialog : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Alert dialogs are opened by the app")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString message READ message CONSTANT)
     Q_PROPERTY(QString messageHtml READ messageHtml CONSTANT)

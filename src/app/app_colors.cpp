@@ -77,30 +77,6 @@ AppColors AppColors::forTheme(bool isDark, bool wideLayout) {
     return colors;
 }
 
-QVariantMap AppColors::toVariantMap() const {
-    return {
-        {QStringLiteral("surface"), surface},
-        {QStringLiteral("background"), background},
-        {QStringLiteral("card"), card},
-        {QStringLiteral("inputFill"), inputFill},
-        {QStringLiteral("accent"), accent},
-        {QStringLiteral("accentStrong"), accentStrong},
-        {QStringLiteral("onAccent"), onAccent},
-        {QStringLiteral("backgroundAlt"), backgroundAlt},
-        {QStringLiteral("textPrimary"), textPrimary},
-        {QStringLiteral("textSecondary"), textSecondary},
-        {QStringLiteral("divider"), divider},
-        {QStringLiteral("error"), error},
-        {QStringLiteral("positive"), positive},
-        {QStringLiteral("ownBubble"), ownBubble},
-        {QStringLiteral("ownBubbleMeta"), ownBubbleMeta},
-        {QStringLiteral("lightGradient1"), lightGradient1},
-        {QStringLiteral("lightGradient2"), lightGradient2},
-        {QStringLiteral("lightGradient3"), lightGradient3},
-        {QStringLiteral("bubbleShadow"), bubbleShadow},
-    };
-}
-
 QColor primaryColor(bool isDark, bool wideLayout) {
     if (wideLayout) {
         return isDark ? c("#5288C1") : c("#2B63E6");

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QVariantMap>
 
 namespace zv {
 
@@ -31,9 +30,6 @@ struct AppColors {
     static AppColors light();
     // The set for a brightness in the wide or the narrow layout.
     static AppColors forTheme(bool dark, bool wideLayout);
-
-    // One entry per field name, for views.
-    QVariantMap toVariantMap() const;
 
     bool operator==(const AppColors &) const = default;
 };

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
 #include <chrono>
@@ -75,6 +76,8 @@ bool isValidPin(const QString &pin);
 // Windows and macOS, never while a call holds the lock back.
 class AppLockState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The app lock belongs to the root view")
     Q_PROPERTY(bool locked READ locked NOTIFY changed)
     Q_PROPERTY(bool useBiometrics READ useBiometrics NOTIFY changed)
     Q_PROPERTY(int pinLength READ pinLength NOTIFY changed)

@@ -434,6 +434,10 @@ QString AppRouter::roomId() const {
     return current_ ? current_->pathParameters.value(QStringLiteral("roomid")) : QString();
 }
 
+QString AppRouter::eventId() const {
+    return current_ ? chatPageArguments(*current_).eventId.value_or(QString()) : QString();
+}
+
 QString AppRouter::homeTab() const {
     return homeTabId(homeTabOfPath(path()));
 }

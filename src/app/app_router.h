@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrlQuery>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
 #include <functional>
@@ -111,14 +112,20 @@ ChatPageArguments chatPageArguments(const RouteMatch &match);
 // for push and pop, and the current page for the views.
 class AppRouter : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The router belongs to the root view")
     Q_PROPERTY(QString location READ location NOTIFY locationChanged)
     Q_PROPERTY(QString path READ path NOTIFY locationChanged)
     Q_PROPERTY(QString page READ page NOTIFY locationChanged)
     Q_PROPERTY(QStringList shells READ shells NOTIFY locationChanged)
     Q_PROPERTY(QString roomId READ roomId NOTIFY locationChanged)
+    // The event a chat route opens at (its "event" query value), "" for none.
+    Q_PROPERTY(QString eventId READ eventId NOTIFY locationChanged)
     Q_PROPERTY(QString viewKey READ viewKey NOTIFY locationChanged)
     Q_PROPERTY(bool canPop READ canPop NOTIFY locationChanged)
     Q_PROPERTY(QString homeTab READ homeTab NOTIFY locationChanged)
+    // The current page lies inside the home shell ("rooms").
+    Q_PROPERTY(bool inHomeShell READ inHomeShell NOTIFY locationChanged)
 
 public:
     static constexpr int redirectLimit = 5;
@@ -146,7 +153,9 @@ public:
     QString path() const { return locationPath(location()); }
     QString page() const;
     QStringList shells() const;
+    bool inHomeShell() const { return shells().contains(QStringLiteral("rooms")); }
     QString roomId() const;
+    QString eventId() const;
     QString viewKey() const;
     // The home shell's tab of the location: contacts, calls, chats or settings.
     QString homeTab() const;

@@ -4,10 +4,10 @@
 #include "app/app_strings.h"
 #include "app/settings_store.h"
 
-#include <QColor>
 #include <QLocale>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
 #include <optional>
@@ -21,19 +21,18 @@ std::optional<ThemeMode> themeModeFromName(const QString &name);
 QString themeModeName(ThemeMode mode);
 
 // The user's theme and language choices, turned into what the app view shows: the
-// brightness and colours of the theme and the app's strings. Settings pages change them
-// through setThemeMode and setAppLocale.
+// brightness and colours of the theme (which Theme hands to the views) and the app's strings.
+// Settings pages change them through setThemeMode and setAppLocale.
 class AppSettingsBuilder : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The theme and language settings belong to the root view")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString themeMode READ themeModeText NOTIFY themeChanged)
     Q_PROPERTY(bool dark READ isDark NOTIFY themeChanged)
     Q_PROPERTY(bool wideLayout READ wideLayout NOTIFY themeChanged)
-    Q_PROPERTY(QVariantMap colors READ colorMap NOTIFY themeChanged)
-    Q_PROPERTY(QColor primaryColor READ primary NOTIFY themeChanged)
-    Q_PROPERTY(QColor switchTrackOffColor READ switchTrackOff NOTIFY themeChanged)
-    Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     Q_PROPERTY(QString localeName READ localeName NOTIFY localeChanged)
+    // A map of text keys to the texts of the current language; views read it untyped.
     Q_PROPERTY(QObject *strings READ stringsObject CONSTANT)
 
 public:
@@ -56,10 +55,6 @@ public:
     QString themeModeText() const;
     bool isDark() const;
     bool wideLayout() const { return wideLayout_; }
-    QVariantMap colorMap() const { return appColors().toVariantMap(); }
-    QColor primary() const { return primaryColor(isDark(), wideLayout_); }
-    QColor switchTrackOff() const { return switchTrackOffColor(isDark()); }
-    QString fontFamily() const { return defaultFontFamily(); }
     QString localeName() const { return l10n().localeName(); }
     QObject *stringsObject() const { return strings_; }
 

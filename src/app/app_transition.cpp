@@ -16,11 +16,14 @@ QEasingCurve bezier(double x1, double y1, double x2, double y2) {
 
 } // namespace
 
-double easedTransitionProgress(double t, bool reverse) {
+const QEasingCurve &transitionCurve(bool reverse) {
     static const QEasingCurve forward = bezier(0.215, 0.61, 0.355, 1.0);
     static const QEasingCurve backward = bezier(0.55, 0.055, 0.675, 0.19);
-    const double clamped = std::clamp(t, 0.0, 1.0);
-    return (reverse ? backward : forward).valueForProgress(clamped);
+    return reverse ? backward : forward;
+}
+
+double easedTransitionProgress(double t, bool reverse) {
+    return transitionCurve(reverse).valueForProgress(std::clamp(t, 0.0, 1.0));
 }
 
 TransitionEffect appTransitionEffect(TransitionKind kind, double t, bool reverse, double riseOffset,

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 namespace zv {
 
@@ -13,6 +14,14 @@ enum class TransitionKind { fade, scale, rise, slide };
 
 // What a transition does to its child at one moment.
 struct TransitionEffect {
+    Q_GADGET
+    Q_PROPERTY(double opacity MEMBER opacity)
+    Q_PROPERTY(double scale MEMBER scale)
+    Q_PROPERTY(double dx MEMBER dx)
+    Q_PROPERTY(double dy MEMBER dy)
+    QML_VALUE_TYPE(transitionEffect)
+
+public:
     double opacity = 1.0;
     double scale = 1.0;
     double dx = 0.0;
@@ -21,8 +30,10 @@ struct TransitionEffect {
     bool operator==(const TransitionEffect &) const = default;
 };
 
-// The eased progress of an animation at `t` (0 to 1): a strong ease-out while it runs
-// forward, its mirror while it runs back.
+// The curve of every app transition: a strong ease-out while it runs forward, its mirror while
+// it runs back.
+const QEasingCurve &transitionCurve(bool reverse);
+// The eased progress of an animation at `t` (0 to 1) on that curve.
 double easedTransitionProgress(double t, bool reverse);
 
 // The effect of a transition of `kind` at raw progress `t`. `riseOffset` is how far a

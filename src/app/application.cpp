@@ -13,6 +13,7 @@
 #include "app/keychain_credential_store.h"
 #include "app/l10n.h"
 #include "app/qml_root_view_host.h"
+#include "app/qml_views.h"
 #include "app/settings_store.h"
 #include "app/soft_logout.h"
 #include "app/trusted_roots.h"
@@ -40,7 +41,7 @@ int runApplication(int argc, char **argv) {
     QGuiApplication::setApplicationVersion(QStringLiteral(ZV_APP_VERSION));
     Logger::instance().initAppLogging();
     QPixmapCache::setCacheLimit(imageCacheLimitKiB);
-    AppSettingsBuilder::installFontSubstitutions();
+    prepareQmlViews();
 
     // Declared before the engine, which does not own it and uses it until destroyed.
     CompanyQmlNetworkFactory networkFactory;

@@ -83,7 +83,7 @@ QString Avatar::initialsOf(const std::optional<QString> &name) {
     return (firstGrapheme(words.first()) + firstGrapheme(words.last())).toUpper();
 }
 
-QVariantList Avatar::colors(const QString &name) const {
+AvatarColors Avatar::colors(const QString &name) const {
     const auto [top, bottom] = avatarColorsFor(name);
     return {top, bottom};
 }

@@ -3,17 +3,32 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 #include <utility>
 
 namespace zv {
 
+// The top and bottom colour of a name's gradient.
+struct AvatarColors {
+    Q_GADGET
+    QML_VALUE_TYPE(avatarColors)
+    Q_PROPERTY(QColor top MEMBER top)
+    Q_PROPERTY(QColor bottom MEMBER bottom)
+
+public:
+    QColor top;
+    QColor bottom;
+};
+
 // The letters and colours that stand for a user or a room without a picture; the same name
 // gives the same letters and colours on every page and every device.
 class Avatar : public QObject {
     Q_OBJECT
+    // Avatar is the view that draws it.
+    QML_NAMED_ELEMENT(AvatarHelper)
+    QML_UNCREATABLE("The avatar helper belongs to the root view")
 
 public:
     using QObject::QObject;
@@ -22,8 +37,7 @@ public:
 
     // For views.
     Q_INVOKABLE QString initials(const QString &name) const { return initialsOf(name); }
-    // The top and bottom colour of the name's gradient.
-    Q_INVOKABLE QVariantList colors(const QString &name) const;
+    Q_INVOKABLE zv::AvatarColors colors(const QString &name) const;
 };
 
 // 32-bit FNV-1a over the name's code points.

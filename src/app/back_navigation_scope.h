@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <map>
@@ -55,6 +56,8 @@ struct BackHandler {
 // first, then the current page, then up the route table.
 class BackNavigationScope : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Back navigation belongs to the root view")
 
 public:
     BackNavigationScope(AppRouter &router, ModalRouteStack &modalRoutes, QObject *parent = nullptr);

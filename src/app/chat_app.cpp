@@ -102,28 +102,7 @@ ChatApp::~ChatApp() {
     serviceMessagePrompt_.reset();
 }
 
-QObject *ChatApp::serviceMessagePromptObject() const {
-    return serviceMessagePrompt_.get();
-}
-
-QObject *ChatApp::clientsControllerObject() const {
-    return clientsController_.get();
-}
-
-QObject *ChatApp::routerObject() const {
-    return router_.get();
-}
-
-QObject *ChatApp::backNavigationObject() const {
-    return backNavigation_.get();
-}
-
-QObject *ChatApp::avatarObject() const {
-    return avatar_.get();
-}
-
-void ChatApp::onApplicationStateChanged(int state) {
-    const auto applicationState = Qt::ApplicationState(state);
+void ChatApp::onApplicationStateChanged(Qt::ApplicationState applicationState) {
     if (clientsController_) {
         clientsController_->onAppLifecycleChanged(applicationState);
     }

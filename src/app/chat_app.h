@@ -8,14 +8,34 @@
 #include "app/app_lock_state.h"
 #include "app/clients_controller.h"
 
+Q_MOC_INCLUDE("app/about_app_dialog.h")
+Q_MOC_INCLUDE("app/alert_dialog.h")
+Q_MOC_INCLUDE("app/app_router.h")
+Q_MOC_INCLUDE("app/avatar.h")
+Q_MOC_INCLUDE("app/back_navigation_scope.h")
+Q_MOC_INCLUDE("app/loading_dialog.h")
+Q_MOC_INCLUDE("app/service_message_prompt.h")
+Q_MOC_INCLUDE("pages/chat/chat_page_controller.h")
+Q_MOC_INCLUDE("pages/chat_list/chat_list_controller.h")
+Q_MOC_INCLUDE("pages/post_sign_in/post_sign_in_landing_controller.h")
+Q_MOC_INCLUDE("pages/sign_in/sign_in_page_controller.h")
+
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
 namespace zv {
 
 class SettingsStore;
+class AboutAppDialog;
+class AlertDialog;
 class ChatApp;
+class ChatListController;
+class ChatPageController;
+class LoadingDialog;
+class PostSignInLandingController;
+class SignInPageController;
 class AppRouter;
 class Avatar;
 class BackNavigationScope;
@@ -69,13 +89,15 @@ private:
 // theme and language of every page.
 class ChatApp : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject *settings READ settingsObject CONSTANT)
-    Q_PROPERTY(QObject *clientsController READ clientsControllerObject CONSTANT)
-    Q_PROPERTY(QObject *router READ routerObject CONSTANT)
-    Q_PROPERTY(QObject *backNavigation READ backNavigationObject CONSTANT)
-    Q_PROPERTY(QObject *appLock READ appLockObject CONSTANT)
-    Q_PROPERTY(QObject *avatar READ avatarObject CONSTANT)
-    Q_PROPERTY(QObject *serviceMessagePrompt READ serviceMessagePromptObject CONSTANT)
+    QML_ELEMENT
+    QML_UNCREATABLE("The root view's controller is made by the app's start")
+    Q_PROPERTY(zv::AppSettingsBuilder *settings READ settings CONSTANT)
+    Q_PROPERTY(zv::ClientsController *clientsController READ clientsController CONSTANT)
+    Q_PROPERTY(zv::AppRouter *router READ router CONSTANT)
+    Q_PROPERTY(zv::BackNavigationScope *backNavigation READ backNavigation CONSTANT)
+    Q_PROPERTY(zv::AppLockState *appLock READ appLock CONSTANT)
+    Q_PROPERTY(zv::Avatar *avatar READ avatar CONSTANT)
+    Q_PROPERTY(zv::ServiceMessagePrompt *serviceMessagePrompt READ serviceMessagePrompt CONSTANT)
 
 public:
     ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock, SettingsStore *store,
@@ -86,7 +108,6 @@ public:
     const AppLockStartState &appLockStartState() const { return appLock_; }
     SettingsStore *settingsStore() const { return store_; }
     AppSettingsBuilder *settings() const { return settings_; }
-    QObject *settingsObject() const { return settings_; }
     DialogHost &dialogs() { return dialogs_; }
 
     // Accounts, routes, back navigation and app lock; null without a settings store.
@@ -95,18 +116,13 @@ public:
     BackNavigationScope *backNavigation() const { return backNavigation_.get(); }
     ModalRouteStack &modalRoutes() const { return *modalRoutes_; }
     AppLockState *appLock() const { return appLockState_.get(); }
-    QObject *clientsControllerObject() const;
-    QObject *routerObject() const;
-    QObject *backNavigationObject() const;
-    QObject *appLockObject() const { return appLockState_.get(); }
-    QObject *avatarObject() const;
+    Avatar *avatar() const { return avatar_.get(); }
     // Every account's service messages and the one dialog that shows them; null without a
     // settings store.
     ServiceMessageCenter *serviceMessages() const { return serviceMessages_.get(); }
     ServiceMessagePrompt *serviceMessagePrompt() const { return serviceMessagePrompt_.get(); }
-    QObject *serviceMessagePromptObject() const;
     // The view reports the application's state and the first frame.
-    Q_INVOKABLE void onApplicationStateChanged(int state);
+    Q_INVOKABLE void onApplicationStateChanged(Qt::ApplicationState state);
 
     static constexpr int appMessageDurationMs = 4000;
     // The app's message bar, for 4 seconds.
@@ -116,25 +132,26 @@ public:
     Q_INVOKABLE void openLink(const QString &link, const QString &shownName = {});
     // The About dialog with this build's version and the way to the source code.
     Q_INVOKABLE void showAboutAppDialog();
+    // The page states below belong to the view given as `view`, and go with it.
     // Sign-in: the state of a new sign-in page (pages/sign_in/sign_in_page_factory.cpp).
-    Q_INVOKABLE QObject *createSignInPage(bool addAccount);
+    Q_INVOKABLE zv::SignInPageController *createSignInPage(bool addAccount, QObject *view);
     // The page between a sign-in and the chat list
     // (pages/post_sign_in/post_sign_in_landing_page_factory.cpp).
-    Q_INVOKABLE QObject *createPostSignInLandingPage();
+    Q_INVOKABLE zv::PostSignInLandingController *createPostSignInLandingPage(QObject *view);
     // The chat list of the active account (pages/chat_list/chat_list_page_factory.cpp).
-    Q_INVOKABLE QObject *createChatListPage();
+    Q_INVOKABLE zv::ChatListController *createChatListPage(QObject *view);
     // The chat page of a room of the active account (pages/chat/chat_page_factory.cpp); null
     // when the account does not know the room.
-    Q_INVOKABLE QObject *createChatPage(const QString &roomId, const QString &eventId = {});
+    Q_INVOKABLE zv::ChatPageController *createChatPage(const QString &roomId,
+                                                       const QString &eventId, QObject *view);
 
 signals:
     void appMessageShown(const QString &text, int durationMs);
     // The view shows the dialog until it closes (AlertDialog::closed,
-    // LoadingDialog::closeRequested).
-    void alertDialogShown(QObject *dialog);
-    void loadingDialogShown(QObject *dialog);
-    // An AboutAppDialog, shown until its closed().
-    void aboutDialogShown(QObject *dialog);
+    // LoadingDialog::closeRequested, AboutAppDialog::closed).
+    void alertDialogShown(zv::AlertDialog *dialog);
+    void loadingDialogShown(zv::LoadingDialog *dialog);
+    void aboutDialogShown(zv::AboutAppDialog *dialog);
 
 private:
     std::shared_ptr<ClientList> clients_;

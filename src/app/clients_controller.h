@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
 #include <functional>
@@ -46,6 +47,8 @@ bool isUnreadChat(Room &room, const ClientsControllerHooks &hooks);
 // subscriptions that drive the badge, notifications and rings, sign-in and sign-out.
 class ClientsController : public QObject, public RouteEnvironment, public SignInTarget {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The accounts belong to the root view")
     Q_PROPERTY(QString activeClientName READ activeClientName NOTIFY activeClientChanged)
     Q_PROPERTY(QStringList clientNames READ clientNames NOTIFY clientsChanged)
     Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)

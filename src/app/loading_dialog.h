@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
 #include <chrono>
@@ -25,6 +26,8 @@ animationDuration(bool animationsDisabled,
 // the error's text and a Close button after it failed.
 class LoadingDialog : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Loading dialogs are opened by the app")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(double progress READ progressValue NOTIFY changed)

@@ -3,7 +3,9 @@
 #include "api/exception.h"
 #include "api/logger.h"
 #include "app/chat_app.h"
+#include "app/qml_views.h"
 #include "app/startup_error_app.h"
+#include "app/theme.h"
 #include "client/client.h"
 #include "message_view/mxc_media.h"
 
@@ -14,7 +16,9 @@ namespace zv {
 
 QmlRootViewHost::QmlRootViewHost(QQmlEngine &engine, QObject *parent)
     : QObject(parent)
-    , engine_(engine) {}
+    , engine_(engine) {
+    prepareQmlEngine(engine_);
+}
 
 QmlRootViewHost::~QmlRootViewHost() {
     delete root_;
@@ -23,6 +27,11 @@ QmlRootViewHost::~QmlRootViewHost() {
 
 void QmlRootViewHost::show(const QUrl &url, QObject *controller) {
     QQmlComponent component(&engine_, url);
+    // The views' theme follows the chat app's settings; the start-failure screen has none.
+    if (component.isReady()) {
+        const auto *chatApp = qobject_cast<ChatApp *>(controller);
+        Theme::of(engine_)->setSettings(chatApp ? chatApp->settings() : nullptr);
+    }
     // Creating from a component that failed to load crashes in Qt 6.4; report it instead.
     QObject *root = component.isReady()
                         ? component.createWithInitialProperties(

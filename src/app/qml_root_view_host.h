@@ -19,9 +19,9 @@ class QmlRootViewHost : public QObject, public RootViewHost {
 
 public:
     static inline const QUrl chatAppUrl =
-        QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/ChatApp.qml"));
+        QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/ChatAppWindow.qml"));
     static inline const QUrl startupErrorAppUrl =
-        QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/StartupErrorApp.qml"));
+        QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/StartupErrorWindow.qml"));
 
     explicit QmlRootViewHost(QQmlEngine &engine, QObject *parent = nullptr);
     ~QmlRootViewHost() override;

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -38,9 +39,11 @@ QString accountDisplayName(const Client &client);
 // reads what it says from the other properties.
 class ServiceMessagePrompt : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The service-message prompt belongs to the root view")
     Q_PROPERTY(bool dialogOpen READ dialogOpen NOTIFY changed)
-    // "", "loginCode", "securityNotice" or "loginApproval"; "" shows an empty dialog.
-    Q_PROPERTY(QString kind READ kind NOTIFY changed)
+    // A message is shown; without one the dialog is empty.
+    Q_PROPERTY(bool hasMessage READ hasMessage NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     // The account that got the message, only while more than one is signed in.
     Q_PROPERTY(QString accountLine READ accountLine NOTIFY changed)
@@ -81,7 +84,9 @@ public:
     bool dialogOpen() const { return record_.has_value(); }
     // What the dialog shows now, if anything.
     const std::optional<ServiceMessage> &shownMessage() const { return shown_; }
+    // "", "loginCode", "securityNotice" or "loginApproval".
     QString kind() const;
+    bool hasMessage() const { return shown_.has_value(); }
     QString title() const;
     QString accountLine() const;
     QString code() const;

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
 #include <functional>
@@ -28,8 +29,11 @@ inline const QString reportPlatformName = QStringLiteral("windows");
 // What the start-failure screen shows and does, in the language of the platform's locale.
 class StartupErrorApp : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The start-failure screen is made by the app's start")
     Q_PROPERTY(bool databaseKeyFailure READ databaseKeyFailure CONSTANT)
     Q_PROPERTY(bool retrying READ retrying NOTIFY retryingChanged)
+    // The name of its Material icon: "lock" for a database key failure, else "error".
     Q_PROPERTY(QString icon READ icon CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString advice READ advice CONSTANT)

@@ -39,20 +39,21 @@ bool isLinkedSystemBot(const QString &userId) {
 
 const QString defaultBlurhash = QStringLiteral("LEHV6nWB2yk8pyo0adR*.7kCMdnj");
 
+// The Material icon of the delivery state, "" for none.
 QString iconName(DeliveryIcon icon) {
     switch (icon) {
     case DeliveryIcon::none:
-        return QStringLiteral("none");
+        break;
     case DeliveryIcon::clock:
-        return QStringLiteral("clock");
+        return QStringLiteral("schedule");
     case DeliveryIcon::oneTick:
-        return QStringLiteral("oneTick");
+        return QStringLiteral("done");
     case DeliveryIcon::twoTicks:
-        return QStringLiteral("twoTicks");
+        return QStringLiteral("done_all");
     case DeliveryIcon::error:
-        return QStringLiteral("error");
+        return QStringLiteral("error_outline");
     }
-    return QStringLiteral("none");
+    return {};
 }
 
 QString senderName(const Event &event) {
@@ -108,15 +109,16 @@ QString quoteLine(const Event &event) {
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
+// The Material icon beside an administrator's or a moderator's name, "" for others.
 QString powerIcon(const Event &event) {
     if (!event.room) {
         return {};
     }
     const qint64 level = event.room->powerLevelOf(event.sender);
     if (level >= 100) {
-        return QStringLiteral("admin");
+        return QStringLiteral("star");
     }
-    return level >= 50 ? QStringLiteral("moderator") : QString();
+    return level >= 50 ? QStringLiteral("star_border") : QString();
 }
 
 QVariantList radiiList(const BubbleRadii &radii) {
@@ -246,8 +248,9 @@ QVariantMap MessageDisplay::item(const QString &eventId, const QString &olderEve
     QVariantMap content;
     if (event.type == eventType::callInvite) {
         tile = QStringLiteral("iconText");
-        content.insert(QStringLiteral("text"), QStringLiteral("📞  ") + senderName(event) +
-                                                   strings_->text(L10nKey::messageStartedACall));
+        content.insert(QStringLiteral("icon"), QStringLiteral("call"));
+        content.insert(QStringLiteral("text"),
+                       senderName(event) + strings_->text(L10nKey::messageStartedACall));
     } else if (messageType == msgType::badEncrypted) {
         tile = QStringLiteral("undecryptable");
         content.insert(QStringLiteral("text"), strings_->text(L10nKey::messageUnavailableRetry));
@@ -398,48 +401,45 @@ QVariantMap MessageDisplay::imageTile(const Event &event, bool sticker) const {
     };
 }
 
-QVariantMap MessageDisplay::album(const QStringList &eventIds, qreal availableWidth) const {
+AlbumGrid MessageDisplay::album(const QStringList &eventIds, qreal availableWidth) const {
     if (eventIds.size() < 2 || eventIds.size() > 10) {
         return {};
     }
     const qreal width = std::min<qreal>(availableWidth > 0 ? availableWidth : 256, 256);
     const AlbumLayout layout = albumLayout(int(eventIds.size()), width);
-    QVariantList cells;
-    QString caption;
+    AlbumGrid grid;
+    grid.width = layout.size.width();
+    grid.height = layout.size.height();
     for (qsizetype i = 0; i < eventIds.size(); ++i) {
         const QRectF rect = layout.items[i];
-        QVariantMap cell{{QStringLiteral("eventId"), eventIds[i]},
-                         {QStringLiteral("x"), rect.x()},
-                         {QStringLiteral("y"), rect.y()},
-                         {QStringLiteral("width"), rect.width()},
-                         {QStringLiteral("height"), rect.height()}};
+        AlbumCell cell;
+        cell.eventId = eventIds[i];
+        cell.x = rect.x();
+        cell.y = rect.y();
+        cell.width = rect.width();
+        cell.height = rect.height();
         if (const std::optional<Event> event = find(eventIds[i])) {
             const Event shown = event->displayVersion(*timeline_);
             const QString url = shown.content.value(QStringLiteral("url")).toString();
             if (MxcUri::parse(url)) {
-                cell.insert(QStringLiteral("source"),
-                            RenderedImage{url, int(std::ceil(rect.width())),
-                                          int(std::ceil(rect.height())), true}
-                                .source());
+                cell.source = RenderedImage{url, int(std::ceil(rect.width())),
+                                            int(std::ceil(rect.height())), true}
+                                  .source();
             }
             const QJsonValue blurhash = shown.content.value(QStringLiteral("info"))
                                             .toObject()
                                             .value(QStringLiteral("xyz.pelvark.blurhash"));
-            cell.insert(QStringLiteral("blurhash"),
-                        blurhash.isString() ? blurhash.toString() : defaultBlurhash);
-            cell.insert(QStringLiteral("video"), shown.messageType() == msgType::video);
-            cell.insert(QStringLiteral("sending"), shown.status == EventStatus::sending);
-            cell.insert(QStringLiteral("failed"), shown.status == EventStatus::error);
-            if (caption.isEmpty()) {
-                caption = fileCaption(shown).value_or(QString());
+            cell.blurhash = blurhash.isString() ? blurhash.toString() : defaultBlurhash;
+            cell.video = shown.messageType() == msgType::video;
+            cell.sending = shown.status == EventStatus::sending;
+            cell.failed = shown.status == EventStatus::error;
+            if (grid.caption.isEmpty()) {
+                grid.caption = fileCaption(shown).value_or(QString());
             }
         }
-        cells.append(cell);
+        grid.cells.append(cell);
     }
-    return {{QStringLiteral("width"), layout.size.width()},
-            {QStringLiteral("height"), layout.size.height()},
-            {QStringLiteral("cells"), cells},
-            {QStringLiteral("caption"), caption}};
+    return grid;
 }
 
 void MessageDisplay::runAction(QCoro::Task<void> task) {

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
 #include <memory>
@@ -20,11 +21,63 @@ namespace zv {
 class L10n;
 class Timeline;
 
+// One picture of an album's grid.
+struct AlbumCell {
+    Q_GADGET
+    QML_VALUE_TYPE(albumCell)
+    Q_PROPERTY(QString eventId MEMBER eventId)
+    Q_PROPERTY(qreal x MEMBER x)
+    Q_PROPERTY(qreal y MEMBER y)
+    Q_PROPERTY(qreal width MEMBER width)
+    Q_PROPERTY(qreal height MEMBER height)
+    // The picture ("" for a file the homeserver does not hold) and its placeholder.
+    Q_PROPERTY(QString source MEMBER source)
+    Q_PROPERTY(QString blurhash MEMBER blurhash)
+    Q_PROPERTY(bool video MEMBER video)
+    Q_PROPERTY(bool sending MEMBER sending)
+    Q_PROPERTY(bool failed MEMBER failed)
+
+public:
+    QString eventId;
+    qreal x = 0;
+    qreal y = 0;
+    qreal width = 0;
+    qreal height = 0;
+    QString source;
+    QString blurhash;
+    bool video = false;
+    bool sending = false;
+    bool failed = false;
+
+    bool operator==(const AlbumCell &) const = default;
+};
+
+// The grid of an album: its size, one cell per picture and the first caption.
+struct AlbumGrid {
+    Q_GADGET
+    QML_VALUE_TYPE(albumGrid)
+    Q_PROPERTY(qreal width MEMBER width)
+    Q_PROPERTY(qreal height MEMBER height)
+    Q_PROPERTY(QList<zv::AlbumCell> cells MEMBER cells)
+    Q_PROPERTY(QString caption MEMBER caption)
+
+public:
+    qreal width = 0;
+    qreal height = 0;
+    QList<AlbumCell> cells;
+    QString caption;
+
+    bool operator==(const AlbumGrid &) const = default;
+};
+
 // What the message delegates of one open chat draw, worked out from its timeline: the
 // item kind, grouping and corners, the content tile, the time badge, reactions, the reply
-// quote and the link preview; and the actions those views offer.
+// quote and the link preview; and the actions those views offer. Icons are named by their
+// Material names.
 class MessageDisplay : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the chat page controller")
     // Moves on every change that may alter what an item shows; views bind to it.
     Q_PROPERTY(int revision READ revision NOTIFY changed)
 
@@ -51,9 +104,8 @@ public:
                                  const QColor &textColor, const QColor &linkColor,
                                  qreal maxWidth) const;
 
-    // The grid of an album of 2 to 10 pictures ({} for any other count): its size, one
-    // cell per event (position, size, picture) and the first caption.
-    Q_INVOKABLE QVariantMap album(const QStringList &eventIds, qreal availableWidth) const;
+    // The grid of an album of 2 to 10 pictures (empty for any other count).
+    Q_INVOKABLE zv::AlbumGrid album(const QStringList &eventIds, qreal availableWidth) const;
 
     // A link of the rendered text ("zv:link/0", "zv:user/0", "zv:task/3", "zv:spoiler/0",
     // "zv:details/0") was activated.

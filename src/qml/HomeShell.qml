@@ -1,7 +1,9 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "pages"
+import ZaviVari
 
 // The pages under /rooms: a side pane with the tab's list beside the routed page in wide
 // windows, one page over a floating navigation bar in narrow ones.
@@ -9,16 +11,18 @@ Item {
     id: shell
     objectName: "home_shell"
 
-    required property var app
-    readonly property var router: app.router
-    readonly property var accounts: app.clientsController
-    readonly property var colors: app.settings.colors
+    required property ChatApp app
+    readonly property AppRouter router: app.router
+    readonly property ClientsController accounts: app.clientsController
+    // Text keys to texts of the current language.
     readonly property var strings: app.settings.strings
-    readonly property bool wide: width > 840
+    readonly property bool wide: Theme.isWide(width)
     readonly property string tab: router ? router.homeTab : "chats"
     readonly property string page: router ? router.page : "rooms"
     // The tab pages themselves: the right pane stays empty for them.
-    readonly property bool tabPage: ["rooms", "contacts", "calls", "settingsHome"].indexOf(page) >= 0
+    readonly property bool tabPage: page === "rooms" || page === "contacts" || page === "calls"
+                                    || page === "settingsHome"
+    // The tabs in their order (JavaScript records of the view).
     readonly property var tabs: [
         { id: "contacts", location: "/rooms/contacts", name: strings.homeTabContacts },
         { id: "calls", location: "/rooms/calls", name: strings.homeTabCalls },
@@ -30,10 +34,10 @@ Item {
     // view key, so another chat builds anew.
     function showPage() {
         if (!tabPage && router && page === "chat") {
-            const event = /[?&]event=([^&]+)/.exec(router.location)
             routedPages.replace(null, chatPage, {
                 app: shell.app,
-                controller: app.createChatPage(router.roomId, event ? decodeURIComponent(event[1]) : "")
+                roomId: router.roomId,
+                eventId: router.eventId
             }, StackView.Immediate)
         } else if (!tabPage && router)
             routedPages.replace(null, placeholderPage, { pageName: page, viewKey: router.viewKey },
@@ -63,10 +67,18 @@ Item {
             property string viewKey
             Label {
                 anchors.centerIn: parent
-                color: shell.colors.textSecondary
+                color: Theme.textSecondary
                 text: parent.pageName
             }
         }
+    }
+
+    function tabName(tabId) {
+        for (let i = 0; i < tabs.length; ++i) {
+            if (tabs[i].id === tabId)
+                return tabs[i].name
+        }
+        return ""
     }
 
     function badgeOf(tabId) {
@@ -81,7 +93,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: shell.colors.background
+        color: Theme.background
     }
 
     // Wide: side pane, gap, routed page.
@@ -96,9 +108,9 @@ Item {
             objectName: "home_side_pane"
             Layout.preferredWidth: 456
             Layout.fillHeight: true
-            radius: 12
-            color: shell.colors.card
-            border.color: shell.colors.divider
+            radius: Theme.radiusMedium
+            color: Theme.card
+            border.color: Theme.divider
 
             ColumnLayout {
                 anchors.fill: parent
@@ -111,9 +123,9 @@ Item {
                     Layout.fillHeight: true
                     Layout.margins: 16
                     verticalAlignment: Text.AlignTop
-                    font.pixelSize: 20
-                    color: shell.colors.textPrimary
-                    text: shell.tabs[["contacts", "calls", "chats", "settings"].indexOf(shell.tab)].name
+                    font.pixelSize: Theme.textLarge
+                    color: Theme.textPrimary
+                    text: shell.tabName(shell.tab)
                 }
 
                 // Holds the chat list while the chats tab is current.
@@ -129,7 +141,7 @@ Item {
                 Rectangle {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 1
-                    color: shell.colors.divider
+                    color: Theme.divider
                 }
 
                 RowLayout {
@@ -141,6 +153,7 @@ Item {
                     Repeater {
                         model: shell.tabs
                         delegate: ToolButton {
+                            // A record of shell.tabs.
                             required property var modelData
                             objectName: "home_tab_" + modelData.id
                             Layout.fillWidth: true
@@ -149,8 +162,7 @@ Item {
                             text: modelData.id === "settings" ? "" : modelData.name
                             ToolTip.visible: hovered
                             ToolTip.text: modelData.name
-                            palette.buttonText: checked ? shell.app.settings.primaryColor
-                                                        : shell.colors.textSecondary
+                            palette.buttonText: checked ? Theme.primary : Theme.textSecondary
                             onClicked: shell.router.go(modelData.location)
 
                             Avatar {
@@ -161,7 +173,7 @@ Item {
                                 name: shell.accounts ? shell.accounts.activeAccountName : ""
                                 size: 24
                                 border.width: parent.checked ? 2 : 0
-                                border.color: shell.app.settings.primaryColor
+                                border.color: Theme.primary
                             }
 
                             Rectangle {
@@ -172,12 +184,12 @@ Item {
                                 width: Math.max(18, badgeText.implicitWidth + 8)
                                 height: 18
                                 radius: 9
-                                color: shell.colors.error
+                                color: Theme.error
                                 Label {
                                     id: badgeText
                                     anchors.centerIn: parent
-                                    font.pixelSize: 10
-                                    color: "white"
+                                    font.pixelSize: Theme.textBadge
+                                    color: Theme.onAccent
                                     text: {
                                         const count = shell.badgeOf(parent.parent.modelData.id)
                                         return count >= 1000 ? "999+" : String(count)
@@ -195,16 +207,15 @@ Item {
             objectName: "home_routed_pane"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            radius: 12
+            radius: Theme.radiusMedium
             clip: true
-            color: shell.colors.surface
-            border.color: shell.colors.divider
+            color: Theme.surface
+            border.color: Theme.divider
 
             EmptyChatPane {
                 anchors.fill: parent
                 anchors.margins: 1
                 visible: shell.tabPage
-                colors: shell.colors
                 text: shell.strings.selectChatToStartMessaging
             }
 
@@ -243,8 +254,8 @@ Item {
             objectName: "home_narrow_page"
             anchors.centerIn: parent
             visible: shell.tabPage && shell.tab !== "chats"
-            color: shell.colors.textSecondary
-            text: shell.tabs[["contacts", "calls", "chats", "settings"].indexOf(shell.tab)].name
+            color: Theme.textSecondary
+            text: shell.tabName(shell.tab)
         }
 
         Rectangle {
@@ -258,7 +269,7 @@ Item {
             anchors.bottomMargin: 12
             height: 64
             radius: 32
-            color: shell.colors.card
+            color: Theme.card
 
             RowLayout {
                 anchors.fill: parent
@@ -266,6 +277,7 @@ Item {
                 Repeater {
                     model: shell.tabs
                     delegate: ToolButton {
+                        // A record of shell.tabs.
                         required property var modelData
                         objectName: "home_bar_" + modelData.id
                         Layout.fillWidth: true
@@ -276,9 +288,8 @@ Item {
                             return count > 0 ? modelData.name + " " + shell.accounts.unreadText(count)
                                              : modelData.name
                         }
-                        font.pixelSize: 10
-                        palette.buttonText: checked ? shell.app.settings.primaryColor
-                                                    : shell.colors.textSecondary
+                        font.pixelSize: Theme.textBadge
+                        palette.buttonText: checked ? Theme.primary : Theme.textSecondary
                         onClicked: shell.router.go(modelData.location)
                     }
                 }
@@ -295,7 +306,10 @@ Item {
             anchors.bottomMargin: 12
             width: 64
             height: 64
-            text: "⌕"
+            contentItem: AppIcon {
+                name: "search"
+                color: search.palette.buttonText
+            }
             ToolTip.visible: hovered
             ToolTip.text: shell.strings.search
         }

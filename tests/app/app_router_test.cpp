@@ -1,5 +1,6 @@
 #include "app/app_router.h"
 #include "support/coro.h"
+#include "support/signal_recorder.h"
 
 #include <QSet>
 
@@ -86,6 +87,32 @@ TEST(AppRouterTest, ChatPagesGetTheirArgumentsFromTheLocation) {
     EXPECT_EQ(match->shells(), QStringList{QStringLiteral("rooms")});
     EXPECT_EQ(matchLocation(QStringLiteral("/rooms/settings/devices"))->shells(),
               (QStringList{QStringLiteral("rooms"), QStringLiteral("settings")}));
+}
+
+TEST(AppRouterTest, TheRouterShowsTheEventAChatRouteOpensAt) {
+    struct Case {
+        const char *name;
+        const char *location;
+        const char *roomId;
+        const char *eventId;
+    };
+    const Case cases[] = {
+        {"no event", "/rooms/!a:s", "!a:s", ""},
+        {"an encoded event", "/rooms/%21a%3As?event=%24e1%3As", "!a:s", "$e1:s"},
+        {"the event among other values", "/rooms/!a:s?client=b&event=$e2&x=1", "!a:s", "$e2"},
+        {"not a chat", "/rooms/settings", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeAccounts accounts;
+        accounts.signedIn = true;
+        AppRouter router(accounts);
+        const auto changes = testing::recordSignal(&router, &AppRouter::locationChanged);
+        await(router.goTo(QString::fromUtf8(c.location)));
+        EXPECT_EQ(router.roomId(), QString::fromUtf8(c.roomId));
+        EXPECT_EQ(router.property("eventId").toString(), QString::fromUtf8(c.eventId));
+        EXPECT_FALSE(changes->isEmpty());
+    }
 }
 
 TEST(AppRouterTest, AnEnterCallRequestStartsTheCallOnce) {

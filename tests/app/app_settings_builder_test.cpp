@@ -1,4 +1,5 @@
 #include "app/app_settings_builder.h"
+#include "app/theme.h"
 #include "support/coro.h"
 
 #include <QFile>
@@ -98,15 +99,31 @@ TEST_F(AppSettingsBuilderTest, ChangesAreStoredAndShown) {
 TEST_F(AppSettingsBuilderTest, NarrowWindowsUseTheNarrowColours) {
     auto store = openWith(R"({"theme_mode": {"text": "light"}})");
     AppSettingsBuilder builder(store.get());
+    // What the views read.
+    Theme theme;
+    theme.setSettings(&builder);
+    int themeChanges = 0;
+    QObject::connect(&theme, &Theme::changed, [&] { ++themeChanges; });
     builder.setWindowWidth(1100);
     EXPECT_EQ(builder.appColors().background, QColor(0xF2, 0xF3, 0xF7));
-    EXPECT_EQ(builder.primary(), QColor(0x2B, 0x63, 0xE6));
+    EXPECT_EQ(theme.background(), QColor(0xF2, 0xF3, 0xF7));
+    EXPECT_EQ(theme.primary(), QColor(0x2B, 0x63, 0xE6));
+    EXPECT_TRUE(theme.wide());
     builder.setWindowWidth(840);
     EXPECT_FALSE(builder.wideLayout());
     EXPECT_EQ(builder.appColors().background, QColor(0xF2, 0xF2, 0xF7));
     EXPECT_EQ(builder.appColors().textPrimary, QColor(Qt::black));
-    EXPECT_EQ(builder.primary(), QColor(0x00, 0x88, 0xFF));
-    EXPECT_EQ(builder.colorMap().value("background").value<QColor>(), QColor(0xF2, 0xF2, 0xF7));
+    EXPECT_FALSE(theme.wide());
+    EXPECT_EQ(theme.background(), QColor(0xF2, 0xF2, 0xF7));
+    EXPECT_EQ(theme.textPrimary(), QColor(Qt::black));
+    EXPECT_EQ(theme.primary(), QColor(0x00, 0x88, 0xFF));
+    EXPECT_EQ(themeChanges, 1);
+
+    // A theme change reaches the views too.
+    await(builder.setThemeMode(ThemeMode::dark));
+    EXPECT_TRUE(theme.dark());
+    EXPECT_EQ(theme.background(), AppColors::forTheme(true, false).background);
+    EXPECT_EQ(themeChanges, 2);
 }
 
 TEST(AppColorsTest, NarrowDarkChangesOnlyItsFourColours) {

@@ -1,9 +1,9 @@
 #include "app/app_strings.h"
-#include "app/key_restore_banner_state.h"
 #include "app/qml_root_view_host.h"
 #include "app/settings_store.h"
 #include "app/sign_in_target.h"
 #include "pages/chat/chat_page_controller.h"
+#include "pages/chat/timeline_item_flags.h"
 #include "pages/post_sign_in/post_sign_in_landing_controller.h"
 #include "pages/sign_in/sign_in_page_controller.h"
 #include "support/coro.h"
@@ -87,8 +87,10 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&controller)},
              {QStringLiteral("strings"), QVariant::fromValue<QObject *>(&strings)}}));
         EXPECT_TRUE(view) << component.errorString().toStdString();
-        for (const char *method : {"phone", "qr", "id"}) {
-            controller.selectMethod(QString::fromLatin1(method));
+        for (const auto method :
+             {SignInPageController::Method::phone, SignInPageController::Method::qr,
+              SignInPageController::Method::id}) {
+            controller.selectMethod(method);
             QCoreApplication::processEvents();
         }
         shown.append(url.fileName());
@@ -118,7 +120,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         }
         shown.append({url.fileName(), QStringLiteral("EmptyChatPane.qml"),
                       QStringLiteral("Avatar.qml"), QStringLiteral("ChatListPage.qml"),
-                      QStringLiteral("ChatListRow.qml")});
+                      QStringLiteral("ChatListRowView.qml")});
     }
     // The chat page over a page controller, and the page of a room the account lacks.
     {
@@ -135,95 +137,45 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             QCoreApplication::processEvents();
         }
         shown.append({url.fileName(), QStringLiteral("ChatTimelineView.qml"),
-                      QStringLiteral("ChatComposerBar.qml")});
+                      QStringLiteral("ChatComposerBar.qml"), QStringLiteral("ViewSlots.qml")});
         // The pieces of a timeline row, which an empty timeline does not build.
         QObject *settings = host.controller()->property("settings").value<QObject *>();
-        const QVariantMap flags{
-            {"canEdit", true}, {"canPin", true}, {"notRedacted", true}, {"canSend", true}};
+        const QVariant strings = settings->property("strings");
+        TimelineItemFlags flags;
+        flags.canEdit = flags.canPin = flags.canSend = flags.sent = true;
+        flags.menuReply = flags.menuCopy = flags.menuSave = flags.menuRetry = true;
         struct Piece {
             const char *file;
             QVariantMap properties;
         };
         const Piece pieces[] = {
-            {"ChatEventWrapper",
+            {"pages/ChatEventWrapper",
              {{"controller", QVariant::fromValue<QObject *>(&controller)},
-              {"strings", settings->property("strings")},
-              {"colors", settings->property("colors")},
+              {"strings", strings},
               {"eventId", "$event"},
-              {"kind", "text"},
-              {"status", "synced"},
-              {"flags", flags}}},
-            {"ChatConfirmDialog",
-             {{"colors", settings->property("colors")},
-              {"title", "Delete message?"},
-              {"choiceLabel", "Delete for all members"}}},
-            {"ChatMessageActionMenu",
-             {{"strings", settings->property("strings")},
-              {"kind", "image"},
-              {"status", "error"},
-              {"flags", flags}}},
-            {"JumpToDateDialog",
-             {{"colors", settings->property("colors")},
-              {"strings", settings->property("strings")},
+              {"flags", QVariant::fromValue(flags)}}},
+            {"pages/ChatConfirmDialog",
+             {{"title", "Delete message?"}, {"choiceLabel", "Delete for all members"}}},
+            {"pages/ChatMessageActionMenu",
+             {{"strings", strings}, {"flags", QVariant::fromValue(flags)}}},
+            {"pages/JumpToDateDialog",
+             {{"strings", strings},
               {"firstDayMs", 1'690'000'000'000.0},
               {"lastDayMs", 1'700'000'000'000.0},
               {"selectedDayMs", 1'695'000'000'000.0}}},
+            // The shared components the pages are built from.
+            {"components/AppDialog", {{"title", "Title"}}},
+            {"components/AppIcon", {{"name", "search_outlined"}}},
+            {"components/AppSheet", {}},
         };
         for (const Piece &piece : pieces) {
             const QString file = QString::fromLatin1(piece.file) + QStringLiteral(".qml");
             QQmlComponent component(&engine,
-                                    QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/pages/") + file));
+                                    QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/") + file));
             std::unique_ptr<QObject> view(component.createWithInitialProperties(piece.properties));
             EXPECT_TRUE(view) << piece.file << ": " << component.errorString().toStdString();
             QCoreApplication::processEvents();
-            shown.append(file);
-        }
-    }
-    // The shared page components, given what the pages give them.
-    {
-        QObject *settings = host.controller()->property("settings").value<QObject *>();
-        const QVariant colors = settings->property("colors");
-        const QVariant strings = settings->property("strings");
-        const QVariant avatar = host.controller()->property("avatar");
-        KeyRestoreBannerState restoring(nullptr);
-        const QVariant restoreState = QVariant::fromValue<QObject *>(&restoring);
-        const QVariantList tabs{QVariantMap{{"value", 1}, {"label", "One"}},
-                                QVariantMap{{"value", 2}, {"label", "Two"}}};
-        const QVariantList rows{
-            QVariantMap{{"key", "profile_username"}, {"label", "Username"}, {"value", "somchai"}}};
-        const QVariantList buttons{QVariantMap{{"key", "info_action_more"}, {"label", "More"}}};
-        struct Case {
-            const char *file;
-            QVariantMap properties;
-        };
-        const Case cases[] = {
-            {"AppAnimatedSwitcher", {{"kind", "scale"}}},
-            {"AppSheet", {{"colors", colors}}},
-            {"BarIconButton", {{"colors", colors}, {"label", "Back"}, {"tooltip", "Back"}}},
-            {"InfoActionButton", {{"colors", colors}, {"label", "More"}}},
-            {"InfoActionRow", {{"colors", colors}, {"buttons", buttons}}},
-            {"InfoBackButton", {{"colors", colors}, {"tooltip", "Back"}}},
-            {"InfoDetailsCard", {{"colors", colors}, {"strings", strings}, {"rows", rows}}},
-            {"InfoDetailsRow", {{"colors", colors}, {"strings", strings}, {"label", "Status"}}},
-            {"InfoPageScaffold", {{"width", 800.0}, {"height", 600.0}}},
-            {"InfoTextButton", {{"colors", colors}, {"label", "Edit"}}},
-            {"InfoTitle", {{"colors", colors}, {"name", "สมชาย"}}},
-            {"KeyRestoreBanner", {{"strings", strings}, {"restoreState", restoreState}}},
-            {"NoPageSwipeRegion", {}},
-            {"OutlinedCard", {{"colors", colors}}},
-            {"ProfileAvatar",
-             {{"colors", colors}, {"strings", strings}, {"helper", avatar}, {"editable", true}}},
-            {"SegmentTabBar", {{"colors", colors}, {"items", tabs}, {"selectedValue", 2}}},
-            {"SwitchFadeIn", {{"switchProgress", 0.5}}},
-        };
-        for (const Case &c : cases) {
-            const QString file = QString::fromLatin1(c.file) + QStringLiteral(".qml");
-            QQmlComponent component(
-                &engine, QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/components/") + file));
-            std::unique_ptr<QObject> view(component.createWithInitialProperties(c.properties));
-            EXPECT_TRUE(view) << c.file << ": " << component.errorString().toStdString();
-            QCoreApplication::processEvents();
-            shown.append(file);
+            shown.append(QFileInfo(file).fileName());
         }
     }
     // The message views with their defaults (tests/message_view builds them over real

@@ -68,7 +68,7 @@ protected:
         key = eventKey(timeline->chunk.events.first());
         ASSERT_TRUE(processEventsUntil([&] {
             clock->advance(std::chrono::seconds(1));
-            return iconOf(key) == "error";
+            return iconOf(key) == "error_outline";
         })) << iconOf(key).toStdString();
     }
 
@@ -134,17 +134,17 @@ TEST_F(MessageDisplayTest, TicksFollowTheServerAnswerAndThePartnersReceipt) {
     }(room));
     ASSERT_TRUE(processEventsUntil([&] { return !timeline->chunk.events.isEmpty() && held; }));
     const QString key = eventKey(timeline->chunk.events.first());
-    EXPECT_EQ(iconOf(key), "clock");
+    EXPECT_EQ(iconOf(key), "schedule");
 
     held->respond(testing::ScriptedResponse::json(QJsonObject{{"event_id", "$sent1"}}));
-    ASSERT_TRUE(processEventsUntil([&] { return iconOf(key) == "oneTick"; }));
+    ASSERT_TRUE(processEventsUntil([&] { return iconOf(key) == "done"; }));
 
     int changes = 0;
     QObject::connect(&display, &MessageDisplay::changed, [&] { ++changes; });
     testing::SyncFixtureBuilder sync(alice);
     sync.joined(roomId).receipt("$sent1", bob);
     sync.pushTo(homeserver);
-    ASSERT_TRUE(processEventsUntil([&] { return iconOf("$sent1") == "twoTicks"; }));
+    ASSERT_TRUE(processEventsUntil([&] { return iconOf("$sent1") == "done_all"; }));
     EXPECT_GT(changes, 0);
 }
 
@@ -167,7 +167,7 @@ TEST_F(MessageDisplayTest, AFailedSendOffersToSendAgain) {
         return homeserver.server().requestCount(clientPrefix + "/rooms/" + roomId + "/send/") >
                putsBefore;
     }));
-    ASSERT_TRUE(processEventsUntil([&] { return iconOf(key) == "oneTick"; }));
+    ASSERT_TRUE(processEventsUntil([&] { return iconOf(key) == "done"; }));
 }
 
 TEST_F(MessageDisplayTest, AFailedSendCanBeDeletedButASentOneCannot) {
@@ -221,13 +221,13 @@ TEST_F(MessageDisplayTest, ARecentReceiptOfALinkedSystemBotKeepsAnAnsweredMessag
     sync.pushTo(homeserver);
     ASSERT_TRUE(loaded("$answer"));
     // An answer counts as reading; a bot receipt older than a week changes nothing.
-    ASSERT_TRUE(processEventsUntil([&] { return iconOf("$mine") == "twoTicks"; }));
+    ASSERT_TRUE(processEventsUntil([&] { return iconOf("$mine") == "done_all"; }));
 
     testing::SyncFixtureBuilder later(alice);
     later.joined(roomId).receipt("$before", bot, now - 3600 * 1000);
     later.pushTo(homeserver);
     // The bridge reports reading itself, and it has not read this one.
-    ASSERT_TRUE(processEventsUntil([&] { return iconOf("$mine") == "oneTick"; }));
+    ASSERT_TRUE(processEventsUntil([&] { return iconOf("$mine") == "done"; }));
 }
 
 TEST_F(MessageDisplayTest, ReactionChipsCountAndToggleTheOwnReaction) {
@@ -500,8 +500,8 @@ TEST_F(MessageDisplayTest, RepliesQuoteTheirTargetAndGroupRunsOfOneSender) {
     EXPECT_TRUE(last.value("tail").toBool());
     EXPECT_EQ(last.value("radii").toList(), (QVariantList{18.0, 18.0, 6.0, 18.0}));
     EXPECT_TRUE(last.value("own").toBool());
-    EXPECT_EQ(last.value("badge").toMap().value("icon"), "oneTick");
-    EXPECT_EQ(itemOf(target).value("badge").toMap().value("icon"), "none");
+    EXPECT_EQ(last.value("badge").toMap().value("icon"), "done");
+    EXPECT_EQ(itemOf(target).value("badge").toMap().value("icon"), "");
 }
 
 TEST(UrlPreviewCacheTest, KeepsTheNewest128AndForgetsAMissingPreviewAfterFiveMinutes) {

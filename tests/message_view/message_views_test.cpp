@@ -1,5 +1,7 @@
-#include "app/app_colors.h"
+#include "app/app_settings_builder.h"
 #include "app/app_strings.h"
+#include "app/qml_views.h"
+#include "app/theme.h"
 #include "client/client.h"
 #include "message_view/message_display.h"
 #include "message_view/mxc_media.h"
@@ -138,6 +140,7 @@ TEST_F(MessageViewsTest, DelegatesOfEveryKindBuildWithoutWarnings) {
     const QtMessageHandler previous = qInstallMessageHandler(capture);
     {
         QQmlEngine engine;
+        prepareQmlEngine(engine);
         QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError> &errors) {
             for (const QQmlError &error : errors) {
                 messages.append(error.toString());
@@ -147,27 +150,34 @@ TEST_F(MessageViewsTest, DelegatesOfEveryKindBuildWithoutWarnings) {
         AppStrings strings(L10nEn::instance());
         QQmlComponent component(&engine, QUrl(viewsDir + QStringLiteral("MessageDelegate.qml")));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        // The views draw in the theme of these settings.
+        bool dark = false;
+        AppSettingsBuilder settings(nullptr);
+        settings.setSystemPrefersDark([&] { return dark; });
+        Theme::of(engine)->setSettings(&settings);
         int bubbles = 0;
-        for (const bool dark : {false, true}) {
+        for (const bool darkTheme : {false, true}) {
+            dark = darkTheme;
             for (const qreal width : {1000.0, 600.0}) {
-                const QVariantMap colors = AppColors::forTheme(dark, width > 840).toVariantMap();
+                settings.setWindowWidth(width);
+                ASSERT_EQ(Theme::of(engine)->dark(), dark);
                 for (qsizetype i = 0; i < ids.size(); ++i) {
                     SCOPED_TRACE(ids[i].toStdString());
-                    QVariantMap row{
-                        {"eventId", ids[i]}, {"body", "row text"}, {"foldToggle", i == 13}};
+                    QVariantList album;
                     if (ids[i] == image2) {
-                        row.insert("albumEvents", QVariantList{QVariantMap{{"event_id", image}},
-                                                               QVariantMap{{"event_id", image2}}});
+                        album = QVariantList{QVariantMap{{"event_id", image}},
+                                             QVariantMap{{"event_id", image2}}};
                     }
                     std::unique_ptr<QObject> view(component.createWithInitialProperties(
                         {{"display", QVariant::fromValue<QObject *>(&display)},
-                         {"item", row},
+                         {"eventId", ids[i]},
+                         {"body", "row text"},
+                         {"foldToggle", i == 13},
+                         {"albumEvents", album},
                          {"olderEventId", i > 0 ? ids[i - 1] : QString()},
                          {"newerEventId", i + 1 < ids.size() ? ids[i + 1] : QString()},
                          {"strings", QVariant::fromValue<QObject *>(&strings)},
-                         {"colors", colors},
                          {"wide", width > 840},
-                         {"dark", dark},
                          {"width", width}}));
                     ASSERT_TRUE(view) << component.errorString().toStdString();
                     processEventsUntil([] { return false; }, 20);

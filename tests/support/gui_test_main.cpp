@@ -1,3 +1,5 @@
+#include "app/qml_views.h"
+
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -9,5 +11,6 @@ int main(int argc, char **argv) {
     }
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
+    zv::prepareQmlViews();
     return RUN_ALL_TESTS();
 }

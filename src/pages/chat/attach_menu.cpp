@@ -8,48 +8,37 @@ namespace zv {
 
 namespace {
 
-constexpr std::pair<AttachKind, const char *> actionNames[] = {
-    {AttachKind::reportCase, "report_case"},
-    {AttachKind::media, "media"},
-    {AttachKind::file, "file"},
-    {AttachKind::poll, "poll"},
-};
-
-AttachMenuEntry entry(AttachKind kind, QString label, const char *icon) {
-    return {kind, attachActionName(kind), std::move(label), QString::fromLatin1(icon)};
+AttachMenuEntry entry(AttachAction::Value action, QString label, const char *icon) {
+    return {action, std::move(label), QString::fromLatin1(icon)};
 }
 
 } // namespace
 
-QString attachActionName(AttachKind kind) {
-    for (const auto &[k, name] : actionNames) {
-        if (k == kind) {
-            return QString::fromLatin1(name);
-        }
+QString attachActionName(AttachAction::Value action) {
+    switch (action) {
+    case AttachAction::reportCase:
+        return QStringLiteral("report_case");
+    case AttachAction::media:
+        return QStringLiteral("media");
+    case AttachAction::file:
+        return QStringLiteral("file");
+    case AttachAction::poll:
+        break;
     }
-    return {};
-}
-
-std::optional<AttachKind> attachKindFromName(const QString &name) {
-    for (const auto &[kind, n] : actionNames) {
-        if (name == QLatin1String(n)) {
-            return kind;
-        }
-    }
-    return std::nullopt;
+    return QStringLiteral("poll");
 }
 
 QList<AttachMenuEntry> attachMenuEntries(const L10n &texts, bool canReportCase, bool canSendPoll) {
     QList<AttachMenuEntry> entries;
     if (canReportCase) {
         entries.append(
-            entry(AttachKind::reportCase, texts.text(L10nKey::chatReportCase), "assignment"));
+            entry(AttachAction::reportCase, texts.text(L10nKey::chatReportCase), "assignment"));
     }
     entries.append(
-        entry(AttachKind::media, texts.text(L10nKey::chatPhotoOrVideo), "photo_library"));
-    entries.append(entry(AttachKind::file, texts.text(L10nKey::chatFile), "file"));
+        entry(AttachAction::media, texts.text(L10nKey::chatPhotoOrVideo), "photo_library"));
+    entries.append(entry(AttachAction::file, texts.text(L10nKey::chatFile), "insert_drive_file"));
     if (canSendPoll) {
-        entries.append(entry(AttachKind::poll, texts.text(L10nKey::chatPoll), "poll"));
+        entries.append(entry(AttachAction::poll, texts.text(L10nKey::chatPoll), "poll"));
     }
     return entries;
 }

@@ -1,24 +1,46 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
-
-#include <optional>
+#include <QtQml/qqmlregistration.h>
 
 namespace zv {
 
 class L10n;
 
 // What an entry of the composer's attach menu does.
-enum class AttachKind { reportCase, media, file, poll };
+namespace AttachAction {
+Q_NAMESPACE
+QML_ELEMENT
+
+// An int underneath: a view may hand in any number, which matches no entry.
+enum Value : int { reportCase, media, file, poll };
+Q_ENUM_NS(Value)
+
+} // namespace AttachAction
+
+// "report_case", "media", "file" or "poll".
+QString attachActionName(AttachAction::Value action);
 
 struct AttachMenuEntry {
-    AttachKind kind = AttachKind::media;
-    QString action; // "report_case", "media", "file", "poll"
+    Q_GADGET
+    QML_VALUE_TYPE(attachMenuEntry)
+    Q_PROPERTY(zv::AttachAction::Value action MEMBER action)
+    Q_PROPERTY(QString label MEMBER label)
+    // The name of its Material icon.
+    Q_PROPERTY(QString icon MEMBER icon)
+    // The view key of its row ("composer_attach_" + the action's name).
+    Q_PROPERTY(QString key READ key)
+
+public:
+    AttachAction::Value action = AttachAction::media;
     QString label;
     QString icon;
+
+    QString key() const { return QStringLiteral("composer_attach_") + attachActionName(action); }
     bool operator==(const AttachMenuEntry &) const = default;
 };
 
@@ -26,11 +48,16 @@ struct AttachMenuEntry {
 // reported from the room, then photo or video, file, and a poll where the room allows one.
 QList<AttachMenuEntry> attachMenuEntries(const L10n &texts, bool canReportCase, bool canSendPoll);
 
-QString attachActionName(AttachKind kind);
-std::optional<AttachKind> attachKindFromName(const QString &name);
-
 // Where the floating attach menu goes in the window, given the attach button's rectangle.
 struct AttachMenuPlacement {
+    Q_GADGET
+    QML_VALUE_TYPE(attachMenuPlacement)
+    Q_PROPERTY(qreal x MEMBER x)
+    Q_PROPERTY(qreal width MEMBER width)
+    Q_PROPERTY(qreal bottom MEMBER bottom)
+    Q_PROPERTY(qreal maximumHeight MEMBER maximumHeight)
+
+public:
     qreal x = 0;
     qreal width = 0;
     // The menu's bottom edge; it grows upwards from there.

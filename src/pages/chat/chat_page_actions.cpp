@@ -183,37 +183,57 @@ QList<Event> ChatPageController::targetEvents(const QString &eventId) const {
     return events;
 }
 
-void ChatPageController::onMessageAction(const QString &eventId, const QString &action) {
+void ChatPageController::onMessageAction(const QString &eventId, MessageAction::Value action) {
     const std::optional<Event> event = findEvent(eventId);
     if (!event) {
         return;
     }
-    if (action == QLatin1String("reply")) {
+    switch (action) {
+    case MessageAction::reply:
         replyAction(eventId);
-    } else if (action == QLatin1String("copy")) {
+        break;
+    case MessageAction::copy:
         putOnClipboard(body(timeline_ ? event->displayVersion(*timeline_) : *event));
-    } else if (action == QLatin1String("edit")) {
+        break;
+    case MessageAction::edit:
         startEdit(eventId, true);
-    } else if (action == QLatin1String("pin")) {
+        break;
+    case MessageAction::pin:
         if (isPinned(event->eventId)) {
             emit unpinConfirmationRequested(event->eventId);
         } else {
             togglePinSelectedEvents(eventId);
         }
-    } else if (action == QLatin1String("forward")) {
+        break;
+    case MessageAction::forward:
         forwardSelectedEvents(eventId);
-    } else if (action == QLatin1String("save")) {
+        break;
+    case MessageAction::save: {
         const Event shown = timeline_ ? event->displayVersion(*timeline_) : *event;
         if (messageAttachmentOf(shown)) {
             emit saveAttachmentRequested(event->eventId, suggestedAttachmentName(shown));
         }
-    } else if (action == QLatin1String("select")) {
-        toggleEventSelection(eventId);
-    } else if (action == QLatin1String("delete")) {
-        requestDeleteEvents(eventId);
-    } else if (action == QLatin1String("retry")) {
-        retrySend(eventId);
+        break;
     }
+    case MessageAction::select:
+        toggleEventSelection(eventId);
+        break;
+    case MessageAction::delete_:
+        requestDeleteEvents(eventId);
+        break;
+    case MessageAction::retry:
+        retrySend(eventId);
+        break;
+    }
+}
+
+TimelineItemFlags ChatPageController::itemFlags(const QString &eventId) const {
+    const std::optional<Event> event = findEvent(eventId);
+    const std::shared_ptr<Room> current = room();
+    if (!event || !current) {
+        return {};
+    }
+    return TimelineItemFlags::forEvent(*event, *current, hasLeftRoom(), accountsInRoom());
 }
 
 void ChatPageController::mentionSender(const QString &eventId) {

@@ -856,67 +856,46 @@ void ChatPageController::hideEmojiPanel() {
     }
 }
 
-QVariantList ChatPageController::attachEntries() const {
+QList<AttachMenuEntry> ChatPageController::attachEntries() const {
     const std::shared_ptr<Room> shown = room();
     const bool reportCase =
         shown && environment_.canReportCase && environment_.canReportCase(*shown);
-    const bool poll = shown && canSendEventType(*shown, eventType::pollStart);
-    QVariantList entries;
-    for (const AttachMenuEntry &entry : attachMenuEntries(l10n(), reportCase, poll)) {
-        entries.append(QVariantMap{{QStringLiteral("action"), entry.action},
-                                   {QStringLiteral("label"), entry.label},
-                                   {QStringLiteral("icon"), entry.icon}});
-    }
-    return entries;
+    const bool poll =
+        shown && canSendEventType(*shown, eventType::pollStart);
+    return attachMenuEntries(l10n(), reportCase, poll);
 }
 
 void ChatPageController::openAttachMenu() {
     hideEmojiPanel();
 }
 
-QVariantMap ChatPageController::attachMenuGeometry(qreal windowWidth, qreal windowHeight,
-                                                   qreal buttonX, qreal buttonY, qreal buttonWidth,
-                                                   qreal buttonHeight) const {
-    const AttachMenuPlacement placement = attachMenuPlacement(
-        QSizeF(windowWidth, windowHeight), QRectF(buttonX, buttonY, buttonWidth, buttonHeight));
-    return {{QStringLiteral("x"), placement.x},
-            {QStringLiteral("width"), placement.width},
-            {QStringLiteral("bottom"), placement.bottom},
-            {QStringLiteral("maximumHeight"), placement.maximumHeight}};
+AttachMenuPlacement ChatPageController::attachMenuGeometry(const QSizeF &window,
+                                                           const QRectF &button) const {
+    return attachMenuPlacement(window, button);
 }
 
-QVariantMap ChatPageController::emojiPanelGeometry(qreal windowWidth, qreal windowHeight,
-                                                   qreal buttonX, qreal buttonY, qreal buttonWidth,
-                                                   qreal buttonHeight) const {
-    const EmojiPanelPlacement placement = floatingEmojiPanelPlacement(
-        QSizeF(windowWidth, windowHeight), QRectF(buttonX, buttonY, buttonWidth, buttonHeight));
-    return {{QStringLiteral("x"), placement.x},
-            {QStringLiteral("y"), placement.y},
-            {QStringLiteral("width"), placement.width},
-            {QStringLiteral("height"), placement.height},
-            {QStringLiteral("dockedHeight"), dockedEmojiPanelHeight(windowHeight)}};
+EmojiPanelPlacement ChatPageController::emojiPanelGeometry(const QSizeF &window,
+                                                           const QRectF &button) const {
+    return floatingEmojiPanelPlacement(window, button);
 }
 
-QVariantMap ChatPageController::sheetGeometry(qreal windowWidth, qreal windowHeight,
-                                              qreal keyboardHeight, bool actionList) const {
+qreal ChatPageController::dockedEmojiPanelHeight(qreal windowHeight) const {
+    return zv::dockedEmojiPanelHeight(windowHeight);
+}
+
+SheetPlacement ChatPageController::sheetGeometry(qreal windowWidth, qreal windowHeight,
+                                                 qreal keyboardHeight, bool actionList) const {
     const QSizeF window(windowWidth, windowHeight);
-    const SheetPlacement placement = actionList ? constrainedSheetPlacement(window)
-                                                : adaptiveSheetPlacement(window, keyboardHeight);
-    return {{QStringLiteral("dialog"), placement.dialog},
-            {QStringLiteral("width"), placement.maximum.width()},
-            {QStringLiteral("height"), placement.maximum.height()}};
+    return actionList ? constrainedSheetPlacement(window)
+                      : adaptiveSheetPlacement(window, keyboardHeight);
 }
 
-void ChatPageController::runAttachAction(const QString &action) {
-    // Only entries the menu offers right now run; a stale or made-up name does nothing.
-    const std::optional<AttachKind> kind = attachKindFromName(action);
-    if (!kind) {
-        return;
-    }
-    const QVariantList offered = attachEntries();
-    const bool shown = std::any_of(offered.begin(), offered.end(), [&](const QVariant &entry) {
-        return entry.toMap().value(QStringLiteral("action")).toString() == action;
-    });
+void ChatPageController::runAttachAction(AttachAction::Value action) {
+    // Only entries the menu offers right now run; a stale or made-up value does nothing.
+    const QList<AttachMenuEntry> offered = attachEntries();
+    const bool shown =
+        std::any_of(offered.begin(), offered.end(),
+                    [&](const AttachMenuEntry &entry) { return entry.action == action; });
     if (shown) {
         // Asked ahead so that the upload limit is known by the time files are sent.
         if (environment_.client) {
@@ -1443,11 +1422,8 @@ void ChatPageController::scheduleVisibleEventsCheck() {
     });
 }
 
-void ChatPageController::reportVisibleRows(const QVariantList &rows) {
-    visibleRows_.clear();
-    for (const QVariant &row : rows) {
-        visibleRows_.append(row.toInt());
-    }
+void ChatPageController::reportVisibleRows(const QList<int> &rows) {
+    visibleRows_ = rows;
     std::sort(visibleRows_.begin(), visibleRows_.end());
     if (!readingHeld()) {
         checkVisibleEvents();

@@ -1,20 +1,27 @@
 #pragma once
 
 #include "message_view/message_display.h"
+#include "pages/chat/attach_menu.h"
 #include "pages/chat/emoji_button_state.h"
+#include "pages/chat/emoji_panel_layout.h"
 #include "pages/chat/mention_text_controller.h"
+#include "pages/chat/message_action.h"
+#include "pages/chat/sheet_layout.h"
+#include "pages/chat/timeline_item_flags.h"
 #include "pages/chat/timeline_model.h"
 #include "pages/chat/visible_events_index.h"
 #include "room/event.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
 #include <QSet>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-#include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
 #include <functional>
@@ -65,17 +72,19 @@ struct JumpButtonsState {
 // tracking and the read marker. The QML page only draws it and reports what is on screen.
 class ChatPageController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by ChatApp.createChatPage")
     Q_PROPERTY(QString roomId READ roomId CONSTANT)
     Q_PROPERTY(QString roomName READ roomName NOTIFY roomChanged)
-    Q_PROPERTY(QObject *timeline READ timelineObject CONSTANT)
-    Q_PROPERTY(QObject *composer READ composerObject CONSTANT)
+    Q_PROPERTY(zv::TimelineModel *timeline READ timelineModel CONSTANT)
+    Q_PROPERTY(zv::MentionTextController *composer READ composerController CONSTANT)
     // What the message tiles of the rows show.
-    Q_PROPERTY(QObject *messageDisplay READ messageDisplayObject CONSTANT)
+    Q_PROPERTY(zv::MessageDisplay *messageDisplay READ messageDisplay CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY roomChanged)
     Q_PROPERTY(bool sendOnEnter READ sendOnEnter CONSTANT)
     Q_PROPERTY(bool emojiPanelShown READ emojiPanelShown NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList attachEntries READ attachEntries NOTIFY roomChanged)
+    Q_PROPERTY(QList<zv::AttachMenuEntry> attachEntries READ attachEntries NOTIFY roomChanged)
     Q_PROPERTY(bool editing READ editing NOTIFY stateChanged)
     Q_PROPERTY(bool editingMedia READ isEditingMedia NOTIFY stateChanged)
     Q_PROPERTY(QString editPreview READ editPreview NOTIFY stateChanged)
@@ -89,6 +98,7 @@ class ChatPageController : public QObject {
     Q_PROPERTY(bool showLatest READ showLatest NOTIFY jumpButtonsChanged)
     Q_PROPERTY(int unreadBelowCount READ unreadBelowCount NOTIFY jumpButtonsChanged)
     Q_PROPERTY(QString unreadMarkerEventId READ unreadMarkerEventId NOTIFY stateChanged)
+    // The page's texts by key, in its language; views read it untyped.
     Q_PROPERTY(QVariantMap strings READ strings CONSTANT)
     // A jump to a date is under way: its day picker is open or its events load.
     Q_PROPERTY(bool jumpToDateRunning READ jumpToDateRunning NOTIFY stateChanged)
@@ -101,7 +111,7 @@ class ChatPageController : public QObject {
     Q_PROPERTY(qreal fontSizeFactor READ fontSizeFactor CONSTANT)
     Q_PROPERTY(bool renderHtml READ renderHtml CONSTANT)
     // The composer's emoji button: hover, pin and press over the emoji panel flag.
-    Q_PROPERTY(QObject *emojiButton READ emojiButtonObject CONSTANT)
+    Q_PROPERTY(zv::EmojiButtonState *emojiButton READ emojiButtonState CONSTANT)
 
 public:
     // The page opens the timeline at once (around `eventId` when given).
@@ -113,12 +123,12 @@ public:
     const QString &roomId() const { return roomId_; }
     QString roomName() const;
     TimelineModel &model() { return model_; }
-    QObject *timelineObject() { return &model_; }
+    TimelineModel *timelineModel() { return &model_; }
     MentionTextController &composer() { return composer_; }
-    QObject *composerObject() { return &composer_; }
-    QObject *messageDisplayObject() { return &messageDisplay_; }
+    MentionTextController *composerController() { return &composer_; }
+    MessageDisplay *messageDisplay() { return &messageDisplay_; }
     EmojiButtonState &emojiButton() { return *emojiButton_; }
-    QObject *emojiButtonObject() { return emojiButton_.get(); }
+    EmojiButtonState *emojiButtonState() { return emojiButton_.get(); }
     std::shared_ptr<Timeline> timeline() const { return timeline_; }
     bool loading() const { return !timeline_; }
     bool canSend() const;
@@ -142,8 +152,8 @@ public:
     const QString &unreadMarkerEventId() const { return unreadMarkerAtOpen_; }
     const QString &localReadMarker() const { return localReadMarker_; }
     QVariantMap strings() const;
-    // The attach menu's entries: {action, label, icon}.
-    QVariantList attachEntries() const;
+    // The attach menu's entries.
+    QList<AttachMenuEntry> attachEntries() const;
 
     // Completes when the first timeline load has ended (successfully or not).
     QCoro::Task<void> waitUntilLoaded();
@@ -172,22 +182,22 @@ public:
     Q_INVOKABLE void hideEmojiPanel();
     // The attach menu opens over a hidden emoji panel.
     Q_INVOKABLE void openAttachMenu();
-    // {x, width, bottom, maximumHeight} of the floating attach menu in window coordinates.
-    Q_INVOKABLE QVariantMap attachMenuGeometry(qreal windowWidth, qreal windowHeight, qreal buttonX,
-                                               qreal buttonY, qreal buttonWidth,
-                                               qreal buttonHeight) const;
-    // {x, y, width, height} of the emoji panel floating above the emoji button (wide layout),
-    // and {dockedHeight}: its height under the composer bar in the narrow layout.
-    Q_INVOKABLE QVariantMap emojiPanelGeometry(qreal windowWidth, qreal windowHeight, qreal buttonX,
-                                               qreal buttonY, qreal buttonWidth,
-                                               qreal buttonHeight) const;
+    // Where the floating attach menu goes in the window, given the attach button's rectangle
+    // in window coordinates.
+    Q_INVOKABLE zv::AttachMenuPlacement attachMenuGeometry(const QSizeF &window,
+                                                           const QRectF &button) const;
+    // Where the emoji panel floats above the emoji button (wide layout).
+    Q_INVOKABLE zv::EmojiPanelPlacement emojiPanelGeometry(const QSizeF &window,
+                                                           const QRectF &button) const;
+    // The emoji panel's height under the composer bar in the narrow layout.
+    Q_INVOKABLE qreal dockedEmojiPanelHeight(qreal windowHeight) const;
     // Runs a chosen attach entry; the pickers, dialogs and forms behind them listen to
     // attachActionRequested.
-    Q_INVOKABLE void runAttachAction(const QString &action);
-    // {dialog, width, height}: where a shared sheet of the page goes in a window of this size.
-    // An action list is always a bottom sheet; a view becomes a dialog in the wide layout.
-    Q_INVOKABLE QVariantMap sheetGeometry(qreal windowWidth, qreal windowHeight,
-                                          qreal keyboardHeight, bool actionList) const;
+    Q_INVOKABLE void runAttachAction(zv::AttachAction::Value action);
+    // Where a shared sheet of the page goes in a window of this size. An action list is always
+    // a bottom sheet; a view becomes a dialog in the wide layout.
+    Q_INVOKABLE zv::SheetPlacement sheetGeometry(qreal windowWidth, qreal windowHeight,
+                                                 qreal keyboardHeight, bool actionList) const;
 
     // Escape and back: the topmost thing open closes.
     Q_INVOKABLE bool escape();
@@ -252,9 +262,11 @@ public:
     bool swipeRightToLeftToReply() const;
     qreal fontSizeFactor() const;
     bool renderHtml() const;
-    // An action chosen in the message menu: "reply", "copy", "edit", "pin", "forward", "save",
-    // "select", "delete" or "retry"; any other does nothing.
-    Q_INVOKABLE void onMessageAction(const QString &eventId, const QString &action);
+    // An action chosen in the message menu.
+    Q_INVOKABLE void onMessageAction(const QString &eventId, zv::MessageAction::Value action);
+    // What the user may do with a loaded event on its own (a picture of an album), as the
+    // rows' flags say for the row's event.
+    Q_INVOKABLE zv::TimelineItemFlags itemFlags(const QString &eventId) const;
     // Appends the sender's mention text and a blank to the composer.
     Q_INVOKABLE void mentionSender(const QString &eventId);
     // The event's info sheet; without an event, that of the only selected one.
@@ -280,7 +292,7 @@ public:
 
     // What the list shows: the model rows visible in the reading band (by the half-band rule)
     // and whether it sits at its newest end.
-    Q_INVOKABLE void reportVisibleRows(const QVariantList &rows);
+    Q_INVOKABLE void reportVisibleRows(const QList<int> &rows);
     Q_INVOKABLE void scrolled(bool atNewestEnd);
     Q_INVOKABLE void setAppActive(bool active);
     Q_INVOKABLE void setPageActive(bool active);
@@ -294,8 +306,8 @@ public:
 
 signals:
     void roomChanged();
-    // "report_case", "media", "file" or "poll" was chosen in the attach menu.
-    void attachActionRequested(const QString &action);
+    // An entry of the attach menu was chosen.
+    void attachActionRequested(zv::AttachAction::Value action);
     void stateChanged();
     void jumpButtonsChanged();
     // The list should bring the row into view (the unread marker at open, a scrolled-to event).

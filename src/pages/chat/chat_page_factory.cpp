@@ -10,7 +10,8 @@
 
 namespace zv {
 
-QObject *ChatApp::createChatPage(const QString &roomId, const QString &eventId) {
+ChatPageController *ChatApp::createChatPage(const QString &roomId, const QString &eventId,
+                                            QObject *view) {
     std::shared_ptr<Client> client = clientsController()->activeClient();
     if (!client || !client->getRoomById(roomId)) {
         return nullptr;
@@ -21,9 +22,8 @@ QObject *ChatApp::createChatPage(const QString &roomId, const QString &eventId) 
     environment.clock = Clock::system();
     environment.thai = settings()->l10n().isThai();
     environment.dialogs = &dialogs();
-    auto *page = new ChatPageController(std::move(environment), roomId, eventId);
-    // The page view holds it; it goes when the view lets go.
-    QQmlEngine::setObjectOwnership(page, QQmlEngine::JavaScriptOwnership);
+    auto *page = new ChatPageController(std::move(environment), roomId, eventId, view);
+    QQmlEngine::setObjectOwnership(page, QQmlEngine::CppOwnership);
     return page;
 }
 

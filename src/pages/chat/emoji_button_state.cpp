@@ -42,7 +42,7 @@ void EmojiButtonState::setHoverMode(bool hoverMode) {
     cancelTimers();
 }
 
-void EmojiButtonState::pointerEntered(const QString &area) {
+void EmojiButtonState::pointerEntered(Area area) {
     const ChangeNotice notice(*this);
     if (!hoverMode_) {
         return;
@@ -63,7 +63,7 @@ void EmojiButtonState::pointerEntered(const QString &area) {
     });
 }
 
-void EmojiButtonState::pointerLeft(const QString &area) {
+void EmojiButtonState::pointerLeft(Area area) {
     const ChangeNotice notice(*this);
     if (!hoverMode_) {
         return;
@@ -116,7 +116,7 @@ void EmojiButtonState::panelFlagChanged() {
     lastShown_ = now;
     if (!now) {
         // A closed panel is under no pointer; the button may still be.
-        hovered_.remove(QStringLiteral("panel"));
+        hovered_.remove(Area::panel);
         cancelTimers();
         setPinned(false);
     }

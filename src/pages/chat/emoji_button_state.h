@@ -2,7 +2,7 @@
 
 #include <QObject>
 #include <QSet>
-#include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -18,12 +18,18 @@ class Clock;
 // the page's own flag, reached through `Panel`.
 class EmojiButtonState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the chat page controller")
     Q_PROPERTY(bool hoverMode READ hoverMode WRITE setHoverMode NOTIFY changed)
     Q_PROPERTY(bool pinned READ pinned NOTIFY changed)
     Q_PROPERTY(bool openPending READ openPending NOTIFY changed)
     Q_PROPERTY(bool closePending READ closePending NOTIFY changed)
 
 public:
+    // Where the mouse pointer rests: on the button or on the floating panel.
+    enum class Area { button, panel };
+    Q_ENUM(Area)
+
     struct Panel {
         std::function<bool()> shown;
         std::function<void(bool)> setShown;
@@ -41,9 +47,9 @@ public:
     bool openPending() const { return openTimer_ != nullptr; }
     bool closePending() const { return closeTimer_ != nullptr; }
 
-    // A mouse pointer entered or left the "button" or the floating "panel".
-    Q_INVOKABLE void pointerEntered(const QString &area);
-    Q_INVOKABLE void pointerLeft(const QString &area);
+    // A mouse pointer entered or left the button or the floating panel.
+    Q_INVOKABLE void pointerEntered(zv::EmojiButtonState::Area area);
+    Q_INVOKABLE void pointerLeft(zv::EmojiButtonState::Area area);
     Q_INVOKABLE void pressed();
     // A tap outside the button and the panel, or Escape while it is open.
     Q_INVOKABLE void close();
@@ -67,7 +73,7 @@ private:
     bool hoverMode_ = false;
     bool pinned_ = false;
     bool lastShown_ = false;
-    QSet<QString> hovered_;
+    QSet<Area> hovered_;
     std::shared_ptr<void> openTimer_;
     std::shared_ptr<void> closeTimer_;
     // The timer that last fired, kept until the next one has fired: a timer is not destroyed

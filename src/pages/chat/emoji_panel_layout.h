@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QObject>
 #include <QRectF>
 #include <QSizeF>
+#include <QtQml/qqmlregistration.h>
 
 namespace zv {
 
@@ -9,6 +11,14 @@ namespace zv {
 // (window coordinates, given the button's rectangle); in the narrow layout it lies under the
 // composer bar, as high as dockedEmojiPanelHeight.
 struct EmojiPanelPlacement {
+    Q_GADGET
+    QML_VALUE_TYPE(emojiPanelPlacement)
+    Q_PROPERTY(qreal x MEMBER x)
+    Q_PROPERTY(qreal y MEMBER y)
+    Q_PROPERTY(qreal width MEMBER width)
+    Q_PROPERTY(qreal height MEMBER height)
+
+public:
     qreal x = 0;
     qreal y = 0;
     qreal width = 0;

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <utility>
 
@@ -24,6 +25,8 @@ struct MentionRange {
 // covering the text the user chose.
 class MentionTextController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the chat page controller")
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(int selectionStart READ selectionStart NOTIFY changed)
     Q_PROPERTY(int selectionEnd READ selectionEnd NOTIFY changed)

@@ -41,45 +41,6 @@ QString statusText(EventStatus status) {
     return QStringLiteral("synced");
 }
 
-QString kindOf(const Event &event, qsizetype groupSize) {
-    if (event.isRedacted()) {
-        return QStringLiteral("redacted");
-    }
-    if (event.type == eventType::roomEncrypted) {
-        return QStringLiteral("encrypted");
-    }
-    if (event.type == eventType::companyHistoryCleared) {
-        return QStringLiteral("historyClear");
-    }
-    if (isRtcNotification(event)) {
-        return QStringLiteral("call");
-    }
-    if (event.type == eventType::sticker) {
-        return QStringLiteral("sticker");
-    }
-    if (event.type == eventType::roomMessage) {
-        if (groupSize > 1) {
-            return QStringLiteral("album");
-        }
-        const QString msgtype = event.messageType();
-        if (msgtype.startsWith(QStringLiteral("m."))) {
-            const QString kind = msgtype.mid(2);
-            static const QStringList known{QStringLiteral("text"),   QStringLiteral("emote"),
-                                           QStringLiteral("notice"), QStringLiteral("image"),
-                                           QStringLiteral("video"),  QStringLiteral("file"),
-                                           QStringLiteral("audio")};
-            if (known.contains(kind)) {
-                return kind;
-            }
-        }
-        return QStringLiteral("text");
-    }
-    if (event.stateKey) {
-        return QStringLiteral("state");
-    }
-    return QStringLiteral("other");
-}
-
 class PickLocalizations : public EventLocalizations {
 public:
     explicit PickLocalizations(bool thai)
@@ -320,7 +281,8 @@ void TimelineModel::reset(std::shared_ptr<Timeline> timeline, const VisibleEvent
         memo.isOwn = first.sender == ownUserId;
         memo.thai = thai_;
         if (room) {
-            memo.flags = TimelineItemFlags::forEvent(first, *room, hasLeftRoom_, accounts);
+            memo.flags = TimelineItemFlags::forEvent(first, *room, hasLeftRoom_, accounts,
+                                                     group.events.size());
         }
         memo.settings = itemSettings_;
         items.append(std::move(item));
@@ -445,7 +407,7 @@ TimelineModel::Row TimelineModel::buildRow(qsizetype g) const {
 
     Row row;
     row.itemKey = items_[g].itemKey;
-    row.kind = kindOf(first, group.events.size());
+    row.kind = timelineItemKindName(timelineItemKind(first, group.events.size()));
     row.eventId = first.eventId;
     row.eventType = first.type;
     row.msgtype = first.type == eventType::roomMessage ? first.messageType() : QString();
@@ -608,6 +570,8 @@ QVariant TimelineModel::data(const QModelIndex &modelIndex, int role) const {
         return item.memo.flags.notRedacted;
     case CanSendRole:
         return item.memo.flags.canSend;
+    case FlagsRole:
+        return QVariant::fromValue(item.memo.flags);
     default:
         break;
     }
@@ -680,7 +644,8 @@ QHash<int, QByteArray> TimelineModel::roleNames() const {
             {CanEditRole, "canEdit"},
             {CanPinRole, "canPin"},
             {NotRedactedRole, "notRedacted"},
-            {CanSendRole, "canSend"}};
+            {CanSendRole, "canSend"},
+            {FlagsRole, "flags"}};
 }
 
 int TimelineModel::rowOfEvent(const QString &eventId) const {

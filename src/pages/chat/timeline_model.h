@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <list>
@@ -34,6 +35,8 @@ struct TimelineItemSettings {
 // the bottom).
 class TimelineModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the chat page controller")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(bool canRequestHistory READ canRequestHistory NOTIFY pagingChanged)
     Q_PROPERTY(bool requestingHistory READ requestingHistory NOTIFY pagingChanged)
@@ -92,6 +95,8 @@ public:
         CanPinRole,
         NotRedactedRole,
         CanSendRole,
+        // All of them, with what the action menu offers (a TimelineItemFlags).
+        FlagsRole,
     };
     Q_ENUM(Role)
 

@@ -233,22 +233,25 @@ void ChatListController::setActiveFilter(ActiveFilter filter, const QString &tag
 }
 
 void ChatListController::selectFolder(int index) {
-    const QVariantList entries = folders();
-    if (index < 0 || index >= entries.size()) {
+    if (index < 0 || index >= folders_.size()) {
         return;
     }
-    const QVariantMap entry = entries.at(index).toMap();
-    const QString filter = entry.value(QStringLiteral("filter")).toString();
-    if (filter == QLatin1String("tag")) {
-        setActiveFilter(ActiveFilter::tag, entry.value(QStringLiteral("tag")).toString());
-    } else if (filter == QLatin1String("bridge")) {
+    const ChatListFolder entry = folders_.at(index);
+    switch (entry.filter) {
+    case ActiveFilter::tag:
+        setActiveFilter(ActiveFilter::tag, entry.tag);
+        break;
+    case ActiveFilter::bridge:
         setActiveFilter(ActiveFilter::bridge, {}, &telegramLinkedSystem());
-    } else if (filter == QLatin1String("groups")) {
-        setActiveFilter(ActiveFilter::groups);
-    } else if (filter == QLatin1String("messages")) {
-        setActiveFilter(ActiveFilter::messages);
-    } else {
+        break;
+    case ActiveFilter::groups:
+    case ActiveFilter::messages:
+        setActiveFilter(entry.filter);
+        break;
+    case ActiveFilter::allChats:
+    case ActiveFilter::unread:
         setActiveFilter(ActiveFilter::allChats);
+        break;
     }
 }
 
@@ -382,13 +385,9 @@ QCoro::Task<void> ChatListController::joinAndOpen(std::shared_ptr<Room> room) {
     }
 }
 
-QVariantList ChatListController::folders() const {
-    return folders_;
-}
-
 void ChatListController::buildFolders(const QList<ChatListRoomFacts> &facts) {
     const L10n &s = strings();
-    QVariantList entries;
+    QList<ChatListFolder> entries;
     const auto unreadCount = [&facts](
                                  const std::function<bool(const ChatListRoomFacts &)> &admits) {
         int count = 0;
@@ -400,15 +399,11 @@ void ChatListController::buildFolders(const QList<ChatListRoomFacts> &facts) {
         }
         return count;
     };
-    const auto entry = [&](const QString &label, const QString &filter, const QString &tag,
+    const auto entry = [&](const QString &label, ActiveFilter filter, const QString &tag,
                            bool selected, const QString &icon,
                            const std::function<bool(const ChatListRoomFacts &)> &admits) {
-        entries.append(QVariantMap{{QStringLiteral("label"), label},
-                                   {QStringLiteral("filter"), filter},
-                                   {QStringLiteral("tag"), tag},
-                                   {QStringLiteral("selected"), selected && !state_.showArchived},
-                                   {QStringLiteral("icon"), icon},
-                                   {QStringLiteral("unread"), unreadCount(admits)}});
+        entries.append(ChatListFolder{filter, tag, label, icon, selected && !state_.showArchived,
+                                      unreadCount(admits)});
     };
     const auto fixed = [this](ActiveFilter filter) {
         return [this, filter](const ChatListRoomFacts &room) {
@@ -418,7 +413,7 @@ void ChatListController::buildFolders(const QList<ChatListRoomFacts> &facts) {
             return folderAdmits(folder, filter, room);
         };
     };
-    entry(s.text(L10nKey::chatListAllChats), QStringLiteral("allChats"), {},
+    entry(s.text(L10nKey::chatListAllChats), ActiveFilter::allChats, {},
           state_.filter == ActiveFilter::allChats, QStringLiteral("forum"),
           fixed(ActiveFilter::allChats));
     const LinkedSystem *telegram = &telegramLinkedSystem();
@@ -428,21 +423,21 @@ void ChatListController::buildFolders(const QList<ChatListRoomFacts> &facts) {
             anyTelegram || (!room.space && !room.hiddenService && room.linkedSystem == telegram);
     }
     if (anyTelegram) {
-        entry(telegram->displayName, QStringLiteral("bridge"), {},
+        entry(telegram->displayName, ActiveFilter::bridge, {},
               state_.filter == ActiveFilter::bridge, QStringLiteral("telegram"),
               [telegram](const ChatListRoomFacts &room) {
                   return room.linkedSystem == telegram &&
                          isVisibleInChatList(room, ChatListLocation::folder);
               });
     }
-    entry(s.text(L10nKey::chatListDirect), QStringLiteral("messages"), {},
+    entry(s.text(L10nKey::chatListDirect), ActiveFilter::messages, {},
           state_.filter == ActiveFilter::messages, QStringLiteral("person"),
           fixed(ActiveFilter::messages));
-    entry(s.text(L10nKey::chatListGroups), QStringLiteral("groups"), {},
+    entry(s.text(L10nKey::chatListGroups), ActiveFilter::groups, {},
           state_.filter == ActiveFilter::groups, QStringLiteral("group"),
           fixed(ActiveFilter::groups));
     for (const QString &tag : tagCounts_.order) {
-        entry(tagFolderName(tag), QStringLiteral("tag"), tag,
+        entry(tagFolderName(tag), ActiveFilter::tag, tag,
               state_.filter == ActiveFilter::tag && state_.tag == tag, QStringLiteral("folder"),
               [tag](const ChatListRoomFacts &room) {
                   return room.tags.contains(tag) &&

@@ -11,7 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -26,6 +26,34 @@ class Clock;
 class L10n;
 class Room;
 class SettingsStore;
+
+// One entry of the folder bar (chips when narrow, a rail when wide).
+struct ChatListFolder {
+    Q_GADGET
+    QML_VALUE_TYPE(chatListFolder)
+    Q_PROPERTY(QString label MEMBER label)
+    // The name of its Material icon.
+    Q_PROPERTY(QString icon MEMBER icon)
+    Q_PROPERTY(bool selected MEMBER selected)
+    // Unread chats the folder lists.
+    Q_PROPERTY(int unread MEMBER unread)
+    // The folder of a tag; it has no tooltip.
+    Q_PROPERTY(bool isTag READ isTag)
+    // What its view keys end in: the tag, else the filter's name.
+    Q_PROPERTY(QString name READ name)
+
+public:
+    ActiveFilter filter = ActiveFilter::allChats;
+    QString tag;
+    QString label;
+    QString icon;
+    bool selected = false;
+    int unread = 0;
+
+    bool isTag() const { return filter == ActiveFilter::tag; }
+    QString name() const { return isTag() ? tag : activeFilterName(filter); }
+    bool operator==(const ChatListFolder &) const = default;
+};
 
 // What the chat list page works with; none of it is owned.
 struct ChatListEnvironment {
@@ -44,10 +72,12 @@ struct ChatListEnvironment {
 // once on a sync update and then at most once a second.
 class ChatListController : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject *model READ modelObject CONSTANT)
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by ChatApp.createChatListPage")
+    Q_PROPERTY(zv::ChatListModel *model READ modelPointer CONSTANT)
     Q_PROPERTY(QString activeFilter READ activeFilterText NOTIFY folderChanged)
     Q_PROPERTY(QString activeTag READ activeTag NOTIFY folderChanged)
-    Q_PROPERTY(QVariantList folders READ folders NOTIFY foldersChanged)
+    Q_PROPERTY(QList<zv::ChatListFolder> folders READ folders NOTIFY foldersChanged)
     Q_PROPERTY(bool showArchived READ showArchived NOTIFY folderChanged)
     Q_PROPERTY(bool searchActive READ searchActive NOTIFY searchChanged)
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchChanged)
@@ -70,11 +100,11 @@ public:
     Client *client() const { return client_.get(); }
 
     ChatListModel &model() { return model_; }
-    QObject *modelObject() { return &model_; }
+    ChatListModel *modelPointer() { return &model_; }
     const ChatListFolderState &folderState() const { return state_; }
     QString activeFilterText() const { return activeFilterName(state_.filter); }
     QString activeTag() const { return state_.tag; }
-    QVariantList folders() const;
+    const QList<ChatListFolder> &folders() const { return folders_; }
     bool showArchived() const { return state_.showArchived; }
     bool searchActive() const { return state_.searchActive; }
     QString searchText() const { return searchText_; }
@@ -155,7 +185,7 @@ private:
     bool allDirty_ = true;
     QDate cacheDay_;
     QString cacheLocale_;
-    QVariantList folders_;
+    QList<ChatListFolder> folders_;
     struct RoomWatch {
         std::weak_ptr<Room> room;
         Subscription subscription;

@@ -9,40 +9,6 @@ int ChatListModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(rows_.size());
 }
 
-QString ChatListModel::kindName(ChatListRow::Kind kind) {
-    switch (kind) {
-    case ChatListRow::Kind::chat:
-        return QStringLiteral("chat");
-    case ChatListRow::Kind::archivedChats:
-        return QStringLiteral("archivedChats");
-    case ChatListRow::Kind::savedMessages:
-        return QStringLiteral("savedMessages");
-    case ChatListRow::Kind::sectionHeader:
-        return QStringLiteral("sectionHeader");
-    case ChatListRow::Kind::empty:
-        return QStringLiteral("empty");
-    case ChatListRow::Kind::skeleton:
-        return QStringLiteral("skeleton");
-    }
-    return {};
-}
-
-QString ChatListModel::tickName(ChatListRow::Tick tick) {
-    switch (tick) {
-    case ChatListRow::Tick::none:
-        return QString();
-    case ChatListRow::Tick::single:
-        return QStringLiteral("single");
-    case ChatListRow::Tick::double_:
-        return QStringLiteral("double");
-    case ChatListRow::Tick::sending:
-        return QStringLiteral("sending");
-    case ChatListRow::Tick::error:
-        return QStringLiteral("error");
-    }
-    return {};
-}
-
 QVariant ChatListModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() < 0 || index.row() >= rows_.size()) {
         return {};
@@ -50,7 +16,7 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const {
     const ChatListRow &row = rows_.at(index.row());
     switch (role) {
     case KindRole:
-        return kindName(row.kind);
+        return int(row.kind);
     case KeyRole:
         return row.key;
     case RoomIdRole:
@@ -62,7 +28,7 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const {
     case TimeRole:
         return row.time;
     case TickRole:
-        return tickName(row.tick);
+        return int(row.tick);
     case PreviewRole:
         return row.preview;
     case SenderNameRole:
@@ -133,16 +99,6 @@ QHash<int, QByteArray> ChatListModel::roleNames() const {
             {InviteRole, "invite"},
             {LinkedRole, "linked"},
             {OpacityRole, "rowOpacity"}};
-}
-
-QVariant ChatListModel::get(int row, const QString &roleName) const {
-    const QHash<int, QByteArray> names = roleNames();
-    for (auto it = names.cbegin(); it != names.cend(); ++it) {
-        if (it.value() == roleName.toUtf8()) {
-            return data(index(row), it.key());
-        }
-    }
-    return {};
 }
 
 void ChatListModel::setRows(QList<ChatListRow> rows) {

@@ -3,14 +3,30 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace zv {
 
+// What a row of the chat list body is.
+namespace ChatListRowKind {
+Q_NAMESPACE
+QML_ELEMENT
+enum class Value { chat, archivedChats, savedMessages, sectionHeader, empty, skeleton };
+Q_ENUM_NS(Value)
+} // namespace ChatListRowKind
+
+// The send status mark of the user's own last message in a chat's row.
+namespace ChatListTick {
+Q_NAMESPACE
+QML_ELEMENT
+enum class Value { none, single, double_, sending, error };
+Q_ENUM_NS(Value)
+} // namespace ChatListTick
+
 // One row of the chat list body.
 struct ChatListRow {
-    enum class Kind { chat, archivedChats, savedMessages, sectionHeader, empty, skeleton };
-    // The send status mark of the user's own last message.
-    enum class Tick { none, single, double_, sending, error };
+    using Kind = ChatListRowKind::Value;
+    using Tick = ChatListTick::Value;
 
     Kind kind = Kind::chat;
     // "chat_list_item_" + room id, "archived_chats_row", "saved_messages_row", ...
@@ -48,15 +64,19 @@ struct ChatListRow {
 // rebuild and only the rows that changed are announced.
 class ChatListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the chat list controller")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 public:
     enum Role {
+        // A ChatListRowKind::Value.
         KindRole = Qt::UserRole + 1,
         KeyRole,
         RoomIdRole,
         NameRole,
         SubtitleRole,
         TimeRole,
+        // A ChatListTick::Value.
         TickRole,
         PreviewRole,
         SenderNameRole,
@@ -87,11 +107,6 @@ public:
 
     const QList<ChatListRow> &rows() const { return rows_; }
     void setRows(QList<ChatListRow> rows);
-    // The row's value of a role by its name, for tests and views.
-    Q_INVOKABLE QVariant get(int row, const QString &roleName) const;
-
-    static QString kindName(ChatListRow::Kind kind);
-    static QString tickName(ChatListRow::Tick tick);
 
 signals:
     void countChanged();

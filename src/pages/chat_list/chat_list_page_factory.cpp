@@ -10,7 +10,7 @@
 
 namespace zv {
 
-QObject *ChatApp::createChatListPage() {
+ChatListController *ChatApp::createChatListPage(QObject *view) {
     AppSettingsBuilder *appSettings = settings();
     ChatListEnvironment environment;
     environment.store = settingsStore();
@@ -27,7 +27,7 @@ QObject *ChatApp::createChatListPage() {
             app->showAppMessage(text);
         }
     };
-    auto *page = new ChatListController(std::move(environment));
+    auto *page = new ChatListController(std::move(environment), view);
     if (ClientsController *accounts = clientsController()) {
         page->setClient(accounts->activeClient());
         QObject::connect(accounts, &ClientsController::activeClientChanged, page,
@@ -42,8 +42,7 @@ QObject *ChatApp::createChatListPage() {
     }
     QObject::connect(appSettings, &AppSettingsBuilder::localeChanged, page,
                      &ChatListController::rebuild);
-    // The page view holds it; it goes when the view lets go.
-    QQmlEngine::setObjectOwnership(page, QQmlEngine::JavaScriptOwnership);
+    QQmlEngine::setObjectOwnership(page, QQmlEngine::CppOwnership);
     return page;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -27,6 +28,8 @@ struct PostSignInLandingEnvironment {
 // previews) and moves on to the chat list. The slow steps go on in the background.
 class PostSignInLandingController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by ChatApp.createPostSignInLandingPage")
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
 
 public:

@@ -10,7 +10,7 @@
 
 namespace zv {
 
-QObject *ChatApp::createPostSignInLandingPage() {
+PostSignInLandingController *ChatApp::createPostSignInLandingPage(QObject *view) {
     PostSignInLandingEnvironment environment;
     QPointer<ClientsController> accounts = clientsController();
     environment.activeClient = [accounts]() -> std::shared_ptr<Client> {
@@ -32,9 +32,8 @@ QObject *ChatApp::createPostSignInLandingPage() {
             router->go(location);
         }
     };
-    auto *page = new PostSignInLandingController(std::move(environment));
-    // The page view holds it; it goes when the view lets go.
-    QQmlEngine::setObjectOwnership(page, QQmlEngine::JavaScriptOwnership);
+    auto *page = new PostSignInLandingController(std::move(environment), view);
+    QQmlEngine::setObjectOwnership(page, QQmlEngine::CppOwnership);
     return page;
 }
 

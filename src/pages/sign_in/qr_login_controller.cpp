@@ -19,22 +19,6 @@ QrLoginController::QrLoginController(SignInPageController &page, QObject *parent
 
 QrLoginController::~QrLoginController() = default;
 
-QString QrLoginController::statusName() const {
-    switch (status_) {
-    case QrLoginStatus::pending:
-        return QStringLiteral("pending");
-    case QrLoginStatus::claimed:
-        return QStringLiteral("claimed");
-    case QrLoginStatus::approved:
-        return QStringLiteral("approved");
-    case QrLoginStatus::rejected:
-        return QStringLiteral("rejected");
-    case QrLoginStatus::expired:
-        return QStringLiteral("expired");
-    }
-    return {};
-}
-
 QString QrLoginController::image() const {
     return payload_.isEmpty() ? QString() : qrCodeDataUrl(payload_);
 }

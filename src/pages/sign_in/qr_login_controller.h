@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
 #include <chrono>
@@ -21,11 +22,14 @@ class SignInPageController;
 // user restarts it.
 class QrLoginController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the sign-in page controller")
     Q_PROPERTY(QString payload READ payload NOTIFY changed)
     // The payload's QR code as an image URL, empty without a payload.
     Q_PROPERTY(QString image READ image NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
-    Q_PROPERTY(QString status READ statusName NOTIFY changed)
+    // A phone scanned the code: its approval is awaited or the sign-in runs.
+    Q_PROPERTY(bool confirming READ confirming NOTIFY changed)
     Q_PROPERTY(bool expired READ expired NOTIFY changed)
     Q_PROPERTY(bool stopped READ stopped NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
@@ -42,7 +46,9 @@ public:
     QString image() const;
     const QString &error() const { return error_; }
     QrLoginStatus status() const { return status_; }
-    QString statusName() const;
+    bool confirming() const {
+        return status_ == QrLoginStatus::claimed || status_ == QrLoginStatus::approved;
+    }
     bool expired() const { return expired_; }
     bool stopped() const { return stopped_; }
     bool busy() const { return busy_; }

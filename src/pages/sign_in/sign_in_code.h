@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -25,6 +27,12 @@ enum class SignInCodeNotice { none, notLatin, full };
 // The code field after an edit: its text and caret, the ID found in a pasted message, and
 // the notice to show.
 struct SignInCodeEdit {
+    Q_GADGET
+    QML_VALUE_TYPE(signInCodeEdit)
+    Q_PROPERTY(QString text MEMBER text)
+    Q_PROPERTY(int caret MEMBER caret)
+
+public:
     QString text;
     int caret = 0;
     std::optional<QString> pastedId;

@@ -62,32 +62,19 @@ const L10n &SignInPageController::strings() const {
     return L10nTh::instance();
 }
 
-QString SignInPageController::methodName() const {
+SignInPageController::Step SignInPageController::step() const {
     switch (method_) {
     case Method::id:
-        return QStringLiteral("id");
-    case Method::phone:
-        return QStringLiteral("phone");
+        return Step::id;
     case Method::qr:
-        return QStringLiteral("qr");
-    }
-    return QStringLiteral("id");
-}
-
-QString SignInPageController::step() const {
-    switch (method_) {
-    case Method::id:
-        return QStringLiteral("id");
-    case Method::qr:
-        return QStringLiteral("qr");
+        return Step::qr;
     case Method::phone:
         break;
     }
     if (!request_) {
-        return QStringLiteral("phone");
+        return Step::phone;
     }
-    return request_->channel == LoginCodeChannel::approval ? QStringLiteral("approval")
-                                                           : QStringLiteral("code");
+    return request_->channel == LoginCodeChannel::approval ? Step::approval : Step::code;
 }
 
 QString SignInPageController::title() const {
@@ -133,6 +120,10 @@ QString SignInPageController::resendText() const {
         return strings().text(K::signInResendCodeIn, {QString::number(resendSeconds_)});
     }
     return strings().text(K::signInResendCode);
+}
+
+bool SignInPageController::approvalPending() const {
+    return waiter_ && waiter_->status() == LoginApprovalStatus::pending;
 }
 
 QString SignInPageController::approvalStatus() const {
@@ -198,10 +189,6 @@ QString SignInPageController::maskedPhone() const {
 
 bool SignInPageController::canLoginWithId() const {
     return !busy_ && !loginId_.trimmed().isEmpty() && QString(idCode_).remove(u'-').size() == 12;
-}
-
-QObject *SignInPageController::qrObject() const {
-    return qr_;
 }
 
 void SignInPageController::setBusy(bool busy) {
@@ -311,14 +298,12 @@ QCoro::Task<QString> SignInPageController::homeserverHost() {
     co_return client->homeserver ? client->homeserver->host() : QString();
 }
 
-void SignInPageController::selectMethod(const QString &method) {
+void SignInPageController::selectMethod(Method method) {
     if (busy_) {
         return;
     }
     backToStart();
-    method_ = method == QLatin1String("phone") ? Method::phone
-              : method == QLatin1String("qr")  ? Method::qr
-                                               : Method::id;
+    method_ = method;
     emit changed();
     qr_->updateActive();
 }
@@ -613,8 +598,8 @@ void SignInPageController::onLoginIdChanged(const QString &text) {
     emit changed();
 }
 
-QVariantMap SignInPageController::editIdCode(const QString &oldText, const QString &newText,
-                                             int caret, bool composing) {
+SignInCodeEdit SignInPageController::editIdCode(const QString &oldText, const QString &newText,
+                                                int caret, bool composing) {
     const SignInCodeEdit edit = applySignInCodeEdit(oldText, newText, caret, composing);
     if (edit.pastedId) {
         loginId_ = *edit.pastedId;
@@ -626,7 +611,7 @@ QVariantMap SignInPageController::editIdCode(const QString &oldText, const QStri
     }
     idCode_ = edit.text;
     emit changed();
-    return {{QStringLiteral("text"), edit.text}, {QStringLiteral("caret"), edit.caret}};
+    return edit;
 }
 
 void SignInPageController::loginWithIdCode() {
@@ -699,8 +684,7 @@ void SignInPageController::setApprovalViewVisible(bool visible) {
 void SignInPageController::updateApprovalActive() {
     if (waiter_) {
         const std::shared_ptr<LoginApprovalWaiter> waiter = waiter_;
-        waiter->setActive(applicationActive_ && approvalViewVisible_ &&
-                          step() == QLatin1String("approval"));
+        waiter->setActive(applicationActive_ && approvalViewVisible_ && step() == Step::approval);
     }
 }
 

@@ -4,17 +4,20 @@
 #include "company/signin/company_auth_api.h"
 #include "company/signin/login_approval_waiter.h"
 #include "company/signin/qr_login_api.h"
+#include "pages/sign_in/sign_in_code.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
 #include <functional>
 #include <memory>
 #include <optional>
+
+Q_MOC_INCLUDE("pages/sign_in/qr_login_controller.h")
 
 namespace zv {
 
@@ -59,9 +62,13 @@ public:
 // to "/backup".
 class SignInPageController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by ChatApp.createSignInPage")
+    // Method and Step share value names: views name them by their enum.
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     Q_PROPERTY(bool addAccount READ addAccount CONSTANT)
-    Q_PROPERTY(QString method READ methodName NOTIFY changed)
-    Q_PROPERTY(QString step READ step NOTIFY changed)
+    Q_PROPERTY(zv::SignInPageController::Method method READ method NOTIFY changed)
+    Q_PROPERTY(zv::SignInPageController::Step step READ step NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
@@ -74,7 +81,8 @@ class SignInPageController : public QObject {
     Q_PROPERTY(int resendSeconds READ resendSeconds NOTIFY changed)
     Q_PROPERTY(QString resendText READ resendText NOTIFY changed)
     Q_PROPERTY(bool adminCodeShown READ adminCodeShown NOTIFY changed)
-    Q_PROPERTY(QString approvalStatus READ approvalStatus NOTIFY changed)
+    // The approval is still awaited.
+    Q_PROPERTY(bool approvalPending READ approvalPending NOTIFY changed)
     Q_PROPERTY(QString approvalTitle READ approvalTitle NOTIFY changed)
     Q_PROPERTY(QString approvalCountdown READ approvalCountdown NOTIFY changed)
     Q_PROPERTY(QString approvalError READ approvalError NOTIFY changed)
@@ -83,10 +91,15 @@ class SignInPageController : public QObject {
     Q_PROPERTY(QString idCode READ idCode NOTIFY changed)
     Q_PROPERTY(QString idError READ idError NOTIFY changed)
     Q_PROPERTY(bool canLoginWithId READ canLoginWithId NOTIFY changed)
-    Q_PROPERTY(QObject *qr READ qrObject CONSTANT)
+    Q_PROPERTY(zv::QrLoginController *qr READ qrController CONSTANT)
 
 public:
     enum class Method { id, phone, qr };
+    Q_ENUM(Method)
+    // What the page shows: the login ID form, the phone number form, the one-time code, the
+    // wait for approval or the QR code.
+    enum class Step { id, phone, code, approval, qr };
+    Q_ENUM(Step)
 
     static constexpr std::chrono::seconds resendTick{1};
 
@@ -96,9 +109,7 @@ public:
 
     bool addAccount() const { return addAccount_; }
     Method method() const { return method_; }
-    QString methodName() const;
-    // "id", "qr", "phone", "code" or "approval".
-    QString step() const;
+    Step step() const;
     bool busy() const { return busy_; }
     QString title() const;
     QString subtitle() const;
@@ -111,7 +122,9 @@ public:
     int resendSeconds() const { return resendSeconds_; }
     QString resendText() const;
     bool adminCodeShown() const { return adminCodeShown_; }
+    // "pending", "approved", "denied", "expired", or "" before a wait.
     QString approvalStatus() const;
+    bool approvalPending() const;
     QString approvalTitle() const;
     QString approvalCountdown() const;
     QString approvalError() const;
@@ -120,7 +133,7 @@ public:
     QString idCode() const { return idCode_; }
     QString idError() const { return idError_; }
     bool canLoginWithId() const;
-    QObject *qrObject() const;
+    QrLoginController *qrController() const { return qr_; }
     QrLoginController &qr() const { return *qr_; }
 
     const std::optional<LoginCodeRequest> &request() const { return request_; }
@@ -130,7 +143,7 @@ public:
     const SignInEnvironment &environment() const { return environment_; }
 
     // Actions of the view.
-    Q_INVOKABLE void selectMethod(const QString &method);
+    Q_INVOKABLE void selectMethod(zv::SignInPageController::Method method);
     // The phone field's edit; gives the text the field shows.
     Q_INVOKABLE QString editPhone(const QString &text);
     Q_INVOKABLE void requestCode();
@@ -141,9 +154,9 @@ public:
     // "Try again" of the approval card.
     Q_INVOKABLE void retryApprovalStep();
     Q_INVOKABLE void onLoginIdChanged(const QString &text);
-    // The code field's edit; gives {"text", "caret"} for the field.
-    Q_INVOKABLE QVariantMap editIdCode(const QString &oldText, const QString &newText, int caret,
-                                       bool composing);
+    // The code field's edit; gives the field's text and caret.
+    Q_INVOKABLE zv::SignInCodeEdit editIdCode(const QString &oldText, const QString &newText,
+                                              int caret, bool composing);
     Q_INVOKABLE void loginWithIdCode();
     // The application came to the foreground (true) or left it.
     Q_INVOKABLE void setApplicationActive(bool active);

@@ -48,13 +48,12 @@ SignInPageController *createSignInPageController(SignInTarget &target, const Set
     return new SignInPageController(std::move(environment), addAccount, parent);
 }
 
-QObject *ChatApp::createSignInPage(bool addAccount) {
+SignInPageController *ChatApp::createSignInPage(bool addAccount, QObject *view) {
     AppSettingsBuilder *appSettings = settings();
-    SignInPageController *page =
-        createSignInPageController(*clientsController(), settingsStore(), addAccount,
-                                   [appSettings]() -> const L10n & { return appSettings->l10n(); });
-    // The page view holds it; it goes when the view lets go.
-    QQmlEngine::setObjectOwnership(page, QQmlEngine::JavaScriptOwnership);
+    SignInPageController *page = createSignInPageController(
+        *clientsController(), settingsStore(), addAccount,
+        [appSettings]() -> const L10n & { return appSettings->l10n(); }, view);
+    QQmlEngine::setObjectOwnership(page, QQmlEngine::CppOwnership);
     return page;
 }
 

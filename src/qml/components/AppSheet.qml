@@ -1,21 +1,20 @@
 import QtQuick
 import QtQuick.Controls
+import ZaviVari
 
 // A sheet of the app: a bottom sheet that slides up from below the window, or, when the
-// placement says so (the wide layout), a rounded dialog in the middle. The placement
-// ({dialog, width, height}, the largest size the content may take) comes from the page
-// controller's sheetGeometry.
+// placement says so (the wide layout), a rounded dialog in the middle. The placement (the
+// largest size the content may take) comes from the page controller's sheetGeometry.
 Popup {
     id: sheet
 
-    property var colors: ({})
-    property var placement: ({dialog: false, width: 512, height: 600})
+    property sheetPlacement placement
     property bool animationsDisabled: false
     property bool dismissible: true
     // The content's own height; the sheet never grows past the placement's height.
     property real contentHeightWanted: implicitContentHeight
-    readonly property bool dialog: placement.dialog === true
-    readonly property int duration: animationsDisabled ? 0 : 240
+    readonly property bool dialog: placement.dialog
+    readonly property int duration: animationsDisabled ? 0 : Theme.durationStandard
     readonly property real windowWidth: parent ? parent.width : 0
     readonly property real windowHeight: parent ? parent.height : 0
 
@@ -30,8 +29,8 @@ Popup {
     y: dialog ? (windowHeight - height) / 2 : windowHeight - height
 
     background: Rectangle {
-        radius: sheet.dialog ? 18 : 16
-        color: sheet.colors.background || "white"
+        radius: sheet.dialog ? Theme.radiusDialog : Theme.radiusLarge
+        color: Theme.background
     }
 
     enter: Transition {
@@ -40,8 +39,7 @@ Popup {
             from: sheet.dialog ? 0 : sheet.windowHeight
             to: sheet.dialog ? 1 : sheet.windowHeight - sheet.height
             duration: sheet.duration
-            easing.type: Easing.Bezier
-            easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1.0, 1.0]
+            easing: Theme.easingEnter
         }
     }
     exit: Transition {
@@ -49,8 +47,7 @@ Popup {
             property: sheet.dialog ? "opacity" : "y"
             to: sheet.dialog ? 0 : sheet.windowHeight
             duration: sheet.duration
-            easing.type: Easing.Bezier
-            easing.bezierCurve: [0.55, 0.055, 0.675, 0.19, 1.0, 1.0]
+            easing: Theme.easingExit
         }
     }
 }

@@ -1,4 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import ZaviVari
 
 // The painted bubble: a rounded rectangle whose four corners may differ, and the tail.
 // Built from plain rectangles (geometry, no per-bubble texture) because a timeline shows
@@ -6,7 +9,7 @@ import QtQuick
 Item {
     id: shape
 
-    property color color: "white"
+    property color color: Theme.card
     // Top-left, top-right, bottom-right, bottom-left.
     property var radii: [18, 18, 18, 18]
     property bool tail: false
@@ -24,7 +27,7 @@ Item {
         width: parent.width + 1
         height: parent.height + 0.5
         radius: shape.large
-        color: Qt.rgba(0, 0, 0, 0.07)
+        color: Theme.shadowOuter
     }
     Rectangle {
         visible: shape.shadow
@@ -32,7 +35,7 @@ Item {
         width: parent.width
         height: parent.height + 0.5
         radius: shape.large
-        color: Qt.rgba(0, 0, 0, 0.06)
+        color: Theme.shadowInner
     }
 
     Rectangle {
@@ -80,11 +83,12 @@ Item {
         }
     }
 
-    Loader {
+    BoundLoader {
         active: shape.borderColor.a > 0
         anchors.fill: parent
         anchors.margins: -1
         sourceComponent: Canvas {
+            anchors.fill: parent
             readonly property var r: shape.radii
             readonly property color edge: shape.borderColor
             onRChanged: requestPaint()
@@ -116,13 +120,14 @@ Item {
     }
 
     // The tail at the sender-side bottom corner: a small painted area, mirrored for others.
-    Loader {
+    BoundLoader {
         active: shape.tail
         width: 20
         height: 16
         x: shape.own ? shape.width - 12 : -8
         y: shape.height - 15
         sourceComponent: Canvas {
+            anchors.fill: parent
             readonly property color fill: shape.color
             readonly property bool own: shape.own
             onFillChanged: requestPaint()

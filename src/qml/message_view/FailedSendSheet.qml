@@ -1,11 +1,14 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import ZaviVari
 
 // What to do with a message whose sending failed.
 Rectangle {
     id: sheet
 
+    // Text keys to texts of the app's language.
     property var strings: ({})
-    property var colors: ({})
 
     signal resendChosen()
     signal deleteChosen()
@@ -13,10 +16,10 @@ Rectangle {
 
     implicitWidth: 280
     implicitHeight: column.implicitHeight + 16
-    radius: 12
-    color: colors.surface || "white"
+    radius: Theme.radiusMedium
+    color: Theme.surface
     border.width: 1
-    border.color: colors.divider || "#dddddd"
+    border.color: Theme.divider
 
     Column {
         id: column
@@ -24,20 +27,32 @@ Rectangle {
         y: 8
         width: parent.width - 16
         Repeater {
+            // The choices (JavaScript records of the view).
             model: [
-                { key: "resend", icon: "↻", text: sheet.strings.messageTryToSendAgain || "" },
-                { key: "delete", icon: "🗑", text: sheet.strings.messageDelete || "" }
+                { key: "resend", icon: "refresh", text: sheet.strings.messageTryToSendAgain ?? "" },
+                { key: "delete", icon: "delete", text: sheet.strings.messageDelete ?? "" }
             ]
             delegate: Item {
+                id: choice
                 required property var modelData
                 width: column.width
                 height: 44
-                Text {
+                Row {
                     anchors.verticalCenter: parent.verticalCenter
                     x: 8
-                    font.pixelSize: 15
-                    color: sheet.colors.textPrimary || "black"
-                    text: parent.modelData.icon + "   " + parent.modelData.text
+                    spacing: Theme.spacingMedium
+                    AppIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        size: Theme.iconMedium
+                        color: Theme.textPrimary
+                        name: choice.modelData.icon
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        font.pixelSize: Theme.textMessage
+                        color: Theme.textPrimary
+                        text: choice.modelData.text
+                    }
                 }
                 MouseArea {
                     anchors.fill: parent

@@ -1,21 +1,25 @@
 import QtQuick
+import ZaviVari
 
 // A message text as the message display drew it, with the time badge tucked into the end
 // of its last line.
 Item {
     id: view
 
-    property var display: null
+    property MessageDisplay display: null
     property string eventId: ""
     property string richText: ""
+    // The Material icon in front of the text, "" for none.
+    property string icon: ""
     // The text is shown as it is (no markup), as for texts made of names.
     property bool plain: false
     property bool collapsible: false
     property int maxLines: 0
     property real maxWidth: 300
+    // The time badge (MessageDisplay.item's badge record), none without one.
     property var badgeData: null
-    property color badgeColor: "gray"
-    property color linkColor: "blue"
+    property color badgeColor: Theme.textSecondary
+    property color linkColor: Theme.accent
     property string showMoreText: ""
     property string showLessText: ""
     // 2.5 for a text the chat page draws enlarged.
@@ -27,17 +31,27 @@ Item {
     readonly property bool hasBadge: !!badgeData
     // Room kept free at the end of the last line: no-break spaces of about 3 pixels each.
     readonly property string reserve: hasBadge && !plain
-        ? "<span style=\"font-size:11px\">" + "&nbsp;".repeat(Math.ceil((badge.implicitWidth + 8) / 2.8)) + "</span>"
+        ? "<span style=\"font-size:" + Theme.textCaption + "px\">"
+          + "&nbsp;".repeat(Math.ceil((badge.implicitWidth + 8) / 2.8)) + "</span>"
         : ""
 
-    implicitWidth: Math.max(text.width, badge.implicitWidth) + 20
+    implicitWidth: Math.max(text.x + text.width - 10, badge.implicitWidth) + 20
     implicitHeight: text.height + (more.visible ? more.height : 0) + 12
 
-    Text {
-        id: text
+    AppIcon {
+        id: leadingIcon
+        visible: view.icon !== ""
         x: 10
         y: 6
-        width: Math.min(implicitWidth, view.maxWidth - 20)
+        size: Math.round(Theme.textMessage * view.fontScale) + 2
+        color: text.color
+        name: view.icon
+    }
+    Text {
+        id: text
+        x: leadingIcon.visible ? leadingIcon.x + leadingIcon.width + 6 : 10
+        y: 6
+        width: Math.min(implicitWidth, view.maxWidth - x - 10)
         wrapMode: Text.Wrap
         textFormat: view.plain ? Text.PlainText : Text.RichText
         maximumLineCount: view.collapsible && !view.expanded ? Math.max(1, view.maxLines) : 100000
@@ -45,23 +59,36 @@ Item {
         text: view.richText + view.reserve
         Binding on font.pixelSize {
             when: view.fontScale !== 1
-            value: Math.round((Qt.application.font.pixelSize > 0
-                               ? Qt.application.font.pixelSize
-                               : Qt.application.font.pointSize * 96 / 72) * view.fontScale)
+            value: Math.round(Theme.platformTextSize * view.fontScale)
         }
         onLinkActivated: (link) => { if (view.display) view.display.activateLink(view.eventId, link) }
         HoverHandler {
             cursorShape: text.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
         }
     }
-    Text {
+    Item {
         id: more
         visible: view.collapsible
         anchors.top: text.bottom
         anchors.horizontalCenter: text.horizontalCenter
-        color: view.linkColor
-        font.pixelSize: 13
-        text: view.expanded ? "▲ " + view.showLessText : "▼ " + view.showMoreText
+        width: moreRow.implicitWidth
+        height: moreRow.implicitHeight
+        Row {
+            id: moreRow
+            spacing: Theme.spacingTiny
+            AppIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            size: Theme.iconSmall
+            color: view.linkColor
+            name: view.expanded ? "expand_less" : "expand_more"
+        }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                color: view.linkColor
+                font.pixelSize: Theme.textLabel
+                text: view.expanded ? view.showLessText : view.showMoreText
+            }
+        }
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
@@ -75,7 +102,7 @@ Item {
         anchors.rightMargin: 10
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 6
-        badgeData: view.badgeData || ({})
+        badgeData: view.badgeData ?? ({})
         color: view.badgeColor
         onFailedTapped: view.failedTapped()
     }

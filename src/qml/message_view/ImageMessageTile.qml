@@ -1,16 +1,18 @@
 import QtQuick
+import ZaviVari
 
 // A picture or sticker, loaded from the homeserver through the "mxc" image provider, on a
 // placeholder while it loads, with the sending overlay and the time badge over it.
 Item {
     id: tile
 
+    // The picture's tile (MessageDisplay.item's content record).
     property var image: ({})
     property bool sticker: false
     property real availableWidth: 256
+    // The time badge (MessageDisplay.item's badge record), none without one.
     property var badgeData: null
-    property color textColor: "black"
-    property var colors: ({})
+    property color textColor: Theme.textPrimary
 
     signal failedTapped()
     signal tapped()
@@ -36,9 +38,9 @@ Item {
         id: picture
         width: tile.shownWidth
         height: tile.shownHeight
-        color: tile.sticker ? "transparent" : (tile.colors.backgroundAlt || "#dddddd")
+        color: tile.sticker ? "transparent" : Theme.backgroundAlt
         border.width: tile.caption === "" && !tile.sticker ? 1 : 0
-        border.color: tile.colors.divider || "#cccccc"
+        border.color: Theme.divider
         clip: true
 
         // The sender's blurhash while the picture loads (not for stickers).
@@ -47,7 +49,8 @@ Item {
             visible: !tile.sticker && photo.status !== Image.Ready
             asynchronous: true
             smooth: true
-            sourceSize: Qt.size(32, 32)
+            sourceSize.width: 32
+            sourceSize.height: 32
             source: !tile.sticker && tile.image && tile.image.blurhash
                     ? "image://blurhash/" + encodeURIComponent(tile.image.blurhash) : ""
         }
@@ -62,22 +65,22 @@ Item {
         Rectangle {
             visible: tile.sending
             anchors.fill: parent
-            color: Qt.rgba(0, 0, 0, 66 / 255)
+            color: Theme.sendingScrim
             Rectangle {
                 objectName: "file_upload_progress"
                 anchors.centerIn: parent
                 width: 40
                 height: 40
                 radius: 20
-                color: Qt.rgba(1, 1, 1, 225 / 255)
+                color: Theme.progressDisc
                 RotationAnimator on rotation {
                     running: tile.sending
                     from: 0
                     to: 360
-                    duration: 1000
+                    duration: Theme.durationSpin
                     loops: Animation.Infinite
                 }
-                Rectangle { width: 6; height: 6; radius: 3; x: 17; y: 7; color: "black" }
+                Rectangle { width: 6; height: 6; radius: 3; x: 17; y: 7; color: Theme.progressMark }
             }
         }
         Rectangle {
@@ -88,13 +91,13 @@ Item {
             width: Math.max(1, Math.min(overlayBadge.implicitWidth + 12, tile.shownWidth - 12))
             height: overlayBadge.implicitHeight + 4
             radius: height / 2
-            color: Qt.rgba(0, 0, 0, 0.6)
+            color: Theme.mediaScrim
             clip: true
             MessageTimeBadge {
                 id: overlayBadge
                 anchors.centerIn: parent
-                badgeData: tile.badgeData || ({})
-                color: "white"
+                badgeData: tile.badgeData ?? ({})
+                color: Theme.onAccent
                 onFailedTapped: tile.failedTapped()
             }
         }
@@ -112,8 +115,9 @@ Item {
         x: 10
         width: tile.shownWidth - 20
         wrapMode: Text.Wrap
+        textFormat: Text.PlainText
         color: tile.textColor
-        font.pixelSize: 15
+        font.pixelSize: Theme.textMessage
         text: tile.caption
     }
 }

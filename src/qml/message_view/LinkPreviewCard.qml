@@ -1,13 +1,16 @@
 import QtQuick
+import ZaviVari
 
 // The card under a text message describing the page its link points to.
 Item {
     id: card
 
     property string url: ""
+    // What the homeserver described of the page (MessageDisplay.linkPreview), read as
+    // JavaScript data.
     property var preview: ({})
-    property color textColor: "black"
-    property color linkColor: "blue"
+    property color textColor: Theme.textPrimary
+    property color linkColor: Theme.accent
 
     signal tapped()
 
@@ -21,7 +24,7 @@ Item {
         id: box
         width: card.width
         height: content.implicitHeight + 16
-        radius: 4
+        radius: Theme.radiusSmall
         color: Qt.rgba(card.textColor.r, card.textColor.g, card.textColor.b, 12 / 255)
 
         Rectangle {
@@ -43,8 +46,9 @@ Item {
                     Text {
                         width: parent.width
                         elide: Text.ElideRight
+                        textFormat: Text.PlainText
                         font.weight: 600
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.textLabel
                         color: card.linkColor
                         text: card.preview && card.preview.siteName ? card.preview.siteName : ""
                     }
@@ -54,8 +58,9 @@ Item {
                         elide: Text.ElideRight
                         maximumLineCount: 2
                         wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
                         font.weight: 600
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.textLabel
                         color: card.textColor
                         text: card.preview && card.preview.title ? card.preview.title : ""
                     }
@@ -65,7 +70,8 @@ Item {
                         elide: Text.ElideRight
                         maximumLineCount: 3
                         wrapMode: Text.Wrap
-                        font.pixelSize: 13
+                        textFormat: Text.PlainText
+                        font.pixelSize: Theme.textLabel
                         color: card.textColor
                         text: card.preview && card.preview.description ? card.preview.description : ""
                     }

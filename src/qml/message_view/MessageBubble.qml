@@ -1,29 +1,31 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import ZaviVari
 
 // One message of the timeline: avatar column, the painted bubble with its sender line,
 // reply quote, content and time badge, and the reactions under it.
 Item {
     id: bubble
 
-    property var display: null
+    property MessageDisplay display: null
     property string eventId: ""
-    // What the message display worked out for the item (MessageDisplay.item).
+    // What the message display worked out for the item (MessageDisplay.item): a record of the
+    // view, read as JavaScript data.
     property var data_: ({})
-    property var albumEventIds: []
-    // The album's events (event JSON maps) in display order, and what wraps each picture
-    // (AlbumTile.eventWrapper).
-    property var albumEvents: []
+    property list<string> albumEventIds
+    // What wraps each picture of an album (AlbumTile.eventWrapper).
     property Component eventWrapper: null
+    // Text keys to texts of the app's language.
     property var strings: ({})
-    property var colors: ({})
     property bool compactLight: false
     property real maxBubbleWidth: 570
     property bool selected: false
     property bool highlighted: false
     property bool selectionMode: false
     property real textScale: 1
-    property color textColor: "black"
-    property color linkColor: "blue"
+    property color textColor: Theme.textPrimary
+    property color linkColor: Theme.accent
 
     signal jumpRequested(string eventId)
     signal replyRequested(string eventId)
@@ -31,23 +33,31 @@ Item {
     signal userProfileRequested(string userId)
 
     readonly property bool own: !!data_.own
-    readonly property var radii: data_.radii || [18, 18, 18, 18]
-    readonly property var content: data_.content || ({})
-    readonly property string tile: data_.tile || "text"
+    readonly property var radii: data_.radii ?? [18, 18, 18, 18]
+    readonly property var content: data_.content ?? ({})
+    readonly property string tile: data_.tile ?? "text"
     readonly property bool isAlbum: albumEventIds.length >= 2
-    readonly property var albumLayout: isAlbum && display ? display.album(albumEventIds, maxBubbleWidth) : ({})
+    readonly property albumGrid albumLayout: isAlbum && display
+                                             ? display.album(albumEventIds, maxBubbleWidth)
+                                             : emptyAlbum
+    property albumGrid emptyAlbum
     readonly property color bubbleColor: data_.bare ? "transparent"
-                                       : own ? (colors.ownBubble || "#d9ecff") : (colors.inputFill || "#f1f1f4")
-    readonly property color badgeColor: own && !data_.bare ? (colors.ownBubbleMeta || "#5b7da8")
-                                                          : (colors.textSecondary || "gray")
+                                       : own ? Theme.ownBubble : Theme.inputFill
+    readonly property color badgeColor: own && !data_.bare ? Theme.ownBubbleMeta
+                                                          : Theme.textSecondary
     readonly property var badgeData: selected ? data_.fullBadge : data_.badge
-    readonly property string previewUrl: content.linkPreviewUrl || ""
+    readonly property string previewUrl: content.linkPreviewUrl ?? ""
     readonly property var preview: previewUrl !== "" && display && display.revision >= 0
                                    ? display.linkPreview(previewUrl) : ({})
     readonly property bool hasPreview: !!(preview && (preview.title || preview.image))
     readonly property bool badgeOnOwnLine: !!data_.badgeBelow || hasPreview
     readonly property bool isCase: tile === "case"
     readonly property bool selectButtonShown: selectionMode && !isAlbum
+
+    // The first letter of a name, or "?" without one.
+    function initialOf(name) {
+        return name ? String(name).charAt(0).toUpperCase() : "?"
+    }
 
     implicitHeight: layout.implicitHeight + (data_.joinedAbove ? 1 : 6) + 1
 
@@ -67,7 +77,7 @@ Item {
         width: 32
         height: 32
         Accessible.role: Accessible.CheckBox
-        Accessible.name: bubble.strings.messageSelect || ""
+        Accessible.name: bubble.strings.messageSelect ?? ""
         Accessible.checked: bubble.selected
         Rectangle {
             anchors.centerIn: parent
@@ -76,14 +86,13 @@ Item {
             radius: 11
             color: bubble.selected ? bubble.linkColor : "transparent"
             border.width: 2
-            border.color: bubble.selected ? bubble.linkColor : (bubble.colors.textSecondary || "gray")
-            Text {
+            border.color: bubble.selected ? bubble.linkColor : Theme.textSecondary
+            AppIcon {
                 anchors.centerIn: parent
                 visible: bubble.selected
-                color: "white"
-                font.pixelSize: 13
-                font.weight: 700
-                text: "✓"
+                color: Theme.onAccent
+                size: Theme.iconTiny
+                name: "check"
             }
         }
         MouseArea {
@@ -112,18 +121,19 @@ Item {
                 width: 32
                 height: 32
                 radius: 16
-                color: bubble.colors.accent || "#2B63E6"
+                color: Theme.accent
                 Text {
                     anchors.centerIn: parent
-                    color: "white"
-                    font.pixelSize: 13
+                    color: Theme.onAccent
+                    font.pixelSize: Theme.textLabel
                     font.weight: 600
-                    text: (bubble.data_.senderName || "?").charAt(0).toUpperCase()
+                    textFormat: Text.PlainText
+                    text: bubble.initialOf(bubble.data_.senderName)
                 }
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: bubble.userProfileRequested(bubble.data_.senderId || "")
+                    onClicked: bubble.userProfileRequested(bubble.data_.senderId ?? "")
                 }
             }
         }
@@ -144,7 +154,7 @@ Item {
                     radii: bubble.radii
                     tail: !!bubble.data_.tail
                     own: bubble.own
-                    borderColor: bubble.data_.failed ? (bubble.colors.error || "red") : "transparent"
+                    borderColor: bubble.data_.failed ? Theme.error : "transparent"
                     shadow: bubble.compactLight && !bubble.own && !bubble.data_.bare
                 }
 
@@ -157,37 +167,41 @@ Item {
                         x: 10
                         topPadding: 6
                         spacing: 4
-                        Text {
+                        AppIcon {
+                            anchors.verticalCenter: parent.verticalCenter
                             visible: !!bubble.data_.powerIcon
-                            font.pixelSize: Math.round(12 * bubble.textScale)
-                            color: bubble.colors.accent || "#2B63E6"
-                            text: bubble.data_.powerIcon === "admin" ? "★" : "☆"
+                            size: Math.round(Theme.textSmall * bubble.textScale)
+                            color: Theme.accent
+                            name: bubble.data_.powerIcon ?? ""
                         }
                         Text {
                             width: Math.min(implicitWidth, box.width - 40)
                             elide: Text.ElideRight
                             font.weight: 600
-                            font.pixelSize: Math.round(13 * bubble.textScale)
-                            color: bubble.colors.accent || "#2B63E6"
-                            text: bubble.data_.senderName || ""
+                            font.pixelSize: Math.round(Theme.textLabel * bubble.textScale)
+                            textFormat: Text.PlainText
+                            color: Theme.accent
+                            text: bubble.data_.senderName ?? ""
                         }
                     }
 
                     // "Forwarded from: <name>" of a forwarded message.
                     Row {
-                        readonly property var origin: bubble.data_.forwardedFrom || ({})
-                        readonly property color tint: bubble.own ? bubble.textColor
-                                                                 : (bubble.colors.accent || "#2B63E6")
-                        visible: !!origin.name
+                        id: forwarded
+                        readonly property string originName: bubble.data_.forwardedFrom
+                                                             ? bubble.data_.forwardedFrom.name ?? ""
+                                                             : ""
+                        readonly property color tint: bubble.own ? bubble.textColor : Theme.accent
+                        visible: originName !== ""
                         x: 10
                         topPadding: 6
                         bottomPadding: 2
                         spacing: 4
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            font.pixelSize: Math.round(12 * bubble.textScale)
+                            font.pixelSize: Math.round(Theme.textSmall * bubble.textScale)
                             color: parent.tint
-                            text: (bubble.strings.messageForwardedFrom || "") + ": "
+                            text: (bubble.strings.messageForwardedFrom ?? "") + ": "
                         }
                         Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
@@ -198,19 +212,21 @@ Item {
                             clip: true
                             Text {
                                 anchors.centerIn: parent
-                                font.pixelSize: 9
-                                color: "white"
-                                text: (parent.parent.origin.name || "?").charAt(0).toUpperCase()
+                                font.pixelSize: Theme.textTiny
+                                color: Theme.onAccent
+                                textFormat: Text.PlainText
+                                text: bubble.initialOf(forwarded.originName)
                             }
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             width: Math.min(implicitWidth, box.width - 140)
                             elide: Text.ElideRight
-                            font.pixelSize: Math.round(12 * bubble.textScale)
+                            font.pixelSize: Math.round(Theme.textSmall * bubble.textScale)
                             font.weight: 600
+                            textFormat: Text.PlainText
                             color: parent.tint
-                            text: parent.origin.name || ""
+                            text: parent.originName
                         }
                     }
 
@@ -224,16 +240,15 @@ Item {
                             x: 12
                             y: 8
                             width: box.width - 24
-                            reply: bubble.data_.reply || ({})
+                            reply: bubble.data_.reply ?? ({})
                             own: bubble.own
                             compactLight: bubble.compactLight
-                            colors: bubble.colors
                             ownTextColor: bubble.textColor
                             onTapped: (target) => bubble.jumpRequested(target)
                         }
                     }
 
-                    Loader {
+                    BoundLoader {
                         id: contentLoader
                         sourceComponent: bubble.isAlbum ? albumTile
                                        : bubble.tile === "image" || bubble.tile === "sticker" ? imageTile
@@ -265,7 +280,7 @@ Item {
                             id: ownLineBadge
                             anchors.right: parent.right
                             anchors.rightMargin: 10
-                            badgeData: bubble.badgeData || ({})
+                            badgeData: bubble.badgeData ?? ({})
                             color: bubble.badgeColor
                             onFailedTapped: failedSheet.active = true
                         }
@@ -277,20 +292,18 @@ Item {
                 textScale: bubble.textScale
                 visible: !!(bubble.data_.reactions && bubble.data_.reactions.length > 0)
                 width: Math.max(box.width, 200)
-                reactions: bubble.data_.reactions || []
+                reactions: bubble.data_.reactions ?? []
                 own: bubble.own
                 compactLight: bubble.compactLight
-                colors: bubble.colors
                 onToggled: (key) => { if (bubble.display) bubble.display.toggleReaction(bubble.eventId, key) }
                 onReactorsRequested: (reaction) => reactors.reaction = reaction
             }
 
-            Loader {
+            BoundLoader {
                 id: failedSheet
                 active: false
                 sourceComponent: FailedSendSheet {
                     strings: bubble.strings
-                    colors: bubble.colors
                     onClosed: failedSheet.active = false
                     onResendChosen: if (bubble.display) bubble.display.resend(bubble.eventId)
                     onDeleteChosen: if (bubble.display) bubble.display.cancelSend(bubble.eventId)
@@ -300,7 +313,7 @@ Item {
     }
 
     // Who reacted with one key, opened by a long press or secondary click on its chip.
-    Loader {
+    BoundLoader {
         id: reactors
         property var reaction: null
         active: reaction !== null
@@ -312,12 +325,12 @@ Item {
     Component {
         id: reactorsPanel
         Rectangle {
-            width: Math.min(260, bubble.width - 24)
-            height: reactorsColumn.implicitHeight + 16
-            radius: 12
-            color: bubble.colors.surface || "white"
+            implicitWidth: Math.min(260, bubble.width - 24)
+            implicitHeight: reactorsColumn.implicitHeight + 16
+            radius: Theme.radiusMedium
+            color: Theme.surface
             border.width: 1
-            border.color: bubble.colors.divider || "#dddddd"
+            border.color: Theme.divider
             Column {
                 id: reactorsColumn
                 x: 8
@@ -327,8 +340,8 @@ Item {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    font.pixelSize: 18
-                    text: reactors.reaction ? (reactors.reaction.label || "") : ""
+                    font.pixelSize: Theme.textHeadline
+                    text: reactors.reaction ? reactors.reaction.label : ""
                 }
                 Repeater {
                     model: reactors.reaction ? reactors.reaction.reactors : []
@@ -336,8 +349,9 @@ Item {
                         required property var modelData
                         width: reactorsColumn.width
                         elide: Text.ElideRight
-                        font.pixelSize: 14
-                        color: bubble.colors.textPrimary || "black"
+                        font.pixelSize: Theme.textBody
+                        textFormat: Text.PlainText
+                        color: Theme.textPrimary
                         text: modelData
                     }
                 }
@@ -355,17 +369,18 @@ Item {
             display: bubble.display
             eventId: bubble.eventId
             plain: bubble.tile !== "text"
-            richText: bubble.tile === "text" ? (bubble.content.richText || "")
-                    : (bubble.content.text || "")
+            richText: bubble.tile === "text" ? (bubble.content.richText ?? "")
+                    : (bubble.content.text ?? "")
+            icon: bubble.content.icon ?? ""
             collapsible: !!bubble.content.collapsible
-            maxLines: bubble.content.maxLines || 0
-            fontScale: (bubble.content.fontScale || 1) * bubble.textScale
+            maxLines: bubble.content.maxLines ?? 0
+            fontScale: (bubble.content.fontScale ?? 1) * bubble.textScale
             maxWidth: bubble.maxBubbleWidth
             badgeData: bubble.badgeOnOwnLine ? null : bubble.badgeData
             badgeColor: bubble.badgeColor
             linkColor: bubble.linkColor
-            showMoreText: bubble.strings.messageShowMore || ""
-            showLessText: bubble.strings.messageShowLess || ""
+            showMoreText: bubble.strings.messageShowMore ?? ""
+            showLessText: bubble.strings.messageShowLess ?? ""
             onFailedTapped: failedSheet.active = true
         }
     }
@@ -377,7 +392,6 @@ Item {
             availableWidth: bubble.maxBubbleWidth
             badgeData: bubble.tile === "sticker" ? null : bubble.badgeData
             textColor: bubble.textColor
-            colors: bubble.colors
             onFailedTapped: failedSheet.active = true
         }
     }
@@ -385,12 +399,10 @@ Item {
         id: albumTile
         AlbumTile {
             layout: bubble.albumLayout
-            events: bubble.albumEvents
             eventWrapper: bubble.eventWrapper
             badgeData: bubble.badgeData
             textColor: bubble.textColor
             badgeColor: bubble.badgeColor
-            colors: bubble.colors
             onFailedTapped: failedSheet.active = true
         }
     }

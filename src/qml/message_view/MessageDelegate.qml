@@ -1,4 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import ZaviVari
 
 // One row of the chat's timeline: nothing, a centred info row or a message bubble,
 // as the message display decides for the row's event.
@@ -6,15 +9,21 @@ Item {
     id: delegate
 
     // The chat page's MessageDisplay.
-    property var display: null
-    // The row of the timeline model (its roles).
-    property var item: ({})
+    property MessageDisplay display: null
+    // What the row of the timeline model holds (its roles).
+    property string eventId: ""
+    property string body: ""
+    property bool folded: false
+    property bool foldToggle: false
+    // The album's events as event JSON (untyped server data), empty for a single event.
+    property var albumEvents: []
+    property bool selected: false
+    property bool highlighted: false
     property string olderEventId: ""
     property string newerEventId: ""
+    // Text keys to texts of the app's language.
     property var strings: ({})
-    property var colors: ({})
     property bool wide: true
-    property bool dark: false
     property bool selectionMode: false
     // The reader's text size setting, over the platform's text size.
     property real textScale: 1
@@ -27,10 +36,11 @@ Item {
     signal userProfileRequested(string userId)
     signal foldToggled(string eventId)
 
-    readonly property bool compactLight: !wide && !dark
-    readonly property string eventId: item && item.eventId ? item.eventId : ""
+    readonly property bool compactLight: !wide && !Theme.dark
+    // What the message display worked out for the item (MessageDisplay.item): a record of the
+    // view, read as JavaScript data.
     readonly property var shown: {
-        if (!display || eventId === "" || (item && item.folded))
+        if (!display || eventId === "" || folded)
             return { kind: "nothing" }
         return display.revision >= 0
             ? display.item(eventId, olderEventId, newerEventId, compactLight,
@@ -38,13 +48,13 @@ Item {
             : { kind: "nothing" }
     }
     readonly property real bubbleMaxWidth: Math.min(570, width * (compactLight ? 0.82 : 0.75))
-    readonly property color textColor: colors.textPrimary || "black"
-    readonly property color linkColor: colors.accent || "#2B63E6"
+    readonly property color textColor: Theme.textPrimary
+    readonly property color linkColor: Theme.accent
 
-    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+    implicitHeight: loader.implicitHeight
     height: implicitHeight
 
-    Loader {
+    BoundLoader {
         id: loader
         width: delegate.width
         sourceComponent: delegate.shown.kind === "bubble" ? bubble
@@ -55,10 +65,8 @@ Item {
         id: infoRow
         TimelineInfoRow {
             width: delegate.width
-            text: delegate.item && delegate.item.body ? delegate.item.body : ""
-            moreEventsText: delegate.item && delegate.item.foldToggle
-                            ? (delegate.strings.messageMoreEvents || "") : ""
-            colors: delegate.colors
+            text: delegate.body
+            moreEventsText: delegate.foldToggle ? delegate.strings.messageMoreEvents : ""
             textScale: delegate.textScale
             onMoreEvents: delegate.foldToggled(delegate.eventId)
         }
@@ -71,15 +79,13 @@ Item {
             display: delegate.display
             eventId: delegate.eventId
             data_: delegate.shown
-            albumEvents: delegate.item && delegate.item.albumEvents ? delegate.item.albumEvents : []
-            albumEventIds: albumEvents.map(e => e.event_id || "")
+            albumEventIds: delegate.albumEvents.map(e => String(e.event_id))
             eventWrapper: delegate.eventWrapper
             strings: delegate.strings
-            colors: delegate.colors
             compactLight: delegate.compactLight
             maxBubbleWidth: delegate.bubbleMaxWidth
-            selected: !!(delegate.item && delegate.item.selected)
-            highlighted: !!(delegate.item && delegate.item.highlighted)
+            selected: delegate.selected
+            highlighted: delegate.highlighted
             selectionMode: delegate.selectionMode
             textScale: delegate.textScale
             textColor: delegate.textColor

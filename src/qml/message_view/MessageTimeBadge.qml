@@ -1,20 +1,22 @@
 import QtQuick
+import ZaviVari
 
 // "(edited)", the time, the failure text and the delivery icon of a message. A message
 // whose sending failed is tappable.
 Item {
     id: badge
 
+    // The badge (MessageDisplay.item's badge record): its text, Material icon and failure.
     property var badgeData: ({})
-    property color color: "gray"
+    property color color: Theme.textSecondary
 
     signal failedTapped()
 
-    readonly property string icon: badgeData && badgeData.icon ? badgeData.icon : "none"
+    readonly property string icon: badgeData && badgeData.icon ? badgeData.icon : ""
     readonly property bool failed: !!(badgeData && badgeData.failed)
 
     implicitWidth: row.implicitWidth
-    implicitHeight: Math.max(row.implicitHeight, icon !== "none" ? 14 : 0)
+    implicitHeight: Math.max(row.implicitHeight, icon !== "" ? 14 : 0)
 
     Row {
         id: row
@@ -23,20 +25,18 @@ Item {
         spacing: 4
 
         Text {
+            anchors.verticalCenter: parent.verticalCenter
             color: badge.color
-            font.pixelSize: 11
+            font.pixelSize: Theme.textCaption
             text: badge.badgeData && badge.badgeData.text ? badge.badgeData.text : ""
         }
-        Text {
-            visible: badge.icon !== "none"
+        AppIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: badge.icon !== ""
             width: 14
+            size: Theme.iconTiny
             color: badge.color
-            font.pixelSize: 11
-            horizontalAlignment: Text.AlignHCenter
-            text: badge.icon === "error" ? "⚠"
-                : badge.icon === "twoTicks" ? "✓✓"
-                : badge.icon === "oneTick" ? "✓"
-                : badge.icon === "clock" ? "◷" : ""
+            name: badge.icon
         }
     }
 

@@ -1,13 +1,16 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import ZaviVari
 
 // The reactions of one message, one chip per key, larger counts first.
 Flow {
     id: reactionsRow
 
+    // The reaction chips (MessageDisplay.item's reactions records).
     property var reactions: []
     property bool own: false
     property bool compactLight: false
-    property var colors: ({})
     property real textScale: 1
 
     signal toggled(string key)
@@ -20,19 +23,20 @@ Flow {
         model: reactionsRow.reactions
         delegate: Rectangle {
             id: chip
+            // A record of reactionsRow.reactions.
             required property var modelData
-            readonly property color accent: reactionsRow.colors.accent || "#2B63E6"
+            readonly property color accent: Theme.accent
             implicitWidth: content.implicitWidth + 16
             implicitHeight: content.implicitHeight + 8
             width: implicitWidth
             height: implicitHeight
             radius: height / 2
             border.width: 1
-            border.color: modelData.reactedByMe ? accent : (reactionsRow.colors.divider || "#dddddd")
+            border.color: modelData.reactedByMe ? accent : Theme.divider
             color: modelData.reactedByMe
-                   ? (reactionsRow.compactLight ? (reactionsRow.colors.ownBubble || "#e3f0ff")
+                   ? (reactionsRow.compactLight ? Theme.ownBubble
                                                 : Qt.rgba(accent.r, accent.g, accent.b, 24 / 255))
-                   : (reactionsRow.colors.surface || "white")
+                   : Theme.surface
 
             Row {
                 id: content
@@ -47,15 +51,14 @@ Flow {
                 }
                 Text {
                     visible: chip.modelData.label !== ""
-                    font.pixelSize: Math.round(14 * reactionsRow.textScale)
+                    font.pixelSize: Math.round(Theme.textBody * reactionsRow.textScale)
                     text: chip.modelData.label
                 }
                 Text {
                     visible: chip.modelData.count > 1
-                    font.pixelSize: Math.round(11 * reactionsRow.textScale)
+                    font.pixelSize: Math.round(Theme.textCaption * reactionsRow.textScale)
                     anchors.verticalCenter: parent.verticalCenter
-                    color: chip.modelData.reactedByMe ? chip.accent
-                                                      : (reactionsRow.colors.textSecondary || "gray")
+                    color: chip.modelData.reactedByMe ? chip.accent : Theme.textSecondary
                     text: chip.modelData.count
                 }
             }

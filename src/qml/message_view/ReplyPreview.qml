@@ -1,22 +1,23 @@
 import QtQuick
+import ZaviVari
 
 // The quoted message at the top of a reply; tapping it jumps to that message.
 Item {
     id: preview
 
+    // The quote (MessageDisplay.item's reply record): event id, sender name and text.
     property var reply: ({})
     property bool own: false
     property bool compactLight: false
-    property var colors: ({})
     property real textScale: 1
-    property color ownTextColor: colors.textPrimary || "black"
+    property color ownTextColor: Theme.textPrimary
 
     signal tapped(string eventId)
 
-    readonly property color accent: compactLight && own ? (colors.accentStrong || "#1b4fc4")
-                                  : own ? ownTextColor : (colors.accent || "#2B63E6")
-    readonly property color lineColor: compactLight ? (colors.textPrimary || "black")
-                                     : own ? ownTextColor : (colors.textSecondary || "gray")
+    readonly property color accent: compactLight && own ? Theme.accentStrong
+                                  : own ? ownTextColor : Theme.accent
+    readonly property color lineColor: compactLight ? Theme.textPrimary
+                                     : own ? ownTextColor : Theme.textSecondary
 
     implicitHeight: box.implicitHeight
     implicitWidth: box.implicitWidth
@@ -26,11 +27,11 @@ Item {
         width: preview.width
         implicitWidth: Math.max(name.implicitWidth, line.implicitWidth) + 23
         implicitHeight: name.implicitHeight + line.implicitHeight + 16
-        radius: preview.compactLight ? 5 : 14
+        radius: preview.compactLight ? 5 : Theme.radiusField
         clip: true
         color: preview.compactLight ? Qt.rgba(preview.accent.r, preview.accent.g, preview.accent.b, 18 / 255)
              : preview.own ? Qt.rgba(preview.ownTextColor.r, preview.ownTextColor.g, preview.ownTextColor.b, 24 / 255)
-             : (preview.colors.backgroundAlt || "#f0f0f0")
+             : Theme.backgroundAlt
 
         Rectangle {
             width: 3
@@ -46,7 +47,8 @@ Item {
                 width: parent.width
                 elide: Text.ElideRight
                 font.weight: 600
-                font.pixelSize: Math.round(13 * preview.textScale)
+                font.pixelSize: Math.round(Theme.textLabel * preview.textScale)
+                textFormat: Text.PlainText
                 color: preview.accent
                 text: preview.reply && preview.reply.senderName ? preview.reply.senderName : ""
             }
@@ -56,7 +58,8 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 2
                 wrapMode: Text.Wrap
-                font.pixelSize: Math.round(13 * preview.textScale)
+                font.pixelSize: Math.round(Theme.textLabel * preview.textScale)
+                textFormat: Text.PlainText
                 color: preview.lineColor
                 text: preview.reply && preview.reply.text ? preview.reply.text : ""
             }

@@ -1,6 +1,9 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import ZaviVari
 
 // The composer: the reply or edit banner, the attach button, the text field, the emoji
 // button and the send button. Keys go to the page controller first (Enter sends or continues
@@ -9,14 +12,15 @@ ColumnLayout {
     id: bar
     objectName: "chat_composer"
 
-    property var controller: null
-    property var colors: ({})
+    required property ChatPageController controller
     property bool wide: true
-    readonly property var strings: controller ? controller.strings : ({})
-    readonly property var composer: controller ? controller.composer : null
+    // Text keys to texts of the page's language.
+    readonly property var strings: controller.strings
+    readonly property MentionTextController composer: controller.composer
     // Hover, pin and press of the emoji button (the wide layout hovers, the narrow one toggles).
-    readonly property var emojiState: controller ? controller.emojiButton : null
-    readonly property var emoji: ["😀", "😂", "😍", "👍", "🙏", "🎉", "❤️", "😢", "😮", "🔥", "👏", "✅"]
+    readonly property EmojiButtonState emojiState: controller.emojiButton
+    readonly property list<string> emoji: ["😀", "😂", "😍", "👍", "🙏", "🎉", "❤️", "😢", "😮",
+                                           "🔥", "👏", "✅"]
 
     spacing: 4
 
@@ -39,10 +43,7 @@ ColumnLayout {
         function onComposerFocusRequested() { bar.focusField() }
     }
 
-    Component.onCompleted: {
-        if (composer)
-            field.text = composer.text
-    }
+    Component.onCompleted: field.text = composer.text
 
     // Reply or edit in progress.
     Rectangle {
@@ -50,14 +51,14 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.leftMargin: 8
         Layout.rightMargin: 8
-        visible: bar.controller ? (bar.controller.replying || bar.controller.editing) : false
+        visible: bar.controller.replying || bar.controller.editing
         implicitHeight: visible ? bannerRow.implicitHeight + 16 : 0
-        radius: 14
-        color: bar.colors.backgroundAlt || "#F1F1F1"
+        radius: Theme.radiusField
+        color: Theme.backgroundAlt
         Rectangle {
             width: 3
             height: parent.height
-            color: bar.colors.accent || "#2B63E6"
+            color: Theme.accent
         }
         RowLayout {
             id: bannerRow
@@ -71,27 +72,34 @@ ColumnLayout {
                 spacing: 2
                 Label {
                     font.weight: Font.DemiBold
-                    color: bar.colors.accent || "#2B63E6"
-                    text: !bar.controller ? ""
-                          : bar.controller.editing
-                            ? (bar.controller.editingMedia ? bar.strings.editCaption : bar.strings.edit)
-                            : (bar.strings.replyingTo || "") + " " + bar.controller.replySenderName
+                    textFormat: Text.PlainText
+                    color: Theme.accent
+                    text: bar.controller.editing
+                          ? (bar.controller.editingMedia ? bar.strings.editCaption : bar.strings.edit)
+                          : bar.strings.replyingTo + " " + bar.controller.replySenderName
                 }
                 Label {
                     Layout.fillWidth: true
                     maximumLineCount: 4
                     elide: Text.ElideRight
                     wrapMode: Text.Wrap
-                    color: bar.colors.textSecondary || "gray"
-                    text: !bar.controller ? ""
-                          : bar.controller.editing ? bar.controller.editPreview : bar.controller.replyPreview
+                    textFormat: Text.PlainText
+                    color: Theme.textSecondary
+                    text: bar.controller.editing ? bar.controller.editPreview
+                                                 : bar.controller.replyPreview
                 }
             }
             ToolButton {
-                text: "✕"
+                id: closeTargetButton
+                contentItem: AppIcon {
+                    name: "close"
+                    size: Theme.iconMedium
+                    color: closeTargetButton.palette.buttonText
+                }
                 ToolTip.visible: hovered
-                ToolTip.text: bar.strings.close || ""
-                onClicked: bar.controller.editing ? bar.controller.cancelEdit() : bar.controller.cancelReply()
+                ToolTip.text: bar.strings.close
+                onClicked: bar.controller.editing ? bar.controller.cancelEdit()
+                                                  : bar.controller.cancelReply()
             }
         }
     }
@@ -106,16 +114,18 @@ ColumnLayout {
             objectName: "composer_attach_button"
             implicitWidth: 44
             implicitHeight: 44
-            text: "📎"
+            contentItem: AppIcon {
+                name: "attach_file"
+                color: attachButton.palette.buttonText
+            }
             ToolTip.visible: hovered
-            ToolTip.text: bar.strings.file || ""
+            ToolTip.text: bar.strings.file
             onClicked: {
                 if (attachMenu.opened) {
                     attachMenu.close()
                     return
                 }
-                if (bar.controller)
-                    bar.controller.openAttachMenu()
+                bar.controller.openAttachMenu()
                 attachMenu.open()
             }
         }
@@ -126,23 +136,21 @@ ColumnLayout {
             TextArea {
                 id: field
                 objectName: "composer_field"
-                placeholderText: (bar.controller && bar.controller.editingMedia
-                                  ? bar.strings.addCaption : bar.strings.writeMessage) || ""
+                placeholderText: bar.controller.editingMedia ? bar.strings.addCaption
+                                                             : bar.strings.writeMessage
                 wrapMode: TextEdit.Wrap
-                enabled: bar.controller ? bar.controller.canSend : false
+                enabled: bar.controller.canSend
                 Keys.onPressed: (event) => {
-                    if (!bar.controller)
-                        return
                     if (event.key === Qt.Key_Return || event.key === Qt.Key_Up
                             || event.key === Qt.Key_Escape)
                         event.accepted = bar.controller.composerKey(event.key, event.modifiers)
                 }
                 onTextChanged: {
-                    if (bar.composer && text !== bar.composer.text)
+                    if (text !== bar.composer.text)
                         bar.controller.composerEdited(text, cursorPosition)
                 }
                 onCursorPositionChanged: {
-                    if (bar.composer && text === bar.composer.text)
+                    if (text === bar.composer.text)
                         bar.composer.setValue(text, selectionStart, selectionEnd)
                 }
             }
@@ -154,35 +162,39 @@ ColumnLayout {
             implicitWidth: 44
             implicitHeight: 44
             // A keyboard while the panel covers the keyboard's place in the narrow layout.
-            text: !bar.wide && bar.controller && bar.controller.emojiPanelShown ? "⌨" : "☺"
-            ToolTip.visible: hovered
-            ToolTip.text: bar.strings.emoji || ""
-            onClicked: {
-                if (bar.emojiState)
-                    bar.emojiState.pressed()
+            contentItem: AppIcon {
+                name: !bar.wide && bar.controller.emojiPanelShown ? "keyboard"
+                                                                  : "sentiment_satisfied"
+                color: emojiButton.palette.buttonText
             }
+            ToolTip.visible: hovered
+            ToolTip.text: bar.strings.emoji
+            onClicked: bar.emojiState.pressed()
             HoverHandler {
                 objectName: "composer_emoji_button_hover"
                 acceptedDevices: PointerDevice.Mouse
                 onHoveredChanged: {
-                    if (!bar.emojiState)
-                        return
                     if (hovered)
-                        bar.emojiState.pointerEntered("button")
+                        bar.emojiState.pointerEntered(EmojiButtonState.Area.button)
                     else
-                        bar.emojiState.pointerLeft("button")
+                        bar.emojiState.pointerLeft(EmojiButtonState.Area.button)
                 }
             }
         }
 
         ToolButton {
+            id: sendButton
             objectName: "send_button"
             implicitWidth: 44
             implicitHeight: 44
-            text: "➤"
-            enabled: bar.controller ? bar.controller.canSend : false
+            contentItem: AppIcon {
+                name: bar.controller.editing ? "check_rounded" : "send_rounded"
+                color: sendButton.palette.buttonText
+                opacity: sendButton.enabled ? 1 : 0.4
+            }
+            enabled: bar.controller.canSend
             ToolTip.visible: hovered
-            ToolTip.text: bar.strings.send || ""
+            ToolTip.text: bar.strings.send
             onClicked: {
                 bar.controller.send()
                 bar.focusField()
@@ -192,18 +204,18 @@ ColumnLayout {
 
     // The emoji panel. In the narrow layout it lies under the bar and rises into view; in the
     // wide layout it floats above the emoji button.
-    readonly property bool emojiPanelShown: controller ? controller.emojiPanelShown : false
+    readonly property bool emojiPanelShown: controller.emojiPanelShown
     Binding {
         target: bar.emojiState
         property: "hoverMode"
         value: bar.wide
-        when: bar.emojiState !== null
     }
     readonly property real windowHeight: Window.height > 0 ? Window.height : 700
 
     Component {
         id: emojiGrid
         Flow {
+            width: parent ? parent.width : 0
             spacing: 4
             padding: 8
             Repeater {
@@ -211,7 +223,7 @@ ColumnLayout {
                 delegate: ToolButton {
                     required property string modelData
                     text: modelData
-                    font.pixelSize: 20
+                    font.pixelSize: Theme.textLarge
                     onClicked: bar.controller.insertText(modelData)
                 }
             }
@@ -221,9 +233,7 @@ ColumnLayout {
     Item {
         id: dockedPanel
         objectName: "composer_emoji_panel"
-        readonly property real fullHeight: bar.controller
-                                           ? bar.controller.emojiPanelGeometry(0, bar.windowHeight, 0, 0, 0, 0).dockedHeight
-                                           : 0
+        readonly property real fullHeight: bar.controller.dockedEmojiPanelHeight(bar.windowHeight)
         readonly property bool shown: !bar.wide && bar.emojiPanelShown
         Layout.fillWidth: true
         Layout.topMargin: shown ? 8 - bar.spacing : 0
@@ -231,9 +241,9 @@ ColumnLayout {
         visible: Layout.preferredHeight > 0
         clip: true
         Behavior on Layout.preferredHeight {
-            NumberAnimation { duration: 240; easing.type: Easing.Bezier; easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1.0, 1.0] }
+            NumberAnimation { duration: Theme.durationStandard; easing: Theme.easingEnter }
         }
-        Loader {
+        BoundLoader {
             width: parent.width
             height: dockedPanel.fullHeight
             active: dockedPanel.visible
@@ -247,7 +257,8 @@ ColumnLayout {
         // Held by the button: a press on the button is no press outside, so it reaches the
         // button (which pins or closes) instead of closing the panel first.
         parent: emojiButton
-        property var geometry: ({x: 8, y: 0, width: 360, height: 0})
+        // Relative to the button.
+        property rect geometry: Qt.rect(8, 0, 360, 0)
         readonly property bool wanted: bar.wide && bar.emojiPanelShown
         padding: 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -260,50 +271,57 @@ ColumnLayout {
         onAboutToShow: {
             const window = Overlay.overlay
             const origin = emojiButton.mapToItem(window, 0, 0)
-            const placed = bar.controller.emojiPanelGeometry(window.width, window.height, origin.x,
-                                                             origin.y, emojiButton.width,
-                                                             emojiButton.height)
+            const placed = bar.controller.emojiPanelGeometry(
+                Qt.size(window.width, window.height),
+                Qt.rect(origin.x, origin.y, emojiButton.width, emojiButton.height))
             // Placed in window coordinates, held relative to the button.
-            geometry = {x: placed.x - origin.x, y: placed.y - origin.y,
-                        width: placed.width, height: placed.height}
+            geometry = Qt.rect(placed.x - origin.x, placed.y - origin.y, placed.width,
+                               placed.height)
         }
         onClosed: {
             // A tap outside or Escape: the panel flag, the pin and the timers all go.
-            if (bar.wide && bar.emojiPanelShown && bar.emojiState)
+            if (bar.wide && bar.emojiPanelShown)
                 bar.emojiState.close()
         }
         enter: Transition {
-            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 240 }
+            NumberAnimation {
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: Theme.durationStandard
+            }
             NumberAnimation {
                 property: "y"
                 from: floatingPanel.geometry.y + 24
                 to: floatingPanel.geometry.y
-                duration: 240
-                easing.type: Easing.Bezier
-                easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1.0, 1.0]
+                duration: Theme.durationStandard
+                easing: Theme.easingEnter
             }
         }
         exit: Transition {
-            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 240 }
+            NumberAnimation {
+                property: "opacity"
+                from: 1
+                to: 0
+                duration: Theme.durationStandard
+            }
         }
         background: Rectangle {
-            radius: 16
-            color: bar.colors.background || "white"
+            radius: Theme.radiusLarge
+            color: Theme.background
             border.width: 1
-            border.color: bar.colors.outline || "#D0D0D0"
+            border.color: Theme.outline
             HoverHandler {
                 acceptedDevices: PointerDevice.Mouse
                 onHoveredChanged: {
-                    if (!bar.emojiState)
-                        return
                     if (hovered)
-                        bar.emojiState.pointerEntered("panel")
+                        bar.emojiState.pointerEntered(EmojiButtonState.Area.panel)
                     else
-                        bar.emojiState.pointerLeft("panel")
+                        bar.emojiState.pointerLeft(EmojiButtonState.Area.panel)
                 }
             }
         }
-        contentItem: Loader {
+        contentItem: BoundLoader {
             active: floatingPanel.visible
             sourceComponent: emojiGrid
         }
@@ -315,9 +333,9 @@ ColumnLayout {
         objectName: "composer_attach_menu"
         // Held by the button: a press on the button is no press outside, so it toggles.
         parent: attachButton
-        readonly property var entries: bar.controller ? bar.controller.attachEntries : []
+        readonly property list<attachMenuEntry> entries: bar.controller.attachEntries
         // Relative to the button.
-        property var geometry: ({x: 8, width: 248, bottom: 0, maximumHeight: 0})
+        property attachMenuPlacement geometry
         padding: 0
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -330,39 +348,65 @@ ColumnLayout {
         onAboutToShow: {
             const window = Overlay.overlay
             const origin = attachButton.mapToItem(window, 0, 0)
-            if (!bar.controller)
-                return
-            const placed = bar.controller.attachMenuGeometry(window.width, window.height, origin.x,
-                                                             origin.y, attachButton.width,
-                                                             attachButton.height)
-            geometry = {x: placed.x - origin.x, width: placed.width,
-                        bottom: placed.bottom - origin.y, maximumHeight: placed.maximumHeight}
+            const placed = bar.controller.attachMenuGeometry(
+                Qt.size(window.width, window.height),
+                Qt.rect(origin.x, origin.y, attachButton.width, attachButton.height))
+            // Placed in window coordinates, held relative to the button.
+            placed.x -= origin.x
+            placed.bottom -= origin.y
+            geometry = placed
         }
         exit: Transition {
-            NumberAnimation { property: "scale"; from: 1; to: 0.8; duration: 150 }
-            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 150 }
+            NumberAnimation {
+                property: "scale"
+                from: 1
+                to: 0.8
+                duration: Theme.durationShort
+            }
+            NumberAnimation {
+                property: "opacity"
+                from: 1
+                to: 0
+                duration: Theme.durationShort
+            }
         }
         background: Rectangle {
-            radius: 16
-            color: bar.colors.background || "white"
+            radius: Theme.radiusLarge
+            color: Theme.background
             border.width: 1
-            border.color: bar.colors.outline || "#D0D0D0"
+            border.color: Theme.outline
         }
-        contentItem: ListView {
+        ListView {
+            anchors.fill: parent
             clip: true
             interactive: contentHeight > height
             model: attachMenu.entries
             delegate: ItemDelegate {
-                required property var modelData
-                objectName: "composer_attach_" + modelData.action
+                id: attachEntry
+                required property attachMenuEntry modelData
+                objectName: modelData.key
                 width: ListView.view.width
                 height: 44
                 text: modelData.label
+                contentItem: Row {
+                    spacing: Theme.spacingMedium
+                    AppIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: attachEntry.modelData.icon
+                        size: Theme.iconMedium
+                        color: Theme.textSecondary
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: attachEntry.text
+                        font: attachEntry.font
+                        color: Theme.textPrimary
+                    }
+                }
                 onClicked: {
                     const action = modelData.action
                     attachMenu.close()
-                    if (bar.controller)
-                        bar.controller.runAttachAction(action)
+                    bar.controller.runAttachAction(action)
                 }
             }
         }

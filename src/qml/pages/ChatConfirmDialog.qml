@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../components"
+import ZaviVari
 
 // A question of the chat page with Cancel and one confirming button, and optionally one
 // ticked-by-default choice (as "delete for everyone"). A dialog in the wide layout, a bottom
@@ -36,7 +36,9 @@ AppSheet {
     focus: true
     contentHeightWanted: content.implicitHeight + 40
 
-    contentItem: FocusScope {
+    // The sheet's content (its children go into the popup's contentItem).
+    FocusScope {
+        anchors.fill: parent
         focus: true
         Keys.onReturnPressed: dialog.confirm()
         Keys.onEnterPressed: dialog.confirm()
@@ -45,22 +47,22 @@ AppSheet {
             id: content
             anchors.fill: parent
             anchors.margins: 20
-            spacing: 12
+            spacing: Theme.spacingMedium
 
             Label {
                 objectName: "chat_confirm_title"
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
-                font.pixelSize: 18
+                font.pixelSize: Theme.textHeadline
                 font.weight: Font.DemiBold
-                color: dialog.colors.textPrimary || "black"
+                color: Theme.textPrimary
                 text: dialog.title
             }
             Label {
                 Layout.fillWidth: true
                 visible: text !== ""
                 wrapMode: Text.Wrap
-                color: dialog.colors.textSecondary || "gray"
+                color: Theme.textSecondary
                 text: dialog.message
             }
             CheckBox {
@@ -84,9 +86,8 @@ AppSheet {
                     objectName: "ok_cancel_alert_dialog_ok_button"
                     highlighted: true
                     text: dialog.okLabel
-                    palette.button: dialog.destructive ? (dialog.colors.error || "#D32F2F")
-                                                       : (dialog.colors.accent || "#2B63E6")
-                    palette.buttonText: "white"
+                    palette.button: dialog.destructive ? Theme.error : Theme.accent
+                    palette.buttonText: Theme.onAccent
                     onClicked: dialog.confirm()
                 }
             }

@@ -1,5 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
-import QtQuick.Controls
+import ZaviVari
 
 // One event of the chat's timeline with the gestures around its tile: a swipe (touch and
 // stylus only) replies, a long press or a secondary click opens the action menu, a double tap
@@ -7,16 +9,12 @@ import QtQuick.Controls
 Item {
     id: wrapper
 
-    property var controller: null
+    required property ChatPageController controller
+    // Text keys to texts of the app's language.
     property var strings: ({})
-    property var colors: ({})
     property string eventId: ""
-    // The transaction id of a local echo, else the event id.
-    property string eventKey: eventId
-    property string kind: ""
-    property string status: ""
-    // {canEdit, canPin, notRedacted, canSend} of the event.
-    property var flags: ({})
+    // What may be done with the event, and what its menu offers.
+    property timelineItemFlags flags
     property bool selecting: false
     property bool swipeRightToLeft: false
     property bool doubleTapToReact: false
@@ -30,15 +28,14 @@ Item {
     // The row's wrapper around a nested one.
     property Item outer: null
     // The nested wrappers inside this one's tile.
-    property var nestedWrappers: []
-    readonly property bool isChatEventWrapper: true
+    property list<Item> nestedWrappers
 
-    readonly property bool sent: status === "sent" || status === "synced"
-    readonly property bool canSwipe: sent && !selecting && eventId !== "" && !!controller
-    readonly property bool doubleTapReacts: doubleTapToReact && sent && !!flags.canSend
+    readonly property bool canSwipe: flags.sent && !selecting && eventId !== ""
+    readonly property bool doubleTapReacts: doubleTapToReact && flags.sent && flags.canSend
     readonly property int swipeSign: swipeRightToLeft ? -1 : 1
     // The menu is made when first opened: a popup per row would cost every scrolled frame.
-    readonly property bool menuOpen: menuLoader.item ? menuLoader.item.opened : false
+    property ChatMessageActionMenu menu: null
+    readonly property bool menuOpen: menu ? menu.opened : false
     property real swipeOffset: 0
 
     implicitHeight: holder.childrenRect.height
@@ -48,16 +45,27 @@ Item {
         if (!nested)
             return
         for (let p = parent; p; p = p.parent) {
-            if (p.isChatEventWrapper === true && !p.nested) {
-                outer = p
-                p.nestedWrappers = p.nestedWrappers.concat([wrapper])
+            const host = p as ChatEventWrapper
+            if (host && !host.nested) {
+                outer = host
+                const wrappers = [wrapper]
+                for (let i = 0; i < host.nestedWrappers.length; ++i)
+                    wrappers.push(host.nestedWrappers[i])
+                host.nestedWrappers = wrappers
                 break
             }
         }
     }
     Component.onDestruction: {
-        if (outer)
-            outer.nestedWrappers = outer.nestedWrappers.filter(w => w !== wrapper)
+        const host = outer as ChatEventWrapper
+        if (!host)
+            return
+        const kept = []
+        for (let i = 0; i < host.nestedWrappers.length; ++i) {
+            if (host.nestedWrappers[i] !== wrapper)
+                kept.push(host.nestedWrappers[i])
+        }
+        host.nestedWrappers = kept
     }
 
     // The nested wrapper under a point of this one, else this one.
@@ -74,27 +82,26 @@ Item {
     }
 
     function openMenu(x, y) {
-        if (!controller || eventId === "")
+        if (eventId === "")
             return
-        if (typeof controller.isPinned === "function")
-            pinned = controller.isPinned(eventId)
-        menuLoader.active = true
-        const menu = menuLoader.item
+        pinned = controller.isPinned(eventId)
+        if (!menu)
+            menu = menuComponent.createObject(wrapper) as ChatMessageActionMenu
         const px = x !== undefined ? x : (width - menu.width) / 2
         const py = y !== undefined ? y : height + 8
         menu.popup(wrapper, Math.max(0, px), py)
     }
 
     // The reply arrow behind the swiped tile.
-    Text {
+    AppIcon {
         objectName: "swipe_reply_icon"
         visible: wrapper.swipeOffset !== 0
         anchors.verticalCenter: parent.verticalCenter
         x: wrapper.swipeSign < 0 ? wrapper.width - width - 12 : 12
         opacity: Math.min(1, Math.abs(wrapper.swipeOffset) / Math.max(1, wrapper.width * 0.4))
-        font.pixelSize: 20
-        color: wrapper.colors.textSecondary || "gray"
-        text: "↩"
+        size: Theme.iconMedium
+        color: Theme.textSecondary
+        name: "reply"
     }
 
     Item {
@@ -106,7 +113,7 @@ Item {
         enabled: !wrapper.selecting
         Behavior on x {
             enabled: !swipe.active
-            NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
+            NumberAnimation { duration: Theme.durationSpring; easing: Theme.easingMove }
         }
     }
 
@@ -132,7 +139,7 @@ Item {
                 return
             const replies = Math.abs(wrapper.swipeOffset) >= wrapper.width * 0.4
             wrapper.swipeOffset = 0
-            if (replies && wrapper.canSwipe && wrapper.controller)
+            if (replies && wrapper.canSwipe)
                 wrapper.controller.replyAction(wrapper.eventId)
         }
     }
@@ -144,7 +151,7 @@ Item {
         gesturePolicy: wrapper.nested ? TapHandler.WithinBounds : TapHandler.DragThreshold
         onLongPressed: wrapper.openMenu()
         onDoubleTapped: {
-            if (wrapper.doubleTapReacts && wrapper.controller)
+            if (wrapper.doubleTapReacts)
                 wrapper.controller.doubleTapReact(wrapper.eventId)
         }
     }
@@ -168,27 +175,20 @@ Item {
             if (mouse.button === Qt.RightButton) {
                 const p = wrapper.mapToItem(target, mouse.x, mouse.y)
                 target.openMenu(p.x, p.y)
-            } else if (target.controller) {
+            } else {
                 target.controller.toggleEventSelection(target.eventId)
             }
         }
         onPressAndHold: (mouse) => wrapper.wrapperAt(mouse.x, mouse.y).openMenu()
     }
 
-    Loader {
-        id: menuLoader
-        active: false
-        sourceComponent: ChatMessageActionMenu {
+    Component {
+        id: menuComponent
+        ChatMessageActionMenu {
             strings: wrapper.strings
-            colors: wrapper.colors
-            kind: wrapper.kind
-            status: wrapper.status
             flags: wrapper.flags
             pinned: wrapper.pinned
-            onActionChosen: (action) => {
-                if (wrapper.controller)
-                    wrapper.controller.onMessageAction(wrapper.eventId, action)
-            }
+            onActionChosen: (action) => wrapper.controller.onMessageAction(wrapper.eventId, action)
         }
     }
 }

@@ -1,6 +1,9 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import ZaviVari
 
 // The chat list of the active account: header with the sync state, the search field, the
 // folders (chips when narrow, a rail when wide) and the rows of the controller's model.
@@ -8,13 +11,12 @@ Item {
     id: page
     objectName: "chat_list_page"
 
-    required property var app
-    property bool wide: width > 840
+    required property ChatApp app
+    property bool wide: Theme.isWide(width)
     property string openRoomId: ""
-    readonly property var controller: app.createChatListPage()
-    readonly property var colors: app.settings.colors
+    readonly property ChatListController controller: app.createChatListPage(page)
+    // Text keys to texts of the current language.
     readonly property var strings: app.settings.strings
-    readonly property color primaryColor: app.settings.primaryColor
 
     onOpenRoomIdChanged: controller.openRoomId = openRoomId
 
@@ -37,32 +39,29 @@ Item {
             model: page.controller.folders
             delegate: ItemDelegate {
                 id: railEntry
-                required property var modelData
+                required property chatListFolder modelData
                 required property int index
-                objectName: "chat_list_folder_" + (modelData.tag !== "" ? modelData.tag : modelData.filter)
+                objectName: "chat_list_folder_" + modelData.name
                 width: ListView.view.width
                 height: 72
                 hoverEnabled: true
-                ToolTip.visible: hovered && modelData.filter !== "tag"
+                ToolTip.visible: hovered && !modelData.isTag
                 ToolTip.text: modelData.label
                 onClicked: page.controller.selectFolder(index)
                 contentItem: Column {
-                    spacing: 4
-                    Label {
+                    spacing: Theme.spacingXSmall
+                    AppIcon {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        font.pixelSize: 22
-                        color: railEntry.modelData.selected ? page.primaryColor : page.colors.textSecondary
-                        text: railEntry.modelData.icon === "forum" ? "💬"
-                            : railEntry.modelData.icon === "person" ? "👤"
-                            : railEntry.modelData.icon === "group" ? "👥"
-                            : railEntry.modelData.icon === "telegram" ? "✈" : "📁"
+                        size: Theme.iconStandard
+                        color: railEntry.modelData.selected ? Theme.primary : Theme.textSecondary
+                        name: railEntry.modelData.icon
                     }
                     Label {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         elide: Text.ElideRight
-                        font.pixelSize: 12
-                        color: railEntry.modelData.selected ? page.primaryColor : page.colors.textPrimary
+                        font.pixelSize: Theme.textSmall
+                        color: railEntry.modelData.selected ? Theme.primary : Theme.textPrimary
                         text: railEntry.modelData.label
                     }
                 }
@@ -85,10 +84,26 @@ Item {
                     Layout.preferredWidth: 48
                     Layout.fillHeight: true
                     ToolButton {
+                        id: backButton
                         objectName: "chat_list_back_button"
                         anchors.centerIn: parent
                         visible: page.controller.showArchived
-                        text: page.wide ? "←" : "‹ " + page.strings.back
+                        // Wide: the back icon alone; narrow: a chevron with "Back".
+                        text: page.wide ? "" : page.strings.back
+                        contentItem: Row {
+                            spacing: Theme.spacingTiny
+                            AppIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: page.wide ? "arrow_back" : "chevron_left"
+                                color: backButton.palette.buttonText
+                            }
+                            Label {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: text !== ""
+                                text: backButton.text
+                                color: backButton.palette.buttonText
+                            }
+                        }
                         onClicked: page.controller.closeArchive()
                     }
                 }
@@ -98,19 +113,24 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font.pixelSize: 18
+                    font.pixelSize: Theme.textHeadline
                     font.weight: 600
-                    color: page.colors.textPrimary
+                    color: Theme.textPrimary
                     text: page.controller.title
                 }
                 Item {
                     Layout.preferredWidth: 48
                     Layout.fillHeight: true
                     ToolButton {
+                        id: startChatButton
                         objectName: page.wide ? "start_chat_button" : "start_chat_fab"
                         anchors.centerIn: parent
                         visible: !page.controller.showArchived
-                        text: "✎"
+                        contentItem: AppIcon {
+                            name: "edit"
+                            size: Theme.iconMedium
+                            color: startChatButton.palette.buttonText
+                        }
                         ToolTip.visible: hovered
                         ToolTip.text: page.strings.newMessage
                         onClicked: newChatMenu.open()
@@ -152,8 +172,13 @@ Item {
                     }
                 }
                 ToolButton {
+                    id: searchButton
                     objectName: "chat_search_button"
-                    text: page.controller.searchActive ? "✕" : "⌕"
+                    contentItem: AppIcon {
+                        name: page.controller.searchActive ? "close" : "search"
+                        size: Theme.iconMedium
+                        color: searchButton.palette.buttonText
+                    }
                     ToolTip.visible: hovered
                     ToolTip.text: page.controller.searchActive ? page.strings.cancel : page.strings.search
                     onClicked: {
@@ -186,8 +211,8 @@ Item {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
-                    font.pixelSize: 12
-                    color: page.controller.syncError ? page.colors.error : page.colors.textSecondary
+                    font.pixelSize: Theme.textSmall
+                    color: page.controller.syncError ? Theme.error : Theme.textSecondary
                     text: page.controller.syncLine
                 }
             }
@@ -207,9 +232,9 @@ Item {
                 clip: true
                 model: page.controller.folders
                 delegate: Button {
-                    required property var modelData
+                    required property chatListFolder modelData
                     required property int index
-                    objectName: "chat_list_chip_" + (modelData.tag !== "" ? modelData.tag : modelData.filter)
+                    objectName: "chat_list_chip_" + modelData.name
                     height: 36
                     flat: !modelData.selected
                     highlighted: modelData.selected
@@ -225,15 +250,14 @@ Item {
                 Layout.fillHeight: true
                 clip: true
                 model: page.controller.model
-                footer: Item { width: 1; height: 88 }
-                delegate: ChatListRow {
-                    colors: page.colors
+                // Room under the last row, as the floating buttons of the narrow layout need.
+                bottomMargin: 88
+                delegate: ChatListRowView {
                     strings: page.strings
                     avatarHelper: page.app.avatar
-                    primaryColor: page.primaryColor
                     wide: page.wide
                     openRoomId: page.openRoomId
-                    activate: function(index) { page.controller.activateRow(index) }
+                    onActivated: (index) => page.controller.activateRow(index)
                 }
             }
         }

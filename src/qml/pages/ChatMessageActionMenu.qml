@@ -1,92 +1,100 @@
 import QtQuick
 import QtQuick.Controls
+import ZaviVari
 
 // What can be done with one message, opened at the message by a long press or a secondary
-// click. It only chooses: the chosen action's name goes out through actionChosen.
+// click. It only chooses: the chosen action goes out through actionChosen. Which entries it
+// offers comes from the event's flags.
 Menu {
     id: menu
     objectName: "message_context_menu"
 
+    // Text keys to texts of the app's language.
     property var strings: ({})
-    property var colors: ({})
-    // The row's kind and send status, as the timeline model gives them.
-    property string kind: ""
-    property string status: ""
-    // {canEdit, canPin, notRedacted, canSend} of the event.
-    property var flags: ({})
+    property timelineItemFlags flags
     // The room's pinned events hold this one.
     property bool pinned: false
 
-    signal actionChosen(string action)
-
-    readonly property bool sent: status === "sent" || status === "synced"
-    readonly property bool notRedacted: flags.notRedacted !== false
-    readonly property bool message: notRedacted
-                                    && ["text", "emote", "notice", "image", "video", "file",
-                                        "audio", "album", "sticker", "call"].indexOf(kind) >= 0
-    readonly property bool media: notRedacted
-                                  && ["image", "video", "file", "audio", "sticker"].indexOf(kind) >= 0
+    signal actionChosen(int action)
 
     width: 240
     modal: true
     dim: false
 
     component ActionItem: MenuItem {
-        property string actionName: ""
+        required property int messageAction
+        required property string actionName
         objectName: "message_action_" + actionName
         height: visible ? implicitHeight : 0
-        onTriggered: menu.actionChosen(actionName)
     }
 
     ActionItem {
+        messageAction: MessageAction.Value.reply
+        onTriggered: menu.actionChosen(messageAction)
         actionName: "reply"
-        text: menu.strings.messageActionReply || ""
-        visible: menu.message && menu.sent && !!menu.flags.canSend
+        text: menu.strings.messageActionReply
+        visible: menu.flags.menuReply
     }
     ActionItem {
+        messageAction: MessageAction.Value.copy
+        onTriggered: menu.actionChosen(messageAction)
         actionName: "copy"
-        text: menu.strings.messageActionCopyText || ""
-        visible: menu.message && ["text", "emote", "notice"].indexOf(menu.kind) >= 0
+        text: menu.strings.messageActionCopyText
+        visible: menu.flags.menuCopy
     }
     ActionItem {
+        messageAction: MessageAction.Value.edit
+        onTriggered: menu.actionChosen(messageAction)
         actionName: "edit"
-        text: menu.strings.edit || ""
-        visible: menu.message && !!menu.flags.canEdit
+        text: menu.strings.edit
+        visible: menu.flags.menuEdit
     }
     ActionItem {
+        messageAction: MessageAction.Value.pin
+        onTriggered: menu.actionChosen(messageAction)
         actionName: "pin"
-        text: (menu.pinned ? menu.strings.messageActionUnpin : menu.strings.messageActionPin) || ""
-        visible: menu.message && !!menu.flags.canPin
+        text: menu.pinned ? menu.strings.messageActionUnpin : menu.strings.messageActionPin
+        visible: menu.flags.menuPin
     }
     ActionItem {
+        messageAction: MessageAction.Value.forward
+        onTriggered: menu.actionChosen(messageAction)
         actionName: "forward"
-        text: menu.strings.messageActionForward || ""
-        visible: menu.message && menu.sent && menu.kind !== "call"
+        text: menu.strings.messageActionForward
+        visible: menu.flags.menuForward
     }
     ActionItem {
+        messageAction: MessageAction.Value.save
+        onTriggered: menu.actionChosen(messageAction)
         actionName: "save"
-        text: menu.strings.messageActionSaveFile || ""
-        visible: menu.media
+        text: menu.strings.messageActionSaveFile
+        visible: menu.flags.menuSave
     }
     ActionItem {
+        messageAction: MessageAction.Value.select
+        onTriggered: menu.actionChosen(messageAction)
         actionName: "select"
-        text: menu.strings.messageSelect || ""
+        text: menu.strings.messageSelect
     }
     ActionItem {
+        messageAction: MessageAction.Value.retry
+        onTriggered: menu.actionChosen(messageAction)
         actionName: "retry"
-        text: menu.strings.messageTryToSendAgain || ""
-        visible: menu.status === "error"
+        text: menu.strings.messageTryToSendAgain
+        visible: menu.flags.menuRetry
     }
     ActionItem {
         id: deleteItem
+        messageAction: MessageAction.Value.delete_
+        onTriggered: menu.actionChosen(messageAction)
         actionName: "delete"
-        text: menu.strings.messageDelete || ""
-        visible: menu.notRedacted || menu.status === "error" || menu.status === "sending"
+        text: menu.strings.messageDelete
+        visible: menu.flags.menuDelete
         contentItem: Text {
             leftPadding: deleteItem.leftPadding
             text: deleteItem.text
             font: deleteItem.font
-            color: menu.colors.error || "#D32F2F"
+            color: Theme.error
             verticalAlignment: Text.AlignVCenter
         }
     }

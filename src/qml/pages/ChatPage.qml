@@ -1,7 +1,10 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
+import ZaviVari
 
 // The chat page of one room: its name, the timeline with the jump buttons, and the composer.
 // Everything it shows comes from the page controller; it reports what the user sees and
@@ -10,14 +13,18 @@ Item {
     id: page
     objectName: "chat_page"
 
-    required property var app
-    // The page's ChatPageController; null when the account does not know the room.
-    property var controller: null
-    readonly property var colors: app.settings.colors
+    required property ChatApp app
+    // The room shown, and the event the page opens at ("" for the newest).
+    property string roomId: ""
+    property string eventId: ""
+    // The page's state, made for the room; null when the account does not know the room.
+    property ChatPageController controller: roomId !== ""
+                                            ? app.createChatPage(roomId, eventId, page) : null
+    // Text keys to texts of the app's language and of the page's.
     readonly property var appStrings: app.settings.strings
     readonly property var strings: controller ? controller.strings : ({})
     // The wide layout goes by the window, not by the page beside the chat list.
-    readonly property bool wide: (Window.width > 0 ? Window.width : width) > 840
+    readonly property bool wide: Theme.isWide(Window.width > 0 ? Window.width : width)
 
     function handleBack() {
         return controller ? controller.escape() : false
@@ -27,104 +34,18 @@ Item {
     Component.onCompleted: {
         if (controller) {
             controller.setWindowWidth(Window.width)
-            controller.setAppActive(Qt.application.state === Qt.ApplicationActive)
-            composerBar.focusField()
+            controller.setAppActive(ApplicationState.active)
         }
     }
     Component.onDestruction: if (controller) controller.close()
 
     Connections {
-        target: Qt.application
+        target: ApplicationState
         function onStateChanged() {
             if (page.controller)
-                page.controller.setAppActive(Qt.application.state === Qt.ApplicationActive)
+                page.controller.setAppActive(ApplicationState.active)
         }
     }
-
-    // Links tapped in messages open through the app's link rules; failed message actions
-    // show as an app message.
-    Connections {
-        target: page.controller ? page.controller.messageDisplay : null
-        function onOpenLinkRequested(url, shownText) {
-            page.app.openLink(url, shownText)
-        }
-        function onActionFailed(message) {
-            page.app.showAppMessage(message)
-        }
-    }
-
-    // The questions the page asks before it acts, and its failures.
-    Connections {
-        target: page.controller
-        function onErrorReported(text) {
-            page.app.showAppMessage(text)
-        }
-        function onDeleteConfirmationRequested(count, mayDeleteForEveryone, directChat, name) {
-            const s = page.appStrings
-            deleteDialog.title = count === 1 ? s.chatDeleteMessageTitle
-                                             : s.format("chatDeleteMessagesTitle", [String(count)])
-            deleteDialog.choiceLabel = !mayDeleteForEveryone ? ""
-                                     : directChat ? s.format("chatDeleteForMeAnd", [name])
-                                                  : s.chatDeleteForAllMembers
-            deleteDialog.ask()
-        }
-        function onUnpinConfirmationRequested(eventId) {
-            unpinDialog.eventId = eventId
-            unpinDialog.ask()
-        }
-        function onJumpToDateDialogRequested(firstDayMs, initialDayMs, lastDayMs) {
-            jumpToDateDialog.ask(firstDayMs, initialDayMs, lastDayMs)
-        }
-        function onSaveAttachmentRequested(eventId, suggestedName) {
-            saveDialog.eventId = eventId
-            saveDialog.selectedFile = saveDialog.currentFolder + "/" + encodeURIComponent(suggestedName)
-            saveDialog.open()
-        }
-    }
-
-    ChatConfirmDialog {
-        id: deleteDialog
-        colors: page.colors
-        placement: page.sheetPlacement
-        okLabel: page.appStrings.messageDelete || ""
-        cancelLabel: page.appStrings.cancel || ""
-        destructive: true
-        onConfirmed: (forEveryone) => page.controller.redactSelectedEvents(forEveryone)
-    }
-
-    ChatConfirmDialog {
-        id: unpinDialog
-        property string eventId: ""
-        colors: page.colors
-        placement: page.sheetPlacement
-        title: page.appStrings.messageActionUnpin || ""
-        message: page.appStrings.messageUnpinQuestion || ""
-        okLabel: page.appStrings.messageActionUnpin || ""
-        cancelLabel: page.appStrings.cancel || ""
-        onConfirmed: page.controller.unpinEvent(eventId)
-    }
-
-    JumpToDateDialog {
-        id: jumpToDateDialog
-        colors: page.colors
-        strings: page.appStrings
-        placement: page.sheetPlacement
-        onPicked: (dayMs) => page.controller.jumpToDatePicked(dayMs)
-        onCancelled: page.controller.jumpToDateCancelled()
-    }
-
-    FileDialog {
-        id: saveDialog
-        property string eventId: ""
-        fileMode: FileDialog.SaveFile
-        onAccepted: page.controller.saveAttachment(eventId, selectedFile)
-    }
-
-    // Where the page's sheets go: a dialog in the wide layout, else a bottom sheet.
-    readonly property var sheetPlacement: controller
-        ? controller.sheetGeometry(Window.width > 0 ? Window.width : width,
-                                   Window.height > 0 ? Window.height : height, 0, false)
-        : ({dialog: false, width: 512, height: 600})
 
     // Printable keys typed anywhere on the page go into the composer.
     Keys.onPressed: (event) => {
@@ -134,116 +55,248 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: page.colors.background || "white"
+        color: Theme.background
     }
 
     Label {
         objectName: "chat_page_missing_room"
         anchors.centerIn: parent
-        anchors.margins: 16
+        anchors.margins: Theme.spacingLarge
         visible: !page.controller
-        color: page.colors.textSecondary || "gray"
+        color: Theme.textSecondary
         text: page.appStrings.chatNotParticipating
     }
 
-    ColumnLayout {
+    BoundLoader {
         anchors.fill: parent
-        spacing: 0
-        visible: !!page.controller
+        active: page.controller !== null
+        sourceComponent: body
+    }
 
-        Label {
-            objectName: "chat_page_title"
-            Layout.fillWidth: true
-            Layout.margins: 12
-            elide: Text.ElideRight
-            font.pixelSize: 18
-            font.weight: page.wide ? Font.DemiBold : Font.Bold
-            horizontalAlignment: page.wide ? Text.AlignLeft : Text.AlignHCenter
-            color: page.colors.textPrimary || "black"
-            text: !page.controller ? ""
-                  : page.controller.selectionMode
-                    ? (page.controller.selectedCount > 0 ? String(page.controller.selectedCount)
-                                                         : page.strings.selectMessages)
-                    : page.controller.roomName
-        }
+    Component {
+        id: body
 
-        Rectangle {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 1
-            color: page.colors.divider || "#DDDDDD"
-        }
-
-        // The timeline runs on under the composer, which keeps its own height clear.
         Item {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+            id: content
+            anchors.fill: parent
+            readonly property ChatPageController controller: page.controller
 
-            ChatTimelineView {
-                id: timeline
+            Component.onCompleted: composerBar.focusField()
+
+            // Links tapped in messages open through the app's link rules; failed message
+            // actions show as an app message.
+            Connections {
+                target: content.controller.messageDisplay
+                function onOpenLinkRequested(url: string, shownText: string) {
+                    page.app.openLink(url, shownText)
+                }
+                function onActionFailed(message: string) {
+                    page.app.showAppMessage(message)
+                }
+            }
+
+            // The questions the page asks before it acts, and its failures.
+            Connections {
+                target: content.controller
+                function onErrorReported(text: string) {
+                    page.app.showAppMessage(text)
+                }
+                function onDeleteConfirmationRequested(count: int, mayDeleteForEveryone: bool,
+                                                       directChat: bool, name: string) {
+                    const s = page.appStrings
+                    deleteDialog.title = count === 1
+                        ? s.chatDeleteMessageTitle
+                        : s.format("chatDeleteMessagesTitle", [String(count)])
+                    deleteDialog.choiceLabel = !mayDeleteForEveryone ? ""
+                                             : directChat ? s.format("chatDeleteForMeAnd", [name])
+                                                          : s.chatDeleteForAllMembers
+                    deleteDialog.ask()
+                }
+                function onUnpinConfirmationRequested(eventId: string) {
+                    unpinDialog.eventId = eventId
+                    unpinDialog.ask()
+                }
+                function onJumpToDateDialogRequested(firstDayMs: real, initialDayMs: real,
+                                                     lastDayMs: real) {
+                    jumpToDateDialog.ask(firstDayMs, initialDayMs, lastDayMs)
+                }
+                function onSaveAttachmentRequested(eventId: string, suggestedName: string) {
+                    saveDialog.eventId = eventId
+                    saveDialog.selectedFile = saveDialog.currentFolder + "/"
+                                              + encodeURIComponent(suggestedName)
+                    saveDialog.open()
+                }
+            }
+
+            // Where the page's sheets go: a dialog in the wide layout, else a bottom sheet.
+            readonly property sheetPlacement sheetPlacement: controller.sheetGeometry(
+                Window.width > 0 ? Window.width : page.width,
+                Window.height > 0 ? Window.height : page.height, 0, false)
+
+            ChatConfirmDialog {
+                id: deleteDialog
+                placement: content.sheetPlacement
+                okLabel: page.appStrings.messageDelete
+                cancelLabel: page.appStrings.cancel
+                destructive: true
+                onConfirmed: (forEveryone) => content.controller.redactSelectedEvents(forEveryone)
+            }
+
+            ChatConfirmDialog {
+                id: unpinDialog
+                property string eventId: ""
+                placement: content.sheetPlacement
+                title: page.appStrings.messageActionUnpin
+                message: page.appStrings.messageUnpinQuestion
+                okLabel: page.appStrings.messageActionUnpin
+                cancelLabel: page.appStrings.cancel
+                onConfirmed: content.controller.unpinEvent(eventId)
+            }
+
+            JumpToDateDialog {
+                id: jumpToDateDialog
+                strings: page.appStrings
+                placement: content.sheetPlacement
+                onPicked: (dayMs) => content.controller.jumpToDatePicked(dayMs)
+                onCancelled: content.controller.jumpToDateCancelled()
+            }
+
+            FileDialog {
+                id: saveDialog
+                property string eventId: ""
+                fileMode: FileDialog.SaveFile
+                onAccepted: content.controller.saveAttachment(eventId, selectedFile)
+            }
+
+            ColumnLayout {
                 anchors.fill: parent
-                anchors.leftMargin: page.wide ? 8 : 0
-                anchors.rightMargin: page.wide ? 8 : 0
-                controller: page.controller
-                colors: page.colors
-                appStrings: page.appStrings
-                avatarHelper: page.app.avatar || null
-                wide: page.wide
-                composerHeight: composerBar.height
-            }
+                spacing: 0
 
-            BusyIndicator {
-                objectName: "chat_loading"
-                anchors.centerIn: parent
-                running: page.controller ? page.controller.loading : false
-                visible: running
-            }
-
-            // The two jump buttons.
-            Column {
-                anchors.right: parent.right
-                anchors.bottom: composerArea.top
-                anchors.margins: 12
-                spacing: 12
-                RoundButton {
-                    objectName: "chat_go_to_mention"
-                    width: 44
-                    height: 44
-                    visible: page.controller ? page.controller.mentionCount > 0 : false
-                    text: "@ " + (page.controller ? page.controller.mentionCount : 0)
-                    ToolTip.visible: hovered
-                    ToolTip.text: page.strings.goToMention || ""
-                    onClicked: page.controller.jumpToNextMention()
+                Label {
+                    objectName: "chat_page_title"
+                    Layout.fillWidth: true
+                    Layout.margins: Theme.spacingMedium
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                    font.pixelSize: Theme.textHeadline
+                    font.weight: page.wide ? Font.DemiBold : Font.Bold
+                    horizontalAlignment: page.wide ? Text.AlignLeft : Text.AlignHCenter
+                    color: Theme.textPrimary
+                    text: content.controller.selectionMode
+                          ? (content.controller.selectedCount > 0
+                             ? String(content.controller.selectedCount)
+                             : page.strings.selectMessages)
+                          : content.controller.roomName
                 }
-                RoundButton {
-                    objectName: "chat_scroll_to_latest"
-                    width: 44
-                    height: 44
-                    visible: page.controller ? page.controller.showLatest : false
-                    text: page.controller && page.controller.unreadBelowCount > 0
-                          ? "↓ " + page.controller.unreadBelowCount : "↓"
-                    ToolTip.visible: hovered
-                    ToolTip.text: page.strings.goToLatest || ""
-                    onClicked: {
-                        timeline.positionViewAtBeginning()
-                        timeline.refreshPosition()
+
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 1
+                    color: Theme.divider
+                }
+
+                // The timeline runs on under the composer, which keeps its own height clear.
+                Item {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+
+                    ChatTimelineView {
+                        id: timeline
+                        anchors.fill: parent
+                        anchors.leftMargin: page.wide ? Theme.spacingSmall : 0
+                        anchors.rightMargin: page.wide ? Theme.spacingSmall : 0
+                        controller: content.controller
+                        appStrings: page.appStrings
+                        avatarHelper: page.app.avatar
+                        wide: page.wide
+                        composerHeight: composerBar.height
                     }
-                }
-            }
 
-            Rectangle {
-                id: composerArea
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                height: composerBar.height
-                color: page.colors.background || "white"
+                    BusyIndicator {
+                        objectName: "chat_loading"
+                        anchors.centerIn: parent
+                        running: content.controller.loading
+                        visible: running
+                    }
 
-                ChatComposerBar {
-                    id: composerBar
-                    width: parent.width
-                    controller: page.controller
-                    colors: page.colors
-                    wide: page.wide
+                    // The two jump buttons.
+                    Column {
+                        anchors.right: parent.right
+                        anchors.bottom: composerArea.top
+                        anchors.margins: Theme.spacingMedium
+                        spacing: Theme.spacingMedium
+                        RoundButton {
+                            id: mentionButton
+                            objectName: "chat_go_to_mention"
+                            width: 44
+                            height: 44
+                            visible: content.controller.mentionCount > 0
+                            text: String(content.controller.mentionCount)
+                            contentItem: Row {
+                                spacing: Theme.spacingTiny
+                                AppIcon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: "alternate_email"
+                                    size: Theme.iconSmall
+                                    color: mentionButton.palette.buttonText
+                                }
+                                Label {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: mentionButton.text
+                                    color: mentionButton.palette.buttonText
+                                }
+                            }
+                            ToolTip.visible: hovered
+                            ToolTip.text: page.strings.goToMention
+                            onClicked: content.controller.jumpToNextMention()
+                        }
+                        RoundButton {
+                            id: latestButton
+                            objectName: "chat_scroll_to_latest"
+                            width: 44
+                            height: 44
+                            visible: content.controller.showLatest
+                            text: content.controller.unreadBelowCount > 0
+                                  ? String(content.controller.unreadBelowCount) : ""
+                            contentItem: Row {
+                                spacing: Theme.spacingTiny
+                                AppIcon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: "arrow_downward"
+                                    size: Theme.iconSmall
+                                    color: latestButton.palette.buttonText
+                                }
+                                Label {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: text !== ""
+                                    text: latestButton.text
+                                    color: latestButton.palette.buttonText
+                                }
+                            }
+                            ToolTip.visible: hovered
+                            ToolTip.text: page.strings.goToLatest
+                            onClicked: {
+                                timeline.positionViewAtBeginning()
+                                timeline.refreshPosition()
+                            }
+                        }
+                    }
+
+                    Rectangle {
+                        id: composerArea
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        height: composerBar.height
+                        color: Theme.background
+
+                        ChatComposerBar {
+                            id: composerBar
+                            width: parent.width
+                            controller: content.controller
+                            wide: page.wide
+                        }
+                    }
                 }
             }
         }

@@ -1,7 +1,8 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
-import ".."
-import "../message_view"
+import ZaviVari
 
 // The chat's timeline, newest at the bottom: a date chip above the first item of a day,
 // "Load more…" rows at the ends of the loaded window, one message tile per row wrapped in the
@@ -11,21 +12,21 @@ ListView {
     id: list
     objectName: "chat_timeline"
 
-    property var controller: null
-    property var colors: ({})
+    required property ChatPageController controller
+    // Text keys to texts of the app's language and of the page's.
     property var appStrings: ({})
-    property var avatarHelper: null
+    readonly property var strings: controller.strings
+    property AvatarHelper avatarHelper: null
     property bool wide: true
     // The composer's height once it is laid out (0 before), which the list keeps clear.
     property real composerHeight: 0
     // The platform's top inset (none on the desktop).
     property real topInset: 0
-    readonly property var strings: controller ? controller.strings : ({})
-    readonly property var rows: controller ? controller.timeline : null
-    readonly property real textScale: controller && controller.fontSizeFactor > 0
-                                      ? controller.fontSizeFactor : 1
-    readonly property bool swipeRightToLeft: !!(controller && controller.swipeRightToLeftToReply)
-    readonly property bool doubleTapToReact: !!(controller && controller.doubleTapToReact)
+    readonly property TimelineModel rows: controller.timeline
+    readonly property real textScale: controller.fontSizeFactor > 0 ? controller.fontSizeFactor
+                                                                    : 1
+    readonly property bool swipeRightToLeft: controller.swipeRightToLeftToReply
+    readonly property bool doubleTapToReact: controller.doubleTapToReact
     // How many tiles rose in as newly arrived messages (for tests and diagnostics).
     property int entryAnimationsPlayed: 0
     // Within 24 pixels of the newest end, or not laid out yet.
@@ -48,13 +49,13 @@ ListView {
     onRowsChanged: publishNearNewestEnd()
 
     function publishNearNewestEnd() {
-        if (rows && rows.nearNewestEnd !== undefined && rows.nearNewestEnd !== nearNewestEnd)
+        if (rows.nearNewestEnd !== nearNewestEnd)
             rows.nearNewestEnd = nearNewestEnd
     }
 
     // Rows of the reading band: on screen by at least half the band (or whole when shorter).
     function reportVisibleRows() {
-        if (!controller || count === 0)
+        if (count === 0)
             return
         const visible = []
         let first = indexAt(width / 2, contentY + 1)
@@ -78,17 +79,32 @@ ListView {
     }
 
     function loadHistory() {
-        if (controller)
-            controller.requestHistory()
+        controller.requestHistory()
     }
 
     function refreshPosition() {
-        if (!controller)
-            return
         controller.scrolled(atYEnd)
-        Qt.callLater(reportVisibleRows)
-        if (rows && atYBeginning && count > 0 && rows.loadsHistoryByItself())
-            Qt.callLater(loadHistory)
+        visibleRowsReport.restart()
+        if (atYBeginning && count > 0 && rows.loadsHistoryByItself())
+            historyLoad.restart()
+    }
+
+    // Run once control is back in the event loop, however often they were asked for.
+    Timer {
+        id: visibleRowsReport
+        interval: 0
+        onTriggered: list.reportVisibleRows()
+    }
+    Timer {
+        id: historyLoad
+        interval: 0
+        onTriggered: list.loadHistory()
+    }
+    Timer {
+        id: scrollToStart
+        property int row: -1
+        interval: 0
+        onTriggered: list.scrollToRow(row, ListView.Beginning)
     }
 
     onContentYChanged: refreshPosition()
@@ -113,12 +129,13 @@ ListView {
 
     Connections {
         target: list.controller
-        function onScrollToRowRequested(row) {
+        function onScrollToRowRequested(row: int) {
             list.scrollToRow(row, ListView.Center)
         }
         // Newer events came in below what was read last: that stays at the bottom edge.
-        function onScrollToRowAtStartRequested(row) {
-            Qt.callLater(list.scrollToRow, row, ListView.Beginning)
+        function onScrollToRowAtStartRequested(row: int) {
+            scrollToStart.row = row
+            scrollToStart.restart()
         }
     }
 
@@ -129,19 +146,17 @@ ListView {
     function settleScrolls() {
         const held = heldScrolls
         heldScrolls = 0
-        for (let i = 0; i < held; ++i) {
-            if (controller)
-                controller.scrollSettled()
-        }
-        Qt.callLater(reportVisibleRows)
+        for (let i = 0; i < held; ++i)
+            controller.scrollSettled()
+        visibleRowsReport.restart()
     }
 
     NumberAnimation {
         id: scrollAnimation
         target: list
         property: "contentY"
-        duration: 250
-        easing.type: Easing.OutCubic
+        duration: Theme.durationScroll
+        easing: Theme.easingMove
         onRunningChanged: {
             if (!running)
                 list.settleScrolls()
@@ -157,10 +172,9 @@ ListView {
             nested: true
             controller: list.controller
             strings: list.appStrings
-            colors: list.colors
-            // The row's flags hold for every picture of the album (one sender, one room).
-            flags: outer ? outer.flags : ({})
-            selecting: list.controller ? list.controller.selectionMode : false
+            // What may be done with this picture's own event.
+            flags: list.controller.itemFlags(eventId)
+            selecting: list.controller.selectionMode
             swipeRightToLeft: list.swipeRightToLeft
             doubleTapToReact: list.doubleTapToReact
         }
@@ -171,15 +185,32 @@ ListView {
         property bool busy: false
         property string arrow: ""
         signal pressed()
-        width: list.width
-        height: 40
+        implicitWidth: list.width
+        implicitHeight: 40
         Button {
+            id: loadMoreButton
             objectName: "load_more_button"
             anchors.centerIn: parent
             flat: true
             enabled: !loadMore.busy
-            font.pixelSize: Math.round(14 * list.textScale)
-            text: (list.strings.loadMore || "") + (loadMore.busy ? "" : " " + loadMore.arrow)
+            font.pixelSize: Math.round(Theme.textBody * list.textScale)
+            text: list.strings.loadMore
+            contentItem: Row {
+                spacing: Theme.spacingXSmall
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: loadMoreButton.text
+                    font: loadMoreButton.font
+                    color: loadMoreButton.palette.buttonText
+                }
+                AppIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: !loadMore.busy
+                    name: loadMore.arrow
+                    size: loadMoreButton.font.pixelSize + 2
+                    color: loadMoreButton.palette.buttonText
+                }
+            }
             onClicked: loadMore.pressed()
         }
         BusyIndicator {
@@ -194,126 +225,171 @@ ListView {
         }
     }
 
+    // The ends of the list, made by the list in slots of their own (ViewSlots).
+    header: ViewSlots.slot
+    footer: ViewSlots.slot
+    onHeaderItemChanged: {
+        const slot = headerItem as BoundLoader
+        if (slot)
+            slot.sourceComponent = newestEnd
+    }
+    onFooterItemChanged: {
+        const slot = footerItem as BoundLoader
+        if (slot)
+            slot.sourceComponent = oldestEnd
+    }
+
     // The newest end, at the bottom: who has read the newest item and who is typing, or
     // newer events not loaded yet.
-    header: Item {
-        readonly property bool live: list.rows ? list.rows.atLiveEnd : true
-        width: list.width
-        height: live ? liveRow.implicitHeight : future.height
-        Column {
-            id: liveRow
-            visible: parent.live
-            width: parent.width
-            Label {
-                objectName: "seen_by_row"
+    Component {
+        id: newestEnd
+        Item {
+            readonly property bool live: list.rows.atLiveEnd
+            implicitWidth: list.width
+            implicitHeight: live ? liveRow.implicitHeight : future.implicitHeight
+            Column {
+                id: liveRow
+                visible: parent.live
                 width: parent.width
-                visible: text.length > 0 && list.count > 0
-                horizontalAlignment: Text.AlignRight
-                rightPadding: 12
-                font.pixelSize: Math.round(12 * list.textScale)
-                elide: Text.ElideRight
-                color: list.colors.textSecondary || "gray"
-                text: list.rows ? list.rows.seenByText : ""
-            }
-            Row {
-                id: typingRow
-                objectName: "typing_row"
-                readonly property string text: list.rows ? list.rows.typingText : ""
-                readonly property string typist: list.rows && list.rows.typingName
-                                                 ? list.rows.typingName : text
-                visible: text.length > 0
-                leftPadding: 12
-                topPadding: 4
-                bottomPadding: 4
-                spacing: 8
-                Loader {
-                    objectName: "typing_avatar"
-                    readonly property string name: typingRow.typist
-                    anchors.verticalCenter: parent.verticalCenter
-                    active: !!list.avatarHelper
-                    sourceComponent: Avatar {
-                        helper: list.avatarHelper
-                        name: typingRow.typist
-                        size: 24
-                    }
+                Label {
+                    objectName: "seen_by_row"
+                    width: parent.width
+                    visible: text.length > 0 && list.count > 0
+                    horizontalAlignment: Text.AlignRight
+                    rightPadding: Theme.spacingMedium
+                    font.pixelSize: Math.round(Theme.textSmall * list.textScale)
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                    color: Theme.textSecondary
+                    text: list.rows.seenByText
                 }
-                Rectangle {
-                    id: dots
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 40
-                    height: 24
-                    radius: 12
-                    color: list.colors.backgroundAlt || "#EEEEEE"
-                    Row {
-                        anchors.centerIn: parent
-                        spacing: 4
-                        Repeater {
-                            model: 3
-                            delegate: Rectangle {
-                                id: dot
-                                required property int index
-                                width: 6
-                                height: 6
-                                radius: 3
-                                color: list.colors.textSecondary || "gray"
-                                opacity: 0.3
-                                SequentialAnimation on opacity {
-                                    running: typingRow.visible
-                                    loops: Animation.Infinite
-                                    PauseAnimation { duration: dot.index * 150 }
-                                    NumberAnimation { from: 0.3; to: 1; duration: 300 }
-                                    NumberAnimation { from: 1; to: 0.3; duration: 300 }
-                                    PauseAnimation { duration: (2 - dot.index) * 150 }
+                Row {
+                    id: typingRow
+                    objectName: "typing_row"
+                    readonly property string text: list.rows.typingText
+                    readonly property string typist: list.rows.typingName !== "" ? list.rows.typingName
+                                                                                  : text
+                    visible: text.length > 0
+                    leftPadding: 12
+                    topPadding: 4
+                    bottomPadding: 4
+                    spacing: 8
+                    BoundLoader {
+                        objectName: "typing_avatar"
+                        readonly property string name: typingRow.typist
+                        anchors.verticalCenter: parent.verticalCenter
+                        active: list.avatarHelper !== null
+                        sourceComponent: Avatar {
+                            helper: list.avatarHelper
+                            name: typingRow.typist
+                            size: 24
+                        }
+                    }
+                    Rectangle {
+                        id: dots
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 40
+                        height: 24
+                        radius: 12
+                        color: Theme.backgroundAlt
+                        Row {
+                            anchors.centerIn: parent
+                            spacing: 4
+                            Repeater {
+                                model: 3
+                                delegate: Rectangle {
+                                    id: dot
+                                    required property int index
+                                    width: 6
+                                    height: 6
+                                    radius: 3
+                                    color: Theme.textSecondary
+                                    SequentialAnimation on opacity {
+                                        running: typingRow.visible
+                                        loops: Animation.Infinite
+                                        PropertyAction { value: 0.3 }
+                                        PauseAnimation { duration: dot.index * Theme.durationShort }
+                                        NumberAnimation {
+                                            from: 0.3
+                                            to: 1
+                                            duration: Theme.durationPulse
+                                        }
+                                        NumberAnimation {
+                                            from: 1
+                                            to: 0.3
+                                            duration: Theme.durationPulse
+                                        }
+                                        PauseAnimation {
+                                            duration: (2 - dot.index) * Theme.durationShort
+                                        }
+                                    }
                                 }
                             }
                         }
                     }
-                }
-                Label {
-                    objectName: "typing_text"
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, Math.min(list.width, 760) - 100)
-                    font.pixelSize: Math.round(12 * list.textScale)
-                    maximumLineCount: 2
-                    wrapMode: Text.Wrap
-                    elide: Text.ElideRight
-                    color: list.colors.textSecondary || "gray"
-                    text: typingRow.text
+                    Label {
+                        objectName: "typing_text"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, Math.min(list.width, 760) - 100)
+                        font.pixelSize: Math.round(Theme.textSmall * list.textScale)
+                        maximumLineCount: 2
+                        wrapMode: Text.Wrap
+                        elide: Text.ElideRight
+                        textFormat: Text.PlainText
+                        color: Theme.textSecondary
+                        text: typingRow.text
+                    }
                 }
             }
-        }
-        LoadMoreRow {
-            id: future
-            objectName: "load_more_future"
-            visible: !parent.live
-            arrow: "↓"
-            busy: list.rows ? list.rows.requestingFuture : false
-            onPressed: list.controller.requestFuture()
+            LoadMoreRow {
+                id: future
+                objectName: "load_more_future"
+                visible: !parent.live
+                arrow: "arrow_downward"
+                busy: list.rows.requestingFuture
+                onPressed: list.controller.requestFuture()
+            }
         }
     }
 
     // The oldest end, at the top.
-    footer: LoadMoreRow {
-        objectName: "load_more_history"
-        height: list.rows && list.rows.canRequestHistory ? 40 : 0
-        visible: height > 0
-        arrow: "↑"
-        busy: list.rows ? list.rows.requestingHistory : false
-        onPressed: list.controller.requestHistory()
+    Component {
+        id: oldestEnd
+        LoadMoreRow {
+            objectName: "load_more_history"
+            implicitHeight: list.rows.canRequestHistory ? 40 : 0
+            visible: implicitHeight > 0
+            arrow: "arrow_upward"
+            busy: list.rows.requestingHistory
+            onPressed: list.controller.requestHistory()
+        }
     }
 
     delegate: Column {
         id: row
+        // The row's roles (TimelineModel).
         required property int index
-        required property var model
+        required property string itemKey
+        required property string eventId
+        required property string body
+        required property real originServerTs
+        required property bool showDateSeparator
+        required property string dateLabel
+        required property bool folded
+        required property bool foldToggle
+        required property bool foldExpanded
+        // The album's events as event JSON (untyped server data).
+        required property var albumEvents
+        required property bool selected
+        required property bool highlighted
+        required property timelineItemFlags flags
+
         width: ListView.view ? ListView.view.width : 0
         // Rose in as a message that arrived while the user sat at the newest end.
         property bool entryPlayed: false
 
         Component.onCompleted: {
-            const rows = list.rows
-            if (rows && typeof rows.takeEntryAnimation === "function"
-                    && rows.takeEntryAnimation(row.model.itemKey || "")) {
+            if (list.rows.takeEntryAnimation(row.itemKey)) {
                 row.entryPlayed = true
                 list.entryAnimationsPlayed += 1
                 rise.start()
@@ -324,31 +400,28 @@ ListView {
             id: separator
             objectName: "date_separator"
             width: row.width
-            height: row.model.showDateSeparator ? 36 * Math.max(1, list.textScale) : 0
+            height: row.showDateSeparator ? 36 * Math.max(1, list.textScale) : 0
             visible: height > 0
             opacity: 0
             Component.onCompleted: opacity = Qt.binding(() => separator.visible ? 1 : 0)
-            Behavior on opacity { NumberAnimation { duration: 150 } }
+            Behavior on opacity { NumberAnimation { duration: Theme.durationShort } }
             Rectangle {
                 objectName: "date_chip"
                 anchors.centerIn: parent
                 width: chip.implicitWidth + 20
                 height: chip.implicitHeight + 8
                 radius: height / 2
-                color: list.colors.backgroundAlt || "#EEEEEE"
+                color: Theme.backgroundAlt
                 Label {
                     id: chip
                     anchors.centerIn: parent
                     font.weight: Font.Medium
-                    font.pixelSize: Math.round(13 * list.textScale)
-                    color: list.colors.textSecondary || "gray"
-                    text: row.model.dateLabel || ""
+                    font.pixelSize: Math.round(Theme.textLabel * list.textScale)
+                    color: Theme.textSecondary
+                    text: row.dateLabel
                 }
                 TapHandler {
-                    onTapped: {
-                        if (list.controller)
-                            list.controller.jumpToDate(row.model.originServerTs)
-                    }
+                    onTapped: list.controller.jumpToDate(row.originServerTs)
                 }
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
@@ -360,29 +433,26 @@ ListView {
             width: row.width
             controller: list.controller
             strings: list.appStrings
-            colors: list.colors
-            eventId: row.model.eventId || ""
-            kind: row.model.kind || ""
-            status: row.model.status || ""
-            flags: ({
-                canEdit: !!row.model.canEdit,
-                canPin: !!row.model.canPin,
-                notRedacted: row.model.notRedacted !== false,
-                canSend: !!row.model.canSend
-            })
-            selecting: list.controller ? list.controller.selectionMode : false
+            eventId: row.eventId
+            flags: row.flags
+            selecting: list.controller.selectionMode
             swipeRightToLeft: list.swipeRightToLeft
             doubleTapToReact: list.doubleTapToReact
             transform: Translate { id: riseShift }
 
             MessageDelegate {
                 width: wrapper.width
-                display: list.controller ? list.controller.messageDisplay : null
-                item: row.model
-                olderEventId: list.rows ? list.rows.eventIdAt(row.index + 1) : ""
-                newerEventId: list.rows ? list.rows.eventIdAt(row.index - 1) : ""
+                display: list.controller.messageDisplay
+                eventId: row.eventId
+                body: row.body
+                folded: row.folded
+                foldToggle: row.foldToggle
+                albumEvents: row.albumEvents
+                selected: row.selected
+                highlighted: row.highlighted
+                olderEventId: list.rows.eventIdAt(row.index + 1)
+                newerEventId: list.rows.eventIdAt(row.index - 1)
                 strings: list.appStrings
-                colors: list.colors
                 wide: list.wide
                 textScale: list.textScale
                 selectionMode: wrapper.selecting
@@ -390,7 +460,7 @@ ListView {
                 onReplyRequested: (eventId) => list.controller.replyAction(eventId)
                 onSelectionToggled: (eventId) => list.controller.toggleEventSelection(eventId)
                 onFoldToggled: (eventId) => list.controller.toggleEventRun(eventId,
-                                                                           !row.model.foldExpanded)
+                                                                           !row.foldExpanded)
                 onJumpRequested: (eventId) => list.controller.scrollToEventId(eventId)
             }
         }
@@ -402,15 +472,15 @@ ListView {
                 property: "y"
                 from: 24
                 to: 0
-                duration: 150
-                easing.type: Easing.OutCubic
+                duration: Theme.durationShort
+                easing: Theme.easingMove
             }
             NumberAnimation {
                 target: wrapper
                 property: "opacity"
                 from: 0
                 to: 1
-                duration: 150
+                duration: Theme.durationShort
             }
         }
     }

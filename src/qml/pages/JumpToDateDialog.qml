@@ -1,7 +1,9 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../components"
+import ZaviVari
 
 // The day picker of a jump to a date: a month calendar between a first and a last day (local
 // midnights in milliseconds). ask() opens it; it answers once, with picked(dayMs) or, when it
@@ -10,6 +12,7 @@ AppSheet {
     id: dialog
     objectName: "jump_to_date_dialog"
 
+    // Text keys to texts of the app's language.
     property var strings: ({})
     property real firstDayMs: 0
     property real lastDayMs: 0
@@ -35,6 +38,18 @@ AppSheet {
         shownMonth = shown.getMonth()
         answered = false
         open()
+    }
+
+    // The days the month's grid shows (JavaScript records of the view).
+    readonly property var monthCells: {
+        const first = new Date(shownYear, shownMonth, 1)
+        const offset = (first.getDay() - Qt.locale().firstDayOfWeek + 7) % 7
+        const cells = []
+        for (let i = 0; i < 42; ++i) {
+            const day = new Date(shownYear, shownMonth, 1 - offset + i)
+            cells.push({ day: day.getDate(), month: day.getMonth(), ms: day.getTime() })
+        }
+        return cells
     }
 
     function monthIndex(year, month) {
@@ -72,7 +87,9 @@ AppSheet {
     focus: true
     contentHeightWanted: content.implicitHeight + 40
 
-    contentItem: FocusScope {
+    // The sheet's content (its children go into the popup's contentItem).
+    FocusScope {
+        anchors.fill: parent
         focus: true
         Keys.onReturnPressed: dialog.jump()
         Keys.onEnterPressed: dialog.jump()
@@ -81,92 +98,106 @@ AppSheet {
             id: content
             anchors.fill: parent
             anchors.margins: 20
-            spacing: 12
+            spacing: Theme.spacingMedium
 
             Label {
                 objectName: "jump_to_date_title"
                 Layout.fillWidth: true
-                font.pixelSize: 18
+                font.pixelSize: Theme.textHeadline
                 font.weight: Font.DemiBold
-                color: dialog.colors.textPrimary || "black"
-                text: dialog.strings.chatJumpToDate || ""
+                color: Theme.textPrimary
+                text: dialog.strings.chatJumpToDate
             }
             RowLayout {
                 Layout.fillWidth: true
                 ToolButton {
+                    id: previousMonth
                     objectName: "jump_to_date_previous_month"
                     enabled: dialog.canGoBack
-                    text: "‹"
+                    contentItem: AppIcon {
+                        name: "chevron_left"
+                        color: previousMonth.palette.buttonText
+                        opacity: previousMonth.enabled ? 1 : 0.4
+                    }
                     onClicked: dialog.showMonth(-1)
                 }
                 Label {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
-                    color: dialog.colors.textPrimary || "black"
-                    text: grid.locale.standaloneMonthName(dialog.shownMonth) + " " + dialog.shownYear
+                    color: Theme.textPrimary
+                    text: Qt.locale().standaloneMonthName(dialog.shownMonth) + " " + dialog.shownYear
                 }
                 ToolButton {
+                    id: nextMonth
                     objectName: "jump_to_date_next_month"
                     enabled: dialog.canGoForward
-                    text: "›"
+                    contentItem: AppIcon {
+                        name: "chevron_right"
+                        color: nextMonth.palette.buttonText
+                        opacity: nextMonth.enabled ? 1 : 0.4
+                    }
                     onClicked: dialog.showMonth(1)
                 }
             }
             DayOfWeekRow {
                 Layout.fillWidth: true
-                locale: grid.locale
                 delegate: Label {
                     required property string shortName
                     horizontalAlignment: Text.AlignHCenter
-                    color: dialog.colors.textSecondary || "gray"
+                    color: Theme.textSecondary
                     text: shortName
                 }
             }
-            MonthGrid {
+            // Six weeks from the week of the month's first day, in the locale's order.
+            Grid {
                 id: grid
                 objectName: "jump_to_date_month"
                 Layout.fillWidth: true
-                year: dialog.shownYear
-                month: dialog.shownMonth
-                delegate: Label {
-                    id: cell
-                    required property var model
-                    readonly property real dayMs: new Date(model.year, model.month, model.day).getTime()
-                    readonly property bool selectable: model.month === grid.month
-                                                       && dayMs >= dialog.firstDayMs
-                                                       && dayMs <= dialog.lastDayMs
-                    readonly property bool selected: dayMs === dialog.selectedDayMs
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    opacity: selectable ? 1 : 0.35
-                    color: selected ? (dialog.colors.onAccent || "white")
-                                    : (dialog.colors.textPrimary || "black")
-                    text: model.day
-                    background: Rectangle {
-                        radius: height / 2
-                        color: cell.selected ? (dialog.colors.accent || "#2a6df4") : "transparent"
-                    }
-                }
-                onClicked: date => {
-                    const ms = new Date(date.getFullYear(), date.getMonth(), date.getDate()).getTime()
-                    if (date.getMonth() === grid.month && ms >= dialog.firstDayMs
-                            && ms <= dialog.lastDayMs) {
-                        dialog.selectedDayMs = ms
+                columns: 7
+                rowSpacing: 6
+                Repeater {
+                    model: dialog.monthCells
+                    delegate: Label {
+                        id: cell
+                        // A record of dialog.monthCells.
+                        required property var modelData
+                        readonly property bool selectable: modelData.month === dialog.shownMonth
+                                                           && modelData.ms >= dialog.firstDayMs
+                                                           && modelData.ms <= dialog.lastDayMs
+                        readonly property bool selected: modelData.ms === dialog.selectedDayMs
+                        width: grid.width / 7
+                        height: implicitHeight + 12
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        opacity: selectable ? 1 : 0.35
+                        color: selected ? Theme.onAccent : Theme.textPrimary
+                        text: modelData.day
+                        background: Rectangle {
+                            anchors.centerIn: parent
+                            width: Math.min(parent.width, parent.height)
+                            height: width
+                            radius: height / 2
+                            color: cell.selected ? Theme.accent : "transparent"
+                        }
+                        TapHandler {
+                            enabled: cell.selectable
+                            onTapped: dialog.selectedDayMs = cell.modelData.ms
+                        }
                     }
                 }
             }
             RowLayout {
                 Layout.alignment: Qt.AlignRight
-                spacing: 8
+                spacing: Theme.spacingSmall
                 Button {
                     objectName: "jump_to_date_cancel_button"
                     flat: true
-                    text: dialog.strings.cancel || ""
+                    text: dialog.strings.cancel
                     onClicked: dialog.close()
                 }
                 Button {
                     objectName: "jump_to_date_jump_button"
-                    text: dialog.strings.chatJump || ""
+                    text: dialog.strings.chatJump
                     onClicked: dialog.jump()
                 }
             }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import ZaviVari
 
 // Shown for a moment after a sign-in while the new account is readied; the controller moves
 // on to the chat list once the page has been drawn.
@@ -7,7 +8,7 @@ Page {
     id: page
     objectName: "post_sign_in_landing_page"
 
-    required property var controller
+    required property PostSignInLandingController controller
 
     BusyIndicator {
         objectName: "post_sign_in_landing_busy"

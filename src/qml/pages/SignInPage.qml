@@ -1,6 +1,9 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import ZaviVari
 
 // The sign-in page: by login ID and code, by phone number and one-time code (or a wait
 // for approval), or by QR code. Its state lives in the controller.
@@ -8,31 +11,35 @@ Page {
     id: page
     objectName: "LoginScaffold"
 
-    required property var controller
+    required property SignInPageController controller
+    // Text keys to texts of the current language.
     required property var strings
-    readonly property var qr: controller.qr
-    property color errorColor: "#D32F2F"
-    property color highlightColor: palette.highlight
+    readonly property QrLoginController qr: controller.qr
 
     title: controller.addAccount ? strings.signInAddAccount : ""
 
-    Component.onCompleted: controller.setApplicationActive(Qt.application.state === Qt.ApplicationActive)
+    Component.onCompleted: controller.setApplicationActive(ApplicationState.active)
 
     Connections {
-        target: Qt.application
+        target: ApplicationState
         function onStateChanged() {
-            page.controller.setApplicationActive(Qt.application.state === Qt.ApplicationActive)
+            page.controller.setApplicationActive(ApplicationState.active)
         }
     }
 
     header: ToolBar {
-        visible: page.controller.addAccount || page.controller.step === "code"
-                 || page.controller.step === "approval"
+        visible: page.controller.addAccount || page.controller.step === SignInPageController.Step.code
+                 || page.controller.step === SignInPageController.Step.approval
         RowLayout {
             anchors.fill: parent
             ToolButton {
+                id: backButton
                 objectName: "sign_in_back_button"
-                text: "‹"
+                contentItem: AppIcon {
+                    name: "arrow_back"
+                    color: backButton.palette.buttonText
+                    opacity: backButton.enabled ? 1 : 0.4
+                }
                 enabled: !page.controller.busy
                 onClicked: page.controller.backToStart()
             }
@@ -59,7 +66,7 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 visible: page.controller.title !== ""
                 text: page.controller.title
-                font.pixelSize: 24
+                font.pixelSize: Theme.textHero
                 font.weight: Font.DemiBold
             }
             Label {
@@ -71,15 +78,15 @@ Page {
                 text: page.controller.subtitle
             }
 
-            Loader {
+            BoundLoader {
                 id: stepLoader
                 Layout.fillWidth: true
                 sourceComponent: {
                     switch (page.controller.step) {
-                    case "phone": return phoneStep
-                    case "code": return codeStep
-                    case "approval": return approvalStep
-                    case "qr": return qrStep
+                    case SignInPageController.Step.phone: return phoneStep
+                    case SignInPageController.Step.code: return codeStep
+                    case SignInPageController.Step.approval: return approvalStep
+                    case SignInPageController.Step.qr: return qrStep
                     default: return idStep
                     }
                 }
@@ -89,11 +96,14 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: 8
                 Repeater {
+                    // The methods (JavaScript records of the view).
                     model: [
-                        { name: "id", label: page.strings.signInMethodId },
-                        { name: "phone", label: page.strings.signInPhoneNumber },
+                        { method: SignInPageController.Method.id, name: "id",
+                          label: page.strings.signInMethodId },
+                        { method: SignInPageController.Method.phone, name: "phone",
+                          label: page.strings.signInPhoneNumber },
                         // The same word in both languages.
-                        { name: "qr", label: "QR" }
+                        { method: SignInPageController.Method.qr, name: "qr", label: "QR" }
                     ]
                     delegate: Button {
                         required property var modelData
@@ -101,8 +111,8 @@ Page {
                         flat: true
                         text: modelData.label
                         enabled: !page.controller.busy
-                        highlighted: page.controller.method === modelData.name
-                        onClicked: page.controller.selectMethod(modelData.name)
+                        highlighted: page.controller.method === modelData.method
+                        onClicked: page.controller.selectMethod(modelData.method)
                     }
                 }
             }
@@ -112,6 +122,7 @@ Page {
     Component {
         id: idStep
         ColumnLayout {
+            width: parent ? parent.width : 0
             spacing: 12
             TextField {
                 id: loginIdField
@@ -162,7 +173,7 @@ Page {
                 wrapMode: Text.Wrap
                 text: page.controller.idError !== "" ? page.controller.idError
                                                      : page.strings.signInIdCodeHelp
-                color: page.controller.idError !== "" ? page.errorColor : palette.placeholderText
+                color: page.controller.idError !== "" ? Theme.error : Theme.textSecondary
             }
             Button {
                 objectName: "id_login_button"
@@ -178,6 +189,7 @@ Page {
     Component {
         id: phoneStep
         ColumnLayout {
+            width: parent ? parent.width : 0
             spacing: 12
             Label { text: page.strings.signInPhoneNumber }
             RowLayout {
@@ -202,7 +214,7 @@ Page {
             Label {
                 visible: page.controller.phoneError !== ""
                 text: page.controller.phoneError
-                color: page.errorColor
+                color: Theme.error
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
             }
@@ -220,13 +232,14 @@ Page {
     Component {
         id: otpCodeForm
         ColumnLayout {
+            width: parent ? parent.width : 0
             spacing: 12
             TextField {
                 id: codeField
                 objectName: "otp_code_field"
                 Layout.fillWidth: true
                 horizontalAlignment: TextInput.AlignHCenter
-                font.pixelSize: 28
+                font.pixelSize: Theme.textCodeEntry
                 font.letterSpacing: 12
                 font.weight: Font.DemiBold
                 maximumLength: 6
@@ -249,9 +262,10 @@ Page {
             }
             Label {
                 Layout.alignment: Qt.AlignHCenter
-                visible: page.controller.codeError !== "" && page.controller.step === "code"
+                visible: page.controller.codeError !== ""
+                         && page.controller.step === SignInPageController.Step.code
                 text: page.controller.codeError
-                color: page.errorColor
+                color: Theme.error
             }
             Button {
                 objectName: "otp_verify_button"
@@ -267,8 +281,9 @@ Page {
     Component {
         id: codeStep
         ColumnLayout {
+            width: parent ? parent.width : 0
             spacing: 8
-            Loader {
+            BoundLoader {
                 Layout.fillWidth: true
                 sourceComponent: otpCodeForm
             }
@@ -294,24 +309,25 @@ Page {
     Component {
         id: approvalStep
         ColumnLayout {
+            width: parent ? parent.width : 0
             spacing: 10
             Component.onCompleted: page.controller.setApprovalViewVisible(true)
             Component.onDestruction: page.controller.setApprovalViewVisible(false)
 
             BusyIndicator {
                 Layout.alignment: Qt.AlignHCenter
-                running: page.controller.approvalStatus === "pending" || page.controller.busy
+                running: page.controller.approvalPending || page.controller.busy
                 visible: running
             }
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: page.controller.approvalTitle
-                font.pixelSize: 20
+                font.pixelSize: Theme.textLarge
                 font.weight: Font.DemiBold
             }
             Label {
                 Layout.alignment: Qt.AlignHCenter
-                visible: page.controller.approvalStatus === "pending"
+                visible: page.controller.approvalPending
                 text: page.strings.signInWaitingForOwner
             }
             Label {
@@ -321,7 +337,7 @@ Page {
             Label {
                 objectName: "login_approval_countdown"
                 Layout.alignment: Qt.AlignHCenter
-                visible: page.controller.approvalStatus === "pending"
+                visible: page.controller.approvalPending
                 text: page.controller.approvalCountdown
             }
             Label {
@@ -331,13 +347,13 @@ Page {
                 wrapMode: Text.Wrap
                 visible: page.controller.approvalError !== ""
                 text: page.controller.approvalError
-                color: page.errorColor
+                color: Theme.error
             }
             Button {
                 objectName: "login_approval_retry"
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
-                visible: page.controller.approvalStatus !== "pending" && !page.controller.busy
+                visible: !page.controller.approvalPending && !page.controller.busy
                 text: page.strings.tryAgain
                 onClicked: page.controller.retryApprovalStep()
             }
@@ -345,14 +361,14 @@ Page {
                 objectName: "have_admin_code"
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
-                visible: page.controller.approvalStatus === "pending" && !page.controller.adminCodeShown
+                visible: page.controller.approvalPending && !page.controller.adminCodeShown
                 enabled: !page.controller.busy
                 text: page.strings.signInHaveAdminCode
                 onClicked: page.controller.showAdminCodeEntry()
             }
-            Loader {
+            BoundLoader {
                 Layout.fillWidth: true
-                active: page.controller.approvalStatus === "pending" && page.controller.adminCodeShown
+                active: page.controller.approvalPending && page.controller.adminCodeShown
                 sourceComponent: otpCodeForm
             }
             Button {
@@ -368,6 +384,7 @@ Page {
     Component {
         id: qrStep
         ColumnLayout {
+            width: parent ? parent.width : 0
             spacing: 16
             Component.onCompleted: page.qr.setViewVisible(true)
             Component.onDestruction: page.qr.setViewVisible(false)
@@ -376,8 +393,8 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 implicitWidth: Math.max(140, Math.min(260, page.height - 300))
                 implicitHeight: implicitWidth
-                radius: 16
-                color: "white"
+                radius: Theme.radiusLarge
+                color: Theme.paper
 
                 Button {
                     objectName: "qr_login_new_code"
@@ -406,7 +423,7 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 visible: page.qr.expired || page.qr.error !== ""
                 text: page.qr.expired ? page.strings.signInQrExpired : page.qr.error
-                color: page.qr.expired ? palette.placeholderText : page.errorColor
+                color: page.qr.expired ? Theme.textSecondary : Theme.error
             }
             Button {
                 Layout.alignment: Qt.AlignHCenter
@@ -419,6 +436,7 @@ Page {
                 model: [page.strings.signInQrStepOpenApp, page.strings.signInQrStepSettings,
                         page.strings.signInQrStepScan]
                 delegate: RowLayout {
+                    id: qrStepRow
                     required property string modelData
                     required property int index
                     spacing: 12
@@ -426,26 +444,24 @@ Page {
                         implicitWidth: 26
                         implicitHeight: 26
                         radius: 13
-                        color: page.highlightColor
-                        visible: !(index === 2 && (page.qr.status === "claimed"
-                                                   || page.qr.status === "approved"))
+                        color: Theme.primary
+                        visible: !(qrStepRow.index === 2 && page.qr.confirming)
                         Label {
                             anchors.centerIn: parent
-                            text: index + 1
-                            color: "white"
+                            text: qrStepRow.index + 1
+                            color: Theme.onAccent
                         }
                     }
                     BusyIndicator {
                         implicitWidth: 26
                         implicitHeight: 26
-                        visible: index === 2 && (page.qr.status === "claimed"
-                                                 || page.qr.status === "approved")
+                        visible: qrStepRow.index === 2 && page.qr.confirming
                         running: visible
                     }
                     Label {
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
-                        text: modelData
+                        text: qrStepRow.modelData
                     }
                 }
             }

@@ -36,8 +36,11 @@ TEST(AttachMenuTest, EntriesFollowWhatTheRoomAllows) {
         const QList<AttachMenuEntry> entries =
             attachMenuEntries(texts, c.canReportCase, c.canSendPoll);
         EXPECT_EQ(labels(entries), c.expected);
+        // Each row has its icon and its view key.
         for (const AttachMenuEntry &entry : entries) {
-            EXPECT_EQ(attachKindFromName(entry.action), entry.kind);
+            EXPECT_FALSE(entry.icon.isEmpty());
+            EXPECT_EQ(entry.key(),
+                      QStringLiteral("composer_attach_") + attachActionName(entry.action));
         }
     }
 }
@@ -92,30 +95,31 @@ TEST_F(ChatPageAttachTest, OnlyOfferedEntriesRunAndOpeningHidesTheEmojiPanel) {
     page = std::make_unique<ChatPageController>(environment, roomId);
     await(page->waitUntilLoaded());
 
-    QStringList actions;
-    for (const QVariant &entry : page->attachEntries()) {
-        actions.append(entry.toMap().value(QStringLiteral("action")).toString());
+    QList<AttachAction::Value> actions;
+    for (const AttachMenuEntry &entry : page->attachEntries()) {
+        actions.append(entry.action);
     }
-    EXPECT_EQ(actions, (QStringList{"report_case", "media", "file"}));
+    EXPECT_EQ(actions, (QList<AttachAction::Value>{AttachAction::reportCase, AttachAction::media,
+                                                   AttachAction::file}));
 
-    QStringList requested;
+    QList<AttachAction::Value> requested;
     QObject::connect(page.get(), &ChatPageController::attachActionRequested,
-                     [&](const QString &action) { requested.append(action); });
-    page->runAttachAction(QStringLiteral("poll"));
-    page->runAttachAction(QStringLiteral("camera"));
-    page->runAttachAction(QStringLiteral("file"));
-    EXPECT_EQ(requested, QStringList{QStringLiteral("file")});
+                     [&](AttachAction::Value action) { requested.append(action); });
+    page->runAttachAction(AttachAction::poll);
+    // A value no entry has, as a view could pass.
+    page->runAttachAction(AttachAction::Value(42));
+    page->runAttachAction(AttachAction::file);
+    EXPECT_EQ(requested, QList<AttachAction::Value>{AttachAction::file});
 
     // Shared sheets: a view is a dialog when wide, else a bottom sheet over the keyboard;
     // an action list is a bottom sheet.
-    const QVariantMap wide = page->sheetGeometry(900, 1000, 0, false);
-    EXPECT_TRUE(wide.value("dialog").toBool());
-    EXPECT_EQ(wide.value("width").toReal(), 480);
-    EXPECT_EQ(wide.value("height").toReal(), 720);
-    const QVariantMap narrow = page->sheetGeometry(800, 1000, 300, false);
-    EXPECT_FALSE(narrow.value("dialog").toBool());
-    EXPECT_EQ(narrow.value("height").toReal(), 900);
-    EXPECT_EQ(page->sheetGeometry(800, 500, 0, true).value("height").toReal(), 468);
+    const SheetPlacement wide = page->sheetGeometry(900, 1000, 0, false);
+    EXPECT_TRUE(wide.dialog);
+    EXPECT_EQ(wide.maximum, QSizeF(480, 720));
+    const SheetPlacement narrow = page->sheetGeometry(800, 1000, 300, false);
+    EXPECT_FALSE(narrow.dialog);
+    EXPECT_EQ(narrow.maximum.height(), 900);
+    EXPECT_EQ(page->sheetGeometry(800, 500, 0, true).maximum.height(), 468);
 
     page->toggleEmojiPanel();
     ASSERT_TRUE(page->emojiPanelShown());

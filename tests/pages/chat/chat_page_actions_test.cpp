@@ -154,8 +154,8 @@ TEST_F(ChatPageActionsTest, ActionsReachTheHomeserver) {
         std::function<bool()> settled;
     };
     const Case cases[] = {
-        {"pin Bob's message", [&] { page->onMessageAction(bobMessage, QStringLiteral("pin")); },
-         "PUT", [] { return QStringLiteral("/state/m.room.pinned_events/"); },
+        {"pin Bob's message", [&] { page->onMessageAction(bobMessage, MessageAction::pin); }, "PUT",
+         [] { return QStringLiteral("/state/m.room.pinned_events/"); },
          [&](const RecordedRequest &request) {
              EXPECT_EQ(request.json().value(QStringLiteral("pinned")).toArray(),
                        QJsonArray{bobMessage});
@@ -163,7 +163,7 @@ TEST_F(ChatPageActionsTest, ActionsReachTheHomeserver) {
          [&] { return page->isPinned(bobMessage); }},
         {"pin of a pinned message asks first",
          [&] {
-             page->onMessageAction(bobMessage, QStringLiteral("pin"));
+             page->onMessageAction(bobMessage, MessageAction::pin);
              ASSERT_EQ(unpinAsked->size(), 1);
              EXPECT_EQ(unpinAsked->first().first().toString(), bobMessage);
          },
@@ -197,7 +197,7 @@ TEST_F(ChatPageActionsTest, ActionsReachTheHomeserver) {
          [&] { return !ownReaction(bobMessage, thumbsUp); }},
         {"delete own message for everyone",
          [&] {
-             page->onMessageAction(ownMessage, QStringLiteral("delete"));
+             page->onMessageAction(ownMessage, MessageAction::delete_);
              ASSERT_EQ(deleteAsked->size(), 1);
              EXPECT_EQ(deleteAsked->first().value(0).toInt(), 1);
              EXPECT_TRUE(deleteAsked->first().value(1).toBool()) << "may delete for everyone";
@@ -263,8 +263,8 @@ TEST_F(ChatPageActionsTest, NothingReachesTheServerWithoutTheRight) {
     const qsizetype before = homeserver.server().requests().size();
 
     page->doubleTapReact(quietMessage);
-    page->onMessageAction(quietMessage, QStringLiteral("pin"));
-    page->onMessageAction(quietMessage, QStringLiteral("delete"));
+    page->onMessageAction(quietMessage, MessageAction::pin);
+    page->onMessageAction(quietMessage, MessageAction::delete_);
     ASSERT_EQ(deleteAsked->size(), 1);
     EXPECT_FALSE(deleteAsked->first().value(1).toBool()) << "no power to redact Bob's message";
     // A dialog that offers "for everyone" anyway is not obeyed.
@@ -353,10 +353,10 @@ TEST_F(ChatPageActionsTest, SelectionReplyEditForwardInfoAndMentions) {
     EXPECT_EQ(page->selectedCount(), 0);
     page->cancelReply();
 
-    page->onMessageAction(from.value(bob), QStringLiteral("edit"));
+    page->onMessageAction(from.value(bob), MessageAction::edit);
     EXPECT_FALSE(page->editing()) << "another user's message is not edited";
     page->toggleEventSelection(from.value(carol));
-    page->onMessageAction(from.value(sync.ownUserId()), QStringLiteral("edit"));
+    page->onMessageAction(from.value(sync.ownUserId()), MessageAction::edit);
     EXPECT_TRUE(page->editing());
     EXPECT_EQ(page->composer().text(), QStringLiteral("from ") + sync.ownUserId());
     EXPECT_EQ(page->selectedCount(), 0) << "an edit from the menu ends the selection";
@@ -458,7 +458,7 @@ TEST_F(ChatPageActionsTest, RetrySendsAFailedMessageAgainUnderItsTransaction) {
         return failed.has_value();
     }));
     page->toggleEventSelection(eventKey(*failed));
-    page->onMessageAction(eventKey(*failed), QStringLiteral("retry"));
+    page->onMessageAction(eventKey(*failed), MessageAction::retry);
     EXPECT_EQ(page->selectedCount(), 0);
     ASSERT_TRUE(settle(
         [&] { return requests(QStringLiteral("/send/m.room.message/"), "PUT").size() == 2; }));
@@ -479,7 +479,7 @@ TEST_F(ChatPageActionsTest, RetrySendsAFailedMessageAgainUnderItsTransaction) {
 TEST_F(ChatPageActionsTest, CopyTakesTheEditedBody) {
     buildRoom();
     openPage(roomId);
-    page->onMessageAction(ownMessage, QStringLiteral("copy"));
+    page->onMessageAction(ownMessage, MessageAction::copy);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("better words"));
 }
 
@@ -632,7 +632,7 @@ TEST_F(ChatPageActionsTest, SavesAnEncryptedFileDecrypted) {
     const auto saved = recordSignal(page.get(), &ChatPageController::attachmentSaved);
     const auto errors = recordSignal(page.get(), &ChatPageController::errorReported);
 
-    page->onMessageAction(good, QStringLiteral("save"));
+    page->onMessageAction(good, MessageAction::save);
     ASSERT_EQ(asked->size(), 1);
     EXPECT_EQ(asked->first().value(1).toString(), QStringLiteral("report.txt"))
         << "a name from a peer is never a path";

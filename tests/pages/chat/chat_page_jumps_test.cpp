@@ -462,15 +462,16 @@ TEST_F(ChatPageJumpsTest, AttachingAsksForTheUploadLimitAhead) {
         .message(alice, QStringLiteral("a file follows"));
     sync.applyTo(*client);
     openPage(roomId);
-    QStringList actions;
+    QList<AttachAction::Value> actions;
     QObject listening;
     QObject::connect(page.get(), &ChatPageController::attachActionRequested, &listening,
-                     [&](const QString &action) { actions.append(action); });
-    page->runAttachAction(QStringLiteral("file"));
-    EXPECT_EQ(actions, QStringList{QStringLiteral("file")}) << "the picker does not wait for it";
+                     [&](AttachAction::Value action) { actions.append(action); });
+    page->runAttachAction(AttachAction::file);
+    EXPECT_EQ(actions, QList<AttachAction::Value>{AttachAction::file})
+        << "the picker does not wait for it";
     ASSERT_TRUE(
         settle([&] { return !requests(QStringLiteral("/media/config"), "GET").isEmpty(); }));
-    page->runAttachAction(QStringLiteral("media"));
+    page->runAttachAction(AttachAction::media);
     settleBriefly();
     EXPECT_EQ(requests(QStringLiteral("/media/config"), "GET").size(), 1);
     EXPECT_EQ(await(client->maxUploadSize()), 50'000'000);

@@ -469,21 +469,18 @@ TEST_F(ChatPageViewTest, WideLayoutFloatsTheEmojiPanelAboveItsButton) {
     EXPECT_TRUE(controller->emojiPanelShown());
     QQuickWindow *window = pageItem->window();
     const QPointF origin = button->mapToScene(QPointF(0, 0));
-    const QVariantMap expected =
-        controller->emojiPanelGeometry(window->width(), window->height(), origin.x(), origin.y(),
-                                       button->width(), button->height());
+    const EmojiPanelPlacement expected = controller->emojiPanelGeometry(
+        window->size(), QRectF(origin, QSizeF(button->width(), button->height())));
     // Held by the button, so its place is relative to the button's.
-    EXPECT_EQ(panel->property("x").toReal() + origin.x(), expected.value("x").toReal());
-    EXPECT_EQ(panel->property("width").toReal(), expected.value("width").toReal());
-    EXPECT_EQ(panel->property("height").toReal(), expected.value("height").toReal());
+    EXPECT_EQ(panel->property("x").toReal() + origin.x(), expected.x);
+    EXPECT_EQ(panel->property("width").toReal(), expected.width);
+    EXPECT_EQ(panel->property("height").toReal(), expected.height);
     // Its bottom sits 8 above the button.
-    ASSERT_TRUE(settle([&] {
-        return panel->property("y").toReal() + origin.y() == expected.value("y").toReal();
-    }));
-    EXPECT_EQ(expected.value("y").toReal() + expected.value("height").toReal(), origin.y() - 8);
+    ASSERT_TRUE(settle([&] { return panel->property("y").toReal() + origin.y() == expected.y; }));
+    EXPECT_EQ(expected.y + expected.height, origin.y() - 8);
 
     // The click pinned it; a second click on the button closes it rather than re-opening it.
-    QObject *emojiState = controller->emojiButtonObject();
+    QObject *emojiState = controller->emojiButtonState();
     EXPECT_TRUE(emojiState->property("pinned").toBool());
     click(button, Qt::LeftButton);
     ASSERT_TRUE(settle([&] { return !panel->property("visible").toBool(); }));
@@ -584,7 +581,7 @@ TEST_F(ChatPageViewTest, TheMousePassingOverTheEmojiButtonOnlyArmsItsOpenTimer) 
     openView();
     auto *button = pageItem->findChild<QQuickItem *>(QStringLiteral("composer_emoji_button"));
     ASSERT_TRUE(button);
-    QObject *emojiState = controller->emojiButtonObject();
+    QObject *emojiState = controller->emojiButtonState();
     ASSERT_TRUE(emojiState->property("hoverMode").toBool()) << "the wide layout hovers";
     moveMouse(list, QPointF(10, 10));
     moveMouse(button);
@@ -613,7 +610,7 @@ TEST_F(ChatPageViewTest, AMessageArrivingWhileScrolledUpDoesNotRiseIn) {
                room->lastEvent->content.value("body").toString().endsWith("line 11");
     }));
     openView();
-    QObject *rows = controller->timelineObject();
+    QObject *rows = controller->timelineModel();
     EXPECT_TRUE(rows->property("nearNewestEnd").toBool());
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     ASSERT_TRUE(settle([&] { return !list->property("nearNewestEnd").toBool(); }));
@@ -682,7 +679,8 @@ TEST_F(ChatPageViewTest, EachPictureOfAnAlbumAnswersForItsOwnEvent) {
     QQuickItem *second = pictureOf(ids[1]);
     ASSERT_TRUE(second);
     ASSERT_TRUE(pictureOf(ids[0]) && pictureOf(ids[2]));
-    EXPECT_EQ(second->property("status").toString(), QStringLiteral("synced"));
+    EXPECT_TRUE(second->property("flags").value<TimelineItemFlags>().sent)
+        << "the picture's own event is sent";
     const QString rowEventId = row->property("eventId").toString();
     ASSERT_EQ(rowEventId, ids[2]) << "the row's own event is its newest picture";
 

@@ -41,10 +41,14 @@ protected:
         for (int i = 0; i < steps.size(); ++i) {
             const QString &step = steps[i];
             SCOPED_TRACE(QStringLiteral("step %1: %2").arg(i + 1).arg(step).toStdString());
+            const auto area = [](const QString &name) {
+                return name == QLatin1String("panel") ? EmojiButtonState::Area::panel
+                                                      : EmojiButtonState::Area::button;
+            };
             if (step.startsWith(QLatin1String("in:"))) {
-                state->pointerEntered(step.mid(3));
+                state->pointerEntered(area(step.mid(3)));
             } else if (step.startsWith(QLatin1String("out:"))) {
-                state->pointerLeft(step.mid(4));
+                state->pointerLeft(area(step.mid(4)));
             } else if (step == QLatin1String("press")) {
                 state->pressed();
             } else if (step == QLatin1String("close")) {
@@ -116,10 +120,10 @@ TEST_F(EmojiButtonStateTest, TurningNarrowDropsPendingTimersButKeepsThePanel) {
     bool shown = false;
     EmojiButtonState state(clock, {[&] { return shown; }, [&](bool value) { shown = value; }});
     state.setHoverMode(true);
-    state.pointerEntered(QStringLiteral("button"));
+    state.pointerEntered(EmojiButtonState::Area::button);
     clock->advance(std::chrono::milliseconds(150));
     ASSERT_TRUE(shown);
-    state.pointerLeft(QStringLiteral("button"));
+    state.pointerLeft(EmojiButtonState::Area::button);
     state.setHoverMode(false);
     EXPECT_FALSE(state.closePending());
     clock->advance(std::chrono::milliseconds(1000));

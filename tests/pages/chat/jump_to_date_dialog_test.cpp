@@ -1,3 +1,5 @@
+#include "app/qml_views.h"
+
 #include <QDate>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -28,6 +30,7 @@ qint64 midnight(int year, int month, int day) {
 
 TEST(JumpToDateDialogTest, OffersTheMonthsBetweenItsBoundsAndAnswersOncePerAsk) {
     QQmlEngine engine;
+    prepareQmlEngine(engine);
     QQuickWindow window;
     window.resize(800, 600);
     QQmlComponent component(

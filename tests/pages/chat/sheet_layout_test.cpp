@@ -5,8 +5,6 @@
 namespace zv {
 namespace {
 
-using namespace std::chrono_literals;
-
 TEST(SheetLayout, SheetsAndDialogsKeepTheirLimits) {
     struct Case {
         const char *name;
@@ -30,18 +28,6 @@ TEST(SheetLayout, SheetsAndDialogsKeepTheirLimits) {
         EXPECT_EQ(placement.dialog, c.dialog);
         EXPECT_EQ(placement.maximum, c.maximum);
     }
-}
-
-TEST(SheetLayout, ReducedMotionStopsTheAnimation) {
-    const AnimationStyle moving = animationStyleFor(false);
-    EXPECT_EQ(moving.forwardDuration, 240ms);
-    EXPECT_EQ(moving.reverseDuration, 240ms);
-    EXPECT_NEAR(moving.forward.valueForProgress(0.5), 0.89, 0.05);
-    const AnimationStyle still = animationStyleFor(true, 400ms);
-    EXPECT_EQ(still.forwardDuration, 0ms);
-    EXPECT_EQ(still.reverseDuration, 0ms);
-    EXPECT_EQ(animatedOrStatic(true, 0.3), 1.0);
-    EXPECT_EQ(animatedOrStatic(false, 0.3), 0.3);
 }
 
 } // namespace

@@ -76,8 +76,8 @@ TEST_F(ChatListControllerTest, ATagFolderWhoseLastRoomLosesTheTagFallsBackToAllC
     page.setActiveFilter(ActiveFilter::tag, QStringLiteral("u.Work"));
     ASSERT_EQ(page.folderState().filter, ActiveFilter::tag);
     QStringList labels;
-    for (const QVariant &entry : page.folders()) {
-        labels.append(entry.toMap().value(QStringLiteral("label")).toString());
+    for (const ChatListFolder &entry : page.folders()) {
+        labels.append(entry.label);
     }
     EXPECT_EQ(labels, (QStringList{QStringLiteral("All chats"), QStringLiteral("Direct"),
                                    QStringLiteral("Groups"), QStringLiteral("Work")}))

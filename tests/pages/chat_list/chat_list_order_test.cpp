@@ -114,10 +114,8 @@ TEST_F(ChatListOrderTest, FoldersAdmitTheirRoomsAndTheTelegramChatOnlyItsOwn) {
     // The folder bar: All chats, Telegram (an account with a bridged chat), Direct, Groups;
     // badges count the unread chats each folder lists.
     QStringList entries;
-    for (const QVariant &entry : page.folders()) {
-        const QVariantMap map = entry.toMap();
-        entries.append(map.value(QStringLiteral("label")).toString() + QLatin1Char('=') +
-                       map.value(QStringLiteral("unread")).toString());
+    for (const ChatListFolder &entry : page.folders()) {
+        entries.append(entry.label + QLatin1Char('=') + QString::number(entry.unread));
     }
     EXPECT_EQ(entries, (QStringList{QStringLiteral("All chats=2"), QStringLiteral("Telegram=0"),
                                     QStringLiteral("Direct=1"), QStringLiteral("Groups=1")}))

@@ -81,7 +81,7 @@ TEST(PostSignInLandingWindowTest, APhoneSignInEndsOnTheHomeShellWithTheDeviceNam
     signIn.clock = std::make_shared<testing::FakeClock>();
     signIn.strings = []() -> const L10n & { return L10nEn::instance(); };
     SignInPageController page(signIn);
-    page.selectMethod(QStringLiteral("phone"));
+    page.selectMethod(SignInPageController::Method::phone);
     page.editPhone(phone);
     await(page.requestCodeTask());
     QStringList locations;

@@ -90,7 +90,7 @@ protected:
             co_return std::make_shared<Client>(name, std::move(database), options);
         };
         page = std::make_unique<SignInPageController>(makeEnvironment());
-        page->selectMethod(QStringLiteral("phone"));
+        page->selectMethod(SignInPageController::Method::phone);
     }
 
     void TearDown() override {
@@ -153,12 +153,12 @@ TEST_F(SignInPageControllerTest, EveryWayOfWritingTheNumberRequestsTheSameOne) {
         const int before = requests(QStringLiteral("request"));
         requestCodeFor(QString::fromUtf8(c.typed));
         if (c.valid) {
-            EXPECT_EQ(page->step(), QStringLiteral("code"));
+            EXPECT_EQ(page->step(), SignInPageController::Step::code);
             EXPECT_EQ(page->requestPhone(), phone);
             EXPECT_EQ(company.lastRequest(QStringLiteral("request")).json().value("phone"), phone);
             EXPECT_EQ(page->subtitle(), QStringLiteral("6-digit code sent to 081-234-5678"));
         } else {
-            EXPECT_EQ(page->step(), QStringLiteral("phone"));
+            EXPECT_EQ(page->step(), SignInPageController::Step::phone);
             EXPECT_EQ(page->phoneError(), QStringLiteral("Invalid mobile number"));
             EXPECT_EQ(requests(QStringLiteral("request")), before);
         }
@@ -311,7 +311,7 @@ TEST_F(SignInPageControllerTest, AFailedLoginKeepsTheGrantForTheNextTry) {
 TEST_F(SignInPageControllerTest, ApprovalPollsOnlyWhileVisibleAndSignsInOnceOnResume) {
     company.setApprovalRequired(phone);
     requestCodeFor(phone);
-    ASSERT_EQ(page->step(), QStringLiteral("approval"));
+    ASSERT_EQ(page->step(), SignInPageController::Step::approval);
     EXPECT_EQ(page->approvalCountdown(), QStringLiteral("05:00"));
     EXPECT_EQ(page->maskedPhone(), QStringLiteral("081-xxx-x678"));
     settle();
@@ -384,15 +384,15 @@ TEST_F(SignInPageControllerTest, ADeniedApprovalIsSaidOutLoud) {
 
 TEST_F(SignInPageControllerTest, APastedMessageFillsBothFieldsAndSignsInById) {
     company.addLoginId(QStringLiteral("qz-7k4q2m"), QStringLiteral("abcd-efgh-jkmn"), alice);
-    page->selectMethod(QStringLiteral("id"));
+    page->selectMethod(SignInPageController::Method::id);
     page->onLoginIdChanged(QStringLiteral("Hi!\nID: qz-7k4q2m\nCode: ABCDEFGHJKMN\n"));
     EXPECT_EQ(page->loginId(), QStringLiteral("qz-7k4q2m"));
     EXPECT_EQ(page->idCode(), QStringLiteral("abcd-efgh-jkmn"));
     EXPECT_TRUE(page->canLoginWithId());
 
-    const QVariantMap edit =
+    const SignInCodeEdit edit =
         page->editIdCode(page->idCode(), page->idCode() + QStringLiteral("x"), 15, false);
-    EXPECT_EQ(edit.value("text").toString(), QStringLiteral("abcd-efgh-jkmn"));
+    EXPECT_EQ(edit.text, QStringLiteral("abcd-efgh-jkmn"));
     EXPECT_EQ(page->idError(), QStringLiteral("The code has 12 characters; it is complete."));
 
     await(page->loginWithIdCodeTask());
@@ -404,7 +404,7 @@ TEST_F(SignInPageControllerTest, APastedMessageFillsBothFieldsAndSignsInById) {
 }
 
 TEST_F(SignInPageControllerTest, IdErrorsNameTheWaitInMinutes) {
-    page->selectMethod(QStringLiteral("id"));
+    page->selectMethod(SignInPageController::Method::id);
     page->onLoginIdChanged(QStringLiteral("qz-7k4q2m"));
     page->editIdCode({}, QStringLiteral("abcdefghjkmn"), 12, false);
     struct Case {
@@ -431,7 +431,7 @@ class QrSignInTest : public SignInPageControllerTest {
 protected:
     void SetUp() override {
         SignInPageControllerTest::SetUp();
-        page->selectMethod(QStringLiteral("qr"));
+        page->selectMethod(SignInPageController::Method::qr);
     }
     QrLoginController &qr() { return page->qr(); }
     // Moves the clock and lets the step it starts finish.

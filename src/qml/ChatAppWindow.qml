@@ -1,37 +1,41 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "pages"
+import ZaviVari
 
 ApplicationWindow {
     id: window
 
-    required property var controller
-    readonly property var appSettings: controller.settings
-    readonly property var colors: appSettings.colors
+    required property ChatApp controller
+    readonly property AppSettingsBuilder appSettings: controller.settings
+    // Text keys to texts of the current language.
     readonly property var strings: appSettings.strings
 
     width: 1100
     height: 720
     visible: true
     title: appSettings.title
-    color: colors.background
-    font.family: appSettings.fontFamily
-    palette.window: colors.background
-    palette.windowText: colors.textPrimary
-    palette.base: colors.inputFill
-    palette.text: colors.textPrimary
-    palette.button: colors.card
-    palette.buttonText: colors.textPrimary
-    palette.highlight: appSettings.primaryColor
-    palette.placeholderText: colors.textSecondary
+    color: Theme.background
+    font.family: Theme.fontFamily
+    palette.window: Theme.background
+    palette.windowText: Theme.textPrimary
+    palette.base: Theme.inputFill
+    palette.text: Theme.textPrimary
+    palette.button: Theme.card
+    palette.buttonText: Theme.textPrimary
+    palette.highlight: Theme.primary
+    palette.placeholderText: Theme.textSecondary
 
     onWidthChanged: appSettings.setWindowWidth(width)
     Component.onCompleted: appSettings.setWindowWidth(width)
 
     Connections {
-        target: Qt.application
-        function onStateChanged() { window.controller.onApplicationStateChanged(Qt.application.state) }
+        target: ApplicationState
+        function onStateChanged() {
+            window.controller.onApplicationStateChanged(ApplicationState.state)
+        }
     }
 
     // The routed pages; key presses the pages leave unhandled are back actions.
@@ -45,35 +49,40 @@ ApplicationWindow {
             event.accepted = back ? back.handleKey(event.key, event.modifiers) : false
         }
 
-        Loader {
+        BoundLoader {
             objectName: "home_shell_loader"
             anchors.fill: parent
             active: window.controller.router !== null
-                    && window.controller.router.shells.indexOf("rooms") >= 0
+                    && window.controller.router.inHomeShell
             sourceComponent: HomeShell {
+                anchors.fill: parent
                 app: window.controller
             }
         }
 
-        Loader {
+        BoundLoader {
             objectName: "post_sign_in_landing_loader"
             anchors.fill: parent
             active: window.controller.router !== null
                     && window.controller.router.page === "postSignInLanding"
             sourceComponent: PostSignInLandingPage {
-                controller: window.controller.createPostSignInLandingPage()
+                id: landingPage
+                anchors.fill: parent
+                controller: window.controller.createPostSignInLandingPage(landingPage)
             }
         }
 
-        Loader {
+        BoundLoader {
             objectName: "sign_in_page_loader"
             anchors.fill: parent
             active: window.controller.router !== null
                     && (window.controller.router.page === "signIn"
                         || window.controller.router.page === "addAccount")
             sourceComponent: SignInPage {
+                id: signInPage
+                anchors.fill: parent
                 controller: window.controller.createSignInPage(
-                                window.controller.router.page === "addAccount")
+                                window.controller.router.page === "addAccount", signInPage)
                 strings: window.strings
             }
         }
@@ -96,7 +105,7 @@ ApplicationWindow {
         anchors.fill: parent
         z: 2000
         visible: window.controller.appLock !== null && window.controller.appLock.locked
-        color: window.colors.background
+        color: Theme.background
 
         MouseArea {
             anchors.fill: parent
@@ -126,16 +135,16 @@ ApplicationWindow {
         objectName: "app_message_bar"
         property alias text: messageText.text
         x: (window.width - width) / 2
-        y: window.height - height - 24
+        y: window.height - height - Theme.spacingXLarge
         padding: 14
         closePolicy: Popup.NoAutoClose
         background: Rectangle {
-            color: window.colors.inputFill
-            radius: 14
+            color: Theme.inputFill
+            radius: Theme.radiusField
         }
         Label {
             id: messageText
-            color: window.colors.textPrimary
+            color: Theme.textPrimary
             wrapMode: Text.Wrap
             width: Math.min(implicitWidth, window.width - 96)
         }
@@ -145,24 +154,12 @@ ApplicationWindow {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: alertDialog
         objectName: "app_alert_dialog"
-        property var model: null
-        modal: true
-        anchors.centerIn: parent
-        width: Math.min(320, window.width - 48)
+        property AlertDialog model: null
         title: model ? model.title : ""
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        Overlay.modal: Rectangle { color: "#8A000000" }
-        enter: Transition {
-            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 240
-                              easing.type: Easing.BezierSpline
-                              easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1, 1] }
-            NumberAnimation { property: "scale"; from: 0.96; to: 1; duration: 240
-                              easing.type: Easing.BezierSpline
-                              easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1, 1] }
-        }
 
         onClosed: {
             if (model)
@@ -172,7 +169,7 @@ ApplicationWindow {
 
         ColumnLayout {
             anchors.fill: parent
-            spacing: 16
+            spacing: Theme.spacingLarge
             // Selectable; its web and e-mail addresses open through the app's link opener.
             TextEdit {
                 objectName: "app_alert_dialog_message"
@@ -182,7 +179,7 @@ ApplicationWindow {
                 selectByMouse: true
                 wrapMode: Text.Wrap
                 textFormat: TextEdit.RichText
-                color: window.colors.textPrimary
+                color: Theme.textPrimary
                 text: alertDialog.model ? alertDialog.model.messageHtml : ""
                 onLinkActivated: (link) => window.controller.openLink(link, "")
             }
@@ -201,8 +198,8 @@ ApplicationWindow {
                 objectName: "app_alert_dialog_error"
                 Layout.fillWidth: true
                 visible: text.length > 0
-                color: window.colors.error
-                font.pixelSize: 11
+                color: Theme.error
+                font.pixelSize: Theme.textCaption
                 text: alertDialog.model ? alertDialog.model.errorText : ""
             }
             RowLayout {
@@ -220,7 +217,7 @@ ApplicationWindow {
                     focus: true
                     text: alertDialog.model ? alertDialog.model.okLabel : ""
                     palette.buttonText: alertDialog.model && alertDialog.model.destructive
-                                        ? window.colors.error : window.colors.textPrimary
+                                        ? Theme.error : Theme.textPrimary
                     onClicked: alertDialog.model.accept(inputField.text)
                 }
             }
@@ -236,30 +233,18 @@ ApplicationWindow {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: loadingDialog
         objectName: "app_loading_dialog"
-        property var model: null
-        modal: true
-        anchors.centerIn: parent
-        width: Math.min(320, window.width - 48)
+        property LoadingDialog model: null
         closePolicy: Popup.NoAutoClose
-        Overlay.modal: Rectangle { color: "#8A000000" }
-        enter: Transition {
-            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 240
-                              easing.type: Easing.BezierSpline
-                              easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1, 1] }
-            NumberAnimation { property: "scale"; from: 0.96; to: 1; duration: 240
-                              easing.type: Easing.BezierSpline
-                              easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1, 1] }
-        }
 
         ColumnLayout {
             anchors.fill: parent
-            spacing: 16
+            spacing: Theme.spacingLarge
             RowLayout {
                 visible: loadingDialog.model ? !loadingDialog.model.failed : false
-                spacing: 16
+                spacing: Theme.spacingLarge
                 ProgressBar {
                     objectName: "app_loading_dialog_progress"
                     Layout.preferredWidth: 48
@@ -304,35 +289,23 @@ ApplicationWindow {
 
     // The current service message of any account; only the prompt closes it or the user
     // with its buttons (or the back action), never a tap outside.
-    Dialog {
+    AppDialog {
         id: serviceMessageDialog
         objectName: "service_message_dialog"
-        readonly property var prompt: window.controller.serviceMessagePrompt
-        modal: true
-        anchors.centerIn: parent
-        width: Math.min(320, window.width - 48)
+        readonly property ServiceMessagePrompt prompt: window.controller.serviceMessagePrompt
         closePolicy: Popup.NoAutoClose
         visible: prompt !== null && prompt.dialogOpen
-        Overlay.modal: Rectangle { color: "#8A000000" }
-        enter: Transition {
-            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 240
-                              easing.type: Easing.BezierSpline
-                              easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1, 1] }
-            NumberAnimation { property: "scale"; from: 0.96; to: 1; duration: 240
-                              easing.type: Easing.BezierSpline
-                              easing.bezierCurve: [0.215, 0.61, 0.355, 1.0, 1, 1] }
-        }
 
         ColumnLayout {
             anchors.fill: parent
-            spacing: 12
-            visible: serviceMessageDialog.prompt !== null && serviceMessageDialog.prompt.kind !== ""
+            spacing: Theme.spacingMedium
+            visible: serviceMessageDialog.prompt !== null && serviceMessageDialog.prompt.hasMessage
             Label {
                 objectName: "service_message_title"
                 Layout.fillWidth: true
                 visible: text.length > 0
                 font.weight: Font.Bold
-                font.pixelSize: 18
+                font.pixelSize: Theme.textHeadline
                 wrapMode: Text.Wrap
                 text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.title : ""
             }
@@ -340,7 +313,7 @@ ApplicationWindow {
                 objectName: "service_message_account"
                 Layout.fillWidth: true
                 visible: text.length > 0
-                color: window.colors.textSecondary
+                color: Theme.textSecondary
                 wrapMode: Text.Wrap
                 text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.accountLine : ""
             }
@@ -351,9 +324,9 @@ ApplicationWindow {
                 readOnly: true
                 selectByMouse: true
                 horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: 32
+                font.pixelSize: Theme.textCode
                 font.weight: Font.Bold
-                color: window.colors.textPrimary
+                color: Theme.textPrimary
                 text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.code : ""
             }
             Label {
@@ -361,7 +334,7 @@ ApplicationWindow {
                 Layout.fillWidth: true
                 visible: text.length > 0
                 font.weight: Font.DemiBold
-                font.pixelSize: 16
+                font.pixelSize: Theme.textTitle
                 wrapMode: Text.Wrap
                 text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.deviceName : ""
             }
@@ -386,8 +359,8 @@ ApplicationWindow {
                     required property int index
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
-                    font.pixelSize: index > 0 ? 12 : 14
-                    color: index > 0 ? window.colors.textSecondary : window.colors.textPrimary
+                    font.pixelSize: index > 0 ? Theme.textSmall : Theme.textBody
+                    color: index > 0 ? Theme.textSecondary : Theme.textPrimary
                     text: modelData
                 }
             }
@@ -412,15 +385,11 @@ ApplicationWindow {
         }
     }
 
-    Dialog {
+    AppDialog {
         id: aboutDialog
         objectName: "app_about_dialog"
-        property var model: null
-        modal: true
-        anchors.centerIn: parent
-        width: Math.min(320, window.width - 48)
+        property AboutAppDialog model: null
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        Overlay.modal: Rectangle { color: "#8A000000" }
 
         onClosed: {
             if (model)
@@ -430,25 +399,41 @@ ApplicationWindow {
 
         ColumnLayout {
             anchors.fill: parent
-            spacing: 12
+            spacing: Theme.spacingMedium
             Label {
                 objectName: "app_about_dialog_name"
                 Layout.alignment: Qt.AlignHCenter
                 font.weight: Font.Bold
-                font.pixelSize: 22
+                font.pixelSize: Theme.textDisplay
                 text: aboutDialog.model ? aboutDialog.model.applicationName : ""
             }
             Label {
                 objectName: "app_about_dialog_version"
                 Layout.alignment: Qt.AlignHCenter
-                color: window.colors.textSecondary
+                color: Theme.textSecondary
                 text: aboutDialog.model ? aboutDialog.model.versionText : ""
             }
             Button {
+                id: sourceCodeButton
                 objectName: "about_source_code_link"
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
-                text: "</> " + (aboutDialog.model ? aboutDialog.model.sourceCodeLabel : "")
+                text: aboutDialog.model ? aboutDialog.model.sourceCodeLabel : ""
+                contentItem: Row {
+                    spacing: Theme.spacingSmall
+                    AppIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "code"
+                        size: Theme.iconSmall
+                        color: sourceCodeButton.palette.buttonText
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: sourceCodeButton.text
+                        font: sourceCodeButton.font
+                        color: sourceCodeButton.palette.buttonText
+                    }
+                }
                 onClicked: aboutDialog.model.openSourceCode()
             }
             Button {
@@ -472,22 +457,22 @@ ApplicationWindow {
 
     Connections {
         target: window.controller
-        function onAboutDialogShown(dialog) {
+        function onAboutDialogShown(dialog: AboutAppDialog) {
             aboutDialog.model = dialog
             aboutDialog.open()
         }
-        function onAppMessageShown(text, durationMs) {
+        function onAppMessageShown(text: string, durationMs: int) {
             messageBar.text = text
             messageTimer.interval = durationMs
             messageTimer.restart()
             messageBar.open()
         }
-        function onAlertDialogShown(dialog) {
+        function onAlertDialogShown(dialog: AlertDialog) {
             inputField.text = ""
             alertDialog.model = dialog
             alertDialog.open()
         }
-        function onLoadingDialogShown(dialog) {
+        function onLoadingDialogShown(dialog: LoadingDialog) {
             loadingDialog.model = dialog
             loadingDialog.open()
         }

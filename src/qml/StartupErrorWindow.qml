@@ -1,11 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import ZaviVari
 
+// The start-failure screen: what went wrong, a retry and the error details to copy.
 ApplicationWindow {
     id: window
 
-    required property var controller
+    required property StartupErrorApp controller
 
     width: 640
     height: 480
@@ -22,11 +24,12 @@ ApplicationWindow {
 
             Item { Layout.preferredHeight: 24 }
 
-            Label {
+            AppIcon {
                 objectName: "startup_error_icon"
                 Layout.alignment: Qt.AlignHCenter
-                font.pixelSize: 48
-                text: window.controller.icon === "lock" ? "\uD83D\uDD12" : "\u26A0"
+                size: Theme.iconHuge
+                color: window.palette.windowText
+                name: window.controller.icon
             }
             Item { Layout.preferredHeight: 16 }
             Label {
@@ -37,7 +40,7 @@ ApplicationWindow {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 font.bold: true
-                font.pixelSize: 20
+                font.pixelSize: Theme.textLarge
                 text: window.controller.title
             }
             Item { Layout.preferredHeight: 8 }
@@ -88,7 +91,7 @@ ApplicationWindow {
 
     Connections {
         target: window.controller
-        function onMessageShown(text, durationMs) {
+        function onMessageShown(text: string, durationMs: int) {
             messageBar.show(text, durationMs)
         }
     }

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlIncubator>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace zv {
+
+// Makes its item from a component while `active` holds, as Loader does, for the views' bound
+// components (pragma ComponentBehavior: Bound): Qt 6.4's Loader gives its item a context of
+// its own, which a bound component refuses, so this one creates the item in the component's
+// own context. Like Loader it incubates as part of an incubation it runs inside (a list's
+// delegate is complete with its loaded parts). The item keeps the size its component gives it;
+// the loader takes the item's implicit size.
+class BoundLoader : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQmlComponent *sourceComponent READ sourceComponent WRITE setSourceComponent NOTIFY
+                   sourceComponentChanged)
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
+    Q_PROPERTY(QQuickItem *item READ item NOTIFY itemChanged)
+
+public:
+    explicit BoundLoader(QQuickItem *parent = nullptr);
+    ~BoundLoader() override;
+
+    QQmlComponent *sourceComponent() const { return component_; }
+    void setSourceComponent(QQmlComponent *component);
+    bool active() const { return active_; }
+    void setActive(bool active);
+    QQuickItem *item() const { return item_; }
+
+signals:
+    void sourceComponentChanged();
+    void activeChanged();
+    void itemChanged();
+
+protected:
+    void componentComplete() override;
+
+private:
+    class Incubator;
+
+    void load();
+    void clear();
+    void onIncubated();
+    void followImplicitSize();
+
+    QPointer<QQmlComponent> component_;
+    bool active_ = true;
+    QPointer<QQuickItem> item_;
+    std::unique_ptr<Incubator> incubator_;
+};
+
+} // namespace zv

@@ -1,0 +1,71 @@
+#include "app/theme.h"
+
+#include "app/app_settings_builder.h"
+#include "app/material_icons.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QQmlEngine>
+
+namespace zv {
+
+Theme::Theme(QObject *parent)
+    : QObject(parent) {
+    update();
+}
+
+Theme *Theme::of(QQmlEngine &engine) {
+    return engine.singletonInstance<Theme *>(qmlTypeId("ZaviVari", 1, 0, "Theme"));
+}
+
+Theme *Theme::create(QQmlEngine *, QJSEngine *) {
+    return new Theme;
+}
+
+void Theme::setSettings(AppSettingsBuilder *settings) {
+    if (settings_) {
+        disconnect(settings_, nullptr, this, nullptr);
+    }
+    settings_ = settings;
+    if (settings_) {
+        connect(settings_, &AppSettingsBuilder::themeChanged, this, &Theme::update);
+        connect(settings_, &QObject::destroyed, this, &Theme::update, Qt::QueuedConnection);
+    }
+    update();
+}
+
+void Theme::update() {
+    const bool dark = settings_ && settings_->isDark();
+    const bool wide = !settings_ || settings_->wideLayout();
+    const AppColors colors = AppColors::forTheme(dark, wide);
+    if (dark == dark_ && wide == wide_ && colors == colors_) {
+        return;
+    }
+    dark_ = dark;
+    wide_ = wide;
+    colors_ = colors;
+    emit changed();
+}
+
+QString Theme::fontFamily() const {
+    return AppSettingsBuilder::defaultFontFamily();
+}
+
+qreal Theme::platformTextSize() const {
+    const QFont font = QGuiApplication::font();
+    return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
+}
+
+QString Theme::iconFamily() const {
+    return MaterialIcons::family();
+}
+
+QString Theme::icon(const QString &name) const {
+    return MaterialIcons::glyph(name);
+}
+
+TransitionEffect Theme::dialogEntrance(qreal t) const {
+    return appTransitionEffect(TransitionKind::scale, t, false, 12, 0);
+}
+
+} // namespace zv

@@ -1,0 +1,239 @@
+#pragma once
+
+#include "app/app_colors.h"
+#include "app/app_transition.h"
+
+#include <QColor>
+#include <QEasingCurve>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace zv {
+
+class AppSettingsBuilder;
+
+// The look every view reads: the colours of the current brightness and layout, the type
+// scale, spacing, radii, durations and easing curves, and the icon font. It follows the app's
+// theme settings once the root view hands them over; until then it is the light, wide theme.
+class Theme : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    // The app's colour set (AppColors) of the current brightness and layout.
+    Q_PROPERTY(QColor surface READ surface NOTIFY changed)
+    Q_PROPERTY(QColor background READ background NOTIFY changed)
+    Q_PROPERTY(QColor card READ card NOTIFY changed)
+    Q_PROPERTY(QColor inputFill READ inputFill NOTIFY changed)
+    Q_PROPERTY(QColor accent READ accent NOTIFY changed)
+    Q_PROPERTY(QColor accentStrong READ accentStrong NOTIFY changed)
+    Q_PROPERTY(QColor onAccent READ onAccent NOTIFY changed)
+    Q_PROPERTY(QColor backgroundAlt READ backgroundAlt NOTIFY changed)
+    Q_PROPERTY(QColor textPrimary READ textPrimary NOTIFY changed)
+    Q_PROPERTY(QColor textSecondary READ textSecondary NOTIFY changed)
+    Q_PROPERTY(QColor divider READ divider NOTIFY changed)
+    Q_PROPERTY(QColor error READ error NOTIFY changed)
+    Q_PROPERTY(QColor positive READ positive NOTIFY changed)
+    Q_PROPERTY(QColor ownBubble READ ownBubble NOTIFY changed)
+    Q_PROPERTY(QColor ownBubbleMeta READ ownBubbleMeta NOTIFY changed)
+    Q_PROPERTY(QColor bubbleShadow READ bubbleShadow NOTIFY changed)
+    Q_PROPERTY(QColor primary READ primary NOTIFY changed)
+    Q_PROPERTY(QColor switchTrackOff READ switchTrackOff NOTIFY changed)
+    Q_PROPERTY(bool dark READ dark NOTIFY changed)
+    // The window is wider than wideLayoutMinWidth.
+    Q_PROPERTY(bool wide READ wide NOTIFY changed)
+
+    // Colours that do not change with the brightness.
+    Q_PROPERTY(QColor outline MEMBER outline_ CONSTANT)
+    // Behind a modal dialog: black at 54%.
+    Q_PROPERTY(QColor barrier MEMBER barrier_ CONSTANT)
+    // Under texts and marks laid over pictures.
+    Q_PROPERTY(QColor mediaScrim MEMBER mediaScrim_ CONSTANT)
+    // Over a picture that is still being sent, and the disc and mark of its progress.
+    Q_PROPERTY(QColor sendingScrim MEMBER sendingScrim_ CONSTANT)
+    Q_PROPERTY(QColor progressDisc MEMBER progressDisc_ CONSTANT)
+    Q_PROPERTY(QColor progressMark MEMBER progressMark_ CONSTANT)
+    // The two layers of the light shadow under other people's bubbles (narrow light layout).
+    Q_PROPERTY(QColor shadowOuter MEMBER shadowOuter_ CONSTANT)
+    Q_PROPERTY(QColor shadowInner MEMBER shadowInner_ CONSTANT)
+    // The badge of a chat linked to Telegram.
+    Q_PROPERTY(QColor telegram MEMBER telegram_ CONSTANT)
+    // Behind a QR code, which scanners read dark on light in either theme.
+    Q_PROPERTY(QColor paper MEMBER paper_ CONSTANT)
+
+    Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+    // The platform's body text size in pixels, which the reader's text scale multiplies.
+    Q_PROPERTY(qreal platformTextSize READ platformTextSize CONSTANT)
+    Q_PROPERTY(QString iconFamily READ iconFamily CONSTANT)
+    Q_PROPERTY(int wideLayoutMinWidth READ wideLayoutMinWidth CONSTANT)
+
+    // The type scale, in pixels.
+    Q_PROPERTY(int textTiny MEMBER textTiny_ CONSTANT)
+    Q_PROPERTY(int textBadge MEMBER textBadge_ CONSTANT)
+    Q_PROPERTY(int textCaption MEMBER textCaption_ CONSTANT)
+    Q_PROPERTY(int textSmall MEMBER textSmall_ CONSTANT)
+    Q_PROPERTY(int textLabel MEMBER textLabel_ CONSTANT)
+    Q_PROPERTY(int textBody MEMBER textBody_ CONSTANT)
+    Q_PROPERTY(int textMessage MEMBER textMessage_ CONSTANT)
+    Q_PROPERTY(int textTitle MEMBER textTitle_ CONSTANT)
+    Q_PROPERTY(int textHeadline MEMBER textHeadline_ CONSTANT)
+    Q_PROPERTY(int textLarge MEMBER textLarge_ CONSTANT)
+    Q_PROPERTY(int textDisplay MEMBER textDisplay_ CONSTANT)
+    Q_PROPERTY(int textHero MEMBER textHero_ CONSTANT)
+    Q_PROPERTY(int textCodeEntry MEMBER textCodeEntry_ CONSTANT)
+    Q_PROPERTY(int textCode MEMBER textCode_ CONSTANT)
+
+    // Icon sizes, in pixels.
+    Q_PROPERTY(int iconTiny MEMBER iconTiny_ CONSTANT)
+    Q_PROPERTY(int iconSmall MEMBER iconSmall_ CONSTANT)
+    Q_PROPERTY(int iconMedium MEMBER iconMedium_ CONSTANT)
+    Q_PROPERTY(int iconStandard MEMBER iconStandard_ CONSTANT)
+    Q_PROPERTY(int iconLarge MEMBER iconLarge_ CONSTANT)
+    Q_PROPERTY(int iconHuge MEMBER iconHuge_ CONSTANT)
+
+    // Spacing and corner radii, in pixels.
+    Q_PROPERTY(int spacingTiny MEMBER spacingTiny_ CONSTANT)
+    Q_PROPERTY(int spacingXSmall MEMBER spacingXSmall_ CONSTANT)
+    Q_PROPERTY(int spacingSmall MEMBER spacingSmall_ CONSTANT)
+    Q_PROPERTY(int spacingMedium MEMBER spacingMedium_ CONSTANT)
+    Q_PROPERTY(int spacingLarge MEMBER spacingLarge_ CONSTANT)
+    Q_PROPERTY(int spacingXLarge MEMBER spacingXLarge_ CONSTANT)
+    Q_PROPERTY(int radiusSmall MEMBER radiusSmall_ CONSTANT)
+    Q_PROPERTY(int radiusMedium MEMBER radiusMedium_ CONSTANT)
+    Q_PROPERTY(int radiusField MEMBER radiusField_ CONSTANT)
+    Q_PROPERTY(int radiusLarge MEMBER radiusLarge_ CONSTANT)
+    Q_PROPERTY(int radiusDialog MEMBER radiusDialog_ CONSTANT)
+    Q_PROPERTY(int radiusPill MEMBER radiusPill_ CONSTANT)
+
+    // Durations, in milliseconds.
+    Q_PROPERTY(int durationShort MEMBER durationShort_ CONSTANT)
+    Q_PROPERTY(int durationSpring MEMBER durationSpring_ CONSTANT)
+    Q_PROPERTY(int durationStandard MEMBER durationStandard_ CONSTANT)
+    Q_PROPERTY(int durationScroll MEMBER durationScroll_ CONSTANT)
+    Q_PROPERTY(int durationPulse MEMBER durationPulse_ CONSTANT)
+    Q_PROPERTY(int durationSpin MEMBER durationSpin_ CONSTANT)
+
+    // Easing: the app transition's curve forward and back, and the curve of moves (a scroll,
+    // a swiped tile springing back, a message rising in).
+    Q_PROPERTY(QEasingCurve easingEnter READ easingEnter CONSTANT)
+    Q_PROPERTY(QEasingCurve easingExit READ easingExit CONSTANT)
+    Q_PROPERTY(QEasingCurve easingMove READ easingMove CONSTANT)
+
+public:
+    explicit Theme(QObject *parent = nullptr);
+
+    // The engine's instance (made on first use).
+    static Theme *of(QQmlEngine &engine);
+    static Theme *create(QQmlEngine *engine, QJSEngine *);
+
+    // Follows the brightness and layout of these settings (none: the light, wide theme).
+    void setSettings(AppSettingsBuilder *settings);
+
+    const AppColors &colors() const { return colors_; }
+    QColor surface() const { return colors_.surface; }
+    QColor background() const { return colors_.background; }
+    QColor card() const { return colors_.card; }
+    QColor inputFill() const { return colors_.inputFill; }
+    QColor accent() const { return colors_.accent; }
+    QColor accentStrong() const { return colors_.accentStrong; }
+    QColor onAccent() const { return colors_.onAccent; }
+    QColor backgroundAlt() const { return colors_.backgroundAlt; }
+    QColor textPrimary() const { return colors_.textPrimary; }
+    QColor textSecondary() const { return colors_.textSecondary; }
+    QColor divider() const { return colors_.divider; }
+    QColor error() const { return colors_.error; }
+    QColor positive() const { return colors_.positive; }
+    QColor ownBubble() const { return colors_.ownBubble; }
+    QColor ownBubbleMeta() const { return colors_.ownBubbleMeta; }
+    QColor bubbleShadow() const { return colors_.bubbleShadow; }
+    QColor primary() const { return primaryColor(dark_, wide_); }
+    QColor switchTrackOff() const { return switchTrackOffColor(dark_); }
+    bool dark() const { return dark_; }
+    bool wide() const { return wide_; }
+    QString fontFamily() const;
+    qreal platformTextSize() const;
+    QString iconFamily() const;
+    static int wideLayoutMinWidth() { return zv::wideLayoutMinWidth; }
+    QEasingCurve easingEnter() const { return transitionCurve(false); }
+    QEasingCurve easingExit() const { return transitionCurve(true); }
+    QEasingCurve easingMove() const { return QEasingCurve(QEasingCurve::OutCubic); }
+
+    // The icon's glyph in iconFamily (see MaterialIcons).
+    Q_INVOKABLE QString icon(const QString &name) const;
+    // Whether a window (or pane) this wide has the two-pane layout.
+    Q_INVOKABLE bool isWide(qreal width) const { return isWideLayout(width); }
+    // How a dialog looks at linear progress `t` (0 to 1) of its entrance: the app transition
+    // of kind scale.
+    Q_INVOKABLE zv::TransitionEffect dialogEntrance(qreal t) const;
+
+signals:
+    void changed();
+
+private:
+    void update();
+
+    QPointer<AppSettingsBuilder> settings_;
+    AppColors colors_;
+    bool dark_ = false;
+    bool wide_ = true;
+
+    QColor outline_{0xD0, 0xD0, 0xD0};
+    QColor barrier_{0, 0, 0, 138};
+    QColor mediaScrim_{0, 0, 0, 153};
+    QColor sendingScrim_{0, 0, 0, 66};
+    QColor progressDisc_{255, 255, 255, 225};
+    QColor progressMark_{0, 0, 0};
+    QColor shadowOuter_ = QColor::fromRgbF(0, 0, 0, 0.07f);
+    QColor shadowInner_ = QColor::fromRgbF(0, 0, 0, 0.06f);
+    QColor telegram_{0x2A, 0xAB, 0xEE};
+    QColor paper_{0xFF, 0xFF, 0xFF};
+
+    int textTiny_ = 9;
+    int textBadge_ = 10;
+    int textCaption_ = 11;
+    int textSmall_ = 12;
+    int textLabel_ = 13;
+    int textBody_ = 14;
+    int textMessage_ = 15;
+    int textTitle_ = 16;
+    int textHeadline_ = 18;
+    int textLarge_ = 20;
+    int textDisplay_ = 22;
+    int textHero_ = 24;
+    int textCodeEntry_ = 28;
+    int textCode_ = 32;
+
+    int iconTiny_ = 14;
+    int iconSmall_ = 18;
+    int iconMedium_ = 20;
+    int iconStandard_ = 24;
+    int iconLarge_ = 40;
+    int iconHuge_ = 48;
+
+    int spacingTiny_ = 2;
+    int spacingXSmall_ = 4;
+    int spacingSmall_ = 8;
+    int spacingMedium_ = 12;
+    int spacingLarge_ = 16;
+    int spacingXLarge_ = 24;
+    int radiusSmall_ = 4;
+    int radiusMedium_ = 12;
+    int radiusField_ = 14;
+    int radiusLarge_ = 16;
+    int radiusDialog_ = 18;
+    int radiusPill_ = 28;
+
+    int durationShort_ = 150;
+    int durationSpring_ = 200;
+    int durationStandard_ = 240;
+    int durationScroll_ = 250;
+    int durationPulse_ = 300;
+    int durationSpin_ = 1000;
+};
+
+} // namespace zv

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace zv {
+
+// What the action menu of a message offers; the view hands the chosen one to
+// ChatPageController::onMessageAction.
+namespace MessageAction {
+Q_NAMESPACE
+QML_ELEMENT
+
+// An int underneath: a view may hand in any number, which does nothing.
+enum Value : int { reply, copy, edit, pin, forward, save, select, delete_, retry };
+Q_ENUM_NS(Value)
+
+} // namespace MessageAction
+
+} // namespace zv

@@ -1,0 +1,307 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import ZaviVari
+
+// One row of the chat list body: a chat, the archived-chats or Saved Messages shortcut, a
+// section header, the empty state or a placeholder while the first sync runs.
+ItemDelegate {
+    id: row
+
+    // The row's roles (ChatListModel).
+    required property int index
+    required property int kind
+    required property string rowKey
+    required property string roomId
+    required property string name
+    required property string subtitle
+    required property string time
+    required property int tick
+    required property string preview
+    required property string senderName
+    required property bool previewRedacted
+    required property bool thread
+    required property string draft
+    required property string typing
+    required property int unreadCount
+    required property bool unreadMark
+    required property bool mention
+    required property bool pinnedMark
+    required property bool muted
+    required property bool developers
+    required property bool savedMessages
+    required property bool service
+    required property bool linked
+    required property real rowOpacity
+
+    // Text keys to texts of the current language.
+    required property var strings
+    required property AvatarHelper avatarHelper
+    property bool wide: true
+    property string openRoomId: ""
+
+    signal activated(int index)
+
+    readonly property bool chat: kind === ChatListRowKind.Value.chat
+    readonly property bool shortcut: kind === ChatListRowKind.Value.archivedChats
+                                     || kind === ChatListRowKind.Value.savedMessages
+    readonly property int avatarSize: wide ? 50 : 60
+    readonly property bool selectedRow: chat && wide && roomId === openRoomId
+
+    objectName: rowKey
+    width: ListView.view ? ListView.view.width : implicitWidth
+    implicitHeight: kind === ChatListRowKind.Value.sectionHeader ? 36
+                  : (kind === ChatListRowKind.Value.empty ? 160 : avatarSize + 20)
+    opacity: kind === ChatListRowKind.Value.skeleton ? rowOpacity : 1
+    hoverEnabled: wide
+    enabled: chat || shortcut
+    padding: 0
+
+    onClicked: row.activated(row.index)
+
+    background: Rectangle {
+        color: row.selectedRow ? Theme.inputFill
+             : (row.hovered ? Theme.backgroundAlt
+             : (row.developers ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.1)
+                               : "transparent"))
+        Behavior on color { ColorAnimation { duration: Theme.durationShort } }
+    }
+
+    // The row's drawing lies over the delegate rather than in its contentItem, whose ids
+    // the control would have to build at once.
+    contentItem: Item {}
+
+    Item {
+        anchors.fill: parent
+        // Avatar, or the icon of a shortcut row, or the placeholder circle.
+        Item {
+            id: avatarBox
+            visible: row.chat || row.shortcut || row.kind === ChatListRowKind.Value.skeleton
+            x: 12
+            anchors.verticalCenter: parent.verticalCenter
+            width: row.avatarSize
+            height: row.avatarSize
+
+            Avatar {
+                visible: row.chat && !row.savedMessages
+                helper: row.avatarHelper
+                name: row.name
+                size: row.avatarSize
+            }
+            Rectangle {
+                visible: row.shortcut || (row.chat && row.savedMessages)
+                anchors.fill: parent
+                radius: width / 2
+                color: row.kind === ChatListRowKind.Value.archivedChats ? Theme.inputFill : Theme.primary
+                AppIcon {
+                    anchors.centerIn: parent
+                    size: row.avatarSize / 2
+                    color: row.kind === ChatListRowKind.Value.archivedChats ? Theme.textSecondary
+                                                                  : Theme.onAccent
+                    name: row.kind === ChatListRowKind.Value.archivedChats ? "archive" : "bookmark"
+                }
+            }
+            Rectangle {
+                visible: row.kind === ChatListRowKind.Value.skeleton
+                anchors.fill: parent
+                radius: width / 2
+                color: Theme.inputFill
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    width: parent.width / 2
+                    height: parent.height / 2
+                    running: row.kind === ChatListRowKind.Value.skeleton
+                }
+            }
+            Rectangle {
+                objectName: "chat_list_telegram_badge"
+                visible: row.chat && row.linked
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                width: 16
+                height: 16
+                radius: 8
+                color: Theme.telegram
+            }
+        }
+
+        // First line: name, marks, tick and time.
+        RowLayout {
+            id: firstLine
+            visible: row.chat || row.shortcut
+            anchors.left: avatarBox.right
+            anchors.leftMargin: Theme.spacingMedium
+            anchors.right: parent.right
+            anchors.rightMargin: Theme.spacingMedium
+            anchors.top: parent.top
+            anchors.topMargin: row.wide ? 12 : 14
+            spacing: Theme.spacingXSmall
+
+            Label {
+                objectName: "chat_list_row_name"
+                Layout.fillWidth: true
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                textFormat: Text.PlainText
+                font.pixelSize: Theme.textTitle
+                font.weight: 600
+                color: (row.developers || row.service) ? Theme.primary : Theme.textPrimary
+                text: row.name
+            }
+            AppIcon {
+                visible: row.chat && row.muted
+                size: Theme.iconTiny
+                color: Theme.textSecondary
+                name: "notifications_off"
+            }
+            AppIcon {
+                objectName: "chat_list_row_tick"
+                visible: row.chat && row.tick !== ChatListTick.Value.none
+                size: Theme.iconTiny
+                color: row.tick === ChatListTick.Value.error ? Theme.error : Theme.primary
+                name: row.tick === ChatListTick.Value.double_ ? "done_all"
+                    : row.tick === ChatListTick.Value.single ? "done"
+                    : row.tick === ChatListTick.Value.sending ? "schedule" : "error_outline"
+            }
+            Label {
+                objectName: "chat_list_row_time"
+                visible: row.chat && row.time !== ""
+                color: Theme.textSecondary
+                font.pixelSize: Theme.textSmall
+                text: row.time
+            }
+        }
+
+        // Second line: typing, draft or preview; marks on the right.
+        RowLayout {
+            visible: row.chat || row.shortcut
+            anchors.left: firstLine.left
+            anchors.right: firstLine.right
+            anchors.top: firstLine.bottom
+            anchors.topMargin: Theme.spacingTiny
+            spacing: Theme.spacingXSmall
+
+            Label {
+                objectName: "chat_list_row_second_line"
+                Layout.fillWidth: true
+                elide: Text.ElideRight
+                maximumLineCount: row.wide ? 1 : 2
+                wrapMode: row.wide ? Text.NoWrap : Text.Wrap
+                textFormat: Text.PlainText
+                font.strikeout: row.chat && row.previewRedacted
+                color: row.chat && row.typing !== "" ? Theme.primary : Theme.textSecondary
+                text: {
+                    if (row.shortcut)
+                        return row.subtitle
+                    if (row.typing !== "")
+                        return row.typing
+                    if (row.draft !== "")
+                        return row.strings.chatListDraft + ": " + row.draft
+                    const prefix = row.senderName !== ""
+                        ? row.senderName + (row.wide ? ": " : "\n") : ""
+                    return (row.thread ? row.strings.chatListThread + " · " : "")
+                           + prefix + row.preview
+                }
+            }
+            Rectangle {
+                visible: row.chat && row.mention
+                width: 20
+                height: 20
+                radius: 10
+                color: Theme.primary
+                AppIcon {
+                    anchors.centerIn: parent
+                    size: Theme.iconTiny
+                    color: Theme.onAccent
+                    name: "alternate_email"
+                }
+            }
+            Rectangle {
+                objectName: "chat_list_row_unread"
+                visible: row.unreadCount > 0 || (row.chat && row.unreadMark)
+                Layout.preferredWidth: Math.max(20, unreadText.implicitWidth + 10)
+                height: 20
+                radius: 10
+                color: row.chat && row.muted ? Theme.textSecondary : Theme.primary
+                Label {
+                    id: unreadText
+                    anchors.centerIn: parent
+                    color: Theme.onAccent
+                    font.pixelSize: Theme.textCaption
+                    text: row.unreadCount > 0 ? String(row.unreadCount) : ""
+                }
+            }
+            Row {
+                visible: row.chat && row.pinnedMark
+                spacing: Theme.spacingTiny
+                AppIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    size: Theme.iconTiny
+                    color: pinnedLabel.color
+                    name: "push_pin_outlined"
+                }
+                Label {
+                    id: pinnedLabel
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: row.developers ? Theme.primary : Theme.textSecondary
+                    font.pixelSize: Theme.textSmall
+                    text: row.strings.chatListPinned
+                }
+            }
+        }
+
+        // Placeholder bars while the first sync runs.
+        Column {
+            visible: row.kind === ChatListRowKind.Value.skeleton
+            anchors.left: avatarBox.right
+            anchors.leftMargin: Theme.spacingMedium
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: Theme.spacingSmall
+            Rectangle { width: 140; height: 12; radius: 6; color: Theme.inputFill }
+            Rectangle { width: 220; height: 10; radius: 5; color: Theme.inputFill }
+        }
+
+        Label {
+            visible: row.kind === ChatListRowKind.Value.sectionHeader
+            anchors.left: parent.left
+            anchors.leftMargin: Theme.spacingLarge
+            anchors.verticalCenter: parent.verticalCenter
+            color: Theme.textSecondary
+            font.weight: 600
+            text: row.name
+        }
+
+        Column {
+            objectName: "chat_list_empty_view"
+            visible: row.kind === ChatListRowKind.Value.empty
+            anchors.centerIn: parent
+            spacing: Theme.spacingSmall
+            AppIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                size: Theme.iconLarge
+                color: Theme.textSecondary
+                name: "chat_bubble"
+            }
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                color: Theme.textPrimary
+                text: row.name
+            }
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                color: Theme.textSecondary
+                text: row.subtitle
+            }
+        }
+
+        Rectangle {
+            visible: !row.wide && (row.chat || row.shortcut)
+            anchors.left: parent.left
+            anchors.leftMargin: row.avatarSize + 24
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 1
+            color: Theme.divider
+        }
+    }
+}
