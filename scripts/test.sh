@@ -11,6 +11,8 @@ cmake -S . -B "$BUILD_DIR" -G Ninja \
     -DZV_SANITIZE=ON \
     -DZV_COMPANY_PROFILE="$PWD/profiles/development.cmake"
 cmake --build "$BUILD_DIR"
+# Every QML view, checked against the module's C++ types: any qmllint warning fails.
+cmake --build "$BUILD_DIR" --target zv_app_qmllint
 export QT_QPA_PLATFORM=offscreen
 # CTEST_PARALLEL_LEVEL, ctest's own setting, lowers the number of tests run at once on a
 # shared machine; by default every processor runs one.

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQmlInfo>
 
 namespace zv {
 
@@ -61,7 +62,12 @@ QString Theme::iconFamily() const {
 }
 
 QString Theme::icon(const QString &name) const {
-    return MaterialIcons::glyph(name);
+    const QString glyph = MaterialIcons::glyph(name);
+    // A view naming an icon the font lacks draws nothing; it says so where view tests see it.
+    if (glyph.isEmpty() && !name.isEmpty()) {
+        qmlWarning(this) << "No Material icon named " << name;
+    }
+    return glyph;
 }
 
 TransitionEffect Theme::dialogEntrance(qreal t) const {

@@ -133,4 +133,20 @@ QString badgeText(const Event &event, bool edited, bool fullTime, const QLocale 
     return parts.join(QLatin1Char(' '));
 }
 
+QString deliveryIconName(DeliveryIcon icon) {
+    switch (icon) {
+    case DeliveryIcon::none:
+        break;
+    case DeliveryIcon::clock:
+        return QStringLiteral("schedule");
+    case DeliveryIcon::oneTick:
+        return QStringLiteral("done");
+    case DeliveryIcon::twoTicks:
+        return QStringLiteral("done_all");
+    case DeliveryIcon::error:
+        return QStringLiteral("error_outline");
+    }
+    return {};
+}
+
 } // namespace zv

@@ -12,6 +12,8 @@ class Timeline;
 
 // The icon of a message's time badge.
 enum class DeliveryIcon { none, clock, oneTick, twoTicks, error };
+// The Material icon of the delivery state, "" for none.
+QString deliveryIconName(DeliveryIcon icon);
 
 // Whether the user id is the bot of a linked system (those receipts say nothing about
 // the partner having read a message).

@@ -39,23 +39,6 @@ bool isLinkedSystemBot(const QString &userId) {
 
 const QString defaultBlurhash = QStringLiteral("LEHV6nWB2yk8pyo0adR*.7kCMdnj");
 
-// The Material icon of the delivery state, "" for none.
-QString iconName(DeliveryIcon icon) {
-    switch (icon) {
-    case DeliveryIcon::none:
-        break;
-    case DeliveryIcon::clock:
-        return QStringLiteral("schedule");
-    case DeliveryIcon::oneTick:
-        return QStringLiteral("done");
-    case DeliveryIcon::twoTicks:
-        return QStringLiteral("done_all");
-    case DeliveryIcon::error:
-        return QStringLiteral("error_outline");
-    }
-    return {};
-}
-
 QString senderName(const Event &event) {
     if (!event.room) {
         return event.sender;
@@ -286,7 +269,7 @@ QVariantMap MessageDisplay::badge(const Event &event, bool own, bool edited, boo
     return {
         {QStringLiteral("text"), badgeText(event, edited, fullTime, locale, texts)},
         {QStringLiteral("icon"),
-         iconName(deliveryIcon(event, *timeline_, own, isLinkedSystemBot, now))},
+         deliveryIconName(deliveryIcon(event, *timeline_, own, isLinkedSystemBot, now))},
         {QStringLiteral("failed"), event.status == EventStatus::error},
     };
 }

@@ -400,9 +400,9 @@ void ChatListController::buildFolders(const QList<ChatListRoomFacts> &facts) {
         return count;
     };
     const auto entry = [&](const QString &label, ActiveFilter filter, const QString &tag,
-                           bool selected, const QString &icon,
+                           bool selected,
                            const std::function<bool(const ChatListRoomFacts &)> &admits) {
-        entries.append(ChatListFolder{filter, tag, label, icon, selected && !state_.showArchived,
+        entries.append(ChatListFolder{filter, tag, label, selected && !state_.showArchived,
                                       unreadCount(admits)});
     };
     const auto fixed = [this](ActiveFilter filter) {
@@ -414,8 +414,7 @@ void ChatListController::buildFolders(const QList<ChatListRoomFacts> &facts) {
         };
     };
     entry(s.text(L10nKey::chatListAllChats), ActiveFilter::allChats, {},
-          state_.filter == ActiveFilter::allChats, QStringLiteral("forum"),
-          fixed(ActiveFilter::allChats));
+          state_.filter == ActiveFilter::allChats, fixed(ActiveFilter::allChats));
     const LinkedSystem *telegram = &telegramLinkedSystem();
     bool anyTelegram = false;
     for (const ChatListRoomFacts &room : facts) {
@@ -424,21 +423,18 @@ void ChatListController::buildFolders(const QList<ChatListRoomFacts> &facts) {
     }
     if (anyTelegram) {
         entry(telegram->displayName, ActiveFilter::bridge, {},
-              state_.filter == ActiveFilter::bridge, QStringLiteral("telegram"),
-              [telegram](const ChatListRoomFacts &room) {
+              state_.filter == ActiveFilter::bridge, [telegram](const ChatListRoomFacts &room) {
                   return room.linkedSystem == telegram &&
                          isVisibleInChatList(room, ChatListLocation::folder);
               });
     }
     entry(s.text(L10nKey::chatListDirect), ActiveFilter::messages, {},
-          state_.filter == ActiveFilter::messages, QStringLiteral("person"),
-          fixed(ActiveFilter::messages));
+          state_.filter == ActiveFilter::messages, fixed(ActiveFilter::messages));
     entry(s.text(L10nKey::chatListGroups), ActiveFilter::groups, {},
-          state_.filter == ActiveFilter::groups, QStringLiteral("group"),
-          fixed(ActiveFilter::groups));
+          state_.filter == ActiveFilter::groups, fixed(ActiveFilter::groups));
     for (const QString &tag : tagCounts_.order) {
         entry(tagFolderName(tag), ActiveFilter::tag, tag,
-              state_.filter == ActiveFilter::tag && state_.tag == tag, QStringLiteral("folder"),
+              state_.filter == ActiveFilter::tag && state_.tag == tag,
               [tag](const ChatListRoomFacts &room) {
                   return room.tags.contains(tag) &&
                          isVisibleInChatList(room, ChatListLocation::folder);

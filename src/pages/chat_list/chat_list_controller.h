@@ -33,7 +33,7 @@ struct ChatListFolder {
     QML_VALUE_TYPE(chatListFolder)
     Q_PROPERTY(QString label MEMBER label)
     // The name of its Material icon.
-    Q_PROPERTY(QString icon MEMBER icon)
+    Q_PROPERTY(QString icon READ icon)
     Q_PROPERTY(bool selected MEMBER selected)
     // Unread chats the folder lists.
     Q_PROPERTY(int unread MEMBER unread)
@@ -46,10 +46,10 @@ public:
     ActiveFilter filter = ActiveFilter::allChats;
     QString tag;
     QString label;
-    QString icon;
     bool selected = false;
     int unread = 0;
 
+    QString icon() const { return folderIconName(filter); }
     bool isTag() const { return filter == ActiveFilter::tag; }
     QString name() const { return isTag() ? tag : activeFilterName(filter); }
     bool operator==(const ChatListFolder &) const = default;

@@ -105,6 +105,24 @@ QString activeFilterName(ActiveFilter filter) {
     return {};
 }
 
+QString folderIconName(ActiveFilter filter) {
+    switch (filter) {
+    case ActiveFilter::allChats:
+        return QStringLiteral("forum");
+    case ActiveFilter::bridge:
+        return QStringLiteral("telegram");
+    case ActiveFilter::unread:
+        return QStringLiteral("mark_chat_unread");
+    case ActiveFilter::groups:
+        return QStringLiteral("group");
+    case ActiveFilter::messages:
+        return QStringLiteral("person");
+    case ActiveFilter::tag:
+        break;
+    }
+    return QStringLiteral("folder");
+}
+
 bool isColleagueInvite(Room &room) {
     if (room.membership != Membership::invite || !room.client || !room.client->userID()) {
         return false;

@@ -21,6 +21,8 @@ struct LinkedSystem;
 enum class ActiveFilter { allChats, bridge, unread, groups, messages, tag };
 
 QString activeFilterName(ActiveFilter filter);
+// The Material icon of the folder bar's entry of the filter.
+QString folderIconName(ActiveFilter filter);
 
 // Where a room would be listed.
 enum class ChatListLocation { allChats, folder, archivedChats };

@@ -183,7 +183,8 @@ ListView {
     component LoadMoreRow: Item {
         id: loadMore
         property bool busy: false
-        property string arrow: ""
+        // The Material icon beside the label.
+        property string icon: ""
         signal pressed()
         implicitWidth: list.width
         implicitHeight: 40
@@ -206,7 +207,7 @@ ListView {
                 AppIcon {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: !loadMore.busy
-                    name: loadMore.arrow
+                    name: loadMore.icon
                     size: loadMoreButton.font.pixelSize + 2
                     color: loadMoreButton.palette.buttonText
                 }
@@ -345,7 +346,7 @@ ListView {
                 id: future
                 objectName: "load_more_future"
                 visible: !parent.live
-                arrow: "arrow_downward"
+                icon: "arrow_downward"
                 busy: list.rows.requestingFuture
                 onPressed: list.controller.requestFuture()
             }
@@ -359,7 +360,7 @@ ListView {
             objectName: "load_more_history"
             implicitHeight: list.rows.canRequestHistory ? 40 : 0
             visible: implicitHeight > 0
-            arrow: "arrow_upward"
+            icon: "arrow_upward"
             busy: list.rows.requestingHistory
             onPressed: list.controller.requestHistory()
         }

@@ -554,6 +554,163 @@ TEST_F(ChatPageActionsTest, ItemFlags) {
     }
 }
 
+// What the action menu of one event offers, by its kind, its status, its sender and the
+// user's rights in the room ("select" is always there).
+TEST_F(ChatPageActionsTest, TheActionMenuOffersWhatTheEventAllows) {
+    buildRoom();
+    buildQuietRoom();
+    const std::shared_ptr<Room> room = pageRoom();
+    const std::shared_ptr<Room> quiet = client->getRoomById(quietRoomId);
+    ASSERT_TRUE(room && quiet);
+    await(quiet->loadRemainingStates());
+    await(room->loadRemainingStates());
+    const QString alice = sync.ownUserId();
+    const auto event = [&](const QString &sender, const QString &type, const QJsonObject &content,
+                           EventStatus status, Room *in, bool redacted = false,
+                           std::optional<QString> stateKey = std::nullopt) {
+        QJsonObject json{{QStringLiteral("type"), type},
+                         {QStringLiteral("event_id"), QStringLiteral("$e")},
+                         {QStringLiteral("sender"), sender},
+                         {QStringLiteral("origin_server_ts"), 1000},
+                         {QStringLiteral("content"), redacted ? QJsonObject() : content}};
+        if (stateKey) {
+            json.insert(QStringLiteral("state_key"), *stateKey);
+        }
+        if (redacted) {
+            json.insert(QStringLiteral("unsigned"),
+                        QJsonObject{{QStringLiteral("redacted_because"),
+                                     QJsonObject{{QStringLiteral("type"),
+                                                  QStringLiteral("m.room.redaction")},
+                                                 {QStringLiteral("event_id"), QStringLiteral("$r")},
+                                                 {QStringLiteral("sender"), sender},
+                                                 {QStringLiteral("origin_server_ts"), 2000},
+                                                 {QStringLiteral("content"), QJsonObject()}}}});
+        }
+        return Event::fromMatrixEvent(MatrixEvent::fromJson(json), in, status);
+    };
+    const auto message = [](const char *msgtype) {
+        return QJsonObject{{QStringLiteral("msgtype"), QString::fromLatin1(msgtype)},
+                           {QStringLiteral("body"), QStringLiteral("hi")}};
+    };
+    const QString messageType = QStringLiteral("m.room.message");
+    // Reply, copy, edit, pin, forward, save, retry, delete.
+    struct Menu {
+        bool reply, copy, edit, pin, forward, save, retry, remove;
+    };
+    struct Case {
+        const char *name;
+        Event event;
+        Room *room;
+        bool hasLeftRoom;
+        qsizetype groupSize;
+        Menu expected;
+    };
+    const Case cases[] = {
+        {"someone's text",
+         event(bob, messageType, message("m.text"), EventStatus::synced, room.get()),
+         room.get(),
+         false,
+         1,
+         {true, true, false, true, true, false, false, true}},
+        {"own text",
+         event(alice, messageType, message("m.text"), EventStatus::synced, room.get()),
+         room.get(),
+         false,
+         1,
+         {true, true, true, true, true, false, false, true}},
+        {"a notice is copied",
+         event(bob, messageType, message("m.notice"), EventStatus::synced, room.get()),
+         room.get(),
+         false,
+         1,
+         {true, true, false, true, true, false, false, true}},
+        {"an unknown message type counts as text",
+         event(bob, messageType, message("com.example.x"), EventStatus::synced, room.get()),
+         room.get(),
+         false,
+         1,
+         {true, true, false, true, true, false, false, true}},
+        {"an image is saved, not copied",
+         event(bob, messageType, message("m.image"), EventStatus::synced, room.get()),
+         room.get(),
+         false,
+         1,
+         {true, false, false, true, true, true, false, true}},
+        {"a sticker is saved",
+         event(bob, QStringLiteral("m.sticker"), QJsonObject{{"body", "st"}}, EventStatus::synced,
+               room.get()),
+         room.get(),
+         false,
+         1,
+         {true, false, false, true, true, true, false, true}},
+        {"an album is neither copied nor saved as a whole",
+         event(bob, messageType, message("m.image"), EventStatus::synced, room.get()),
+         room.get(),
+         false,
+         3,
+         {true, false, false, true, true, false, false, true}},
+        {"a call notice is not forwarded",
+         event(bob, QStringLiteral("org.matrix.msc4075.rtc.notification"),
+               QJsonObject{{"notify_type", "ring"}}, EventStatus::synced, room.get()),
+         room.get(),
+         false,
+         1,
+         {true, false, false, true, false, false, false, true}},
+        {"a state change is no message",
+         event(bob, QStringLiteral("m.room.topic"), QJsonObject{{"topic", "t"}},
+               EventStatus::synced, room.get(), false, QString()),
+         room.get(),
+         false,
+         1,
+         {false, false, false, false, false, false, false, true}},
+        {"a failed own text is sent again or deleted",
+         event(alice, messageType, message("m.text"), EventStatus::error, room.get()),
+         room.get(),
+         false,
+         1,
+         {false, true, false, false, false, false, true, true}},
+        {"a text being sent can only be deleted (and copied)",
+         event(alice, messageType, message("m.text"), EventStatus::sending, room.get()),
+         room.get(),
+         false,
+         1,
+         {false, true, false, false, false, false, false, true}},
+        {"a redacted message offers nothing",
+         event(bob, messageType, message("m.text"), EventStatus::synced, room.get(), true),
+         room.get(),
+         false,
+         1,
+         {false, false, false, false, false, false, false, false}},
+        {"after leaving the room",
+         event(alice, messageType, message("m.text"), EventStatus::synced, room.get()),
+         room.get(),
+         true,
+         1,
+         {false, true, false, false, true, false, false, true}},
+        {"without the rights to write or pin",
+         event(bob, messageType, message("m.text"), EventStatus::synced, quiet.get()),
+         quiet.get(),
+         false,
+         1,
+         {false, true, false, false, true, false, false, true}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TimelineItemFlags flags = TimelineItemFlags::forEvent(
+            c.event, *c.room, c.hasLeftRoom, QStringList{alice}, c.groupSize);
+        const Menu shown{flags.menuReply,   flags.menuCopy, flags.menuEdit,  flags.menuPin,
+                         flags.menuForward, flags.menuSave, flags.menuRetry, flags.menuDelete};
+        EXPECT_EQ(shown.reply, c.expected.reply);
+        EXPECT_EQ(shown.copy, c.expected.copy);
+        EXPECT_EQ(shown.edit, c.expected.edit);
+        EXPECT_EQ(shown.pin, c.expected.pin);
+        EXPECT_EQ(shown.forward, c.expected.forward);
+        EXPECT_EQ(shown.save, c.expected.save);
+        EXPECT_EQ(shown.retry, c.expected.retry);
+        EXPECT_EQ(shown.remove, c.expected.remove);
+    }
+}
+
 TEST_F(ChatPageActionsTest, EventRunWalksToTheNextMessageOrEncryptedEvent) {
     RoomSyncBuilder &room = sync.joined(roomId);
     room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
