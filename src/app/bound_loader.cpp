@@ -7,7 +7,7 @@
 
 namespace zv {
 
-// Puts the item into the loader before its bindings run, so they see their parent.
+// Puts the item into the loader before its bindings run, so they see their parent and size.
 class BoundLoader::Incubator : public QQmlIncubator {
 public:
     explicit Incubator(BoundLoader &loader)
@@ -17,7 +17,7 @@ public:
 protected:
     void setInitialState(QObject *object) override {
         if (auto *item = qobject_cast<QQuickItem *>(object)) {
-            item->setParentItem(&loader_);
+            loader_.takeIn(*item);
         }
         object->setParent(&loader_);
     }
@@ -88,6 +88,18 @@ void BoundLoader::load() {
     }
     incubator_ = std::make_unique<Incubator>(*this);
     component_->create(*incubator_, context);
+}
+
+void BoundLoader::takeIn(QQuickItem &item) {
+    // As Loader does: an item that fills the loader is laid out at its size from the start,
+    // rather than first at none and then again (its parts would change what they show twice).
+    if (widthValid() && qFuzzyIsNull(item.width())) {
+        item.setWidth(width());
+    }
+    if (heightValid() && qFuzzyIsNull(item.height())) {
+        item.setHeight(height());
+    }
+    item.setParentItem(this);
 }
 
 void BoundLoader::onIncubated() {

@@ -14,8 +14,8 @@ namespace zv {
 // components (pragma ComponentBehavior: Bound): Qt 6.4's Loader gives its item a context of
 // its own, which a bound component refuses, so this one creates the item in the component's
 // own context. Like Loader it incubates as part of an incubation it runs inside (a list's
-// delegate is complete with its loaded parts). The item keeps the size its component gives it;
-// the loader takes the item's implicit size.
+// delegate is complete with its loaded parts). Like Loader it gives an item with no size yet
+// the loader's size before the item's bindings run; the loader takes the item's implicit size.
 class BoundLoader : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -47,6 +47,7 @@ private:
 
     void load();
     void clear();
+    void takeIn(QQuickItem &item);
     void onIncubated();
     void followImplicitSize();
 

@@ -4,9 +4,12 @@
 #include "app/material_icons.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQmlInfo>
+
+#include <cmath>
 
 namespace zv {
 
@@ -68,6 +71,12 @@ QString Theme::icon(const QString &name) const {
         qmlWarning(this) << "No Material icon named " << name;
     }
     return glyph;
+}
+
+qreal Theme::textLineHeight(qreal pixelSize) const {
+    QFont font(fontFamily());
+    font.setPixelSize(qRound(pixelSize));
+    return std::ceil(QFontMetricsF(font).height());
 }
 
 TransitionEffect Theme::dialogEntrance(qreal t) const {

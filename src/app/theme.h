@@ -165,6 +165,9 @@ public:
 
     // The icon's glyph in iconFamily (see MaterialIcons).
     Q_INVOKABLE QString icon(const QString &name) const;
+    // The height a text item of one line of the app's font at this pixel size takes (whole
+    // pixels, as the item lays it out).
+    Q_INVOKABLE qreal textLineHeight(qreal pixelSize) const;
     // Whether a window (or pane) this wide has the two-pane layout.
     Q_INVOKABLE bool isWide(qreal width) const { return isWideLayout(width); }
     // How a dialog looks at linear progress `t` (0 to 1) of its entrance: the app transition

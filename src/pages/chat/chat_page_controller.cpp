@@ -860,8 +860,7 @@ QList<AttachMenuEntry> ChatPageController::attachEntries() const {
     const std::shared_ptr<Room> shown = room();
     const bool reportCase =
         shown && environment_.canReportCase && environment_.canReportCase(*shown);
-    const bool poll =
-        shown && canSendEventType(*shown, eventType::pollStart);
+    const bool poll = shown && canSendEventType(*shown, eventType::pollStart);
     return attachMenuEntries(l10n(), reportCase, poll);
 }
 

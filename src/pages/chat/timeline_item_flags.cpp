@@ -52,9 +52,8 @@ bool hasText(TimelineItemKind kind) {
            kind == TimelineItemKind::notice;
 }
 
-} // namespace
-
-TimelineItemKind timelineItemKind(const Event &event, qsizetype groupSize) {
+// The kind, with the message type of an "m.room.message" already read.
+TimelineItemKind kindOf(const Event &event, qsizetype groupSize, const QString &msgtype) {
     if (event.isRedacted()) {
         return TimelineItemKind::redacted;
     }
@@ -74,7 +73,6 @@ TimelineItemKind timelineItemKind(const Event &event, qsizetype groupSize) {
         if (groupSize > 1) {
             return TimelineItemKind::album;
         }
-        const QString msgtype = event.messageType();
         if (msgtype == msgType::emote) {
             return TimelineItemKind::emote;
         }
@@ -97,6 +95,21 @@ TimelineItemKind timelineItemKind(const Event &event, qsizetype groupSize) {
         return TimelineItemKind::text;
     }
     return event.stateKey ? TimelineItemKind::state : TimelineItemKind::other;
+}
+
+QString messageTypeOf(const Event &event) {
+    return event.type == eventType::roomMessage ? event.messageType() : QString();
+}
+
+bool isTextOrMediaType(const QString &msgtype) {
+    return msgtype == msgType::text || msgtype == msgType::image || msgtype == msgType::video ||
+           msgtype == msgType::file || msgtype == msgType::audio;
+}
+
+} // namespace
+
+TimelineItemKind timelineItemKind(const Event &event, qsizetype groupSize) {
+    return kindOf(event, groupSize, messageTypeOf(event));
 }
 
 QString timelineItemKindName(TimelineItemKind kind) {
@@ -136,25 +149,21 @@ QString timelineItemKindName(TimelineItemKind kind) {
 }
 
 bool isTextOrMediaMessage(const Event &event) {
-    if (event.type != eventType::roomMessage || event.isRedacted()) {
-        return false;
-    }
-    static const QStringList types{msgType::text, msgType::image, msgType::video, msgType::file,
-                                   msgType::audio};
-    return types.contains(event.messageType());
+    return event.type == eventType::roomMessage && !event.isRedacted() &&
+           isTextOrMediaType(event.messageType());
 }
 
 TimelineItemFlags TimelineItemFlags::forEvent(const Event &event, Room &room, bool hasLeftRoom,
                                               const QStringList &accountUserIds,
                                               qsizetype groupSize) {
-    const TimelineItemKind kind = timelineItemKind(event, groupSize);
+    const QString msgtype = messageTypeOf(event);
+    const TimelineItemKind kind = kindOf(event, groupSize, msgtype);
     const bool message = isMessageKind(kind);
     TimelineItemFlags flags;
     flags.sent = isSent(event.status);
     flags.canEdit = !hasLeftRoom && flags.sent && accountUserIds.contains(event.sender) &&
-                    isTextOrMediaMessage(event);
-    flags.canPin =
-        !hasLeftRoom && flags.sent && room.hasPowerFor(eventType::roomPinnedEvents);
+                    !event.isRedacted() && isTextOrMediaType(msgtype);
+    flags.canPin = !hasLeftRoom && flags.sent && room.hasPowerFor(eventType::roomPinnedEvents);
     flags.notRedacted = !event.isRedacted();
     flags.canSend = !hasLeftRoom && canSendMessages(room);
 

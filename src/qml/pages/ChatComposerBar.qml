@@ -116,7 +116,7 @@ ColumnLayout {
             implicitHeight: 44
             contentItem: AppIcon {
                 name: "attach_file"
-                color: attachButton.palette.buttonText
+                color: Theme.textSecondary
             }
             ToolTip.visible: hovered
             ToolTip.text: bar.strings.file
@@ -165,7 +165,7 @@ ColumnLayout {
             contentItem: AppIcon {
                 name: !bar.wide && bar.controller.emojiPanelShown ? "keyboard"
                                                                   : "sentiment_satisfied"
-                color: emojiButton.palette.buttonText
+                color: Theme.textSecondary
             }
             ToolTip.visible: hovered
             ToolTip.text: bar.strings.emoji

@@ -52,6 +52,9 @@ Item {
                     spacing: Theme.spacingXSmall
                     AppIcon {
                         anchors.horizontalCenter: parent.horizontalCenter
+                        // As high as a line of the entry's large text, so the label sits
+                        // under it at the same place whatever the icon.
+                        height: Theme.textLineHeight(Theme.textDisplay)
                         size: Theme.iconStandard
                         color: railEntry.modelData.selected ? Theme.primary : Theme.textSecondary
                         name: railEntry.modelData.icon
@@ -174,6 +177,8 @@ Item {
                 ToolButton {
                     id: searchButton
                     objectName: "chat_search_button"
+                    // As high as a line of the button's text, so the row keeps its height.
+                    implicitHeight: Theme.textLineHeight(Theme.platformTextSize) + topPadding + bottomPadding
                     contentItem: AppIcon {
                         name: page.controller.searchActive ? "close" : "search"
                         size: Theme.iconMedium
@@ -208,6 +213,8 @@ Item {
                 }
                 Label {
                     Layout.fillWidth: true
+                    // Room for both lines, so the list below does not move when it wraps.
+                    Layout.preferredHeight: 2 * implicitHeight / Math.max(1, lineCount)
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight

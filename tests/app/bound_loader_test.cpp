@@ -1,0 +1,133 @@
+#include "app/qml_views.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace zv {
+namespace {
+
+// A view of bound components (as every view of the app is) whose loader follows a choice.
+const char *const view = R"(
+pragma ComponentBehavior: Bound
+import QtQuick
+import ZaviVari
+
+Item {
+    id: root
+    property bool wide: true
+    property bool shown: true
+    property string text: "one"
+    readonly property Item loaded: loader.item
+    BoundLoader {
+        id: loader
+        objectName: "loader"
+        active: root.shown
+        sourceComponent: root.wide ? wideText : narrowText
+    }
+    Component {
+        id: wideText
+        Item { objectName: "wide"; property string text: root.text; implicitWidth: 120; implicitHeight: 30 }
+    }
+    Component {
+        id: narrowText
+        Item { objectName: "narrow"; property string text: root.text; implicitWidth: 60; implicitHeight: 20 }
+    }
+}
+)";
+
+// The loader makes its item from a component bound to the view, in the view's context (so
+// the item follows the view's ids), takes the item's implicit size, and swaps or drops the
+// item as the view's choice changes.
+TEST(BoundLoaderTest, MakesTheChosenBoundComponentAndFollowsTheChoice) {
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    QStringList warnings;
+    QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError> &errors) {
+        for (const QQmlError &error : errors) {
+            warnings.append(error.toString());
+        }
+    });
+    QQmlComponent component(&engine);
+    component.setData(view, QUrl(QStringLiteral("qrc:/bound_loader_test.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto *loader = root->findChild<QQuickItem *>(QStringLiteral("loader"));
+    ASSERT_TRUE(loader);
+
+    const auto loaded = [&] { return root->property("loaded").value<QQuickItem *>(); };
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(loaded()->objectName(), QStringLiteral("wide"));
+    EXPECT_EQ(loaded()->parentItem(), loader);
+    EXPECT_EQ(loaded()->property("text").toString(), QStringLiteral("one"));
+    EXPECT_EQ(loader->implicitWidth(), 120);
+    EXPECT_EQ(loader->implicitHeight(), 30);
+
+    root->setProperty("text", QStringLiteral("two"));
+    EXPECT_EQ(loaded()->property("text").toString(), QStringLiteral("two"));
+
+    root->setProperty("wide", false);
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(loaded()->objectName(), QStringLiteral("narrow"));
+    EXPECT_EQ(loader->implicitWidth(), 60);
+
+    root->setProperty("shown", false);
+    EXPECT_FALSE(loaded());
+    EXPECT_EQ(loader->implicitHeight(), 0);
+    root->setProperty("shown", true);
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(loaded()->property("text").toString(), QStringLiteral("two"));
+
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// A loader of a set size, whose item fills it and chooses by its width.
+const char *const filledView = R"(
+pragma ComponentBehavior: Bound
+import QtQuick
+import ZaviVari
+
+Item {
+    id: root
+    width: 900
+    height: 600
+    property list<real> widthsSeen
+    BoundLoader {
+        objectName: "loader"
+        anchors.fill: parent
+        sourceComponent: Item {
+            id: filling
+            objectName: "filling"
+            anchors.fill: parent
+            // Notes every width it is laid out at.
+            readonly property bool wide: {
+                root.widthsSeen.push(width)
+                return width > 840
+            }
+        }
+    }
+}
+)";
+
+// As Loader does, the loader gives an item that fills it its size before the item's bindings
+// run: the item is laid out wide from the start rather than first at no width.
+TEST(BoundLoaderTest, AnItemThatFillsTheLoaderHasItsSizeFromTheStart) {
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    QQmlComponent component(&engine);
+    component.setData(filledView, QUrl(QStringLiteral("qrc:/bound_loader_filled_test.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto *filling = root->findChild<QQuickItem *>(QStringLiteral("filling"));
+    ASSERT_TRUE(filling);
+
+    EXPECT_EQ(filling->width(), 900);
+    EXPECT_EQ(filling->height(), 600);
+    EXPECT_EQ(root->property("widthsSeen").value<QList<qreal>>(), QList<qreal>{900});
+}
+
+} // namespace
+} // namespace zv
