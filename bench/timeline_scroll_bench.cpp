@@ -224,6 +224,8 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
         static_cast<long long>(frames.size()), percentile(frames, 0.5), percentile(frames, 0.95),
         percentile(frames, 1.0), loadedMegabytes, peakMegabytes(), percentile(rebuilds, 0.5),
         static_cast<long long>(rebuilds.size()), percentile(indexBuilds, 0.5));
+    // The view goes before the page it shows, whose state its bindings read.
+    view.setSource(QUrl());
     page->close();
     page.reset();
     co_await client->dispose();

@@ -205,5 +205,91 @@ TEST_F(MessageViewsTest, DelegatesOfEveryKindBuildWithoutWarnings) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
+// The texts drawn in a view's tree that the user sees.
+QList<QQuickItem *> shownTexts(QQuickItem *item) {
+    QList<QQuickItem *> texts;
+    if (!item->isVisible()) {
+        return texts;
+    }
+    if (item->inherits("QQuickText")) {
+        texts.append(item);
+    }
+    for (QQuickItem *child : item->childItems()) {
+        texts.append(shownTexts(child));
+    }
+    return texts;
+}
+
+// A message text has the icon in front of it and the "show more" toggle under it only when
+// it is given them; the text moves to the right of the icon, and the toggle follows the
+// expanded state.
+TEST(FormattedMessageViewTest, ShowsItsIconAndToggleOnlyWhenGivenThem) {
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    QQmlComponent component(&engine, QUrl(viewsDir + QStringLiteral("FormattedMessageView.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    const Theme &theme = *Theme::of(engine);
+    struct Case {
+        const char *what;
+        QString icon;
+        bool collapsible;
+        bool expanded;
+        // The glyphs and words shown besides the message itself.
+        QStringList extras;
+    };
+    const Case cases[] = {
+        {"a plain text", {}, false, false, {}},
+        {"a call notice", QStringLiteral("call"), false, false, {theme.icon("call")}},
+        {"a long text, folded",
+         {},
+         true,
+         false,
+         {theme.icon("expand_more"), QStringLiteral("Show more")}},
+        {"a long text, unfolded",
+         {},
+         true,
+         true,
+         {theme.icon("expand_less"), QStringLiteral("Show less")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<QObject> object(component.createWithInitialProperties(
+            {{"richText", QStringLiteral("Bob started a call")},
+             {"plain", true},
+             {"icon", c.icon},
+             {"collapsible", c.collapsible},
+             {"maxLines", 4},
+             {"expanded", c.expanded},
+             {"showMoreText", QStringLiteral("Show more")},
+             {"showLessText", QStringLiteral("Show less")}}));
+        auto *view = qobject_cast<QQuickItem *>(object.get());
+        ASSERT_TRUE(view) << component.errorString().toStdString();
+        QQuickItem *message = nullptr;
+        QStringList extras;
+        QQuickItem *icon = nullptr;
+        for (QQuickItem *text : shownTexts(view)) {
+            const QString shown = text->property("text").toString();
+            if (shown == QStringLiteral("Bob started a call")) {
+                message = text;
+            } else {
+                extras.append(shown);
+                if (shown == theme.icon(c.icon)) {
+                    icon = text;
+                }
+            }
+        }
+        ASSERT_TRUE(message);
+        EXPECT_EQ(extras, c.extras);
+        const QRectF messageRect = message->mapRectToItem(view, message->boundingRect());
+        if (icon) {
+            EXPECT_GE(messageRect.left(), icon->mapRectToItem(view, icon->boundingRect()).right());
+        } else {
+            EXPECT_EQ(messageRect.left(), 10);
+        }
+        // The toggle takes room under the text; without one the view ends under the text.
+        EXPECT_EQ(view->implicitHeight() > messageRect.bottom() + 6 + 1, c.collapsible);
+    }
+}
+
 } // namespace
 } // namespace zv

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import ZaviVari
 
@@ -35,21 +37,25 @@ Item {
           + "&nbsp;".repeat(Math.ceil((badge.implicitWidth + 8) / 2.8)) + "</span>"
         : ""
 
-    implicitWidth: Math.max(text.x + text.width - 10, badge.implicitWidth) + 20
-    implicitHeight: text.height + (more.visible ? more.height : 0) + 12
+    implicitWidth: Math.max(message.x + message.width - 10, badge.implicitWidth) + 20
+    implicitHeight: message.height + more.height + 12
 
-    AppIcon {
+    // The icon and the "show more" toggle are made only for the texts that have them: nearly
+    // no text of a timeline does, and every row scrolled in would pay for them.
+    BoundLoader {
         id: leadingIcon
-        visible: view.icon !== ""
         x: 10
         y: 6
-        size: Math.round(Theme.textMessage * view.fontScale) + 2
-        color: text.color
-        name: view.icon
+        active: view.icon !== ""
+        sourceComponent: AppIcon {
+            size: Math.round(Theme.textMessage * view.fontScale) + 2
+            color: message.color
+            name: view.icon
+        }
     }
     Text {
-        id: text
-        x: leadingIcon.visible ? leadingIcon.x + leadingIcon.width + 6 : 10
+        id: message
+        x: leadingIcon.item ? leadingIcon.x + leadingIcon.width + 6 : 10
         y: 6
         width: Math.min(implicitWidth, view.maxWidth - x - 10)
         wrapMode: Text.Wrap
@@ -63,36 +69,38 @@ Item {
         }
         onLinkActivated: (link) => { if (view.display) view.display.activateLink(view.eventId, link) }
         HoverHandler {
-            cursorShape: text.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
+            cursorShape: message.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
         }
     }
-    Item {
+    BoundLoader {
         id: more
-        visible: view.collapsible
-        anchors.top: text.bottom
-        anchors.horizontalCenter: text.horizontalCenter
-        width: moreRow.implicitWidth
-        height: moreRow.implicitHeight
-        Row {
-            id: moreRow
-            spacing: Theme.spacingTiny
-            AppIcon {
-            anchors.verticalCenter: parent.verticalCenter
-            size: Theme.iconSmall
-            color: view.linkColor
-            name: view.expanded ? "expand_less" : "expand_more"
-        }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                color: view.linkColor
-                font.pixelSize: Theme.textLabel
-                text: view.expanded ? view.showLessText : view.showMoreText
+        anchors.top: message.bottom
+        anchors.horizontalCenter: message.horizontalCenter
+        active: view.collapsible
+        sourceComponent: Item {
+            implicitWidth: moreRow.implicitWidth
+            implicitHeight: moreRow.implicitHeight
+            Row {
+                id: moreRow
+                spacing: Theme.spacingTiny
+                AppIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    size: Theme.iconSmall
+                    color: view.linkColor
+                    name: view.expanded ? "expand_less" : "expand_more"
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: view.linkColor
+                    font.pixelSize: Theme.textLabel
+                    text: view.expanded ? view.showLessText : view.showMoreText
+                }
             }
-        }
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
-            onClicked: view.expanded = !view.expanded
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: view.expanded = !view.expanded
+            }
         }
     }
     MessageTimeBadge {
