@@ -194,7 +194,10 @@ private:
         QList<HandedOutSync> handedOut;
     };
 
+    // Sessions, accounts and sync (fake_homeserver.cpp); rooms, their events and media
+    // (fake_homeserver_rooms.cpp); the sync answers are built in fake_homeserver_sync.cpp.
     void installRoutes();
+    void installRoomRoutes();
     std::optional<FakeSession> authenticate(const RecordedRequest &request,
                                             ScriptedResponse &failure) const;
     UserState &userState(const QString &userId);

@@ -1,0 +1,454 @@
+#include "event_json.h"
+#include "fake_homeserver.h"
+#include "fake_homeserver_detail.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+namespace zv::testing {
+
+using namespace fake_homeserver_detail;
+
+void FakeHomeserver::installRoomRoutes() {
+    // Room state, members and single events as the room's event list holds them.
+    routeAuthed("GET",
+                clientPrefix + QStringLiteral("/rooms/{roomId}/state/{eventType}/{stateKey}"),
+                [this](const RecordedRequest &request, const FakeSession &) {
+                    const std::optional<QJsonObject> event =
+                        stateEvent(request.params.value(QStringLiteral("roomId")),
+                                   request.params.value(QStringLiteral("eventType")),
+                                   request.params.value(QStringLiteral("stateKey")));
+                    if (!event) {
+                        return error(404, "M_NOT_FOUND", "Event not found.");
+                    }
+                    return ScriptedResponse::json(event->value(QStringLiteral("content")));
+                });
+    routeAuthed("GET", clientPrefix + QStringLiteral("/rooms/{roomId}/members"),
+                [this](const RecordedRequest &request, const FakeSession &) {
+                    const QString roomId = request.params.value(QStringLiteral("roomId"));
+                    if (!hasRoom(roomId)) {
+                        return error(403, "M_FORBIDDEN", "User not in room");
+                    }
+                    QMap<QString, QJsonObject> latest;
+                    for (const QJsonObject &event : roomEvents(roomId)) {
+                        if (event.value(QStringLiteral("type")) == QLatin1String("m.room.member")) {
+                            latest.insert(event.value(QStringLiteral("state_key")).toString(),
+                                          event);
+                        }
+                    }
+                    QJsonArray chunk;
+                    for (const QJsonObject &event : std::as_const(latest)) {
+                        chunk.append(event);
+                    }
+                    return ScriptedResponse::json(QJsonObject{{QStringLiteral("chunk"), chunk}});
+                });
+    routeAuthed("GET", clientPrefix + QStringLiteral("/rooms/{roomId}/event/{eventId}"),
+                [this](const RecordedRequest &request, const FakeSession &) {
+                    const QString eventId = request.params.value(QStringLiteral("eventId"));
+                    for (const QJsonObject &event :
+                         roomEvents(request.params.value(QStringLiteral("roomId")))) {
+                        if (event.value(QStringLiteral("event_id")).toString() == eventId) {
+                            return ScriptedResponse::json(event);
+                        }
+                    }
+                    return error(404, "M_NOT_FOUND", "Event not found.");
+                });
+    // State changes and redactions by a member, stored as events the next syncs deliver.
+    const auto refuseMemberWrite =
+        [this](const QString &roomId, const FakeSession &session,
+               const QJsonDocument &document) -> std::optional<ScriptedResponse> {
+        if (membership(roomId, session.userId) != QStringLiteral("join")) {
+            return error(403, "M_FORBIDDEN", "User not in room");
+        }
+        if (!document.isObject()) {
+            return error(400, "M_NOT_JSON", "Content not JSON.");
+        }
+        return std::nullopt;
+    };
+    routeAuthed(
+        "PUT", clientPrefix + QStringLiteral("/rooms/{roomId}/state/{eventType}/{stateKey}"),
+        [this, refuseMemberWrite](const RecordedRequest &request, const FakeSession &session) {
+            const QString roomId = request.params.value(QStringLiteral("roomId"));
+            const QJsonDocument document = QJsonDocument::fromJson(request.body);
+            if (auto refused = refuseMemberWrite(roomId, session, document)) {
+                return *refused;
+            }
+            const QString eventId = appendStored(
+                roomId, session.userId, request.params.value(QStringLiteral("eventType")),
+                document.object(), request.params.value(QStringLiteral("stateKey")), std::nullopt,
+                session.accessToken, {});
+            return ScriptedResponse::json(QJsonObject{{"event_id", eventId}});
+        });
+    routeAuthed(
+        "PUT", clientPrefix + QStringLiteral("/rooms/{roomId}/redact/{eventId}/{txnId}"),
+        [this, refuseMemberWrite](const RecordedRequest &request, const FakeSession &session) {
+            const QString roomId = request.params.value(QStringLiteral("roomId"));
+            const QJsonDocument document = QJsonDocument::fromJson(request.body);
+            if (auto refused = refuseMemberWrite(roomId, session, document)) {
+                return *refused;
+            }
+            const QString redacts = request.params.value(QStringLiteral("eventId"));
+            QJsonObject content = document.object();
+            content.insert(QStringLiteral("redacts"), redacts);
+            const QString eventId =
+                appendStored(roomId, session.userId, QStringLiteral("m.room.redaction"), content,
+                             std::nullopt, std::nullopt, session.accessToken,
+                             request.params.value(QStringLiteral("txnId")), redacts);
+            return ScriptedResponse::json(QJsonObject{{"event_id", eventId}});
+        });
+    routeAuthed(
+        "PUT", clientPrefix + QStringLiteral("/user/{userId}/rooms/{roomId}/account_data/{type}"),
+        [](const RecordedRequest &request, const FakeSession &session) {
+            if (request.params.value(QStringLiteral("userId")) != session.userId) {
+                return error(403, "M_FORBIDDEN", "Cannot add account data for other users.");
+            }
+            if (!QJsonDocument::fromJson(request.body).isObject()) {
+                return error(400, "M_NOT_JSON", "Content not JSON.");
+            }
+            return ScriptedResponse::json(QJsonObject());
+        });
+    // Read markers, typing and history paging: accepted; history gives no older events.
+    routeAuthed("POST", clientPrefix + QStringLiteral("/rooms/{roomId}/read_markers"),
+                [](const RecordedRequest &request, const FakeSession &) {
+                    if (!QJsonDocument::fromJson(request.body).isObject()) {
+                        return error(400, "M_NOT_JSON", "Content not JSON.");
+                    }
+                    return ScriptedResponse::json(QJsonObject());
+                });
+    routeAuthed("PUT", clientPrefix + QStringLiteral("/rooms/{roomId}/typing/{userId}"),
+                [](const RecordedRequest &request, const FakeSession &session) {
+                    if (request.params.value(QStringLiteral("userId")) != session.userId) {
+                        return error(403, "M_FORBIDDEN", "Cannot set typing for other users.");
+                    }
+                    return ScriptedResponse::json(QJsonObject());
+                });
+    // Renaming one of the user's own devices.
+    routeAuthed("PUT", clientPrefix + QStringLiteral("/devices/{deviceId}"),
+                [this](const RecordedRequest &request, const FakeSession &session) {
+                    const QJsonDocument document = QJsonDocument::fromJson(request.body);
+                    if (!document.isObject()) {
+                        return error(400, "M_NOT_JSON", "Content not JSON.");
+                    }
+                    const QString deviceId = request.params.value(QStringLiteral("deviceId"));
+                    bool found = false;
+                    for (FakeSession &device : sessions_) {
+                        if (device.userId == session.userId && device.deviceId == deviceId) {
+                            device.deviceDisplayName =
+                                document.object().value(QStringLiteral("display_name")).toString();
+                            found = true;
+                        }
+                    }
+                    return found ? ScriptedResponse::json(QJsonObject())
+                                 : error(404, "M_NOT_FOUND", "Unknown device");
+                });
+    routeAuthed("GET", clientPrefix + QStringLiteral("/rooms/{roomId}/messages"),
+                [](const RecordedRequest &request, const FakeSession &) {
+                    return ScriptedResponse::json(QJsonObject{
+                        {QStringLiteral("chunk"), QJsonArray()},
+                        {QStringLiteral("start"), request.queryValue(QStringLiteral("from"))}});
+                });
+    // The event nearest a time: the first at or after it going forward ("f"), the last at or
+    // before it going back ("b").
+    routeAuthed(
+        "GET", QStringLiteral("/_matrix/client/v1/rooms/{roomId}/timestamp_to_event"),
+        [this](const RecordedRequest &request, const FakeSession &) {
+            const auto room = rooms_.constFind(request.params.value(QStringLiteral("roomId")));
+            if (room == rooms_.constEnd()) {
+                return error(403, "M_FORBIDDEN", "User not in room");
+            }
+            bool valid = false;
+            const qint64 ts = request.queryValue(QStringLiteral("ts")).toLongLong(&valid);
+            const QString dir = request.queryValue(QStringLiteral("dir"));
+            if (!valid || (dir != QLatin1String("f") && dir != QLatin1String("b"))) {
+                return error(400, "M_INVALID_PARAM", "ts must be an integer and dir f or b");
+            }
+            std::optional<QJsonObject> found;
+            for (const StoredEvent &stored : room->events) {
+                const qint64 at =
+                    stored.event.value(QStringLiteral("origin_server_ts")).toInteger();
+                if (dir == QLatin1String("f") && at >= ts) {
+                    found = stored.event;
+                    break;
+                }
+                if (dir == QLatin1String("b") && at <= ts) {
+                    found = stored.event;
+                }
+            }
+            if (!found) {
+                return error(404, "M_NOT_FOUND", "Unable to find event from that time");
+            }
+            return ScriptedResponse::json(
+                QJsonObject{{QStringLiteral("event_id"), found->value(QStringLiteral("event_id"))},
+                            {QStringLiteral("origin_server_ts"),
+                             found->value(QStringLiteral("origin_server_ts"))}});
+        });
+    // The events around one: "limit" (10 by default) split before and after it. The tokens
+    // are the sync's "t<position>" ones.
+    routeAuthed(
+        "GET", clientPrefix + QStringLiteral("/rooms/{roomId}/context/{eventId}"),
+        [this](const RecordedRequest &request, const FakeSession &session) {
+            const auto room = rooms_.constFind(request.params.value(QStringLiteral("roomId")));
+            if (room == rooms_.constEnd()) {
+                return error(403, "M_FORBIDDEN", "User not in room");
+            }
+            const QString eventId = request.params.value(QStringLiteral("eventId"));
+            qsizetype at = -1;
+            for (qsizetype i = 0; i < room->events.size(); ++i) {
+                if (room->events[i].event.value(QStringLiteral("event_id")).toString() == eventId) {
+                    at = i;
+                    break;
+                }
+            }
+            if (at < 0) {
+                return error(404, "M_NOT_FOUND", "Event not found.");
+            }
+            bool valid = false;
+            qsizetype limit = request.queryValue(QStringLiteral("limit")).toInt(&valid);
+            if (!valid || limit < 0) {
+                limit = 10;
+            }
+            const qsizetype before = std::max<qsizetype>(0, at - limit / 2);
+            const qsizetype after = std::min<qsizetype>(room->events.size() - 1, at + limit / 2);
+            QJsonArray eventsBefore;
+            for (qsizetype i = at - 1; i >= before; --i) {
+                eventsBefore.append(deliverable(room->events[i], session.accessToken));
+            }
+            QJsonArray eventsAfter;
+            for (qsizetype i = at + 1; i <= after; ++i) {
+                eventsAfter.append(deliverable(room->events[i], session.accessToken));
+            }
+            return ScriptedResponse::json(QJsonObject{
+                {QStringLiteral("event"), deliverable(room->events[at], session.accessToken)},
+                {QStringLiteral("events_before"), eventsBefore},
+                {QStringLiteral("events_after"), eventsAfter},
+                {QStringLiteral("start"),
+                 QStringLiteral("t%1").arg(room->events[before].position - 1)},
+                {QStringLiteral("end"), QStringLiteral("t%1").arg(room->events[after].position)},
+                {QStringLiteral("state"), QJsonArray()}});
+        });
+    // The media repository's limits, through both the authenticated and the older endpoint.
+    for (const QString &path : {QStringLiteral("/_matrix/client/v1/media/config"),
+                                QStringLiteral("/_matrix/media/v3/config")}) {
+        routeAuthed("GET", path, [this](const RecordedRequest &, const FakeSession &) {
+            QJsonObject config;
+            if (mediaUploadSize_) {
+                config.insert(QStringLiteral("m.upload.size"), *mediaUploadSize_);
+            }
+            return ScriptedResponse::json(config);
+        });
+    }
+}
+
+QString FakeHomeserver::createRoom(const QString &creator, const QStringList &members,
+                                   const QString &name, QString roomId) {
+    if (roomId.isEmpty()) {
+        roomId = u'!' + randomLetters(18) + u':' + serverName_;
+    }
+    rooms_[roomId].roomId = roomId;
+    const auto memberContent = [this](const QString &userId, const QString &membership) {
+        QJsonObject content{{QStringLiteral("membership"), membership}};
+        if (const std::optional<FakeUser> found = user(userId); found) {
+            if (!found->displayName.isEmpty()) {
+                content.insert(QStringLiteral("displayname"), found->displayName);
+            }
+            if (!found->avatarUrl.isEmpty()) {
+                content.insert(QStringLiteral("avatar_url"), found->avatarUrl);
+            }
+        }
+        return content;
+    };
+    appendEvent(roomId, creator, QStringLiteral("m.room.create"),
+                {{QStringLiteral("creator"), creator}, {QStringLiteral("room_version"), "10"}},
+                QString());
+    appendEvent(roomId, creator, QStringLiteral("m.room.member"),
+                memberContent(creator, QStringLiteral("join")), creator);
+    QJsonObject powerUsers{{creator, 100}};
+    appendEvent(roomId, creator, QStringLiteral("m.room.power_levels"),
+                {{QStringLiteral("users"), powerUsers},
+                 {QStringLiteral("users_default"), 0},
+                 {QStringLiteral("events_default"), 0},
+                 {QStringLiteral("state_default"), 50},
+                 {QStringLiteral("ban"), 50},
+                 {QStringLiteral("kick"), 50},
+                 {QStringLiteral("redact"), 50},
+                 {QStringLiteral("invite"), 0}},
+                QString());
+    appendEvent(roomId, creator, QStringLiteral("m.room.join_rules"),
+                {{QStringLiteral("join_rule"), QStringLiteral("invite")}}, QString());
+    appendEvent(roomId, creator, QStringLiteral("m.room.history_visibility"),
+                {{QStringLiteral("history_visibility"), QStringLiteral("shared")}}, QString());
+    if (!name.isEmpty()) {
+        appendEvent(roomId, creator, QStringLiteral("m.room.name"),
+                    {{QStringLiteral("name"), name}}, QString());
+    }
+    for (const QString &member : members) {
+        if (member != creator) {
+            appendEvent(roomId, member, QStringLiteral("m.room.member"),
+                        memberContent(member, QStringLiteral("join")), member);
+        }
+    }
+    return roomId;
+}
+
+QString FakeHomeserver::createDirectChat(const QString &userId, const QString &otherUserId) {
+    const QString roomId = createRoom(userId, {otherUserId});
+    const auto markDirect = [this, &roomId](const QString &owner, const QString &other) {
+        QJsonObject direct = accountData(owner, QStringLiteral("m.direct"));
+        QJsonArray roomIds = direct.value(other).toArray();
+        roomIds.append(roomId);
+        direct.insert(other, roomIds);
+        setAccountData(owner, QStringLiteral("m.direct"), direct);
+    };
+    markDirect(userId, otherUserId);
+    markDirect(otherUserId, userId);
+    return roomId;
+}
+
+void FakeHomeserver::invite(const QString &roomId, const QString &sender, const QString &userId) {
+    appendEvent(roomId, sender, QStringLiteral("m.room.member"),
+                {{QStringLiteral("membership"), QStringLiteral("invite")}}, userId);
+}
+
+QString FakeHomeserver::appendEvent(const QString &roomId, const QString &sender,
+                                    const QString &type, const QJsonObject &content,
+                                    std::optional<QString> stateKey,
+                                    std::optional<qint64> originServerTs) {
+    return appendStored(roomId, sender, type, content, stateKey, originServerTs, {}, {});
+}
+
+QString FakeHomeserver::appendStored(const QString &roomId, const QString &sender,
+                                     const QString &type, const QJsonObject &content,
+                                     const std::optional<QString> &stateKey,
+                                     std::optional<qint64> originServerTs,
+                                     const QString &accessToken, const QString &transactionId,
+                                     const std::optional<QString> &redacts) {
+    Room &room = rooms_[roomId];
+    room.roomId = roomId;
+    StoredEvent stored;
+    stored.position = ++streamPosition_;
+    stored.senderAccessToken = accessToken;
+    stored.transactionId = transactionId;
+    const QString eventId = u'$' + randomLetters(24) + QString::number(stored.position);
+    QJsonObject event = roomEventJson(type, eventId, sender,
+                                      originServerTs.value_or(QDateTime::currentMSecsSinceEpoch()),
+                                      content, stateKey);
+    if (redacts) {
+        event.insert(QStringLiteral("redacts"), *redacts);
+    }
+    if (stateKey) {
+        if (const std::optional<QJsonObject> previous = this->stateEvent(roomId, type, *stateKey)) {
+            event.insert(
+                QStringLiteral("unsigned"),
+                QJsonObject{
+                    {QStringLiteral("replaces_state"), previous->value(QStringLiteral("event_id"))},
+                    {QStringLiteral("prev_content"), previous->value(QStringLiteral("content"))}});
+        }
+    }
+    stored.event = event;
+    room.events.append(stored);
+    wakeMembers(roomId);
+    return eventId;
+}
+
+QString FakeHomeserver::sendTextMessage(const QString &roomId, const QString &sender,
+                                        const QString &text, std::optional<qint64> originServerTs) {
+    return appendEvent(
+        roomId, sender, QStringLiteral("m.room.message"),
+        {{QStringLiteral("msgtype"), QStringLiteral("m.text")}, {QStringLiteral("body"), text}},
+        std::nullopt, originServerTs);
+}
+
+QList<QJsonObject> FakeHomeserver::roomEvents(const QString &roomId) const {
+    QList<QJsonObject> events;
+    for (const StoredEvent &stored : rooms_.value(roomId).events) {
+        events.append(stored.event);
+    }
+    return events;
+}
+
+std::optional<QJsonObject> FakeHomeserver::stateEvent(const QString &roomId, const QString &type,
+                                                      const QString &stateKey) const {
+    const auto room = rooms_.constFind(roomId);
+    if (room == rooms_.constEnd()) {
+        return std::nullopt;
+    }
+    for (auto it = room->events.crbegin(); it != room->events.crend(); ++it) {
+        const QJsonObject &event = it->event;
+        if (isState(event) && event.value(QStringLiteral("type")).toString() == type &&
+            event.value(QStringLiteral("state_key")).toString() == stateKey) {
+            return event;
+        }
+    }
+    return std::nullopt;
+}
+
+QString FakeHomeserver::membership(const QString &roomId, const QString &userId) const {
+    const auto room = rooms_.constFind(roomId);
+    if (room == rooms_.constEnd()) {
+        return {};
+    }
+    return membershipAt(*room, userId, streamPosition_);
+}
+
+QString FakeHomeserver::membershipAt(const Room &room, const QString &userId,
+                                     qint64 position) const {
+    QString found;
+    for (const StoredEvent &stored : room.events) {
+        if (stored.position > position) {
+            break;
+        }
+        const QJsonObject &event = stored.event;
+        if (event.value(QStringLiteral("type")).toString() == QStringLiteral("m.room.member") &&
+            event.value(QStringLiteral("state_key")).toString() == userId) {
+            found = event.value(QStringLiteral("content"))
+                        .toObject()
+                        .value(QStringLiteral("membership"))
+                        .toString();
+        }
+    }
+    return found;
+}
+
+void FakeHomeserver::setAccountData(const QString &userId, const QString &type,
+                                    const QJsonObject &content) {
+    userState(userId).accountData.insert(type, {content, ++streamPosition_});
+    wake(userId);
+}
+
+QJsonObject FakeHomeserver::accountData(const QString &userId, const QString &type) const {
+    const auto found = users_.constFind(userId);
+    if (found == users_.constEnd()) {
+        return {};
+    }
+    return found->accountData.value(type).content;
+}
+
+ScriptedResponse FakeHomeserver::sendEvent(const RecordedRequest &request,
+                                           const FakeSession &session) {
+    const QString roomId = request.params.value(QStringLiteral("roomId"));
+    if (membership(roomId, session.userId) != QStringLiteral("join")) {
+        return error(403, "M_FORBIDDEN", "User not in room");
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(request.body);
+    if (!document.isObject()) {
+        return error(400, "M_NOT_JSON", "Content not JSON.");
+    }
+    // Retries of one transaction give the first event, as a real server does.
+    const QString transactionKey = session.accessToken + u'\n' + request.path;
+    QString eventId = transactions_.value(transactionKey);
+    if (eventId.isEmpty()) {
+        eventId =
+            appendStored(roomId, session.userId, request.params.value(QStringLiteral("eventType")),
+                         document.object(), std::nullopt, std::nullopt, session.accessToken,
+                         request.params.value(QStringLiteral("txnId")));
+        transactions_.insert(transactionKey, eventId);
+    }
+    return ScriptedResponse::json(QJsonObject{{QStringLiteral("event_id"), eventId}});
+}
+
+} // namespace zv::testing
