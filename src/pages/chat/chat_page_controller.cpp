@@ -17,6 +17,7 @@
 #include "pages/chat/chat_read_state.h"
 #include "pages/chat/composer_input.h"
 #include "pages/chat/emoji_panel_layout.h"
+#include "pages/chat/jump_targets.h"
 #include "pages/chat/sheet_layout.h"
 #include "pages/chat/timeline_item_flags.h"
 #include "room/event_texts.h"
@@ -65,46 +66,6 @@ bool isSentOrSynced(const Event &event) {
 
 qint64 originMs(const Event &event) {
     return event.originServerTs.toMSecsSinceEpoch();
-}
-
-// The events newer than the marker: before its position when loaded, else by its time.
-QList<Event> eventsAfterMarker(const QList<Event> &events, const QString &markerId,
-                               std::optional<qint64> markerTime) {
-    if (!markerId.isEmpty()) {
-        for (qsizetype a = 0; a < events.size(); ++a) {
-            if (events[a].eventId == markerId) {
-                return events.mid(0, a);
-            }
-        }
-    }
-    if (!markerTime) {
-        return events;
-    }
-    QList<Event> after;
-    for (const Event &event : events) {
-        if (originMs(event) > *markerTime) {
-            after.append(event);
-        }
-    }
-    return after;
-}
-
-// "m.mentions" as the protocol gives it: the mentioned user ids and whether the whole room is.
-struct EventMentions {
-    QStringList userIds;
-    bool room = false;
-};
-
-EventMentions mentionsOf(const Event &event) {
-    EventMentions mentions;
-    const QJsonObject content = event.content.value(contentKey::mentions).toObject();
-    for (const QJsonValue &id : content.value(QStringLiteral("user_ids")).toArray()) {
-        if (id.isString()) {
-            mentions.userIds.append(id.toString());
-        }
-    }
-    mentions.room = content.value(QStringLiteral("room")).toBool(false);
-    return mentions;
 }
 
 // The file name of a media message: "filename", else its body.
@@ -198,15 +159,14 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     connect(this, &ChatPageController::stateChanged, emojiButton_.get(),
             &EmojiButtonState::panelFlagChanged);
     if (const std::shared_ptr<Room> current = room()) {
-        localReadMarker_ = fullyReadEventId(*current);
-        if (localReadMarker_.isEmpty() && current->receiptState.global.latest) {
-            localReadMarker_ = current->receiptState.global.latest->eventId;
+        QString marker = fullyReadEventId(*current);
+        if (marker.isEmpty() && current->receiptState.global.latest) {
+            marker = current->receiptState.global.latest->eventId;
         }
-        highlightCountAtOpen_ = current->highlightCount;
-        notificationCountAtOpen_ = current->notificationCount;
+        unreads_.open(marker, current->highlightCount, current->notificationCount);
         if (lastEventIsUnreadForMe(*current) || current->notificationCount > 0 ||
             current->isMarkedUnread() || current->highlightCount > 0) {
-            unreadMarkerAtOpen_ = localReadMarker_;
+            unreadMarkerAtOpen_ = marker;
         }
     }
     std::optional<QString> anchor;
@@ -393,7 +353,7 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
     }
     timeline_ = std::move(opened);
     mentionPagingRequests_ = 0;
-    mentionsExhausted_ = false;
+    unreads_.setMentionsExhausted(false);
     messageDisplay_.setTimeline(timeline_);
     startReadMarkerHoldGuard();
     if (timeline_) {
@@ -401,23 +361,8 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
         rebuild();
         // The divider sits above the first displayed message after the marker.
         if (!unreadMarkerAtOpen_.isEmpty()) {
-            const auto index = displayIndex();
-            const QList<Event> &events = timeline_->chunk.events;
-            qsizetype a = -1;
-            for (qsizetype i = 0; i < events.size(); ++i) {
-                if (events[i].eventId == unreadMarkerAtOpen_) {
-                    a = i;
-                    break;
-                }
-            }
-            QString first = unreadMarkerAtOpen_;
-            for (qsizetype i = a - 1; a >= 0 && i >= 0; --i) {
-                if (index->groupIndex.contains(events[i].eventId)) {
-                    first = events[i].eventId;
-                    break;
-                }
-            }
-            unreadMarkerAtOpen_ = first;
+            unreadMarkerAtOpen_ =
+                unreadDividerEventId(timeline_->chunk.events, *displayIndex(), unreadMarkerAtOpen_);
         }
         recomputeUnread();
         const int row = !openEventId_.isEmpty()          ? model_.rowOfEvent(openEventId_)
@@ -541,13 +486,12 @@ void ChatPageController::scrollToEventId(const QString &eventId) {
     }
     // Loaded but not shown (hidden): the next shown event after it instead.
     if (timeline_) {
-        const QList<Event> &events = timeline_->chunk.events;
-        const int at = timeline_->indexOfEvent(eventId);
-        for (int i = at; i < events.size(); ++i) {
-            if (model_.rowOfEvent(events[i].eventId) >= 0) {
-                scrollToEventId(events[i].eventId);
-                return;
-            }
+        const QString shown =
+            nearestShownEventId(timeline_->chunk.events, eventId,
+                                [this](const QString &id) { return model_.rowOfEvent(id) >= 0; });
+        if (!shown.isEmpty()) {
+            scrollToEventId(shown);
+            return;
         }
     }
     // Not in the loaded part: open the timeline around it.
@@ -1282,125 +1226,38 @@ bool ChatPageController::reachesLiveEnd() const {
     return timeline_ && timeline_->allowNewEvents;
 }
 
-bool ChatPageController::isUnreadMention(const Event &event, const Room *current,
-                                         const QString &own) const {
-    if (event.sender == own || event.isRedacted() || event.stateKey || !isSentOrSynced(event)) {
-        return false;
-    }
-    if (event.type == eventType::roomRedaction || event.type == eventType::reaction ||
-        isRtcNotification(event)) {
-        return false;
-    }
-    const std::optional<QString> relation = event.relationType();
-    if (relation == relType::replace || relation == relType::annotation) {
-        return false;
-    }
-    // "room" in "m.mentions" and the "room" notification power level are the protocol's
-    // @room keys, not anything about this page.
-    const EventMentions mentioned = mentionsOf(event);
-    return mentioned.userIds.contains(own) ||
-           (mentioned.room && current && current->canDo(event.sender, QStringLiteral("room"))) ||
-           isHighlight(event);
+MentionChecks ChatPageController::mentionChecks() const {
+    const std::shared_ptr<Room> current = room();
+    return {[current](const Event &event) {
+                return current && current->canDo(event.sender, QStringLiteral("room"));
+            },
+            [this](const Event &event) { return isHighlight(event); }};
 }
 
 QList<Event> ChatPageController::unreadMentionsAfter(const QList<Event> &events,
                                                      std::optional<qint64> markerTime) const {
-    const std::shared_ptr<Room> current = room();
-    const QString own = ownUserId();
-    QList<Event> mentions;
-    for (const Event &event : eventsAfterMarker(events, localReadMarker_, markerTime)) {
-        if (!seenIds_.contains(event.eventId) && isUnreadMention(event, current.get(), own)) {
-            mentions.append(event);
-        }
-    }
-    return mentions;
+    return unreads_.mentionsAfter(events, markerTime, ownUserId(), mentionChecks());
 }
 
 void ChatPageController::recomputeUnread() {
     if (!timeline_) {
         return;
     }
-    const std::shared_ptr<Room> current = room();
-    const QList<Event> &events = timeline_->chunk.events;
-    bool found = false;
-    for (const Event &event : events) {
-        if (event.eventId == localReadMarker_) {
-            localReadMarkerTime_ = originMs(event);
-            found = true;
-            break;
-        }
-    }
-    unreadRangeLoaded_ = found || !model_.canRequestHistory();
-    const auto index = displayIndex();
-    const QString own = ownUserId();
-    const QList<Event> after = eventsAfterMarker(events, localReadMarker_, localReadMarkerTime_);
-
-    QList<Event> mentions;
-    for (const Event &event : unreadMentionsAfter(events, localReadMarkerTime_)) {
-        if (index->groupIndex.contains(event.eventId)) {
-            mentions.append(event);
-        }
-    }
-    // Those found in the store further down count until they are loaded or seen.
-    if (!storedMentions_.isEmpty()) {
-        storedMentions_.removeIf([&](const Event &e) { return seenIds_.contains(e.eventId); });
-        QSet<QString> loaded;
-        for (const Event &event : events) {
-            loaded.insert(event.eventId);
-        }
-        for (const Event &stored : std::as_const(storedMentions_)) {
-            if (!loaded.contains(stored.eventId)) {
-                mentions.append(stored);
-            }
-        }
-    }
-    std::sort(mentions.begin(), mentions.end(),
-              [](const Event &a, const Event &b) { return originMs(a) < originMs(b); });
-    unreadMentions_ = mentions;
-    mentionIds_.clear();
-    for (const Event &event : std::as_const(unreadMentions_)) {
-        mentionIds_.insert(event.eventId);
-    }
-    displayedIndexOf_ = index->eventIndex;
-    unreadIds_.clear();
-    for (const Event &event : after) {
-        if (event.sender != own && !isNonMessageEvent(event) && !event.isRedacted() &&
-            isSentOrSynced(event) && !seenIds_.contains(event.eventId)) {
-            unreadIds_.insert(event.eventId);
-        }
-    }
-    unreadIndexes_.clear();
-    for (int j = 0; j < index->events.size(); ++j) {
-        if (unreadIds_.contains(index->events[j].eventId)) {
-            unreadIndexes_.append(j);
-        }
-    }
+    unreads_.recompute(timeline_->chunk.events, *displayIndex(), model_.canRequestHistory(),
+                       ownUserId(), mentionChecks());
     publishJumpButtons();
     scheduleVisibleEventsCheck();
 }
 
 void ChatPageController::moveLocalReadMarker(const QString &eventId, bool reachedNewest) {
-    if (eventId == localReadMarker_) {
-        return;
-    }
-    localReadMarker_ = eventId;
-    localReadMarkerTime_.reset();
+    std::optional<qint64> time;
     if (const std::optional<Event> event = findEvent(eventId)) {
-        localReadMarkerTime_ = originMs(*event);
+        time = originMs(*event);
     }
-    if (!reachedNewest) {
+    if (unreads_.moveMarker(eventId, time, reachedNewest)) {
         recomputeUnread();
         return;
     }
-    highlightCountAtOpen_ = notificationCountAtOpen_ = unreadBelow_ = 0;
-    seenIds_.clear();
-    seenMentionIds_.clear();
-    unreadMentions_.clear();
-    storedMentions_.clear();
-    mentionIds_.clear();
-    unreadIds_.clear();
-    unreadIndexes_.clear();
-    unreadRangeLoaded_ = true;
     publishJumpButtons();
 }
 
@@ -1433,85 +1290,22 @@ void ChatPageController::checkVisibleEvents() {
     if (!timeline_) {
         return;
     }
-    const bool tracking = !unreadMentions_.isEmpty() || !unreadIndexes_.isEmpty();
-    if (!tracking) {
-        unreadBelow_ =
-            reachesLiveEnd() ? 0 : std::max(0, notificationCountAtOpen_ - int(seenIds_.size()));
-        publishJumpButtons();
-    }
     const auto index = displayIndex();
-    QList<int> visible;
+    unreads_.see(*index, visibleRows_, reachesLiveEnd());
+    newestVisibleEventId_.reset();
     for (const int row : std::as_const(visibleRows_)) {
         if (row >= 0 && row < index->groups.size()) {
-            visible.append(row);
+            newestVisibleEventId_ = eventKey(index->groups[row].events.first());
+            break;
         }
     }
-    if (visible.isEmpty()) {
-        newestVisibleEventId_.reset();
-    } else {
-        newestVisibleEventId_ = eventKey(index->groups[visible.first()].events.first());
-    }
-    if (tracking) {
-        bool changed = false;
-        std::optional<int> m;
-        for (const int g : std::as_const(visible)) {
-            const AlbumGroup &group = index->groups[g];
-            const int position = displayedIndexOf_.value(group.events.first().eventId, -1);
-            if (position >= 0) {
-                m = m ? std::min(*m, position) : position;
-            }
-            for (const Event &event : group.events) {
-                if ((unreadIds_.contains(event.eventId) || mentionIds_.contains(event.eventId)) &&
-                    !seenIds_.contains(event.eventId)) {
-                    seenIds_.insert(event.eventId);
-                    if (mentionIds_.contains(event.eventId)) {
-                        seenMentionIds_.insert(event.eventId);
-                    }
-                    changed = true;
-                }
-            }
-        }
-        if (changed) {
-            unreadMentions_.erase(
-                std::remove_if(unreadMentions_.begin(), unreadMentions_.end(),
-                               [&](const Event &e) { return seenIds_.contains(e.eventId); }),
-                unreadMentions_.end());
-            unreadIndexes_.erase(std::remove_if(unreadIndexes_.begin(), unreadIndexes_.end(),
-                                                [&](int j) {
-                                                    return j < index->events.size() &&
-                                                           seenIds_.contains(
-                                                               index->events[j].eventId);
-                                                }),
-                                 unreadIndexes_.end());
-        }
-        if (m) {
-            unreadBelow_ =
-                int(std::lower_bound(unreadIndexes_.cbegin(), unreadIndexes_.cend(), *m) -
-                    unreadIndexes_.cbegin());
-            if (!reachesLiveEnd()) {
-                unreadBelow_ += std::max(0, notificationCountAtOpen_ - int(seenIds_.size()) -
-                                                int(unreadIndexes_.size()));
-            }
-        }
-        publishJumpButtons();
-    }
+    publishJumpButtons();
     setReadMarker();
 }
 
 void ChatPageController::publishJumpButtons() {
-    const int remaining = !mentionsExhausted_ && (!unreadRangeLoaded_ || !reachesLiveEnd())
-                              ? std::max(0, highlightCountAtOpen_ - int(seenMentionIds_.size()))
-                              : 0;
-    JumpButtonsState next;
-    next.mentionCount = std::max(int(unreadMentions_.size()), remaining);
-    next.mentionSearchRunning = mentionSearchRunning_;
-    if (awayFromLatest_) {
-        next.showLatest = true;
-        next.unreadBelowCount = unreadBelow_;
-    } else {
-        next.showLatest = timeline_ && !reachesLiveEnd();
-        next.unreadBelowCount = next.showLatest ? unreadBelow_ : 0;
-    }
+    const JumpButtonsState next = unreads_.jumpButtons(mentionSearchRunning_, awayFromLatest_,
+                                                       bool(timeline_), reachesLiveEnd());
     if (next != jumpButtons_) {
         jumpButtons_ = next;
         emit jumpButtonsChanged();
@@ -1581,79 +1375,38 @@ std::optional<QString> ChatPageController::newestEventToMark() const {
     return std::nullopt;
 }
 
-bool ChatPageController::isNewerThanLocalMarker(const Event &event) const {
-    if (localReadMarker_.isEmpty()) {
-        return true;
-    }
-    const QList<Event> &events = timeline_->chunk.events;
-    qsizetype marker = -1;
-    qsizetype position = -1;
-    for (qsizetype i = 0; i < events.size(); ++i) {
-        if (events[i].eventId == localReadMarker_) {
-            marker = i;
-        }
-        if (events[i].eventId == event.eventId) {
-            position = i;
-        }
-    }
-    if (marker < 0) {
-        if (!localReadMarkerTime_) {
-            return reachesLiveEnd();
-        }
-        return originMs(event) > *localReadMarkerTime_;
-    }
-    return position >= 0 && position < marker;
-}
-
-std::optional<std::pair<QString, bool>> ChatPageController::pickReadMarkerTarget() {
-    if (!newestVisibleEventId_) {
-        return std::nullopt;
-    }
-    const auto index = displayIndex();
-    const auto g = index->keyIndex.constFind(*newestVisibleEventId_);
-    if (g == index->keyIndex.constEnd()) {
-        return std::nullopt;
-    }
-    if (*g == 0 && reachesLiveEnd()) {
-        if (const std::optional<QString> newest = newestEventToMark();
-            newest && isValidMatrixId(*newest)) {
-            return std::pair(*newest, true);
-        }
-    }
-    for (qsizetype i = *g; i < index->groups.size(); ++i) {
-        for (const Event &event : index->groups[i].events) {
-            if (isSentOrSynced(event) && isValidMatrixId(event.eventId)) {
-                if (isNewerThanLocalMarker(event)) {
-                    return std::pair(event.eventId, false);
-                }
-                return std::nullopt;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
 void ChatPageController::setReadMarker(std::optional<QString> eventId) {
-    if (closed_ || readingHeld() || !appActive_ || !pageActive_) {
+    if (closed_) {
+        return;
+    }
+    const std::shared_ptr<Room> current = room();
+    ReadingConditions conditions{appActive_, pageActive_, readingHeld(), false};
+    if (!mayMoveReadMarker(conditions) || !current || !timeline_ ||
+        timeline_->chunk.events.isEmpty()) {
+        return;
+    }
+    conditions.callRingingAtNewest = hasActiveCallMembership(*current, environment_.client.get()) &&
+                                     isRtcNotification(timeline_->chunk.events.first());
+    if (!mayMoveReadMarker(conditions)) {
         return;
     }
     const bool automatic = !eventId;
-    const std::shared_ptr<Room> current = room();
-    if (!current || !timeline_ || timeline_->chunk.events.isEmpty()) {
-        return;
-    }
-    if (hasActiveCallMembership(*current, environment_.client.get()) &&
-        isRtcNotification(timeline_->chunk.events.first())) {
-        return;
-    }
     bool reachedNewest = false;
     if (automatic) {
-        const auto target = pickReadMarkerTarget();
+        const auto index = displayIndex();
+        ReadingView view;
+        view.loaded = &timeline_->chunk.events;
+        view.shown = index.get();
+        view.newestVisibleKey = newestVisibleEventId_;
+        view.reachesLiveEnd = reachesLiveEnd();
+        view.marker = {unreads_.marker(), unreads_.markerTime()};
+        view.newestEventToMark = [this] { return newestEventToMark(); };
+        const std::optional<ReadMarkerTarget> target = readMarkerTarget(view);
         if (!target) {
             return;
         }
-        eventId = target->first;
-        reachedNewest = target->second;
+        eventId = target->eventId;
+        reachedNewest = target->reachedNewest;
     }
     if (!isValidMatrixId(*eventId)) {
         return;
@@ -1661,18 +1414,13 @@ void ChatPageController::setReadMarker(std::optional<QString> eventId) {
     if (automatic) {
         moveLocalReadMarker(*eventId, reachedNewest);
     }
-    if (eventId == lastReadMarkerSent_ || readMarkerInFlight_) {
-        return;
-    }
-    if (!automatic && *eventId == fullyReadEventId(*current)) {
-        return;
-    }
-    if (automatic && !lastEventIsUnreadForMe(*current) && current->notificationCount <= 0) {
+    const ReadMarkerSender::Room state{fullyReadEventId(*current),
+                                       lastEventIsUnreadForMe(*current) ||
+                                           current->notificationCount > 0};
+    if (!markerSender_.take(*eventId, automatic, state)) {
         return;
     }
     Logger::instance().debug(QStringLiteral("Set read marker..."), *eventId);
-    lastReadMarkerSent_ = eventId;
-    readMarkerInFlight_ = true;
     runDetached(sendReadMarker(*eventId));
 }
 
@@ -1695,15 +1443,12 @@ QCoro::Task<void> ChatPageController::sendReadMarker(QString eventId) {
     if (!self) {
         co_return;
     }
-    self->readMarkerInFlight_ = false;
+    self->markerSender_.finished(eventId, ok);
     if (ok) {
         self->setReadMarker();
         co_return;
     }
     Logger::instance().warning(QStringLiteral("Unable to set the read marker"), error);
-    if (self->lastReadMarkerSent_ == eventId) {
-        self->lastReadMarkerSent_.reset();
-    }
 }
 
 void ChatPageController::startReadMarkerHoldGuard() {

@@ -6,9 +6,11 @@
 #include "pages/chat/emoji_panel_layout.h"
 #include "pages/chat/mention_text_controller.h"
 #include "pages/chat/message_action.h"
+#include "pages/chat/read_marker_rule.h"
 #include "pages/chat/sheet_layout.h"
 #include "pages/chat/timeline_item_flags.h"
 #include "pages/chat/timeline_model.h"
+#include "pages/chat/unread_tracker.h"
 #include "pages/chat/visible_events_index.h"
 #include "room/event.h"
 
@@ -56,15 +58,6 @@ struct ChatPageEnvironment {
     DialogHost *dialogs = nullptr;
     // Every signed-in account in its order; none: only `client`.
     std::function<QList<std::shared_ptr<Client>>()> accounts;
-};
-
-// The unread counts that the page's two jump buttons show.
-struct JumpButtonsState {
-    bool mentionSearchRunning = false;
-    int mentionCount = 0;
-    bool showLatest = false;
-    int unreadBelowCount = 0;
-    bool operator==(const JumpButtonsState &) const = default;
 };
 
 // The state of the chat page of one room while it is shown: the open timeline and its rows,
@@ -150,7 +143,7 @@ public:
     bool showLatest() const { return jumpButtons_.showLatest; }
     int unreadBelowCount() const { return jumpButtons_.unreadBelowCount; }
     const QString &unreadMarkerEventId() const { return unreadMarkerAtOpen_; }
-    const QString &localReadMarker() const { return localReadMarker_; }
+    const QString &localReadMarker() const { return unreads_.marker(); }
     QVariantMap strings() const;
     // The attach menu's entries.
     QList<AttachMenuEntry> attachEntries() const;
@@ -302,7 +295,7 @@ public:
     // Saves a waiting draft, withdraws typing and releases the timeline.
     Q_INVOKABLE void close();
 
-    bool readMarkerInFlight() const { return readMarkerInFlight_; }
+    bool readMarkerInFlight() const { return markerSender_.inFlight(); }
 
 signals:
     void roomChanged();
@@ -383,6 +376,7 @@ private:
     void editLastOwnMessage();
 
     // Unread tracking and the read marker.
+    MentionChecks mentionChecks() const;
     bool isHighlight(const Event &event) const;
     bool evaluateHighlight(const Event &event) const;
     bool pushContextNotifies(const Event &event, const Room &room) const;
@@ -394,8 +388,6 @@ private:
     void publishJumpButtons();
     void setReadMarker(std::optional<QString> eventId = std::nullopt);
     QCoro::Task<void> sendReadMarker(QString eventId);
-    std::optional<std::pair<QString, bool>> pickReadMarkerTarget();
-    bool isNewerThanLocalMarker(const Event &event) const;
     std::optional<QString> newestEventToMark() const;
     void startReadMarkerHoldGuard();
     // Asks the view to scroll; the read marker is held until it reports scrollSettled.
@@ -409,8 +401,6 @@ private:
     QCoro::Task<qint64> firstJumpDay();
     qint64 startOfDayMs(qint64 ms) const;
     void scrollToRowAtStartHeld(int row);
-    // The unread-mention test of a single event (without the seen and read-marker checks).
-    bool isUnreadMention(const Event &event, const Room *room, const QString &ownUserId) const;
     // The unread mentions among the events after the local read marker (by position, else by
     // the marker time), not yet seen.
     QList<Event> unreadMentionsAfter(const QList<Event> &events,
@@ -427,8 +417,6 @@ private:
     std::optional<qint64> firstJumpDayMs_;
     qint64 jumpToDateFirstDayMs_ = 0;
     qint64 jumpToDateLastDayMs_ = 0;
-    // Unread mentions found in the store beyond the loaded events.
-    QList<Event> storedMentions_;
     int mentionPagingRequests_ = 0;
 
     ChatPageEnvironment environment_;
@@ -470,22 +458,9 @@ private:
     Timer typingRefreshTimer_;
 
     // Unread tracking.
-    QString localReadMarker_;
-    std::optional<qint64> localReadMarkerTime_;
+    UnreadTracker unreads_;
     QString unreadMarkerAtOpen_;
-    int highlightCountAtOpen_ = 0;
-    int notificationCountAtOpen_ = 0;
-    int unreadBelow_ = 0;
-    QList<Event> unreadMentions_;
-    QSet<QString> mentionIds_;
-    QSet<QString> unreadIds_;
-    QSet<QString> seenIds_;
-    QSet<QString> seenMentionIds_;
-    QList<int> unreadIndexes_;
-    QHash<QString, int> displayedIndexOf_;
     mutable QHash<QString, bool> highlightCache_;
-    bool unreadRangeLoaded_ = false;
-    bool mentionsExhausted_ = false;
     bool mentionSearchRunning_ = false;
     bool initialLoadRunning_ = true;
     int readMarkerHolds_ = 0;
@@ -494,8 +469,7 @@ private:
     std::optional<QString> newestVisibleEventId_;
     QList<int> visibleRows_;
     bool visibleCheckScheduled_ = false;
-    std::optional<QString> lastReadMarkerSent_;
-    bool readMarkerInFlight_ = false;
+    ReadMarkerSender markerSender_;
     bool awayFromLatest_ = false;
     bool appActive_ = true;
     bool pageActive_ = true;

@@ -10,6 +10,7 @@
 #include "app/l10n.h"
 #include "client/client.h"
 #include "pages/chat/chat_page_controller.h"
+#include "pages/chat/jump_targets.h"
 #include "room/room.h"
 #include "room/timeline.h"
 #include "room/timeline_display.h"
@@ -139,16 +140,7 @@ QCoro::Task<void> ChatPageController::jumpToPickedDay(qint64 dayStartMs) {
             co_await self->reloadTimelineAround(found.eventId);
         }
         if (self && !self->closed_ && self->timeline_) {
-            // The oldest displayed event of the day or later.
-            QString target = found.eventId;
-            const auto index = self->displayIndex();
-            for (auto event = index->events.crbegin(); event != index->events.crend(); ++event) {
-                if (originMs(*event) >= dayStartMs) {
-                    target = event->eventId;
-                    break;
-                }
-            }
-            self->scrollToEventId(target);
+            self->scrollToEventId(dayJumpEventId(*self->displayIndex(), dayStartMs, found.eventId));
         }
     } catch (const MatrixException &e) {
         Logger::instance().warning(QStringLiteral("Unable to jump to date"), e.what());
@@ -280,7 +272,7 @@ QCoro::Task<void> ChatPageController::findUnreadMentionsFurtherDown() {
             co_return;
         }
         const TimelineDisplaySettings settings = self->displaySettings();
-        std::optional<qint64> boundary = self->localReadMarkerTime_;
+        std::optional<qint64> boundary = self->unreads_.markerTime();
         if (!boundary) {
             for (const Event &event : std::as_const(events)) {
                 if (isShownInTimeline(event, settings)) {
@@ -295,7 +287,7 @@ QCoro::Task<void> ChatPageController::findUnreadMentionsFurtherDown() {
                 found.append(event);
             }
         }
-        self->storedMentions_ = found;
+        self->unreads_.setStoredMentions(found);
         if (!found.isEmpty() && self->timeline_) {
             self->recomputeUnread();
         }
@@ -318,10 +310,11 @@ QCoro::Task<void> ChatPageController::jumpToNextUnreadMention() {
         return self && !self->closed_ && self->timeline_ == current;
     };
     const auto markerLoaded = [self] {
-        return self->localReadMarker_.isEmpty() || self->findEvent(self->localReadMarker_);
+        return self->unreads_.marker().isEmpty() || self->findEvent(self->unreads_.marker());
     };
     const auto mentionLoaded = [self] {
-        return std::any_of(self->unreadMentions_.cbegin(), self->unreadMentions_.cend(),
+        return std::any_of(self->unreads_.unreadMentions().cbegin(),
+                           self->unreads_.unreadMentions().cend(),
                            [&](const Event &event) { return self->findEvent(event.eventId); });
     };
     // The page's own update callback rebuilds on the next turn of the event loop; the checks
@@ -379,10 +372,10 @@ QCoro::Task<void> ChatPageController::jumpToNextUnreadMention() {
             }
         }
         if (sameTimeline()) {
-            if (!self->unreadMentions_.isEmpty()) {
-                self->scrollToEventId(self->unreadMentions_.first().eventId);
+            if (!self->unreads_.unreadMentions().isEmpty()) {
+                self->scrollToEventId(self->unreads_.unreadMentions().first().eventId);
             } else {
-                self->mentionsExhausted_ = true;
+                self->unreads_.setMentionsExhausted(true);
                 emit self->errorReported(self->l10n().text(L10nKey::chatNothingFound));
             }
         }
