@@ -242,54 +242,9 @@ void ChatPageController::mentionSender(const QString &eventId) {
     if (!event || !current) {
         return;
     }
-    const QString text = composer_.text() +
-                         mentionTextFor(current->memberOrPlaceholder(event->sender), *current) +
-                         QLatin1Char(' ');
-    composer_.setValue(text);
-    onInputChanged(text);
-}
-
-void ChatPageController::placeEditMentions(const Event &shown) {
-    const std::shared_ptr<Room> current = room();
-    if (!current) {
-        return;
-    }
-    const QString text = composer_.text();
-    QList<MentionRange> ranges;
-    const QJsonArray ids = shown.content.value(contentKey::mentions)
-                               .toObject()
-                               .value(QStringLiteral("user_ids"))
-                               .toArray();
-    for (const QJsonValue &id : ids) {
-        if (!id.isString()) {
-            continue;
-        }
-        const QString userId = id.toString();
-        const RoomEvent *state = current->stateEvent(eventType::roomMember, userId);
-        const RoomMember member = state ? RoomMember::fromStateEvent(*state, current.get())
-                                        : RoomMember::fromProfile(userId, current.get());
-        if (!state && isValidMatrixId(userId)) {
-            auto look = [](std::shared_ptr<Room> room, QString userId) -> QCoro::Task<void> {
-                co_await room->requestMember(std::move(userId), true);
-            };
-            runDetached(look(current, userId));
-        }
-        const QString mention = QLatin1Char('@') + displayName(member);
-        // Namesakes take the occurrences in the order the message lists them.
-        qsizetype start = text.indexOf(mention);
-        while (start >= 0 && std::any_of(ranges.cbegin(), ranges.cend(),
-                                         [&](const MentionRange &r) { return r.start == start; })) {
-            start = text.indexOf(mention, start + 1);
-        }
-        if (start >= 0) {
-            ranges.append({int(start), int(start + mention.size()), userId});
-        }
-    }
-    std::sort(ranges.begin(), ranges.end(),
-              [](const MentionRange &a, const MentionRange &b) { return a.start < b.start; });
-    for (const MentionRange &range : std::as_const(ranges)) {
-        composer_.addMention(range.start, range.end, range.mxid);
-    }
+    composer_.typeText(composer_.text() +
+                       mentionTextFor(current->memberOrPlaceholder(event->sender), *current) +
+                       QLatin1Char(' '));
 }
 
 void ChatPageController::showMessageInfo(const QString &eventId) {

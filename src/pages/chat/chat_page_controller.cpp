@@ -45,20 +45,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto draftSaveDelay = 500ms;
-constexpr auto typingStopDelay = 2s;
-constexpr auto typingRefreshDelay = 30s;
-constexpr qint64 typingTimeoutMs = 30000;
 constexpr auto holdGuardDelay = 10s;
 constexpr auto readMarkerTimeLimit = 30s;
 constexpr int extraWideWidth = 1330;
-
-// Media whose caption the composer edits.
-bool isCaptionedMedia(const Event &event) {
-    static const QStringList types{msgType::image, msgType::video, msgType::file, msgType::audio};
-    return event.type == eventType::roomMessage && !event.isRedacted() &&
-           types.contains(event.messageType());
-}
 
 bool isSentOrSynced(const Event &event) {
     return event.status == EventStatus::sent || event.status == EventStatus::synced;
@@ -68,68 +57,6 @@ qint64 originMs(const Event &event) {
     return event.originServerTs.toMSecsSinceEpoch();
 }
 
-// The file name of a media message: "filename", else its body.
-QString mediaFileNameOf(const Event &event) {
-    const QString fileName = event.content.value(QStringLiteral("filename")).toString();
-    return fileName.isEmpty() ? withoutReplyFallback(event, rawBody(event)) : fileName;
-}
-
-// A media content with a new caption; a blank caption brings back the file name as the body.
-QJsonObject buildCaptionEditContent(const QJsonObject &media, const QJsonObject &caption,
-                                    const QString &fileName) {
-    QJsonObject content = media;
-    for (const QString &key :
-         {QStringLiteral("body"), QStringLiteral("format"), QStringLiteral("formatted_body"),
-          contentKey::mentions, contentKey::relatesTo, contentKey::newContent}) {
-        content.remove(key);
-    }
-    content.insert(QStringLiteral("filename"), fileName);
-    const QJsonValue body = caption.value(QStringLiteral("body"));
-    if (!body.isString() || body.toString().trimmed().isEmpty()) {
-        content.insert(QStringLiteral("body"), fileName);
-        return content;
-    }
-    for (const QString &key : {QStringLiteral("body"), QStringLiteral("format"),
-                               QStringLiteral("formatted_body"), contentKey::mentions}) {
-        if (caption.contains(key)) {
-            content.insert(key, caption.value(key));
-        }
-    }
-    return content;
-}
-
-// A leading "/me" or "/plain" (any case) is a command; every other slash text is sent as typed.
-struct ComposerCommand {
-    QString text;
-    SendTextMessageOptions options;
-};
-
-ComposerCommand parseComposerCommand(const QString &text) {
-    ComposerCommand command{text, {}};
-    if (!text.startsWith(QLatin1Char('/'))) {
-        return command;
-    }
-    qsizetype end = 1;
-    while (end < text.size() && !text[end].isSpace()) {
-        ++end;
-    }
-    const QString word = text.mid(1, end - 1).toLower();
-    if (word != QLatin1String("me") && word != QLatin1String("plain")) {
-        return command;
-    }
-    QString rest = text.mid(end);
-    if (!rest.isEmpty() && rest[0].isSpace()) {
-        rest.remove(0, 1);
-    }
-    command.text = rest;
-    if (word == QLatin1String("me")) {
-        command.options.msgtype = msgType::emote;
-    } else {
-        command.options.parseMarkdown = false;
-    }
-    return command;
-}
-
 } // namespace
 
 ChatPageController::ChatPageController(ChatPageEnvironment environment, QString roomId,
@@ -137,7 +64,10 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     : QObject(parent)
     , environment_(std::move(environment))
     , roomId_(std::move(roomId))
-    , openEventId_(std::move(eventId)) {
+    , openEventId_(std::move(eventId))
+    , composer_(environment_, roomId_,
+                {[this] { return room(); }, [this] { return timeline_; },
+                 [this] { return waitUntilLoaded(); }}) {
     if (!environment_.clock) {
         environment_.clock = Clock::system();
     }
@@ -147,7 +77,9 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     shownRights_ = {hasLeftRoom(), canSend()};
     detailsColumnShown_ =
         getSetting<bool>(AppSetting::displayChatDetailsColumn, environment_.store);
-    restoreDraft();
+    composer_.restoreDraft();
+    connect(&composer_, &ChatComposer::targetsChanged, this, &ChatPageController::stateChanged);
+    connect(&composer_, &ChatComposer::errorReported, this, &ChatPageController::errorReported);
     emojiButton_ = std::make_unique<EmojiButtonState>(
         environment_.clock, EmojiButtonState::Panel{[this] { return emojiPanelShown_; },
                                                     [this](bool shown) {
@@ -201,7 +133,7 @@ QString ChatPageController::roomName() const {
 }
 
 QString ChatPageController::ownUserId() const {
-    return environment_.client ? environment_.client->userID().value_or(QString()) : QString();
+    return environment_.ownUserId();
 }
 
 bool ChatPageController::canSend() const {
@@ -215,11 +147,19 @@ bool ChatPageController::sendOnEnter() const {
     return getSetting<bool>(AppSetting::sendOnEnter, environment_.store);
 }
 
-const L10n &ChatPageController::l10n() const {
-    if (environment_.thai) {
+const L10n &ChatPageEnvironment::texts() const {
+    if (thai) {
         return L10nTh::instance();
     }
     return L10nEn::instance();
+}
+
+QString ChatPageEnvironment::ownUserId() const {
+    return client ? client->userID().value_or(QString()) : QString();
+}
+
+const L10n &ChatPageController::l10n() const {
+    return environment_.texts();
 }
 
 QVariantMap ChatPageController::strings() const {
@@ -242,41 +182,6 @@ QVariantMap ChatPageController::strings() const {
         {QStringLiteral("unreadMessages"), texts.text(L10nKey::chatUnreadMessages)},
         {QStringLiteral("delete"), texts.text(L10nKey::messageDelete)},
     };
-}
-
-bool ChatPageController::isEditingMedia() const {
-    return editEvent_ && isCaptionedMedia(*editEvent_);
-}
-
-QString ChatPageController::editPreview() const {
-    if (!editEvent_) {
-        return {};
-    }
-    const Event shown = timeline_ ? editEvent_->displayVersion(*timeline_) : *editEvent_;
-    if (isCaptionedMedia(shown)) {
-        return fileCaption(shown).value_or(QString());
-    }
-    return withoutReplyFallback(shown, body(shown))
-        .trimmed()
-        .replace(QLatin1Char('\n'), QLatin1Char(' '));
-}
-
-QString ChatPageController::replySenderName() const {
-    if (!replyTo_) {
-        return {};
-    }
-    const std::shared_ptr<Room> current = room();
-    return current ? displayName(current->memberOrPlaceholder(replyTo_->sender)) : replyTo_->sender;
-}
-
-QString ChatPageController::replyPreview() const {
-    if (!replyTo_) {
-        return {};
-    }
-    const Event shown = timeline_ ? replyTo_->displayVersion(*timeline_) : *replyTo_;
-    return withoutReplyFallback(shown, body(shown))
-        .trimmed()
-        .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 QCoro::Task<void> ChatPageController::waitUntilLoaded() {
@@ -587,7 +492,7 @@ void ChatPageController::replyAction(const QString &eventId) {
     if (!event || !isSentOrSynced(*event)) {
         return;
     }
-    replyTo_ = event;
+    composer_.replyTo(*event);
     selectionMode_ = false;
     selectedIds_.clear();
     model_.setSelectedIds({});
@@ -596,8 +501,7 @@ void ChatPageController::replyAction(const QString &eventId) {
 }
 
 void ChatPageController::cancelReply() {
-    replyTo_.reset();
-    emit stateChanged();
+    composer_.cancelReply();
 }
 
 void ChatPageController::startEdit(const QString &eventId, bool clearSelection) {
@@ -606,31 +510,15 @@ void ChatPageController::startEdit(const QString &eventId, bool clearSelection) 
         !accountsInRoom().contains(event->sender)) {
         return;
     }
-    if (!editEvent_) {
-        savedComposerText_ = composer_.text();
-        savedMentionsJson_ = composer_.mentionsJson();
-    }
-    editEvent_ = event;
-    const Event shown = event->displayVersion(*timeline_);
-    const QString text = isCaptionedMedia(shown) ? fileCaption(shown).value_or(QString())
-                                                 : withoutReplyFallback(shown, rawBody(shown));
-    composer_.setValue(text);
-    composer_.restoreMentions(QStringLiteral("[]"));
-    placeEditMentions(shown);
+    composer_.startEdit(*event);
     if (clearSelection) {
         this->clearSelection();
     }
-    emit stateChanged();
     emit composerFocusRequested();
 }
 
 void ChatPageController::cancelEdit() {
-    composer_.setValue(savedComposerText_);
-    composer_.restoreMentions(savedMentionsJson_);
-    savedComposerText_.clear();
-    savedMentionsJson_ = QStringLiteral("[]");
-    editEvent_.reset();
-    emit stateChanged();
+    composer_.cancelEdit();
 }
 
 void ChatPageController::retrySend(const QString &eventId) {
@@ -689,11 +577,11 @@ bool ChatPageController::dismissTopmost() {
         hideEmojiPanel();
         return true;
     }
-    if (editEvent_) {
+    if (composer_.editing()) {
         cancelEdit();
         return true;
     }
-    if (replyTo_) {
+    if (composer_.replying()) {
         cancelReply();
         return true;
     }
@@ -737,30 +625,7 @@ void ChatPageController::toggleEmojiPanel() {
 }
 
 void ChatPageController::deleteBeforeCursor() {
-    const QString &text = composer_.text();
-    int start = composer_.selectionStart();
-    int end = composer_.selectionEnd();
-    if (start < 0 || end < 0 || start > text.size() || end > text.size()) {
-        start = end = int(text.size());
-    }
-    if (start > end) {
-        std::swap(start, end);
-    }
-    if (start == end) {
-        if (start == 0) {
-            return;
-        }
-        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-        graphemes.setPosition(start);
-        start = int(graphemes.toPreviousBoundary());
-        if (start < 0) {
-            start = end - 1;
-        }
-    }
-    QString next = text;
-    next.remove(start, end - start);
-    composer_.setValue(next, start, start);
-    onInputChanged(next);
+    composer_.deleteBeforeCursor();
 }
 
 QString ChatPageController::selectedEventsText() const {
@@ -852,90 +717,20 @@ void ChatPageController::runAttachAction(AttachAction::Value action) {
 
 // ---- Composer input, drafts and typing ----
 
-void ChatPageController::restoreDraft() {
-    if (!environment_.store) {
-        return;
-    }
-    const Draft draft = loadDraft(*environment_.store, ownUserId(), roomId_);
-    if (draft.text.isEmpty()) {
-        return;
-    }
-    composer_.setValue(draft.text);
-    // A damaged mentions text loses the links, never the text.
-    if (!composer_.restoreMentions(draft.mentionsJson)) {
-        Logger::instance().warning(QStringLiteral("Stored draft mentions could not be read"));
-    }
-}
-
 void ChatPageController::composerEdited(const QString &text, int cursorPosition) {
-    if (text == composer_.text()) {
-        composer_.setValue(text, cursorPosition, cursorPosition);
-        return;
-    }
-    composer_.setValue(text, cursorPosition, cursorPosition);
-    onInputChanged(text);
+    composer_.edited(text, cursorPosition);
 }
 
 void ChatPageController::onInputChanged(const QString &text) {
-    draftTimer_.cancel();
-    pendingDraftSave_ = [store = environment_.store, userId = ownUserId(), roomId = roomId_, text,
-                         mentions = composer_.mentionsJson()] {
-        runDetached(saveDraft(store, userId, roomId, text, mentions));
-    };
-    const QPointer<ChatPageController> self(this);
-    draftTimer_.handle = environment_.clock->callAfter(draftSaveDelay, [self] {
-        if (self && self->pendingDraftSave_) {
-            auto save = std::move(self->pendingDraftSave_);
-            self->pendingDraftSave_ = nullptr;
-            self->draftTimer_.cancel();
-            save();
-        }
-    });
-    if (!environment_.typingNotifications.value_or(
-            getSetting<bool>(AppSetting::sendTypingNotifications, environment_.store))) {
-        return;
-    }
-    typingStopTimer_.handle = environment_.clock->callAfter(typingStopDelay, [self] {
-        if (self && !self->closed_) {
-            self->typingStopTimer_.cancel();
-            self->typingSent_ = false;
-            self->setTyping(false);
-        }
-    });
-    if (!typingRefreshTimer_) {
-        typingRefreshTimer_.handle = environment_.clock->callAfter(typingRefreshDelay, [self] {
-            if (self) {
-                self->typingRefreshTimer_.cancel();
-                self->typingSent_ = false;
-            }
-        });
-    }
-    if (!typingSent_) {
-        typingSent_ = true;
-        setTyping(true, typingTimeoutMs);
-    }
-}
-
-void ChatPageController::flushPendingDraft() {
-    if (draftTimer_ && pendingDraftSave_) {
-        draftTimer_.cancel();
-        auto save = std::move(pendingDraftSave_);
-        pendingDraftSave_ = nullptr;
-        save();
-    }
-}
-
-void ChatPageController::setTyping(bool typing, std::optional<qint64> timeout) {
-    if (const std::shared_ptr<Room> current = room()) {
-        runDetached(current->setTyping(typing, timeout));
-    }
+    composer_.onInputChanged(text);
 }
 
 bool ChatPageController::composerKey(int key, int modifiers) {
     const KeyModifiers held{(modifiers & Qt::ShiftModifier) != 0,
                             (modifiers & Qt::ControlModifier) != 0,
                             (modifiers & Qt::MetaModifier) != 0};
-    if (key == Qt::Key_Up && !editEvent_ && !replyTo_ && composer_.text().isEmpty()) {
+    if (key == Qt::Key_Up && !composer_.editing() && !composer_.replying() &&
+        composer_.text().isEmpty()) {
         editLastOwnMessage();
         return true;
     }
@@ -955,8 +750,7 @@ bool ChatPageController::composerKey(int key, int modifiers) {
     if (!continued) {
         return false;
     }
-    composer_.setValue(*continued);
-    onInputChanged(*continued);
+    composer_.typeText(*continued);
     return true;
 }
 
@@ -974,195 +768,29 @@ bool ChatPageController::pageKey(int key, int modifiers, const QString &text) {
         !text[0].isPrint()) {
         return false;
     }
-    const TextSelection next = insertTextAtSelection(
-        {composer_.text(), composer_.selectionStart(), composer_.selectionEnd()}, text);
-    composer_.setValue(next.text, next.start, next.end);
-    onInputChanged(next.text);
+    composer_.insertText(text);
     emit composerFocusRequested();
     return true;
 }
 
 void ChatPageController::insertText(const QString &text) {
-    const TextSelection next = insertTextAtSelection(
-        {composer_.text(), composer_.selectionStart(), composer_.selectionEnd()}, text);
-    composer_.setValue(next.text, next.start, next.end);
-    onInputChanged(next.text);
+    composer_.insertText(text);
 }
 
 void ChatPageController::insertMention(const QString &userId) {
-    runDetached(insertMentionOf(userId));
+    runDetached(composer_.insertMentionOf(userId));
 }
 
 QCoro::Task<void> ChatPageController::insertMentionOf(QString userId) {
-    const QPointer<ChatPageController> self(this);
-    const std::shared_ptr<Room> current = room();
-    if (!current || !isValidMatrixId(userId)) {
-        co_return;
-    }
-    // Members that sent nothing loaded are not in memory: ask the store (or server).
-    std::optional<RoomMember> member = co_await current->requestMember(userId, true, false);
-    if (!self) {
-        co_return;
-    }
-    const QString label =
-        QLatin1Char('@') + displayName(member ? *member : current->memberOrPlaceholder(userId));
-    const int start = composer_.selectionStart();
-    const TextSelection next = insertTextAtSelection(
-        {composer_.text(), composer_.selectionStart(), composer_.selectionEnd()}, label + ' ');
-    composer_.setValue(next.text, next.start, next.end);
-    composer_.addMention(start, start + int(label.size()), userId);
-    onInputChanged(next.text);
+    return composer_.insertMentionOf(std::move(userId));
 }
-
-// ---- Sending ----
 
 void ChatPageController::send() {
-    runDetached(sendNow());
-}
-
-void ChatPageController::sendComposerText(const QString &text, std::optional<Event> replyTo,
-                                          std::optional<QString> editEventId) {
-    const std::shared_ptr<Room> current = room();
-    if (!current) {
-        return;
-    }
-    ComposerCommand command = parseComposerCommand(text);
-    command.options.inReplyTo = std::move(replyTo);
-    command.options.editEventId = std::move(editEventId);
-    auto run = [](std::shared_ptr<Room> room, QString text,
-                  SendTextMessageOptions options) -> QCoro::Task<void> {
-        co_await room->sendTextMessage(std::move(text), std::move(options));
-    };
-    runDetached(run(current, command.text, command.options));
+    runDetached(composer_.sendNow());
 }
 
 QCoro::Task<void> ChatPageController::sendNow() {
-    const QPointer<ChatPageController> self(this);
-    const std::shared_ptr<Room> current = room();
-    if (!current || closed_) {
-        co_return;
-    }
-    // Identities seen for the first time are pinned before anything goes out to them. When
-    // that fails nothing is sent and the composer keeps the message.
-    bool pinned = false;
-    try {
-        pinned = co_await pinUnverifiedIdentitiesBeforeSend(current);
-    } catch (const std::exception &e) {
-        Logger::instance().warning(QStringLiteral("Unable to check the members' identities"),
-                                   e.what());
-    }
-    if (!self || self->closed_) {
-        co_return;
-    }
-    if (!pinned) {
-        emit errorReported(l10n().text(L10nKey::actionFailed));
-        co_return;
-    }
-    if (composer_.text().trimmed().isEmpty() && !isEditingMedia()) {
-        co_return;
-    }
-    draftTimer_.cancel();
-    pendingDraftSave_ = nullptr;
-    runDetached(clearDraft(environment_.store, ownUserId(), roomId_));
-    if (typingSent_) {
-        typingStopTimer_.cancel();
-        typingSent_ = false;
-        setTyping(false);
-    }
-    const std::optional<Event> reply = replyTo_;
-    const std::optional<QString> editId =
-        editEvent_ ? std::optional(editEvent_->eventId) : std::nullopt;
-    if (!isEditingMedia()) {
-        const QString text = composer_.text();
-        if (composer_.ranges().isEmpty()) {
-            sendComposerText(text, reply, editId);
-        } else {
-            const auto stamp = environment_.clock->now().toMSecsSinceEpoch() * 1000;
-            auto [withPlaceholders, table] =
-                composer_.textWithPlaceholders(0, int(text.size()), stamp);
-            MentionCaptureRoom capture(*current, table);
-            ComposerCommand command = parseComposerCommand(withPlaceholders);
-            command.options.inReplyTo = reply;
-            capture.sendTextMessage(command.text, command.options);
-            if (capture.content) {
-                SendEventOptions options;
-                options.inReplyTo = reply;
-                options.editEventId = editId;
-                auto run = [](std::shared_ptr<Room> room, QJsonObject content,
-                              SendEventOptions options) -> QCoro::Task<void> {
-                    co_await room->sendEvent(std::move(content), std::move(options));
-                };
-                runDetached(run(current, *capture.content, options));
-            }
-        }
-    } else {
-        // A caption edit needs the timeline's newest caption: wait for a load in progress
-        // rather than drop the edit.
-        if (!timeline_ && !loadEnded_) {
-            co_await waitUntilLoaded();
-            if (!self) {
-                co_return;
-            }
-        }
-        if (!timeline_) {
-            emit errorReported(l10n().text(L10nKey::actionFailed));
-            co_return;
-        }
-        const bool sent = co_await sendCaptionEdit(*editEvent_);
-        if (!self || !sent) {
-            co_return;
-        }
-    }
-    composer_.setValue(savedComposerText_, 0, 0);
-    composer_.restoreMentions(savedMentionsJson_);
-    resetComposerTargets();
-}
-
-QCoro::Task<bool> ChatPageController::sendCaptionEdit(Event target) {
-    const std::shared_ptr<Room> current = room();
-    if (!current || !timeline_) {
-        co_return false;
-    }
-    const Event shown = target.displayVersion(*timeline_);
-    const QString text = composer_.text();
-    qsizetype lead = 0;
-    while (lead < text.size() && text[lead].isSpace()) {
-        ++lead;
-    }
-    qsizetype end = text.size();
-    while (end > lead && text[end - 1].isSpace()) {
-        --end;
-    }
-    QJsonObject caption{{QStringLiteral("body"), QString()}};
-    if (lead < end) {
-        const auto stamp = environment_.clock->now().toMSecsSinceEpoch() * 1000;
-        auto [withPlaceholders, table] = composer_.textWithPlaceholders(int(lead), int(end), stamp);
-        MentionCaptureRoom capture(*current, table);
-        capture.sendTextMessage(withPlaceholders);
-        caption = capture.content.value_or(QJsonObject{{QStringLiteral("body"), withPlaceholders}});
-    }
-    const QString currentCaption = fileCaption(shown).value_or(QString()).trimmed();
-    if (caption.value(QStringLiteral("body")).toString() == currentCaption) {
-        co_return true;
-    }
-    SendEventOptions options;
-    options.editEventId = target.eventId;
-    const QJsonObject content =
-        buildCaptionEditContent(shown.content, caption, mediaFileNameOf(shown));
-    auto run = [](std::shared_ptr<Room> room, QJsonObject content,
-                  SendEventOptions options) -> QCoro::Task<void> {
-        co_await room->sendEvent(std::move(content), std::move(options));
-    };
-    runDetached(run(current, content, options));
-    co_return true;
-}
-
-void ChatPageController::resetComposerTargets() {
-    replyTo_.reset();
-    editEvent_.reset();
-    savedComposerText_.clear();
-    savedMentionsJson_ = QStringLiteral("[]");
-    emit stateChanged();
+    return composer_.sendNow();
 }
 
 // ---- Unread tracking ----
@@ -1497,14 +1125,8 @@ void ChatPageController::close() {
         timeline_->cancelSubscriptions();
         timeline_.reset();
     }
-    flushPendingDraft();
+    composer_.close();
     holdGuardTimer_.cancel();
-    typingStopTimer_.cancel();
-    typingRefreshTimer_.cancel();
-    if (typingSent_) {
-        typingSent_ = false;
-        setTyping(false);
-    }
     emit stateChanged();
 }
 

@@ -2,6 +2,8 @@
 
 #include "message_view/message_display.h"
 #include "pages/chat/attach_menu.h"
+#include "pages/chat/chat_composer.h"
+#include "pages/chat/chat_page_environment.h"
 #include "pages/chat/emoji_button_state.h"
 #include "pages/chat/emoji_panel_layout.h"
 #include "pages/chat/mention_text_controller.h"
@@ -40,25 +42,6 @@ class L10n;
 class Room;
 class SettingsStore;
 class Timeline;
-
-// What an open chat page needs from the app around it.
-struct ChatPageEnvironment {
-    std::shared_ptr<Client> client;
-    // Drafts and the user's choices (send on Enter, typing notices, public receipts).
-    SettingsStore *store = nullptr;
-    std::shared_ptr<Clock> clock;
-    bool thai = false;
-    // Public read receipts; none reads the setting.
-    std::optional<bool> publicReadReceipts;
-    // Typing notices; none reads the setting.
-    std::optional<bool> typingNotifications;
-    // Whether a case may be reported from the room; none offers no "Report a case".
-    std::function<bool(const Room &)> canReportCase;
-    // Where the page's loading and error dialogs show; none: failures go to errorReported.
-    DialogHost *dialogs = nullptr;
-    // Every signed-in account in its order; none: only `client`.
-    std::function<QList<std::shared_ptr<Client>>()> accounts;
-};
 
 // The state of the chat page of one room while it is shown: the open timeline and its rows,
 // the composer with its draft and typing notices, reply and edit targets, selection, unread
@@ -117,8 +100,8 @@ public:
     QString roomName() const;
     TimelineModel &model() { return model_; }
     TimelineModel *timelineModel() { return &model_; }
-    MentionTextController &composer() { return composer_; }
-    MentionTextController *composerController() { return &composer_; }
+    ChatComposer &composer() { return composer_; }
+    ChatComposer *composerController() { return &composer_; }
     MessageDisplay *messageDisplay() { return &messageDisplay_; }
     EmojiButtonState &emojiButton() { return *emojiButton_; }
     EmojiButtonState *emojiButtonState() { return emojiButton_.get(); }
@@ -127,12 +110,12 @@ public:
     bool canSend() const;
     bool sendOnEnter() const;
     bool emojiPanelShown() const { return emojiPanelShown_; }
-    bool editing() const { return editEvent_.has_value(); }
-    bool isEditingMedia() const;
-    QString editPreview() const;
-    bool replying() const { return replyTo_.has_value(); }
-    QString replySenderName() const;
-    QString replyPreview() const;
+    bool editing() const { return composer_.editing(); }
+    bool isEditingMedia() const { return composer_.isEditingMedia(); }
+    QString editPreview() const { return composer_.editPreview(); }
+    bool replying() const { return composer_.replying(); }
+    QString replySenderName() const { return composer_.replySenderName(); }
+    QString replyPreview() const { return composer_.replyPreview(); }
     bool selectionActive() const { return selectionMode_ || !selectedIds_.isEmpty(); }
     int selectedCount() const { return int(selectedIds_.size()); }
     // Oldest first.
@@ -358,21 +341,9 @@ private:
                        std::function<void()> onSuccess = {});
     QCoro::Task<void> runPageActionTask(std::function<QCoro::Task<void>()> action,
                                         std::function<void()> onSuccess);
-    // Links the mentions of the edited message ("m.mentions") to their text in the composer.
-    void placeEditMentions(const Event &shown);
     // The event, or without one the selected events.
     QList<Event> targetEvents(const QString &eventId = {}) const;
 
-    // Drafts and typing.
-    void restoreDraft();
-    void flushPendingDraft();
-    void setTyping(bool typing, std::optional<qint64> timeout = std::nullopt);
-
-    // Sending.
-    QCoro::Task<bool> sendCaptionEdit(Event target);
-    void sendComposerText(const QString &text, std::optional<Event> replyTo,
-                          std::optional<QString> editEventId);
-    void resetComposerTargets();
     void editLastOwnMessage();
 
     // Unread tracking and the read marker.
@@ -427,7 +398,7 @@ private:
     std::shared_ptr<Timeline> timeline_;
     TimelineModel model_;
     MessageDisplay messageDisplay_;
-    MentionTextController composer_;
+    ChatComposer composer_;
     VisibleEventsIndexCache displayCache_;
     QSet<QString> expandedIds_;
     bool closed_ = false;
@@ -436,10 +407,6 @@ private:
     bool loadEnded_ = false;
 
     // Composer targets and panels.
-    std::optional<Event> replyTo_;
-    std::optional<Event> editEvent_;
-    QString savedComposerText_;
-    QString savedMentionsJson_ = QStringLiteral("[]");
     bool emojiPanelShown_ = false;
     bool detailsColumnShown_ = false;
     int windowWidth_ = 0;
@@ -449,13 +416,6 @@ private:
     QStringList pendingDeleteIds_;
     // hasLeftRoom and canSend as last announced by roomChanged.
     std::pair<bool, bool> shownRights_{false, false};
-
-    // Drafts and typing.
-    Timer draftTimer_;
-    std::function<void()> pendingDraftSave_;
-    bool typingSent_ = false;
-    Timer typingStopTimer_;
-    Timer typingRefreshTimer_;
 
     // Unread tracking.
     UnreadTracker unreads_;

@@ -1,0 +1,551 @@
+#include "pages/chat/chat_composer.h"
+
+#include "api/async.h"
+#include "api/clock.h"
+#include "api/logger.h"
+#include "api/matrix_id.h"
+#include "api/matrix_names.h"
+#include "app/app_setting.h"
+#include "app/l10n.h"
+#include "app/settings_store.h"
+#include "encryption/pin_unverified_identities.h"
+#include "message_view/message_actions.h"
+#include "pages/chat/chat_drafts.h"
+#include "pages/chat/composer_input.h"
+#include "room/event_texts.h"
+#include "room/mention_capture_room.h"
+#include "room/reply_fallback.h"
+#include "room/room.h"
+#include "room/timeline.h"
+#include "room/timeline_display.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <chrono>
+
+namespace zv {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto draftSaveDelay = 500ms;
+constexpr auto typingStopDelay = 2s;
+constexpr auto typingRefreshDelay = 30s;
+constexpr qint64 typingTimeoutMs = 30000;
+
+// Media whose caption the composer edits.
+bool isCaptionedMedia(const Event &event) {
+    static const QStringList types{msgType::image, msgType::video, msgType::file, msgType::audio};
+    return event.type == eventType::roomMessage && !event.isRedacted() &&
+           types.contains(event.messageType());
+}
+
+// The file name of a media message: "filename", else its body.
+QString mediaFileNameOf(const Event &event) {
+    const QString fileName = event.content.value(QStringLiteral("filename")).toString();
+    return fileName.isEmpty() ? withoutReplyFallback(event, rawBody(event)) : fileName;
+}
+
+// A media content with a new caption; a blank caption brings back the file name as the body.
+QJsonObject buildCaptionEditContent(const QJsonObject &media, const QJsonObject &caption,
+                                    const QString &fileName) {
+    QJsonObject content = media;
+    for (const QString &key :
+         {QStringLiteral("body"), QStringLiteral("format"), QStringLiteral("formatted_body"),
+          contentKey::mentions, contentKey::relatesTo, contentKey::newContent}) {
+        content.remove(key);
+    }
+    content.insert(QStringLiteral("filename"), fileName);
+    const QJsonValue body = caption.value(QStringLiteral("body"));
+    if (!body.isString() || body.toString().trimmed().isEmpty()) {
+        content.insert(QStringLiteral("body"), fileName);
+        return content;
+    }
+    for (const QString &key : {QStringLiteral("body"), QStringLiteral("format"),
+                               QStringLiteral("formatted_body"), contentKey::mentions}) {
+        if (caption.contains(key)) {
+            content.insert(key, caption.value(key));
+        }
+    }
+    return content;
+}
+
+// A leading "/me" or "/plain" (any case) is a command; every other slash text is sent as typed.
+struct ComposerCommand {
+    QString text;
+    SendTextMessageOptions options;
+};
+
+ComposerCommand parseComposerCommand(const QString &text) {
+    ComposerCommand command{text, {}};
+    if (!text.startsWith(QLatin1Char('/'))) {
+        return command;
+    }
+    qsizetype end = 1;
+    while (end < text.size() && !text[end].isSpace()) {
+        ++end;
+    }
+    const QString word = text.mid(1, end - 1).toLower();
+    if (word != QLatin1String("me") && word != QLatin1String("plain")) {
+        return command;
+    }
+    QString rest = text.mid(end);
+    if (!rest.isEmpty() && rest[0].isSpace()) {
+        rest.remove(0, 1);
+    }
+    command.text = rest;
+    if (word == QLatin1String("me")) {
+        command.options.msgtype = msgType::emote;
+    } else {
+        command.options.parseMarkdown = false;
+    }
+    return command;
+}
+
+// The one-line preview of a reply or edit target.
+QString previewLine(const Event &shown) {
+    return withoutReplyFallback(shown, body(shown))
+        .trimmed()
+        .replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+} // namespace
+
+ChatComposer::ChatComposer(const ChatPageEnvironment &environment, QString roomId,
+                           ChatComposerContext context, QObject *parent)
+    : MentionTextController(parent)
+    , environment_(environment)
+    , roomId_(std::move(roomId))
+    , context_(std::move(context)) {}
+
+ChatComposer::~ChatComposer() {
+    close();
+}
+
+bool ChatComposer::isEditingMedia() const {
+    return editEvent_ && isCaptionedMedia(*editEvent_);
+}
+
+QString ChatComposer::editPreview() const {
+    if (!editEvent_) {
+        return {};
+    }
+    const std::shared_ptr<Timeline> timeline = context_.timeline();
+    const Event shown = timeline ? editEvent_->displayVersion(*timeline) : *editEvent_;
+    if (isCaptionedMedia(shown)) {
+        return fileCaption(shown).value_or(QString());
+    }
+    return previewLine(shown);
+}
+
+QString ChatComposer::replySenderName() const {
+    if (!replyTo_) {
+        return {};
+    }
+    const std::shared_ptr<Room> current = context_.room();
+    return current ? displayName(current->memberOrPlaceholder(replyTo_->sender)) : replyTo_->sender;
+}
+
+QString ChatComposer::replyPreview() const {
+    if (!replyTo_) {
+        return {};
+    }
+    const std::shared_ptr<Timeline> timeline = context_.timeline();
+    return previewLine(timeline ? replyTo_->displayVersion(*timeline) : *replyTo_);
+}
+
+// ---- Targets ----
+
+void ChatComposer::replyTo(Event event) {
+    replyTo_ = std::move(event);
+    emit targetsChanged();
+}
+
+void ChatComposer::cancelReply() {
+    replyTo_.reset();
+    emit targetsChanged();
+}
+
+void ChatComposer::startEdit(const Event &event) {
+    const std::shared_ptr<Timeline> timeline = context_.timeline();
+    if (!timeline) {
+        return;
+    }
+    if (!editEvent_) {
+        savedText_ = text();
+        savedMentionsJson_ = mentionsJson();
+    }
+    editEvent_ = event;
+    const Event shown = event.displayVersion(*timeline);
+    const QString edited = isCaptionedMedia(shown) ? fileCaption(shown).value_or(QString())
+                                                   : withoutReplyFallback(shown, rawBody(shown));
+    setValue(edited);
+    restoreMentions(QStringLiteral("[]"));
+    placeEditMentions(shown);
+    emit targetsChanged();
+}
+
+void ChatComposer::cancelEdit() {
+    setValue(savedText_);
+    restoreMentions(savedMentionsJson_);
+    savedText_.clear();
+    savedMentionsJson_ = QStringLiteral("[]");
+    editEvent_.reset();
+    emit targetsChanged();
+}
+
+void ChatComposer::resetTargets() {
+    replyTo_.reset();
+    editEvent_.reset();
+    savedText_.clear();
+    savedMentionsJson_ = QStringLiteral("[]");
+    emit targetsChanged();
+}
+
+void ChatComposer::placeEditMentions(const Event &shown) {
+    const std::shared_ptr<Room> current = context_.room();
+    if (!current) {
+        return;
+    }
+    const QString &composed = text();
+    QList<MentionRange> ranges;
+    const QJsonArray ids = shown.content.value(contentKey::mentions)
+                               .toObject()
+                               .value(QStringLiteral("user_ids"))
+                               .toArray();
+    for (const QJsonValue &id : ids) {
+        if (!id.isString()) {
+            continue;
+        }
+        const QString userId = id.toString();
+        const RoomEvent *state = current->stateEvent(eventType::roomMember, userId);
+        const RoomMember member = state ? RoomMember::fromStateEvent(*state, current.get())
+                                        : RoomMember::fromProfile(userId, current.get());
+        if (!state && isValidMatrixId(userId)) {
+            auto look = [](std::shared_ptr<Room> room, QString userId) -> QCoro::Task<void> {
+                co_await room->requestMember(std::move(userId), true);
+            };
+            runDetached(look(current, userId));
+        }
+        const QString mention = QLatin1Char('@') + displayName(member);
+        // Namesakes take the occurrences in the order the message lists them.
+        qsizetype start = composed.indexOf(mention);
+        while (start >= 0 && std::any_of(ranges.cbegin(), ranges.cend(),
+                                         [&](const MentionRange &r) { return r.start == start; })) {
+            start = composed.indexOf(mention, start + 1);
+        }
+        if (start >= 0) {
+            ranges.append({int(start), int(start + mention.size()), userId});
+        }
+    }
+    std::sort(ranges.begin(), ranges.end(),
+              [](const MentionRange &a, const MentionRange &b) { return a.start < b.start; });
+    for (const MentionRange &range : std::as_const(ranges)) {
+        addMention(range.start, range.end, range.mxid);
+    }
+}
+
+// ---- Input, drafts and typing ----
+
+void ChatComposer::restoreDraft() {
+    if (!environment_.store) {
+        return;
+    }
+    const Draft draft = loadDraft(*environment_.store, environment_.ownUserId(), roomId_);
+    if (draft.text.isEmpty()) {
+        return;
+    }
+    setValue(draft.text);
+    // A damaged mentions text loses the links, never the text.
+    if (!restoreMentions(draft.mentionsJson)) {
+        Logger::instance().warning(QStringLiteral("Stored draft mentions could not be read"));
+    }
+}
+
+void ChatComposer::edited(const QString &edited, int cursorPosition) {
+    const bool same = edited == text();
+    setValue(edited, cursorPosition, cursorPosition);
+    if (!same) {
+        onInputChanged(edited);
+    }
+}
+
+void ChatComposer::typeText(const QString &typed) {
+    setValue(typed);
+    onInputChanged(typed);
+}
+
+void ChatComposer::onInputChanged(const QString &typed) {
+    draftTimer_.cancel();
+    pendingDraftSave_ = [store = environment_.store, userId = environment_.ownUserId(),
+                         roomId = roomId_, typed, mentions = mentionsJson()] {
+        runDetached(saveDraft(store, userId, roomId, typed, mentions));
+    };
+    const QPointer<ChatComposer> self(this);
+    draftTimer_.handle = environment_.clock->callAfter(draftSaveDelay, [self] {
+        if (self && self->pendingDraftSave_) {
+            auto save = std::move(self->pendingDraftSave_);
+            self->pendingDraftSave_ = nullptr;
+            self->draftTimer_.cancel();
+            save();
+        }
+    });
+    if (!environment_.typingNotifications.value_or(
+            getSetting<bool>(AppSetting::sendTypingNotifications, environment_.store))) {
+        return;
+    }
+    typingStopTimer_.handle = environment_.clock->callAfter(typingStopDelay, [self] {
+        if (self && !self->closed_) {
+            self->typingStopTimer_.cancel();
+            self->typingSent_ = false;
+            self->setTyping(false);
+        }
+    });
+    if (!typingRefreshTimer_) {
+        typingRefreshTimer_.handle = environment_.clock->callAfter(typingRefreshDelay, [self] {
+            if (self) {
+                self->typingRefreshTimer_.cancel();
+                self->typingSent_ = false;
+            }
+        });
+    }
+    if (!typingSent_) {
+        typingSent_ = true;
+        setTyping(true, typingTimeoutMs);
+    }
+}
+
+void ChatComposer::flushPendingDraft() {
+    if (draftTimer_ && pendingDraftSave_) {
+        draftTimer_.cancel();
+        auto save = std::move(pendingDraftSave_);
+        pendingDraftSave_ = nullptr;
+        save();
+    }
+}
+
+void ChatComposer::setTyping(bool typing, std::optional<qint64> timeout) {
+    if (const std::shared_ptr<Room> current = context_.room()) {
+        runDetached(current->setTyping(typing, timeout));
+    }
+}
+
+void ChatComposer::stopTyping() {
+    if (typingSent_) {
+        typingStopTimer_.cancel();
+        typingSent_ = false;
+        setTyping(false);
+    }
+}
+
+void ChatComposer::insertText(const QString &inserted) {
+    const TextSelection next =
+        insertTextAtSelection({text(), selectionStart(), selectionEnd()}, inserted);
+    setValue(next.text, next.start, next.end);
+    onInputChanged(next.text);
+}
+
+QCoro::Task<void> ChatComposer::insertMentionOf(QString userId) {
+    const QPointer<ChatComposer> self(this);
+    const std::shared_ptr<Room> current = context_.room();
+    if (!current || !isValidMatrixId(userId)) {
+        co_return;
+    }
+    // Members that sent nothing loaded are not in memory: ask the store (or server).
+    std::optional<RoomMember> member = co_await current->requestMember(userId, true, false);
+    if (!self) {
+        co_return;
+    }
+    const QString label =
+        QLatin1Char('@') + displayName(member ? *member : current->memberOrPlaceholder(userId));
+    const int start = selectionStart();
+    const TextSelection next =
+        insertTextAtSelection({text(), selectionStart(), selectionEnd()}, label + ' ');
+    setValue(next.text, next.start, next.end);
+    addMention(start, start + int(label.size()), userId);
+    onInputChanged(next.text);
+}
+
+void ChatComposer::deleteBeforeCursor() {
+    const QString &composed = text();
+    int start = selectionStart();
+    int end = selectionEnd();
+    if (start < 0 || end < 0 || start > composed.size() || end > composed.size()) {
+        start = end = int(composed.size());
+    }
+    if (start > end) {
+        std::swap(start, end);
+    }
+    if (start == end) {
+        if (start == 0) {
+            return;
+        }
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, composed);
+        graphemes.setPosition(start);
+        start = int(graphemes.toPreviousBoundary());
+        if (start < 0) {
+            start = end - 1;
+        }
+    }
+    QString next = composed;
+    next.remove(start, end - start);
+    setValue(next, start, start);
+    onInputChanged(next);
+}
+
+// ---- Sending ----
+
+void ChatComposer::sendText(const QString &composed, std::optional<Event> replyTo,
+                            std::optional<QString> editEventId) {
+    const std::shared_ptr<Room> current = context_.room();
+    if (!current) {
+        return;
+    }
+    ComposerCommand command = parseComposerCommand(composed);
+    command.options.inReplyTo = std::move(replyTo);
+    command.options.editEventId = std::move(editEventId);
+    auto run = [](std::shared_ptr<Room> room, QString text,
+                  SendTextMessageOptions options) -> QCoro::Task<void> {
+        co_await room->sendTextMessage(std::move(text), std::move(options));
+    };
+    runDetached(run(current, command.text, command.options));
+}
+
+QCoro::Task<void> ChatComposer::sendNow() {
+    const QPointer<ChatComposer> self(this);
+    const std::shared_ptr<Room> current = context_.room();
+    if (!current || closed_) {
+        co_return;
+    }
+    // Identities seen for the first time are pinned before anything goes out to them. When
+    // that fails nothing is sent and the composer keeps the message.
+    bool pinned = false;
+    try {
+        pinned = co_await pinUnverifiedIdentitiesBeforeSend(current);
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to check the members' identities"),
+                                   e.what());
+    }
+    if (!self || self->closed_) {
+        co_return;
+    }
+    if (!pinned) {
+        emit errorReported(environment_.texts().text(L10nKey::actionFailed));
+        co_return;
+    }
+    if (text().trimmed().isEmpty() && !isEditingMedia()) {
+        co_return;
+    }
+    draftTimer_.cancel();
+    pendingDraftSave_ = nullptr;
+    runDetached(clearDraft(environment_.store, environment_.ownUserId(), roomId_));
+    stopTyping();
+    const std::optional<Event> reply = replyTo_;
+    const std::optional<QString> editId =
+        editEvent_ ? std::optional(editEvent_->eventId) : std::nullopt;
+    if (!isEditingMedia()) {
+        const QString composed = text();
+        if (ranges().isEmpty()) {
+            sendText(composed, reply, editId);
+        } else {
+            const auto stamp = environment_.clock->now().toMSecsSinceEpoch() * 1000;
+            auto [withPlaceholders, table] = textWithPlaceholders(0, int(composed.size()), stamp);
+            MentionCaptureRoom capture(*current, table);
+            ComposerCommand command = parseComposerCommand(withPlaceholders);
+            command.options.inReplyTo = reply;
+            capture.sendTextMessage(command.text, command.options);
+            if (capture.content) {
+                SendEventOptions options;
+                options.inReplyTo = reply;
+                options.editEventId = editId;
+                auto run = [](std::shared_ptr<Room> room, QJsonObject content,
+                              SendEventOptions options) -> QCoro::Task<void> {
+                    co_await room->sendEvent(std::move(content), std::move(options));
+                };
+                runDetached(run(current, *capture.content, options));
+            }
+        }
+    } else {
+        // A caption edit needs the timeline's newest caption: wait for a load in progress
+        // rather than drop the edit.
+        if (!context_.timeline()) {
+            co_await context_.waitUntilLoaded();
+            if (!self) {
+                co_return;
+            }
+        }
+        if (!context_.timeline()) {
+            emit errorReported(environment_.texts().text(L10nKey::actionFailed));
+            co_return;
+        }
+        const bool sent = co_await sendCaptionEdit(*editEvent_);
+        if (!self || !sent) {
+            co_return;
+        }
+    }
+    setValue(savedText_, 0, 0);
+    restoreMentions(savedMentionsJson_);
+    resetTargets();
+}
+
+QCoro::Task<bool> ChatComposer::sendCaptionEdit(Event target) {
+    const std::shared_ptr<Room> current = context_.room();
+    const std::shared_ptr<Timeline> timeline = context_.timeline();
+    if (!current || !timeline) {
+        co_return false;
+    }
+    const Event shown = target.displayVersion(*timeline);
+    const QString composed = text();
+    qsizetype lead = 0;
+    while (lead < composed.size() && composed[lead].isSpace()) {
+        ++lead;
+    }
+    qsizetype end = composed.size();
+    while (end > lead && composed[end - 1].isSpace()) {
+        --end;
+    }
+    QJsonObject caption{{QStringLiteral("body"), QString()}};
+    if (lead < end) {
+        const auto stamp = environment_.clock->now().toMSecsSinceEpoch() * 1000;
+        auto [withPlaceholders, table] = textWithPlaceholders(int(lead), int(end), stamp);
+        MentionCaptureRoom capture(*current, table);
+        capture.sendTextMessage(withPlaceholders);
+        caption = capture.content.value_or(QJsonObject{{QStringLiteral("body"), withPlaceholders}});
+    }
+    const QString currentCaption = fileCaption(shown).value_or(QString()).trimmed();
+    if (caption.value(QStringLiteral("body")).toString() == currentCaption) {
+        co_return true;
+    }
+    SendEventOptions options;
+    options.editEventId = target.eventId;
+    const QJsonObject content =
+        buildCaptionEditContent(shown.content, caption, mediaFileNameOf(shown));
+    auto run = [](std::shared_ptr<Room> room, QJsonObject content,
+                  SendEventOptions options) -> QCoro::Task<void> {
+        co_await room->sendEvent(std::move(content), std::move(options));
+    };
+    runDetached(run(current, content, options));
+    co_return true;
+}
+
+// ---- Shut-down ----
+
+void ChatComposer::close() {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    flushPendingDraft();
+    typingStopTimer_.cancel();
+    typingRefreshTimer_.cancel();
+    if (typingSent_) {
+        typingSent_ = false;
+        setTyping(false);
+    }
+}
+
+} // namespace zv

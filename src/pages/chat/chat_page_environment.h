@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class Client;
+class Clock;
+class DialogHost;
+class L10n;
+class Room;
+class SettingsStore;
+
+// What an open chat page needs from the app around it.
+struct ChatPageEnvironment {
+    std::shared_ptr<Client> client;
+    // Drafts and the user's choices (send on Enter, typing notices, public receipts).
+    SettingsStore *store = nullptr;
+    std::shared_ptr<Clock> clock;
+    bool thai = false;
+    // Public read receipts; none reads the setting.
+    std::optional<bool> publicReadReceipts;
+    // Typing notices; none reads the setting.
+    std::optional<bool> typingNotifications;
+    // Whether a case may be reported from the room; none offers no "Report a case".
+    std::function<bool(const Room &)> canReportCase;
+    // Where the page's loading and error dialogs show; none: failures go to errorReported.
+    DialogHost *dialogs = nullptr;
+    // Every signed-in account in its order; none: only `client`.
+    std::function<QList<std::shared_ptr<Client>>()> accounts;
+
+    // The page's language.
+    const L10n &texts() const;
+    // The user id of `client`, "" without one.
+    QString ownUserId() const;
+};
+
+} // namespace zv
