@@ -175,7 +175,7 @@ QList<Event> ChatPageController::targetEvents(const QString &eventId) const {
         return event ? QList<Event>{*event} : QList<Event>{};
     }
     QList<Event> events;
-    for (const QString &id : selectedIds_) {
+    for (const QString &id : selection_.eventIds()) {
         if (const std::optional<Event> event = findEvent(id)) {
             events.append(*event);
         }
@@ -250,10 +250,10 @@ void ChatPageController::mentionSender(const QString &eventId) {
 void ChatPageController::showMessageInfo(const QString &eventId) {
     QString target = eventId;
     if (target.isEmpty()) {
-        if (selectedIds_.size() != 1) {
+        if (selection_.count() != 1) {
             return;
         }
-        target = selectedIds_.first();
+        target = selection_.oldest();
     }
     if (const std::optional<Event> event = findEvent(target)) {
         emit messageInfoRequested(event->eventId);
@@ -440,10 +440,7 @@ void ChatPageController::redactSelectedEvents(bool forEveryone) {
     }
     runPageAction([steps, unavailable] { return deleteTask(steps, unavailable); });
     hideEmojiPanel();
-    selectionMode_ = false;
-    selectedIds_.clear();
-    model_.setSelectedIds({});
-    emit stateChanged();
+    selection_.clear();
 }
 
 void ChatPageController::saveAttachment(const QString &eventId, const QUrl &file) {

@@ -67,7 +67,11 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     , openEventId_(std::move(eventId))
     , composer_(environment_, roomId_,
                 {[this] { return room(); }, [this] { return timeline_; },
-                 [this] { return waitUntilLoaded(); }}) {
+                 [this] { return waitUntilLoaded(); }})
+    , selection_([this](const QString &eventId) -> std::optional<qint64> {
+        const std::optional<Event> event = findEvent(eventId);
+        return event ? std::optional(originMs(*event)) : std::nullopt;
+    }) {
     if (!environment_.clock) {
         environment_.clock = Clock::system();
     }
@@ -80,6 +84,10 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     composer_.restoreDraft();
     connect(&composer_, &ChatComposer::targetsChanged, this, &ChatPageController::stateChanged);
     connect(&composer_, &ChatComposer::errorReported, this, &ChatPageController::errorReported);
+    connect(&selection_, &ChatSelection::changed, this, [this] {
+        model_.setSelectedIds(selection_.eventIdSet());
+        emit stateChanged();
+    });
     emojiButton_ = std::make_unique<EmojiButtonState>(
         environment_.clock, EmojiButtonState::Panel{[this] { return emojiPanelShown_; },
                                                     [this](bool shown) {
@@ -457,46 +465,25 @@ void ChatPageController::toggleEventRun(const QString &eventId, bool expand) {
 // ---- Selection, reply, edit ----
 
 void ChatPageController::toggleEventSelection(const QString &eventId) {
-    selectionMode_ = false;
-    if (selectedIds_.contains(eventId)) {
-        selectedIds_.removeAll(eventId);
-    } else if (findEvent(eventId)) {
-        selectedIds_.append(eventId);
-    }
-    QHash<QString, qint64> times;
-    for (const QString &id : std::as_const(selectedIds_)) {
-        const std::optional<Event> event = findEvent(id);
-        times.insert(id, event ? originMs(*event) : 0);
-    }
-    std::stable_sort(selectedIds_.begin(), selectedIds_.end(),
-                     [&](const QString &a, const QString &b) { return times[a] < times[b]; });
-    model_.setSelectedIds(QSet<QString>(selectedIds_.cbegin(), selectedIds_.cend()));
-    emit stateChanged();
+    selection_.toggle(eventId);
 }
 
 void ChatPageController::enterSelectionMode() {
-    selectionMode_ = true;
-    emit stateChanged();
+    selection_.enterMode();
 }
 
 void ChatPageController::clearSelection() {
-    selectionMode_ = false;
-    selectedIds_.clear();
-    model_.setSelectedIds({});
-    emit stateChanged();
+    selection_.clear();
 }
 
 void ChatPageController::replyAction(const QString &eventId) {
-    const QString target = eventId.isEmpty() ? selectedIds_.value(0) : eventId;
+    const QString target = eventId.isEmpty() ? selection_.oldest() : eventId;
     const std::optional<Event> event = findEvent(target);
     if (!event || !isSentOrSynced(*event)) {
         return;
     }
     composer_.replyTo(*event);
-    selectionMode_ = false;
-    selectedIds_.clear();
-    model_.setSelectedIds({});
-    emit stateChanged();
+    selection_.clear();
     emit composerFocusRequested();
 }
 
@@ -522,7 +509,7 @@ void ChatPageController::cancelEdit() {
 }
 
 void ChatPageController::retrySend(const QString &eventId) {
-    const QString target = eventId.isEmpty() ? selectedIds_.value(0) : eventId;
+    const QString target = eventId.isEmpty() ? selection_.oldest() : eventId;
     const std::optional<Event> event = findEvent(target);
     const std::shared_ptr<Room> current = room();
     if (!event || !current || !timeline_) {
@@ -549,10 +536,7 @@ void ChatPageController::retrySend(const QString &eventId) {
         };
         runDetached(resend(current, failed));
     }
-    selectionMode_ = false;
-    selectedIds_.clear();
-    model_.setSelectedIds({});
-    emit stateChanged();
+    selection_.clear();
 }
 
 void ChatPageController::editLastOwnMessage() {
@@ -630,7 +614,7 @@ void ChatPageController::deleteBeforeCursor() {
 
 QString ChatPageController::selectedEventsText() const {
     QString joined;
-    for (const QString &id : selectedIds_) {
+    for (const QString &id : selection_.eventIds()) {
         const std::optional<Event> event = findEvent(id);
         if (!event) {
             continue;
@@ -653,9 +637,7 @@ void ChatPageController::putOnClipboard(const QString &text) {
 void ChatPageController::copySelectedEvents() {
     putOnClipboard(selectedEventsText());
     hideEmojiPanel();
-    selectedIds_.clear();
-    model_.setSelectedIds({});
-    emit stateChanged();
+    selection_.deselectAll();
 }
 
 void ChatPageController::hideEmojiPanel() {

@@ -4,6 +4,7 @@
 #include "pages/chat/attach_menu.h"
 #include "pages/chat/chat_composer.h"
 #include "pages/chat/chat_page_environment.h"
+#include "pages/chat/chat_selection.h"
 #include "pages/chat/emoji_button_state.h"
 #include "pages/chat/emoji_panel_layout.h"
 #include "pages/chat/mention_text_controller.h"
@@ -116,10 +117,11 @@ public:
     bool replying() const { return composer_.replying(); }
     QString replySenderName() const { return composer_.replySenderName(); }
     QString replyPreview() const { return composer_.replyPreview(); }
-    bool selectionActive() const { return selectionMode_ || !selectedIds_.isEmpty(); }
-    int selectedCount() const { return int(selectedIds_.size()); }
+    ChatSelection &selection() { return selection_; }
+    bool selectionActive() const { return selection_.active(); }
+    int selectedCount() const { return selection_.count(); }
     // Oldest first.
-    const QList<QString> &selectedEventIds() const { return selectedIds_; }
+    const QList<QString> &selectedEventIds() const { return selection_.eventIds(); }
     bool detailsColumnShown() const { return detailsColumnShown_; }
     const JumpButtonsState &jumpButtons() const { return jumpButtons_; }
     int mentionCount() const { return jumpButtons_.mentionCount; }
@@ -399,6 +401,7 @@ private:
     TimelineModel model_;
     MessageDisplay messageDisplay_;
     ChatComposer composer_;
+    ChatSelection selection_;
     VisibleEventsIndexCache displayCache_;
     QSet<QString> expandedIds_;
     bool closed_ = false;
@@ -410,8 +413,6 @@ private:
     bool emojiPanelShown_ = false;
     bool detailsColumnShown_ = false;
     int windowWidth_ = 0;
-    bool selectionMode_ = false;
-    QList<QString> selectedIds_;
     // What the open delete dialog asks about.
     QStringList pendingDeleteIds_;
     // hasLeftRoom and canSend as last announced by roomChanged.
