@@ -44,9 +44,11 @@ class Room;
 class SettingsStore;
 class Timeline;
 
-// The state of the chat page of one room while it is shown: the open timeline and its rows,
-// the composer with its draft and typing notices, reply and edit targets, selection, unread
-// tracking and the read marker. The QML page only draws it and reports what is on screen.
+// The chat page of one room while it is shown. It opens the timeline and feeds its rows to
+// the list model, and wires the parts: the reading state (UnreadTracker, the read-marker rule
+// and the jump targets), the composer (ChatComposer) and the selection (ChatSelection). Its
+// properties are what the QML page binds to; the page only draws them and reports what is on
+// screen.
 class ChatPageController : public QObject {
     Q_OBJECT
     QML_ELEMENT
