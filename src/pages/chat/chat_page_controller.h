@@ -7,7 +7,6 @@
 #include "pages/chat/chat_selection.h"
 #include "pages/chat/emoji_button_state.h"
 #include "pages/chat/emoji_panel_layout.h"
-#include "pages/chat/mention_text_controller.h"
 #include "pages/chat/message_action.h"
 #include "pages/chat/read_marker_rule.h"
 #include "pages/chat/sheet_layout.h"
@@ -270,6 +269,7 @@ public:
     Q_INVOKABLE void saveAttachment(const QString &eventId, const QUrl &file);
     void saveAttachmentTo(const QString &eventId, const QString &path);
 
+    // Reading (chat_page_reading.cpp).
     // What the list shows: the model rows visible in the reading band (by the half-band rule)
     // and whether it sits at its newest end.
     Q_INVOKABLE void reportVisibleRows(const QList<int> &rows);
@@ -350,7 +350,7 @@ private:
 
     void editLastOwnMessage();
 
-    // Unread tracking and the read marker.
+    // Unread tracking and the read marker (chat_page_reading.cpp).
     MentionChecks mentionChecks() const;
     bool isHighlight(const Event &event) const;
     bool evaluateHighlight(const Event &event) const;
