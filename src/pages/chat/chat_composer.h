@@ -5,6 +5,7 @@
 #include "room/event.h"
 
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
 #include <functional>
@@ -28,8 +29,12 @@ struct ChatComposerContext {
 // The composer of one chat: the text with its mentions, the draft kept while the user types,
 // the typing notices, the message replied to or edited, and the send. The page routes keys and
 // decides which events may be replied to or edited; the composer does the rest.
-class ChatComposer : public MentionTextController {
+// The base is named with its namespace: QML's type registration finds it only so, and views
+// then see the text properties too.
+class ChatComposer : public zv::MentionTextController {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the chat page controller")
     Q_PROPERTY(bool editing READ editing NOTIFY targetsChanged)
     Q_PROPERTY(bool editingMedia READ isEditingMedia NOTIFY targetsChanged)
     Q_PROPERTY(QString editPreview READ editPreview NOTIFY targetsChanged)

@@ -55,7 +55,7 @@ class ChatPageController : public QObject {
     Q_PROPERTY(QString roomId READ roomId CONSTANT)
     Q_PROPERTY(QString roomName READ roomName NOTIFY roomChanged)
     Q_PROPERTY(zv::TimelineModel *timeline READ timelineModel CONSTANT)
-    Q_PROPERTY(zv::MentionTextController *composer READ composerController CONSTANT)
+    Q_PROPERTY(zv::ChatComposer *composer READ composerController CONSTANT)
     // What the message tiles of the rows show.
     Q_PROPERTY(zv::MessageDisplay *messageDisplay READ messageDisplay CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)

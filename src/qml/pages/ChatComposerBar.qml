@@ -16,7 +16,7 @@ ColumnLayout {
     property bool wide: true
     // Text keys to texts of the page's language.
     readonly property var strings: controller.strings
-    readonly property MentionTextController composer: controller.composer
+    readonly property ChatComposer composer: controller.composer
     // Hover, pin and press of the emoji button (the wide layout hovers, the narrow one toggles).
     readonly property EmojiButtonState emojiState: controller.emojiButton
     readonly property list<string> emoji: ["😀", "😂", "😍", "👍", "🙏", "🎉", "❤️", "😢", "😮",
