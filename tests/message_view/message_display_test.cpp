@@ -66,10 +66,10 @@ protected:
                    timeline->chunk.events.first().status != EventStatus::synced;
         }));
         key = eventKey(timeline->chunk.events.first());
-        ASSERT_TRUE(processEventsUntil([&] {
-            clock->advance(std::chrono::seconds(1));
-            return iconOf(key) == "error_outline";
-        })) << iconOf(key).toStdString();
+        // A server error is final: the send is not tried again. The clock stays, so no
+        // request times out and is tried again behind the test's back.
+        ASSERT_TRUE(processEventsUntil([&] { return iconOf(key) == "error_outline"; }))
+            << iconOf(key).toStdString();
     }
 
     QString iconOf(const QString &eventId) {
@@ -140,12 +140,15 @@ TEST_F(MessageDisplayTest, TicksFollowTheServerAnswerAndThePartnersReceipt) {
     ASSERT_TRUE(processEventsUntil([&] { return iconOf(key) == "done"; }));
 
     int changes = 0;
-    QObject::connect(&display, &MessageDisplay::changed, [&] { ++changes; });
+    // The counter goes before the display does: the connection ends with the test.
+    QObject connection;
+    QObject::connect(&display, &MessageDisplay::changed, &connection, [&] { ++changes; });
     testing::SyncFixtureBuilder sync(alice);
     sync.joined(roomId).receipt("$sent1", bob);
     sync.pushTo(homeserver);
     ASSERT_TRUE(processEventsUntil([&] { return iconOf("$sent1") == "done_all"; }));
-    EXPECT_GT(changes, 0);
+    // The view hears of it.
+    EXPECT_TRUE(processEventsUntil([&] { return changes > 0; }));
 }
 
 TEST_F(MessageDisplayTest, AFailedSendOffersToSendAgain) {
@@ -177,7 +180,8 @@ TEST_F(MessageDisplayTest, AFailedSendCanBeDeletedButASentOneCannot) {
         homeserver.server().requestCount(clientPrefix + "/rooms/" + roomId + "/send/");
 
     QString failure;
-    QObject::connect(&display, &MessageDisplay::actionFailed,
+    QObject connection;
+    QObject::connect(&display, &MessageDisplay::actionFailed, &connection,
                      [&](const QString &message) { failure = message; });
     display.cancelSend(key);
     ASSERT_TRUE(processEventsUntil([&] { return itemOf(key).value("kind") == "nothing"; }))

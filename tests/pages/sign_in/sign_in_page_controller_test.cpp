@@ -334,11 +334,10 @@ TEST_F(SignInPageControllerTest, ApprovalPollsOnlyWhileVisibleAndSignsInOnceOnRe
     settle();
     EXPECT_EQ(requests(QStringLiteral("approval/poll")), 3);
 
-    // Approved while the card is visible but the app in the background.
-    page->setApprovalViewVisible(true);
-    settle();
+    // Approved while the card was hidden; showing it polls at once, and the app goes to the
+    // background before that poll is answered.
     company.grantApproval(company.lastRequestId());
-    clock->advance(3s);
+    page->setApprovalViewVisible(true);
     page->setApplicationActive(false);
     ASSERT_TRUE(
         processEventsUntil([&] { return page->approvalStatus() == QLatin1String("approved"); }));
