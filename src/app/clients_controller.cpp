@@ -50,15 +50,15 @@ bool isUnreadChat(Room &room, const ClientsControllerHooks &hooks) {
     if (room.isHiddenServiceRoom()) {
         return false;
     }
-    if (room.directChatPartnerId() && !room.lastEvent && !room.isFavourite() &&
+    if (room.directChatPartnerId() && !room.lastEvent() && !room.isFavourite() &&
         !room.tags().contains(roomTag::savedMessages) && !hooks.isBridged(room)) {
         return false;
     }
     if (hooks.isHiddenByPrivacy(room) || isSpace(room)) {
         return false;
     }
-    return room.notificationCount >= 1 || room.isMarkedUnread() ||
-           room.membership == Membership::invite;
+    return room.notificationCount() >= 1 || room.isMarkedUnread() ||
+           room.membership() == Membership::invite;
 }
 
 int countUnreadChats(const Client &client, const ClientsControllerHooks &hooks) {
@@ -440,8 +440,8 @@ void ClientsController::registerClientSubscriptions(const QString &name) {
                          }));
     }
     for (const std::shared_ptr<Room> &room : client->rooms) {
-        if (room->lastEvent) {
-            hooks().notePrivacyMessageSent(*client, *room->lastEvent);
+        if (room->lastEvent()) {
+            hooks().notePrivacyMessageSent(*client, *room->lastEvent());
         }
     }
     if (!startupCleanUps_.contains(client.get())) {
@@ -541,8 +541,8 @@ void ClientsController::onClientSync(Client &client, const SyncUpdate &update) {
         hooks().ensureCryptoIdentity(client);
     }
     for (const std::shared_ptr<Room> &room : client.rooms) {
-        if (room->lastEvent) {
-            hooks().notePrivacyMessageSent(client, *room->lastEvent);
+        if (room->lastEvent()) {
+            hooks().notePrivacyMessageSent(client, *room->lastEvent());
         }
     }
     updateUnreadBadge();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/cached_stream_controller.h"
 #include "api/clock.h"
 #include "api/exception.h"
 #include "api/sync_update.h"
@@ -7,7 +8,6 @@
 #include "app/clients_controller_hooks.h"
 #include "app/sign_in_target.h"
 #include "app/startup_services.h"
-#include "client/cached_stream_controller.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "api/cached_stream_controller.h"
 #include "api/clock.h"
 #include "app/l10n.h"
-#include "client/cached_stream_controller.h"
 #include "company/service_messages/service_message.h"
 
 #include <QDateTime>

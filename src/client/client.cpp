@@ -1,6 +1,7 @@
 #include "client/client.h"
 
 #include "api/async.h"
+#include "api/encryption_unavailable_exception.h"
 #include "api/matrix_exception.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
@@ -515,6 +516,31 @@ QCoro::Task<void> Client::logout() {
     if (failure) {
         std::rethrow_exception(failure);
     }
+}
+
+QCoro::Task<Event> Client::decryptRoomEvent(Event event) {
+    if (!encryption_) {
+        co_return event;
+    }
+    co_return co_await encryption_->decryptRoomEvent(std::move(event));
+}
+
+QCoro::Task<QJsonObject> Client::encryptGroupMessagePayload(QString roomId, QJsonObject content,
+                                                            QString type) {
+    if (!encryption_) {
+        throw EncryptionUnavailableException(
+            QStringLiteral("This room is encrypted, but encryption is not set up on this device"));
+    }
+    co_return co_await encryption_->encryptGroupMessagePayload(std::move(roomId),
+                                                               std::move(content), std::move(type));
+}
+
+QCoro::Task<void> Client::requestSessionKey(QString roomId, QString sessionId, QString senderKey) {
+    if (!encryption_) {
+        co_return;
+    }
+    co_await encryption_->requestSessionKey(std::move(roomId), std::move(sessionId),
+                                            std::move(senderKey));
 }
 
 } // namespace zv

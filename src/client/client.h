@@ -1,19 +1,20 @@
 #pragma once
 
 #include "api/async.h"
+#include "api/cached_stream_controller.h"
 #include "api/clock.h"
 #include "api/direction.h"
 #include "api/logger.h"
 #include "api/matrix_api.h"
 #include "api/matrix_event.h"
 #include "api/matrix_names.h"
+#include "api/once_future.h"
 #include "api/presence_event.h"
 #include "api/sync_filter.h"
 #include "api/sync_update.h"
 #include "api/well_known_info.h"
 #include "client/cached_presence.h"
 #include "client/cached_response.h"
-#include "client/cached_stream_controller.h"
 #include "client/client_database.h"
 #include "client/client_encryption.h"
 #include "client/client_types.h"
@@ -21,7 +22,7 @@
 #include "client/native_implementations.h"
 #include "client/push_rule_evaluator.h"
 #include "room/event.h"
-#include "room/once_future.h"
+#include "room/room_host.h"
 #include "room/stored_profile.h"
 
 #include <QDateTime>
@@ -92,7 +93,7 @@ struct ClientInitParameters {
 bool isCallEventType(const QString &type);
 
 // One signed-in Matrix account: its session, store, sync loop and streams.
-class Client : public QObject, public MatrixApi {
+class Client : public RoomHost, public MatrixApi {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds syncThrottle = std::chrono::seconds(3);
@@ -107,33 +108,51 @@ public:
     Client(QString name, std::unique_ptr<ClientDatabase> database, ClientOptions options = {});
     ~Client() override;
 
+    // The client that holds the room; none for a room without one.
+    static Client *of(const Room &room);
+
     const QString &clientName() const { return name_; }
     ClientDatabase &database() { return *database_; }
     const ClientOptions &options() const { return options_; }
     QSet<QString> &supportedLoginTypes() { return options_.supportedLoginTypes; }
-    Clock &clock() const { return *options_.clock; }
+    Clock &clock() const override { return *options_.clock; }
+    std::shared_ptr<Clock> sharedClock() const override { return options_.clock; }
+    std::chrono::milliseconds sendTimeout() const override { return options_.sendTimeout; }
 
     // Session.
     bool isLogged() const { return bearerToken.has_value(); }
-    const std::optional<QString> &userID() const { return userId_; }
+    const std::optional<QString> &userID() const override { return userId_; }
     const std::optional<QString> &deviceID() const { return deviceId_; }
     const std::optional<QString> &deviceName() const { return deviceName_; }
     const std::optional<QDateTime> &accessTokenExpiresAt() const { return accessTokenExpiresAt_; }
     const std::optional<QString> &syncFilterId() const { return syncFilterId_; }
     const std::optional<QString> &prevBatch() const { return prevBatch_; }
     ClientEncryption *encryption() const { return encryption_.get(); }
-    bool encryptionEnabled() const { return encryption_ && encryption_->olmAccountReady(); }
+    bool encryptionEnabled() const override {
+        return encryption_ && encryption_->olmAccountReady();
+    }
+    QCoro::Task<Event> decryptRoomEvent(Event event) override;
+    QCoro::Task<QJsonObject> encryptGroupMessagePayload(QString roomId, QJsonObject content,
+                                                        QString type) override;
+    QCoro::Task<void> requestSessionKey(QString roomId, QString sessionId,
+                                        QString senderKey) override;
     // True unless this device is signed by the own user's verified cross-signing identity.
     bool isOwnDeviceUnsigned() const { return !encryption_ || encryption_->isOwnDeviceUnsigned(); }
     std::optional<LoginState> loginState() const { return onLoginState.latest(); }
 
     const SyncFilter &syncFilter() const { return syncFilter_; }
-    const QSet<QString> &importantStateEvents() const { return options_.importantStateEvents; }
-    const QSet<QString> &roomPreviewLastEvents() const { return options_.roomPreviewLastEvents; }
+    const QSet<QString> &importantStateEvents() const override {
+        return options_.importantStateEvents;
+    }
+    const QSet<QString> &roomPreviewLastEvents() const override {
+        return options_.roomPreviewLastEvents;
+    }
+    MatrixApi &api() override { return *this; }
+    RoomStore &roomStore() override { return *database_; }
     QString dehydratedDeviceDisplayName() const { return QStringLiteral("Dehydrated Device"); }
 
     // Account state.
-    const QMap<QString, BasicEvent> &accountData() const { return accountData_; }
+    const QMap<QString, BasicEvent> &accountData() const override { return accountData_; }
     const QMap<QString, CachedPresence> &presences() const { return presences_; }
     void setPresenceToAnnounce(std::optional<PresenceType> presence) { presence_ = presence; }
     // The user's presence from memory, else the store, else the server (client_presence.cpp).
@@ -149,7 +168,7 @@ public:
     QCoro::Task<void> refreshTokenIfExpiringWithin(std::chrono::milliseconds window);
     QCoro::Task<void> refreshAccessToken();
     QCoro::Task<void> logout();
-    bool isStopped() const { return stopped_; }
+    bool isStopped() const override { return stopped_; }
 
     // Homeserver discovery and sign-in.
     QCoro::Task<WellKnownInfo> fetchWellKnown();
@@ -176,7 +195,7 @@ public:
                                  std::function<QJsonObject(const T &)> write,
                                  std::function<T(const QJsonObject &)> read);
 
-    QString generateUniqueTransactionId();
+    QString generateUniqueTransactionId() override;
     QStringList ignoredUsers() const;
 
     // To-device messages (client_to_device.cpp). A message that fails to send is queued
@@ -190,11 +209,11 @@ public:
 
     // Typing notices (client_typing.cpp); timeout in milliseconds.
     QCoro::Task<void> setTyping(QString userId, QString roomId, bool isTyping,
-                                std::optional<qint64> timeout = std::nullopt);
+                                std::optional<qint64> timeout = std::nullopt) override;
 
     // Push rules (client_push_rules.cpp): the "global" rules of "m.push_rules", none
     // without them, and the evaluator built from them.
-    std::optional<PushRuleSet> pushRules() const;
+    std::optional<PushRuleSet> pushRules() const override;
     const PushRuleEvaluator &pushRuleEvaluator() const { return pushRuleEvaluator_; }
     // The master rule's "enabled" (client_notification_level.cpp); false without it.
     // Fails with a FormatException when the override rules are malformed.
@@ -218,7 +237,8 @@ public:
     QList<std::shared_ptr<Room>> rooms;
     // Users sharing an encrypted room with the account; none until computed.
     std::optional<QSet<QString>> trackedUsersCache;
-    std::shared_ptr<Room> getRoomById(const QString &roomId) const;
+    std::shared_ptr<Room> getRoomById(const QString &roomId) const override;
+    void removeRoom(const QString &roomId) override;
     // Sorts rooms in place with sortRoomsBy, else defaultRoomOrder; rooms that compare
     // equal keep their order (client_room_order.cpp).
     void sortRooms();
@@ -231,7 +251,7 @@ public:
     // The joined direct chat with the user that was active last, else an invite the
     // user sent as a direct chat.
     std::optional<QString> findDirectChatRoom(const QString &userId) const;
-    bool isCompanyOwner() const;
+    bool isCompanyOwner() const override;
     // Rebuilds the rooms from the store (client_rooms.cpp).
     QCoro::Task<void> loadRoomList();
     QCoro::Task<void> handleRoomEvents(Room &room, QList<RoomEvent> events, EventUpdateType type,
@@ -256,7 +276,8 @@ public:
     // Profiles (client_profiles.cpp). The stored profile while it is current and younger
     // than maxCacheAge, else the server's; overlapping calls for one user share a request.
     QCoro::Task<StoredProfile>
-    fetchProfile(QString userId, std::chrono::milliseconds maxCacheAge = std::chrono::days(1));
+    fetchProfile(QString userId,
+                 std::chrono::milliseconds maxCacheAge = std::chrono::days(1)) override;
     // Users of the joined encrypted rooms, whose devices the client tracks (room_members.cpp).
     QCoro::Task<QSet<QString>> encryptedRoomParticipants();
     QHash<QString, std::shared_ptr<OnceFuture<StoredProfile>>> pendingProfileRequests;
@@ -267,30 +288,24 @@ public:
     QCoro::Task<void> processSync(SyncUpdate update, std::optional<Direction> direction,
                                   StoreTransaction *transaction);
     QCoro::Task<void> handleSync(SyncUpdate update, std::optional<Direction> direction = {},
-                                 StoreTransaction *transaction = nullptr);
+                                 StoreTransaction *transaction = nullptr) override;
     QCoro::Task<SyncUpdate> waitForRoomInSync(QString roomId, bool join = false,
                                               bool invite = false, bool leave = false);
 
-    // Streams.
+    // Streams; those rooms use are the host's.
     CachedStreamController<BasicEventWithSender> onToDeviceEvent;
     CachedStreamController<LoginState> onLoginState;
     CachedStreamController<SessionClearReason> onSessionClear;
     CachedStreamController<bool> onCacheClear;
     CachedStreamController<ClientErrorEvent> onEncryptionError;
-    CachedStreamController<SyncUpdate> onSync;
     CachedStreamController<SyncStatusUpdate> onSyncStatus;
     CachedStreamController<PresenceEvent> onPresence;
     CachedStreamController<CachedPresence> onPresenceChanged;
     CachedStreamController<BasicEvent> onAccountData;
-    CachedStreamController<RoomStateUpdate> onRoomStateEvent;
-    CachedStreamController<Event> onTimelineEvent;
-    CachedStreamController<Event> onHistoryEvent;
     CachedStreamController<Event> onNotification;
     CachedStreamController<QList<Event>> onCallEvents;
     CachedStreamController<EventUpdateMarker> onEventUpdate;
     CachedStreamController<QString> onUserProfileUpdate;
-    // Transaction ids of local echoes whose send was cancelled.
-    CachedStreamController<QString> onSendCancelled;
 
 private:
     QCoro::Task<void> runRound(std::optional<std::chrono::milliseconds> timeout);

@@ -1,7 +1,7 @@
 #include "client/client_database.h"
 
 #include "api/logger.h"
-#include "client/tuple_key.h"
+#include "store/tuple_key.h"
 
 #include <QJsonDocument>
 

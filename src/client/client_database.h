@@ -1,16 +1,17 @@
 #pragma once
 
-#include "client/box.h"
-#include "client/box_collection.h"
 #include "client/cached_presence.h"
 #include "client/queued_to_device_event.h"
-#include "client/sqlite_database.h"
-#include "client/store_transaction.h"
 #include "client/stored_client_record.h"
 #include "room/event.h"
 #include "room/room_member.h"
 #include "room/room_receipts.h"
+#include "room/room_store.h"
 #include "room/stored_profile.h"
+#include "store/box.h"
+#include "store/box_collection.h"
+#include "store/sqlite_database.h"
+#include "store/store_transaction.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -38,7 +39,7 @@ struct RoomsUpdate;
 
 // The persistent store of one signed-in account: one BoxCollection over the
 // account's SQLCipher file with one box per kind of data.
-class ClientDatabase {
+class ClientDatabase : public RoomStore {
 public:
     static constexpr int version = 24;
     static constexpr qint64 defaultMaxFileSize = 10'000'000;
@@ -61,13 +62,7 @@ public:
     const std::optional<QString> &fileCacheDirectory() const { return fileCacheDirectory_; }
     qint64 maxFileSize() const { return maxFileSize_; }
     SqliteDatabase &database() const { return *database_; }
-    BoxCollection &collection() { return collection_; }
-
-    // See BoxCollection::transaction.
-    template <typename Action>
-    auto transaction(Action action, StoreTransaction *running = nullptr) {
-        return collection_.transaction(std::move(action), running);
-    }
+    BoxCollection &collection() override { return collection_; }
 
     // Writes the whole client record in one transaction (a none removes its
     // key) and removes "sync_filter_id".
@@ -106,7 +101,8 @@ public:
                                       std::optional<Event> lastEvent, Client &client,
                                       StoreTransaction *running = nullptr);
     QCoro::Task<void> storeEventUpdate(QString roomId, RoomEvent event, EventUpdateType type,
-                                       Client &client, StoreTransaction *running = nullptr);
+                                       RoomHost &host,
+                                       StoreTransaction *running = nullptr) override;
     // Reads in one query per box what storing these events of a room will look
     // up one by one (stored events, members, profiles), so that the lookups hit
     // the cache instead of crossing to the database thread each time.
@@ -118,23 +114,24 @@ public:
     QCoro::Task<void> prefetchForRoomsUpdate(const RoomsUpdate &update);
     QCoro::Task<void> removeEvent(QString eventId, QString roomId,
                                   StoreTransaction *running = nullptr);
-    QCoro::Task<std::optional<Event>> getEventById(QString eventId, Room *room);
-    QCoro::Task<std::optional<RoomMember>> getUser(QString userId, Room *room);
+    QCoro::Task<std::optional<Event>> getEventById(QString eventId, Room *room) override;
+    QCoro::Task<std::optional<RoomMember>> getUser(QString userId, Room *room) override;
     // Every stored member of the room (client_database_members.cpp).
-    QCoro::Task<QList<RoomMember>> getRoomMembers(Room *room);
+    QCoro::Task<QList<RoomMember>> getRoomMembers(Room *room) override;
     QCoro::Task<std::optional<StoredProfile>> getStoredProfile(QString userId);
     QCoro::Task<void> storeProfile(QString userId, StoredProfile profile,
                                    StoreTransaction *running = nullptr);
     QCoro::Task<void> markUserProfileAsOutdated(QString userId,
                                                 StoreTransaction *running = nullptr);
     QCoro::Task<QList<Event>> getEventList(Room *room, int start = 0, bool onlySending = false,
-                                           std::optional<int> limit = std::nullopt);
-    QCoro::Task<QStringList> getEventIdList(Room *room);
+                                           std::optional<int> limit = std::nullopt) override;
+    QCoro::Task<QStringList> getEventIdList(Room *room) override;
     // Receipts (client_database_receipts.cpp).
     QCoro::Task<void> storeRoomReceipts(QString roomId, RoomReceipts receipts,
-                                        StoreTransaction *running = nullptr);
-    QCoro::Task<QList<Event>> getNonPreloadRoomStates(Room *room, QStringList excludedTypes);
-    QCoro::Task<void> forgetRoom(QString roomId, StoreTransaction *running = nullptr);
+                                        StoreTransaction *running = nullptr) override;
+    QCoro::Task<QList<Event>> getNonPreloadRoomStates(Room *room,
+                                                      QStringList excludedTypes) override;
+    QCoro::Task<void> forgetRoom(QString roomId, StoreTransaction *running = nullptr) override;
     QCoro::Task<void> storeRoomAccountData(QString roomId, BasicEvent event,
                                            StoreTransaction *running = nullptr);
     // Every readable entry of the to-device queue, oldest first.
@@ -168,7 +165,7 @@ public:
 
     Box<QString> &clientBox() { return client_; }
     Box<QJsonObject> &accountDataBox() { return accountData_; }
-    Box<QJsonObject> &roomsBox() { return rooms_; }
+    Box<QJsonObject> &roomsBox() override { return rooms_; }
     Box<QJsonObject> &toDeviceQueueBox() { return toDeviceQueue_; }
     Box<QJsonObject> &preloadRoomStatesBox() { return preloadRoomStates_; }
     Box<QJsonObject> &nonPreloadRoomStatesBox() { return nonPreloadRoomStates_; }

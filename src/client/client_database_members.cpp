@@ -9,7 +9,7 @@ QCoro::Task<QList<RoomMember>> ClientDatabase::getRoomMembers(Room *room) {
     const QStringList allKeys = co_await roomMembersBox().getAllKeys();
     QStringList keys;
     for (const QString &key : allKeys) {
-        if (key.section(QLatin1Char('|'), 0, 0) == room->id) {
+        if (key.section(QLatin1Char('|'), 0, 0) == room->id()) {
             keys.append(key);
         }
     }

@@ -6,9 +6,9 @@
 #include "api/sync_update.h"
 #include "client/client.h"
 #include "client/client_database.h"
-#include "client/tuple_key.h"
 #include "room/room.h"
 #include "room/room_member.h"
+#include "store/tuple_key.h"
 
 #include <algorithm>
 
@@ -158,7 +158,7 @@ QCoro::Task<QList<std::shared_ptr<Room>>> ClientDatabase::getRoomList(Client &cl
             Logger::instance().error(QStringLiteral("Skipping unreadable stored room ") + key, e);
             continue;
         }
-        byId.insert(room->id, room);
+        byId.insert(room->id(), room);
         rooms.append(room);
     }
 
@@ -170,7 +170,7 @@ QCoro::Task<QList<std::shared_ptr<Room>>> ClientDatabase::getRoomList(Client &cl
             continue;
         }
         try {
-            room->receiptState = RoomReceipts::fromJson(value);
+            room->restoreReceipts(RoomReceipts::fromJson(value));
         } catch (const std::exception &e) {
             Logger::instance().error(
                 QStringLiteral("Skipping unreadable stored receipts of ") + key, e);
@@ -187,7 +187,7 @@ QCoro::Task<QList<std::shared_ptr<Room>>> ClientDatabase::getRoomList(Client &cl
                 QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)));
             continue;
         }
-        if (room->membership == Membership::invite) {
+        if (room->membership() == Membership::invite) {
             const QJsonValue stateKey = value.value(QStringLiteral("state_key"));
             room->storeStateEvent(StrippedStateEvent(
                 value.value(QStringLiteral("type")).toString(),
@@ -208,7 +208,7 @@ QCoro::Task<QList<std::shared_ptr<Room>>> ClientDatabase::getRoomList(Client &cl
         const BasicEvent event(value.value(QStringLiteral("type")).toString(),
                                value.value(QStringLiteral("content")).toObject());
         if (room) {
-            room->roomAccountData.insert(event.type, event);
+            room->applyRoomAccountData(event);
         } else {
             Logger::instance().warning(QStringLiteral("Found account data for unknown room ") +
                                        roomId + QStringLiteral(". Delete now..."));
@@ -242,10 +242,10 @@ QCoro::Task<void> ClientDatabase::storeRoomUpdate(QString roomId, const JoinedRo
                                       update.summary.value_or(RoomSummary{}), lastEvent);
     } else {
         room = std::make_unique<Room>(&client, roomId, Membership::join,
-                                      counts.notificationCount.value_or(old->notificationCount),
-                                      counts.highlightCount.value_or(old->highlightCount),
-                                      prevBatch ? prevBatch : old->prevBatch,
-                                      laidOver(old->summary, update.summary), lastEvent);
+                                      counts.notificationCount.value_or(old->notificationCount()),
+                                      counts.highlightCount.value_or(old->highlightCount()),
+                                      prevBatch ? prevBatch : old->prevBatch(),
+                                      laidOver(old->summary(), update.summary), lastEvent);
     }
     co_await roomsBox().put(roomId, room->toJson(), running);
 }
@@ -267,9 +267,9 @@ QCoro::Task<void> ClientDatabase::storeRoomUpdate(QString roomId, const InvitedR
     if (!room) {
         room = std::make_shared<Room>(&client, roomId, Membership::invite);
     }
-    room->membership = Membership::invite;
+    room->applyInvite();
     if (lastEvent) {
-        room->lastEvent = lastEvent;
+        room->setLastEvent(lastEvent);
     }
     co_await roomsBox().put(roomId, room->toJson(), running);
 }
@@ -281,7 +281,7 @@ QCoro::Task<void> ClientDatabase::storeRoomUpdate(QString roomId, const LeftRoom
 }
 
 QCoro::Task<void> ClientDatabase::storeEventUpdate(QString roomId, RoomEvent event,
-                                                   EventUpdateType type, Client &client,
+                                                   EventUpdateType type, RoomHost &client,
                                                    StoreTransaction *running) {
     std::shared_ptr<Room> room = client.getRoomById(roomId);
     if (!room) {
@@ -391,7 +391,7 @@ QCoro::Task<void> ClientDatabase::removeEvent(QString eventId, QString roomId,
 }
 
 QCoro::Task<std::optional<Event>> ClientDatabase::getEventById(QString eventId, Room *room) {
-    const QString key = eventKey(room->id, eventId);
+    const QString key = eventKey(room->id(), eventId);
     const std::optional<QJsonObject> stored =
         co_await eventsBox().get(key, skipUnreadable(unreadableEvent));
     if (!stored) {
@@ -487,7 +487,7 @@ QCoro::Task<void> ClientDatabase::prefetchForRoomsUpdate(const RoomsUpdate &upda
 }
 
 QCoro::Task<std::optional<RoomMember>> ClientDatabase::getUser(QString userId, Room *room) {
-    const QString key = TupleKey(room->id, userId);
+    const QString key = TupleKey(room->id(), userId);
     const std::optional<QJsonObject> stored =
         co_await roomMembersBox().get(key, skipUnreadable(unreadableMember));
     if (!stored) {
@@ -536,11 +536,11 @@ QCoro::Task<void> ClientDatabase::markUserProfileAsOutdated(QString userId,
 
 QCoro::Task<QList<Event>> ClientDatabase::getEventList(Room *room, int start, bool onlySending,
                                                        std::optional<int> limit) {
-    const QStringList timeline = co_await fragmentList(fragmentKey(room->id, QString()));
+    const QStringList timeline = co_await fragmentList(fragmentKey(room->id(), QString()));
     // GCC 12 miscompiles a co_await inside a conditional expression.
     QStringList sending;
     if (start == 0) {
-        sending = co_await fragmentList(fragmentKey(room->id, sendingFragment));
+        sending = co_await fragmentList(fragmentKey(room->id(), sendingFragment));
     }
     const qsizetype end =
         std::min<qsizetype>(start + limit.value_or(int(timeline.size())), timeline.size());
@@ -550,7 +550,7 @@ QCoro::Task<QList<Event>> ClientDatabase::getEventList(Room *room, int start, bo
     }
     QStringList keys;
     for (const QString &id : std::as_const(ids)) {
-        keys.append(eventKey(room->id, id));
+        keys.append(eventKey(room->id(), id));
     }
     const auto values = co_await eventsBox().getAll(keys, skipUnreadable(unreadableEvent));
     QList<Event> events;
@@ -567,7 +567,7 @@ QCoro::Task<QList<Event>> ClientDatabase::getEventList(Room *room, int start, bo
 }
 
 QCoro::Task<QStringList> ClientDatabase::getEventIdList(Room *room) {
-    co_return co_await fragmentList(fragmentKey(room->id, QString()));
+    co_return co_await fragmentList(fragmentKey(room->id(), QString()));
 }
 
 QCoro::Task<QList<Event>> ClientDatabase::getNonPreloadRoomStates(Room *room,
@@ -576,7 +576,7 @@ QCoro::Task<QList<Event>> ClientDatabase::getNonPreloadRoomStates(Room *room,
     QList<Event> events;
     for (const QString &key : keys) {
         const QStringList parts = key.split(QLatin1Char('|'));
-        if (parts.value(0) != room->id || excludedTypes.contains(parts.value(1))) {
+        if (parts.value(0) != room->id() || excludedTypes.contains(parts.value(1))) {
             continue;
         }
         const std::optional<QJsonObject> value =

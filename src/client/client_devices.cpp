@@ -33,18 +33,18 @@ QCoro::Task<void> Client::retryDecryptLastEvents() {
         if (!self || !encryption_) {
             co_return;
         }
-        if (!room->lastEvent || room->lastEvent->type != eventType::roomEncrypted) {
+        if (!room->lastEvent() || room->lastEvent()->type != eventType::roomEncrypted) {
             continue;
         }
-        const QString eventId = room->lastEvent->eventId;
-        Event decrypted = co_await encryption_->decryptRoomEvent(*room->lastEvent);
+        const QString eventId = room->lastEvent()->eventId;
+        Event decrypted = co_await encryption_->decryptRoomEvent(*room->lastEvent());
         // A newer event may have taken its place meanwhile.
-        if (!self || decrypted.type == eventType::roomEncrypted || !room->lastEvent ||
-            room->lastEvent->eventId != eventId) {
+        if (!self || decrypted.type == eventType::roomEncrypted || !room->lastEvent() ||
+            room->lastEvent()->eventId != eventId) {
             continue;
         }
-        room->lastEvent = std::move(decrypted);
-        room->onUpdate.add(room->id);
+        room->setLastEvent(std::move(decrypted));
+        room->onUpdate.add(room->id());
     }
 }
 

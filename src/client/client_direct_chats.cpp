@@ -37,29 +37,30 @@ std::optional<QString> Client::findDirectChatRoom(const QString &userId) const {
     qint64 latestMs = 0;
     for (const QString &roomId : roomIds) {
         const std::shared_ptr<Room> room = getRoomById(roomId);
-        if (!room || room->membership != Membership::join) {
+        if (!room || room->membership() != Membership::join) {
             continue;
         }
-        const qint64 ms = room->lastEvent ? room->lastEvent->originServerTs.toMSecsSinceEpoch() : 0;
+        const qint64 ms =
+            room->lastEvent() ? room->lastEvent()->originServerTs.toMSecsSinceEpoch() : 0;
         if (!latest || ms > latestMs) {
             latest = room;
             latestMs = ms;
         }
     }
     if (latest) {
-        return latest->id;
+        return latest->id();
     }
     if (!userId_) {
         return std::nullopt;
     }
     for (const std::shared_ptr<Room> &room : rooms) {
-        if (room->membership != Membership::invite) {
+        if (room->membership() != Membership::invite) {
             continue;
         }
         const RoomEvent *own = room->stateEvent(eventType::roomMember, *userId_);
         if (own && own->sender() == userId &&
             own->content().value(QStringLiteral("is_direct")) == QJsonValue(true)) {
-            return room->id;
+            return room->id();
         }
     }
     return std::nullopt;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "api/encryption_unavailable_exception.h"
 #include "api/matrix_event.h"
 #include "api/sync_update.h"
-#include "client/encryption_unavailable_exception.h"
 #include "room/event.h"
 
 #include <QJsonObject>

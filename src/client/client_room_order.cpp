@@ -14,7 +14,7 @@ int sign(bool aFirst) {
 }
 
 qint64 activityMs(const Room &room, const QDateTime &now) {
-    if (!room.lastEvent && room.membership == Membership::invite) {
+    if (!room.lastEvent() && room.membership() == Membership::invite) {
         return now.toMSecsSinceEpoch();
     }
     return room.latestEventTime().toMSecsSinceEpoch();
@@ -23,8 +23,8 @@ qint64 activityMs(const Room &room, const QDateTime &now) {
 } // namespace
 
 int defaultRoomOrder(const Room &a, const Room &b, const QDateTime &now) {
-    const bool aInvite = a.membership == Membership::invite;
-    const bool bInvite = b.membership == Membership::invite;
+    const bool aInvite = a.membership() == Membership::invite;
+    const bool bInvite = b.membership() == Membership::invite;
     if (aInvite != bInvite) {
         return sign(aInvite);
     }
@@ -45,8 +45,8 @@ int defaultRoomOrder(const Room &a, const Room &b, const QDateTime &now) {
 }
 
 int defaultRoomOrder(const Room &a, const Room &b) {
-    const Client *client = a.client ? a.client : b.client;
-    return defaultRoomOrder(a, b, client ? client->clock().now() : QDateTime::currentDateTimeUtc());
+    const RoomHost *host = a.host() ? a.host() : b.host();
+    return defaultRoomOrder(a, b, host ? host->clock().now() : QDateTime::currentDateTimeUtc());
 }
 
 void Client::sortRooms() {

@@ -6,9 +6,9 @@
 #include "api/matrix_names.h"
 #include "client/client.h"
 #include "client/push_rule_evaluator.h"
-#include "client/tuple_key.h"
 #include "room/room.h"
 #include "room/room_member.h"
+#include "store/tuple_key.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -46,7 +46,7 @@ QList<RoomEvent> roomEventsOf(const QList<StrippedStateEvent> &events) {
 
 qsizetype indexOfRoom(const Client &client, const QString &roomId) {
     for (qsizetype i = 0; i < client.rooms.size(); ++i) {
-        if (client.rooms[i]->id == roomId) {
+        if (client.rooms[i]->id() == roomId) {
             return i;
         }
     }
@@ -81,35 +81,6 @@ std::shared_ptr<Room> newRoomFor(Client &client, const QString &roomId,
                                   update.timeline ? update.timeline->prevBatch : std::nullopt);
 }
 
-void updateJoinedRoom(Room &room, const JoinedRoomUpdate &update) {
-    const auto counts = update.unreadNotifications.value_or(UnreadNotificationCounts{});
-    const std::optional<QString> prevBatch =
-        update.timeline ? update.timeline->prevBatch : std::nullopt;
-    if (room.membership == Membership::join &&
-        room.notificationCount == counts.notificationCount.value_or(0) &&
-        room.highlightCount == counts.highlightCount.value_or(0) && !update.summary && !prevBatch) {
-        return;
-    }
-    if (room.membership == Membership::invite ||
-        (update.timeline && update.timeline->limited.value_or(false))) {
-        room.prevBatch = prevBatch;
-    }
-    room.membership = Membership::join;
-    if (update.unreadNotifications) {
-        room.notificationCount = counts.notificationCount.value_or(0);
-        room.highlightCount = counts.highlightCount.value_or(0);
-    }
-    if (update.summary) {
-        QJsonObject merged = room.summary.toJson();
-        const QJsonObject top = update.summary->toJson();
-        for (auto it = top.constBegin(); it != top.constEnd(); ++it) {
-            merged.insert(it.key(), it.value());
-        }
-        room.summary = RoomSummary::fromJson(merged);
-    }
-    room.onUpdate.add(room.id);
-}
-
 template <typename Update>
 std::shared_ptr<Room> updateRoomsByRoomUpdate(Client &client, const QString &roomId,
                                               const Update &update) {
@@ -126,11 +97,11 @@ std::shared_ptr<Room> updateRoomsByRoomUpdate(Client &client, const QString &roo
         return room;
     }
     if constexpr (std::is_same_v<Update, InvitedRoomUpdate>) {
-        room->membership = Membership::invite;
+        room->applyInvite();
     } else if constexpr (std::is_same_v<Update, LeftRoomUpdate>) {
         client.rooms.removeAt(index);
     } else {
-        updateJoinedRoom(*room, update);
+        room->applyJoinedUpdate(update);
     }
     return room;
 }
@@ -174,10 +145,10 @@ public:
         , ownUserId_(std::move(ownUserId)) {}
 
     QJsonObject eventJson() const override { return event_.MatrixEvent::toJson(); }
-    QString roomId() const override { return room_.id; }
+    QString roomId() const override { return room_.id(); }
     int joinedMemberCount() const override {
-        if (room_.summary.joinedMemberCount) {
-            return *room_.summary.joinedMemberCount;
+        if (room_.summary().joinedMemberCount) {
+            return *room_.summary().joinedMemberCount;
         }
         return int(room_.members({Membership::join}).size());
     }
@@ -213,8 +184,12 @@ QCoro::Task<void> yieldWhenDue(QElapsedTimer &slice) {
 
 } // namespace
 
+Client *Client::of(const Room &room) {
+    return qobject_cast<Client *>(room.host());
+}
+
 std::shared_ptr<Room> Client::getRoomById(const QString &roomId) const {
-    if (roomLookupHint_ < rooms.size() && rooms[roomLookupHint_]->id == roomId) {
+    if (roomLookupHint_ < rooms.size() && rooms[roomLookupHint_]->id() == roomId) {
         return rooms[roomLookupHint_];
     }
     const qsizetype index = indexOfRoom(*this, roomId);
@@ -269,7 +244,7 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
                 if (limited) {
                     co_await database_->deleteFragmentList(TupleKey(roomId, QString()),
                                                            transaction);
-                    target->lastEvent.reset();
+                    target->setLastEvent(std::nullopt);
                 }
                 if (direction == Direction::b) {
                     co_await target->loadRemainingStates();
@@ -292,17 +267,17 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
                 }
                 for (const BasicEvent &event : room.accountData.value_or(QList<BasicEvent>())) {
                     co_await database_->storeRoomAccountData(roomId, event, transaction);
-                    target->roomAccountData.insert(event.type, event);
+                    target->applyRoomAccountData(event);
                 }
-                const bool placeholder =
-                    target->lastEvent && target->lastEvent->type == eventType::refreshingLastEvent;
-                if (placeholder || (limited && !target->lastEvent)) {
-                    target->lastEvent = placeholderPreview(*this, *target, room.timeline);
+                const bool placeholder = target->lastEvent() && target->lastEvent()->type ==
+                                                                    eventType::refreshingLastEvent;
+                if (placeholder || (limited && !target->lastEvent())) {
+                    target->setLastEvent(placeholderPreview(*this, *target, room.timeline));
                     runDetached([](std::shared_ptr<Room> r) -> QCoro::Task<void> {
                         co_await r->refreshLastEvent();
                     }(target));
                 }
-                co_await database_->storeRoomUpdate(roomId, room, target->lastEvent, *this,
+                co_await database_->storeRoomUpdate(roomId, room, target->lastEvent(), *this,
                                                     transaction);
                 co_await yieldWhenDue(slice);
             }
@@ -323,7 +298,7 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
                                               timelineType, transaction, false);
                 }
                 for (const BasicEvent &event : room.accountData.value_or(QList<BasicEvent>())) {
-                    target->roomAccountData.insert(event.type, event);
+                    target->applyRoomAccountData(event);
                 }
                 if (room.state && !room.state->isEmpty()) {
                     co_await handleRoomEvents(*target, roomEventsOf(*room.state, *target),
@@ -335,7 +310,7 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
                         QStringLiteral("Skip store LeftRoomUpdate for unknown room"), roomId);
                     continue;
                 }
-                co_await database_->storeRoomUpdate(roomId, room, target->lastEvent, *this,
+                co_await database_->storeRoomUpdate(roomId, room, target->lastEvent(), *this,
                                                     transaction);
             }
         }
@@ -352,7 +327,7 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
                     co_await handleRoomEvents(*target, roomEventsOf(*room.inviteState),
                                               EventUpdateType::inviteState, transaction);
                 }
-                co_await database_->storeRoomUpdate(roomId, room, target->lastEvent, *this,
+                co_await database_->storeRoomUpdate(roomId, room, target->lastEvent(), *this,
                                                     transaction);
                 co_await yieldWhenDue(slice);
             }
@@ -373,7 +348,7 @@ QCoro::Task<void> Client::handleRoomEvents(Room &room, QList<RoomEvent> events,
                                            bool store) {
     QList<Event> callEvents;
     if (store && events.size() > 1) {
-        co_await database_->prefetchForEventUpdates(room.id, events, type);
+        co_await database_->prefetchForEventUpdates(room.id(), events, type);
     }
     for (RoomEvent event : std::as_const(events)) {
         if (event.type() == eventType::roomEncryption) {
@@ -394,7 +369,7 @@ QCoro::Task<void> Client::handleRoomEvents(Room &room, QList<RoomEvent> events,
                     continue;
                 }
             }
-            Logger::instance().info(QStringLiteral("End to end encryption enabled in"), room.id);
+            Logger::instance().info(QStringLiteral("End to end encryption enabled in"), room.id());
             trackedUsersCache.reset();
         }
 
@@ -402,7 +377,7 @@ QCoro::Task<void> Client::handleRoomEvents(Room &room, QList<RoomEvent> events,
             encryption_->olmAccountReady()) {
             Event encrypted = *event.full();
             encrypted.room = &room;
-            encrypted.roomId = room.id;
+            encrypted.roomId = room.id();
             Event decrypted = co_await encryption_->decryptRoomEvent(std::move(encrypted));
             if (decrypted.type == eventType::roomEncrypted) {
                 undecryptedEvents.append({clock().now(), decrypted});
@@ -424,7 +399,7 @@ QCoro::Task<void> Client::handleRoomEvents(Room &room, QList<RoomEvent> events,
 
         co_await updateRoomsByEventUpdate(room, event, type);
         if (store) {
-            co_await database_->storeEventUpdate(room.id, event, type, *this, transaction);
+            co_await database_->storeEventUpdate(room.id(), event, type, *this, transaction);
         }
         onEventUpdate.add(EventUpdateMarker{type});
 
@@ -434,7 +409,7 @@ QCoro::Task<void> Client::handleRoomEvents(Room &room, QList<RoomEvent> events,
                 onTimelineEvent.add(*full);
                 // Before the first push rules arrive the evaluator is empty and never notifies.
                 if (sinceTokenSet && full->sender != userId_.value_or(QString()) &&
-                    room.notificationCount > 0 &&
+                    room.notificationCount() > 0 &&
                     pushRuleEvaluator().match(RoomEventPushContext(*full, room, userId_)).notify) {
                     onNotification.add(*full);
                 }
@@ -451,7 +426,7 @@ QCoro::Task<void> Client::handleRoomEvents(Room &room, QList<RoomEvent> events,
         if (sinceTokenSet && type == EventUpdateType::inviteState &&
             event.type() == eventType::roomMember && userId_ && event.stateKey() == *userId_) {
             onNotification.add(Event(
-                event.content(), eventType::roomMember, QStringLiteral("invite_for_") + room.id,
+                event.content(), eventType::roomMember, QStringLiteral("invite_for_") + room.id(),
                 event.sender(), clock().now(), &room, EventStatus::synced, std::nullopt, *userId_));
         }
     }
@@ -467,11 +442,11 @@ QCoro::Task<void> Client::updateRoomsByEventUpdate(Room &room, const RoomEvent &
     }
     if (type == EventUpdateType::inviteState) {
         room.storeStateEvent(event);
-        room.onUpdate.add(room.id);
+        room.onUpdate.add(room.id());
         co_return;
     }
     if (type == EventUpdateType::decryptedTimelineQueue) {
-        room.onUpdate.add(room.id);
+        room.onUpdate.add(room.id());
         co_return;
     }
     const Event *full = event.full();
@@ -484,13 +459,13 @@ QCoro::Task<void> Client::updateRoomsByEventUpdate(Room &room, const RoomEvent &
     }
     Event ev = *full;
     ev.room = &room;
-    ev.roomId = room.id;
+    ev.roomId = room.id();
     if (ev.stateKey) {
-        if (!room.partial || importantStateEvents().contains(ev.type) ||
+        if (!room.partial() || importantStateEvents().contains(ev.type) ||
             (ev.type == eventType::roomMember && room.stateEvent(ev.type, *ev.stateKey))) {
             room.storeStateEvent(ev);
         }
-        if (room.encryptionAlgorithm() && room.membership == Membership::join &&
+        if (room.encryptionAlgorithm() && room.membership() == Membership::join &&
             ev.type == eventType::roomMember && trackedUsersCache) {
             const QString membership = ev.content.value(QStringLiteral("membership")).toString();
             if (membership == QLatin1String("join") || membership == QLatin1String("invite")) {
@@ -499,38 +474,33 @@ QCoro::Task<void> Client::updateRoomsByEventUpdate(Room &room, const RoomEvent &
         }
     }
     if (type == EventUpdateType::timeline) {
-        const auto redactedId = [&]() -> std::optional<QString> {
-            if (ev.redacts) {
-                return ev.redacts;
+        co_await room.applyToLastEvent(ev);
+    }
+    room.onUpdate.add(room.id());
+}
+
+void Client::removeRoom(const QString &roomId) {
+    rooms.removeIf([&](const std::shared_ptr<Room> &room) { return room->id() == roomId; });
+}
+
+QCoro::Task<QSet<QString>> Client::encryptedRoomParticipants() {
+    QSet<QString> participants;
+    const QList<std::shared_ptr<Room>> joinedRooms = rooms;
+    const QSet<Membership> filter{Membership::join, Membership::invite};
+    for (const std::shared_ptr<Room> &room : joinedRooms) {
+        if (room->membership() != Membership::join || !room->encryptionAlgorithm()) {
+            continue;
+        }
+        try {
+            const QList<RoomMember> members = co_await room->loadMembers(filter, true);
+            for (const RoomMember &member : members) {
+                participants.insert(member.userId());
             }
-            const QJsonValue value = ev.content.value(QStringLiteral("redacts"));
-            return value.isString() ? std::optional(value.toString()) : std::nullopt;
-        };
-        const bool isRedaction = ev.type == eventType::roomRedaction;
-        if (isRedaction && room.lastEvent && redactedId() == room.lastEvent->eventId) {
-            room.lastEvent->applyRedaction(ev);
-        } else if (isRedaction && room.lastEvent &&
-                   room.lastEvent->relationType() == relType::replace &&
-                   redactedId() == room.lastEvent->relatesToEventId()) {
-            std::optional<Event> target =
-                co_await database_->getEventById(*room.lastEvent->relatesToEventId(), &room);
-            if (!target) {
-                target = room.lastEvent;
-            }
-            target->applyRedaction(ev);
-            room.lastEvent = target;
-        } else if (ev.relationType() == relType::replace) {
-            if (room.lastEvent && (ev.relatesToEventId() == room.lastEvent->eventId ||
-                                   (room.lastEvent->relationType() == relType::replace &&
-                                    room.lastEvent->relatesToEventId() == ev.relatesToEventId()))) {
-                room.lastEvent = ev;
-            }
-        } else if (roomPreviewLastEvents().contains(ev.type) &&
-                   !(room.lastEvent && Event::leavesRejectedCall(ev, *room.lastEvent))) {
-            room.lastEvent = ev;
+        } catch (const std::exception &e) {
+            Logger::instance().error(QStringLiteral("[E2EE] Failed to fetch participants"), e);
         }
     }
-    room.onUpdate.add(room.id);
+    co_return participants;
 }
 
 } // namespace zv

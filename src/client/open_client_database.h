@@ -5,7 +5,7 @@
 #include "client/client_database.h"
 #include "client/credential_store.h"
 #include "client/plain_notifier.h"
-#include "client/sqlite_database.h"
+#include "store/sqlite_database.h"
 
 #include <QString>
 #include <qcorotask.h>

@@ -13,7 +13,7 @@ namespace zv {
 namespace {
 
 QString roomIdOf(const Event &event) {
-    return event.room ? event.room->id : event.roomId.value_or(QString());
+    return event.room ? event.room->id() : event.roomId.value_or(QString());
 }
 } // namespace
 
@@ -371,7 +371,7 @@ QCoro::Task<void> Encryption::handleDeviceListsUpdate(DeviceListsUpdate update,
 QSet<QString> Encryption::userIdsInEncryptedRooms() const {
     QSet<QString> users;
     for (const auto &room : client_.rooms) {
-        if (room->membership != Membership::join || !room->encryptionAlgorithm()) {
+        if (room->membership() != Membership::join || !room->encryptionAlgorithm()) {
             continue;
         }
         for (const RoomMember &member : room->members({Membership::join, Membership::invite})) {

@@ -79,7 +79,7 @@ QJsonObject objectOfText(const QString &text) {
 
 QString roomIdOf(const Event &event) {
     if (event.room) {
-        return event.room->id;
+        return event.room->id();
     }
     return event.roomId.value_or(QString());
 }
@@ -226,17 +226,17 @@ void KeyManager::onBackupKeyCached(const QString &) {
         return;
     }
     for (const auto &room : encryption_.client().rooms) {
-        if (!room->lastEvent || room->lastEvent->type != eventType::roomEncrypted ||
-            room->lastEvent->content.value(QStringLiteral("can_request_session")) !=
+        if (!room->lastEvent() || room->lastEvent()->type != eventType::roomEncrypted ||
+            room->lastEvent()->content.value(QStringLiteral("can_request_session")) !=
                 QJsonValue(true)) {
             continue;
         }
         const auto sessionId =
-            tryGetValue<QString>(room->lastEvent->content, QStringLiteral("session_id"));
+            tryGetValue<QString>(room->lastEvent()->content, QStringLiteral("session_id"));
         const auto senderKey =
-            tryGetValue<QString>(room->lastEvent->content, QStringLiteral("sender_key"));
+            tryGetValue<QString>(room->lastEvent()->content, QStringLiteral("sender_key"));
         if (sessionId && senderKey) {
-            hooks_.maybeAutoRequest(room->id, *sessionId, *senderKey);
+            hooks_.maybeAutoRequest(room->id(), *sessionId, *senderKey);
         }
     }
 }
@@ -485,18 +485,18 @@ KeyManager::updateAllowedAtIndex(QString roomId, QString sessionId,
 QCoro::Task<void> KeyManager::refreshLastEvent(QString roomId, QString sessionId) {
     Client &client = encryption_.client();
     const auto room = client.getRoomById(roomId);
-    if (!room || !room->lastEvent || room->lastEvent->type != eventType::roomEncrypted ||
-        room->lastEvent->content.value(QStringLiteral("session_id")).toString() != sessionId) {
+    if (!room || !room->lastEvent() || room->lastEvent()->type != eventType::roomEncrypted ||
+        room->lastEvent()->content.value(QStringLiteral("session_id")).toString() != sessionId) {
         co_return;
     }
-    Event decrypted = decryptRoomEventSync(*room->lastEvent);
+    Event decrypted = decryptRoomEventSync(*room->lastEvent());
     if (decrypted.type == eventType::roomEncrypted) {
         co_return;
     }
-    room->lastEvent = decrypted;
+    room->setLastEvent(decrypted);
     SyncUpdate update;
     RoomsUpdate rooms;
-    switch (room->membership) {
+    switch (room->membership()) {
     case Membership::join:
         rooms.join = QMap<QString, JoinedRoomUpdate>{{roomId, JoinedRoomUpdate{}}};
         break;

@@ -1,10 +1,10 @@
 #include "encryption/outbound_group_sessions.h"
 
+#include "api/encryption_unavailable_exception.h"
 #include "api/json_text.h"
 #include "api/logger.h"
 #include "api/matrix_names.h"
 #include "client/client.h"
-#include "client/encryption_unavailable_exception.h"
 #include "encryption/encryption.h"
 #include "encryption/key_manager.h"
 #include "encryption/room_encrypted_content.h"
@@ -222,7 +222,7 @@ QCoro::Task<QList<std::shared_ptr<DeviceKeys>>>
 OutboundGroupSessions::fetchUntrackedDeviceKeys(std::shared_ptr<Room> room) {
     const std::weak_ptr<int> alive = lifetime_;
     // The server's list when no session is held, so a new session reaches everyone.
-    const bool refresh = !outbound_.contains(room->id);
+    const bool refresh = !outbound_.contains(room->id());
     const QSet<Membership> filter{Membership::join, Membership::invite, Membership::knock};
     const QList<RoomMember> members = co_await room->loadMembers(filter, true, true, refresh);
     if (alive.expired()) {
@@ -247,7 +247,7 @@ OutboundGroupSessions::fetchUntrackedDeviceKeys(std::shared_ptr<Room> room) {
     if (!untracked.isEmpty()) {
         Logger::instance().info(QStringLiteral("[E2EE] Fetching device keys of ") +
                                 QString::number(untracked.size()) +
-                                QStringLiteral(" untracked users in ") + room->id +
+                                QStringLiteral(" untracked users in ") + room->id() +
                                 QStringLiteral(" before encrypting"));
         co_await encryption_.updateUserDeviceKeys(untracked);
         if (alive.expired()) {

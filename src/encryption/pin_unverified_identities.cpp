@@ -35,19 +35,19 @@ QList<std::shared_ptr<CrossSigningKey>> unpinnedMasterKeys(const Encryption &enc
 } // namespace
 
 QCoro::Task<bool> pinUnverifiedIdentitiesBeforeSend(std::shared_ptr<Room> room) {
-    if (!room || !room->client || !room->encryptionAlgorithm()) {
+    if (!room || !Client::of(*room) || !room->encryptionAlgorithm()) {
         co_return true;
     }
     QSet<Membership> present;
     present << Membership::join << Membership::invite << Membership::knock;
     const QList<RoomMember> members = co_await room->loadMembers(present);
-    auto *encryption = dynamic_cast<Encryption *>(room->client->encryption());
+    auto *encryption = dynamic_cast<Encryption *>(Client::of(*room)->encryption());
     if (!encryption) {
         co_return true;
     }
     // Collected first: storing one user's keys may run while the key lists change.
     const QList<std::shared_ptr<CrossSigningKey>> unpinned =
-        unpinnedMasterKeys(*encryption, members, room->client->userID().value_or(QString()));
+        unpinnedMasterKeys(*encryption, members, Client::of(*room)->userID().value_or(QString()));
     const QDateTime now = encryption->currentTime();
     for (const std::shared_ptr<CrossSigningKey> &key : unpinned) {
         co_await key->setTofu(now);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "api/cached_stream_controller.h"
 #include "api/matrix_names.h"
-#include "client/cached_stream_controller.h"
 #include "encryption/device_keys.h"
 #include "encryption/to_device_event.h"
 

@@ -18,7 +18,7 @@ QList<ReactionGroup> reactionGroups(const Event &event, const Timeline &timeline
     QList<ReactionGroup> groups;
     Room *room = timeline.room;
     const QString ownUserId =
-        room && room->client && room->client->userID() ? *room->client->userID() : QString();
+        room && room->host() && room->host()->userID() ? *room->host()->userID() : QString();
     for (const Event &reaction : event.relatedEvents(timeline, relType::annotation)) {
         if (reaction.isRedacted()) {
             continue;
@@ -77,12 +77,12 @@ QCoro::Task<std::optional<QString>> sendReaction(Room &room, QString eventId, QS
 }
 
 QCoro::Task<std::optional<QString>> redactEvent(Room &room, QString eventId) {
-    Client *client = room.client;
+    Client *client = Client::of(room);
     if (!client) {
         throw Exception(QStringLiteral("A room without a client cannot redact"));
     }
     const QString txid = client->generateUniqueTransactionId();
-    co_return co_await client->redactEvent(room.id, eventId, txid);
+    co_return co_await client->redactEvent(room.id(), eventId, txid);
 }
 
 QCoro::Task<void> toggleReaction(Room &room, QString eventId, ReactionGroup group) {
@@ -109,12 +109,12 @@ QCoro::Task<void> cancelSend(Room &room, Event event) {
     if (event.status != EventStatus::error) {
         throw Exception(QStringLiteral("Only a failed event can be deleted before it is sent"));
     }
-    Client *client = room.client;
+    Client *client = Client::of(room);
     if (!client) {
         co_return;
     }
     const QString id = event.transactionId().value_or(event.eventId);
-    co_await client->database().removeEvent(id, room.id);
+    co_await client->database().removeEvent(id, room.id());
     client->onSendCancelled.add(id);
 }
 

@@ -33,16 +33,16 @@ void collect(QMap<QString, ReceiptData> &latest, const ReceiptsOfThread &receipt
 QMap<QString, ReceiptData> latestReceiptsByUser(const Event &event, const Room &room) {
     QMap<QString, ReceiptData> latest;
     const QString ownUserId =
-        room.client && room.client->userID() ? *room.client->userID() : QString();
+        room.host() && room.host()->userID() ? *room.host()->userID() : QString();
     if (event.relationType() == relType::thread) {
         const QString root = event.relatesToEventId().value_or(QString());
-        if (room.receiptState.thread.contains(root)) {
-            collect(latest, room.receiptState.thread.value(root), ownUserId);
+        if (room.receiptState().thread.contains(root)) {
+            collect(latest, room.receiptState().thread.value(root), ownUserId);
         }
-    } else if (room.receiptState.mainThread) {
-        collect(latest, *room.receiptState.mainThread, ownUserId);
+    } else if (room.receiptState().mainThread) {
+        collect(latest, *room.receiptState().mainThread, ownUserId);
     }
-    collect(latest, room.receiptState.global, ownUserId);
+    collect(latest, room.receiptState().global, ownUserId);
     latest.remove(event.sender);
     return latest;
 }

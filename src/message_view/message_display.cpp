@@ -123,11 +123,11 @@ void MessageDisplay::setTimeline(std::shared_ptr<Timeline> timeline) {
     syncSubscription_.cancel();
     rendered_.clear();
     Room *room = timeline_ ? timeline_->room : nullptr;
-    if (room && room->client) {
-        const QString roomId = room->id;
+    if (room && room->host()) {
+        const QString roomId = room->id();
         // Receipts change the ticks without touching the timeline.
         syncSubscription_ =
-            room->client->onSync.listen(this, [this, roomId](const SyncUpdate &update) {
+            room->host()->onSync.listen(this, [this, roomId](const SyncUpdate &update) {
                 if (!update.rooms || !update.rooms->join || !update.rooms->join->contains(roomId)) {
                     return;
                 }
@@ -154,7 +154,7 @@ void MessageDisplay::refresh() {
 
 QString MessageDisplay::ownUserId() const {
     Room *room = timeline_ ? timeline_->room : nullptr;
-    return room && room->client && room->client->userID() ? *room->client->userID() : QString();
+    return room && room->host() && room->host()->userID() ? *room->host()->userID() : QString();
 }
 
 std::optional<Event> MessageDisplay::find(const QString &eventId) const {
@@ -264,7 +264,7 @@ QVariantMap MessageDisplay::badge(const Event &event, bool own, bool edited, boo
     const BadgeTexts texts{strings_->text(L10nKey::messageEdited),
                            strings_->text(L10nKey::messageNotSent)};
     Room *room = event.room;
-    const Clock *clock = room && room->client ? room->client->options().clock.get() : nullptr;
+    const Clock *clock = room && room->host() ? &room->host()->clock() : nullptr;
     const QDateTime now = clock ? clock->now() : QDateTime::currentDateTimeUtc();
     return {
         {QStringLiteral("text"), badgeText(event, edited, fullTime, locale, texts)},
@@ -352,11 +352,11 @@ QVariantMap MessageDisplay::textTile(const Event &event, const QColor &textColor
         {QStringLiteral("maxLines"), maxLines_},
         {QStringLiteral("fontScale"), listed && !html ? 2.5 : 1.0},
     };
-    if (room && room->client) {
+    if (room && room->host()) {
         const QString host =
-            room->client->homeserver ? room->client->homeserver->host() : QString();
+            Client::of(*room)->homeserver ? Client::of(*room)->homeserver->host() : QString();
         const std::optional<QUrl> preview =
-            LinkPreviewUrlCache::of(*room->client)
+            LinkPreviewUrlCache::of(*Client::of(*room))
                 .linkPreviewUrlFor(event, listed, renderHtml_, host);
         tile.insert(QStringLiteral("linkPreviewUrl"), preview ? preview->toString() : QString());
     }
@@ -519,10 +519,10 @@ void MessageDisplay::cancelSend(const QString &eventId) {
 
 QVariantMap MessageDisplay::linkPreview(const QString &url) {
     Room *room = timeline_ ? timeline_->room : nullptr;
-    if (!room || !room->client || url.isEmpty()) {
+    if (!room || !room->host() || url.isEmpty()) {
         return {};
     }
-    UrlPreviewCache &cache = UrlPreviewCache::of(*room->client);
+    UrlPreviewCache &cache = UrlPreviewCache::of(*Client::of(*room));
     const std::optional<std::optional<LinkPreviewData>> known = cache.cached(url);
     if (!known) {
         if (!previewsAsked_.contains(url)) {

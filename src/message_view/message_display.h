@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/cached_stream_controller.h"
+#include "api/cached_stream_controller.h"
 #include "message_view/formatted_message_renderer.h"
 #include "room/event.h"
 

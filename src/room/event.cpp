@@ -6,8 +6,8 @@
 #include "api/json_reads.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
-#include "client/client.h"
 #include "room/room.h"
+#include "room/room_host.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -121,7 +121,7 @@ Event::Event(QJsonObject content, QString type, QString eventId, QString sender,
              std::optional<QString> redacts, std::optional<MatrixEvent> originalSource)
     : MatrixEvent(std::move(type), std::move(content), std::move(sender), std::move(eventId),
                   std::move(originServerTs), std::move(stateKey),
-                  room ? std::optional(room->id) : std::nullopt, std::move(unsignedData),
+                  room ? std::optional(room->id()) : std::nullopt, std::move(unsignedData),
                   std::move(redacts))
     , room(room)
     , status(status)
@@ -132,16 +132,16 @@ Event::Event(QJsonObject content, QString type, QString eventId, QString sender,
 void Event::startStaleSendRule() const {
     // A local echo whose send is no longer running and has outlived the send
     // timeout was lost with an earlier run of the app: report it as failed.
-    if (status != EventStatus::sending || !room || !room->lastEvent || !room->client) {
+    if (status != EventStatus::sending || !room || !room->lastEvent() || !room->host()) {
         return;
     }
     const std::optional<QString> transaction = transactionId();
-    if (transaction && room->sendingTransactionIds.contains(*transaction)) {
+    if (transaction && room->sendingTransactionIds().contains(*transaction)) {
         return;
     }
-    Client &client = *room->client;
+    RoomHost &client = *room->host();
     const qint64 age = originServerTs.msecsTo(client.clock().now());
-    if (age <= qint64(client.options().sendTimeout.count())) {
+    if (age <= qint64(client.sendTimeout().count())) {
         return;
     }
     QJsonObject json = toJson();
@@ -154,7 +154,7 @@ void Event::startStaleSendRule() const {
     JoinedRoomUpdate joined;
     joined.timeline = timeline;
     RoomsUpdate rooms;
-    rooms.join = QMap<QString, JoinedRoomUpdate>{{room->id, joined}};
+    rooms.join = QMap<QString, JoinedRoomUpdate>{{room->id(), joined}};
     SyncUpdate update;
     update.rooms = rooms;
     runDetached(client.handleSync(update));
@@ -325,10 +325,10 @@ std::optional<QString> Event::transactionId() const {
 }
 
 bool Event::isFromCompanyBot() const {
-    if (!room || !room->client) {
+    if (!room || !room->host()) {
         return false;
     }
-    const auto bot = companyBotUserId(*room->client);
+    const auto bot = companyBotUserId(*room->host());
     return bot && *bot == sender;
 }
 
@@ -402,7 +402,7 @@ std::optional<QString> contentTransactionId(const QJsonObject &content) {
     return eventId.toString();
 }
 
-std::optional<QString> companyBotUserId(const Client &client) {
+std::optional<QString> companyBotUserId(const RoomHost &client) {
     const auto &userId = client.userID();
     if (!userId || !isValidMatrixId(*userId)) {
         return std::nullopt;

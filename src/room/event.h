@@ -13,7 +13,7 @@
 
 namespace zv {
 
-class Client;
+class RoomHost;
 class Room;
 class Timeline;
 
@@ -136,7 +136,7 @@ private:
 
 // Throws a FormatException when the value is there but not text.
 std::optional<QString> contentTransactionId(const QJsonObject &content);
-std::optional<QString> companyBotUserId(const Client &client);
+std::optional<QString> companyBotUserId(const RoomHost &client);
 bool compareNewestFirst(const Event &a, const Event &b);
 std::optional<QDateTime> parseTimestampMs(const QJsonValue &value);
 std::optional<QDateTime> parseTimestamp(const QJsonValue &value);

@@ -4,9 +4,9 @@
 #include "api/json_reads.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
-#include "client/client.h"
 #include "room/html_to_plain_text.h"
 #include "room/room.h"
+#include "room/room_host.h"
 
 namespace zv {
 
@@ -17,8 +17,8 @@ QString textOf(const QJsonObject &object, const char *key) {
 }
 
 std::optional<QString> ownUserId(const Event &event) {
-    if (event.room && event.room->client) {
-        return event.room->client->userID();
+    if (event.room && event.room->host()) {
+        return event.room->host()->userID();
     }
     return std::nullopt;
 }

@@ -8,8 +8,9 @@
 #include "api/logger.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
-#include "client/client.h"
+#include "room/room_host.h"
 #include "room/room_member.h"
+#include "room/room_store.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -72,19 +73,19 @@ QJsonObject Tag::toJson() const {
     return json;
 }
 
-Room::Room(Client *client, QString id, Membership membership, int notificationCount,
+Room::Room(RoomHost *host, QString id, Membership membership, int notificationCount,
            int highlightCount, std::optional<QString> prevBatch, RoomSummary summary,
            std::optional<Event> lastEvent)
-    : id(std::move(id))
-    , membership(membership)
-    , notificationCount(notificationCount)
-    , highlightCount(highlightCount)
-    , prevBatch(std::move(prevBatch))
-    , summary(std::move(summary))
-    , lastEvent(std::move(lastEvent))
-    , client(client) {}
+    : id_(std::move(id))
+    , membership_(membership)
+    , notificationCount_(notificationCount)
+    , highlightCount_(highlightCount)
+    , prevBatch_(std::move(prevBatch))
+    , summary_(std::move(summary))
+    , lastEvent_(std::move(lastEvent))
+    , host_(host) {}
 
-std::shared_ptr<Room> Room::fromJson(const QJsonObject &json, Client *client) {
+std::shared_ptr<Room> Room::fromJson(const QJsonObject &json, RoomHost *host) {
     const QString id = requireField<QString>(json, QStringLiteral("id"));
     const Membership membership =
         membershipFromText(json.value(QStringLiteral("membership")).toString())
@@ -95,35 +96,35 @@ std::shared_ptr<Room> Room::fromJson(const QJsonObject &json, Client *client) {
         optionalField<QString>(json, QStringLiteral("prev_batch"));
     const RoomSummary summary =
         RoomSummary::fromJson(requireField<QJsonObject>(json, QStringLiteral("summary")));
-    auto room = std::make_shared<Room>(client, id, membership, notifications, highlights, prevBatch,
-                                       summary);
+    auto room =
+        std::make_shared<Room>(host, id, membership, notifications, highlights, prevBatch, summary);
     const QJsonValue last = json.value(QStringLiteral("last_event"));
     if (!last.isUndefined() && !last.isNull()) {
         if (!last.isObject()) {
             throwWrongFieldType(QStringLiteral("last_event"), QStringLiteral("Map"), last);
         }
         // Built before lastEvent is set, so an old sending preview keeps its status.
-        room->lastEvent = Event::fromJson(last.toObject(), room.get());
+        room->lastEvent_ = Event::fromJson(last.toObject(), room.get());
     }
     return room;
 }
 
 QJsonObject Room::toJson() const {
     QJsonObject json;
-    json.insert(QStringLiteral("id"), id);
-    json.insert(QStringLiteral("membership"), toText(membership));
-    json.insert(QStringLiteral("highlight_count"), highlightCount);
-    json.insert(QStringLiteral("notification_count"), notificationCount);
-    json.insert(QStringLiteral("prev_batch"), prevBatch ? QJsonValue(*prevBatch) : QJsonValue());
-    json.insert(QStringLiteral("summary"), summary.toJson());
+    json.insert(QStringLiteral("id"), id_);
+    json.insert(QStringLiteral("membership"), toText(membership_));
+    json.insert(QStringLiteral("highlight_count"), highlightCount_);
+    json.insert(QStringLiteral("notification_count"), notificationCount_);
+    json.insert(QStringLiteral("prev_batch"), prevBatch_ ? QJsonValue(*prevBatch_) : QJsonValue());
+    json.insert(QStringLiteral("summary"), summary_.toJson());
     json.insert(QStringLiteral("last_event"),
-                lastEvent ? QJsonValue(lastEvent->toJson()) : QJsonValue());
+                lastEvent_ ? QJsonValue(lastEvent_->toJson()) : QJsonValue());
     return json;
 }
 
 const RoomEvent *Room::stateEvent(const QString &type, const QString &stateKey) const {
-    const auto byType = states.constFind(type);
-    if (byType == states.constEnd()) {
+    const auto byType = states_.constFind(type);
+    if (byType == states_.constEnd()) {
         return nullptr;
     }
     const auto it = byType->constFind(stateKey);
@@ -131,7 +132,7 @@ const RoomEvent *Room::stateEvent(const QString &type, const QString &stateKey) 
 }
 
 void Room::storeStateEvent(const RoomEvent &event) {
-    if (const Event *full = event.full(); full && full->roomId.value_or(QString()) != id) {
+    if (const Event *full = event.full(); full && full->roomId.value_or(QString()) != id_) {
         Logger::instance().wtf(QStringLiteral("Tried to set state event for wrong room!"));
         return;
     }
@@ -140,9 +141,9 @@ void Room::storeStateEvent(const RoomEvent &event) {
                                    event.type() + QStringLiteral("\" as state event for a room"));
         return;
     }
-    states[event.type()].insert(*event.stateKey(), event);
-    if (client) {
-        client->onRoomStateEvent.add(RoomStateUpdate{id, event});
+    states_[event.type()].insert(*event.stateKey(), event);
+    if (host_) {
+        host_->onRoomStateEvent.add(RoomStateUpdate{id_, event});
     }
 }
 
@@ -167,11 +168,11 @@ std::optional<QString> Room::encryptionAlgorithm() const {
 }
 
 QDateTime Room::latestEventTime() const {
-    if (lastEvent) {
-        return lastEvent->originServerTs;
+    if (lastEvent_) {
+        return lastEvent_->originServerTs;
     }
-    if (membership == Membership::invite) {
-        return client ? client->clock().now() : QDateTime::currentDateTimeUtc();
+    if (membership_ == Membership::invite) {
+        return host_ ? host_->clock().now() : QDateTime::currentDateTimeUtc();
     }
     if (const RoomEvent *create = stateEvent(eventType::roomCreate); create && create->full()) {
         return create->full()->originServerTs;
@@ -182,8 +183,8 @@ QDateTime Room::latestEventTime() const {
 
 QMap<QString, Tag> Room::tags() const {
     QMap<QString, Tag> result;
-    const auto data = roomAccountData.constFind(eventType::tag);
-    if (data == roomAccountData.constEnd()) {
+    const auto data = roomAccountData_.constFind(eventType::tag);
+    if (data == roomAccountData_.constEnd()) {
         return result;
     }
     const QJsonValue tagsValue = data->content.value(QStringLiteral("tags"));
@@ -212,11 +213,11 @@ QMap<QString, Tag> Room::tags() const {
 }
 
 bool Room::isMarkedUnread() const {
-    auto data = roomAccountData.constFind(eventType::markedUnread);
-    if (data == roomAccountData.constEnd()) {
-        data = roomAccountData.constFind(QStringLiteral("com.tamrisk.marked_unread"));
+    auto data = roomAccountData_.constFind(eventType::markedUnread);
+    if (data == roomAccountData_.constEnd()) {
+        data = roomAccountData_.constFind(QStringLiteral("com.tamrisk.marked_unread"));
     }
-    if (data == roomAccountData.constEnd()) {
+    if (data == roomAccountData_.constEnd()) {
         return false;
     }
     const QJsonValue unread = data->content.value(QStringLiteral("unread"));
@@ -225,9 +226,9 @@ bool Room::isMarkedUnread() const {
 
 std::optional<QString> Room::directChatPartnerId() {
     QJsonObject direct;
-    if (client) {
-        const auto it = client->accountData().constFind(eventType::direct);
-        if (it != client->accountData().constEnd()) {
+    if (host_) {
+        const auto it = host_->accountData().constFind(eventType::direct);
+        if (it != host_->accountData().constEnd()) {
             direct = it->content;
         }
     }
@@ -235,32 +236,32 @@ std::optional<QString> Room::directChatPartnerId() {
         const QJsonValue value = direct.value(userId);
         return value.isArray() ? value.toArray() : QJsonArray();
     };
-    if (directChatPartnerCache && roomsOf(*directChatPartnerCache).contains(id)) {
-        return directChatPartnerCache;
+    if (directChatPartnerCache_ && roomsOf(*directChatPartnerCache_).contains(id_)) {
+        return directChatPartnerCache_;
     }
-    if (membership == Membership::invite) {
-        if (!client || !client->userID()) {
+    if (membership_ == Membership::invite) {
+        if (!host_ || !host_->userID()) {
             return std::nullopt;
         }
-        const RoomEvent *own = stateEvent(eventType::roomMember, *client->userID());
+        const RoomEvent *own = stateEvent(eventType::roomMember, *host_->userID());
         if (own) {
             const QJsonValue isDirect = own->content().value(QStringLiteral("is_direct"));
             if (isDirect.isBool() && isDirect.toBool()) {
-                directChatPartnerCache = own->sender();
-                return directChatPartnerCache;
+                directChatPartnerCache_ = own->sender();
+                return directChatPartnerCache_;
             }
         }
     }
     for (auto it = direct.constBegin(); it != direct.constEnd(); ++it) {
-        if (roomsOf(it.key()).contains(id)) {
+        if (roomsOf(it.key()).contains(id_)) {
             if (isValidMatrixId(it.key())) {
-                directChatPartnerCache = it.key();
-                return directChatPartnerCache;
+                directChatPartnerCache_ = it.key();
+                return directChatPartnerCache_;
             }
             break;
         }
     }
-    directChatPartnerCache.reset();
+    directChatPartnerCache_.reset();
     return std::nullopt;
 }
 
@@ -321,8 +322,8 @@ bool Room::canDo(const QString &userId, const QString &notificationKey) const {
 
 QList<RoomMember> Room::members(const QSet<Membership> &filter) const {
     QList<RoomMember> result;
-    const auto byType = states.constFind(eventType::roomMember);
-    if (byType == states.constEnd()) {
+    const auto byType = states_.constFind(eventType::roomMember);
+    if (byType == states_.constEnd()) {
         return result;
     }
     for (const RoomEvent &event : *byType) {
@@ -338,7 +339,7 @@ QList<RoomMember> Room::members(const QSet<Membership> &filter) const {
 }
 
 bool Room::participantListComplete() const {
-    if (!summary.joinedMemberCount || !summary.invitedMemberCount) {
+    if (!summary_.joinedMemberCount || !summary_.invitedMemberCount) {
         return false;
     }
     const QList<RoomMember> all = members({Membership::join, Membership::invite});
@@ -347,14 +348,14 @@ bool Room::participantListComplete() const {
     for (const RoomMember &member : all) {
         (member.membership() == Membership::join ? joined : invited)++;
     }
-    return joined == *summary.joinedMemberCount && invited == *summary.invitedMemberCount;
+    return joined == *summary_.joinedMemberCount && invited == *summary_.invitedMemberCount;
 }
 
 bool Room::isServiceRoom() const {
-    if (!client || !client->userID()) {
+    if (!host_ || !host_->userID()) {
         return false;
     }
-    const auto bot = companyBotUserId(*client);
+    const auto bot = companyBotUserId(*host_);
     if (!bot) {
         return false;
     }
@@ -364,24 +365,24 @@ bool Room::isServiceRoom() const {
 }
 
 bool Room::isHiddenServiceRoom() const {
-    return isServiceRoom() && !(client && client->isCompanyOwner());
+    return isServiceRoom() && !(host_ && host_->isCompanyOwner());
 }
 
 QCoro::Task<void> Room::applySyntheticSyncUpdate(SyncUpdate update) {
-    Client *owner = client;
-    co_await owner->database().transaction(
+    RoomHost *owner = host_;
+    co_await owner->roomStore().transaction(
         [owner, &update](StoreTransaction &t) -> QCoro::Task<void> {
             co_await owner->handleSync(update, std::nullopt, &t);
         });
 }
 
 QCoro::Task<std::optional<Event>> Room::refreshLastEvent(std::chrono::milliseconds timeout) {
-    if (membership != Membership::join || !client) {
+    if (membership_ != Membership::join || !host_) {
         co_return std::nullopt;
     }
-    const QPointer<Client> owner(client);
+    const QPointer<RoomHost> owner(host_);
     QJsonArray types;
-    for (const QString &type : client->roomPreviewLastEvents()) {
+    for (const QString &type : host_->roomPreviewLastEvents()) {
         types.append(type);
     }
     const QJsonObject filter{{QStringLiteral("types"), types}};
@@ -389,31 +390,31 @@ QCoro::Task<std::optional<Event>> Room::refreshLastEvent(std::chrono::millisecon
         QString::fromUtf8(QJsonDocument(filter).toJson(QJsonDocument::Compact));
     const AbortTrigger abort;
     const GetRoomEventsResponse answer = co_await withTimeout(
-        client->getRoomEvents(id, Direction::b, 1, filterText, std::nullopt, abort),
-        client->clock(), timeout, QStringLiteral("Refreshing the last event timed out"), abort);
+        host_->api().getRoomEvents(id_, Direction::b, 1, filterText, std::nullopt, abort),
+        host_->clock(), timeout, QStringLiteral("Refreshing the last event timed out"), abort);
     if (!owner) {
         co_return std::nullopt;
     }
     if (answer.chunk.isEmpty()) {
-        if (lastEvent && lastEvent->type == eventType::refreshingLastEvent) {
-            lastEvent.reset();
+        if (lastEvent_ && lastEvent_->type == eventType::refreshingLastEvent) {
+            lastEvent_.reset();
         }
-        Logger::instance().debug(QStringLiteral("No last event found for room"), id);
+        Logger::instance().debug(QStringLiteral("No last event found for room"), id_);
         co_return std::nullopt;
     }
     Event event = Event::fromMatrixEvent(answer.chunk.first(), this, EventStatus::synced);
-    if (event.type == eventType::roomEncrypted && owner->encryption()) {
-        event = co_await owner->encryption()->decryptRoomEvent(std::move(event));
+    if (event.type == eventType::roomEncrypted) {
+        event = co_await owner->decryptRoomEvent(std::move(event));
         if (!owner) {
             co_return std::nullopt;
         }
     }
-    lastEvent = event;
-    Logger::instance().debug(QStringLiteral("Refreshed last event for room"), id);
+    lastEvent_ = event;
+    Logger::instance().debug(QStringLiteral("Refreshed last event for room"), id_);
     JoinedRoomUpdate joined;
     joined.timeline = TimelineUpdate{QList<MatrixEvent>(), false, std::nullopt};
     RoomsUpdate rooms;
-    rooms.join = QMap<QString, JoinedRoomUpdate>{{id, joined}};
+    rooms.join = QMap<QString, JoinedRoomUpdate>{{id_, joined}};
     SyncUpdate update;
     update.rooms = rooms;
     co_await applySyntheticSyncUpdate(update);
@@ -421,16 +422,16 @@ QCoro::Task<std::optional<Event>> Room::refreshLastEvent(std::chrono::millisecon
 }
 
 QCoro::Task<void> Room::loadRemainingStates() {
-    if (!partial || !client) {
+    if (!partial_ || !host_) {
         co_return;
     }
-    QStringList excluded(client->importantStateEvents().cbegin(),
-                         client->importantStateEvents().cend());
-    const QList<Event> events = co_await client->database().getNonPreloadRoomStates(this, excluded);
+    QStringList excluded(host_->importantStateEvents().cbegin(),
+                         host_->importantStateEvents().cend());
+    const QList<Event> events = co_await host_->roomStore().getNonPreloadRoomStates(this, excluded);
     for (const Event &event : events) {
         storeStateEvent(event);
     }
-    partial = false;
+    partial_ = false;
 }
 
 } // namespace zv

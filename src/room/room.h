@@ -1,16 +1,16 @@
 #pragma once
 
+#include "api/cached_stream_controller.h"
 #include "api/direction.h"
 #include "api/matrix_event.h"
 #include "api/matrix_names.h"
+#include "api/once_future.h"
 #include "api/room_summary.h"
 #include "api/sync_filter.h"
 #include "api/sync_update.h"
-#include "client/cached_stream_controller.h"
 #include "room/event.h"
 #include "room/image_pack.h"
 #include "room/markdown_to_matrix_html.h"
-#include "room/once_future.h"
 #include "room/push_rule_state.h"
 #include "room/room_member.h"
 #include "room/room_receipts.h"
@@ -32,7 +32,11 @@
 
 namespace zv {
 
-class Client;
+namespace testing {
+struct RoomTestAccess;
+}
+
+class RoomHost;
 // One event's place in a room's send queue (room_sending.cpp).
 class SendQueueEntry;
 class StoreTransaction;
@@ -58,7 +62,7 @@ public:
     // Creators outrank every power level in the room versions that privilege them.
     static constexpr qint64 creatorPowerLevel = 9'007'199'254'740'991;
 
-    Room(Client *client, QString id, Membership membership = Membership::join,
+    Room(RoomHost *host, QString id, Membership membership = Membership::join,
          int notificationCount = 0, int highlightCount = 0,
          std::optional<QString> prevBatch = std::nullopt, RoomSummary summary = {},
          std::optional<Event> lastEvent = std::nullopt);
@@ -66,7 +70,7 @@ public:
     Room &operator=(const Room &) = delete;
 
     // Fails with a FormatException for a damaged record.
-    static std::shared_ptr<Room> fromJson(const QJsonObject &json, Client *client);
+    static std::shared_ptr<Room> fromJson(const QJsonObject &json, RoomHost *host);
     QJsonObject toJson() const;
 
     // State.
@@ -199,30 +203,68 @@ public:
                                     std::optional<StateFilter> filter = std::nullopt);
     QCoro::Task<void> forget();
 
-    QString id;
-    Membership membership;
-    int notificationCount;
-    int highlightCount;
-    std::optional<QString> prevBatch;
-    RoomSummary summary;
-    QMap<QString, QMap<QString, RoomEvent>> states;
-    QMap<QString, BasicEvent> ephemerals;
-    QMap<QString, BasicEvent> roomAccountData;
-    QStringList sendingTransactionIds;
-    QList<std::shared_ptr<SendQueueEntry>> sendingQueue;
-    bool partial = true;
+    // The account that holds the room; none for a room built without one.
+    RoomHost *host() const { return host_; }
+
+    // Sync processing (room_sync.cpp): the client hands each room its part of a sync
+    // answer, the stored room at load, and the preview event it decrypted later.
+    // Membership, unread counts, summary and history token of a joined room's update;
+    // publishes onUpdate when anything may have changed.
+    void applyJoinedUpdate(const JoinedRoomUpdate &update);
+    void applyInvite();
+    void applyRoomAccountData(const BasicEvent &event);
+    // Follows a timeline event with the preview event: a redaction or edit of it, or an
+    // event of a preview type.
+    QCoro::Task<void> applyToLastEvent(const Event &event);
+    void setLastEvent(std::optional<Event> event);
+    void restoreReceipts(RoomReceipts receipts);
+
+    const QString &id() const { return id_; }
+    Membership membership() const { return membership_; }
+    int notificationCount() const { return notificationCount_; }
+    int highlightCount() const { return highlightCount_; }
+    // Where the room's history continues on the server.
+    const std::optional<QString> &prevBatch() const { return prevBatch_; }
+    const RoomSummary &summary() const { return summary_; }
+    // By type, then state key.
+    const QMap<QString, QMap<QString, RoomEvent>> &states() const { return states_; }
+    const QMap<QString, BasicEvent> &ephemerals() const { return ephemerals_; }
+    const QMap<QString, BasicEvent> &roomAccountData() const { return roomAccountData_; }
+    // Transaction ids of the events on their way out.
+    const QStringList &sendingTransactionIds() const { return sendingTransactionIds_; }
+    // True while only the preloaded state types are loaded.
+    bool partial() const { return partial_; }
+    // The newest event the room list previews.
+    const std::optional<Event> &lastEvent() const { return lastEvent_; }
+    const RoomReceipts &receiptState() const { return receiptState_; }
+
     CachedStreamController<QString> onUpdate;
     CachedStreamController<QString> onSessionKeyReceived;
-    std::optional<QString> directChatPartnerCache;
-    std::optional<Event> lastEvent;
-    Client *client;
-    QHash<QString, std::shared_ptr<OnceFuture<std::optional<RoomMember>>>> memberRequests;
-    // Receipts and typing.
-    RoomReceipts receiptState;
-    // Expires the stored "m.typing" event.
-    std::shared_ptr<void> typingTimer;
 
 private:
+    friend struct testing::RoomTestAccess;
+
+    QString id_;
+    Membership membership_;
+    int notificationCount_;
+    int highlightCount_;
+    std::optional<QString> prevBatch_;
+    RoomSummary summary_;
+    QMap<QString, QMap<QString, RoomEvent>> states_;
+    QMap<QString, BasicEvent> ephemerals_;
+    QMap<QString, BasicEvent> roomAccountData_;
+    QStringList sendingTransactionIds_;
+    QList<std::shared_ptr<SendQueueEntry>> sendingQueue_;
+    bool partial_ = true;
+    std::optional<QString> directChatPartnerCache_;
+    std::optional<Event> lastEvent_;
+    QHash<QString, std::shared_ptr<OnceFuture<std::optional<RoomMember>>>> memberRequests_;
+    // Receipts and typing.
+    RoomReceipts receiptState_;
+    // Expires the stored "m.typing" event.
+    std::shared_ptr<void> typingTimer_;
+    RoomHost *host_;
+
     QCoro::Task<std::optional<RoomMember>> lookUpMember(QString userId, bool ignoreErrors,
                                                         bool requestProfile);
 };

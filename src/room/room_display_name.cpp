@@ -4,9 +4,9 @@
 
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
-#include "client/client.h"
 #include "room/event_texts.h"
 #include "room/room.h"
+#include "room/room_host.h"
 
 #include <QRegularExpression>
 
@@ -58,7 +58,7 @@ bool Room::directPartnerLeft() {
     }
     const RoomEvent *event = stateEvent(eventType::roomMember, *partner);
     return event && RoomMember::fromStateEvent(*event, this).membership() == Membership::leave &&
-           summary.joinedMemberCount == 1 && summary.invitedMemberCount == 0;
+           summary_.joinedMemberCount == 1 && summary_.invitedMemberCount == 0;
 }
 
 QString Room::displayName() {
@@ -77,11 +77,11 @@ QString Room::displayName(const EventLocalizations &localizations) {
         }
     }
     const std::optional<QString> partner = directChatPartnerId();
-    QStringList heroes = summary.heroes.value_or(QStringList());
+    QStringList heroes = summary_.heroes.value_or(QStringList());
     if (heroes.isEmpty() && partner) {
         heroes = {*partner};
     }
-    const std::optional<QString> ownId = client ? client->userID() : std::nullopt;
+    const std::optional<QString> ownId = host_ ? host_->userID() : std::nullopt;
     if (!heroes.isEmpty()) {
         QStringList names;
         for (const QString &hero : std::as_const(heroes)) {
@@ -98,7 +98,7 @@ QString Room::displayName(const EventLocalizations &localizations) {
         }
         return localizations.pick(QStringLiteral("กลุ่มกับ "), QStringLiteral("Group with ")) + joined;
     }
-    if (membership == Membership::invite && ownId) {
+    if (membership_ == Membership::invite && ownId) {
         if (const RoomEvent *own = stateEvent(eventType::roomMember, *ownId);
             own && own->sender() != own->stateKey()) {
             const QString inviter = memberName(*this, own->sender(), localizations);
@@ -108,7 +108,7 @@ QString Room::displayName(const EventLocalizations &localizations) {
             return QStringLiteral("Invited by ") + inviter;
         }
     }
-    if (membership == Membership::leave && partner) {
+    if (membership_ == Membership::leave && partner) {
         return emptyChatWas(memberName(*this, *partner, localizations), localizations);
     }
     return localizations.pick(QStringLiteral("แชทว่าง"), QStringLiteral("Empty chat"));

@@ -2,8 +2,9 @@
 
 #include "api/exception.h"
 #include "api/matrix_names.h"
-#include "client/client.h"
 #include "room/room.h"
+#include "room/room_host.h"
+#include "room/room_store.h"
 
 #include <chrono>
 
@@ -55,13 +56,13 @@ void recomputeLatest(ReceiptsOfThread &target, const QStringList &eventIds) {
 } // namespace
 
 void Room::setEphemeral(const BasicEvent &event) {
-    ephemerals.insert(event.type, event);
-    if (event.type != eventType::typing || !client) {
+    ephemerals_.insert(event.type, event);
+    if (event.type != eventType::typing || !host_) {
         return;
     }
-    typingTimer = client->clock().callAfter(typingLifetime, [this] {
-        ephemerals.remove(eventType::typing);
-        onUpdate.add(id);
+    typingTimer_ = host_->clock().callAfter(typingLifetime, [this] {
+        ephemerals_.remove(eventType::typing);
+        onUpdate.add(id_);
     });
 }
 
@@ -77,13 +78,13 @@ QCoro::Task<void> Room::applyEphemeralEvents(QList<BasicEvent> events,
     if (contents.isEmpty()) {
         co_return;
     }
-    const QString ownUserId = client ? client->userID().value_or(QString()) : QString();
+    const QString ownUserId = host_ ? host_->userID().value_or(QString()) : QString();
     QList<std::optional<QString>> changed;
     for (const ReceiptEventContent &content : std::as_const(contents)) {
         for (auto event = content.receipts.cbegin(); event != content.receipts.cend(); ++event) {
             for (auto type = event->cbegin(); type != event->cend(); ++type) {
                 for (auto user = type->cbegin(); user != type->cend(); ++user) {
-                    ReceiptsOfThread &target = receiptsOf(receiptState, user->threadId);
+                    ReceiptsOfThread &target = receiptsOf(receiptState_, user->threadId);
                     const ReceiptData data{event.key(), user->ts};
                     if (user.key() != ownUserId) {
                         target.others.insert(user.key(), data);
@@ -101,23 +102,23 @@ QCoro::Task<void> Room::applyEphemeralEvents(QList<BasicEvent> events,
             }
         }
     }
-    if (!changed.isEmpty() && client) {
-        const QStringList eventIds = co_await client->database().getEventIdList(this);
+    if (!changed.isEmpty() && host_) {
+        const QStringList eventIds = co_await host_->roomStore().getEventIdList(this);
         for (const std::optional<QString> &threadId : std::as_const(changed)) {
-            recomputeLatest(receiptsOf(receiptState, threadId), eventIds);
+            recomputeLatest(receiptsOf(receiptState_, threadId), eventIds);
         }
     }
-    if (client) {
-        co_await client->database().storeRoomReceipts(id, receiptState, transaction);
+    if (host_) {
+        co_await host_->roomStore().storeRoomReceipts(id_, receiptState_, transaction);
     }
 }
 
 QCoro::Task<void> Room::setTyping(bool isTyping, std::optional<qint64> timeout) {
-    const std::optional<QString> userId = client ? client->userID() : std::nullopt;
+    const std::optional<QString> userId = host_ ? host_->userID() : std::nullopt;
     if (!userId) {
         throw Exception(QStringLiteral("Typing notices need the own user id"));
     }
-    co_await client->setTyping(*userId, id, isTyping, timeout);
+    co_await host_->setTyping(*userId, id_, isTyping, timeout);
 }
 
 } // namespace zv

@@ -2,9 +2,9 @@
 
 #include "api/logger.h"
 #include "api/matrix_names.h"
-#include "client/client.h"
 #include "room/image_pack_slug.h"
 #include "room/room.h"
+#include "room/room_host.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -117,8 +117,8 @@ QString imagePackSlug(const QString &name) {
 
 QList<std::pair<QString, ImagePack>> Room::imagePacks(ImagePackUsage usage) {
     PackCollector packs(usage);
-    if (client) {
-        const auto &accountData = client->accountData();
+    if (host_) {
+        const auto &accountData = host_->accountData();
         if (const auto user = accountData.constFind(QStringLiteral("im.ponies.user_emotes"));
             user != accountData.constEnd()) {
             packs.add(user->content, QStringLiteral("user"), nullptr);
@@ -127,7 +127,7 @@ QList<std::pair<QString, ImagePack>> Room::imagePacks(ImagePackUsage usage) {
             enabled != accountData.constEnd()) {
             const QJsonObject rooms = enabled->content.value(QStringLiteral("rooms")).toObject();
             for (auto it = rooms.constBegin(); it != rooms.constEnd(); ++it) {
-                const std::shared_ptr<Room> other = client->getRoomById(it.key());
+                const std::shared_ptr<Room> other = host_->getRoomById(it.key());
                 if (!other || !it.value().isObject()) {
                     continue;
                 }
@@ -140,14 +140,14 @@ QList<std::pair<QString, ImagePack>> Room::imagePacks(ImagePackUsage usage) {
                     const QString name =
                         other->displayName() + QLatin1Char('-') +
                         (key.key().isEmpty() ? QString() : key.key() + QLatin1Char('-')) +
-                        other->id;
+                        other->id();
                     packs.add(event->content(), name, other.get());
                 }
             }
         }
     }
-    const auto own = states.constFind(eventType::roomEmotes);
-    if (own != states.constEnd()) {
+    const auto own = states_.constFind(eventType::roomEmotes);
+    if (own != states_.constEnd()) {
         for (auto it = own->constBegin(); it != own->constEnd(); ++it) {
             packs.add(it->content(), it.key().isEmpty() ? QStringLiteral("room") : it.key(), this);
         }

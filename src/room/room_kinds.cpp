@@ -4,8 +4,8 @@
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
 #include "api/same_object.h"
-#include "client/client.h"
 #include "room/room.h"
+#include "room/room_host.h"
 #include "room/timeline_display.h"
 
 #include <QHash>
@@ -24,12 +24,12 @@ struct DirectBridgeCache {
 };
 
 // Keyed by the client; an entry goes when its client is destroyed.
-std::unordered_map<const Client *, DirectBridgeCache> &directBridgeCaches() {
-    static std::unordered_map<const Client *, DirectBridgeCache> caches;
+std::unordered_map<const RoomHost *, DirectBridgeCache> &directBridgeCaches() {
+    static std::unordered_map<const RoomHost *, DirectBridgeCache> caches;
     return caches;
 }
 
-DirectBridgeCache &cacheOf(const Client *client) {
+DirectBridgeCache &cacheOf(const RoomHost *client) {
     auto &caches = directBridgeCaches();
     auto it = caches.find(client);
     if (it == caches.end()) {
@@ -117,7 +117,7 @@ bool isSpace(const Room &room) {
 }
 
 const LinkedSystem *directChatLinkedSystem(const Room &room) {
-    const Client *client = room.client;
+    const RoomHost *client = room.host();
     if (!client) {
         return nullptr;
     }
@@ -148,14 +148,14 @@ const LinkedSystem *directChatLinkedSystem(const Room &room) {
             }
         }
     }
-    return cache.rooms.value(room.id);
+    return cache.rooms.value(room.id());
 }
 
 const LinkedSystem *roomLinkedSystem(const Room &room) {
     // Bridge state of either event type, any state key.
     for (const QString &type : {eventType::bridge, QStringLiteral("uk.quell-run.bridge")}) {
-        const auto states = room.states.constFind(type);
-        if (states == room.states.constEnd()) {
+        const auto states = room.states().constFind(type);
+        if (states == room.states().constEnd()) {
             continue;
         }
         for (const RoomEvent &event : *states) {
@@ -181,7 +181,7 @@ const LinkedSystem *roomLinkedSystem(const Room &room) {
     if (isSpace(room)) {
         return nullptr;
     }
-    const QList<QString> heroes = room.summary.heroes.value_or(QList<QString>());
+    const QList<QString> heroes = room.summary().heroes.value_or(QList<QString>());
     for (const QString &hero : heroes) {
         if (const LinkedSystem *system = linkedSystemOfPuppet(hero)) {
             return system;
@@ -191,7 +191,7 @@ const LinkedSystem *roomLinkedSystem(const Room &room) {
         return system;
     }
 
-    const std::optional<QString> ownId = room.client ? room.client->userID() : std::nullopt;
+    const std::optional<QString> ownId = room.host() ? room.host()->userID() : std::nullopt;
     const RoomEvent *ownMember = ownId ? room.stateEvent(eventType::roomMember, *ownId) : nullptr;
     QStringList candidates;
     const auto add = [&candidates](const QString &id) {
@@ -215,14 +215,14 @@ const LinkedSystem *roomLinkedSystem(const Room &room) {
     if (ownMember) {
         add(ownMember->sender());
     }
-    const int memberCount =
-        room.summary.joinedMemberCount.value_or(0) + room.summary.invitedMemberCount.value_or(0);
+    const int memberCount = room.summary().joinedMemberCount.value_or(0) +
+                            room.summary().invitedMemberCount.value_or(0);
     for (const QString &candidate : candidates) {
         const LinkedSystem *system = linkedSystemOfBot(candidate);
         if (!system) {
             continue;
         }
-        if (room.membership == Membership::invite && ownMember &&
+        if (room.membership() == Membership::invite && ownMember &&
             ownMember->sender() == candidate &&
             ownMember->content().value(QStringLiteral("is_direct")).toBool(false) &&
             ownMember->content().value(QStringLiteral("is_direct")).isBool()) {

@@ -7,7 +7,7 @@
 
 namespace zv {
 
-class Client;
+class RoomHost;
 struct Event;
 class Room;
 

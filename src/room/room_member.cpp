@@ -78,7 +78,7 @@ QString RoomMember::userId() const {
 }
 
 bool RoomMember::operator==(const RoomMember &other) const {
-    const bool sameRoom = room && other.room ? room->id == other.room->id : room == other.room;
+    const bool sameRoom = room && other.room ? room->id() == other.room->id() : room == other.room;
     return userId() == other.userId() && sameRoom && membership() == other.membership();
 }
 

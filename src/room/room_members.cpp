@@ -5,8 +5,9 @@
 #include "api/matrix_exception.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
-#include "client/client.h"
 #include "room/room.h"
+#include "room/room_host.h"
+#include "room/room_store.h"
 
 #include <QPointer>
 
@@ -40,19 +41,19 @@ bool isGone(Membership membership) {
     return membership == Membership::ban || membership == Membership::leave;
 }
 
-QCoro::Task<void> requestMemberInBackground(QPointer<Client> owner, QString roomId,
+QCoro::Task<void> requestMemberInBackground(QPointer<RoomHost> owner, QString roomId,
                                             QString userId) {
     if (const std::shared_ptr<Room> room = owner ? owner->getRoomById(roomId) : nullptr) {
         co_await room->requestMember(userId, true);
     }
 }
 
-QCoro::Task<void> storeMemberState(Client &client, QString roomId, RoomEvent event) {
-    auto store = [&client, &roomId, &event](StoreTransaction &transaction) -> QCoro::Task<void> {
-        co_await client.database().storeEventUpdate(roomId, event, EventUpdateType::state, client,
-                                                    &transaction);
+QCoro::Task<void> storeMemberState(RoomHost &host, QString roomId, RoomEvent event) {
+    auto store = [&host, &roomId, &event](StoreTransaction &transaction) -> QCoro::Task<void> {
+        co_await host.roomStore().storeEventUpdate(roomId, event, EventUpdateType::state, host,
+                                                   &transaction);
     };
-    co_await client.database().transaction(std::move(store));
+    co_await host.roomStore().transaction(std::move(store));
 }
 
 } // namespace
@@ -61,8 +62,8 @@ RoomMember Room::memberOrPlaceholder(const QString &userId) {
     if (const RoomEvent *event = stateEvent(eventType::roomMember, userId)) {
         return RoomMember::fromStateEvent(*event, this);
     }
-    if (isValidMatrixId(userId) && client) {
-        runDetached(requestMemberInBackground(QPointer<Client>(client), id, userId));
+    if (isValidMatrixId(userId) && host_) {
+        runDetached(requestMemberInBackground(QPointer<RoomHost>(host_), id_, userId));
     }
     return RoomMember::fromProfile(userId, this);
 }
@@ -71,13 +72,13 @@ QCoro::Task<std::optional<RoomMember>> Room::requestMember(QString userId, bool 
                                                            bool requestProfile) {
     const QString key = userId + QLatin1Char('|') + QString::number(ignoreErrors) +
                         QLatin1Char('|') + QString::number(requestProfile);
-    auto &entry = memberRequests[key];
+    auto &entry = memberRequests_[key];
     if (!entry) {
         entry = std::make_shared<OnceFuture<std::optional<RoomMember>>>();
     }
     const auto future = entry;
     // Holds the room while the lookup runs, when the client lists it.
-    const std::shared_ptr<Room> keepAlive = client ? client->getRoomById(id) : nullptr;
+    const std::shared_ptr<Room> keepAlive = host_ ? host_->getRoomById(id_) : nullptr;
     std::optional<RoomMember> member;
     std::exception_ptr failure;
     try {
@@ -90,8 +91,8 @@ QCoro::Task<std::optional<RoomMember>> Room::requestMember(QString userId, bool 
     } catch (...) {
         failure = std::current_exception();
     }
-    if (memberRequests.value(key) == future && !future->running()) {
-        memberRequests.remove(key);
+    if (memberRequests_.value(key) == future && !future->running()) {
+        memberRequests_.remove(key);
     }
     if (failure) {
         std::rethrow_exception(failure);
@@ -101,13 +102,13 @@ QCoro::Task<std::optional<RoomMember>> Room::requestMember(QString userId, bool 
 
 QCoro::Task<std::optional<RoomMember>> Room::lookUpMember(QString userId, bool ignoreErrors,
                                                           bool requestProfile) {
-    const QPointer<Client> owner(client);
+    const QPointer<RoomHost> owner(host_);
     std::optional<RoomMember> found;
     if (const RoomEvent *event = stateEvent(eventType::roomMember, userId)) {
         found = RoomMember::fromStateEvent(*event, this);
     }
-    if (partial && owner) {
-        if (std::optional<RoomMember> stored = co_await owner->database().getUser(userId, this)) {
+    if (partial_ && owner) {
+        if (std::optional<RoomMember> stored = co_await owner->roomStore().getUser(userId, this)) {
             found = std::move(stored);
         }
     }
@@ -158,23 +159,23 @@ QCoro::Task<std::optional<RoomMember>> Room::lookUpMember(QString userId, bool i
         }
     }
     storeStateEvent(stateEventOf(*found, this));
-    onUpdate.add(id);
+    onUpdate.add(id_);
     co_return found;
 }
 
 QCoro::Task<std::optional<RoomMember>> Room::requestMissingMember(QString userId,
                                                                   bool ignoreErrors) {
-    if (!client) {
+    if (!host_) {
         co_return std::nullopt;
     }
-    const QPointer<Client> owner(client);
-    const QString roomId = id;
+    const QPointer<RoomHost> owner(host_);
+    const QString roomId = id_;
     Logger::instance().verbose(QStringLiteral("Request missing user ") + userId +
                                QStringLiteral(" in room ") + roomId +
                                QStringLiteral(" from the server..."));
     std::optional<QJsonObject> content;
     try {
-        content = co_await client->getRoomStateWithKey(roomId, eventType::roomMember, userId);
+        content = co_await host_->api().getRoomStateWithKey(roomId, eventType::roomMember, userId);
     } catch (const MatrixException &) {
         // Never a member, or not visible to us: the profile decides.
     } catch (const std::exception &e) {
@@ -199,13 +200,13 @@ QCoro::Task<std::optional<RoomMember>> Room::requestMissingMember(QString userId
 QCoro::Task<QList<RoomMember>> Room::loadMembers(QSet<Membership> membershipFilter,
                                                  bool suppressWarning, std::optional<bool> cache,
                                                  bool refresh) {
-    if (!client) {
+    if (!host_) {
         co_return members(membershipFilter);
     }
-    const QPointer<Client> owner(client);
-    const std::shared_ptr<Room> keepAlive = client->getRoomById(id);
-    if (!participantListComplete() || partial) {
-        const QList<RoomMember> stored = co_await client->database().getRoomMembers(this);
+    const QPointer<RoomHost> owner(host_);
+    const std::shared_ptr<Room> keepAlive = host_->getRoomById(id_);
+    if (!participantListComplete() || partial_) {
+        const QList<RoomMember> stored = co_await host_->roomStore().getRoomMembers(this);
         for (const RoomMember &member : stored) {
             storeStateEvent(stateEventOf(member, this));
         }
@@ -214,18 +215,18 @@ QCoro::Task<QList<RoomMember>> Room::loadMembers(QSet<Membership> membershipFilt
         co_return members(membershipFilter);
     }
     const bool caching = cache.value_or(encryptionAlgorithm().has_value());
-    const qint64 joined = summary.joinedMemberCount.value_or(0);
+    const qint64 joined = summary_.joinedMemberCount.value_or(0);
     if (!suppressWarning && caching && joined > manyParticipants) {
         const QString indent(8, QLatin1Char(' '));
         Logger::instance().warning(
             indent + QStringLiteral("Loading a list of ") + QString::number(joined) +
-            QStringLiteral(" participants for the room ") + id + QStringLiteral(".\n") + indent +
+            QStringLiteral(" participants for the room ") + id_ + QStringLiteral(".\n") + indent +
             QStringLiteral(
                 "This may affect the performance. Please make sure to not unnecessary\n") +
             indent + QStringLiteral("request so many participants or suppress this warning.\n") +
             QString(6, QLatin1Char(' ')));
     }
-    const std::optional<QList<MatrixEvent>> chunk = co_await client->getMembersByRoom(id);
+    const std::optional<QList<MatrixEvent>> chunk = co_await host_->api().getMembersByRoom(id_);
     QList<RoomMember> fetched;
     for (const MatrixEvent &event : chunk.value_or(QList<MatrixEvent>())) {
         if (event.stateKey) {
@@ -236,7 +237,7 @@ QCoro::Task<QList<RoomMember>> Room::loadMembers(QSet<Membership> membershipFilt
         for (const RoomMember &member : std::as_const(fetched)) {
             const RoomEvent state = stateEventOf(member, this);
             storeStateEvent(state);
-            co_await storeMemberState(*owner, id, state);
+            co_await storeMemberState(*owner, id_, state);
         }
     }
     QList<RoomMember> result;
@@ -249,29 +250,10 @@ QCoro::Task<QList<RoomMember>> Room::loadMembers(QSet<Membership> membershipFilt
 }
 
 void Event::fetchSender() const {
-    if (room && room->client) {
-        runDetached(requestMemberInBackground(QPointer<Client>(room->client), room->id, sender));
+    if (room && room->host()) {
+        runDetached(
+            requestMemberInBackground(QPointer<RoomHost>(room->host()), room->id(), sender));
     }
-}
-
-QCoro::Task<QSet<QString>> Client::encryptedRoomParticipants() {
-    QSet<QString> participants;
-    const QList<std::shared_ptr<Room>> joinedRooms = rooms;
-    const QSet<Membership> filter{Membership::join, Membership::invite};
-    for (const std::shared_ptr<Room> &room : joinedRooms) {
-        if (room->membership != Membership::join || !room->encryptionAlgorithm()) {
-            continue;
-        }
-        try {
-            const QList<RoomMember> members = co_await room->loadMembers(filter, true);
-            for (const RoomMember &member : members) {
-                participants.insert(member.userId());
-            }
-        } catch (const std::exception &e) {
-            Logger::instance().error(QStringLiteral("[E2EE] Failed to fetch participants"), e);
-        }
-    }
-    co_return participants;
 }
 
 } // namespace zv

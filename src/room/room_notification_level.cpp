@@ -2,9 +2,9 @@
 
 #include "api/matrix_exception.h"
 #include "api/push_rule_kind.h"
-#include "client/client.h"
 #include "room/push_rule_state.h"
 #include "room/room.h"
+#include "room/room_host.h"
 
 #include <QJsonArray>
 
@@ -44,15 +44,15 @@ const PushRule *findRule(const std::optional<QList<PushRule>> &rules, const QStr
 } // namespace
 
 PushRuleState Room::pushRuleState() const {
-    const std::optional<PushRuleSet> rules = client->pushRules();
+    const std::optional<PushRuleSet> rules = host_->pushRules();
     if (!rules) {
         return PushRuleState::notify;
     }
-    if (const PushRule *overrideRule = findRule(rules->override, id);
+    if (const PushRule *overrideRule = findRule(rules->override, id_);
         overrideRule && leavesNoAction(*overrideRule)) {
         return PushRuleState::dontNotify;
     }
-    if (const PushRule *roomRule = findRule(rules->room, id)) {
+    if (const PushRule *roomRule = findRule(rules->room, id_)) {
         return leavesNoAction(*roomRule) ? PushRuleState::mentionsOnly : PushRuleState::notify;
     }
     return PushRuleState::notify;
@@ -63,11 +63,11 @@ QCoro::Task<void> Room::setPushRuleState(PushRuleState newState) {
     if (newState == current) {
         co_return;
     }
-    const QString roomId = id;
+    const QString roomId = id_;
     switch (newState) {
     case PushRuleState::dontNotify: {
         if (current == PushRuleState::mentionsOnly) {
-            co_await client->deletePushRule(PushRuleKind::room, roomId);
+            co_await host_->api().deletePushRule(PushRuleKind::room, roomId);
         }
         PushCondition inRoom;
         inRoom.kind = QStringLiteral("event_match");
@@ -75,21 +75,21 @@ QCoro::Task<void> Room::setPushRuleState(PushRuleState newState) {
         inRoom.pattern = roomId;
         QList<PushCondition> conditions;
         conditions.append(inRoom);
-        co_await client->setPushRule(PushRuleKind::override, roomId, QJsonArray(),
-                                     std::move(conditions));
+        co_await host_->api().setPushRule(PushRuleKind::override, roomId, QJsonArray(),
+                                          std::move(conditions));
         break;
     }
     case PushRuleState::mentionsOnly:
         if (current == PushRuleState::dontNotify) {
-            co_await client->deletePushRule(PushRuleKind::override, roomId);
+            co_await host_->api().deletePushRule(PushRuleKind::override, roomId);
         }
-        co_await client->setPushRule(PushRuleKind::room, roomId, QJsonArray());
+        co_await host_->api().setPushRule(PushRuleKind::room, roomId, QJsonArray());
         break;
     case PushRuleState::notify:
         if (current == PushRuleState::dontNotify) {
-            co_await client->deletePushRule(PushRuleKind::override, roomId);
+            co_await host_->api().deletePushRule(PushRuleKind::override, roomId);
         } else if (current == PushRuleState::mentionsOnly) {
-            co_await client->deletePushRule(PushRuleKind::room, roomId);
+            co_await host_->api().deletePushRule(PushRuleKind::room, roomId);
         }
         break;
     }

@@ -2,8 +2,8 @@
 
 #include "api/json_reads.h"
 #include "api/matrix_names.h"
-#include "client/client.h"
 #include "room/room.h"
+#include "room/room_host.h"
 #include "room/room_permissions.h"
 
 #include <QJsonDocument>
@@ -19,17 +19,17 @@ std::optional<qint64> integerAt(const QJsonObject &object, const QString &key) {
 }
 
 QString ownUserIdOf(const Room &room) {
-    const std::optional<QString> own = room.client ? room.client->userID() : std::nullopt;
+    const std::optional<QString> own = room.host() ? room.host()->userID() : std::nullopt;
     return own.value_or(QString::fromLatin1(RoomMember::unknownUserId));
 }
 
 } // namespace
 
 qint64 Room::ownPowerLevel() const {
-    if (!client || !client->userID()) {
+    if (!host_ || !host_->userID()) {
         return 0;
     }
-    return powerLevelOf(*client->userID());
+    return powerLevelOf(*host_->userID());
 }
 
 qint64 Room::powerLevelNeededFor(const QString &eventType) const {
@@ -46,7 +46,7 @@ qint64 Room::powerLevelNeededFor(const QString &eventType) const {
 }
 
 bool Room::hasPowerFor(const QString &eventType) const {
-    return membership == Membership::join && ownPowerLevel() >= powerLevelNeededFor(eventType);
+    return membership_ == Membership::join && ownPowerLevel() >= powerLevelNeededFor(eventType);
 }
 
 qint64 RoomMember::powerLevel() const {
@@ -61,7 +61,7 @@ bool RoomMember::canChangePowerLevel() const {
 }
 
 bool canSendEventType(const Room &room, const QString &eventType) {
-    if (room.membership != Membership::join) {
+    if (room.membership() != Membership::join) {
         return false;
     }
     qint64 needed = 0;
@@ -76,10 +76,10 @@ bool canSendEventType(const Room &room, const QString &eventType) {
 
 bool canSendMessages(Room &room) {
     const bool encrypted = room.encryptionAlgorithm().has_value();
-    if (encrypted && !(room.client && room.client->encryptionEnabled())) {
+    if (encrypted && !(room.host() && room.host()->encryptionEnabled())) {
         return false;
     }
-    if (isRoomTombstoned(room) || room.membership != Membership::join) {
+    if (isRoomTombstoned(room) || room.membership() != Membership::join) {
         return false;
     }
     return canSendEventType(room, encrypted ? eventType::roomEncrypted : eventType::roomMessage);
@@ -114,7 +114,7 @@ RoomRole RoomPermissions::roleOf(const QString &userId) const {
 }
 
 bool RoomPermissions::isJoinedAdmin() const {
-    return room_.membership == Membership::join && !room_.directChatPartnerId() &&
+    return room_.membership() == Membership::join && !room_.directChatPartnerId() &&
            roleOf(ownUserIdOf(room_)) != RoomRole::member;
 }
 

@@ -1,18 +1,18 @@
 // Sending events into a room: content shaping, local echo, the per-room queue and retries.
 
 #include "api/async.h"
+#include "api/encryption_unavailable_exception.h"
 #include "api/logger.h"
 #include "api/matrix_exception.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
 #include "api/matrix_permalink.h"
-#include "client/client.h"
-#include "client/encryption_unavailable_exception.h"
 #include "room/event_texts.h"
 #include "room/html_escape.h"
 #include "room/markdown_to_matrix_html.h"
 #include "room/reply_fallback.h"
 #include "room/room.h"
+#include "room/room_host.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -219,8 +219,8 @@ QJsonObject Room::textMessageContent(const QString &text, const SendTextMessageO
             userIds.append(*userId);
         }
     }
-    if (client && client->userID()) {
-        userIds.removeAll(*client->userID());
+    if (host_ && host_->userID()) {
+        userIds.removeAll(*host_->userID());
     }
     if (options.inReplyTo && !userIds.contains(options.inReplyTo->sender)) {
         userIds.append(options.inReplyTo->sender);
@@ -260,36 +260,36 @@ QCoro::Task<std::optional<QString>> Room::sendTextMessage(QString text,
 }
 
 QCoro::Task<std::optional<QString>> Room::sendEvent(QJsonObject content, SendEventOptions options) {
-    if (!client) {
+    if (!host_) {
         throw Exception(QStringLiteral("A room without a client cannot send"));
     }
-    if (!client->userID()) {
+    if (!host_->userID()) {
         throw Exception(QStringLiteral("Unable to send a message without a user id"));
     }
     // The room may leave the client's list while its events are still on their way.
     const std::shared_ptr<Room> keepAlive = weak_from_this().lock();
-    const QPointer<Client> owner(client);
+    const QPointer<RoomHost> owner(host_);
     // Held here: a wait must not outlive the clock when the client goes meanwhile.
-    const std::shared_ptr<Clock> clock = client->options().clock;
-    const QString txid = options.txid ? *options.txid : client->generateUniqueTransactionId();
-    shapeContent(content, options, id);
+    const std::shared_ptr<Clock> clock = host_->sharedClock();
+    const QString txid = options.txid ? *options.txid : host_->generateUniqueTransactionId();
+    shapeContent(content, options, id_);
 
     const QJsonObject echoUnsigned{{messageSendingStatusKey, eventStatusCode(EventStatus::sending)},
                                    {QStringLiteral("transaction_id"), txid}};
-    SyncUpdate update = echoUpdate(id, MatrixEvent(options.type, content, *client->userID(), txid,
-                                                   clock->now(), std::nullopt, id, echoUnsigned));
-    sendingTransactionIds.append(txid);
+    SyncUpdate update = echoUpdate(id_, MatrixEvent(options.type, content, *host_->userID(), txid,
+                                                    clock->now(), std::nullopt, id_, echoUnsigned));
+    sendingTransactionIds_.append(txid);
     try {
         co_await applySyntheticSyncUpdate(update);
     } catch (...) {
-        sendingTransactionIds.removeAll(txid);
+        sendingTransactionIds_.removeAll(txid);
         throw;
     }
 
     const auto entry = std::make_shared<SendQueueEntry>();
-    sendingQueue.append(entry);
-    while (sendingQueue.first() != entry) {
-        const std::shared_ptr<SendQueueEntry> first = sendingQueue.first();
+    sendingQueue_.append(entry);
+    while (sendingQueue_.first() != entry) {
+        const std::shared_ptr<SendQueueEntry> first = sendingQueue_.first();
         co_await qCoro(static_cast<detail::CompletionSignal *>(first.get()),
                        &detail::CompletionSignal::completed);
     }
@@ -297,7 +297,7 @@ QCoro::Task<std::optional<QString>> Room::sendEvent(QJsonObject content, SendEve
     std::optional<QString> eventId;
     std::exception_ptr failure;
     const QDateTime deadline =
-        owner ? clock->now().addMSecs(qint64(owner->options().sendTimeout.count())) : QDateTime();
+        owner ? clock->now().addMSecs(qint64(owner->sendTimeout().count())) : QDateTime();
     while (owner && !owner->isStopped()) {
         std::optional<std::chrono::milliseconds> wait;
         try {
@@ -350,8 +350,8 @@ QCoro::Task<std::optional<QString>> Room::sendEvent(QJsonObject content, SendEve
             Logger::instance().warning(QStringLiteral("Unable to store the send status"), e);
         }
     }
-    sendingQueue.removeOne(entry);
-    sendingTransactionIds.removeAll(txid);
+    sendingQueue_.removeOne(entry);
+    sendingTransactionIds_.removeAll(txid);
     entry->finish();
     if (!eventId && raisedToCaller(failure)) {
         std::rethrow_exception(failure);
@@ -361,14 +361,13 @@ QCoro::Task<std::optional<QString>> Room::sendEvent(QJsonObject content, SendEve
 
 QCoro::Task<QString> Room::encryptAndTransmit(QString type, QJsonObject content, QString txid) {
     if (encryptionAlgorithm()) {
-        ClientEncryption *encryption = client->encryption();
         // Never in the clear instead: the room's members expect its events encrypted.
-        if (!encryption || !client->encryptionEnabled()) {
+        if (!host_->encryptionEnabled()) {
             throw EncryptionUnavailableException(QStringLiteral(
                 "This room is encrypted, but encryption is not set up on this device"));
         }
         const bool onlyRelation = holdsOnlyRelation(content);
-        content = co_await encryption->encryptGroupMessagePayload(id, content, type);
+        content = co_await host_->encryptGroupMessagePayload(id_, content, type);
         if (!content.contains(QStringLiteral("ciphertext")) && !onlyRelation) {
             throw EncryptionUnavailableException(
                 QStringLiteral("The event for an encrypted room came back unencrypted"));
@@ -376,7 +375,7 @@ QCoro::Task<QString> Room::encryptAndTransmit(QString type, QJsonObject content,
     }
     const QString sentType =
         content.contains(QStringLiteral("ciphertext")) ? eventType::roomEncrypted : type;
-    co_return co_await client->sendMessage(id, sentType, txid, content);
+    co_return co_await host_->api().sendMessage(id_, sentType, txid, content);
 }
 
 } // namespace zv

@@ -2,18 +2,17 @@
 
 #include "api/exception.h"
 #include "api/matrix_names.h"
-#include "client/client.h"
 #include "room/room.h"
+#include "room/room_host.h"
 
 namespace zv {
 
 QCoro::Task<void> Room::requestSessionKey(QString sessionId, QString senderKey) {
-    ClientEncryption *encryption = client ? client->encryption() : nullptr;
-    if (!encryption || !encryption->olmAccountReady()) {
+    if (!host_ || !host_->encryptionEnabled()) {
         co_return;
     }
-    const std::shared_ptr<Room> keepAlive = client->getRoomById(id);
-    co_await encryption->requestSessionKey(id, std::move(sessionId), std::move(senderKey));
+    const std::shared_ptr<Room> keepAlive = host_->getRoomById(id_);
+    co_await host_->requestSessionKey(id_, std::move(sessionId), std::move(senderKey));
 }
 
 QCoro::Task<void> Event::requestKey() const {

@@ -5,8 +5,9 @@
 #include "api/logger.h"
 #include "api/matrix_exception.h"
 #include "api/matrix_names.h"
-#include "client/client.h"
 #include "room/room.h"
+#include "room/room_host.h"
+#include "room/room_store.h"
 
 #include <QPointer>
 
@@ -32,20 +33,20 @@ QCoro::Task<void> Room::setMarkedUnread(bool unread) {
     if (unread == wasUnread) {
         co_return;
     }
-    if (membership != Membership::join) {
+    if (membership_ != Membership::join) {
         throw Exception(QStringLiteral("Can not markUnread on a room with membership Membership.") +
-                        toText(membership));
+                        toText(membership_));
     }
-    if (!client || !client->userID()) {
+    if (!host_ || !host_->userID()) {
         throw Exception(QStringLiteral("Can not markUnread without a signed-in user"));
     }
-    const QPointer<Client> owner(client);
-    const QString roomId = id;
-    const QString userId = *client->userID();
+    const QPointer<RoomHost> owner(host_);
+    const QString roomId = id_;
+    const QString userId = *host_->userID();
     // What the room showed before, so that a refusal can put it back.
     const BasicEvent previous =
-        roomAccountData.contains(eventType::markedUnread)
-            ? roomAccountData.value(eventType::markedUnread)
+        roomAccountData_.contains(eventType::markedUnread)
+            ? roomAccountData_.value(eventType::markedUnread)
             : BasicEvent(eventType::markedUnread,
                          QJsonObject{{QStringLiteral("unread"), wasUnread}});
     const QJsonObject content{{QStringLiteral("unread"), unread}};
@@ -53,7 +54,7 @@ QCoro::Task<void> Room::setMarkedUnread(bool unread) {
         accountDataUpdate(roomId, BasicEvent(eventType::markedUnread, content)));
     std::exception_ptr failure;
     try {
-        co_await owner->setRoomAccountData(userId, roomId, eventType::markedUnread, content);
+        co_await owner->api().setRoomAccountData(userId, roomId, eventType::markedUnread, content);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -76,19 +77,19 @@ QCoro::Task<void> Room::setReadMarker(QString fullyReadEventId, QString readEven
                                       std::optional<AbortTrigger> abort) {
     const std::optional<QString> read =
         publicReceipt.value_or(true) ? std::optional(readEventId) : std::nullopt;
-    if (!client) {
+    if (!host_) {
         throw Exception(QStringLiteral("Can not set read markers without a client"));
     }
-    co_await client->setReadMarker(id, fullyReadEventId, readEventId, read, std::move(abort));
+    co_await host_->api().setReadMarker(id_, fullyReadEventId, readEventId, read, std::move(abort));
 }
 
 QCoro::Task<std::optional<Event>> Room::getEventById(QString eventId) {
-    if (!client) {
+    if (!host_) {
         co_return std::nullopt;
     }
-    const QPointer<Client> owner(client);
-    const std::shared_ptr<Room> keepAlive = client->getRoomById(id);
-    if (std::optional<Event> stored = co_await client->database().getEventById(eventId, this)) {
+    const QPointer<RoomHost> owner(host_);
+    const std::shared_ptr<Room> keepAlive = host_->getRoomById(id_);
+    if (std::optional<Event> stored = co_await host_->roomStore().getEventById(eventId, this)) {
         co_return stored;
     }
     if (!owner) {
@@ -96,7 +97,7 @@ QCoro::Task<std::optional<Event>> Room::getEventById(QString eventId) {
     }
     std::optional<MatrixEvent> fetched;
     try {
-        fetched = co_await owner->getOneRoomEvent(id, eventId);
+        fetched = co_await owner->api().getOneRoomEvent(id_, eventId);
     } catch (const MatrixException &e) {
         if (e.error() != MatrixError::M_NOT_FOUND) {
             throw;
@@ -107,7 +108,7 @@ QCoro::Task<std::optional<Event>> Room::getEventById(QString eventId) {
     }
     Event event = Event::fromMatrixEvent(*fetched, this);
     if (event.type == eventType::roomEncrypted && owner->encryptionEnabled()) {
-        co_return co_await owner->encryption()->decryptRoomEvent(std::move(event));
+        co_return co_await owner->decryptRoomEvent(std::move(event));
     }
     co_return event;
 }

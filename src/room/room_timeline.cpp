@@ -3,8 +3,9 @@
 #include "api/exception.h"
 #include "api/json_text.h"
 #include "api/matrix_names.h"
-#include "client/client.h"
 #include "room/room.h"
+#include "room/room_host.h"
+#include "room/room_store.h"
 
 #include <QSet>
 
@@ -28,15 +29,16 @@ QCoro::Task<std::shared_ptr<Timeline>> Room::openTimeline(int limit,
                                                           Timeline::UpdateCallback onUpdate) {
     const std::shared_ptr<Room> self = weak_from_this().lock();
     co_await loadRemainingStates();
-    ClientDatabase &database = client->database();
+    RoomStore &database = host_->roomStore();
     QList<Event> events;
-    if (membership != Membership::leave) {
+    if (membership_ != Membership::leave) {
         auto read = [this, &database, limit](StoreTransaction &) -> QCoro::Task<QList<Event>> {
             co_return co_await database.getEventList(this, 0, false, limit);
         };
         events = co_await database.transaction(std::move(read));
     }
-    TimelineChunk chunk{membership == Membership::leave ? prevBatch.value_or(QString()) : QString(),
+    TimelineChunk chunk{membership_ == Membership::leave ? prevBatch_.value_or(QString())
+                                                         : QString(),
                         QString(), events};
     if (eventContextId && std::none_of(events.cbegin(), events.cend(), [&](const Event &event) {
             return event.eventId == *eventContextId;
@@ -61,7 +63,7 @@ QCoro::Task<std::shared_ptr<Timeline>> Room::openTimeline(int limit,
         }
     }
 
-    if (client->encryptionEnabled() && encryptionAlgorithm()) {
+    if (host_->encryptionEnabled() && encryptionAlgorithm()) {
         if (!eventContextId) {
             auto decrypt = [this, &timeline](StoreTransaction &t) -> QCoro::Task<void> {
                 QList<Event> &held = timeline->chunk.events;
@@ -69,10 +71,10 @@ QCoro::Task<std::shared_ptr<Timeline>> Room::openTimeline(int limit,
                     if (!canRequestSession(held[i])) {
                         continue;
                     }
-                    Event decrypted = co_await client->encryption()->decryptRoomEvent(held[i]);
-                    if (membership != Membership::leave) {
-                        co_await client->database().storeEventUpdate(
-                            id, decrypted, EventUpdateType::history, *client, &t);
+                    Event decrypted = co_await host_->decryptRoomEvent(held[i]);
+                    if (membership_ != Membership::leave) {
+                        co_await host_->roomStore().storeEventUpdate(
+                            id_, decrypted, EventUpdateType::history, *host_, &t);
                     }
                     held[i] = decrypted;
                     timeline->addRelation(decrypted);
@@ -82,7 +84,7 @@ QCoro::Task<std::shared_ptr<Timeline>> Room::openTimeline(int limit,
         } else {
             for (Event &event : timeline->chunk.events) {
                 if (event.type == eventType::roomEncrypted) {
-                    event = co_await client->encryption()->decryptRoomEvent(event);
+                    event = co_await host_->decryptRoomEvent(event);
                     timeline->addRelation(event);
                 }
             }
@@ -105,7 +107,7 @@ QCoro::Task<std::shared_ptr<Timeline>> Room::openTimeline(int limit,
 
 QCoro::Task<TimelineChunk> Room::fetchEventContext(QString eventId) {
     const std::shared_ptr<Room> self = weak_from_this().lock();
-    const EventContextResponse answer = co_await client->getEventContext(id, eventId);
+    const EventContextResponse answer = co_await host_->api().getEventContext(id_, eventId);
     QList<MatrixEvent> raw = answer.eventsAfter.value_or(QList<MatrixEvent>());
     std::reverse(raw.begin(), raw.end());
     if (answer.event) {
@@ -117,10 +119,10 @@ QCoro::Task<TimelineChunk> Room::fetchEventContext(QString eventId) {
     for (const MatrixEvent &event : std::as_const(raw)) {
         events.append(Event::fromMatrixEvent(event, this));
     }
-    if (client->encryptionEnabled() && encryptionAlgorithm()) {
+    if (host_->encryptionEnabled() && encryptionAlgorithm()) {
         for (Event &event : events) {
             if (canRequestSession(event)) {
-                event = co_await client->encryption()->decryptRoomEvent(event);
+                event = co_await host_->decryptRoomEvent(event);
             }
         }
     }
@@ -132,7 +134,7 @@ QCoro::Task<int> Room::requestHistory(int historyCount, Direction direction,
                                       std::function<void()> onHistoryReceived,
                                       std::optional<StateFilter> filter) {
     const std::shared_ptr<Room> self = weak_from_this().lock();
-    if (!prevBatch) {
+    if (!prevBatch_) {
         throw Exception(QStringLiteral("Tried to request history without a prev_batch token"));
     }
     StateFilter stateFilter = filter.value_or(StateFilter());
@@ -141,19 +143,19 @@ QCoro::Task<int> Room::requestHistory(int historyCount, Direction direction,
     }
     const QString filterText = QString::fromUtf8(encodeJson(stateFilter.toJson()));
     const GetRoomEventsResponse answer =
-        co_await client->getRoomEvents(id, direction, historyCount, filterText, prevBatch);
+        co_await host_->api().getRoomEvents(id_, direction, historyCount, filterText, prevBatch_);
     if (onHistoryReceived) {
         onHistoryReceived();
     }
-    Client *owner = client;
+    RoomHost *owner = host_;
     auto apply = [this, owner, &answer, direction](StoreTransaction &t) -> QCoro::Task<void> {
-        if (membership != Membership::leave && direction == Direction::b) {
-            prevBatch = answer.end;
-            std::optional<QJsonObject> record = co_await owner->database().roomsBox().get(id);
+        if (membership_ != Membership::leave && direction == Direction::b) {
+            prevBatch_ = answer.end;
+            std::optional<QJsonObject> record = co_await owner->roomStore().roomsBox().get(id_);
             if (record) {
                 record->insert(QStringLiteral("prev_batch"),
                                answer.end ? QJsonValue(*answer.end) : QJsonValue());
-                co_await owner->database().roomsBox().put(id, *record, &t);
+                co_await owner->roomStore().roomsBox().put(id_, *record, &t);
             }
         }
         if (answer.chunk.isEmpty() || !answer.end) {
@@ -168,32 +170,32 @@ QCoro::Task<int> Room::requestHistory(int historyCount, Direction direction,
         timeline.limited = false;
         timeline.prevBatch = direction == Direction::b ? answer.end : std::optional(answer.start);
         RoomsUpdate rooms;
-        if (membership == Membership::join) {
+        if (membership_ == Membership::join) {
             JoinedRoomUpdate joined;
             joined.state = answer.state;
             joined.timeline = timeline;
-            rooms.join = QMap<QString, JoinedRoomUpdate>{{id, joined}};
+            rooms.join = QMap<QString, JoinedRoomUpdate>{{id_, joined}};
         } else {
             LeftRoomUpdate left;
             left.state = answer.state;
             left.timeline = timeline;
-            rooms.leave = QMap<QString, LeftRoomUpdate>{{id, left}};
+            rooms.leave = QMap<QString, LeftRoomUpdate>{{id_, left}};
         }
         SyncUpdate update;
         update.rooms = rooms;
         co_await owner->handleSync(std::move(update), direction, &t);
     };
-    co_await owner->database().transaction(std::move(apply));
+    co_await owner->roomStore().transaction(std::move(apply));
     co_return int(answer.chunk.size());
 }
 
 QCoro::Task<void> Room::forget() {
     const std::shared_ptr<Room> self = weak_from_this().lock();
-    Client *owner = client;
-    const QString roomId = id;
-    co_await owner->database().forgetRoom(roomId);
-    co_await owner->forgetRoom(roomId);
-    owner->rooms.removeIf([&](const std::shared_ptr<Room> &room) { return room->id == roomId; });
+    RoomHost *owner = host_;
+    const QString roomId = id_;
+    co_await owner->roomStore().forgetRoom(roomId);
+    co_await owner->api().forgetRoom(roomId);
+    owner->removeRoom(roomId);
 }
 
 } // namespace zv

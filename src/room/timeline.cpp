@@ -4,8 +4,9 @@
 #include "api/logger.h"
 #include "api/matrix_names.h"
 #include "api/sync_filter.h"
-#include "client/client.h"
 #include "room/room.h"
+#include "room/room_host.h"
+#include "room/room_store.h"
 
 #include <QSet>
 
@@ -43,7 +44,7 @@ QString lazyLoadingFilter() {
 }
 
 bool shouldDecrypt(const Room &room) {
-    return room.client && room.client->encryptionEnabled() && room.encryptionAlgorithm();
+    return room.host() && room.host()->encryptionEnabled() && room.encryptionAlgorithm();
 }
 
 } // namespace
@@ -57,7 +58,7 @@ Timeline::Timeline(Room *room, TimelineChunk chunk, IndexCallback onChange, Inde
     , chunk(std::move(chunk))
     , roomHolder_(room->weak_from_this().lock())
     , context_(std::make_unique<QObject>()) {
-    if (Client *client = room->client) {
+    if (RoomHost *client = room->host()) {
         onTimelineEventSubscription_ =
             client->onTimelineEvent.listen(context_.get(), [this](const Event &event) {
                 applyEvent(event, EventUpdateType::timeline);
@@ -71,7 +72,7 @@ Timeline::Timeline(Room *room, TimelineChunk chunk, IndexCallback onChange, Inde
                 if (!update.rooms || !update.rooms->join) {
                     return;
                 }
-                const auto entry = update.rooms->join->constFind(this->room->id);
+                const auto entry = update.rooms->join->constFind(this->room->id());
                 if (entry != update.rooms->join->constEnd() && entry->timeline &&
                     entry->timeline->limited.value_or(false)) {
                     pruneAfterLimitedSync(update);
@@ -82,7 +83,7 @@ Timeline::Timeline(Room *room, TimelineChunk chunk, IndexCallback onChange, Inde
         room->onSessionKeyReceived.listen(context_.get(), [this](const QString &sessionId) {
             runDetached(retryDecryption(sessionId));
         });
-    if (Client *client = room->client) {
+    if (RoomHost *client = room->host()) {
         onSendCancelledSubscription_ =
             client->onSendCancelled.listen(context_.get(), [this](const QString &transactionId) {
                 removeEventById(transactionId);
@@ -169,7 +170,7 @@ void Timeline::removeEventById(const QString &id) {
 
 void Timeline::pruneAfterLimitedSync(const SyncUpdate &update) {
     QSet<QString> kept;
-    const JoinedRoomUpdate joined = update.rooms->join->value(room->id);
+    const JoinedRoomUpdate joined = update.rooms->join->value(room->id());
     for (const MatrixEvent &event : joined.timeline->events.value_or(QList<MatrixEvent>())) {
         kept.insert(event.eventId);
     }
@@ -186,8 +187,8 @@ int Timeline::firstNonFailedIndex(const QList<Event> &events) {
 }
 
 void Timeline::applyEvent(const Event &event, EventUpdateType type) {
-    const QString roomId = event.roomId.value_or(event.room ? event.room->id : QString());
-    if (roomId != room->id || !allowNewEvents ||
+    const QString roomId = event.roomId.value_or(event.room ? event.room->id() : QString());
+    if (roomId != room->id() || !allowNewEvents ||
         (type != EventUpdateType::timeline && type != EventUpdateType::history)) {
         return;
     }
@@ -261,7 +262,7 @@ QCoro::Task<void> Timeline::retryDecryption(QString sessionId) {
     if (!shouldDecrypt(*room)) {
         co_return;
     }
-    Client *client = room->client;
+    RoomHost *client = room->host();
     bool changed = false;
     auto work = [this, client, &sessionId, &changed](StoreTransaction &t) -> QCoro::Task<void> {
         QStringList candidates;
@@ -277,9 +278,9 @@ QCoro::Task<void> Timeline::retryDecryption(QString sessionId) {
             if (before >= chunk.events.size()) {
                 continue;
             }
-            Event decrypted = co_await client->encryption()->decryptRoomEvent(chunk.events[before]);
-            co_await client->database().storeEventUpdate(room->id, decrypted,
-                                                         EventUpdateType::history, *client, &t);
+            Event decrypted = co_await client->decryptRoomEvent(chunk.events[before]);
+            co_await client->roomStore().storeEventUpdate(room->id(), decrypted,
+                                                          EventUpdateType::history, *client, &t);
             // The list may have moved while decrypting.
             const int index = indexOfEvent(eventId);
             if (index >= chunk.events.size()) {
@@ -295,7 +296,7 @@ QCoro::Task<void> Timeline::retryDecryption(QString sessionId) {
             }
         }
     };
-    co_await client->database().transaction(std::move(work));
+    co_await client->roomStore().transaction(std::move(work));
     if (changed) {
         notifyUpdate();
     }
@@ -309,7 +310,7 @@ QCoro::Task<void> Timeline::requestHistory() {
     isRequestingHistory = true;
     std::exception_ptr failure;
     try {
-        co_await requestEvents(Direction::b, room->membership == Membership::leave);
+        co_await requestEvents(Direction::b, room->membership() == Membership::leave);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -361,7 +362,7 @@ QCoro::Task<void> Timeline::requestEvents(Direction direction, bool isLeftRoom) 
             const int start = int(std::count_if(chunk.events.cbegin(), chunk.events.cend(),
                                                 [](const Event &e) { return isSent(e.status); }));
             QList<Event> page =
-                co_await room->client->database().getEventList(room, start, false, storePageSize);
+                co_await room->host()->roomStore().getEventList(room, start, false, storePageSize);
             QSet<QString> held;
             for (const Event &event : std::as_const(chunk.events)) {
                 held.insert(event.eventId);
@@ -398,7 +399,7 @@ QCoro::Task<void> Timeline::requestEvents(Direction direction, bool isLeftRoom) 
             Logger::instance().info(
                 QStringLiteral("No more events found in the store. Request from server..."));
             if (!isFragmentedTimeline && !isLeftRoom) {
-                if (!room->prevBatch || room->prevBatch->isEmpty()) {
+                if (!room->prevBatch() || room->prevBatch()->isEmpty()) {
                     Logger::instance().info(
                         QStringLiteral("No more events to request from server..."));
                 } else {
@@ -406,7 +407,7 @@ QCoro::Task<void> Timeline::requestEvents(Direction direction, bool isLeftRoom) 
                     co_await room->requestHistory(serverPageSize, direction, std::move(arriving));
                     // The stored answer reaches this timeline through the client's event
                     // streams, whose deliveries are queued: the request ends once they are in.
-                    co_await room->client->onHistoryEvent.delivered();
+                    co_await room->host()->onHistoryEvent.delivered();
                 }
             } else {
                 co_await requestFragmentEvents(direction);
@@ -435,7 +436,7 @@ QCoro::Task<void> Timeline::loadMissingMembers(QList<Event> events) {
         if (room->stateEvent(eventType::roomMember, sender)) {
             continue;
         }
-        if (auto member = co_await room->client->database().getUser(sender, room)) {
+        if (auto member = co_await room->host()->roomStore().getUser(sender, room)) {
             room->storeStateEvent(StrippedStateEvent(*member));
         }
     }
@@ -443,14 +444,14 @@ QCoro::Task<void> Timeline::loadMissingMembers(QList<Event> events) {
 
 QCoro::Task<int> Timeline::requestFragmentEvents(Direction direction) {
     const std::shared_ptr<Timeline> self = weak_from_this().lock();
-    Client *client = room->client;
+    RoomHost *client = room->host();
     std::optional<QString> from = direction == Direction::b ? chunk.prevBatch : chunk.nextBatch;
     if (from->isEmpty()) {
         from.reset();
     }
     const QString filter = lazyLoadingFilter();
     const GetRoomEventsResponse answer =
-        co_await client->getRoomEvents(room->id, direction, serverPageSize, filter, from);
+        co_await client->api().getRoomEvents(room->id(), direction, serverPageSize, filter, from);
     if (!answer.end) {
         Logger::instance().warning(QStringLiteral("We reached the end of the timeline"));
     }
@@ -473,12 +474,12 @@ QCoro::Task<int> Timeline::requestFragmentEvents(Direction direction) {
         (answer.end == answer.start || (!answer.end && direction == Direction::f))) {
         allowNewEvents = true;
         Logger::instance().debug(QStringLiteral("We now allow sync update into the timeline."));
-        events.append(co_await client->database().getEventList(room, 0, true));
+        events.append(co_await client->roomStore().getEventList(room, 0, true));
     }
     if (shouldDecrypt(*room)) {
         for (Event &event : events) {
             if (event.type == eventType::roomEncrypted) {
-                event = co_await client->encryption()->decryptRoomEvent(event);
+                event = co_await client->decryptRoomEvent(event);
             }
         }
     }
@@ -537,16 +538,16 @@ QCoro::Task<void> Timeline::fetchReferences(QString eventId) {
 
 QCoro::Task<void> Timeline::fetchReferencePages(QString eventId, std::shared_ptr<Timeline> self) {
     Q_UNUSED(self);
-    Client *client = room->client;
+    RoomHost *client = room->host();
     try {
         std::optional<QString> from;
         while (true) {
-            const GetRelatingEventsResponse page = co_await client->getRelatingEvents(
-                room->id, eventId, referenceRelation, from, referencesPageSize);
+            const GetRelatingEventsResponse page = co_await client->api().getRelatingEvents(
+                room->id(), eventId, referenceRelation, from, referencesPageSize);
             for (const MatrixEvent &raw : page.chunk) {
                 Event event = Event::fromMatrixEvent(raw, room);
                 if (event.type == eventType::roomEncrypted && shouldDecrypt(*room)) {
-                    event = co_await client->encryption()->decryptRoomEvent(event);
+                    event = co_await client->decryptRoomEvent(event);
                 }
                 addRelation(event);
             }

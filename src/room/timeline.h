@@ -1,9 +1,9 @@
 #pragma once
 
 #include "api/async.h"
+#include "api/cached_stream_controller.h"
 #include "api/direction.h"
 #include "api/sync_update.h"
-#include "client/cached_stream_controller.h"
 #include "room/event.h"
 
 #include <QHash>

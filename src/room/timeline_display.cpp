@@ -2,10 +2,10 @@
 
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
-#include "client/client.h"
 #include "room/event_texts.h"
 #include "room/reply_fallback.h"
 #include "room/room.h"
+#include "room/room_host.h"
 #include "room/room_kinds.h"
 
 #include <QJsonArray>
@@ -160,7 +160,7 @@ bool isRoomSetupState(const Event &event) {
     if (at < start || at > start + 10'000) {
         return false;
     }
-    const Client *client = event.room->client;
+    const RoomHost *client = event.room->host();
     if (event.type == eventType::roomMember && client && client->userID() &&
         event.stateKey == *client->userID()) {
         return event.content.value(QStringLiteral("membership")).toString() !=
@@ -210,7 +210,7 @@ QList<Event> visibleEvents(const QList<Event> &events, const TimelineDisplaySett
         if (isRedacted(event) || isProfileChangeOnly(event) || isHiddenByHistoryClear(event)) {
             continue;
         }
-        const QString roomId = event.roomId.value_or(event.room ? event.room->id : QString());
+        const QString roomId = event.roomId.value_or(event.room ? event.room->id() : QString());
         if (settings.isHidden && settings.isHidden(roomId, event.eventId)) {
             continue;
         }

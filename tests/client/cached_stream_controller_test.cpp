@@ -1,4 +1,4 @@
-#include "client/cached_stream_controller.h"
+#include "api/cached_stream_controller.h"
 #include "support/coro.h"
 
 #include <gtest/gtest.h>

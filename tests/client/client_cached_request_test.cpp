@@ -3,7 +3,7 @@
 #include "client/in_memory_credential_store.h"
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
-#include "client/triple_key.h"
+#include "store/triple_key.h"
 #include "support/client_test_fixture.h"
 #include "support/coro.h"
 #include "support/fake_clock.h"

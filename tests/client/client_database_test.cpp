@@ -1,7 +1,7 @@
 #include "client/client_database.h"
 #include "client/open_client_database.h"
-#include "client/sqlite_database.h"
-#include "client/tuple_key.h"
+#include "store/sqlite_database.h"
+#include "store/tuple_key.h"
 #include "support/coro.h"
 #include "support/test_json.h"
 

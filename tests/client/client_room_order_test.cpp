@@ -89,8 +89,7 @@ protected:
             for (const QString &tag : spec.tags) {
                 tags.insert(tag, QJsonObject());
             }
-            room->roomAccountData.insert(
-                QStringLiteral("m.tag"),
+            room->applyRoomAccountData(
                 BasicEvent(QStringLiteral("m.tag"), QJsonObject{{QStringLiteral("tags"), tags}}));
         }
         return room;
@@ -106,7 +105,7 @@ protected:
     QStringList roomIds() const {
         QStringList ids;
         for (const auto &room : client->rooms) {
-            ids.append(room->id);
+            ids.append(room->id());
         }
         return ids;
     }
@@ -199,7 +198,7 @@ TEST_F(ClientRoomOrderTest, SettingComparatorSortsAtOnceAndEmptyOneRestoresDefau
     setRooms({{"b", Membership::join, {}, 300},
               {"a", Membership::join, {}, 100},
               {"c", Membership::join, {}, 200}});
-    client->setSortRoomsBy([](const Room &a, const Room &b) { return a.id.compare(b.id); });
+    client->setSortRoomsBy([](const Room &a, const Room &b) { return a.id().compare(b.id()); });
     EXPECT_EQ(joined(roomIds()), joined({"a", "b", "c"}));
 
     // A sort that the comparator itself starts does nothing.
@@ -207,7 +206,7 @@ TEST_F(ClientRoomOrderTest, SettingComparatorSortsAtOnceAndEmptyOneRestoresDefau
     client->setSortRoomsBy([&](const Room &a, const Room &b) {
         ++calls;
         client->sortRooms();
-        return b.id.compare(a.id);
+        return b.id().compare(a.id());
     });
     EXPECT_GT(calls, 0);
     EXPECT_EQ(joined(roomIds()), joined({"c", "b", "a"}));

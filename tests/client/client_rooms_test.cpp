@@ -3,12 +3,13 @@
 #include "client/in_memory_credential_store.h"
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
-#include "client/tuple_key.h"
 #include "room/room.h"
+#include "store/tuple_key.h"
 #include "support/coro.h"
 #include "support/event_json.h"
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
+#include "support/room_test_access.h"
 #include "support/sqlite_statement_log.h"
 #include "support/stored_session.h"
 
@@ -166,16 +167,16 @@ TEST_F(ClientRoomsTest, FirstSyncFillsRoomsAndStoreAndTheyComeBackAfterARestart)
     initAndSync();
 
     ASSERT_EQ(client->rooms.size(), 4);
-    EXPECT_EQ(client->rooms[0]->id, invited);
-    EXPECT_EQ(client->rooms[0]->membership, Membership::invite);
+    EXPECT_EQ(client->rooms[0]->id(), invited);
+    EXPECT_EQ(client->rooms[0]->membership(), Membership::invite);
     EXPECT_EQ(client->rooms[0]->name(), "Invitation");
     for (const Joined &room : joined) {
         SCOPED_TRACE(room.name.toStdString());
         const auto held = client->getRoomById(room.id);
         ASSERT_TRUE(held);
         EXPECT_EQ(held->name(), room.name);
-        ASSERT_TRUE(held->lastEvent);
-        EXPECT_EQ(held->lastEvent->eventId, room.newer);
+        ASSERT_TRUE(held->lastEvent());
+        EXPECT_EQ(held->lastEvent()->eventId, room.newer);
         EXPECT_EQ(fragment(room.id), (QStringList{room.newer, room.older}));
     }
     EXPECT_EQ(await(client->database().roomsBox().getAllKeys()).size(), 4);
@@ -190,15 +191,15 @@ TEST_F(ClientRoomsTest, FirstSyncFillsRoomsAndStoreAndTheyComeBackAfterARestart)
         SCOPED_TRACE(room.name.toStdString());
         const auto held = client->getRoomById(room.id);
         ASSERT_TRUE(held);
-        EXPECT_EQ(held->membership, Membership::join);
+        EXPECT_EQ(held->membership(), Membership::join);
         EXPECT_EQ(held->name(), room.name);
-        ASSERT_TRUE(held->lastEvent);
-        EXPECT_EQ(held->lastEvent->content.value(QStringLiteral("body")).toString(),
+        ASSERT_TRUE(held->lastEvent());
+        EXPECT_EQ(held->lastEvent()->content.value(QStringLiteral("body")).toString(),
                   QStringLiteral("second ") + room.name);
     }
     const auto invite = client->getRoomById(invited);
     ASSERT_TRUE(invite);
-    EXPECT_EQ(invite->membership, Membership::invite);
+    EXPECT_EQ(invite->membership(), Membership::invite);
     EXPECT_EQ(invite->name(), "Invitation");
 }
 
@@ -231,8 +232,8 @@ TEST_F(ClientRoomsTest, ALimitedTimelineWithoutPreviewGetsItFromTheServer) {
                                  .value(QStringLiteral("event_id"))
                                  .toString() == message;
     }));
-    ASSERT_TRUE(room->lastEvent);
-    EXPECT_EQ(room->lastEvent->eventId, message);
+    ASSERT_TRUE(room->lastEvent());
+    EXPECT_EQ(room->lastEvent()->eventId, message);
     const auto requests = homeserver.server().requests(QStringLiteral("/_matrix/client/v3/rooms/"));
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].queryValue("dir"), "b");
@@ -279,8 +280,8 @@ TEST_F(ClientRoomsTest, ALargeAnswerIsReadAheadInFewQueriesAndLetsTheEventLoopRu
     }
     // Reading room by room took three queries for each room.
     EXPECT_LT(reads, roomCount / 4);
-    EXPECT_EQ(fragment(client->rooms.last()->id).size(),
-              homeserver.roomEvents(client->rooms.last()->id).size());
+    EXPECT_EQ(fragment(client->rooms.last()->id()).size(),
+              homeserver.roomEvents(client->rooms.last()->id()).size());
 }
 
 TEST_F(ClientRoomsTest, LocalEchoStagesLeaveOnlyTheServerEvent) {
@@ -292,44 +293,44 @@ TEST_F(ClientRoomsTest, LocalEchoStagesLeaveOnlyTheServerEvent) {
 
     apply(*room,
           joinedTimeline(
-              room->id,
+              room->id(),
               {messageJson(txn, ts, {{marker, -1}, {QStringLiteral("transaction_id"), txn}})}));
-    EXPECT_EQ(fragment(room->id, QStringLiteral("SENDING")), QStringList{txn});
-    ASSERT_TRUE(storedEvent(room->id, txn));
-    EXPECT_EQ(storedEvent(room->id, txn)->value(QStringLiteral("status")).toInt(), -1);
+    EXPECT_EQ(fragment(room->id(), QStringLiteral("SENDING")), QStringList{txn});
+    ASSERT_TRUE(storedEvent(room->id(), txn));
+    EXPECT_EQ(storedEvent(room->id(), txn)->value(QStringLiteral("status")).toInt(), -1);
 
     apply(*room,
           joinedTimeline(
-              room->id,
+              room->id(),
               {messageJson(serverId, ts, {{marker, 0}, {QStringLiteral("transaction_id"), txn}})}));
     apply(*room,
-          joinedTimeline(room->id,
+          joinedTimeline(room->id(),
                          {messageJson(serverId, ts, {{QStringLiteral("transaction_id"), txn}})}));
 
-    EXPECT_FALSE(storedEvent(room->id, txn));
-    ASSERT_TRUE(storedEvent(room->id, serverId));
-    EXPECT_EQ(storedEvent(room->id, serverId)->value(QStringLiteral("status")).toInt(), 1);
-    EXPECT_EQ(fragment(room->id).value(0), serverId);
-    EXPECT_FALSE(fragment(room->id).contains(txn));
-    EXPECT_TRUE(fragment(room->id, QStringLiteral("SENDING")).isEmpty());
+    EXPECT_FALSE(storedEvent(room->id(), txn));
+    ASSERT_TRUE(storedEvent(room->id(), serverId));
+    EXPECT_EQ(storedEvent(room->id(), serverId)->value(QStringLiteral("status")).toInt(), 1);
+    EXPECT_EQ(fragment(room->id()).value(0), serverId);
+    EXPECT_FALSE(fragment(room->id()).contains(txn));
+    EXPECT_TRUE(fragment(room->id(), QStringLiteral("SENDING")).isEmpty());
 
     // A send result that arrives after sync brought the event back changes nothing.
     testing::SqliteStatementLog log;
     log.attach(client->database().database());
     apply(*room,
           joinedTimeline(
-              room->id,
+              room->id(),
               {messageJson(serverId, ts, {{marker, 0}, {QStringLiteral("transaction_id"), txn}})}));
     EXPECT_TRUE(log.parameterCounts(QStringLiteral("INSERT INTO box_events")).isEmpty());
     EXPECT_TRUE(
         log.parameterCounts(QStringLiteral("INSERT INTO box_timeline_fragments")).isEmpty());
-    EXPECT_EQ(storedEvent(room->id, serverId)->value(QStringLiteral("status")).toInt(), 1);
+    EXPECT_EQ(storedEvent(room->id(), serverId)->value(QStringLiteral("status")).toInt(), 1);
 }
 
 TEST_F(ClientRoomsTest, LeavingAKnownRoomForgetsItAndAnUnknownOneWritesNothing) {
     const auto room = joinedRoom();
     ASSERT_TRUE(room);
-    const QString roomId = room->id;
+    const QString roomId = room->id();
     ASSERT_FALSE(keysOfRoom(roomId).isEmpty());
 
     const auto leave = [](const QString &id) {
@@ -404,25 +405,25 @@ TEST_F(ClientRoomsTest, AnEncryptionChangeIsDroppedAndARedactionRewritesTheStore
                                       QJsonObject{{QStringLiteral("algorithm"), algorithm}},
                                       QString());
     };
-    apply(*room, joinedTimeline(room->id, {encryption(QStringLiteral("$enc1"),
-                                                      QStringLiteral("m.megolm.v1.aes-sha2"))}));
+    apply(*room, joinedTimeline(room->id(), {encryption(QStringLiteral("$enc1"),
+                                                        QStringLiteral("m.megolm.v1.aes-sha2"))}));
     ASSERT_EQ(room->encryptionAlgorithm(), QStringLiteral("m.megolm.v1.aes-sha2"));
 
-    apply(*room, joinedTimeline(room->id, {encryption(QStringLiteral("$enc2"),
-                                                      QStringLiteral("org.example.weak"))}));
+    apply(*room, joinedTimeline(room->id(), {encryption(QStringLiteral("$enc2"),
+                                                        QStringLiteral("org.example.weak"))}));
     EXPECT_EQ(room->encryptionAlgorithm(), QStringLiteral("m.megolm.v1.aes-sha2"));
-    EXPECT_FALSE(storedEvent(room->id, QStringLiteral("$enc2")));
+    EXPECT_FALSE(storedEvent(room->id(), QStringLiteral("$enc2")));
     const auto state = await(client->database().preloadRoomStatesBox().get(
-        TupleKey(room->id, QStringLiteral("m.room.encryption"), QString())));
+        TupleKey(room->id(), QStringLiteral("m.room.encryption"), QString())));
     ASSERT_TRUE(state);
     EXPECT_EQ(state->value(QStringLiteral("event_id")).toString(), "$enc1");
 
-    apply(*room, joinedTimeline(room->id, {messageJson(QStringLiteral("$msg"), ts + 1)}));
+    apply(*room, joinedTimeline(room->id(), {messageJson(QStringLiteral("$msg"), ts + 1)}));
     QJsonObject redaction = testing::roomEventJson(QStringLiteral("m.room.redaction"),
                                                    QStringLiteral("$redaction"), bob, ts + 2, {});
     redaction.insert(QStringLiteral("redacts"), QStringLiteral("$msg"));
-    apply(*room, joinedTimeline(room->id, {redaction}));
-    const auto redacted = storedEvent(room->id, QStringLiteral("$msg"));
+    apply(*room, joinedTimeline(room->id(), {redaction}));
+    const auto redacted = storedEvent(room->id(), QStringLiteral("$msg"));
     ASSERT_TRUE(redacted);
     EXPECT_EQ(redacted->value(QStringLiteral("content")).toObject(), QJsonObject());
     EXPECT_EQ(redacted->value(QStringLiteral("unsigned"))
@@ -437,8 +438,8 @@ TEST_F(ClientRoomsTest, AnEncryptionChangeIsDroppedAndARedactionRewritesTheStore
 TEST_F(ClientRoomsTest, AForgottenSendOlderThanTheSendTimeoutIsReportedAsFailed) {
     const auto room = joinedRoom();
     ASSERT_TRUE(room);
-    room->lastEvent = Event(QJsonObject{}, QStringLiteral("m.room.message"), QStringLiteral("$p"),
-                            alice, clock->now(), room.get());
+    room->setLastEvent(Event(QJsonObject{}, QStringLiteral("m.room.message"), QStringLiteral("$p"),
+                             alice, clock->now(), room.get()));
     const qint64 timeout = client->options().sendTimeout.count();
     const qint64 now = clock->now().toMSecsSinceEpoch();
     struct Case {
@@ -456,7 +457,7 @@ TEST_F(ClientRoomsTest, AForgottenSendOlderThanTheSendTimeoutIsReportedAsFailed)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.running) {
-            room->sendingTransactionIds.append(c.transactionId);
+            testing::RoomTestAccess::sendingTransactionIds(*room).append(c.transactionId);
         }
         int syncs = 0;
         auto subscription =
@@ -467,13 +468,13 @@ TEST_F(ClientRoomsTest, AForgottenSendOlderThanTheSendTimeoutIsReportedAsFailed)
         const Event echo = Event::fromJson(json, room.get());
         EXPECT_EQ(echo.status, EventStatus::sending);
         processEventsUntil([&] { return syncs > 0; }, c.storedStatus ? 5000 : 50);
-        const auto stored = storedEvent(room->id, c.transactionId);
+        const auto stored = storedEvent(room->id(), c.transactionId);
         EXPECT_EQ(stored ? std::optional(stored->value(QStringLiteral("status")).toInt())
                          : std::nullopt,
                   c.storedStatus);
         EXPECT_EQ(syncs, c.storedStatus ? 1 : 0);
     }
-    EXPECT_EQ(fragment(room->id, QStringLiteral("SENDING")), QStringList{"txn-old"});
+    EXPECT_EQ(fragment(room->id(), QStringLiteral("SENDING")), QStringList{"txn-old"});
 }
 
 TEST_F(ClientRoomsTest, NotificationsFollowThePushRulesForOthersMessagesInUnreadRooms) {
@@ -519,7 +520,7 @@ TEST_F(ClientRoomsTest, NotificationsFollowThePushRulesForOthersMessagesInUnread
         const QJsonObject joined{{QStringLiteral("timeline"), testing::eventList({message})},
                                  {QStringLiteral("unread_notifications"),
                                   QJsonObject{{QStringLiteral("notification_count"), c.unread}}}};
-        apply(*room, syncOfRooms(QJsonObject{{room->id, joined}}));
+        apply(*room, syncOfRooms(QJsonObject{{room->id(), joined}}));
         processEventsUntil([&] { return !notified.isEmpty(); }, c.notified ? 5000 : 50);
         EXPECT_EQ(notified, c.notified ? QList<QString>{message.value("event_id").toString()}
                                        : QList<QString>());
@@ -529,27 +530,27 @@ TEST_F(ClientRoomsTest, NotificationsFollowThePushRulesForOthersMessagesInUnread
 TEST_F(ClientRoomsTest, HistoryGoesToTheEndAndNeverOverwritesNewerState) {
     const auto room = joinedRoom();
     ASSERT_TRUE(room);
-    apply(*room, joinedTimeline(room->id, {messageJson(QStringLiteral("$live"), 2'000'000)}));
+    apply(*room, joinedTimeline(room->id(), {messageJson(QStringLiteral("$live"), 2'000'000)}));
     const QJsonObject oldName = testing::roomEventJson(
         QStringLiteral("m.room.name"), QStringLiteral("$oldname"), alice, 1,
         QJsonObject{{QStringLiteral("name"), QStringLiteral("Ancient")}}, QString());
     const QJsonObject oldTopic = testing::roomEventJson(
         QStringLiteral("m.room.topic"), QStringLiteral("$oldtopic"), alice, 2,
         QJsonObject{{QStringLiteral("topic"), QStringLiteral("t")}}, QString());
-    const SyncUpdate page =
-        joinedTimeline(room->id, {messageJson(QStringLiteral("$old"), 1'000), oldTopic}, {oldName});
+    const SyncUpdate page = joinedTimeline(
+        room->id(), {messageJson(QStringLiteral("$old"), 1'000), oldTopic}, {oldName});
     await(client->database().transaction([&](StoreTransaction &t) -> QCoro::Task<void> {
         co_await client->handleSync(page, Direction::b, &t);
     }));
 
     EXPECT_EQ(room->name(), "Plans");
-    const QStringList ids = fragment(room->id);
+    const QStringList ids = fragment(room->id());
     ASSERT_GE(ids.size(), 3);
     EXPECT_EQ(ids.first(), "$live");
     EXPECT_EQ(ids.mid(ids.size() - 2), (QStringList{"$old", "$oldtopic"}));
     EXPECT_FALSE(await(client->database().nonPreloadRoomStatesBox().get(
-        TupleKey(room->id, QStringLiteral("m.room.topic"), QString()))));
-    EXPECT_EQ(room->lastEvent->eventId, "$live");
+        TupleKey(room->id(), QStringLiteral("m.room.topic"), QString()))));
+    EXPECT_EQ(room->lastEvent()->eventId, "$live");
 }
 
 TEST_F(ClientRoomsTest, AMemberChangeMarksTheCachedProfileOutdatedEvenWhenItNoLongerReads) {
@@ -578,7 +579,7 @@ TEST_F(ClientRoomsTest, AMemberChangeMarksTheCachedProfileOutdatedEvenWhenItNoLo
         const QJsonObject member = testing::roomEventJson(
             QStringLiteral("m.room.member"), QStringLiteral("$m-") + c.user, c.user, 10,
             testing::memberContent(QStringLiteral("join")), c.user);
-        apply(*room, joinedTimeline(room->id, {member}));
+        apply(*room, joinedTimeline(room->id(), {member}));
         QJsonObject expected = c.profile;
         expected.insert(QStringLiteral("outdated"), true);
         EXPECT_EQ(await(client->database().userProfilesBox().get(c.user)), expected);
@@ -596,7 +597,7 @@ TEST_F(ClientRoomsTest, APlaceholderMemberStartsOneLookupAndTheFoundMemberIsKept
             testing::Responder responder) { held.append(std::move(responder)); });
     const auto lookups = [&] {
         return homeserver.server()
-            .requests(QStringLiteral("/_matrix/client/v3/rooms/") + room->id +
+            .requests(QStringLiteral("/_matrix/client/v3/rooms/") + room->id() +
                       QStringLiteral("/state/"))
             .size();
     };
@@ -616,7 +617,8 @@ TEST_F(ClientRoomsTest, APlaceholderMemberStartsOneLookupAndTheFoundMemberIsKept
                     {QStringLiteral("displayname"), QStringLiteral("Dave")}}));
     ASSERT_TRUE(processEventsUntil([&] { return room->stateEvent("m.room.member", dave); }));
     EXPECT_EQ(room->memberOrPlaceholder(dave).rawDisplayName(), QStringLiteral("Dave"));
-    EXPECT_TRUE(processEventsUntil([&] { return room->memberRequests.isEmpty(); }));
+    EXPECT_TRUE(
+        processEventsUntil([&] { return testing::RoomTestAccess::memberLookupsDone(*room); }));
     EXPECT_EQ(lookups(), 1);
 }
 
@@ -643,7 +645,7 @@ TEST_F(ClientRoomsTest, ADamagedRoomRecordIsSkippedAndTheOthersLoad) {
 
     QStringList ids;
     for (const auto &room : client->rooms) {
-        ids.append(room->id);
+        ids.append(room->id());
     }
     ids.sort();
     EXPECT_EQ(ids,
@@ -662,7 +664,7 @@ TEST_F(ClientRoomsTest, ADamagedRoomRecordIsSkippedAndTheOthersLoad) {
     }));
     const auto record = await(db.roomsBox().get(QStringLiteral("!damaged:localhost")));
     ASSERT_TRUE(record);
-    EXPECT_EQ(Room::fromJson(*record, client.get())->id, "!damaged:localhost");
+    EXPECT_EQ(Room::fromJson(*record, client.get())->id(), "!damaged:localhost");
 }
 
 } // namespace

@@ -762,7 +762,7 @@ TEST_F(ClientSessionTest, AClearedSessionLeavesNothingOfTheAccountForTheNextOne)
     clock->advance(Client::syncThrottle);
     ASSERT_TRUE(processEventsUntil([&] { return client->getRoomById(newRoom) != nullptr; }));
     ASSERT_EQ(client->rooms.size(), 1);
-    EXPECT_EQ(client->rooms.first()->id, newRoom);
+    EXPECT_EQ(client->rooms.first()->id(), newRoom);
     EXPECT_TRUE(client->directChats().isEmpty());
     EXPECT_TRUE(client->ignoredUsers().isEmpty());
     dropClientAndStore();

@@ -1,7 +1,7 @@
 #include "api/logger.h"
-#include "client/tuple_key.h"
 #include "room/room.h"
 #include "room/timeline.h"
+#include "store/tuple_key.h"
 #include "support/signed_in_client_fixture.h"
 
 #include <QRegularExpression>
@@ -72,8 +72,8 @@ protected:
 
     QString lastBody(const QString &roomId) const {
         const auto room = client->getRoomById(roomId);
-        return room && room->lastEvent
-                   ? room->lastEvent->content.value(QStringLiteral("body")).toString()
+        return room && room->lastEvent()
+                   ? room->lastEvent()->content.value(QStringLiteral("body")).toString()
                    : QString();
     }
 
@@ -144,8 +144,8 @@ const QString notJson = QStringLiteral("{\"type\":\"m.room.name\",\"content\":{\
 
 void loadsWhole(const Account &account, Room &room) {
     EXPECT_EQ(room.name(), QStringLiteral("Plans"));
-    ASSERT_TRUE(room.lastEvent);
-    EXPECT_EQ(room.lastEvent->eventId, account.secondInPlans);
+    ASSERT_TRUE(room.lastEvent());
+    EXPECT_EQ(room.lastEvent()->eventId, account.secondInPlans);
 }
 
 // What the timeline holds at once, before any sync.
@@ -169,8 +169,8 @@ const DamageCase damageCases[] = {
      [](const Account &a, Room &room) {
          EXPECT_EQ(room.stateEvent(QStringLiteral("m.room.name")), nullptr);
          EXPECT_NE(room.stateEvent(QStringLiteral("m.room.create")), nullptr);
-         ASSERT_TRUE(room.lastEvent);
-         EXPECT_EQ(room.lastEvent->eventId, a.secondInPlans);
+         ASSERT_TRUE(room.lastEvent());
+         EXPECT_EQ(room.lastEvent()->eventId, a.secondInPlans);
      }},
     {"a state event that does not read as an event", QStringLiteral("box_preload_room_states"),
      [](const Account &a) { return TupleKey(a.plans, QStringLiteral("m.room.name"), QString()); },

@@ -1,7 +1,7 @@
 #include "client/in_memory_credential_store.h"
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
-#include "client/sqlite_connection.h"
+#include "store/sqlite_connection.h"
 #include "support/coro.h"
 
 #include <QDir>

@@ -7,6 +7,7 @@
 #include "support/coro.h"
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
+#include "support/room_test_access.h"
 #include "support/stored_session.h"
 
 #include <QJsonArray>
@@ -71,7 +72,7 @@ protected:
     QStringList roomIds() const {
         QStringList ids;
         for (const auto &room : client->rooms) {
-            ids.append(room->id);
+            ids.append(room->id());
         }
         return ids;
     }
@@ -91,14 +92,14 @@ TEST_F(RoomListUpkeepTest, NewRoomsTakeTheirPlaceAndMembershipChangesMoveThem) {
     sync(QStringLiteral("invite"), invited, QJsonObject());
     sync(QStringLiteral("join"), joined, timeline(QStringLiteral("p-new")));
     EXPECT_EQ(roomIds(), (QStringList{invited, known, joined}));
-    EXPECT_EQ(client->getRoomById(invited)->membership, Membership::invite);
-    EXPECT_EQ(client->getRoomById(joined)->prevBatch, QStringLiteral("p-new"));
+    EXPECT_EQ(client->getRoomById(invited)->membership(), Membership::invite);
+    EXPECT_EQ(client->getRoomById(joined)->prevBatch(), QStringLiteral("p-new"));
 
     // The invite accepted: paging history starts from the join.
     sync(QStringLiteral("join"), invited, timeline(QStringLiteral("p-join")));
     const auto accepted = client->getRoomById(invited);
-    EXPECT_EQ(accepted->membership, Membership::join);
-    EXPECT_EQ(accepted->prevBatch, QStringLiteral("p-join"));
+    EXPECT_EQ(accepted->membership(), Membership::join);
+    EXPECT_EQ(accepted->prevBatch(), QStringLiteral("p-join"));
 
     // Leaving removes a listed room; a leave for an unknown one adds nothing.
     sync(QStringLiteral("leave"), joined, timeline(QStringLiteral("p-left")));
@@ -108,7 +109,7 @@ TEST_F(RoomListUpkeepTest, NewRoomsTakeTheirPlaceAndMembershipChangesMoveThem) {
 
 TEST_F(RoomListUpkeepTest, JoinedUpdatesRefreshCountsSummaryAndPagingToken) {
     const auto room = client->getRoomById(known);
-    room->prevBatch = QStringLiteral("p-old");
+    testing::RoomTestAccess::prevBatch(*room) = QStringLiteral("p-old");
     struct Case {
         const char *name;
         QJsonObject update;
@@ -143,9 +144,9 @@ TEST_F(RoomListUpkeepTest, JoinedUpdatesRefreshCountsSummaryAndPagingToken) {
         sync(QStringLiteral("join"), known, c.update);
         processEventsUntil([&] { return updates > 0; }, c.published ? 1000 : 50);
         EXPECT_EQ(updates > 0, c.published);
-        EXPECT_EQ(room->prevBatch, c.prevBatch);
-        EXPECT_EQ(room->notificationCount, c.notifications);
-        EXPECT_EQ(room->summary.joinedMemberCount, c.joinedMembers);
+        EXPECT_EQ(room->prevBatch(), c.prevBatch);
+        EXPECT_EQ(room->notificationCount(), c.notifications);
+        EXPECT_EQ(room->summary().joinedMemberCount, c.joinedMembers);
         EXPECT_EQ(client->getRoomById(known), room);
     }
 }

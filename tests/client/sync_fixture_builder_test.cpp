@@ -39,17 +39,18 @@ TEST_F(SyncFixtureBuilderTest, AnAppliedAnswerFillsRoomsMembersEventsReceiptsTyp
     EXPECT_EQ(room->name(), QStringLiteral("Team"));
     EXPECT_EQ(room->memberOrPlaceholder(QStringLiteral("@bob:localhost")).rawDisplayName(),
               QStringLiteral("Bob"));
-    ASSERT_TRUE(room->lastEvent);
-    EXPECT_EQ(room->lastEvent->eventId, lastId);
-    EXPECT_EQ(room->lastEvent->content.value(QStringLiteral("body")).toString(),
+    ASSERT_TRUE(room->lastEvent());
+    EXPECT_EQ(room->lastEvent()->eventId, lastId);
+    EXPECT_EQ(room->lastEvent()->content.value(QStringLiteral("body")).toString(),
               QStringLiteral("hello"));
-    EXPECT_EQ(room->notificationCount, 3);
-    EXPECT_EQ(room->highlightCount, 1);
+    EXPECT_EQ(room->notificationCount(), 3);
+    EXPECT_EQ(room->highlightCount(), 1);
     EXPECT_EQ(room->tags().value(QStringLiteral("m.favourite")).order, 0.25);
     EXPECT_TRUE(room->tags().contains(QStringLiteral("u.Work")));
-    EXPECT_EQ(room->receiptState.global.others.value(QStringLiteral("@bob:localhost")).eventId,
+    EXPECT_EQ(room->receiptState().global.others.value(QStringLiteral("@bob:localhost")).eventId,
               lastId);
-    EXPECT_EQ(room->ephemerals.value(QStringLiteral("m.typing"))
+    EXPECT_EQ(room->ephemerals()
+                  .value(QStringLiteral("m.typing"))
                   .content.value(QStringLiteral("user_ids"))
                   .toArray(),
               QJsonArray{QStringLiteral("@bob:localhost")});
@@ -60,7 +61,7 @@ TEST_F(SyncFixtureBuilderTest, AnAppliedAnswerFillsRoomsMembersEventsReceiptsTyp
 
     auto invite = client->getRoomById(QStringLiteral("!party:localhost"));
     ASSERT_TRUE(invite);
-    EXPECT_EQ(invite->membership, Membership::invite);
+    EXPECT_EQ(invite->membership(), Membership::invite);
     EXPECT_EQ(invite->name(), QStringLiteral("Party"));
     EXPECT_EQ(invite->directChatPartnerId(), QStringLiteral("@dave:elsewhere"));
 }
@@ -86,8 +87,8 @@ TEST_F(SyncFixtureBuilderTest, APushedAnswerReachesTheRunningSyncLoop) {
     sync.pushTo(homeserver);
     ASSERT_TRUE(processEventsUntil([&] {
         auto room = client->getRoomById(QStringLiteral("!later:localhost"));
-        return room && room->lastEvent &&
-               room->lastEvent->content.value(QStringLiteral("body")).toString() ==
+        return room && room->lastEvent() &&
+               room->lastEvent()->content.value(QStringLiteral("body")).toString() ==
                    QStringLiteral("second");
     }));
     auto room = client->getRoomById(QStringLiteral("!later:localhost"));

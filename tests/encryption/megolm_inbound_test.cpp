@@ -1,11 +1,11 @@
 #include "api/json_text.h"
-#include "client/tuple_key.h"
 #include "encryption/pickle_key.h"
 #include "encryption_fixture.h"
 #include "libolm_megolm.h"
 #include "libolm_peer.h"
 #include "room/room.h"
 #include "room/timeline.h"
+#include "store/tuple_key.h"
 #include "support/event_json.h"
 #include "support/sync_fixture_builder.h"
 
@@ -102,9 +102,9 @@ TEST_F(MegolmInboundTest, AKeyAndItsMessageInOneSyncDecryptThereAndAreStored) {
     sync(QJsonArray{olmToDevice(bob, QStringLiteral("m.room_key"), roomKey)},
          QJsonArray{bobSays(session, QStringLiteral("$one"), QStringLiteral("hello Alice"))});
 
-    ASSERT_TRUE(room()->lastEvent);
-    EXPECT_EQ(room()->lastEvent->type, QStringLiteral("m.room.message"));
-    EXPECT_EQ(room()->lastEvent->content.value(QStringLiteral("body")).toString(),
+    ASSERT_TRUE(room()->lastEvent());
+    EXPECT_EQ(room()->lastEvent()->type, QStringLiteral("m.room.message"));
+    EXPECT_EQ(room()->lastEvent()->content.value(QStringLiteral("body")).toString(),
               QStringLiteral("hello Alice"));
     const auto stored = storedEvent(QStringLiteral("$one"));
     ASSERT_TRUE(stored);
@@ -329,8 +329,8 @@ TEST_F(MegolmInboundTest, AKeyArrivingWithinFiveMinutesDecryptsTheWaitingMessage
 
     clock->advance(std::chrono::minutes(2));
     sync({}, QJsonArray{bobSays(recent, QStringLiteral("$recent"), QStringLiteral("in time"))});
-    ASSERT_TRUE(room()->lastEvent);
-    EXPECT_EQ(room()->lastEvent->type, encryptedType);
+    ASSERT_TRUE(room()->lastEvent());
+    EXPECT_EQ(room()->lastEvent()->type, encryptedType);
     EXPECT_EQ(client->undecryptedEvents.size(), 2);
 
     clock->advance(std::chrono::minutes(4));
@@ -356,9 +356,9 @@ TEST_F(MegolmInboundTest, AKeyArrivingWithinFiveMinutesDecryptsTheWaitingMessage
     ASSERT_TRUE(decrypted);
     EXPECT_EQ(decrypted->value(QStringLiteral("type")).toString(),
               QStringLiteral("m.room.message"));
-    ASSERT_TRUE(room()->lastEvent);
-    EXPECT_EQ(room()->lastEvent->eventId, QStringLiteral("$recent"));
-    EXPECT_EQ(room()->lastEvent->content.value(QStringLiteral("body")).toString(),
+    ASSERT_TRUE(room()->lastEvent());
+    EXPECT_EQ(room()->lastEvent()->eventId, QStringLiteral("$recent"));
+    EXPECT_EQ(room()->lastEvent()->content.value(QStringLiteral("body")).toString(),
               QStringLiteral("in time"));
     EXPECT_GT(roomUpdates, 0);
     // The open timeline shows it decrypted.

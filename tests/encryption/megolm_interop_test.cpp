@@ -1,7 +1,7 @@
-#include "client/tuple_key.h"
 #include "encryption_fixture.h"
 #include "interop_peer.h"
 #include "room/room.h"
+#include "store/tuple_key.h"
 #include "support/sync_fixture_builder.h"
 
 #include <QJsonArray>
@@ -72,8 +72,8 @@ TEST_F(MegolmInteropTest, ThePeersRoomMessageDecryptsHere) {
     // server's long poll wakes).
     clock->advance(Client::syncThrottle);
     ASSERT_TRUE(processEventsUntil(
-        [&] { return room()->lastEvent && room()->lastEvent->eventId == eventId; }));
-    const Event &shown = *room()->lastEvent;
+        [&] { return room()->lastEvent() && room()->lastEvent()->eventId == eventId; }));
+    const Event &shown = *room()->lastEvent();
     EXPECT_EQ(shown.type, QStringLiteral("m.room.message"));
     EXPECT_EQ(shown.sender, bobId);
     EXPECT_EQ(shown.content.value(QStringLiteral("body")).toString(),
@@ -122,10 +122,10 @@ TEST_F(MegolmInteropTest, ThePeersKeyAndMessageInOneSyncDecryptInThatSync) {
     // Processed as the sync loop does, inside one store transaction.
     sync.applyTo(*client);
 
-    ASSERT_TRUE(room()->lastEvent);
-    EXPECT_EQ(room()->lastEvent->eventId, eventId);
-    EXPECT_EQ(room()->lastEvent->type, QStringLiteral("m.room.message"));
-    EXPECT_EQ(room()->lastEvent->content.value(QStringLiteral("body")).toString(),
+    ASSERT_TRUE(room()->lastEvent());
+    EXPECT_EQ(room()->lastEvent()->eventId, eventId);
+    EXPECT_EQ(room()->lastEvent()->type, QStringLiteral("m.room.message"));
+    EXPECT_EQ(room()->lastEvent()->content.value(QStringLiteral("body")).toString(),
               QStringLiteral("key and message together"));
     const auto stored = await(client->database().eventsBox().get(TupleKey(roomId, eventId)));
     ASSERT_TRUE(stored);

@@ -1,4 +1,4 @@
-#include "client/encryption_unavailable_exception.h"
+#include "api/encryption_unavailable_exception.h"
 #include "encryption_fixture.h"
 #include "libolm_group_receiver.h"
 #include "libolm_megolm.h"

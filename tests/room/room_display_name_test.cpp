@@ -2,6 +2,7 @@
 #include "room/room.h"
 #include "room/room_display_name.h"
 #include "signed_in_room_fixture.h"
+#include "support/room_test_access.h"
 
 #include <QJsonArray>
 
@@ -102,9 +103,9 @@ TEST_F(RoomDisplayNameTest, NamesRooms) {
         room.storeStateEvent(state(room, memberType, bob,
                                    {{"membership", c.partnerMembership}, {"displayname", "Bob"}},
                                    bob));
-        room.summary.heroes = c.heroes;
-        room.summary.joinedMemberCount = c.joined;
-        room.summary.invitedMemberCount = c.invited;
+        testing::RoomTestAccess::summary(room).heroes = c.heroes;
+        testing::RoomTestAccess::summary(room).joinedMemberCount = c.joined;
+        testing::RoomTestAccess::summary(room).invitedMemberCount = c.invited;
         const QString name = c.phrases == Phrases::defaults  ? room.displayName()
                              : c.phrases == Phrases::appThai ? room.displayName(thai)
                                                              : room.displayName(english);

@@ -1,7 +1,8 @@
 #include "api/matrix_exception.h"
-#include "client/tuple_key.h"
 #include "room/room.h"
 #include "signed_in_room_fixture.h"
+#include "store/tuple_key.h"
+#include "support/room_test_access.h"
 
 #include <QJsonArray>
 
@@ -25,7 +26,9 @@ protected:
         return QStringLiteral("/profile/") + userId;
     }
 
-    void forgetInMemory(const QString &userId) { room->states[memberType].remove(userId); }
+    void forgetInMemory(const QString &userId) {
+        testing::RoomTestAccess::states(*room)[memberType].remove(userId);
+    }
 
     int updatesDuring(const std::function<void()> &action) {
         int updates = 0;
@@ -40,7 +43,7 @@ protected:
 
 TEST_F(RoomMembersTest, ConcurrentLookupsOfOneUserShareOneRequest) {
     initAndSync();
-    room->partial = false;
+    testing::RoomTestAccess::partial(*room) = false;
     QCoro::Task<std::optional<RoomMember>> first = room->requestMember(carol);
     QCoro::Task<std::optional<RoomMember>> second = room->requestMember(carol);
     const std::optional<RoomMember> a = await(std::move(first));
@@ -53,7 +56,7 @@ TEST_F(RoomMembersTest, ConcurrentLookupsOfOneUserShareOneRequest) {
     EXPECT_EQ(b->rawDisplayName(), a->rawDisplayName());
     EXPECT_EQ(requestsTo(statePath(carol)), 1);
     EXPECT_EQ(requestsTo(profilePath(carol)), 1);
-    EXPECT_TRUE(room->memberRequests.isEmpty());
+    EXPECT_TRUE(testing::RoomTestAccess::memberLookupsDone(*room));
     EXPECT_EQ(room->memberOrPlaceholder(carol).rawDisplayName(), QStringLiteral("Carol"));
 
     // A later call looks up again; the profile now comes from the store.
@@ -70,7 +73,7 @@ TEST_F(RoomMembersTest, LookupCases) {
     const QString erin = QStringLiteral("@erin:localhost");
     homeserver.addUser(FakeUser{dan, QStringLiteral("pw"), QStringLiteral("Dan"), {}});
     initAndSync();
-    room->partial = false;
+    testing::RoomTestAccess::partial(*room) = false;
     const auto putMember = [&](const QString &userId, const QJsonObject &content,
                                const QJsonObject &previous = {}) {
         room->storeStateEvent(
@@ -131,7 +134,7 @@ TEST_F(RoomMembersTest, LookupCases) {
     // Asked without ignoring errors, the profile's refusal reaches the caller and the
     // request map is cleaned up all the same.
     EXPECT_THROW(await(room->requestMember(nobody)), MatrixException);
-    EXPECT_TRUE(room->memberRequests.isEmpty());
+    EXPECT_TRUE(testing::RoomTestAccess::memberLookupsDone(*room));
 }
 
 TEST_F(RoomMembersTest, MissingMemberIsStoredButNotPutInMemory) {
@@ -155,9 +158,9 @@ TEST_F(RoomMembersTest, LoadMembersStoresAllAndReturnsTheFilter) {
     initAndSync();
     const QString members = QStringLiteral("/rooms/") + roomId + QStringLiteral("/members");
     forgetInMemory(carol);
-    room->summary.joinedMemberCount = 2;
-    room->summary.invitedMemberCount = 1;
-    room->partial = false;
+    testing::RoomTestAccess::summary(*room).joinedMemberCount = 2;
+    testing::RoomTestAccess::summary(*room).invitedMemberCount = 1;
+    testing::RoomTestAccess::partial(*room) = false;
     await(client->database().roomMembersBox().deleteKey(TupleKey(roomId, carol)));
 
     // Not complete: asks the server, keeps everyone, gives only the filter.

@@ -64,15 +64,15 @@ TEST_F(RoomReceiptsTest, TheSpecExampleIsAppliedStoredAndReadBack) {
     expected.global.latest = expected.global.privateReceipt;
     const auto room = client->getRoomById(roomId);
     ASSERT_TRUE(room);
-    EXPECT_EQ(room->receiptState, expected);
-    EXPECT_EQ(room->ephemerals.value(QStringLiteral("m.receipt")).content,
+    EXPECT_EQ(room->receiptState(), expected);
+    EXPECT_EQ(room->ephemerals().value(QStringLiteral("m.receipt")).content,
               example.value(QStringLiteral("content")).toObject());
     EXPECT_EQ(stored(), expected);
 
     restartClient();
     const auto reloaded = client->getRoomById(roomId);
     ASSERT_TRUE(reloaded);
-    EXPECT_EQ(reloaded->receiptState, expected);
+    EXPECT_EQ(reloaded->receiptState(), expected);
 }
 
 TEST_F(RoomReceiptsTest, TheLatestOwnReceiptIsTheNewerStoredEvent) {

@@ -15,8 +15,7 @@ QJsonObject decode(const char *json) {
 
 TEST(RoomRecordEqualityTest, TagsCompareByTheirOrderAlone) {
     Room room(nullptr, QStringLiteral("!room:x"));
-    room.roomAccountData.insert(QStringLiteral("m.tag"),
-                                BasicEvent(QStringLiteral("m.tag"), decode(R"({"tags": {
+    room.applyRoomAccountData(BasicEvent(QStringLiteral("m.tag"), decode(R"({"tags": {
             "a": {"order": 0.5, "note": 1}, "b": {"order": 0.5, "note": 2},
             "c": {"order": 0.25}, "d": {"note": 1}}})")));
     const QMap<QString, Tag> tags = room.tags();

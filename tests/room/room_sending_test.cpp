@@ -1,19 +1,20 @@
+#include "api/encryption_unavailable_exception.h"
 #include "api/matrix_exception.h"
 #include "api/matrix_permalink.h"
 #include "api/network_http_client.h"
 #include "client/client.h"
-#include "client/encryption_unavailable_exception.h"
 #include "client/in_memory_credential_store.h"
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
-#include "client/tuple_key.h"
 #include "room/mention_capture_room.h"
 #include "room/room.h"
+#include "store/tuple_key.h"
 #include "support/coro.h"
 #include "support/event_json.h"
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
 #include "support/passive_client_encryption.h"
+#include "support/room_test_access.h"
 #include "support/stored_session.h"
 #include "support/test_json.h"
 
@@ -138,12 +139,12 @@ protected:
     }
 
     QList<testing::RecordedRequest> puts(const Room &room) const {
-        return homeserver.server().requests(QStringLiteral("/_matrix/client/v3/rooms/") + room.id +
-                                            QStringLiteral("/send/"));
+        return homeserver.server().requests(QStringLiteral("/_matrix/client/v3/rooms/") +
+                                            room.id() + QStringLiteral("/send/"));
     }
 
     std::optional<Event> stored(const Room &room, const QString &eventId) {
-        const auto json = await(client->database().eventsBox().get(TupleKey(room.id, eventId)));
+        const auto json = await(client->database().eventsBox().get(TupleKey(room.id(), eventId)));
         if (!json) {
             return std::nullopt;
         }
@@ -212,8 +213,8 @@ TEST_F(RoomSendingTest, ASecondMessageShowsAtOnceButLeavesAfterTheFirst) {
     EXPECT_EQ(sent[1].json().value(QStringLiteral("body")).toString(), "second");
     EXPECT_TRUE(sent[1].decodedPath.endsWith(echo.eventId));
     EXPECT_TRUE(first->eventId && second->eventId);
-    EXPECT_TRUE(room->sendingQueue.isEmpty());
-    EXPECT_TRUE(room->sendingTransactionIds.isEmpty());
+    EXPECT_TRUE(testing::RoomTestAccess::sendQueueEmpty(*room));
+    EXPECT_TRUE(room->sendingTransactionIds().isEmpty());
 }
 
 TEST_F(RoomSendingTest, AMessageGoesFromSendingToSentToSynced) {
@@ -300,7 +301,7 @@ TEST_F(RoomSendingTest, FailuresAreRetriedWhileTheSendTimeoutLasts) {
         const QString txid = QStringLiteral("retry-%1").arg(++n);
         if (c.firstAnswer) {
             homeserver.server().enqueue("PUT",
-                                        QStringLiteral("/_matrix/client/v3/rooms/") + room->id +
+                                        QStringLiteral("/_matrix/client/v3/rooms/") + room->id() +
                                             QStringLiteral("/send/m.room.message/") + txid,
                                         *c.firstAnswer);
         }
@@ -351,7 +352,7 @@ TEST_F(RoomSendingTest, FailuresAreRetriedWhileTheSendTimeoutLasts) {
         } else {
             EXPECT_EQ(echo->status, c.status);
         }
-        EXPECT_TRUE(room->sendingQueue.isEmpty());
+        EXPECT_TRUE(testing::RoomTestAccess::sendQueueEmpty(*room));
     }
 }
 
@@ -585,7 +586,7 @@ TEST_F(RoomSendingTest, RepliesAndEditsCarryTheirFallbacksAndRelations) {
         ASSERT_EQ(sent.size(), before + 1);
         const QString golden = QString::fromUtf8(c.golden)
                                    .replace(QStringLiteral("{prefix}"), matrixPermalinkPrefix())
-                                   .replace(QStringLiteral("{room}"), room->id);
+                                   .replace(QStringLiteral("{room}"), room->id());
         EXPECT_EQ(sent.last().json(), jsonObject(golden.toUtf8().constData()))
             << sent.last().body.toStdString();
     }

@@ -1,8 +1,9 @@
 #include "api/matrix_exception.h"
-#include "client/tuple_key.h"
 #include "room/room.h"
 #include "signed_in_room_fixture.h"
+#include "store/tuple_key.h"
 #include "support/event_json.h"
+#include "support/room_test_access.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -67,7 +68,7 @@ TEST_F(RoomStateOperationsTest, RefusedMarkedUnreadIsUndoneAndReported) {
 
 TEST_F(RoomStateOperationsTest, MarkedUnreadNeedsAJoinedRoom) {
     initAndSync();
-    room->membership = Membership::invite;
+    testing::RoomTestAccess::membership(*room) = Membership::invite;
     try {
         await(room->setMarkedUnread(true));
         ADD_FAILURE() << "no failure";
@@ -150,8 +151,8 @@ TEST_F(RoomStateOperationsTest, RefreshedLastEvent) {
     const std::optional<Event> found = await(room->refreshLastEvent());
     ASSERT_TRUE(found);
     EXPECT_EQ(found->eventId, "$newest");
-    ASSERT_TRUE(room->lastEvent);
-    EXPECT_EQ(room->lastEvent->eventId, "$newest");
+    ASSERT_TRUE(room->lastEvent());
+    EXPECT_EQ(room->lastEvent()->eventId, "$newest");
     const RecordedRequest request = homeserver.server().lastRequest();
     EXPECT_EQ(request.queryValue(QStringLiteral("dir")), "b");
     EXPECT_EQ(request.queryValue(QStringLiteral("limit")), "1");
@@ -162,11 +163,11 @@ TEST_F(RoomStateOperationsTest, RefreshedLastEvent) {
     // Nothing found: a real last event stays, the placeholder goes.
     chunk = QJsonArray();
     EXPECT_FALSE(await(room->refreshLastEvent()));
-    ASSERT_TRUE(room->lastEvent);
-    EXPECT_EQ(room->lastEvent->eventId, "$newest");
-    room->lastEvent = placeholder;
+    ASSERT_TRUE(room->lastEvent());
+    EXPECT_EQ(room->lastEvent()->eventId, "$newest");
+    room->setLastEvent(placeholder);
     EXPECT_FALSE(await(room->refreshLastEvent()));
-    EXPECT_FALSE(room->lastEvent);
+    EXPECT_FALSE(room->lastEvent());
 }
 
 TEST_F(RoomStateOperationsTest, RemainingStatesAreReadOnce) {
@@ -176,13 +177,13 @@ TEST_F(RoomStateOperationsTest, RemainingStatesAreReadOnce) {
                            QString());
     initAndSync();
     // Sync keeps it in the store only while the room is partial.
-    room->states.remove(type);
-    room->partial = true;
+    testing::RoomTestAccess::states(*room).remove(type);
+    testing::RoomTestAccess::partial(*room) = true;
     await(room->loadRemainingStates());
     EXPECT_TRUE(room->stateEvent(type));
-    EXPECT_FALSE(room->partial);
+    EXPECT_FALSE(room->partial());
 
-    room->states.remove(type);
+    testing::RoomTestAccess::states(*room).remove(type);
     await(room->loadRemainingStates());
     EXPECT_FALSE(room->stateEvent(type));
 }

@@ -96,7 +96,7 @@ TEST(RoomEventRecord, StatusComesFromStatusThenTheMarkerThenSynced) {
         }
         const Event event = Event::fromJson(json, &room);
         EXPECT_EQ(event.status, c.expected);
-        EXPECT_EQ(event.roomId, room.id);
+        EXPECT_EQ(event.roomId, room.id());
         EXPECT_EQ(Event::fromJson(event.toJson(), &room).status, c.expected);
     }
 }
@@ -153,8 +153,8 @@ TEST(RoomRecord, MinimalRecordReadsBackWithDefaults) {
                              {QStringLiteral("highlight_count"), 0},
                              {QStringLiteral("summary"), QJsonObject{}}};
     const auto room = Room::fromJson(stored, nullptr);
-    EXPECT_EQ(room->membership, Membership::join);
-    EXPECT_TRUE(room->partial);
+    EXPECT_EQ(room->membership(), Membership::join);
+    EXPECT_TRUE(room->partial());
     const QJsonObject expected{{QStringLiteral("id"), QStringLiteral("!room:localhost")},
                                {QStringLiteral("membership"), QStringLiteral("join")},
                                {QStringLiteral("highlight_count"), 0},

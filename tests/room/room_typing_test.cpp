@@ -150,12 +150,12 @@ TEST_F(RoomTypingTest, ATypingEventExpiresThirtySecondsAfterTheLastOne) {
         if (step.renew) {
             await(room->applyEphemeralEvents({typing}));
         }
-        EXPECT_EQ(room->ephemerals.contains(QStringLiteral("m.typing")), step.stillTyping);
+        EXPECT_EQ(room->ephemerals().contains(QStringLiteral("m.typing")), step.stillTyping);
     }
 
     await(room->applyEphemeralEvents({typing}));
     clock->advance(std::chrono::seconds(30));
-    EXPECT_FALSE(room->ephemerals.contains(QStringLiteral("m.typing")));
+    EXPECT_FALSE(room->ephemerals().contains(QStringLiteral("m.typing")));
 }
 
 } // namespace

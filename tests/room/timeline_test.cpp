@@ -1,7 +1,8 @@
-#include "client/tuple_key.h"
 #include "room/room.h"
 #include "room/timeline.h"
+#include "store/tuple_key.h"
 #include "support/event_json.h"
+#include "support/room_test_access.h"
 #include "support/signed_in_client_fixture.h"
 
 #include <QJsonArray>
@@ -98,7 +99,7 @@ protected:
 
 TEST_F(TimelineTest, PagesHistoryFromTheStoreThenFromTheServer) {
     auto room = roomWith(numberedMessages(250));
-    room->prevBatch = QStringLiteral("older");
+    testing::RoomTestAccess::prevBatch(*room) = QStringLiteral("older");
     routeMessages([](const testing::RecordedRequest &) {
         QJsonArray chunk;
         for (int i = 1; i <= 5; ++i) {
@@ -136,7 +137,7 @@ TEST_F(TimelineTest, PagesHistoryFromTheStoreThenFromTheServer) {
                     .toBool());
     ASSERT_TRUE(processEventsUntil([&] { return timeline->chunk.events.size() == 255; }));
     EXPECT_EQ(timeline->chunk.events.last().eventId, "$old5");
-    EXPECT_EQ(room->prevBatch, "oldest");
+    EXPECT_EQ(room->prevBatch(), "oldest");
     const auto record = await(client->database().roomsBox().get(roomId));
     ASSERT_TRUE(record);
     EXPECT_EQ(record->value(QStringLiteral("prev_batch")).toString(), "oldest");
@@ -161,7 +162,7 @@ TEST_F(TimelineTest, UnsentEchoesOnTopDoNotShiftTheStorePages) {
 
 TEST_F(TimelineTest, ASecondHistoryRequestWhileOneRunsDoesNothing) {
     auto room = roomWith(numberedMessages(3));
-    room->prevBatch = QStringLiteral("older");
+    testing::RoomTestAccess::prevBatch(*room) = QStringLiteral("older");
     std::optional<testing::Responder> held;
     homeserver.routeAuthedDeferred(
         "GET", QStringLiteral("/_matrix/client/v3/rooms/{room}/messages"),
@@ -184,7 +185,7 @@ TEST_F(TimelineTest, ASecondHistoryRequestWhileOneRunsDoesNothing) {
 
 TEST_F(TimelineTest, AFailedHistoryRequestCanBeMadeAgain) {
     auto room = roomWith(numberedMessages(3));
-    room->prevBatch = QStringLiteral("older");
+    testing::RoomTestAccess::prevBatch(*room) = QStringLiteral("older");
     int asked = 0;
     homeserver.routeAuthed(
         "GET", QStringLiteral("/_matrix/client/v3/rooms/{room}/messages"),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/sqlite_database.h"
+#include "store/sqlite_database.h"
 #include "support/coro.h"
 
 #include <QList>

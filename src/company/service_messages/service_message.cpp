@@ -99,12 +99,12 @@ LoginApprovalStatus LoginApprovalRequest::effectiveStatus(const QDateTime &now) 
 }
 
 Client *ServiceMessage::client() const {
-    return event.room ? event.room->client : nullptr;
+    return event.room ? Client::of(*event.room) : nullptr;
 }
 
 QString ServiceMessage::roomId() const {
     if (event.room) {
-        return event.room->id;
+        return event.room->id();
     }
     return event.roomId.value_or(QString());
 }

@@ -115,7 +115,7 @@ void ServiceMessageCenter::onTimelineEvent(Client &client, const Event &event) {
     if (event.unsignedData) {
         const QJsonValue age = event.unsignedData->value(QStringLiteral("age"));
         if (age.isDouble() && age.toDouble() >= 0 && age.toDouble() == qint64(age.toDouble())) {
-            const QString roomId = event.room ? event.room->id : event.roomId.value_or(QString());
+            const QString roomId = event.room ? event.room->id() : event.roomId.value_or(QString());
             localReceiptTime_.insert(serviceMessageKey(client, roomId, event.eventId),
                                      clock_->now().addMSecs(-qint64(age.toDouble())));
         }
@@ -340,10 +340,10 @@ void ServiceMessageCenter::ingestRoomEvents(const std::shared_ptr<Timeline> &tim
         return;
     }
     Room &room = *timeline->room;
-    if (!room.client) {
+    if (!Client::of(room)) {
         return;
     }
-    Client &client = *room.client;
+    Client &client = *Client::of(room);
     noteSignedIn(client);
     QList<Event> events = timeline->chunk.events;
     std::stable_sort(events.begin(), events.end(), [](const Event &a, const Event &b) {
@@ -355,7 +355,7 @@ void ServiceMessageCenter::ingestRoomEvents(const std::shared_ptr<Timeline> &tim
         }
         auto message = parseServiceMessage(event, timeline);
         if (!message) {
-            forget(serviceMessageKey(client, room.id, event.eventId));
+            forget(serviceMessageKey(client, room.id(), event.eventId));
             continue;
         }
         if (!firstScan || message->kind == ServiceMessageKind::loginApproval) {
@@ -365,9 +365,9 @@ void ServiceMessageCenter::ingestRoomEvents(const std::shared_ptr<Timeline> &tim
             forget(serviceMessageKey(*message));
         }
     }
-    if (!events.isEmpty() || room.lastEvent) {
-        newestEventRooms_.insert(client.clientName() + QLatin1Char('/') + room.id,
-                                 {QPointer<Client>(&client), room.id});
+    if (!events.isEmpty() || room.lastEvent()) {
+        newestEventRooms_.insert(client.clientName() + QLatin1Char('/') + room.id(),
+                                 {QPointer<Client>(&client), room.id()});
     }
     refresh();
     if (markServiceChatRead_) {
@@ -404,11 +404,11 @@ QCoro::Task<void> ServiceMessageCenter::scanClient(QPointer<Client> client,
         const QList<Event> pending = std::exchange(state->pendingEvents, {});
         const QList<std::shared_ptr<Room>> rooms = client->rooms;
         for (const std::shared_ptr<Room> &room : rooms) {
-            if (!room->isHiddenServiceRoom() || room->membership != Membership::join) {
+            if (!room->isHiddenServiceRoom() || room->membership() != Membership::join) {
                 continue;
             }
             std::shared_ptr<Timeline> timeline;
-            if (const auto open = stateOf(*client)->timelines.find(room->id);
+            if (const auto open = stateOf(*client)->timelines.find(room->id());
                 open != stateOf(*client)->timelines.end()) {
                 timeline = open->second;
             } else {
@@ -424,12 +424,12 @@ QCoro::Task<void> ServiceMessageCenter::scanClient(QPointer<Client> client,
                     timeline->cancelSubscriptions();
                     co_return;
                 }
-                stateOf(*client)->timelines[room->id] = timeline;
+                stateOf(*client)->timelines[room->id()] = timeline;
             }
             for (const Event &event : pending) {
                 const QString roomId =
-                    event.room ? event.room->id : event.roomId.value_or(QString());
-                if (roomId != room->id ||
+                    event.room ? event.room->id() : event.roomId.value_or(QString());
+                if (roomId != room->id() ||
                     timeline->indexOfEvent(event.eventId) < timeline->chunk.events.size()) {
                     continue;
                 }

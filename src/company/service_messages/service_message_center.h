@@ -1,7 +1,7 @@
 #pragma once
 
+#include "api/cached_stream_controller.h"
 #include "api/clock.h"
-#include "client/cached_stream_controller.h"
 #include "company/service_messages/service_message.h"
 #include "company/service_messages/service_message_preferences.h"
 

@@ -57,7 +57,7 @@ bool isForwardable(const Event &event) {
 }
 
 bool canRedactOthers(const Room &room) {
-    if (room.membership != Membership::join) {
+    if (room.membership() != Membership::join) {
         return false;
     }
     qint64 level = 50;

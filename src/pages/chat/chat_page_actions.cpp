@@ -113,7 +113,7 @@ bool ChatPageController::hasLeftRoom() const {
     if (!current) {
         return false;
     }
-    if (current->membership == Membership::leave || current->membership == Membership::ban) {
+    if (current->membership() == Membership::leave || current->membership() == Membership::ban) {
         return true;
     }
     // A room the user has left is dropped from the client's list without its membership

@@ -98,12 +98,12 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
             &EmojiButtonState::panelFlagChanged);
     if (const std::shared_ptr<Room> current = room()) {
         QString marker = fullyReadEventId(*current);
-        if (marker.isEmpty() && current->receiptState.global.latest) {
-            marker = current->receiptState.global.latest->eventId;
+        if (marker.isEmpty() && current->receiptState().global.latest) {
+            marker = current->receiptState().global.latest->eventId;
         }
-        unreads_.open(marker, current->highlightCount, current->notificationCount);
-        if (lastEventIsUnreadForMe(*current) || current->notificationCount > 0 ||
-            current->isMarkedUnread() || current->highlightCount > 0) {
+        unreads_.open(marker, current->highlightCount(), current->notificationCount());
+        if (lastEventIsUnreadForMe(*current) || current->notificationCount() > 0 ||
+            current->isMarkedUnread() || current->highlightCount() > 0) {
             unreadMarkerAtOpen_ = marker;
         }
     }
@@ -144,7 +144,7 @@ QString ChatPageController::ownUserId() const {
 
 bool ChatPageController::canSend() const {
     const std::shared_ptr<Room> current = room();
-    return current && current->membership == Membership::join &&
+    return current && current->membership() == Membership::join &&
            current->powerLevelOf(ownUserId()) >=
                current->powerLevelNeededFor(eventType::roomMessage);
 }
@@ -576,7 +576,7 @@ bool ChatPageController::dismissTopmost() {
 
 bool ChatPageController::closeDetailsColumn() {
     const std::shared_ptr<Room> current = room();
-    if (windowWidth_ > extraWideWidth && current && current->membership == Membership::join &&
+    if (windowWidth_ > extraWideWidth && current && current->membership() == Membership::join &&
         detailsColumnShown_) {
         detailsColumnShown_ = false;
         runDetached(setSetting(AppSetting::displayChatDetailsColumn, false, environment_.store));

@@ -56,8 +56,8 @@ bool ChatPageController::evaluateHighlight(const Event &event) const {
     const auto evaluate = [&](const QJsonObject &json) {
         PlainPushRuleContext context;
         context.event = json;
-        context.room = current->id;
-        context.memberCount = current->summary.joinedMemberCount.value_or(
+        context.room = current->id();
+        context.memberCount = current->summary().joinedMemberCount.value_or(
             int(current->members({Membership::join}).size()));
         if (const RoomEvent *own = current->stateEvent(eventType::roomMember, ownUserId())) {
             const QJsonValue name = own->content().value(QStringLiteral("displayname"));
@@ -79,9 +79,9 @@ bool ChatPageController::evaluateHighlight(const Event &event) const {
 bool ChatPageController::pushContextNotifies(const Event &event, const Room &room) const {
     PlainPushRuleContext context;
     context.event = event.MatrixEvent::toJson();
-    context.room = room.id;
+    context.room = room.id();
     context.memberCount =
-        room.summary.joinedMemberCount.value_or(int(room.members({Membership::join}).size()));
+        room.summary().joinedMemberCount.value_or(int(room.members({Membership::join}).size()));
     if (const RoomEvent *levels = room.stateEvent(eventType::roomPowerLevels)) {
         context.powerLevels = levels->content();
     }
@@ -227,17 +227,17 @@ std::optional<QString> ChatPageController::newestEventToMark() const {
         return std::nullopt;
     }
     for (const Event &event : std::as_const(timeline_->chunk.events)) {
-        if ((current->lastEvent && current->lastEvent->eventId == event.eventId) ||
+        if ((current->lastEvent() && current->lastEvent()->eventId == event.eventId) ||
             (environment_.client && pushContextNotifies(event, *current))) {
             return event.eventId;
         }
     }
-    if (!lastEventIsUnreadForMe(*current) && current->notificationCount < 1 &&
+    if (!lastEventIsUnreadForMe(*current) && current->notificationCount() < 1 &&
         !current->isMarkedUnread()) {
         return std::nullopt;
     }
-    if (current->lastEvent) {
-        return current->lastEvent->eventId;
+    if (current->lastEvent()) {
+        return current->lastEvent()->eventId;
     }
     if (!timeline_->chunk.events.isEmpty()) {
         return timeline_->chunk.events.first().eventId;
@@ -286,7 +286,7 @@ void ChatPageController::setReadMarker(std::optional<QString> eventId) {
     }
     const ReadMarkerSender::Room state{fullyReadEventId(*current),
                                        lastEventIsUnreadForMe(*current) ||
-                                           current->notificationCount > 0};
+                                           current->notificationCount() > 0};
     if (!markerSender_.take(*eventId, automatic, state)) {
         return;
     }

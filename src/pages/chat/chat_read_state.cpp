@@ -11,29 +11,29 @@
 namespace zv {
 
 QString fullyReadEventId(const Room &room) {
-    const auto found = room.roomAccountData.constFind(eventType::fullyRead);
-    if (found == room.roomAccountData.constEnd()) {
+    const auto found = room.roomAccountData().constFind(eventType::fullyRead);
+    if (found == room.roomAccountData().constEnd()) {
         return {};
     }
     return found->content.value(QStringLiteral("event_id")).toString();
 }
 
 bool lastEventIsUnreadForMe(const Room &room) {
-    if (!room.lastEvent || !room.client) {
+    if (!room.lastEvent() || !room.host()) {
         return false;
     }
-    const Event &last = *room.lastEvent;
-    const QSet<QString> &types = room.client->roomPreviewLastEvents();
+    const Event &last = *room.lastEvent();
+    const QSet<QString> &types = room.host()->roomPreviewLastEvents();
     if (!types.isEmpty() && !types.contains(last.type)) {
         return false;
     }
-    const QString own = room.client->userID().value_or(QString());
-    const ReceiptsOfThread &global = room.receiptState.global;
+    const QString own = room.host()->userID().value_or(QString());
+    const ReceiptsOfThread &global = room.receiptState().global;
     if (global.latest && global.latest->eventId == last.eventId) {
         return false;
     }
-    if (room.receiptState.mainThread && room.receiptState.mainThread->latest &&
-        room.receiptState.mainThread->latest->eventId == last.eventId) {
+    if (room.receiptState().mainThread && room.receiptState().mainThread->latest &&
+        room.receiptState().mainThread->latest->eventId == last.eventId) {
         return false;
     }
     if (last.sender == own) {
@@ -50,13 +50,13 @@ QList<EventReceipt> eventReceipts(const Room &room, const QString &eventId,
         return std::any_of(found.cbegin(), found.cend(),
                            [&userId](const EventReceipt &r) { return r.userId == userId; });
     };
-    const ReceiptsOfThread &global = room.receiptState.global;
+    const ReceiptsOfThread &global = room.receiptState().global;
     for (auto it = global.others.cbegin(); it != global.others.cend(); ++it) {
         if (it->eventId == eventId) {
             found.append({it.key(), it->ts});
         }
     }
-    const std::optional<ReceiptsOfThread> &mainThread = room.receiptState.mainThread;
+    const std::optional<ReceiptsOfThread> &mainThread = room.receiptState().mainThread;
     const std::optional<ReceiptData> own = global.latest ? global.latest
                                            : mainThread  ? mainThread->latest
                                                          : std::nullopt;
@@ -76,7 +76,7 @@ QList<EventReceipt> eventReceipts(const Room &room, const QString &eventId,
 }
 
 bool hasActiveCallMembership(const Room &room, const Client *client) {
-    const auto memberships = room.states.value(eventType::callMember);
+    const auto memberships = room.states().value(eventType::callMember);
     const QString own = client ? client->userID().value_or(QString()) : QString();
     const QString device = client ? client->deviceID().value_or(QString()) : QString();
     for (auto it = memberships.cbegin(); it != memberships.cend(); ++it) {

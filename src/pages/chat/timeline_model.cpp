@@ -312,7 +312,7 @@ void TimelineModel::reset(std::shared_ptr<Timeline> timeline, const VisibleEvent
     now_ = now;
     allRows_.reset();
     senderNames_.clear();
-    Client *client = timeline_ && timeline_->room ? timeline_->room->client : nullptr;
+    Client *client = timeline_ && timeline_->room ? Client::of(*timeline_->room) : nullptr;
     if (client != syncSource_) {
         syncSource_ = client;
         syncSubscription_ =
@@ -496,7 +496,7 @@ void TimelineModel::refreshBottomRow() {
         }
         QList<RoomMember> typists;
         const QJsonValue ids =
-            room->ephemerals.value(eventType::typing).content.value(QStringLiteral("user_ids"));
+            room->ephemerals().value(eventType::typing).content.value(QStringLiteral("user_ids"));
         for (const QJsonValue &id : ids.toArray()) {
             if (!id.isString()) {
                 continue;
@@ -689,14 +689,14 @@ bool TimelineModel::canRequestHistory() const {
         return false;
     }
     const Room &room = *timeline_->room;
-    if (room.membership != Membership::join && room.membership != Membership::leave) {
+    if (room.membership() != Membership::join && room.membership() != Membership::leave) {
         return false;
     }
     const QList<Event> &events = timeline_->chunk.events;
     if (events.isEmpty() || !timeline_->storeHistoryExhausted) {
         return true;
     }
-    return room.prevBatch.has_value() && !room.prevBatch->isEmpty() &&
+    return room.prevBatch().has_value() && !room.prevBatch()->isEmpty() &&
            events.last().type != eventType::roomCreate;
 }
 

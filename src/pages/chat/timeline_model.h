@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/cached_stream_controller.h"
+#include "api/cached_stream_controller.h"
 #include "pages/chat/timeline_item_flags.h"
 #include "pages/chat/visible_events_index.h"
 

@@ -56,8 +56,8 @@ bool readByOthers(const Room &room, const QString &eventId, const QString &ownId
         }
         return false;
     };
-    return named(room.receiptState.global) ||
-           (room.receiptState.mainThread && named(*room.receiptState.mainThread));
+    return named(room.receiptState().global) ||
+           (room.receiptState().mainThread && named(*room.receiptState().mainThread));
 }
 
 QString tagFolderName(const QString &tag) {
@@ -167,11 +167,11 @@ void ChatListController::scheduleRebuild() {
 }
 
 void ChatListController::watchRoom(const std::shared_ptr<Room> &room) {
-    const auto found = roomWatches_.find(room->id);
+    const auto found = roomWatches_.find(room->id());
     if (found != roomWatches_.end() && found->second.room.lock() == room) {
         return;
     }
-    const QString id = room->id;
+    const QString id = room->id();
     roomWatches_[id] = RoomWatch{
         room, room->onUpdate.listen(this, [this, id](const QString &) { onRoomUpdate(id); })};
 }
@@ -340,14 +340,14 @@ void ChatListController::openChat(const QString &roomId) {
     }
     std::shared_ptr<Room> room = client_->getRoomById(roomId);
     if (!room || room->isHiddenServiceRoom() || isSpace(*room) ||
-        room->membership == Membership::leave) {
+        room->membership() == Membership::leave) {
         return;
     }
-    if (room->membership == Membership::invite) {
+    if (room->membership() == Membership::invite) {
         runDetached(joinAndOpen(room));
         return;
     }
-    if (room->membership == Membership::ban) {
+    if (room->membership() == Membership::ban) {
         if (environment_.showMessage) {
             environment_.showMessage(strings().text(L10nKey::chatListBanned));
         }
@@ -361,7 +361,7 @@ void ChatListController::openChat(const QString &roomId) {
 QCoro::Task<void> ChatListController::joinAndOpen(std::shared_ptr<Room> room) {
     QPointer<ChatListController> self(this);
     std::shared_ptr<Client> client = client_;
-    const QString roomId = room->id;
+    const QString roomId = room->id();
     bool joined = false;
     try {
         auto waitForJoin = client->waitForRoomInSync(roomId, true);
@@ -521,8 +521,8 @@ ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
     const QString ownId = client_ && client_->userID() ? *client_->userID() : QString();
     const QDateTime now = client_ ? client_->clock().now() : QDateTime::currentDateTimeUtc();
     if (!facts.invite) {
-        if (room.lastEvent && room.lastEvent->sender == ownId) {
-            switch (room.lastEvent->status) {
+        if (room.lastEvent() && room.lastEvent()->sender == ownId) {
+            switch (room.lastEvent()->status) {
             case EventStatus::error:
                 row.tick = ChatListRow::Tick::error;
                 break;
@@ -530,7 +530,7 @@ ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
                 row.tick = ChatListRow::Tick::sending;
                 break;
             default:
-                row.tick = readByOthers(room, room.lastEvent->eventId, ownId)
+                row.tick = readByOthers(room, room.lastEvent()->eventId, ownId)
                                ? ChatListRow::Tick::double_
                                : ChatListRow::Tick::single;
             }
@@ -544,10 +544,10 @@ ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
         row.previewRedacted = preview.redacted;
         row.thread = preview.thread;
     }
-    row.unreadCount = room.notificationCount;
-    row.unreadMark = room.notificationCount <= 0 && facts.markedUnread;
-    row.mention = room.highlightCount > 0;
-    const bool unread = room.notificationCount > 0 || facts.markedUnread;
+    row.unreadCount = room.notificationCount();
+    row.unreadMark = room.notificationCount() <= 0 && facts.markedUnread;
+    row.mention = room.highlightCount() > 0;
+    const bool unread = room.notificationCount() > 0 || facts.markedUnread;
     row.pinnedMark = facts.developers || (facts.favourite && !unread);
     return row;
 }
@@ -577,13 +577,13 @@ QList<ChatListRoomFacts> ChatListController::currentFacts() {
     facts.reserve(client_->rooms.size());
     QList<std::shared_ptr<Room>> missing;
     for (const std::shared_ptr<Room> &room : client_->rooms) {
-        const auto cached = factsCache_.constFind(room->id);
+        const auto cached = factsCache_.constFind(room->id());
         if (cached == factsCache_.constEnd() || cached->room != room) {
             missing.append(room);
         }
     }
     for (const std::shared_ptr<Room> &room : std::as_const(missing)) {
-        rowCache_.remove(room->id);
+        rowCache_.remove(room->id());
         watchRoom(room);
     }
     if (missing.size() > client_->rooms.size() / 2) {
@@ -594,16 +594,16 @@ QList<ChatListRoomFacts> ChatListController::currentFacts() {
         }
     } else {
         for (const std::shared_ptr<Room> &room : missing) {
-            factsCache_.insert(room->id, chatListFactsOf(room, environment_.isHiddenByPrivacy));
+            factsCache_.insert(room->id(), chatListFactsOf(room, environment_.isHiddenByPrivacy));
         }
     }
     for (const std::shared_ptr<Room> &room : client_->rooms) {
-        facts.append(factsCache_.value(room->id));
+        facts.append(factsCache_.value(room->id()));
     }
     if (roomWatches_.size() > static_cast<size_t>(client_->rooms.size())) {
         QSet<QString> ids;
         for (const std::shared_ptr<Room> &room : client_->rooms) {
-            ids.insert(room->id);
+            ids.insert(room->id());
         }
         std::erase_if(roomWatches_,
                       [&ids](const auto &entry) { return !ids.contains(entry.first); });

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "api/cached_stream_controller.h"
 #include "api/sync_update.h"
-#include "client/cached_stream_controller.h"
 #include "client/client_types.h"
 #include "pages/chat_list/chat_list_model.h"
 #include "pages/chat_list/chat_list_rules.h"

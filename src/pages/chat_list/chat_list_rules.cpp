@@ -52,7 +52,7 @@ ChatListRoomFacts factsOf(const std::shared_ptr<Room> &room, const QSet<QString>
                           const std::function<bool(const Room &)> &isHiddenByPrivacy) {
     ChatListRoomFacts facts;
     facts.room = room;
-    facts.id = room->id;
+    facts.id = room->id();
     facts.space = isSpace(*room);
     facts.linkedSystem = roomLinkedSystem(*room);
     const QMap<QString, Tag> tags = room->tags();
@@ -66,13 +66,13 @@ ChatListRoomFacts factsOf(const std::shared_ptr<Room> &room, const QSet<QString>
     facts.aliasLocalpart = aliasLocalpartOf(*room);
     facts.developers = isDevelopersRoom(*room);
     facts.hiddenService = room->isHiddenServiceRoom();
-    facts.join = room->membership == Membership::join;
-    facts.invite = room->membership == Membership::invite;
-    if (!directIds || facts.invite || directIds->contains(room->id)) {
+    facts.join = room->membership() == Membership::join;
+    facts.invite = room->membership() == Membership::invite;
+    if (!directIds || facts.invite || directIds->contains(room->id())) {
         facts.hasPartner = room->directChatPartnerId().has_value();
     }
-    facts.hasLastEvent = room->lastEvent.has_value();
-    facts.notificationCount = room->notificationCount;
+    facts.hasLastEvent = room->lastEvent().has_value();
+    facts.notificationCount = room->notificationCount();
     facts.markedUnread = room->isMarkedUnread();
     facts.colleagueInvite = facts.invite && isColleagueInvite(*room);
     facts.hiddenByPrivacy = isHiddenByPrivacy && isHiddenByPrivacy(*room);
@@ -124,10 +124,10 @@ QString folderIconName(ActiveFilter filter) {
 }
 
 bool isColleagueInvite(Room &room) {
-    if (room.membership != Membership::invite || !room.client || !room.client->userID()) {
+    if (room.membership() != Membership::invite || !room.host() || !room.host()->userID()) {
         return false;
     }
-    const QString &ownId = *room.client->userID();
+    const QString &ownId = *room.host()->userID();
     const RoomEvent *own = room.stateEvent(eventType::roomMember, ownId);
     if (!own) {
         return false;
@@ -312,9 +312,9 @@ bool offersArchivedRow(const ChatListFolderState &state) {
 }
 
 int chatListRoomOrder(const Room &a, const Room &b) {
-    const bool aInvite = a.membership == Membership::invite;
-    const bool bInvite = b.membership == Membership::invite;
-    if (a.membership != b.membership && (aInvite || bInvite)) {
+    const bool aInvite = a.membership() == Membership::invite;
+    const bool bInvite = b.membership() == Membership::invite;
+    if (a.membership() != b.membership() && (aInvite || bInvite)) {
         return aInvite ? -1 : 1;
     }
     const bool aFavourite = a.isFavourite();

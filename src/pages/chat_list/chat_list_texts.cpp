@@ -62,11 +62,11 @@ QString oneLine(QString text) {
 
 QString typingIndicatorText(Room &room, const L10n &strings) {
     const QJsonValue ids =
-        room.ephemerals.value(eventType::typing).content.value(QStringLiteral("user_ids"));
+        room.ephemerals().value(eventType::typing).content.value(QStringLiteral("user_ids"));
     if (!ids.isArray()) {
         return {};
     }
-    const QString ownId = room.client && room.client->userID() ? *room.client->userID() : QString();
+    const QString ownId = room.host() && room.host()->userID() ? *room.host()->userID() : QString();
     QList<RoomMember> typing;
     for (const QJsonValue &id : ids.toArray()) {
         if (!id.isString()) {
@@ -98,8 +98,8 @@ QString typingIndicatorText(Room &room, const L10n &strings) {
 }
 
 std::optional<QDateTime> roomMuteUntil(const Room &room) {
-    const auto data = room.roomAccountData.constFind(QStringLiteral("com.zavivari.mute_until"));
-    if (data == room.roomAccountData.constEnd()) {
+    const auto data = room.roomAccountData().constFind(QStringLiteral("com.zavivari.mute_until"));
+    if (data == room.roomAccountData().constEnd()) {
         return std::nullopt;
     }
     const QJsonValue until = data->content.value(QStringLiteral("until"));
@@ -158,8 +158,8 @@ QString chatListDateLabel(const QDateTime &time, const QDateTime &now, const L10
 
 ChatPreview chatPreview(Room &room, const L10n &strings, bool colleagueInvite) {
     ChatPreview preview;
-    const bool externalInvite = room.membership == Membership::invite && !colleagueInvite;
-    std::optional<Event> last = room.lastEvent;
+    const bool externalInvite = room.membership() == Membership::invite && !colleagueInvite;
+    std::optional<Event> last = room.lastEvent();
     if (last &&
         (isProfileChangeOnly(*last) || isDeveloperAlert(*last) || isHiddenByHistoryClear(*last))) {
         // The older event that such a room shows is loaded from the store by a later
@@ -175,7 +175,7 @@ ChatPreview chatPreview(Room &room, const L10n &strings, bool colleagueInvite) {
     const bool direct = room.directChatPartnerId().has_value();
     if (externalInvite) {
         const QString ownId =
-            room.client && room.client->userID() ? *room.client->userID() : QString();
+            room.host() && room.host()->userID() ? *room.host()->userID() : QString();
         const RoomEvent *own = room.stateEvent(eventType::roomMember, ownId);
         const QJsonValue reason =
             own ? own->content().value(QStringLiteral("reason")) : QJsonValue();

@@ -50,7 +50,8 @@ protected:
         }
         ASSERT_TRUE(settle([&] {
             const auto room = client->getRoomById(roomId);
-            return room && room->lastEvent && room->lastEvent->content.value("body") == "hello 4";
+            return room && room->lastEvent() &&
+                   room->lastEvent()->content.value("body") == "hello 4";
         }));
     }
 
@@ -78,7 +79,7 @@ protected:
         ASSERT_TRUE(list);
         ASSERT_TRUE(settle([&] {
             return controller->model().rowOfEvent(
-                       client->getRoomById(roomId)->lastEvent->eventId) == 0;
+                       client->getRoomById(roomId)->lastEvent()->eventId) == 0;
         }));
     }
 
@@ -212,7 +213,7 @@ TEST_F(ChatPageViewTest, RoutedChatPageReadsAndSendsThroughTheComposer) {
         auto *list = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_timeline"));
         ASSERT_TRUE(list);
         ASSERT_TRUE(settle([&] {
-            return page->model().rowOfEvent(client->getRoomById(roomId)->lastEvent->eventId) == 0;
+            return page->model().rowOfEvent(client->getRoomById(roomId)->lastEvent()->eventId) == 0;
         }));
         EXPECT_GE(list->property("count").toInt(), 5);
 
@@ -400,7 +401,7 @@ TEST_F(ChatPageViewTest, TheTypingRowNamesWhoIsTyping) {
 TEST_F(ChatPageViewTest, DeleteFromTheMenuAsksFirstAndRedactsForEveryone) {
     seedRoom();
     openView();
-    const QString newestId = client->getRoomById(roomId)->lastEvent->eventId;
+    const QString newestId = client->getRoomById(roomId)->lastEvent()->eventId;
     QQuickItem *newest = eventItem(0);
     ASSERT_TRUE(newest);
     click(newest, Qt::RightButton);
@@ -440,7 +441,7 @@ TEST_F(ChatPageViewTest, DoubleTapReactsWithTheChosenReaction) {
     seedRoom();
     openView();
     ASSERT_TRUE(controller->doubleTapToReact());
-    const QString newestId = client->getRoomById(roomId)->lastEvent->eventId;
+    const QString newestId = client->getRoomById(roomId)->lastEvent()->eventId;
     QQuickItem *newest = eventItem(0);
     ASSERT_TRUE(newest);
     doubleClick(newest);
@@ -606,8 +607,8 @@ TEST_F(ChatPageViewTest, AMessageArrivingWhileScrolledUpDoesNotRiseIn) {
     }
     ASSERT_TRUE(settle([&] {
         const auto room = client->getRoomById(roomId);
-        return room && room->lastEvent &&
-               room->lastEvent->content.value("body").toString().endsWith("line 11");
+        return room && room->lastEvent() &&
+               room->lastEvent()->content.value("body").toString().endsWith("line 11");
     }));
     openView();
     QObject *rows = controller->timelineModel();
@@ -653,7 +654,7 @@ TEST_F(ChatPageViewTest, EachPictureOfAnAlbumAnswersForItsOwnEvent) {
     }
     ASSERT_TRUE(settle([&] {
         const auto room = client->getRoomById(roomId);
-        return room && room->lastEvent && room->lastEvent->eventId == ids.last();
+        return room && room->lastEvent() && room->lastEvent()->eventId == ids.last();
     }));
     ASSERT_NO_FATAL_FAILURE(openView());
     ASSERT_EQ(controller->model().rows().first().kind, QStringLiteral("album"));

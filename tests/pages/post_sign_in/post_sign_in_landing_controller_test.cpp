@@ -176,11 +176,11 @@ TEST_F(PostSignInLandingControllerTest, LastEventsWhoseKeyArrivedShowDecrypted) 
     const std::shared_ptr<Client> client = signIn(defaultName);
     ASSERT_TRUE(processEventsUntil([&] { return client->getRoomById(roomId) != nullptr; }));
     const std::shared_ptr<Room> room = client->getRoomById(roomId);
-    room->lastEvent =
+    room->setLastEvent(
         Event(QJsonObject{{QStringLiteral("algorithm"), QStringLiteral("m.megolm.v1.aes-sha2")},
                           {QStringLiteral("session_id"), QStringLiteral("s")}},
               QStringLiteral("m.room.encrypted"), QStringLiteral("$encrypted"), alice,
-              QDateTime::currentDateTimeUtc(), room.get());
+              QDateTime::currentDateTimeUtc(), room.get()));
     QStringList updates;
     QObject context;
     const auto subscription =
@@ -190,9 +190,9 @@ TEST_F(PostSignInLandingControllerTest, LastEventsWhoseKeyArrivedShowDecrypted) 
 
     land(client);
 
-    ASSERT_TRUE(processEventsUntil([&] { return room->lastEvent->type == "m.room.message"; }));
-    EXPECT_EQ(room->lastEvent->eventId, QStringLiteral("$encrypted"));
-    EXPECT_EQ(room->lastEvent->content.value(QStringLiteral("body")), QStringLiteral("Hello"));
+    ASSERT_TRUE(processEventsUntil([&] { return room->lastEvent()->type == "m.room.message"; }));
+    EXPECT_EQ(room->lastEvent()->eventId, QStringLiteral("$encrypted"));
+    EXPECT_EQ(room->lastEvent()->content.value(QStringLiteral("body")), QStringLiteral("Hello"));
     ASSERT_TRUE(processEventsUntil([&] { return !updates.isEmpty(); }));
     EXPECT_EQ(updates, QStringList{roomId});
     EXPECT_EQ(routes, QStringList{QStringLiteral("/rooms")});

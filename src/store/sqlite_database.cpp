@@ -1,4 +1,4 @@
-#include "client/sqlite_database.h"
+#include "store/sqlite_database.h"
 
 #include <QMetaObject>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/sqlite_database.h"
-#include "client/store_transaction.h"
+#include "store/sqlite_database.h"
+#include "store/store_transaction.h"
 
 #include <QObject>
 #include <QString>

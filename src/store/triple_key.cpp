@@ -1,4 +1,4 @@
-#include "client/triple_key.h"
+#include "store/triple_key.h"
 
 namespace zv {
 

@@ -1,4 +1,4 @@
-#include "client/box_collection.h"
+#include "store/box_collection.h"
 
 #include "api/exception.h"
 

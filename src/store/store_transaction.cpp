@@ -1,4 +1,4 @@
-#include "client/store_transaction.h"
+#include "store/store_transaction.h"
 
 #include "api/exception.h"
 

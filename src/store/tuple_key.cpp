@@ -1,4 +1,4 @@
-#include "client/tuple_key.h"
+#include "store/tuple_key.h"
 
 namespace zv {
 

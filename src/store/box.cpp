@@ -1,4 +1,4 @@
-#include "client/box.h"
+#include "store/box.h"
 
 namespace zv::detail {
 

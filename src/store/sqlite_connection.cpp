@@ -1,4 +1,4 @@
-#include "client/sqlite_connection.h"
+#include "store/sqlite_connection.h"
 
 #include "api/json_text.h"
 

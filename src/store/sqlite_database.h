@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/sqlite_connection.h"
+#include "store/sqlite_connection.h"
 
 #include <QList>
 #include <QMetaObject>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "api/exception.h"
-#include "client/box_collection.h"
-#include "client/store_transaction.h"
+#include "store/box_collection.h"
+#include "store/store_transaction.h"
 
 #include <QHash>
 #include <QJsonArray>
