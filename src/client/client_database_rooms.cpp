@@ -281,11 +281,11 @@ QCoro::Task<void> ClientDatabase::storeRoomUpdate(QString roomId, const LeftRoom
 }
 
 QCoro::Task<void> ClientDatabase::storeEventUpdate(QString roomId, RoomEvent event,
-                                                   EventUpdateType type, RoomHost &client,
+                                                   EventUpdateType type, RoomHost &host,
                                                    StoreTransaction *running) {
-    std::shared_ptr<Room> room = client.getRoomById(roomId);
+    std::shared_ptr<Room> room = host.getRoomById(roomId);
     if (!room) {
-        room = std::make_shared<Room>(&client, roomId);
+        room = std::make_shared<Room>(&host, roomId);
     }
     const Event *full = event.full();
 
@@ -358,7 +358,7 @@ QCoro::Task<void> ClientDatabase::storeEventUpdate(QString roomId, RoomEvent eve
         }
         if (event.type() == eventType::roomMember) {
             co_await roomMembersBox().put(TupleKey(roomId, *event.stateKey()), json, running);
-        } else if (client.importantStateEvents().contains(event.type())) {
+        } else if (host.importantStateEvents().contains(event.type())) {
             co_await preloadRoomStatesBox().put(TupleKey(roomId, event.type(), *event.stateKey()),
                                                 json, running);
         } else {

@@ -139,9 +139,9 @@ void Event::startStaleSendRule() const {
     if (transaction && room->sendingTransactionIds().contains(*transaction)) {
         return;
     }
-    RoomHost &client = *room->host();
-    const qint64 age = originServerTs.msecsTo(client.clock().now());
-    if (age <= qint64(client.sendTimeout().count())) {
+    RoomHost &host = *room->host();
+    const qint64 age = originServerTs.msecsTo(host.clock().now());
+    if (age <= qint64(host.sendTimeout().count())) {
         return;
     }
     QJsonObject json = toJson();
@@ -157,7 +157,7 @@ void Event::startStaleSendRule() const {
     rooms.join = QMap<QString, JoinedRoomUpdate>{{room->id(), joined}};
     SyncUpdate update;
     update.rooms = rooms;
-    runDetached(client.handleSync(update));
+    runDetached(host.handleSync(update));
 }
 
 Event Event::fromJson(const QJsonObject &json, Room *room) {
@@ -402,8 +402,8 @@ std::optional<QString> contentTransactionId(const QJsonObject &content) {
     return eventId.toString();
 }
 
-std::optional<QString> companyBotUserId(const RoomHost &client) {
-    const auto &userId = client.userID();
+std::optional<QString> companyBotUserId(const RoomHost &host) {
+    const auto &userId = host.userID();
     if (!userId || !isValidMatrixId(*userId)) {
         return std::nullopt;
     }

@@ -29,13 +29,12 @@ std::unordered_map<const RoomHost *, DirectBridgeCache> &directBridgeCaches() {
     return caches;
 }
 
-DirectBridgeCache &cacheOf(const RoomHost *client) {
+DirectBridgeCache &cacheOf(const RoomHost *host) {
     auto &caches = directBridgeCaches();
-    auto it = caches.find(client);
+    auto it = caches.find(host);
     if (it == caches.end()) {
-        it = caches.emplace(client, DirectBridgeCache()).first;
-        QObject::connect(client, &QObject::destroyed,
-                         [client] { directBridgeCaches().erase(client); });
+        it = caches.emplace(host, DirectBridgeCache()).first;
+        QObject::connect(host, &QObject::destroyed, [host] { directBridgeCaches().erase(host); });
     }
     return it->second;
 }
@@ -117,15 +116,15 @@ bool isSpace(const Room &room) {
 }
 
 const LinkedSystem *directChatLinkedSystem(const Room &room) {
-    const RoomHost *client = room.host();
-    if (!client) {
+    const RoomHost *host = room.host();
+    if (!host) {
         return nullptr;
     }
-    const auto direct = client->accountData().constFind(eventType::direct);
-    if (direct == client->accountData().constEnd()) {
+    const auto direct = host->accountData().constFind(eventType::direct);
+    if (direct == host->accountData().constEnd()) {
         return nullptr;
     }
-    DirectBridgeCache &cache = cacheOf(client);
+    DirectBridgeCache &cache = cacheOf(host);
     if (!sameObject(cache.source, direct->content) || cache.source.isEmpty()) {
         cache.source = direct->content;
         cache.rooms.clear();

@@ -58,34 +58,33 @@ Timeline::Timeline(Room *room, TimelineChunk chunk, IndexCallback onChange, Inde
     , chunk(std::move(chunk))
     , roomHolder_(room->weak_from_this().lock())
     , context_(std::make_unique<QObject>()) {
-    if (RoomHost *client = room->host()) {
+    if (RoomHost *host = room->host()) {
         onTimelineEventSubscription_ =
-            client->onTimelineEvent.listen(context_.get(), [this](const Event &event) {
+            host->onTimelineEvent.listen(context_.get(), [this](const Event &event) {
                 applyEvent(event, EventUpdateType::timeline);
             });
         onHistoryEventSubscription_ =
-            client->onHistoryEvent.listen(context_.get(), [this](const Event &event) {
+            host->onHistoryEvent.listen(context_.get(), [this](const Event &event) {
                 applyEvent(event, EventUpdateType::history);
             });
-        onSyncSubscription_ =
-            client->onSync.listen(context_.get(), [this](const SyncUpdate &update) {
-                if (!update.rooms || !update.rooms->join) {
-                    return;
-                }
-                const auto entry = update.rooms->join->constFind(this->room->id());
-                if (entry != update.rooms->join->constEnd() && entry->timeline &&
-                    entry->timeline->limited.value_or(false)) {
-                    pruneAfterLimitedSync(update);
-                }
-            });
+        onSyncSubscription_ = host->onSync.listen(context_.get(), [this](const SyncUpdate &update) {
+            if (!update.rooms || !update.rooms->join) {
+                return;
+            }
+            const auto entry = update.rooms->join->constFind(this->room->id());
+            if (entry != update.rooms->join->constEnd() && entry->timeline &&
+                entry->timeline->limited.value_or(false)) {
+                pruneAfterLimitedSync(update);
+            }
+        });
     }
     onSessionKeyReceivedSubscription_ =
         room->onSessionKeyReceived.listen(context_.get(), [this](const QString &sessionId) {
             runDetached(retryDecryption(sessionId));
         });
-    if (RoomHost *client = room->host()) {
+    if (RoomHost *host = room->host()) {
         onSendCancelledSubscription_ =
-            client->onSendCancelled.listen(context_.get(), [this](const QString &transactionId) {
+            host->onSendCancelled.listen(context_.get(), [this](const QString &transactionId) {
                 removeEventById(transactionId);
             });
     }
@@ -262,9 +261,9 @@ QCoro::Task<void> Timeline::retryDecryption(QString sessionId) {
     if (!shouldDecrypt(*room)) {
         co_return;
     }
-    RoomHost *client = room->host();
+    RoomHost *host = room->host();
     bool changed = false;
-    auto work = [this, client, &sessionId, &changed](StoreTransaction &t) -> QCoro::Task<void> {
+    auto work = [this, host, &sessionId, &changed](StoreTransaction &t) -> QCoro::Task<void> {
         QStringList candidates;
         for (const Event &event : std::as_const(chunk.events)) {
             if (event.type == eventType::roomEncrypted &&
@@ -278,9 +277,9 @@ QCoro::Task<void> Timeline::retryDecryption(QString sessionId) {
             if (before >= chunk.events.size()) {
                 continue;
             }
-            Event decrypted = co_await client->decryptRoomEvent(chunk.events[before]);
-            co_await client->roomStore().storeEventUpdate(room->id(), decrypted,
-                                                          EventUpdateType::history, *client, &t);
+            Event decrypted = co_await host->decryptRoomEvent(chunk.events[before]);
+            co_await host->roomStore().storeEventUpdate(room->id(), decrypted,
+                                                        EventUpdateType::history, *host, &t);
             // The list may have moved while decrypting.
             const int index = indexOfEvent(eventId);
             if (index >= chunk.events.size()) {
@@ -296,7 +295,7 @@ QCoro::Task<void> Timeline::retryDecryption(QString sessionId) {
             }
         }
     };
-    co_await client->roomStore().transaction(std::move(work));
+    co_await host->roomStore().transaction(std::move(work));
     if (changed) {
         notifyUpdate();
     }
@@ -444,14 +443,14 @@ QCoro::Task<void> Timeline::loadMissingMembers(QList<Event> events) {
 
 QCoro::Task<int> Timeline::requestFragmentEvents(Direction direction) {
     const std::shared_ptr<Timeline> self = weak_from_this().lock();
-    RoomHost *client = room->host();
+    RoomHost *host = room->host();
     std::optional<QString> from = direction == Direction::b ? chunk.prevBatch : chunk.nextBatch;
     if (from->isEmpty()) {
         from.reset();
     }
     const QString filter = lazyLoadingFilter();
     const GetRoomEventsResponse answer =
-        co_await client->api().getRoomEvents(room->id(), direction, serverPageSize, filter, from);
+        co_await host->api().getRoomEvents(room->id(), direction, serverPageSize, filter, from);
     if (!answer.end) {
         Logger::instance().warning(QStringLiteral("We reached the end of the timeline"));
     }
@@ -474,12 +473,12 @@ QCoro::Task<int> Timeline::requestFragmentEvents(Direction direction) {
         (answer.end == answer.start || (!answer.end && direction == Direction::f))) {
         allowNewEvents = true;
         Logger::instance().debug(QStringLiteral("We now allow sync update into the timeline."));
-        events.append(co_await client->roomStore().getEventList(room, 0, true));
+        events.append(co_await host->roomStore().getEventList(room, 0, true));
     }
     if (shouldDecrypt(*room)) {
         for (Event &event : events) {
             if (event.type == eventType::roomEncrypted) {
-                event = co_await client->decryptRoomEvent(event);
+                event = co_await host->decryptRoomEvent(event);
             }
         }
     }
@@ -538,16 +537,16 @@ QCoro::Task<void> Timeline::fetchReferences(QString eventId) {
 
 QCoro::Task<void> Timeline::fetchReferencePages(QString eventId, std::shared_ptr<Timeline> self) {
     Q_UNUSED(self);
-    RoomHost *client = room->host();
+    RoomHost *host = room->host();
     try {
         std::optional<QString> from;
         while (true) {
-            const GetRelatingEventsResponse page = co_await client->api().getRelatingEvents(
+            const GetRelatingEventsResponse page = co_await host->api().getRelatingEvents(
                 room->id(), eventId, referenceRelation, from, referencesPageSize);
             for (const MatrixEvent &raw : page.chunk) {
                 Event event = Event::fromMatrixEvent(raw, room);
                 if (event.type == eventType::roomEncrypted && shouldDecrypt(*room)) {
-                    event = co_await client->decryptRoomEvent(event);
+                    event = co_await host->decryptRoomEvent(event);
                 }
                 addRelation(event);
             }

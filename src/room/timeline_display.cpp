@@ -160,9 +160,9 @@ bool isRoomSetupState(const Event &event) {
     if (at < start || at > start + 10'000) {
         return false;
     }
-    const RoomHost *client = event.room->host();
-    if (event.type == eventType::roomMember && client && client->userID() &&
-        event.stateKey == *client->userID()) {
+    const RoomHost *host = event.room->host();
+    if (event.type == eventType::roomMember && host && host->userID() &&
+        event.stateKey == *host->userID()) {
         return event.content.value(QStringLiteral("membership")).toString() !=
                QStringLiteral("join");
     }

@@ -1,0 +1,17 @@
+# The core layers compile against include roots that hold only the layers below each of
+# them, so an include that runs up a layer fails to build. An include relative to the
+# including file ("../client/client.h") would get around that: every core include names
+# its header by its path from src/.
+foreach(layer IN ITEMS api store room client encryption)
+    file(GLOB_RECURSE files ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
+    foreach(file IN LISTS files)
+        file(STRINGS ${file} relative REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]\\.\\.?/")
+        if(relative)
+            list(APPEND offenders "${file}: ${relative}")
+        endif()
+    endforeach()
+endforeach()
+if(offenders)
+    list(JOIN offenders "\n" text)
+    message(FATAL_ERROR "Relative includes in the core:\n${text}")
+endif()
