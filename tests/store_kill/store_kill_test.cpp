@@ -35,6 +35,11 @@ struct ChildReport {
     QString lastStep;
     QString lastCommitted;
     QString failure;
+    // How many times each step was reported, and when the last processing began and ended
+    // (ms on the run's clock).
+    QHash<QString, int> stepCounts;
+    qint64 processingStartedMs = -1;
+    qint64 processingTookMs = -1;
 };
 
 // A homeserver that never goes quiet for long: Bob writes in bursts into the account's
@@ -160,6 +165,9 @@ TEST(StoreKillTest, EveryCommittedSyncSurvivesSigkillAndTheNextRunResumesFromIts
     int resumesChecked = 0;
     int committedAtKill = 0;
     int journalsLeft = 0;
+    // How long the child took to process and store an answer, as last seen; a loaded
+    // machine makes it longer, and the kills that aim inside a commit follow it.
+    qint64 processingMs = 100;
 
     for (int run = 0; run <= killCount; ++run) {
         SCOPED_TRACE(QStringLiteral("run %1").arg(run).toStdString());
@@ -169,6 +177,8 @@ TEST(StoreKillTest, EveryCommittedSyncSurvivesSigkillAndTheNextRunResumesFromIts
             QDir(dir.path()).filePath(QStringLiteral("child-%1.log").arg(run)));
         ChildReport report;
         QByteArray pending;
+        QElapsedTimer runClock;
+        runClock.start();
         QObject::connect(&child, &QProcess::readyReadStandardOutput, [&] {
             pending += child.readAllStandardOutput();
             for (qsizetype end; (end = pending.indexOf('\n')) >= 0;) {
@@ -180,6 +190,13 @@ TEST(StoreKillTest, EveryCommittedSyncSurvivesSigkillAndTheNextRunResumesFromIts
                 }
                 const QString step = QString::fromUtf8(line.mid(at + marker.size()));
                 report.lastStep = step.section(QLatin1Char(' '), 0, 0);
+                ++report.stepCounts[report.lastStep];
+                if (report.lastStep == QStringLiteral("processing")) {
+                    report.processingStartedMs = runClock.elapsed();
+                } else if (report.lastStep == QStringLiteral("committed") &&
+                           report.processingStartedMs >= 0) {
+                    report.processingTookMs = runClock.elapsed() - report.processingStartedMs;
+                }
                 if (step == QStringLiteral("opened")) {
                     report.opened = true;
                 } else if (step.startsWith(QStringLiteral("committed "))) {
@@ -198,19 +215,36 @@ TEST(StoreKillTest, EveryCommittedSyncSurvivesSigkillAndTheNextRunResumesFromIts
             // The last run is only there to show where the sync resumes.
             ASSERT_TRUE(processEventsUntil([&] { return syncRequests().size() > requestsBefore; }));
         } else {
-            // The kill moment is the test's input, drawn at random: mostly while the client
-            // syncs (inside a commit, a request or a long poll), now and then while it
-            // starts and opens its store.
+            // The kill moment is the test's input, drawn at random. Now and then it comes while
+            // the client starts and opens its store; otherwise the run aims at one of the
+            // steps the child reports and kills at a random time into it: in the second half
+            // of the processing and storing of an answer, where its transaction writes
+            // (scaled by how long that took the last time, so a slow machine still sees
+            // kills inside commits), in a long poll, or right after a commit. A step that
+            // does not come in time is killed where it is.
             QElapsedTimer clock;
             clock.start();
             const bool duringStart = run % 10 == 9;
+            qint64 delayMs = random.bounded(0, 250);
             if (!duringStart) {
                 ASSERT_TRUE(processEventsUntil([&] {
                     return report.opened || child.state() == QProcess::NotRunning;
                 })) << "the child never opened its store";
+                static const QString aims[] = {QStringLiteral("processing"),
+                                               QStringLiteral("waiting"),
+                                               QStringLiteral("committed")};
+                const QString aim = aims[run % 3];
+                processEventsUntil(
+                    [&] {
+                        return report.stepCounts.value(aim) > 0 ||
+                               child.state() == QProcess::NotRunning;
+                    },
+                    15'000);
                 clock.restart();
+                delayMs = aim == aims[0]   ? random.bounded(processingMs / 2, processingMs + 1)
+                          : aim == aims[1] ? random.bounded(0, 500)
+                                           : random.bounded(0, 30);
             }
-            const qint64 delayMs = duringStart ? random.bounded(0, 250) : random.bounded(0, 500);
             processEventsUntil(
                 [&] { return clock.elapsed() >= delayMs || child.state() == QProcess::NotRunning; },
                 int(delayMs) + 5000);
@@ -219,6 +253,9 @@ TEST(StoreKillTest, EveryCommittedSyncSurvivesSigkillAndTheNextRunResumesFromIts
             << "the child ended by itself: " << qPrintable(report.failure);
         child.kill();
         ASSERT_TRUE(child.waitForFinished(10'000));
+        if (report.processingTookMs > 0) {
+            processingMs = report.processingTookMs;
+        }
         // Whatever the dead child had sent is in the request log once its connections close.
         ASSERT_TRUE(
             processEventsUntil([&] { return homeserver.server().openConnectionCount() == 0; }));
