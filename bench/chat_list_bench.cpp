@@ -2,7 +2,7 @@
 // its store, one rebuild after a sync update, and the memory the rows take.
 
 #include "api/network_http_client.h"
-#include "app/settings_store.h"
+#include "services/settings_store.h"
 #include "bench_support.h"
 #include "client/client.h"
 #include "client/in_memory_credential_store.h"

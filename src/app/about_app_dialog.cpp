@@ -3,12 +3,11 @@
 namespace zv {
 
 AboutAppDialog::AboutAppDialog(QString version, QString buildNumber, QString helpPageUrl,
-                               const L10n &strings, QObject *parent)
+                               QObject *parent)
     : QObject(parent)
     , version_(std::move(version))
     , buildNumber_(std::move(buildNumber))
-    , helpPageUrl_(std::move(helpPageUrl))
-    , strings_(strings) {}
+    , helpPageUrl_(std::move(helpPageUrl)) {}
 
 QString AboutAppDialog::versionText() const {
     return version_ + QStringLiteral(" (") + buildNumber_ + QLatin1Char(')');

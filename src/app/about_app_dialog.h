@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/l10n.h"
+#include "services/l10n.h"
 
 #include <QObject>
 #include <QString>
@@ -20,14 +20,13 @@ class AboutAppDialog : public QObject {
     Q_PROPERTY(QString closeLabel READ closeLabel CONSTANT)
 
 public:
-    AboutAppDialog(QString version, QString buildNumber, QString helpPageUrl, const L10n &strings,
-                   QObject *parent = nullptr);
+    AboutAppDialog(QString version, QString buildNumber, QString helpPageUrl, QObject *parent = nullptr);
 
     QString applicationName() const { return QStringLiteral("ZaviVari"); }
     // "1.4.0 (212)".
     QString versionText() const;
-    QString sourceCodeLabel() const { return strings_.text(L10nKey::sourceCode); }
-    QString closeLabel() const { return strings_.text(L10nKey::close); }
+    QString sourceCodeLabel() const { return qtTrId("sourceCode"); }
+    QString closeLabel() const { return qtTrId("close"); }
     // The help page at its source-code anchor.
     QString sourceCodeUrl() const;
 
@@ -42,7 +41,6 @@ private:
     QString version_;
     QString buildNumber_;
     QString helpPageUrl_;
-    const L10n &strings_;
 };
 
 } // namespace zv

@@ -3,9 +3,9 @@
 #include "api/async.h"
 #include "api/logger.h"
 #include "app/app_startup.h"
-#include "app/l10n.h"
-#include "app/settings_store.h"
-#include "app/settings_store_values.h"
+#include "services/l10n.h"
+#include "services/settings_store.h"
+#include "services/settings_store_values.h"
 
 #include <QSet>
 
@@ -30,12 +30,10 @@ QCoro::Task<void> waitFor(std::shared_ptr<SharedOperation> operation) {
 
 AccountClientsLoader::AccountClientsLoader(ClientFactoryEnvironment environment,
                                            std::function<void()> installHttpGuard,
-                                           QString helpPageUrl,
-                                           std::function<const L10n &()> platformStrings)
+                                           QString helpPageUrl)
     : environment_(std::move(environment))
     , installHttpGuard_(std::move(installHttpGuard))
-    , helpPageUrl_(std::move(helpPageUrl))
-    , platformStrings_(std::move(platformStrings)) {}
+    , helpPageUrl_(std::move(helpPageUrl)) {}
 
 QCoro::Task<std::shared_ptr<ClientList>>
 AccountClientsLoader::loadStoredClients(SettingsStore &store) {
@@ -166,12 +164,10 @@ QCoro::Task<void> AccountClientsLoader::initStoredClient(std::shared_ptr<Client>
     }
     Logger::instance().wtf(QStringLiteral("Client init failed!"), failure);
     if (environment_.database.notifier) {
-        const L10n &strings = platformStrings_();
-        const QStringList values{helpPageUrl_, exceptionText(failure)};
         try {
             co_await environment_.database.notifier->showPlainNotification(
-                strings.text(L10nKey::initErrorTitle),
-                strings.text(L10nKey::initErrorBody, values));
+                qtTrId("initErrorTitle"),
+                qtTrId("initErrorBody").arg(helpPageUrl_, exceptionText(failure)));
         } catch (...) {
             Logger::instance().warning(QStringLiteral("Unable to show a notification"),
                                        std::current_exception());
@@ -184,10 +180,9 @@ QCoro::Task<void> AccountClientsLoader::showDatabaseOptimizingNotice() {
     if (!environment_.database.notifier) {
         co_return;
     }
-    const L10n &strings = platformStrings_();
     co_await environment_.database.notifier->showPlainNotification(
-        strings.text(L10nKey::databaseOptimizingTitle),
-        strings.text(L10nKey::databaseOptimizingBody));
+        qtTrId("databaseOptimizingTitle"),
+        qtTrId("databaseOptimizingBody"));
 }
 
 } // namespace zv

@@ -11,7 +11,6 @@
 
 namespace zv {
 
-class L10n;
 
 // Builds and initialises the clients of the stored account names at start-up.
 class AccountClientsLoader : public StoredClientsLoader {
@@ -20,8 +19,7 @@ public:
     // store handed to loadStoredClients. `installHttpGuard` makes every platform
     // HTTP client of the process company-only; it runs first on every load.
     AccountClientsLoader(ClientFactoryEnvironment environment,
-                         std::function<void()> installHttpGuard, QString helpPageUrl,
-                         std::function<const L10n &()> platformStrings);
+                         std::function<void()> installHttpGuard, QString helpPageUrl);
 
     QCoro::Task<std::shared_ptr<ClientList>> loadStoredClients(SettingsStore &store) override;
     std::vector<QCoro::Task<void>> startupLoads(Client &client) override;
@@ -44,7 +42,6 @@ private:
     ClientFactoryEnvironment environment_;
     std::function<void()> installHttpGuard_;
     QString helpPageUrl_;
-    std::function<const L10n &()> platformStrings_;
 };
 
 } // namespace zv

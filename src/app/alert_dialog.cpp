@@ -20,21 +20,20 @@ QString AlertDialog::messageHtml() const {
     return html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
 }
 
-AlertDialog::AlertDialog(Kind kind, Options options, const L10n &strings, QObject *parent)
+AlertDialog::AlertDialog(Kind kind, Options options, QObject *parent)
     : QObject(parent)
     , kind_(kind)
-    , options_(std::move(options))
-    , strings_(strings) {}
+    , options_(std::move(options)) {}
 
 QString AlertDialog::okLabel() const {
     if (options_.okLabel) {
         return *options_.okLabel;
     }
-    return strings_.text(kind_ == Kind::ok ? L10nKey::close : L10nKey::ok);
+    return kind_ == Kind::ok ? qtTrId("close") : qtTrId("ok");
 }
 
 QString AlertDialog::cancelLabel() const {
-    return options_.cancelLabel.value_or(strings_.text(L10nKey::cancel));
+    return options_.cancelLabel.value_or(qtTrId("cancel"));
 }
 
 void AlertDialog::close() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/l10n.h"
+#include "services/l10n.h"
 #include "app/ok_cancel_result.h"
 
 #include <QObject>
@@ -51,7 +51,7 @@ public:
         std::function<void()> onOkKeepOpen;
     };
 
-    AlertDialog(Kind kind, Options options, const L10n &strings, QObject *parent = nullptr);
+    AlertDialog(Kind kind, Options options, QObject *parent = nullptr);
 
     QString title() const { return options_.title; }
     QString message() const { return options_.message.value_or(QString()); }
@@ -89,7 +89,6 @@ private:
 
     Kind kind_;
     Options options_;
-    const L10n &strings_;
     QString errorText_;
     bool closed_ = false;
     std::optional<OkCancelResult> result_;

@@ -1,7 +1,7 @@
 #include "app/app_settings_builder.h"
 
 #include "api/async.h"
-#include "app/app_setting.h"
+#include "services/app_setting.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -48,9 +48,9 @@ std::optional<QLocale> localeFromStored(const std::optional<QString> &stored) {
 
 // The toolkit's resolution: the supported locale of the same language, else the first
 // supported one, Thai.
-const L10n &resolveStrings(const QLocale &locale) {
+Language resolveLanguage(const QLocale &locale) {
     const L10nDelegate &delegate = L10nDelegate::instance();
-    return delegate.isSupported(locale) ? delegate.load(locale) : L10nTh::instance();
+    return delegate.isSupported(locale) ? delegate.load(locale) : Language::thai;
 }
 
 } // namespace
@@ -58,8 +58,7 @@ const L10n &resolveStrings(const QLocale &locale) {
 AppSettingsBuilder::AppSettingsBuilder(SettingsStore *store, QObject *parent)
     : QObject(parent)
     , store_(store)
-    , systemPrefersDark_(paletteIsDark)
-    , strings_(new AppStrings(L10nTh::instance(), this)) {
+    , systemPrefersDark_(paletteIsDark) {
     if (store_) {
         themeMode_ = themeModeFromName(store_->getString(themeModeKey).value_or(QString()));
         appLocale_ = localeFromStored(store_->getString(appLocaleKey));
@@ -99,7 +98,7 @@ void AppSettingsBuilder::setSystemPrefersDark(std::function<bool()> query) {
 }
 
 void AppSettingsBuilder::applyLocale() {
-    strings_->setStrings(resolveStrings(effectiveLocale()));
+    L10n::instance().setLanguage(resolveLanguage(effectiveLocale()));
 }
 
 QCoro::Task<SettingsStore *> AppSettingsBuilder::ensureStore() {

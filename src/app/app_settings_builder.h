@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/app_colors.h"
-#include "app/app_strings.h"
-#include "app/settings_store.h"
+#include "services/l10n.h"
+#include "services/settings_store.h"
 
 #include <QLocale>
 #include <QObject>
@@ -21,7 +21,7 @@ std::optional<ThemeMode> themeModeFromName(const QString &name);
 QString themeModeName(ThemeMode mode);
 
 // The user's theme and language choices, turned into what the app view shows: the
-// brightness and colours of the theme (which Theme hands to the views) and the app's strings.
+// brightness and colours of the theme (which Theme hands to the views) and the app's language.
 // Settings pages change them through setThemeMode and setAppLocale.
 class AppSettingsBuilder : public QObject {
     Q_OBJECT
@@ -32,8 +32,6 @@ class AppSettingsBuilder : public QObject {
     Q_PROPERTY(bool dark READ isDark NOTIFY themeChanged)
     Q_PROPERTY(bool wideLayout READ wideLayout NOTIFY themeChanged)
     Q_PROPERTY(QString localeName READ localeName NOTIFY localeChanged)
-    // A map of text keys to the texts of the current language; views read it untyped.
-    Q_PROPERTY(QObject *strings READ stringsObject CONSTANT)
 
 public:
     static inline const QString themeModeKey = QStringLiteral("theme_mode");
@@ -47,16 +45,13 @@ public:
     const std::optional<QLocale> &appLocale() const { return appLocale_; }
     // The locale the app uses: the chosen one, else the system's.
     QLocale effectiveLocale() const;
-    const L10n &l10n() const { return strings_->strings(); }
-    AppStrings *strings() const { return strings_; }
     AppColors appColors() const { return AppColors::forTheme(isDark(), wideLayout_); }
 
     QString title() const;
     QString themeModeText() const;
     bool isDark() const;
     bool wideLayout() const { return wideLayout_; }
-    QString localeName() const { return l10n().localeName(); }
-    QObject *stringsObject() const { return strings_; }
+    QString localeName() const { return L10n::instance().localeName(); }
 
     // The family every text style names.
     static QString defaultFontFamily() { return QStringLiteral("NotoSansThai"); }
@@ -89,7 +84,6 @@ private:
     std::optional<QLocale> appLocale_;
     bool wideLayout_ = true;
     std::function<bool()> systemPrefersDark_;
-    AppStrings *strings_;
 };
 
 } // namespace zv

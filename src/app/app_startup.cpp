@@ -2,10 +2,10 @@
 
 #include "api/async.h"
 #include "api/logger.h"
-#include "app/app_setting.h"
+#include "services/app_setting.h"
 #include "app/guarded_zone.h"
 #include "app/secure_values.h"
-#include "app/settings_store.h"
+#include "services/settings_store.h"
 #include "client/jwt_sign_in.h"
 #include "client/open_client_database.h"
 

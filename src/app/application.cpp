@@ -3,7 +3,7 @@
 #include "api/clock.h"
 #include "api/logger.h"
 #include "app/account_clients_loader.h"
-#include "app/app_setting.h"
+#include "services/app_setting.h"
 #include "app/app_settings_builder.h"
 #include "app/app_startup.h"
 #include "app/chat_app.h"
@@ -11,10 +11,10 @@
 #include "app/freedesktop_notifier.h"
 #include "app/guarded_zone.h"
 #include "app/keychain_credential_store.h"
-#include "app/l10n.h"
+#include "services/l10n.h"
 #include "app/qml_root_view_host.h"
 #include "app/qml_views.h"
-#include "app/settings_store.h"
+#include "services/settings_store.h"
 #include "app/soft_logout.h"
 #include "app/trusted_roots.h"
 #include "app/unbuilt_startup_services.h"
@@ -42,6 +42,8 @@ int runApplication(int argc, char **argv) {
     Logger::instance().initAppLogging();
     QPixmapCache::setCacheLimit(imageCacheLimitKiB);
     prepareQmlViews();
+    // Until the app's settings choose its language, notices speak the platform's.
+    L10n::instance().setLanguage(languageForLocale(QLocale::system()));
 
     // Declared before the engine, which does not own it and uses it until destroyed.
     CompanyQmlNetworkFactory networkFactory;
@@ -59,12 +61,10 @@ int runApplication(int argc, char **argv) {
     auto notifier = std::make_shared<FreedesktopNotifier>(QStringLiteral("ZaviVari"),
                                                           QStringLiteral("zavivari"));
     std::shared_ptr<Clock> clock = Clock::system();
-    const auto platformStrings = []() -> const L10n & { return l10nForLocale(QLocale::system()); };
 
     ClientFactoryEnvironment accounts;
     accounts.database = ClientDatabaseEnvironment::platform(credentials, notifier);
     accounts.database.clock = clock;
-    accounts.database.isThai = [platformStrings] { return platformStrings().isThai(); };
     accounts.database.noEncryptionWarningShown = [] {
         return getSetting<bool>(AppSetting::noEncryptionWarningShown);
     };
@@ -78,7 +78,7 @@ int runApplication(int argc, char **argv) {
     };
     AccountClientsLoader clients(
         std::move(accounts), [] { installCompanyHttpOverrides(); },
-        QString::fromUtf8(profile::helpPageUrl), platformStrings);
+        QString::fromUtf8(profile::helpPageUrl));
     OlmEncryptionLibrary encryption;
     MpvMediaEngine media;
 

@@ -48,7 +48,6 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     clientsController_ = std::make_unique<ClientsController>(
         clients_, *store_, std::move(createClient), clock, accountServices.hooks);
     clientsController_->setServiceMessageCenter(serviceMessages_.get());
-    clientsController_->setStrings([this]() -> const L10n & { return settings_->l10n(); });
     router_ = std::make_unique<AppRouter>(*clientsController_);
     clientsController_->setRouter(router_.get());
     backNavigation_ = std::make_unique<BackNavigationScope>(*router_, *modalRoutes_);
@@ -69,7 +68,7 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     lock.anyClientSignedIn = [controller] { return controller->anyClientSignedIn(); };
     lock.signOutAll = [controller] { return controller->signOutAllClients(); };
     lock.biometrics = accountServices.biometrics;
-    lock.unlockReason = settings_->l10n().text(L10nKey::unlockTheApp);
+    lock.unlockReason = qtTrId("unlockTheApp");
     appLockState_ = std::make_unique<AppLockState>(std::move(lock), appLock_);
 
     ServiceMessagePrompt::Environment prompt;
@@ -79,7 +78,6 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     prompt.clients = clients_;
     prompt.clock = clock;
     prompt.modalRoutes = modalRoutes_.get();
-    prompt.strings = [this]() -> const L10n & { return settings_->l10n(); };
     prompt.openDevices = [this](Client &client) {
         for (const std::shared_ptr<Client> &candidate : *clients_) {
             if (candidate.get() == &client) {
@@ -120,23 +118,23 @@ void ChatApp::showAppMessage(const QString &text) {
 
 namespace {
 
-QCoro::Task<void> launchLink(UrlLauncherHost &host, const L10n &strings, QString link,
+QCoro::Task<void> launchLink(UrlLauncherHost &host, QString link,
                              std::optional<QString> shownName) {
-    UrlLauncher launcher(host, strings);
+    UrlLauncher launcher(host);
     co_await launcher.launch(std::move(link), std::move(shownName));
 }
 
 } // namespace
 
 void ChatApp::openLink(const QString &link, const QString &shownName) {
-    runDetached(launchLink(*links_, settings_->l10n(), link,
+    runDetached(launchLink(*links_, link,
                            shownName.isEmpty() ? std::nullopt : std::optional(shownName)));
 }
 
 void ChatApp::showAboutAppDialog() {
     auto *dialog =
         new AboutAppDialog(QStringLiteral(ZV_APP_VERSION), QStringLiteral(ZV_APP_BUILD_NUMBER),
-                           QString::fromUtf8(profile::helpPageUrl), settings_->l10n(), this);
+                           QString::fromUtf8(profile::helpPageUrl), this);
     auto route = std::make_shared<Subscription>(
         modalRoutes_->open(QStringLiteral("about"), true, [dialog] { dialog->close(); }));
     connect(dialog, &AboutAppDialog::sourceCodeRequested, this,
@@ -165,8 +163,7 @@ ChatAppUrlLauncherHost::askOkCancel(QString title, QString message, QString okLa
     options.message = std::move(message);
     options.okLabel = std::move(okLabel);
     options.cancelLabel = std::move(cancelLabel);
-    co_return co_await showOkCancelAlertDialog(app_.dialogs(), app_.settings()->l10n(),
-                                               std::move(options));
+    co_return co_await showOkCancelAlertDialog(app_.dialogs(), std::move(options));
 }
 
 QCoro::Task<void> ChatAppDialogHost::showLoadingDialog(LoadingDialog &dialog) {

@@ -6,8 +6,8 @@
 #include "api/matrix_names.h"
 #include "app/app_lock_suspended.h"
 #include "app/home_tab.h"
-#include "app/l10n.h"
-#include "app/settings_store.h"
+#include "services/l10n.h"
+#include "services/settings_store.h"
 #include "client/client.h"
 #include "company/client_factory.h"
 #include "company/service_messages/service_message_center.h"
@@ -80,7 +80,7 @@ ClientsController::ClientsController(std::shared_ptr<ClientList> clients, Settin
     , createClient_(std::move(createClient))
     , clock_(std::move(clock))
     , hooks_(hooks ? hooks : &defaultHooks_)
-    , strings_([]() -> const L10n & { return L10nTh::instance(); }) {
+    {
     connect(this, &ClientsController::activeCallChanged, this, [this] {
         appLockSuspended().setValue(activeCall_.has_value());
         onAppLifecycleChanged(lifecycle_.value_or(Qt::ApplicationActive));
@@ -91,10 +91,6 @@ ClientsController::~ClientsController() {
     *alive_ = false;
     subscriptions_.clear();
     appLockSuspended().setValue(false);
-}
-
-const L10n &ClientsController::strings() const {
-    return strings_();
 }
 
 void ClientsController::start() {
@@ -357,7 +353,7 @@ QCoro::Task<void> ClientsController::removeClient(std::shared_ptr<Client> client
         writeSetting(activeAccountKey, std::nullopt);
     }
     if (!remaining.isEmpty() && shown_) {
-        showMessageBar(strings().text(L10nKey::signedOut), signedOutMessageMs);
+        showMessageBar(qtTrId("signedOut"), signedOutMessageMs);
     }
     if (destination && navigator) {
         co_await navigator->goTo(*destination);

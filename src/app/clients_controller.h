@@ -26,7 +26,6 @@ namespace zv {
 class ServiceMessageCenter;
 
 class Client;
-class L10n;
 class Room;
 class SettingsStore;
 
@@ -79,8 +78,6 @@ public:
     // The collector of every account's service messages; accounts join it as they come.
     void setServiceMessageCenter(ServiceMessageCenter *center) { serviceMessages_ = center; }
     AppRouter *router() const { return router_; }
-    // The strings of message bars; Thai unless set.
-    void setStrings(std::function<const L10n &()> strings) { strings_ = std::move(strings); }
 
     // Restores the active account and registers every client, once the scope shows.
     void start();
@@ -172,7 +169,6 @@ private:
     void writeSetting(QString key, std::optional<QVariant> value);
     const ClientsControllerHooks &hooks() const { return *hooks_; }
     ClientsControllerHooks &hooks() { return *hooks_; }
-    const L10n &strings() const;
 
     std::shared_ptr<ClientList> clients_;
     SettingsStore &store_;
@@ -182,7 +178,6 @@ private:
     ClientsControllerHooks *hooks_;
     ServiceMessageCenter *serviceMessages_ = nullptr;
     QPointer<AppRouter> router_;
-    std::function<const L10n &()> strings_;
 
     std::weak_ptr<Client> activeClient_;
     bool shown_ = true;

@@ -28,9 +28,8 @@ bool isExpectedNetworkFailure(const std::exception_ptr &error) {
 
 } // namespace
 
-ErrorReporter::ErrorReporter(DialogHost &host, const L10n &strings, QString label)
+ErrorReporter::ErrorReporter(DialogHost &host, QString label)
     : host_(host)
-    , strings_(strings)
     , label_(std::move(label)) {}
 
 QString ErrorReporter::detailsText(const QString &errorText, const QString &stackTrace) {
@@ -53,14 +52,14 @@ QCoro::Task<void> ErrorReporter::onError(std::exception_ptr error, QString stack
         co_return;
     }
     AlertDialog::Options options;
-    options.title = strings_.text(L10nKey::somethingWentWrong);
-    options.cancelLabel = strings_.text(L10nKey::close);
-    options.okLabel = strings_.text(L10nKey::copyDetails);
+    options.title = qtTrId("somethingWentWrong");
+    options.cancelLabel = qtTrId("close");
+    options.okLabel = qtTrId("copyDetails");
     options.onOkKeepOpen = [errorText, stackTrace] {
         QGuiApplication::clipboard()->setText(detailsText(errorText, stackTrace));
     };
     try {
-        co_await showOkCancelAlertDialog(host_, strings_, std::move(options));
+        co_await showOkCancelAlertDialog(host_, std::move(options));
     } catch (...) {
         Logger::instance().warning(QStringLiteral("Unable to show the error dialog"),
                                    std::current_exception());

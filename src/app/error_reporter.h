@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/l10n.h"
+#include "services/l10n.h"
 #include "app/run_with_loading_dialog.h"
 
 #include <QString>
@@ -16,7 +16,7 @@ namespace zv {
 class ErrorReporter {
 public:
     // The host is asked on every report whether it is still shown.
-    ErrorReporter(DialogHost &host, const L10n &strings, QString label);
+    ErrorReporter(DialogHost &host, QString label);
 
     // Never throws.
     QCoro::Task<void> onError(std::exception_ptr error, QString stackTrace = {});
@@ -26,7 +26,6 @@ public:
 
 private:
     DialogHost &host_;
-    const L10n &strings_;
     QString label_;
 };
 

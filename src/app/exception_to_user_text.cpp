@@ -12,53 +12,51 @@ namespace zv {
 
 namespace {
 
-QString matrixText(const MatrixException &e, const L10n &strings,
-                   std::optional<ExceptionContext> context) {
+QString matrixText(const MatrixException &e, std::optional<ExceptionContext> context) {
     switch (e.error()) {
     case MatrixError::M_LIMIT_EXCEEDED:
-        return strings.text(L10nKey::tooManyRequests);
+        return qtTrId("tooManyRequests");
     case MatrixError::M_FORBIDDEN:
-        return strings.text(L10nKey::noPermission);
+        return qtTrId("noPermission");
     default:
         break;
     }
     if (context == ExceptionContext::joinRoom) {
-        return strings.text(L10nKey::unableToJoinChat);
+        return qtTrId("unableToJoinChat");
     }
-    return strings.text(L10nKey::serverErrorMessage, {e.errorMessage()});
+    return qtTrId("serverErrorMessage").arg(e.errorMessage());
 }
 
 } // namespace
 
-QString exceptionToUserText(const std::exception_ptr &error, const L10n &strings,
-                            std::optional<ExceptionContext> context) {
+QString exceptionToUserText(const std::exception_ptr &error, std::optional<ExceptionContext> context) {
     try {
         if (error) {
             std::rethrow_exception(error);
         }
     } catch (const MatrixException &e) {
-        return matrixText(e, strings, context);
+        return matrixText(e, context);
     } catch (const RunnerChannelException &e) {
         if (e.code() == QLatin1String("CANCELED")) {
-            return strings.text(L10nKey::processCanceled);
+            return qtTrId("processCanceled");
         }
         if (!e.message().isEmpty()) {
             return e.message();
         }
     } catch (const HttpException &) {
-        return strings.text(L10nKey::noConnectionToServer);
+        return qtTrId("noConnectionToServer");
     } catch (const SyncConnectionException &) {
-        return strings.text(L10nKey::noConnectionToServer);
+        return qtTrId("noConnectionToServer");
     } catch (const BadServerLoginTypesException &) {
-        return strings.text(L10nKey::noConnectionToServer);
+        return qtTrId("noConnectionToServer");
     } catch (const UserTextException &e) {
         return e.message();
     } catch (...) {
     }
     if (context == ExceptionContext::joinRoom) {
-        return strings.text(L10nKey::unableToJoinChat);
+        return qtTrId("unableToJoinChat");
     }
-    return strings.text(L10nKey::unexpectedError, {exceptionText(error)});
+    return qtTrId("unexpectedError").arg(exceptionText(error));
 }
 
 QString formatFileSize(qint64 bytes) {

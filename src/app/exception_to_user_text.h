@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/exception.h"
-#include "app/l10n.h"
+#include "services/l10n.h"
 
 #include <QString>
 
@@ -20,8 +20,7 @@ public:
 };
 
 // One sentence for the user about any error; never fails.
-QString exceptionToUserText(const std::exception_ptr &error, const L10n &strings,
-                            std::optional<ExceptionContext> context = std::nullopt);
+QString exceptionToUserText(const std::exception_ptr &error, std::optional<ExceptionContext> context = std::nullopt);
 
 // A byte count for people: "999 B", "1.50 kB", "10.2 kB", "150 kB", "1.00 MB".
 QString formatFileSize(qint64 bytes);

@@ -16,16 +16,16 @@ QString homeTabLocation(HomeTab tab) {
     return {};
 }
 
-QString homeTabName(HomeTab tab, const L10n &strings) {
+QString homeTabName(HomeTab tab) {
     switch (tab) {
     case HomeTab::contacts:
-        return strings.text(L10nKey::homeTabContacts);
+        return qtTrId("homeTabContacts");
     case HomeTab::calls:
-        return strings.text(L10nKey::homeTabCalls);
+        return qtTrId("homeTabCalls");
     case HomeTab::chats:
-        return strings.text(L10nKey::homeTabChats);
+        return qtTrId("homeTabChats");
     case HomeTab::settings:
-        return strings.text(L10nKey::homeTabSettings);
+        return qtTrId("homeTabSettings");
     }
     return {};
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/app_colors.h"
-#include "app/l10n.h"
+#include "services/l10n.h"
 
 #include <QString>
 
@@ -13,7 +13,7 @@ namespace zv {
 enum class HomeTab { contacts, calls, chats, settings };
 
 QString homeTabLocation(HomeTab tab);
-QString homeTabName(HomeTab tab, const L10n &strings);
+QString homeTabName(HomeTab tab);
 QString homeTabId(HomeTab tab);
 // The tab of a location's path (without its query).
 HomeTab homeTabOfPath(const QString &path);

@@ -2,19 +2,17 @@
 
 namespace zv {
 
-LoadingDialog::LoadingDialog(std::optional<QString> title, const L10n &strings,
-                             std::optional<ExceptionContext> context, QObject *parent)
+LoadingDialog::LoadingDialog(std::optional<QString> title, std::optional<ExceptionContext> context, QObject *parent)
     : QObject(parent)
     , title_(std::move(title))
-    , strings_(strings)
     , context_(context) {}
 
 QString LoadingDialog::title() const {
-    return title_.value_or(strings_.text(L10nKey::loading));
+    return title_.value_or(qtTrId("loading"));
 }
 
 QString LoadingDialog::errorText() const {
-    return error_ ? exceptionToUserText(error_, strings_, context_) : QString();
+    return error_ ? exceptionToUserText(error_, context_) : QString();
 }
 
 void LoadingDialog::setProgress(std::optional<double> progress) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/exception_to_user_text.h"
-#include "app/l10n.h"
+#include "services/l10n.h"
 
 #include <QObject>
 #include <QString>
@@ -36,8 +36,7 @@ class LoadingDialog : public QObject {
     Q_PROPERTY(QString closeLabel READ closeLabel CONSTANT)
 
 public:
-    LoadingDialog(std::optional<QString> title, const L10n &strings,
-                  std::optional<ExceptionContext> context, QObject *parent = nullptr);
+    LoadingDialog(std::optional<QString> title, std::optional<ExceptionContext> context, QObject *parent = nullptr);
 
     // The given title, or "Loading…".
     QString title() const;
@@ -45,7 +44,7 @@ public:
     double progressValue() const { return progress_.value_or(0.0); }
     bool determinate() const { return progress_.has_value(); }
     QString errorText() const;
-    QString closeLabel() const { return strings_.text(L10nKey::close); }
+    QString closeLabel() const { return qtTrId("close"); }
 
     void setProgress(std::optional<double> progress);
     void setError(std::exception_ptr error);
@@ -60,7 +59,6 @@ signals:
 
 private:
     std::optional<QString> title_;
-    const L10n &strings_;
     std::optional<ExceptionContext> context_;
     std::optional<double> progress_;
     std::exception_ptr error_;

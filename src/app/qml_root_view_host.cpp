@@ -9,6 +9,8 @@
 #include "client/client.h"
 #include "message_view/mxc_media.h"
 
+#include "services/l10n.h"
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -18,6 +20,8 @@ QmlRootViewHost::QmlRootViewHost(QQmlEngine &engine, QObject *parent)
     : QObject(parent)
     , engine_(engine) {
     prepareQmlEngine(engine_);
+    // Every qsTrId binding of the shown views reads its text again in the new language.
+    connect(&L10n::instance(), &L10n::languageChanged, &engine_, &QQmlEngine::retranslate);
 }
 
 QmlRootViewHost::~QmlRootViewHost() {

@@ -8,23 +8,21 @@ QCoro::Task<void> showUntilClosed(DialogHost &host, AlertDialog &dialog) {
 }
 } // namespace
 
-QCoro::Task<std::optional<OkCancelResult>> showOkAlertDialog(DialogHost &host, const L10n &strings,
-                                                             AlertDialog::Options options) {
-    AlertDialog dialog(AlertDialog::Kind::ok, std::move(options), strings);
+QCoro::Task<std::optional<OkCancelResult>> showOkAlertDialog(DialogHost &host, AlertDialog::Options options) {
+    AlertDialog dialog(AlertDialog::Kind::ok, std::move(options));
     co_await showUntilClosed(host, dialog);
     co_return dialog.result();
 }
 
 QCoro::Task<std::optional<OkCancelResult>>
-showOkCancelAlertDialog(DialogHost &host, const L10n &strings, AlertDialog::Options options) {
-    AlertDialog dialog(AlertDialog::Kind::okCancel, std::move(options), strings);
+showOkCancelAlertDialog(DialogHost &host, AlertDialog::Options options) {
+    AlertDialog dialog(AlertDialog::Kind::okCancel, std::move(options));
     co_await showUntilClosed(host, dialog);
     co_return dialog.result();
 }
 
-QCoro::Task<std::optional<QString>> showTextInputDialog(DialogHost &host, const L10n &strings,
-                                                        AlertDialog::Options options) {
-    AlertDialog dialog(AlertDialog::Kind::textInput, std::move(options), strings);
+QCoro::Task<std::optional<QString>> showTextInputDialog(DialogHost &host, AlertDialog::Options options) {
+    AlertDialog dialog(AlertDialog::Kind::textInput, std::move(options));
     co_await showUntilClosed(host, dialog);
     co_return dialog.text();
 }

@@ -32,14 +32,12 @@ public:
 };
 
 // The information dialog: one button, "Close" unless named.
-QCoro::Task<std::optional<OkCancelResult>> showOkAlertDialog(DialogHost &host, const L10n &strings,
-                                                             AlertDialog::Options options);
+QCoro::Task<std::optional<OkCancelResult>> showOkAlertDialog(DialogHost &host, AlertDialog::Options options);
 // The confirmation dialog: cancel, then OK; none when dismissed.
 QCoro::Task<std::optional<OkCancelResult>>
-showOkCancelAlertDialog(DialogHost &host, const L10n &strings, AlertDialog::Options options);
+showOkCancelAlertDialog(DialogHost &host, AlertDialog::Options options);
 // The text-input dialog: the text exactly as typed, or none for cancel and dismissal.
-QCoro::Task<std::optional<QString>> showTextInputDialog(DialogHost &host, const L10n &strings,
-                                                        AlertDialog::Options options);
+QCoro::Task<std::optional<QString>> showTextInputDialog(DialogHost &host, AlertDialog::Options options);
 
 // The loading dialog closed without an outcome of its task.
 class LoadingDialogCanceledException : public Exception {
@@ -75,12 +73,11 @@ QCoro::Task<void> captureOutcome(QCoro::Task<T> task, std::shared_ptr<CapturedOu
 // 300 ms shows nothing, anything slower (or failed) shows the progress dialog. Never throws.
 template <typename T>
 QCoro::Task<TaskResult<T>> runWithLoadingDialog(
-    DialogHost &host, Clock &clock, const L10n &strings,
-    std::function<QCoro::Task<T>(std::function<void(std::optional<double>)>)> futureWithProgress,
+    DialogHost &host, Clock &clock, std::function<QCoro::Task<T>(std::function<void(std::optional<double>)>)> futureWithProgress,
     std::optional<QString> title = std::nullopt,
     std::optional<ExceptionContext> context = std::nullopt) {
     auto state = std::make_shared<detail::CapturedOutcome<T>>();
-    auto dialog = std::make_shared<LoadingDialog>(std::move(title), strings, context);
+    auto dialog = std::make_shared<LoadingDialog>(std::move(title), context);
     std::weak_ptr<LoadingDialog> weakDialog = dialog;
     std::function<void(std::optional<double>)> onProgress = [weakDialog](std::optional<double> p) {
         if (auto d = weakDialog.lock()) {
@@ -140,22 +137,20 @@ QCoro::Task<TaskResult<T>> runWithLoadingDialog(
 // runWithLoadingDialog for a task without progress.
 template <typename T>
 QCoro::Task<TaskResult<T>>
-runWithLoadingDialog(DialogHost &host, Clock &clock, const L10n &strings,
-                     std::function<QCoro::Task<T>()> future,
+runWithLoadingDialog(DialogHost &host, Clock &clock, std::function<QCoro::Task<T>()> future,
                      std::optional<QString> title = std::nullopt,
                      std::optional<ExceptionContext> context = std::nullopt) {
     std::function<QCoro::Task<T>(std::function<void(std::optional<double>)>)> withProgress =
         [future](std::function<void(std::optional<double>)>) { return future(); };
-    co_return co_await runWithLoadingDialog<T>(host, clock, strings, std::move(withProgress),
+    co_return co_await runWithLoadingDialog<T>(host, clock, std::move(withProgress),
                                                std::move(title), context);
 }
 
 // runWithLoadingDialog whose failure the user sees as one fixed sentence, whatever the error;
 // the error itself goes to the log.
 template <typename T>
-QCoro::Task<TaskResult<T>> runWithErrorDialog(DialogHost &host, Clock &clock, const L10n &strings,
-                                              std::function<QCoro::Task<T>()> action) {
-    const QString failure = strings.text(L10nKey::actionFailed);
+QCoro::Task<TaskResult<T>> runWithErrorDialog(DialogHost &host, Clock &clock, std::function<QCoro::Task<T>()> action) {
+    const QString failure = qtTrId("actionFailed");
     std::function<QCoro::Task<T>()> guarded = [action, failure]() -> QCoro::Task<T> {
         std::exception_ptr error;
         try {
@@ -166,7 +161,7 @@ QCoro::Task<TaskResult<T>> runWithErrorDialog(DialogHost &host, Clock &clock, co
         Logger::instance().warning(QStringLiteral("ZaviVari action failed"), error);
         throw UserTextException(failure);
     };
-    co_return co_await runWithLoadingDialog<T>(host, clock, strings, std::move(guarded));
+    co_return co_await runWithLoadingDialog<T>(host, clock, std::move(guarded));
 }
 
 } // namespace zv

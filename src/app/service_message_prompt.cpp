@@ -79,10 +79,6 @@ ServiceMessagePrompt::~ServiceMessagePrompt() {
     dispose();
 }
 
-const L10n &ServiceMessagePrompt::strings() const {
-    return env_.strings ? env_.strings() : static_cast<const L10n &>(L10nTh::instance());
-}
-
 void ServiceMessagePrompt::onLifecycleChanged(Qt::ApplicationState state) {
     lifecycle_ = state;
     if (state == Qt::ApplicationActive && !disposed_) {
@@ -285,9 +281,9 @@ QString ServiceMessagePrompt::title() const {
     }
     switch (shown_->kind) {
     case ServiceMessageKind::loginCode:
-        return strings().text(L10nKey::serviceLoginCodeTitle);
+        return qtTrId("serviceLoginCodeTitle");
     case ServiceMessageKind::securityNotice:
-        return strings().text(L10nKey::serviceNewSignInTitle);
+        return qtTrId("serviceNewSignInTitle");
     case ServiceMessageKind::loginApproval:
         return {};
     }
@@ -349,7 +345,7 @@ QString ServiceMessagePrompt::earlierSignIns() const {
         return {};
     }
     const int earlier = env_.center->noticeGroupSize(serviceMessageKey(*shown_));
-    return earlier > 0 ? strings().text(L10nKey::serviceSignInsBefore, {QString::number(earlier)})
+    return earlier > 0 ? qtTrId("serviceSignInsBefore").arg(QString::number(earlier))
                        : QString();
 }
 
@@ -359,10 +355,10 @@ QStringList ServiceMessagePrompt::notes() const {
     }
     switch (shown_->kind) {
     case ServiceMessageKind::loginCode:
-        return {strings().text(L10nKey::serviceLoginCodeUse),
-                strings().text(L10nKey::serviceLoginCodeNeverTell)};
+        return {qtTrId("serviceLoginCodeUse"),
+                qtTrId("serviceLoginCodeNeverTell")};
     case ServiceMessageKind::securityNotice:
-        return {strings().text(L10nKey::serviceNotYouAdvice)};
+        return {qtTrId("serviceNotYouAdvice")};
     case ServiceMessageKind::loginApproval:
         return {};
     }
@@ -371,12 +367,12 @@ QStringList ServiceMessagePrompt::notes() const {
 
 QString ServiceMessagePrompt::closeLabel() const {
     return shown_ && shown_->kind == ServiceMessageKind::securityNotice
-               ? strings().text(L10nKey::ok)
-               : strings().text(L10nKey::close);
+               ? qtTrId("ok")
+               : qtTrId("close");
 }
 
 QString ServiceMessagePrompt::seeDevicesLabel() const {
-    return strings().text(L10nKey::serviceSeeDevices);
+    return qtTrId("serviceSeeDevices");
 }
 
 bool ServiceMessagePrompt::offersDevices() const {

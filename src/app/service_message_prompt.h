@@ -2,7 +2,7 @@
 
 #include "api/cached_stream_controller.h"
 #include "api/clock.h"
-#include "app/l10n.h"
+#include "services/l10n.h"
 #include "company/service_messages/service_message.h"
 
 #include <QDateTime>
@@ -68,7 +68,6 @@ public:
         std::shared_ptr<Clock> clock;
         // Lists the dialog for the back action; none in tests that do not need it.
         ModalRouteStack *modalRoutes = nullptr;
-        std::function<const L10n &()> strings;
         // Makes the client active and opens its devices.
         std::function<void(Client &)> openDevices;
     };
@@ -121,7 +120,6 @@ private:
     void afterDialog(bool closedByUser);
     void rebuild();
     void armRecheck(bool pending);
-    const L10n &strings() const;
 
     Environment env_;
     std::optional<Qt::ApplicationState> lifecycle_;

@@ -1,6 +1,6 @@
 #include "app/settings_service_message_preferences.h"
 
-#include "app/settings_store.h"
+#include "services/settings_store.h"
 
 #include <cmath>
 

@@ -41,8 +41,9 @@ StartupErrorApp::StartupErrorApp(QString error, QString stackTrace,
     , error_(std::move(error))
     , stackTrace_(std::move(stackTrace))
     , retry_(std::move(retry))
-    , databaseKeyFailure_(databaseKeyFailure)
-    , strings_(new AppStrings(l10nForLocale(platformLocale), this)) {
+    , databaseKeyFailure_(databaseKeyFailure) {
+    // Shown instead of the app, before its settings are read: the platform's language.
+    L10n::instance().setLanguage(languageForLocale(platformLocale));
     if (qGuiApp) {
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
                 &StartupErrorApp::handleApplicationStateChanged);
@@ -54,20 +55,19 @@ QString StartupErrorApp::icon() const {
 }
 
 QString StartupErrorApp::title() const {
-    return l10n().text(L10nKey::startupErrorTitle);
+    return qtTrId("startupErrorTitle");
 }
 
 QString StartupErrorApp::advice() const {
-    return l10n().text(databaseKeyFailure_ ? L10nKey::startupErrorUnlockAdvice
-                                           : L10nKey::startupErrorAdvice);
+    return databaseKeyFailure_ ? qtTrId("startupErrorUnlockAdvice") : qtTrId("startupErrorAdvice");
 }
 
 QString StartupErrorApp::tryAgainLabel() const {
-    return l10n().text(L10nKey::tryAgain);
+    return qtTrId("tryAgain");
 }
 
 QString StartupErrorApp::copyErrorDetailsLabel() const {
-    return l10n().text(L10nKey::copyErrorDetails);
+    return qtTrId("copyErrorDetails");
 }
 
 void StartupErrorApp::setRetrying(bool retrying) {
@@ -105,7 +105,7 @@ QString StartupErrorApp::errorReport() const {
 
 QCoro::Task<void> StartupErrorApp::copyReport() {
     QGuiApplication::clipboard()->setText(errorReport());
-    emit messageShown(l10n().text(L10nKey::errorDetailsCopied), messageDurationMs);
+    emit messageShown(qtTrId("errorDetailsCopied"), messageDurationMs);
     co_return;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/logger.h"
-#include "app/app_strings.h"
+#include "services/l10n.h"
 
 #include <QList>
 #include <QLocale>
@@ -39,7 +39,6 @@ class StartupErrorApp : public QObject {
     Q_PROPERTY(QString advice READ advice CONSTANT)
     Q_PROPERTY(QString tryAgainLabel READ tryAgainLabel CONSTANT)
     Q_PROPERTY(QString copyErrorDetailsLabel READ copyErrorDetailsLabel CONSTANT)
-    Q_PROPERTY(QObject *strings READ stringsObject CONSTANT)
 
 public:
     static constexpr int recentLogLines = 200;
@@ -57,8 +56,6 @@ public:
     QString advice() const;
     QString tryAgainLabel() const;
     QString copyErrorDetailsLabel() const;
-    QObject *stringsObject() const { return strings_; }
-    const L10n &l10n() const { return strings_->strings(); }
 
     // Runs the retry unless one is running; a failure of the retry action goes on.
     QCoro::Task<void> runRetry();
@@ -84,7 +81,6 @@ private:
     std::function<QCoro::Task<void>()> retry_;
     bool databaseKeyFailure_;
     bool retrying_ = false;
-    AppStrings *strings_;
 };
 
 } // namespace zv

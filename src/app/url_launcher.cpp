@@ -99,19 +99,18 @@ QString hostLabelToAscii(const QString &label) {
     return QStringLiteral("xn--") + punycodeEncode(decoded);
 }
 
-UrlLauncher::UrlLauncher(UrlLauncherHost &host, const L10n &strings)
-    : host_(host)
-    , strings_(strings) {}
+UrlLauncher::UrlLauncher(UrlLauncherHost &host)
+    : host_(host) {}
 
 QCoro::Task<bool> UrlLauncher::confirm(const QString &link) {
     const std::optional<OkCancelResult> answer =
-        co_await host_.askOkCancel(strings_.text(L10nKey::openLinkInBrowser), link,
-                                   strings_.text(L10nKey::open), strings_.text(L10nKey::cancel));
+        co_await host_.askOkCancel(qtTrId("openLinkInBrowser"), link,
+                                   qtTrId("open"), qtTrId("cancel"));
     co_return answer == OkCancelResult::ok;
 }
 
 QCoro::Task<void> UrlLauncher::launch(QString link, std::optional<QString> shownName) {
-    const QString cantOpen = strings_.text(L10nKey::cantOpenUri, {link});
+    const QString cantOpen = qtTrId("cantOpenUri").arg(link);
     QUrl url(link, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || scheme.isEmpty() || scheme == QLatin1String("file")) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/l10n.h"
+#include "services/l10n.h"
 #include "app/ok_cancel_result.h"
 
 #include <QString>
@@ -27,7 +27,7 @@ public:
 // Opens a link the user tapped, asking first when the link could mislead.
 class UrlLauncher {
 public:
-    UrlLauncher(UrlLauncherHost &host, const L10n &strings);
+    UrlLauncher(UrlLauncherHost &host);
 
     // The shown name is the text the user saw for the link, when it was not the link itself.
     QCoro::Task<void> launch(QString link, std::optional<QString> shownName = std::nullopt);
@@ -36,7 +36,6 @@ private:
     QCoro::Task<bool> confirm(const QString &link);
 
     UrlLauncherHost &host_;
-    const L10n &strings_;
 };
 
 // One host label in ASCII: as it is when it is ASCII, else "xn--" and its Punycode.

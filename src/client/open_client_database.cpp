@@ -180,10 +180,6 @@ std::optional<QString> damageSign(const QString &path, const QString &password) 
     return std::nullopt;
 }
 
-bool isThai(const ClientDatabaseEnvironment &environment) {
-    return environment.isThai && environment.isThai();
-}
-
 QString newDatabasePassword() {
     std::array<quint32, 8> words{};
     QRandomGenerator::system()->fillRange(words.data(), words.size());
@@ -613,9 +609,7 @@ QCoro::Task<void> configureDatabaseConnection(QString password, SqliteDatabase &
 QCoro::Task<void> notifyDatabaseInitError(std::exception_ptr error,
                                           const ClientDatabaseEnvironment &environment) {
     try {
-        const QString title = isThai(environment)
-                                  ? QStringLiteral("เกิดข้อผิดพลาดขณะเริ่มแอป")
-                                  : QStringLiteral("An error occured while init the app");
+        const QString title = qtTrId("initErrorTitle");
         if (!environment.notifier) {
             throw Exception(QStringLiteral("No notifier"));
         }
@@ -631,10 +625,7 @@ QCoro::Task<void> warnEncryptionUnsupportedOnce(QString errorText,
         co_return;
     }
     try {
-        const QString title =
-            isThai(environment)
-                ? QStringLiteral("แพลตฟอร์มนี้ไม่รองรับการเข้ารหัสฐานข้อมูล")
-                : QStringLiteral("Database encryption is not supported on this platform");
+        const QString title = qtTrId("databaseEncryptionUnsupported");
         if (!environment.notifier) {
             throw Exception(QStringLiteral("No notifier"));
         }

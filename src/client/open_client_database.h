@@ -87,8 +87,6 @@ struct ClientDatabaseEnvironment {
     // None where the platform has no such directory.
     std::optional<QString> supportDirectory;
     std::optional<QString> temporaryDirectory;
-    // Whether the app's current language is Thai; English when unset.
-    std::function<bool()> isThai;
     // The app setting noEncryptionWarningShown. Unset, the warning is shown
     // every time.
     std::function<bool()> noEncryptionWarningShown;

@@ -3,8 +3,8 @@
 #include "api/async.h"
 #include "api/logger.h"
 #include "api/matrix_names.h"
-#include "app/app_setting.h"
-#include "app/l10n.h"
+#include "services/app_setting.h"
+#include "services/l10n.h"
 #include "client/client.h"
 #include "message_view/bubble_geometry.h"
 #include "message_view/image_size.h"
@@ -112,9 +112,11 @@ QVariantList radiiList(const BubbleRadii &radii) {
 
 MessageDisplay::MessageDisplay(QObject *parent)
     : QObject(parent)
-    , strings_(&L10nEn::instance())
     , renderHtml_(getSetting<bool>(AppSetting::renderHtml))
-    , maxLines_(getSetting<int>(AppSetting::messagePreviewMaxLines)) {}
+    , maxLines_(getSetting<int>(AppSetting::messagePreviewMaxLines)) {
+    // The badge and tile texts are the app's language of the moment.
+    connect(&L10n::instance(), &L10n::languageChanged, this, &MessageDisplay::refresh);
+}
 
 MessageDisplay::~MessageDisplay() = default;
 
@@ -134,11 +136,6 @@ void MessageDisplay::setTimeline(std::shared_ptr<Timeline> timeline) {
                 refresh();
             });
     }
-    refresh();
-}
-
-void MessageDisplay::setStrings(const L10n &strings) {
-    strings_ = &strings;
     refresh();
 }
 
@@ -233,10 +230,10 @@ QVariantMap MessageDisplay::item(const QString &eventId, const QString &olderEve
         tile = QStringLiteral("iconText");
         content.insert(QStringLiteral("icon"), QStringLiteral("call"));
         content.insert(QStringLiteral("text"),
-                       senderName(event) + strings_->text(L10nKey::messageStartedACall));
+                       senderName(event) + qtTrId("messageStartedACall"));
     } else if (messageType == msgType::badEncrypted) {
         tile = QStringLiteral("undecryptable");
-        content.insert(QStringLiteral("text"), strings_->text(L10nKey::messageUnavailableRetry));
+        content.insert(QStringLiteral("text"), qtTrId("messageUnavailableRetry"));
     } else if (messageType == msgType::image || sticker) {
         tile = sticker ? QStringLiteral("sticker") : QStringLiteral("image");
         content = imageTile(shown, sticker);
@@ -260,9 +257,9 @@ QVariantMap MessageDisplay::item(const QString &eventId, const QString &olderEve
 }
 
 QVariantMap MessageDisplay::badge(const Event &event, bool own, bool edited, bool fullTime) const {
-    const QLocale locale(strings_->isThai() ? QLocale::Thai : QLocale::English);
-    const BadgeTexts texts{strings_->text(L10nKey::messageEdited),
-                           strings_->text(L10nKey::messageNotSent)};
+    const QLocale locale(L10n::instance().isThai() ? QLocale::Thai : QLocale::English);
+    const BadgeTexts texts{qtTrId("messageEdited"),
+                           qtTrId("messageNotSent")};
     Room *room = event.room;
     const Clock *clock = room && room->host() ? &room->host()->clock() : nullptr;
     const QDateTime now = clock ? clock->now() : QDateTime::currentDateTimeUtc();

@@ -18,7 +18,6 @@
 
 namespace zv {
 
-class L10n;
 class Timeline;
 
 // One picture of an album's grid.
@@ -87,8 +86,6 @@ public:
 
     void setTimeline(std::shared_ptr<Timeline> timeline);
     const std::shared_ptr<Timeline> &timeline() const { return timeline_; }
-    // The language of the badge and tile texts (English until set).
-    void setStrings(const L10n &strings);
     // Formatted bodies are drawn as HTML (the renderHtml setting); else their plain body.
     void setRenderHtml(bool renderHtml);
     // Message texts the chat page draws enlarged (2.5 times the body size, no link preview).
@@ -139,7 +136,6 @@ private:
 
     std::shared_ptr<Timeline> timeline_;
     Subscription syncSubscription_;
-    const L10n *strings_;
     bool renderHtml_ = true;
     // Longer texts are cut behind "Show more"; below 1 never.
     int maxLines_ = 0;

@@ -41,39 +41,36 @@ QString targetName(const Event &event, const EventLocalizations &l) {
     return displayName(memberOf(event, *event.stateKey), l);
 }
 
-// Formatters whose text is the sender's name between two fixed parts.
-EventTextFormatter aroundSender(QString thaiBefore, QString thaiAfter, QString englishBefore,
-                                QString englishAfter) {
-    return [=](const Event &event, const EventLocalizations &l, const QString &) {
-        const QString sender = senderName(event, l);
-        return l.isThai() ? thaiBefore + sender + thaiAfter : englishBefore + sender + englishAfter;
+// Formatters whose text is the sender's name put into the text of an id.
+EventTextFormatter aroundSender(const char *id) {
+    return [id](const Event &event, const EventLocalizations &l, const QString &) {
+        return qtTrId(id).arg(senderName(event, l));
     };
 }
 
-EventTextFormatter afterSender(QString thai, QString english) {
-    return aroundSender({}, std::move(thai), {}, std::move(english));
+EventTextFormatter fixedText(const char *id) {
+    return [id](const Event &, const EventLocalizations &, const QString &) { return qtTrId(id); };
 }
 
 struct RuleDescription {
     const char *wire;
-    QString thai;
-    QString english;
+    // The description's id; none where the wire value's name is shown in both languages.
+    const char *id;
+    const char *name;
 };
 
-EventTextFormatter roomRule(const char *key, QString thaiShort, QString englishShort,
+// shortId names the sender only; longId also the description of a known value.
+EventTextFormatter roomRule(const char *key, const char *shortId, const char *longId,
                             QList<RuleDescription> descriptions) {
     return [=](const Event &event, const EventLocalizations &l, const QString &) {
         const QString sender = senderName(event, l);
         const QString value = textOf(event.content, key);
         for (const RuleDescription &d : descriptions) {
             if (value == QLatin1String(d.wire)) {
-                return sender +
-                       l.pick(thaiShort + QStringLiteral("เป็น: "),
-                              englishShort + QStringLiteral(" to: ")) +
-                       l.pick(d.thai, d.english);
+                return qtTrId(longId).arg(sender, d.id ? qtTrId(d.id) : QString::fromLatin1(d.name));
             }
         }
-        return sender + l.pick(thaiShort, englishShort);
+        return qtTrId(shortId).arg(sender);
     };
 }
 
@@ -85,82 +82,43 @@ QString memberText(const Event &event, const EventLocalizations &l) {
     const bool senderIsOwn = own && event.sender == *own;
     switch (roomMemberChangeType(event)) {
     case MemberChangeType::avatar:
-        return target +
-               l.pick(QStringLiteral(" เปลี่ยนรูปโปรไฟล์"), QStringLiteral(" changed their avatar"));
+        return qtTrId("memberChangedAvatar").arg(target);
     case MemberChangeType::displayname: {
         const QString oldName = textOf(event.prevContent().value_or(QJsonObject()), "displayname");
         const QString newName = textOf(event.content, "displayname");
-        return oldName +
-               l.pick(QStringLiteral(" เปลี่ยนชื่อที่แสดงเป็น '"),
-                      QStringLiteral(" changed their displayname to: '")) +
-               newName + QLatin1Char('\'');
+        return qtTrId("memberChangedDisplayName").arg(oldName, newName);
     }
     case MemberChangeType::join:
     case MemberChangeType::other:
-        if (targetIsOwn) {
-            return l.pick(QStringLiteral("คุณเข้าร่วมแชท"), QStringLiteral("You joined the chat"));
-        }
-        return QStringLiteral("👋 ") + target +
-               l.pick(QStringLiteral(" เข้าร่วมแชท"), QStringLiteral(" joined the chat"));
+        return targetIsOwn ? qtTrId("memberYouJoined") : qtTrId("memberJoined").arg(target);
     case MemberChangeType::acceptInvite:
-        if (targetIsOwn) {
-            return l.pick(QStringLiteral("คุณเข้าร่วมแชท"), QStringLiteral("You joined the chat"));
-        }
-        return QStringLiteral("👍 ") + target +
-               l.pick(QStringLiteral(" ตอบรับคำเชิญ"), QStringLiteral(" accepted the invitation"));
+        return targetIsOwn ? qtTrId("memberYouJoined")
+                           : qtTrId("memberAcceptedInvitation").arg(target);
     case MemberChangeType::rejectInvite:
-        if (targetIsOwn) {
-            return l.pick(QStringLiteral("คุณปฏิเสธคำเชิญ"),
-                          QStringLiteral("You rejected the invitation"));
-        }
-        return target +
-               l.pick(QStringLiteral(" ปฏิเสธคำเชิญ"), QStringLiteral(" rejected the invitation"));
+        return targetIsOwn ? qtTrId("memberYouRejectedInvitation")
+                           : qtTrId("memberRejectedInvitation").arg(target);
     case MemberChangeType::withdrawInvitation:
-        if (senderIsOwn) {
-            return l.pick(QStringLiteral("คุณยกเลิกคำเชิญของ "),
-                          QStringLiteral("You have withdrawn the invitation for ")) +
-                   target;
-        }
-        return sender +
-               l.pick(QStringLiteral(" ยกเลิกคำเชิญของ "),
-                      QStringLiteral(" has withdrawn the invitation for ")) +
-               target;
+        return senderIsOwn ? qtTrId("memberYouWithdrewInvitation").arg(target)
+                           : qtTrId("memberWithdrewInvitation").arg(sender, target);
     case MemberChangeType::leave:
-        return QStringLiteral("🚪 ") + target +
-               l.pick(QStringLiteral(" ออกจากแชท"), QStringLiteral(" left the chat"));
+        return qtTrId("memberLeft").arg(target);
     case MemberChangeType::kick:
-        if (senderIsOwn) {
-            return l.isThai() ? QStringLiteral("👞 คุณนำ ") + target + QStringLiteral(" ออกจากแชท")
-                              : QStringLiteral("👞 You kicked ") + target;
-        }
-        return l.isThai() ? QStringLiteral("👞 ") + sender + QStringLiteral(" นำ ") + target +
-                                QStringLiteral(" ออกจากแชท")
-                          : QStringLiteral("👞 ") + sender + QStringLiteral(" kicked ") + target;
+        return senderIsOwn ? qtTrId("memberYouKicked").arg(target)
+                           : qtTrId("memberKicked").arg(sender, target);
     case MemberChangeType::invite:
         if (senderIsOwn) {
-            return l.pick(QStringLiteral("📩 คุณเชิญ "), QStringLiteral("📩 You invited ")) + target;
+            return qtTrId("memberYouInvited").arg(target);
         }
-        if (targetIsOwn) {
-            return l.isThai() ? QStringLiteral("📩 ") + sender + QStringLiteral(" เชิญคุณ")
-                              : QStringLiteral("📩 You have been invited by ") + sender;
-        }
-        return QStringLiteral("📩 ") + sender +
-               l.pick(QStringLiteral(" เชิญ "), QStringLiteral(" invited ")) + target;
+        return targetIsOwn ? qtTrId("memberInvitedYou").arg(sender)
+                           : qtTrId("memberInvited").arg(sender, target);
     case MemberChangeType::ban:
-        if (senderIsOwn) {
-            return l.pick(QStringLiteral("คุณแบน "), QStringLiteral("You banned ")) + target;
-        }
-        return sender + l.pick(QStringLiteral(" แบน "), QStringLiteral(" banned ")) + target;
+        return senderIsOwn ? qtTrId("memberYouBanned").arg(target)
+                           : qtTrId("memberBanned").arg(sender, target);
     case MemberChangeType::unban:
-        if (senderIsOwn) {
-            return l.pick(QStringLiteral("คุณยกเลิกการแบน "), QStringLiteral("You unbanned ")) +
-                   target;
-        }
-        return sender + l.pick(QStringLiteral(" ยกเลิกการแบน "), QStringLiteral(" unbanned ")) +
-               target;
+        return senderIsOwn ? qtTrId("memberYouUnbanned").arg(target)
+                           : qtTrId("memberUnbanned").arg(sender, target);
     case MemberChangeType::knock:
-        return QStringLiteral("🚪 ") + target +
-               l.pick(QStringLiteral(" ขอเข้าร่วม"), QStringLiteral(" has knocked"));
+        return qtTrId("memberKnocked").arg(target);
     }
     return {};
 }
@@ -169,26 +127,21 @@ QString twoDigits(qint64 value) {
     return QString::number(value).rightJustified(2, QLatin1Char('0'));
 }
 
-QString decryptionFailureReason(const Event &event, const EventLocalizations &l) {
+QString decryptionFailureReason(const Event &event) {
     struct Reason {
         const char *message;
-        QString thai;
-        QString english;
+        const char *id;
     };
-    static const QList<Reason> reasons = {
-        {"The secure channel with the sender was corrupted.", QStringLiteral("การเข้ารหัสเสียหาย."),
-         QStringLiteral("The encryption has been corrupted.")},
-        {"Encryption is not enabled in your client.", QStringLiteral("ยังไม่ได้เปิดการเข้ารหัส."),
-         QStringLiteral("Encryption is not enabled.")},
-        {"Unknown encryption algorithm.", QStringLiteral("อัลกอริทึมการเข้ารหัสที่ไม่รู้จัก."),
-         QStringLiteral("Unknown encryption algorithm.")},
-        {"The sender has not sent us the session key.", QStringLiteral("ยังอ่านข้อความนี้ไม่ได้."),
-         QStringLiteral("This message is not readable yet.")},
+    static const Reason reasons[] = {
+        {"The secure channel with the sender was corrupted.", "decryptionChannelCorrupted"},
+        {"Encryption is not enabled in your client.", "decryptionNotEnabled"},
+        {"Unknown encryption algorithm.", "decryptionUnknownAlgorithm"},
+        {"The sender has not sent us the session key.", "decryptionNoSessionKey"},
     };
     const QString text = body(event);
     for (const Reason &reason : reasons) {
         if (text == QLatin1String(reason.message)) {
-            return l.pick(reason.thai, reason.english);
+            return qtTrId(reason.id);
         }
     }
     return text;
@@ -204,18 +157,16 @@ QString messageText(const Event &event, const EventLocalizations &l, const QStri
         QStringLiteral("m.key.verification.start"),
     };
     const QString type = event.messageType();
-    const auto around = [&](const char *emoji, const QString &thai, const QString &english) {
-        return QString::fromUtf8(emoji) + senderName(event, l) + l.pick(thai, english);
-    };
+    const auto bySender = [&](const char *id) { return qtTrId(id).arg(senderName(event, l)); };
     if (type == msgType::image) {
-        return around("🖼️ ", QStringLiteral(" ส่งรูปภาพ"), QStringLiteral(" sent a picture"));
+        return bySender("messageSentPicture");
     }
     if (type == msgType::file) {
-        return around("📁 ", QStringLiteral(" ส่งไฟล์"), QStringLiteral(" sent a file"));
+        return bySender("messageSentFile");
     }
     if (type == msgType::audio) {
         if (!tryGetValue<QJsonObject>(event.content, QStringLiteral("org.matrix.msc3245.voice"))) {
-            return around("🎤 ", QStringLiteral(" ส่งข้อความเสียง"), QStringLiteral(" sent an audio"));
+            return bySender("messageSentAudio");
         }
         QString duration;
         const auto info = tryGetValue<QJsonObject>(event.content, QStringLiteral("info"));
@@ -224,121 +175,83 @@ QString messageText(const Event &event, const EventLocalizations &l, const QStri
             const qint64 seconds = *ms / 1000;
             duration = twoDigits(seconds / 60) + QLatin1Char(':') + twoDigits(seconds % 60);
         }
-        return QStringLiteral("🎙️ ") + duration +
-               l.pick(QStringLiteral(" - ข้อความเสียงจาก "),
-                      QStringLiteral(" - Voice message from ")) +
-               senderName(event, l);
+        return qtTrId("messageVoiceFrom").arg(duration, senderName(event, l));
     }
     if (type == msgType::video) {
-        return around("🎥 ", QStringLiteral(" ส่งวิดีโอ"), QStringLiteral(" sent a video"));
+        return bySender("messageSentVideo");
     }
     if (type == QLatin1String("m.location")) {
-        return around("", QStringLiteral(" แชร์ตำแหน่ง"), QStringLiteral(" shared their location"));
+        return bySender("messageSharedLocation");
     }
     if (type == eventType::sticker) {
-        return around("😊 ", QStringLiteral(" ส่งสติกเกอร์"), QStringLiteral(" sent a sticker"));
+        return bySender("eventSentSticker");
     }
     if (type == msgType::emote) {
         return QStringLiteral("* ") + bodyText;
     }
     if (verificationTypes.contains(type)) {
-        return l.pick(QStringLiteral("อัปเดตแชทแล้ว"), QStringLiteral("Chat updated"));
+        return qtTrId("chatListChatUpdated");
     }
     if (type == eventType::rtcNotification) {
-        return l.pick(QStringLiteral("สายเรียกเข้าจาก "), QStringLiteral("Incoming call from ")) +
-               senderName(event, l);
+        return bySender("messageIncomingCall");
     }
     if (type == msgType::badEncrypted) {
-        return l.pick(QStringLiteral("ไม่สามารถถอดรหัสข้อความ: "),
-                      QStringLiteral("Could not decrypt message: ")) +
-               decryptionFailureReason(event, l);
+        return qtTrId("messageCouldNotDecrypt").arg(decryptionFailureReason(event));
     }
     return bodyText;
 }
 
 QMap<QString, EventTextFormatter> buildFormatters() {
     QMap<QString, EventTextFormatter> f;
-    f.insert(eventType::sticker,
-             aroundSender(QStringLiteral("😊 "), QStringLiteral(" ส่งสติกเกอร์"), QStringLiteral("😊 "),
-                          QStringLiteral(" sent a sticker")));
-    f.insert(eventType::roomRedaction, [](const Event &event, const EventLocalizations &l,
-                                          const QString &) {
-        const std::optional<Event> redaction = event.redactedBecause();
-        const QString redactor = redaction ? displayName(memberOf(event, redaction->sender))
-                                           : l.pick(QStringLiteral("ผู้ใช้"), QStringLiteral("User"));
-        return redactor + l.pick(QStringLiteral(" ลบข้อความ"), QStringLiteral(" redacted an event"));
-    });
-    f.insert(eventType::roomAliases, afterSender(QStringLiteral(" เปลี่ยนชื่อแทนของห้อง"),
-                                                 QStringLiteral(" changed the room aliases")));
-    f.insert(eventType::roomCanonicalAlias,
-             afterSender(QStringLiteral(" เปลี่ยนลิงก์คำเชิญ"),
-                         QStringLiteral(" changed the invitation link")));
-    f.insert(eventType::roomCreate,
-             aroundSender(QStringLiteral("💬 "), QStringLiteral(" สร้างแชท"), QStringLiteral("💬 "),
-                          QStringLiteral(" created the chat")));
-    f.insert(
-        eventType::roomTombstone, [](const Event &, const EventLocalizations &l, const QString &) {
-            return l.pick(QStringLiteral("อัปเกรดห้องแล้ว"), QStringLiteral("Room has been upgraded"));
-        });
-    f.insert(
-        eventType::roomJoinRules,
-        roomRule(
-            "join_rule", QStringLiteral(" เปลี่ยนกฎการเข้าร่วม"),
-            QStringLiteral(" changed the join rules"),
-            {
-                {"public", QStringLiteral("ทุกคนเข้าร่วมได้"), QStringLiteral("Anyone can join")},
-                {"invite", QStringLiteral("เฉพาะผู้ที่ได้รับเชิญ"), QStringLiteral("Invited users only")},
-                {"knock", QStringLiteral("knock"), QStringLiteral("knock")},
-                {"private", QStringLiteral("private"), QStringLiteral("private")},
-                {"restricted", QStringLiteral("restricted"), QStringLiteral("restricted")},
-                {"knock_restricted", QStringLiteral("knockRestricted"),
-                 QStringLiteral("knockRestricted")},
-            }));
+    f.insert(eventType::sticker, aroundSender("eventSentSticker"));
+    f.insert(eventType::roomRedaction,
+             [](const Event &event, const EventLocalizations &, const QString &) {
+                 const std::optional<Event> redaction = event.redactedBecause();
+                 const QString redactor = redaction
+                                              ? displayName(memberOf(event, redaction->sender))
+                                              : qtTrId("chatUnknownUser");
+                 return qtTrId("eventRedacted").arg(redactor);
+             });
+    f.insert(eventType::roomAliases, aroundSender("eventChangedRoomAliases"));
+    f.insert(eventType::roomCanonicalAlias, aroundSender("eventChangedInvitationLink"));
+    f.insert(eventType::roomCreate, aroundSender("eventCreatedChat"));
+    f.insert(eventType::roomTombstone, fixedText("eventRoomUpgraded"));
+    f.insert(eventType::roomJoinRules,
+             roomRule("join_rule", "eventChangedJoinRules", "eventChangedJoinRulesTo",
+                      {
+                          {"public", "joinRulePublic", nullptr},
+                          {"invite", "joinRuleInvite", nullptr},
+                          {"knock", nullptr, "knock"},
+                          {"private", nullptr, "private"},
+                          {"restricted", nullptr, "restricted"},
+                          {"knock_restricted", nullptr, "knockRestricted"},
+                      }));
     f.insert(eventType::roomMember, [](const Event &event, const EventLocalizations &l,
                                        const QString &) { return memberText(event, l); });
-    f.insert(eventType::roomPowerLevels,
-             afterSender(QStringLiteral(" เปลี่ยนสิทธิ์ของแชท"),
-                         QStringLiteral(" changed the chat permissions")));
-    f.insert(eventType::roomName,
-             afterSender(QStringLiteral(" เปลี่ยนชื่อแชท"), QStringLiteral(" changed the chat name")));
-    f.insert(eventType::roomTopic, afterSender(QStringLiteral(" เปลี่ยนคำอธิบายแชท"),
-                                               QStringLiteral(" changed the chat description")));
-    f.insert(eventType::roomAvatar, afterSender(QStringLiteral(" เปลี่ยนรูปแชท"),
-                                                QStringLiteral(" changed the chat avatar")));
+    f.insert(eventType::roomPowerLevels, aroundSender("eventChangedChatPermissions"));
+    f.insert(eventType::roomName, aroundSender("eventChangedChatName"));
+    f.insert(eventType::roomTopic, aroundSender("eventChangedChatDescription"));
+    f.insert(eventType::roomAvatar, aroundSender("eventChangedChatAvatar"));
     f.insert(QStringLiteral("m.room.guest_access"),
-             roomRule("guest_access", QStringLiteral(" เปลี่ยนกฎการเข้าถึงของผู้เยี่ยมชม"),
-                      QStringLiteral(" changed the guest access rules"),
+             roomRule("guest_access", "eventChangedGuestAccess", "eventChangedGuestAccessTo",
                       {
-                          {"can_join", QStringLiteral("ผู้เยี่ยมชมเข้าร่วมได้"),
-                           QStringLiteral("Guests can join")},
-                          {"forbidden", QStringLiteral("ไม่อนุญาตผู้เยี่ยมชม"),
-                           QStringLiteral("Guests are forbidden")},
+                          {"can_join", "guestAccessCanJoin", nullptr},
+                          {"forbidden", "guestAccessForbidden", nullptr},
                       }));
     f.insert(eventType::roomHistoryVisibility,
-             roomRule("history_visibility", QStringLiteral(" เปลี่ยนการมองเห็นประวัติแชท"),
-                      QStringLiteral(" changed the history visibility"),
+             roomRule("history_visibility", "eventChangedHistoryVisibility",
+                      "eventChangedHistoryVisibilityTo",
                       {
-                          {"invited", QStringLiteral("ตั้งแต่ได้รับคำเชิญ"),
-                           QStringLiteral("From the invitation")},
-                          {"joined", QStringLiteral("ตั้งแต่เข้าร่วม"), QStringLiteral("From joining")},
-                          {"shared", QStringLiteral("ผู้เข้าร่วมทุกคนมองเห็น"),
-                           QStringLiteral("Visible for all participants")},
-                          {"world_readable", QStringLiteral("ทุกคนมองเห็น"),
-                           QStringLiteral("Visible for everyone")},
+                          {"invited", "historyVisibilityInvited", nullptr},
+                          {"joined", "historyVisibilityJoined", nullptr},
+                          {"shared", "historyVisibilityShared", nullptr},
+                          {"world_readable", "historyVisibilityWorldReadable", nullptr},
                       }));
-    f.insert(eventType::roomEncryption,
-             aroundSender(QStringLiteral("🔐 "), QStringLiteral(" เปิดการเข้ารหัสแบบ end-to-end"),
-                          QStringLiteral("🔐 "),
-                          QStringLiteral(" activated end to end encryption")));
-    f.insert(eventType::callAnswer,
-             afterSender(QStringLiteral(" รับสายแล้ว"), QStringLiteral(" answered the call")));
-    f.insert(eventType::callHangup,
-             afterSender(QStringLiteral(" วางสายแล้ว"), QStringLiteral(" ended the call")));
-    f.insert(eventType::callInvite,
-             afterSender(QStringLiteral(" เริ่มการโทร"), QStringLiteral(" started a call")));
-    f.insert(
-        QStringLiteral("m.call.candidates"),
-        afterSender(QStringLiteral(" ส่งข้อมูลการโทร"), QStringLiteral(" sent call information")));
+    f.insert(eventType::roomEncryption, aroundSender("eventActivatedEncryption"));
+    f.insert(eventType::callAnswer, aroundSender("eventAnsweredCall"));
+    f.insert(eventType::callHangup, aroundSender("eventEndedCall"));
+    f.insert(eventType::callInvite, aroundSender("eventStartedCall"));
+    f.insert(QStringLiteral("m.call.candidates"), aroundSender("eventSentCallInformation"));
     f.insert(eventType::roomEncrypted, &messageText);
     f.insert(eventType::roomMessage, &messageText);
     f.insert(eventType::reaction, [](const Event &event, const EventLocalizations &l,
@@ -346,20 +259,11 @@ QMap<QString, EventTextFormatter> buildFormatters() {
         const auto relation = tryGetValue<QJsonObject>(event.content, contentKey::relatesTo);
         const std::optional<QString> key =
             relation ? tryGetValue<QString>(*relation, QStringLiteral("key")) : std::nullopt;
-        return senderName(event, l) +
-               l.pick(QStringLiteral(" รีแอค "), QStringLiteral(" reacted with ")) +
-               key.value_or(bodyText);
+        return qtTrId("eventReacted").arg(senderName(event, l), key.value_or(bodyText));
     });
-    f.insert(eventType::refreshingLastEvent,
-             [](const Event &, const EventLocalizations &l, const QString &) {
-                 return l.pick(QStringLiteral("กำลังโหลด…"), QStringLiteral("Loading…"));
-             });
-    f.insert(eventType::pollStart,
-             afterSender(QStringLiteral(" started a poll"), QStringLiteral(" started a poll")));
-    f.insert(QStringLiteral("org.matrix.msc3381.poll.end"),
-             [](const Event &, const EventLocalizations &l, const QString &) {
-                 return l.pick(QStringLiteral("โพลปิดแล้ว"), QStringLiteral("Poll has been ended"));
-             });
+    f.insert(eventType::refreshingLastEvent, fixedText("loading"));
+    f.insert(eventType::pollStart, aroundSender("eventStartedPoll"));
+    f.insert(QStringLiteral("org.matrix.msc3381.poll.end"), fixedText("eventPollEnded"));
     return f;
 }
 

@@ -6,43 +6,38 @@
 #include <QMap>
 #include <QString>
 
+#include <QtGlobal>
+
 #include <functional>
 
 namespace zv {
 
-// The phrases that describe events, Thai or English.
+// Where the texts that name members and rooms come from. The sentences that describe
+// events are always the app's: they are looked up by id through Qt's translation system
+// (qtTrId, QtCore only), in the catalogue of the app's current language that the app
+// installs.
 class EventLocalizations {
 public:
     virtual ~EventLocalizations() = default;
-    virtual bool isThai() const = 0;
+    // True for the app's translated names, false for the room layer's built-in English
+    // ("Unknown user", "Empty chat", "Invited by ...").
+    virtual bool translated() const = 0;
     // The name of a member without a user id.
     virtual QString unknownUser() const = 0;
-
-    QString pick(const QString &thai, const QString &english) const {
-        return isThai() ? thai : english;
-    }
 };
 
-// Built-in English phrases for callers that pass no localisations.
+// Built-in English names for callers that pass no localisations.
 class DefaultEventLocalizations : public EventLocalizations {
 public:
-    bool isThai() const override { return false; }
+    bool translated() const override { return false; }
     QString unknownUser() const override { return QStringLiteral("Unknown user"); }
 };
 
-// The app's phrases: Thai while the app's current language is Thai. The app layer
-// passes the test, since the core does not know the app's string tables.
+// The app's names, in its current language.
 class AppEventLocalizations : public EventLocalizations {
 public:
-    explicit AppEventLocalizations(std::function<bool()> currentIsThai)
-        : currentIsThai_(std::move(currentIsThai)) {}
-    bool isThai() const override { return currentIsThai_ && currentIsThai_(); }
-    QString unknownUser() const override {
-        return pick(QStringLiteral("ผู้ใช้"), QStringLiteral("User"));
-    }
-
-private:
-    std::function<bool()> currentIsThai_;
+    bool translated() const override { return true; }
+    QString unknownUser() const override { return qtTrId("chatUnknownUser"); }
 };
 
 enum class MemberChangeType {

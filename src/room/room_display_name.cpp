@@ -18,10 +18,12 @@ QString memberName(Room &room, const QString &userId, const EventLocalizations &
     return displayName(room.memberOrPlaceholder(userId), localizations);
 }
 
+// The built-in English names repeat the English catalogue's for code that names rooms for
+// itself (image packs), whatever language the app shows.
 QString emptyChatWas(const QString &names, const EventLocalizations &localizations) {
-    return localizations.pick(QStringLiteral("แชทว่าง (เดิมคือ "),
-                              QStringLiteral("Empty chat (was ")) +
-           names + QLatin1Char(')');
+    return localizations.translated() ? qtTrId("chatEmptyWas").arg(names)
+                                      : QStringLiteral("Empty chat (was ") + names +
+                                            QLatin1Char(')');
 }
 
 } // namespace
@@ -96,13 +98,14 @@ QString Room::displayName(const EventLocalizations &localizations) {
         if (partner) {
             return joined;
         }
-        return localizations.pick(QStringLiteral("กลุ่มกับ "), QStringLiteral("Group with ")) + joined;
+        return localizations.translated() ? qtTrId("chatGroupWith").arg(joined)
+                                          : QStringLiteral("Group with ") + joined;
     }
     if (membership_ == Membership::invite && ownId) {
         if (const RoomEvent *own = stateEvent(eventType::roomMember, *ownId);
             own && own->sender() != own->stateKey()) {
             const QString inviter = memberName(*this, own->sender(), localizations);
-            if (dynamic_cast<const AppEventLocalizations *>(&localizations)) {
+            if (localizations.translated()) {
                 return inviter;
             }
             return QStringLiteral("Invited by ") + inviter;
@@ -111,7 +114,7 @@ QString Room::displayName(const EventLocalizations &localizations) {
     if (membership_ == Membership::leave && partner) {
         return emptyChatWas(memberName(*this, *partner, localizations), localizations);
     }
-    return localizations.pick(QStringLiteral("แชทว่าง"), QStringLiteral("Empty chat"));
+    return localizations.translated() ? qtTrId("chatEmpty") : QStringLiteral("Empty chat");
 }
 
 std::optional<QUrl> Room::avatarUrl() {

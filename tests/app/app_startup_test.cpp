@@ -1,6 +1,6 @@
 #include "api/logger.h"
 #include "app/app_startup.h"
-#include "app/settings_store.h"
+#include "services/settings_store.h"
 #include "client/in_memory_credential_store.h"
 #include "client/open_client_database.h"
 #include "support/coro.h"

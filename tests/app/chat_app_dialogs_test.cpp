@@ -1,7 +1,7 @@
 #include "app/back_navigation_scope.h"
 #include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
-#include "app/settings_store.h"
+#include "services/settings_store.h"
 #include "support/coro.h"
 
 #include <QDesktopServices>

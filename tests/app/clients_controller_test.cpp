@@ -1,6 +1,6 @@
 #include "app/app_router.h"
 #include "app/clients_controller.h"
-#include "app/settings_store.h"
+#include "services/settings_store.h"
 #include "client/client.h"
 #include "client/in_memory_credential_store.h"
 #include "client/recording_plain_notifier.h"

@@ -1,6 +1,6 @@
 #include "app/app_strings.h"
 #include "app/qml_root_view_host.h"
-#include "app/settings_store.h"
+#include "services/settings_store.h"
 #include "app/sign_in_target.h"
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/timeline_item_flags.h"

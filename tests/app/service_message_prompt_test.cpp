@@ -3,7 +3,7 @@
 #include "app/qml_root_view_host.h"
 #include "app/service_message_prompt.h"
 #include "app/settings_service_message_preferences.h"
-#include "app/settings_store.h"
+#include "services/settings_store.h"
 #include "company/service_messages/service_message_center.h"
 #include "support/event_json.h"
 #include "support/signed_in_client_fixture.h"

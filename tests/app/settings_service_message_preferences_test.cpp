@@ -1,5 +1,5 @@
 #include "app/settings_service_message_preferences.h"
-#include "app/settings_store.h"
+#include "services/settings_store.h"
 #include "support/coro.h"
 
 #include <QFile>

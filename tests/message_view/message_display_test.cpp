@@ -1,5 +1,5 @@
 #include "api/matrix_permalink.h"
-#include "app/app_setting.h"
+#include "services/app_setting.h"
 #include "client/client.h"
 #include "message_view/message_display.h"
 #include "message_view/mxc_media.h"

@@ -1,5 +1,7 @@
 #include "app/qml_views.h"
 
+#include "support/language_scope.h"
+
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -12,5 +14,8 @@ int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
     zv::prepareQmlViews();
+    // The app starts in Thai; a test that reads English texts chooses English.
+    ::testing::UnitTest::GetInstance()->listeners().Append(
+        new zv::testing::LanguageAtTestStart(zv::Language::thai));
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,6 @@
 #include "pages/chat/attach_menu.h"
 
-#include "app/l10n.h"
+#include "services/l10n.h"
 
 #include <algorithm>
 
@@ -28,17 +28,17 @@ QString attachActionName(AttachAction::Value action) {
     return QStringLiteral("poll");
 }
 
-QList<AttachMenuEntry> attachMenuEntries(const L10n &texts, bool canReportCase, bool canSendPoll) {
+QList<AttachMenuEntry> attachMenuEntries(bool canReportCase, bool canSendPoll) {
     QList<AttachMenuEntry> entries;
     if (canReportCase) {
         entries.append(
-            entry(AttachAction::reportCase, texts.text(L10nKey::chatReportCase), "assignment"));
+            entry(AttachAction::reportCase, qtTrId("chatReportCase"), "assignment"));
     }
     entries.append(
-        entry(AttachAction::media, texts.text(L10nKey::chatPhotoOrVideo), "photo_library"));
-    entries.append(entry(AttachAction::file, texts.text(L10nKey::chatFile), "insert_drive_file"));
+        entry(AttachAction::media, qtTrId("chatPhotoOrVideo"), "photo_library"));
+    entries.append(entry(AttachAction::file, qtTrId("chatFile"), "insert_drive_file"));
     if (canSendPoll) {
-        entries.append(entry(AttachAction::poll, texts.text(L10nKey::chatPoll), "poll"));
+        entries.append(entry(AttachAction::poll, qtTrId("chatPoll"), "poll"));
     }
     return entries;
 }

@@ -9,7 +9,6 @@
 
 namespace zv {
 
-class L10n;
 
 // What an entry of the composer's attach menu does.
 namespace AttachAction {
@@ -46,7 +45,7 @@ public:
 
 // The attach menu's entries in their order: "Report a case" first where a case may be
 // reported from the room, then photo or video, file, and a poll where the room allows one.
-QList<AttachMenuEntry> attachMenuEntries(const L10n &texts, bool canReportCase, bool canSendPoll);
+QList<AttachMenuEntry> attachMenuEntries(bool canReportCase, bool canSendPoll);
 
 // Where the floating attach menu goes in the window, given the attach button's rectangle.
 struct AttachMenuPlacement {

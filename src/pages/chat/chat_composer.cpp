@@ -5,9 +5,9 @@
 #include "api/logger.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
-#include "app/app_setting.h"
-#include "app/l10n.h"
-#include "app/settings_store.h"
+#include "services/app_setting.h"
+#include "services/l10n.h"
+#include "services/settings_store.h"
 #include "encryption/pin_unverified_identities.h"
 #include "message_view/message_actions.h"
 #include "pages/chat/chat_drafts.h"
@@ -434,7 +434,7 @@ QCoro::Task<void> ChatComposer::sendNow() {
         co_return;
     }
     if (!pinned) {
-        emit errorReported(environment_.texts().text(L10nKey::actionFailed));
+        emit errorReported(qtTrId("actionFailed"));
         co_return;
     }
     if (text().trimmed().isEmpty() && !isEditingMedia()) {
@@ -479,7 +479,7 @@ QCoro::Task<void> ChatComposer::sendNow() {
             }
         }
         if (!context_.timeline()) {
-            emit errorReported(environment_.texts().text(L10nKey::actionFailed));
+            emit errorReported(qtTrId("actionFailed"));
             co_return;
         }
         const bool sent = co_await sendCaptionEdit(*editEvent_);

@@ -1,7 +1,7 @@
 #include "pages/chat/chat_drafts.h"
 
 #include "api/async.h"
-#include "app/settings_store.h"
+#include "services/settings_store.h"
 
 namespace zv {
 

@@ -5,8 +5,8 @@
 #include "api/logger.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
-#include "app/app_setting.h"
-#include "app/l10n.h"
+#include "services/app_setting.h"
+#include "services/l10n.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
 #include "message_view/attachment_download.h"
@@ -89,7 +89,7 @@ QCoro::Task<void> ChatPageController::runPageActionTask(std::function<QCoro::Tas
         std::function<QCoro::Task<bool>()> run = [action] { return completed(action); };
         const std::shared_ptr<Clock> clock = environment_.clock;
         const TaskResult<bool> result =
-            co_await runWithErrorDialog<bool>(*host, *clock, l10n(), std::move(run));
+            co_await runWithErrorDialog<bool>(*host, *clock, std::move(run));
         ok = !result.isError();
     } else {
         try {
@@ -100,7 +100,7 @@ QCoro::Task<void> ChatPageController::runPageActionTask(std::function<QCoro::Tas
             ok = false;
         }
         if (!ok && self) {
-            emit self->errorReported(self->l10n().text(L10nKey::actionFailed));
+            emit self->errorReported(qtTrId("actionFailed"));
         }
     }
     if (ok && self && onSuccess) {
@@ -289,7 +289,7 @@ void ChatPageController::doubleTapReact(const QString &eventId) {
             failed = true;
         }
         if (failed && page) {
-            emit page->errorReported(page->l10n().text(L10nKey::actionFailed));
+            emit page->errorReported(qtTrId("actionFailed"));
         }
     };
     runDetached(react(current, event->eventId, group, QPointer<ChatPageController>(this)));
@@ -445,7 +445,7 @@ void ChatPageController::redactSelectedEvents(bool forEveryone) {
 
 void ChatPageController::saveAttachment(const QString &eventId, const QUrl &file) {
     if (!file.isLocalFile()) {
-        emit errorReported(l10n().text(L10nKey::actionFailed));
+        emit errorReported(qtTrId("actionFailed"));
         return;
     }
     saveAttachmentTo(eventId, file.toLocalFile());

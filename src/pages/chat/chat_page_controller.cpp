@@ -5,9 +5,9 @@
 #include "api/logger.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
-#include "app/app_setting.h"
-#include "app/l10n.h"
-#include "app/settings_store.h"
+#include "services/app_setting.h"
+#include "services/l10n.h"
+#include "services/settings_store.h"
 #include "client/client.h"
 #include "client/push_rule_evaluator.h"
 #include "encryption/pin_unverified_identities.h"
@@ -73,8 +73,6 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     if (!environment_.clock) {
         environment_.clock = Clock::system();
     }
-    model_.setThai(environment_.thai);
-    messageDisplay_.setStrings(l10n());
     roomHolder_ = environment_.client ? environment_.client->getRoomById(roomId_) : nullptr;
     shownRights_ = {hasLeftRoom(), canSend()};
     detailsColumnShown_ =
@@ -153,40 +151,28 @@ bool ChatPageController::sendOnEnter() const {
     return getSetting<bool>(AppSetting::sendOnEnter, environment_.store);
 }
 
-const L10n &ChatPageEnvironment::texts() const {
-    if (thai) {
-        return L10nTh::instance();
-    }
-    return L10nEn::instance();
-}
-
 QString ChatPageEnvironment::ownUserId() const {
     return client ? client->userID().value_or(QString()) : QString();
 }
 
-const L10n &ChatPageController::l10n() const {
-    return environment_.texts();
-}
-
 QVariantMap ChatPageController::strings() const {
-    const L10n &texts = l10n();
     return {
-        {QStringLiteral("loadMore"), texts.text(L10nKey::chatLoadMore)},
-        {QStringLiteral("writeMessage"), texts.text(L10nKey::chatWriteMessage)},
-        {QStringLiteral("addCaption"), texts.text(L10nKey::chatAddCaption)},
-        {QStringLiteral("send"), texts.text(L10nKey::chatSend)},
-        {QStringLiteral("edit"), texts.text(L10nKey::edit)},
-        {QStringLiteral("editCaption"), texts.text(L10nKey::chatEditCaption)},
-        {QStringLiteral("replyingTo"), texts.text(L10nKey::chatReplyingTo)},
-        {QStringLiteral("close"), texts.text(L10nKey::close)},
-        {QStringLiteral("goToMention"), texts.text(L10nKey::chatGoToMention)},
-        {QStringLiteral("goToLatest"), texts.text(L10nKey::chatGoToLatest)},
-        {QStringLiteral("file"), texts.text(L10nKey::chatFile)},
-        {QStringLiteral("emoji"), texts.text(L10nKey::chatEmoji)},
-        {QStringLiteral("selectMessages"), texts.text(L10nKey::chatSelectMessages)},
-        {QStringLiteral("events"), texts.text(L10nKey::chatEvents)},
-        {QStringLiteral("unreadMessages"), texts.text(L10nKey::chatUnreadMessages)},
-        {QStringLiteral("delete"), texts.text(L10nKey::messageDelete)},
+        {QStringLiteral("loadMore"), qtTrId("chatLoadMore")},
+        {QStringLiteral("writeMessage"), qtTrId("chatWriteMessage")},
+        {QStringLiteral("addCaption"), qtTrId("chatAddCaption")},
+        {QStringLiteral("send"), qtTrId("chatSend")},
+        {QStringLiteral("edit"), qtTrId("edit")},
+        {QStringLiteral("editCaption"), qtTrId("chatEditCaption")},
+        {QStringLiteral("replyingTo"), qtTrId("chatReplyingTo")},
+        {QStringLiteral("close"), qtTrId("close")},
+        {QStringLiteral("goToMention"), qtTrId("chatGoToMention")},
+        {QStringLiteral("goToLatest"), qtTrId("chatGoToLatest")},
+        {QStringLiteral("file"), qtTrId("chatFile")},
+        {QStringLiteral("emoji"), qtTrId("chatEmoji")},
+        {QStringLiteral("selectMessages"), qtTrId("chatSelectMessages")},
+        {QStringLiteral("events"), qtTrId("chatEvents")},
+        {QStringLiteral("unreadMessages"), qtTrId("chatUnreadMessages")},
+        {QStringLiteral("delete"), qtTrId("messageDelete")},
     };
 }
 
@@ -254,7 +240,7 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
         } catch (const std::exception &e) {
             Logger::instance().error(QStringLiteral("Unable to load timeline"), e.what());
         }
-        emit errorReported(l10n().text(L10nKey::chatUnableToLoadTimeline));
+        emit errorReported(qtTrId("chatUnableToLoadTimeline"));
     }
     if (self->closed_) {
         if (opened) {
@@ -650,7 +636,7 @@ QList<AttachMenuEntry> ChatPageController::attachEntries() const {
     const bool reportCase =
         shown && environment_.canReportCase && environment_.canReportCase(*shown);
     const bool poll = shown && canSendEventType(*shown, eventType::pollStart);
-    return attachMenuEntries(l10n(), reportCase, poll);
+    return attachMenuEntries(reportCase, poll);
 }
 
 void ChatPageController::openAttachMenu() {

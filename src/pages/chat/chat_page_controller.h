@@ -38,7 +38,6 @@ namespace zv {
 class Client;
 class Clock;
 class DialogHost;
-class L10n;
 class Room;
 class SettingsStore;
 class Timeline;
@@ -317,9 +316,6 @@ signals:
     void attachmentSaved(const QString &eventId);
 
 private:
-    // The page's language.
-    const L10n &l10n() const;
-
     struct Timer {
         std::shared_ptr<void> handle;
         explicit operator bool() const { return bool(handle); }

@@ -12,7 +12,6 @@ namespace zv {
 class Client;
 class Clock;
 class DialogHost;
-class L10n;
 class Room;
 class SettingsStore;
 
@@ -22,7 +21,6 @@ struct ChatPageEnvironment {
     // Drafts and the user's choices (send on Enter, typing notices, public receipts).
     SettingsStore *store = nullptr;
     std::shared_ptr<Clock> clock;
-    bool thai = false;
     // Public read receipts; none reads the setting.
     std::optional<bool> publicReadReceipts;
     // Typing notices; none reads the setting.
@@ -34,8 +32,6 @@ struct ChatPageEnvironment {
     // Every signed-in account in its order; none: only `client`.
     std::function<QList<std::shared_ptr<Client>>()> accounts;
 
-    // The page's language.
-    const L10n &texts() const;
     // The user id of `client`, "" without one.
     QString ownUserId() const;
 };

@@ -2,7 +2,6 @@
 #include "app/app_settings_builder.h"
 #include "app/chat_app.h"
 #include "app/clients_controller.h"
-#include "app/l10n.h"
 #include "client/client.h"
 #include "pages/chat/chat_page_controller.h"
 
@@ -20,7 +19,6 @@ ChatPageController *ChatApp::createChatPage(const QString &roomId, const QString
     environment.client = std::move(client);
     environment.store = settingsStore();
     environment.clock = Clock::system();
-    environment.thai = settings()->l10n().isThai();
     environment.dialogs = &dialogs();
     auto *page = new ChatPageController(std::move(environment), roomId, eventId, view);
     QQmlEngine::setObjectOwnership(page, QQmlEngine::CppOwnership);

@@ -7,7 +7,7 @@
 #include "api/matrix_exception.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
-#include "app/l10n.h"
+#include "services/l10n.h"
 #include "client/client.h"
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/jump_targets.h"
@@ -130,7 +130,7 @@ QCoro::Task<void> ChatPageController::jumpToPickedDay(qint64 dayStartMs) {
     const QPointer<ChatPageController> self(this);
     const std::shared_ptr<Client> client = environment_.client;
     const QString roomId = roomId_;
-    std::optional<L10nKey> failure;
+    QString failure;
     try {
         if (!client) {
             throw Exception(QStringLiteral("The page has no client"));
@@ -144,18 +144,18 @@ QCoro::Task<void> ChatPageController::jumpToPickedDay(qint64 dayStartMs) {
         }
     } catch (const MatrixException &e) {
         Logger::instance().warning(QStringLiteral("Unable to jump to date"), e.what());
-        failure = e.errcode() == QLatin1String("M_NOT_FOUND") ? L10nKey::chatNoMessagesFromDate
-                                                              : L10nKey::chatJumpToDateFailed;
+        failure = e.errcode() == QLatin1String("M_NOT_FOUND") ? qtTrId("chatNoMessagesFromDate")
+                                                              : qtTrId("chatJumpToDateFailed");
     } catch (const std::exception &e) {
         Logger::instance().warning(QStringLiteral("Unable to jump to date"), e.what());
-        failure = L10nKey::chatJumpToDateFailed;
+        failure = qtTrId("chatJumpToDateFailed");
     }
     if (!self) {
         co_return;
     }
     self->jumpToDateRunning_ = false;
-    if (failure) {
-        emit self->errorReported(self->l10n().text(*failure));
+    if (!failure.isEmpty()) {
+        emit self->errorReported(failure);
     }
     emit self->stateChanged();
 }
@@ -186,7 +186,7 @@ QCoro::Task<void> ChatPageController::reloadAndScrollTo(QString eventId) {
     if (self->model_.rowOfEvent(eventId) >= 0) {
         self->highlightEvent(eventId);
     } else if (self->unloadableEventId_ != eventId) {
-        emit self->errorReported(self->l10n().text(L10nKey::chatNothingFound));
+        emit self->errorReported(qtTrId("chatNothingFound"));
     }
 }
 
@@ -376,7 +376,7 @@ QCoro::Task<void> ChatPageController::jumpToNextUnreadMention() {
                 self->scrollToEventId(self->unreads_.unreadMentions().first().eventId);
             } else {
                 self->unreads_.setMentionsExhausted(true);
-                emit self->errorReported(self->l10n().text(L10nKey::chatNothingFound));
+                emit qtTrId("chatNothingFound"));
             }
         }
     } catch (const std::exception &e) {
@@ -387,7 +387,7 @@ QCoro::Task<void> ChatPageController::jumpToNextUnreadMention() {
         co_return;
     }
     if (failed) {
-        emit self->errorReported(self->l10n().text(L10nKey::actionFailed));
+        emit self->errorReported(qtTrId("actionFailed"));
     }
     self->mentionSearchRunning_ = false;
     self->releaseReadMarkerHold();

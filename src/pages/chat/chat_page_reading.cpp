@@ -6,7 +6,7 @@
 #include "api/logger.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
-#include "app/app_setting.h"
+#include "services/app_setting.h"
 #include "client/client.h"
 #include "client/push_rule_evaluator.h"
 #include "pages/chat/chat_page_controller.h"

@@ -1,23 +1,22 @@
 #include "pages/chat/date_separator_label.h"
 
-#include "app/l10n.h"
+#include "services/l10n.h"
 
 #include <QLocale>
 
 namespace zv {
 
-QString dateSeparatorLabel(const QDateTime &time, const QDateTime &now, bool thai) {
-    const L10n &strings = thai ? static_cast<const L10n &>(L10nTh::instance())
-                               : static_cast<const L10n &>(L10nEn::instance());
+QString dateSeparatorLabel(const QDateTime &time, const QDateTime &now) {
+    const bool thai = L10n::instance().isThai();
     const QDateTime local = time.toLocalTime();
     const QDateTime localNow = now.toLocalTime();
     const QDate day = local.date();
     const QDate today = localNow.date();
     if (day == today) {
-        return strings.text(L10nKey::chatToday);
+        return qtTrId("chatToday");
     }
     if (day.daysTo(today) == 1) {
-        return strings.text(L10nKey::chatYesterday);
+        return qtTrId("chatYesterday");
     }
     const QLocale locale = thai ? QLocale(QLocale::Thai, QLocale::Thailand)
                                 : QLocale(QLocale::English, QLocale::UnitedStates);

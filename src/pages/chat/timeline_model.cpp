@@ -1,7 +1,7 @@
 #include "pages/chat/timeline_model.h"
 
 #include "api/matrix_names.h"
-#include "app/l10n.h"
+#include "services/l10n.h"
 #include "client/client.h"
 #include "pages/chat/chat_read_state.h"
 #include "pages/chat/date_separator_label.h"
@@ -40,21 +40,6 @@ QString statusText(EventStatus status) {
     }
     return QStringLiteral("synced");
 }
-
-class PickLocalizations : public EventLocalizations {
-public:
-    explicit PickLocalizations(bool thai)
-        : thai_(thai) {}
-    bool isThai() const override { return thai_; }
-    QString unknownUser() const override {
-        return (thai_ ? static_cast<const L10n &>(L10nTh::instance())
-                      : static_cast<const L10n &>(L10nEn::instance()))
-            .text(L10nKey::chatUnknownUser);
-    }
-
-private:
-    bool thai_;
-};
 
 // The unsigned stage of a file that is still being sent.
 const QString fileSendingStatusKey = QStringLiteral("com.tamrisk.tamrisksdk.file_sending_status");
@@ -279,7 +264,7 @@ void TimelineModel::reset(std::shared_ptr<Timeline> timeline, const VisibleEvent
             memo.labelDay = today;
         }
         memo.isOwn = first.sender == ownUserId;
-        memo.thai = thai_;
+        memo.language = L10n::instance().language();
         if (room) {
             memo.flags = TimelineItemFlags::forEvent(first, *room, hasLeftRoom_, accounts,
                                                      group.events.size());
@@ -399,7 +384,7 @@ const TimelineModel::Row &TimelineModel::rowAt(qsizetype row) const {
 }
 
 TimelineModel::Row TimelineModel::buildRow(qsizetype g) const {
-    const PickLocalizations localizations(thai_);
+    const AppEventLocalizations localizations;
     const AlbumGroup &group = groups_[g];
     const ItemMemo &memo = items_[g].memo;
     const Event &first = group.events.first();
@@ -437,7 +422,7 @@ TimelineModel::Row TimelineModel::buildRow(qsizetype g) const {
     row.foldCount = memo.foldCount;
     row.showDateSeparator = memo.showDateSeparator;
     if (row.showDateSeparator) {
-        row.dateLabel = dateSeparatorLabel(first.originServerTs, now_, thai_);
+        row.dateLabel = dateSeparatorLabel(first.originServerTs, now_);
     }
     if (group.events.size() >= 2) {
         for (const Event &event : albumDisplayOrder(group)) {
@@ -473,9 +458,7 @@ void TimelineModel::refreshBottomRow() {
     QString typingName;
     Room *room = timeline_ ? timeline_->room : nullptr;
     if (room && timeline_->allowNewEvents) {
-        const L10n &strings =
-            thai_ ? static_cast<const L10n &>(L10nTh::instance()) : L10nEn::instance();
-        const PickLocalizations localizations(thai_);
+        const AppEventLocalizations localizations;
         if (!groups_.isEmpty()) {
             QStringList names;
             for (const EventReceipt &receipt :
@@ -491,7 +474,7 @@ void TimelineModel::refreshBottomRow() {
                 names.append(QStringLiteral("+%1").arg(more));
             }
             if (!names.isEmpty()) {
-                seenBy = strings.text(L10nKey::chatSeenBy, {names.join(QStringLiteral(", "))});
+                seenBy = qtTrId("chatSeenBy").arg(names.join(QStringLiteral(", ")));
             }
         }
         QList<RoomMember> typists;
@@ -512,16 +495,14 @@ void TimelineModel::refreshBottomRow() {
             typingName = displayName(typists.first(), localizations);
         }
         if (typists.size() == 1) {
-            typing = strings.text(L10nKey::chatListOneTyping,
-                                  {displayName(typists.first(), localizations)});
+            typing = qtTrId("chatListOneTyping").arg(displayName(typists.first(), localizations));
         } else if (typists.size() == 2) {
-            typing = strings.text(L10nKey::chatListTwoTyping,
-                                  {displayName(typists.first(), localizations),
-                                   displayName(typists.at(1), localizations)});
+            typing = qtTrId("chatListTwoTyping").arg(displayName(typists.first(), localizations),
+                                   displayName(typists.at(1), localizations));
         } else if (typists.size() > 2) {
-            typing = strings.text(
-                L10nKey::chatListManyTyping,
-                {displayName(typists.first(), localizations), QString::number(typists.size() - 1)});
+            typing = qtTrId("chatListManyTyping")
+                         .arg(displayName(typists.first(), localizations),
+                              QString::number(typists.size() - 1));
         }
     }
     if (seenBy != seenByText_ || typing != typingText_ || typingName != typingName_) {

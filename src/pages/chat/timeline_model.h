@@ -3,6 +3,7 @@
 #include "api/cached_stream_controller.h"
 #include "pages/chat/timeline_item_flags.h"
 #include "pages/chat/visible_events_index.h"
+#include "services/l10n.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
@@ -134,8 +135,6 @@ public:
     // Reads the room's receipts and typing users again (done on every sync of the client).
     void refreshBottomRow();
 
-    // The language of the state sentences and date labels.
-    void setThai(bool thai) { thai_ = thai; }
     void setSelectedIds(const QSet<QString> &ids);
     void setHighlightedEventId(const QString &eventId);
     void setArrivingKey(const QString &key);
@@ -204,7 +203,8 @@ private:
         bool showDateSeparator = false;
         QDate labelDay;
         bool isOwn = false;
-        bool thai = false;
+        // A row's texts are of the language it was built in.
+        Language language = Language::thai;
         TimelineItemFlags flags;
         TimelineItemSettings settings;
 
@@ -249,7 +249,6 @@ private:
     QSet<QString> selectedIds_;
     QString highlightedEventId_;
     QString arrivingKey_;
-    bool thai_ = false;
     bool loadsHistoryByItself_ = true;
     QString ownUserId_;
     QString seenByText_;

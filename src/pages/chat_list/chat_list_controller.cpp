@@ -2,9 +2,9 @@
 
 #include "api/async.h"
 #include "api/matrix_names.h"
-#include "app/app_setting.h"
+#include "services/app_setting.h"
 #include "app/exception_to_user_text.h"
-#include "app/l10n.h"
+#include "services/l10n.h"
 #include "client/client.h"
 #include "pages/chat_list/chat_list_texts.h"
 #include "room/event_texts.h"
@@ -71,10 +71,6 @@ ChatListController::ChatListController(ChatListEnvironment environment, QObject 
     , environment_(std::move(environment)) {}
 
 ChatListController::~ChatListController() = default;
-
-const L10n &ChatListController::strings() const {
-    return environment_.strings ? environment_.strings() : L10nEn::instance();
-}
 
 void ChatListController::setClient(std::shared_ptr<Client> client) {
     if (client == client_) {
@@ -186,7 +182,7 @@ void ChatListController::onRoomUpdate(const QString &roomId) {
         return;
     }
     // Everything else that changes a row comes with a sync update.
-    if (typingIndicatorText(*facts->room, strings()) == row->typing) {
+    if (typingIndicatorText(*facts->room) == row->typing) {
         return;
     }
     dirtyRooms_.insert(roomId);
@@ -349,7 +345,7 @@ void ChatListController::openChat(const QString &roomId) {
     }
     if (room->membership() == Membership::ban) {
         if (environment_.showMessage) {
-            environment_.showMessage(strings().text(L10nKey::chatListBanned));
+            environment_.showMessage(qtTrId("chatListBanned"));
         }
         return;
     }
@@ -376,7 +372,7 @@ QCoro::Task<void> ChatListController::joinAndOpen(std::shared_ptr<Room> room) {
     }
     if (!joined) {
         if (environment_.showMessage) {
-            environment_.showMessage(strings().text(L10nKey::actionFailed));
+            environment_.showMessage(qtTrId("actionFailed"));
         }
         co_return;
     }
@@ -386,7 +382,6 @@ QCoro::Task<void> ChatListController::joinAndOpen(std::shared_ptr<Room> room) {
 }
 
 void ChatListController::buildFolders(const QList<ChatListRoomFacts> &facts) {
-    const L10n &s = strings();
     QList<ChatListFolder> entries;
     const auto unreadCount = [&facts](
                                  const std::function<bool(const ChatListRoomFacts &)> &admits) {
@@ -413,7 +408,7 @@ void ChatListController::buildFolders(const QList<ChatListRoomFacts> &facts) {
             return folderAdmits(folder, filter, room);
         };
     };
-    entry(s.text(L10nKey::chatListAllChats), ActiveFilter::allChats, {},
+    qtTrId("chatListAllChats"), ActiveFilter::allChats, {},
           state_.filter == ActiveFilter::allChats, fixed(ActiveFilter::allChats));
     const LinkedSystem *telegram = &telegramLinkedSystem();
     bool anyTelegram = false;
@@ -428,9 +423,9 @@ void ChatListController::buildFolders(const QList<ChatListRoomFacts> &facts) {
                          isVisibleInChatList(room, ChatListLocation::folder);
               });
     }
-    entry(s.text(L10nKey::chatListDirect), ActiveFilter::messages, {},
+    qtTrId("chatListDirect"), ActiveFilter::messages, {},
           state_.filter == ActiveFilter::messages, fixed(ActiveFilter::messages));
-    entry(s.text(L10nKey::chatListGroups), ActiveFilter::groups, {},
+    qtTrId("chatListGroups"), ActiveFilter::groups, {},
           state_.filter == ActiveFilter::groups, fixed(ActiveFilter::groups));
     for (const QString &tag : tagCounts_.order) {
         entry(tagFolderName(tag), ActiveFilter::tag, tag,
@@ -447,40 +442,37 @@ void ChatListController::buildFolders(const QList<ChatListRoomFacts> &facts) {
 }
 
 QString ChatListController::title() const {
-    const L10n &s = strings();
     if (state_.showArchived) {
-        return s.text(L10nKey::chatListArchivedChats);
+        return qtTrId("chatListArchivedChats");
     }
     if (client_ && client_->prevBatch() && !syncError()) {
-        return s.text(L10nKey::chatListTitle);
+        return qtTrId("chatListTitle");
     }
     if (!lastStatus_) {
-        return s.text(L10nKey::chatListTitle);
+        return qtTrId("chatListTitle");
     }
     return syncLine();
 }
 
 QString ChatListController::syncLine() const {
-    const L10n &s = strings();
     const SyncStatusUpdate status = lastStatus_.value_or(SyncStatusUpdate());
     switch (status.status) {
     case SyncStatus::waitingForResponse:
-        return s.text(L10nKey::chatListWaitingForServer);
+        return qtTrId("chatListWaitingForServer");
     case SyncStatus::error: {
         std::exception_ptr error = status.error ? status.error->exception : std::exception_ptr();
         if (!error) {
             error = std::make_exception_ptr(Exception(QString()));
         }
-        return exceptionToUserText(error, s);
+        return exceptionToUserText(error);
     }
     case SyncStatus::processing:
     case SyncStatus::cleaningUp:
     case SyncStatus::finished:
         if (status.progress) {
-            return s.text(L10nKey::chatListSynchronizingProgress,
-                          {QString::number(std::lround(*status.progress * 100))});
+            return qtTrId("chatListSynchronizingProgress").arg(QString::number(std::lround(*status.progress * 100)));
         }
-        return s.text(L10nKey::chatListSynchronizing);
+        return qtTrId("chatListSynchronizing");
     }
     return {};
 }
@@ -498,7 +490,6 @@ double ChatListController::syncProgress() const {
 }
 
 ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
-    const L10n &s = strings();
     Room &room = *facts.room;
     ChatListRow row;
     row.kind = ChatListRow::Kind::chat;
@@ -511,13 +502,13 @@ ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
     row.invite = facts.invite;
     row.linked = facts.linkedSystem != nullptr;
     row.name = facts.savedMessages
-                   ? s.text(L10nKey::chatListSavedMessages)
-                   : room.displayName(AppEventLocalizations([&s] { return s.isThai(); }));
+                   ? qtTrId("chatListSavedMessages")
+                   : room.displayName(AppEventLocalizations());
     if (const std::optional<QUrl> avatar = room.avatarUrl()) {
         row.avatarUrl = avatar->toString();
     }
     row.muted = room.pushRuleState() != PushRuleState::notify;
-    row.typing = typingIndicatorText(room, s);
+    row.typing = typingIndicatorText(room);
     const QString ownId = client_ && client_->userID() ? *client_->userID() : QString();
     const QDateTime now = client_ ? client_->clock().now() : QDateTime::currentDateTimeUtc();
     if (!facts.invite) {
@@ -535,10 +526,10 @@ ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
                                : ChatListRow::Tick::single;
             }
         }
-        row.time = chatListDateLabel(room.latestEventTime(), now, s);
+        row.time = chatListDateLabel(room.latestEventTime(), now);
     }
     if (row.typing.isEmpty()) {
-        const ChatPreview preview = chatPreview(room, s, facts.colleagueInvite);
+        const ChatPreview preview = chatPreview(room, facts.colleagueInvite);
         row.preview = preview.text;
         row.senderName = preview.senderName;
         row.previewRedacted = preview.redacted;
@@ -559,7 +550,7 @@ void ChatListController::invalidateAll() {
 
 QList<ChatListRoomFacts> ChatListController::currentFacts() {
     const QDate today = client_->clock().now().toLocalTime().date();
-    const QString locale = strings().localeName();
+    const QString locale = L10n::instance().localeName();
     if (allDirty_ || today != cacheDay_ || locale != cacheLocale_) {
         factsCache_.clear();
         rowCache_.clear();
@@ -636,7 +627,6 @@ ChatListRow ChatListController::rowWithDraft(const ChatListRoomFacts &facts) {
 }
 
 void ChatListController::rebuild() {
-    const L10n &s = strings();
     QList<ChatListRow> rows;
     if (!client_) {
         model_.setRows(rows);
@@ -682,7 +672,7 @@ void ChatListController::rebuild() {
         ChatListRow row;
         row.kind = ChatListRow::Kind::archivedChats;
         row.key = QStringLiteral("archived_chats_row");
-        row.name = s.text(L10nKey::chatListArchivedChats);
+        row.name = qtTrId("chatListArchivedChats");
         QStringList names;
         int unread = 0;
         for (const ChatListRoomFacts *room : archived) {
@@ -698,8 +688,8 @@ void ChatListController::rebuild() {
         ChatListRow row;
         row.kind = ChatListRow::Kind::savedMessages;
         row.key = QStringLiteral("saved_messages_row");
-        row.name = s.text(L10nKey::chatListSavedMessages);
-        row.subtitle = s.text(L10nKey::chatListNoMessagesYet);
+        row.name = qtTrId("chatListSavedMessages");
+        row.subtitle = qtTrId("chatListNoMessagesYet");
         row.savedMessages = true;
         rows.append(row);
     }
@@ -707,7 +697,7 @@ void ChatListController::rebuild() {
         ChatListRow row;
         row.kind = ChatListRow::Kind::sectionHeader;
         row.key = QStringLiteral("chats_section_header");
-        row.name = s.text(L10nKey::chatListTitle);
+        row.name = qtTrId("chatListTitle");
         rows.append(row);
     }
     if (synced && chats.isEmpty() && !state_.searchActive && !savedDue && archived.isEmpty()) {
@@ -718,8 +708,8 @@ void ChatListController::rebuild() {
         ChatListRow row;
         row.kind = ChatListRow::Kind::empty;
         row.key = QStringLiteral("chat_list_empty");
-        row.name = s.text(anyChat ? L10nKey::chatListNoChatsInFolder : L10nKey::chatListNewChat);
-        row.subtitle = s.text(L10nKey::chatListMessageAColleague);
+        row.name = anyChat ? qtTrId("chatListNoChatsInFolder") : qtTrId("chatListNewChat");
+        row.subtitle = qtTrId("chatListMessageAColleague");
         rows.append(row);
     }
     if (!synced) {

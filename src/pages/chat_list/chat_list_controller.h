@@ -23,7 +23,6 @@ namespace zv {
 
 class Client;
 class Clock;
-class L10n;
 class Room;
 class SettingsStore;
 
@@ -58,7 +57,6 @@ public:
 // What the chat list page works with; none of it is owned.
 struct ChatListEnvironment {
     SettingsStore *store = nullptr;
-    std::function<const L10n &()> strings;
     // Goes to a route of the app ("/rooms/" + room id).
     std::function<void(const QString &location)> go;
     // The 4-second message bar.
@@ -145,7 +143,6 @@ signals:
     void rebuilt();
 
 private:
-    const L10n &strings() const;
     void restoreFolder();
     void storeFolder();
     void onSyncUpdate(const SyncUpdate &update);

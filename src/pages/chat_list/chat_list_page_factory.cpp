@@ -2,7 +2,7 @@
 #include "app/back_navigation_scope.h"
 #include "app/chat_app.h"
 #include "app/clients_controller.h"
-#include "app/l10n.h"
+#include "services/l10n.h"
 #include "pages/chat_list/chat_list_controller.h"
 
 #include <QPointer>
@@ -14,7 +14,6 @@ ChatListController *ChatApp::createChatListPage(QObject *view) {
     AppSettingsBuilder *appSettings = settings();
     ChatListEnvironment environment;
     environment.store = settingsStore();
-    environment.strings = [appSettings]() -> const L10n & { return appSettings->l10n(); };
     QPointer<AppRouter> router = this->router();
     environment.go = [router](const QString &location) {
         if (router) {

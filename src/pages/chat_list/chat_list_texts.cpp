@@ -1,8 +1,8 @@
 #include "pages/chat_list/chat_list_texts.h"
 
 #include "api/matrix_names.h"
-#include "app/l10n.h"
-#include "app/settings_store.h"
+#include "services/l10n.h"
+#include "services/settings_store.h"
 #include "client/client.h"
 #include "room/event_texts.h"
 #include "room/reply_fallback.h"
@@ -21,18 +21,14 @@ namespace {
 // 8.64e15 ms: the largest time a date can hold.
 constexpr double maxTimeMs = 8'640'000'000'000'000.0;
 
-AppEventLocalizations localizationsOf(const L10n &strings) {
-    return AppEventLocalizations([&strings] { return strings.isThai(); });
+QLocale localeOfLanguage() {
+    return L10n::instance().isThai() ? QLocale(QLocale::Thai, QLocale::Thailand)
+                                     : QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
-QLocale localeOf(const L10n &strings) {
-    return strings.isThai() ? QLocale(QLocale::Thai, QLocale::Thailand)
-                            : QLocale(QLocale::English, QLocale::UnitedStates);
-}
-
-QString monthDay(const QDate &date, const L10n &strings, bool withYear) {
-    const QLocale locale = localeOf(strings);
-    if (strings.isThai()) {
+QString monthDay(const QDate &date, bool withYear) {
+    const QLocale locale = localeOfLanguage();
+    if (L10n::instance().isThai()) {
         return locale.toString(date,
                                withYear ? QStringLiteral("d MMM yyyy") : QStringLiteral("d MMM"));
     }
@@ -60,7 +56,7 @@ QString oneLine(QString text) {
 
 } // namespace
 
-QString typingIndicatorText(Room &room, const L10n &strings) {
+QString typingIndicatorText(Room &room) {
     const QJsonValue ids =
         room.ephemerals().value(eventType::typing).content.value(QStringLiteral("user_ids"));
     if (!ids.isArray()) {
@@ -82,19 +78,18 @@ QString typingIndicatorText(Room &room, const L10n &strings) {
     if (typing.isEmpty()) {
         return {};
     }
-    const AppEventLocalizations localizations = localizationsOf(strings);
+    const AppEventLocalizations localizations;
     const QString first = displayName(typing.first(), localizations);
     if (typing.size() == 1) {
         if (room.directChatPartnerId() == typing.first().userId()) {
-            return strings.text(L10nKey::chatListPartnerTyping);
+            return qtTrId("chatListPartnerTyping");
         }
-        return strings.text(L10nKey::chatListOneTyping, {first});
+        return qtTrId("chatListOneTyping").arg(first);
     }
     if (typing.size() == 2) {
-        return strings.text(L10nKey::chatListTwoTyping,
-                            {first, displayName(typing.at(1), localizations)});
+        return qtTrId("chatListTwoTyping").arg(first, displayName(typing.at(1), localizations));
     }
-    return strings.text(L10nKey::chatListManyTyping, {first, QString::number(typing.size() - 1)});
+    return qtTrId("chatListManyTyping").arg(first, QString::number(typing.size() - 1));
 }
 
 std::optional<QDateTime> roomMuteUntil(const Room &room) {
@@ -109,7 +104,7 @@ std::optional<QDateTime> roomMuteUntil(const Room &room) {
     return QDateTime::fromMSecsSinceEpoch(qint64(until.toDouble()), Qt::UTC);
 }
 
-std::optional<QString> muteStatusLabel(Room &room, const QDateTime &now, const L10n &strings) {
+std::optional<QString> muteStatusLabel(Room &room, const QDateTime &now) {
     const std::optional<QDateTime> until = roomMuteUntil(room);
     if (!until || room.pushRuleState() == PushRuleState::notify || *until <= now) {
         return std::nullopt;
@@ -118,14 +113,14 @@ std::optional<QString> muteStatusLabel(Room &room, const QDateTime &now, const L
     const QDate today = now.toLocalTime().date();
     const QString time = localUntil.toString(QStringLiteral("HH:mm"));
     if (localUntil.date() == today) {
-        return strings.text(L10nKey::chatListMutedUntil, {time});
+        return qtTrId("chatListMutedUntil").arg(time);
     }
     if (localUntil.date() == today.addDays(1)) {
-        return strings.text(L10nKey::chatListMutedUntilTomorrow, {time});
+        return qtTrId("chatListMutedUntilTomorrow").arg(time);
     }
     const QString date =
-        monthDay(localUntil.date(), strings, localUntil.date().year() != today.year());
-    return strings.text(L10nKey::chatListMutedUntil, {date + QLatin1Char(' ') + time});
+        monthDay(localUntil.date(), localUntil.date().year() != today.year());
+    return qtTrId("chatListMutedUntil").arg(date + QLatin1Char(' ') + time);
 }
 
 std::optional<QString> readDraftPreview(const SettingsStore *store, const QString &roomId) {
@@ -140,7 +135,7 @@ std::optional<QString> readDraftPreview(const SettingsStore *store, const QStrin
     return text.replace(breakingSpace, QStringLiteral(" "));
 }
 
-QString chatListDateLabel(const QDateTime &time, const QDateTime &now, const L10n &strings) {
+QString chatListDateLabel(const QDateTime &time, const QDateTime &now) {
     if (!time.isValid() || time.toMSecsSinceEpoch() <= 0) {
         return {};
     }
@@ -151,12 +146,12 @@ QString chatListDateLabel(const QDateTime &time, const QDateTime &now, const L10
     }
     if (local.date().year() == today.year() && local.date().daysTo(today) < 7 &&
         local.date() < today) {
-        return localeOf(strings).toString(local.date(), QStringLiteral("dddd"));
+        return localeOfLanguage().toString(local.date(), QStringLiteral("dddd"));
     }
-    return monthDay(local.date(), strings, local.date().year() != today.year());
+    return monthDay(local.date(), local.date().year() != today.year());
 }
 
-ChatPreview chatPreview(Room &room, const L10n &strings, bool colleagueInvite) {
+ChatPreview chatPreview(Room &room, bool colleagueInvite) {
     ChatPreview preview;
     const bool externalInvite = room.membership() == Membership::invite && !colleagueInvite;
     std::optional<Event> last = room.lastEvent();
@@ -168,10 +163,10 @@ ChatPreview chatPreview(Room &room, const L10n &strings, bool colleagueInvite) {
     }
     if (!last && !externalInvite) {
         preview.empty = true;
-        preview.text = strings.text(L10nKey::chatListNoMessagesYet);
+        preview.text = qtTrId("chatListNoMessagesYet");
         return preview;
     }
-    const AppEventLocalizations localizations = localizationsOf(strings);
+    const AppEventLocalizations localizations;
     const bool direct = room.directChatPartnerId().has_value();
     if (externalInvite) {
         const QString ownId =
@@ -180,8 +175,7 @@ ChatPreview chatPreview(Room &room, const L10n &strings, bool colleagueInvite) {
         const QJsonValue reason =
             own ? own->content().value(QStringLiteral("reason")) : QJsonValue();
         preview.text = reason.isString() ? reason.toString()
-                                         : strings.text(direct ? L10nKey::chatListNewChatRequest
-                                                               : L10nKey::chatListGroupInvite);
+                                         : (direct ? qtTrId("chatListNewChatRequest") : qtTrId("chatListGroupInvite"));
         return preview;
     }
     const Event &event = *last;
@@ -200,17 +194,17 @@ ChatPreview chatPreview(Room &room, const L10n &strings, bool colleagueInvite) {
     const QString msgtype = event.messageType();
     if (event.type == eventType::roomEncrypted ||
         (event.type == eventType::roomMessage && msgtype == msgType::badEncrypted)) {
-        preview.text = strings.text(L10nKey::chatListMessageUnavailable);
+        preview.text = qtTrId("chatListMessageUnavailable");
     } else if (event.type == eventType::roomMessage &&
                msgtype.startsWith(QLatin1String("m.key.verification"))) {
-        preview.text = strings.text(L10nKey::chatListChatUpdated);
+        preview.text = qtTrId("chatListChatUpdated");
     } else if (formattedTypes.contains(event.type)) {
         const Event shown = shownVersion(event);
         const auto formatter = eventTypeTextFormatters().value(shown.type);
         const QString bodyText = withoutReplyFallback(shown, plainTextBody(shown));
         preview.text = oneLine(formatter ? formatter(shown, localizations, bodyText) : bodyText);
     } else {
-        preview.text = strings.text(L10nKey::chatListChatUpdated);
+        preview.text = qtTrId("chatListChatUpdated");
     }
     return preview;
 }

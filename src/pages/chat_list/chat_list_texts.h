@@ -7,21 +7,20 @@
 
 namespace zv {
 
-class L10n;
 class Room;
 class SettingsStore;
 
 // The typing line of a room: "" when nobody but the user types.
-QString typingIndicatorText(Room &room, const L10n &strings);
+QString typingIndicatorText(Room &room);
 // The end of the room's timed mute, when it holds a sane time.
 std::optional<QDateTime> roomMuteUntil(const Room &room);
 // "Muted until …" while the room is muted and the mute has not ended yet.
-std::optional<QString> muteStatusLabel(Room &room, const QDateTime &now, const L10n &strings);
+std::optional<QString> muteStatusLabel(Room &room, const QDateTime &now);
 // The room's stored composer draft on one line, or none.
 std::optional<QString> readDraftPreview(const SettingsStore *store, const QString &roomId);
 // The date label of an event time: the time today, the weekday within a week, the date
 // (with the year only when it is not this year) otherwise.
-QString chatListDateLabel(const QDateTime &time, const QDateTime &now, const L10n &strings);
+QString chatListDateLabel(const QDateTime &time, const QDateTime &now);
 
 // The second line of a row when no typing or draft covers it.
 struct ChatPreview {
@@ -33,6 +32,6 @@ struct ChatPreview {
     // The room has nothing to show yet.
     bool empty = false;
 };
-ChatPreview chatPreview(Room &room, const L10n &strings, bool colleagueInvite);
+ChatPreview chatPreview(Room &room, bool colleagueInvite);
 
 } // namespace zv

@@ -1,5 +1,5 @@
 #include "app/app_router.h"
-#include "app/app_setting.h"
+#include "services/app_setting.h"
 #include "app/chat_app.h"
 #include "app/clients_controller.h"
 #include "client/jwt_sign_in.h"

@@ -2,7 +2,7 @@
 
 #include "api/async.h"
 #include "api/logger.h"
-#include "app/l10n.h"
+#include "services/l10n.h"
 #include "pages/sign_in/qr_code_image.h"
 #include "pages/sign_in/sign_in_page_controller.h"
 
@@ -10,7 +10,6 @@
 
 namespace zv {
 
-using K = L10nKey;
 
 QrLoginController::QrLoginController(SignInPageController &page, QObject *parent)
     : QObject(parent)
@@ -64,7 +63,7 @@ void QrLoginController::markExpired(bool expired) {
     session_.reset();
     payload_.clear();
     expired_ = expired;
-    error_ = expired ? QString() : page_.strings().text(K::signInQrInvalid);
+    error_ = expired ? QString() : qtTrId("signInQrInvalid");
     emit changed();
     scheduleRun(endedSessionDelay);
 }
@@ -89,18 +88,18 @@ QString QrLoginController::failureText(const std::exception_ptr &failure) const 
     } catch (const QrLoginError &error) {
         switch (error.kind()) {
         case QrLoginErrorKind::invalid:
-            return page_.strings().text(K::signInQrInvalid);
+            return qtTrId("signInQrInvalid");
         case QrLoginErrorKind::expired:
-            return page_.strings().text(K::signInQrExpired);
+            return qtTrId("signInQrExpired");
         case QrLoginErrorKind::rateLimited:
-            return page_.strings().text(K::signInQrTooManyAttempts);
+            return qtTrId("signInQrTooManyAttempts");
         case QrLoginErrorKind::unavailable:
             break;
         }
     } catch (...) {
         return page_.otherFailureText(failure);
     }
-    return page_.strings().text(K::signInCannotConnect);
+    return qtTrId("signInCannotConnect");
 }
 
 QCoro::Task<void> QrLoginController::run() {

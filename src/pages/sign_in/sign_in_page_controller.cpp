@@ -4,7 +4,7 @@
 #include "api/logger.h"
 #include "api/matrix_names.h"
 #include "app/clients_controller.h"
-#include "app/l10n.h"
+#include "services/l10n.h"
 #include "app/sign_in_target.h"
 #include "client/client.h"
 #include "company/signin/thai_mobile_number.h"
@@ -15,7 +15,6 @@ namespace zv {
 
 namespace {
 
-using K = L10nKey;
 using Kind = SignInServiceErrorKind;
 
 QCoro::Task<void> completeAfterApproval(QPointer<SignInPageController> page, SignInGrant grant) {
@@ -55,13 +54,6 @@ SignInPageController::~SignInPageController() {
     }
 }
 
-const L10n &SignInPageController::strings() const {
-    if (environment_.strings) {
-        return environment_.strings();
-    }
-    return L10nTh::instance();
-}
-
 SignInPageController::Step SignInPageController::step() const {
     switch (method_) {
     case Method::id:
@@ -79,7 +71,7 @@ SignInPageController::Step SignInPageController::step() const {
 
 QString SignInPageController::title() const {
     if (method_ == Method::qr) {
-        return strings().text(K::signInWithQrCode);
+        return qtTrId("signInWithQrCode");
     }
     if (method_ == Method::id || !request_) {
         return environment_.applicationName;
@@ -87,7 +79,7 @@ QString SignInPageController::title() const {
     if (request_->channel == LoginCodeChannel::approval) {
         return {};
     }
-    return strings().text(K::signInEnterCode);
+    return qtTrId("signInEnterCode");
 }
 
 QString SignInPageController::subtitle() const {
@@ -95,14 +87,13 @@ QString SignInPageController::subtitle() const {
         return {};
     }
     if (!request_) {
-        return strings().text(K::signInUseRegisteredNumber);
+        return qtTrId("signInUseRegisteredNumber");
     }
     switch (request_->channel) {
     case LoginCodeChannel::app:
-        return strings().text(K::signInCodeOnOtherDevice);
+        return qtTrId("signInCodeOnOtherDevice");
     case LoginCodeChannel::sms:
-        return strings().text(K::signInCodeSentTo,
-                              {formatPhoneNumber(requestPhone_.value_or(QString()))});
+        return qtTrId("signInCodeSentTo").arg(formatPhoneNumber(requestPhone_.value_or(QString())));
     case LoginCodeChannel::approval:
         break;
     }
@@ -117,9 +108,9 @@ bool SignInPageController::canVerifyCode() const {
 
 QString SignInPageController::resendText() const {
     if (resendSeconds_ > 0) {
-        return strings().text(K::signInResendCodeIn, {QString::number(resendSeconds_)});
+        return qtTrId("signInResendCodeIn").arg(QString::number(resendSeconds_));
     }
-    return strings().text(K::signInResendCode);
+    return qtTrId("signInResendCode");
 }
 
 bool SignInPageController::approvalPending() const {
@@ -149,13 +140,13 @@ QString SignInPageController::approvalTitle() const {
     }
     switch (waiter_->status()) {
     case LoginApprovalStatus::pending:
-        return strings().text(K::signInWaitingForApproval);
+        return qtTrId("signInWaitingForApproval");
     case LoginApprovalStatus::approved:
-        return strings().text(K::signInLogin);
+        return qtTrId("signInLogin");
     case LoginApprovalStatus::denied:
-        return strings().text(K::signInDenied);
+        return qtTrId("signInDenied");
     case LoginApprovalStatus::expired:
-        return strings().text(K::signInRequestExpired);
+        return qtTrId("signInRequestExpired");
     }
     return {};
 }
@@ -180,7 +171,7 @@ QString SignInPageController::approvalError() const {
     if (!waiter_->lastError() && !showCodeError) {
         return {};
     }
-    return codeError_.isEmpty() ? strings().text(K::signInCannotConnect) : codeError_;
+    return codeError_.isEmpty() ? qtTrId("signInCannotConnect") : codeError_;
 }
 
 QString SignInPageController::maskedPhone() const {
@@ -202,47 +193,46 @@ void SignInPageController::setBusy(bool busy) {
 QString SignInPageController::signInErrorText(const SignInServiceError &error) const {
     switch (error.kind()) {
     case Kind::invalidPhone:
-        return strings().text(K::signInInvalidPhone);
+        return qtTrId("signInInvalidPhone");
     case Kind::notRegistered:
-        return strings().text(K::signInNotRegistered);
+        return qtTrId("signInNotRegistered");
     case Kind::invalidCode: {
         const qint64 left = error.attemptsLeft().value_or(0);
         if (left == 1) {
-            return strings().text(K::signInIncorrectCodeOneLeft);
+            return qtTrId("signInIncorrectCodeOneLeft");
         }
-        return strings().text(K::signInIncorrectCodeAttemptsLeft, {QString::number(left)});
+        return qtTrId("signInIncorrectCodeAttemptsLeft").arg(QString::number(left));
     }
     case Kind::expired:
-        return strings().text(K::signInCodeExpired);
+        return qtTrId("signInCodeExpired");
     case Kind::tooManyAttempts:
-        return strings().text(K::signInNoAttemptsLeft);
+        return qtTrId("signInNoAttemptsLeft");
     case Kind::rateLimited:
-        return strings().text(K::signInTryAgainInSeconds,
-                              {QString::number(error.retryAfter().value_or(60))});
+        return qtTrId("signInTryAgainInSeconds").arg(QString::number(error.retryAfter().value_or(60)));
     case Kind::smsFailed:
-        return strings().text(K::signInSmsFailed);
+        return qtTrId("signInSmsFailed");
     case Kind::alreadyDecided:
-        return strings().text(K::signInRequestAlreadyDecided);
+        return qtTrId("signInRequestAlreadyDecided");
     case Kind::unavailable:
         break;
     }
-    return strings().text(K::signInCannotConnect);
+    return qtTrId("signInCannotConnect");
 }
 
 QString SignInPageController::otherFailureText(const std::exception_ptr &error) const {
     try {
         std::rethrow_exception(error);
     } catch (const AccountLimitReachedException &) {
-        return strings().text(K::signInAccountLimitReached);
+        return qtTrId("signInAccountLimitReached");
     } catch (const SignInUserMismatchException &) {
-        return strings().text(K::signInUserMismatch);
+        return qtTrId("signInUserMismatch");
     } catch (const SignInDeniedException &) {
-        return strings().text(K::signInDenied);
+        return qtTrId("signInDenied");
     } catch (const SignInServiceError &serviceError) {
         return signInErrorText(serviceError);
     } catch (...) {
     }
-    return strings().text(K::signInCannotConnect);
+    return qtTrId("signInCannotConnect");
 }
 
 QCoro::Task<std::shared_ptr<Client>> SignInPageController::loginClient() {
@@ -324,7 +314,7 @@ QCoro::Task<void> SignInPageController::requestCodeTask(std::optional<LoginCodeC
     }
     const std::optional<QString> number =
         request_ ? requestPhone_ : normalizeThaiMobileNumber(phoneText_);
-    phoneError_ = number ? QString() : strings().text(K::signInInvalidPhone);
+    phoneError_ = number ? QString() : qtTrId("signInInvalidPhone");
     codeError_.clear();
     emit changed();
     if (!number) {
@@ -605,9 +595,9 @@ SignInCodeEdit SignInPageController::editIdCode(const QString &oldText, const QS
         loginId_ = *edit.pastedId;
     }
     if (edit.notice == SignInCodeNotice::notLatin) {
-        idError_ = strings().text(K::signInCodeNotLatin);
+        idError_ = qtTrId("signInCodeNotLatin");
     } else if (edit.notice == SignInCodeNotice::full) {
-        idError_ = strings().text(K::signInCodeFull);
+        idError_ = qtTrId("signInCodeFull");
     }
     idCode_ = edit.text;
     emit changed();
@@ -638,20 +628,19 @@ QCoro::Task<void> SignInPageController::loginWithIdCodeTask() {
         const std::optional<qint64> retryAfter = error.retryAfter();
         switch (error.kind()) {
         case Kind::invalidCode:
-            failureText = strings().text(K::signInWrongIdOrCode);
+            failureText = qtTrId("signInWrongIdOrCode");
             break;
         case Kind::tooManyAttempts:
-            failureText = retryAfter ? strings().text(K::signInTooManyAttemptsWait,
-                                                      {minutesText(*retryAfter)})
-                                     : strings().text(K::signInQrTooManyAttempts);
+            failureText = retryAfter ? qtTrId("signInTooManyAttemptsWait").arg(minutesText(*retryAfter))
+                                     : qtTrId("signInQrTooManyAttempts");
             break;
         case Kind::rateLimited:
             failureText =
-                retryAfter ? strings().text(K::signInTryAgainInMinutes, {minutesText(*retryAfter)})
-                           : strings().text(K::signInQrTooManyAttempts);
+                retryAfter ? qtTrId("signInTryAgainInMinutes").arg(minutesText(*retryAfter))
+                           : qtTrId("signInQrTooManyAttempts");
             break;
         default:
-            failureText = strings().text(K::signInCannotConnect);
+            failureText = qtTrId("signInCannotConnect");
             break;
         }
     } catch (...) {

@@ -22,7 +22,6 @@ Q_MOC_INCLUDE("pages/sign_in/qr_login_controller.h")
 namespace zv {
 
 class Client;
-class L10n;
 class QrLoginController;
 class SignInTarget;
 
@@ -36,8 +35,6 @@ struct SignInEnvironment {
     QString deviceName;
     QString applicationName;
     std::shared_ptr<Clock> clock = Clock::system();
-    // The current app strings.
-    std::function<const L10n &()> strings;
 };
 
 // The homeserver address to sign in to: the text as given when it names "http://" or
@@ -188,7 +185,6 @@ public:
     QString signInErrorText(const SignInServiceError &error) const;
     // The text of a failure that is no SignInServiceError.
     QString otherFailureText(const std::exception_ptr &error) const;
-    const L10n &strings() const;
 
 signals:
     void changed();

@@ -1,9 +1,9 @@
 #include "pages/sign_in/sign_in_page_factory.h"
 
-#include "app/app_setting.h"
+#include "services/app_setting.h"
 #include "app/chat_app.h"
 #include "app/clients_controller.h"
-#include "app/l10n.h"
+#include "services/l10n.h"
 #include "client/jwt_sign_in.h"
 #include "company_profile.h"
 #include "pages/sign_in/sign_in_page_controller.h"
@@ -35,24 +35,19 @@ QString signInHomeserverText(const SettingsStore *store) {
 } // namespace
 
 SignInPageController *createSignInPageController(SignInTarget &target, const SettingsStore *store,
-                                                 bool addAccount,
-                                                 std::function<const L10n &()> strings,
-                                                 QObject *parent) {
+                                                 bool addAccount, QObject *parent) {
     SignInEnvironment environment;
     environment.target = &target;
     environment.otpServiceUrl = getSetting<QString>(AppSetting::otpServiceUrl, store);
     environment.homeserver = signInHomeserverText(store);
     environment.applicationName = getSetting<QString>(AppSetting::applicationName, store);
     environment.deviceName = deviceDisplayName(environment.applicationName);
-    environment.strings = std::move(strings);
     return new SignInPageController(std::move(environment), addAccount, parent);
 }
 
 SignInPageController *ChatApp::createSignInPage(bool addAccount, QObject *view) {
-    AppSettingsBuilder *appSettings = settings();
-    SignInPageController *page = createSignInPageController(
-        *clientsController(), settingsStore(), addAccount,
-        [appSettings]() -> const L10n & { return appSettings->l10n(); }, view);
+    SignInPageController *page =
+        createSignInPageController(*clientsController(), settingsStore(), addAccount, view);
     QQmlEngine::setObjectOwnership(page, QQmlEngine::CppOwnership);
     return page;
 }

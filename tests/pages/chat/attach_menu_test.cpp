@@ -1,4 +1,4 @@
-#include "app/l10n.h"
+#include "services/l10n.h"
 #include "pages/chat/attach_menu.h"
 #include "pages/chat/chat_page_test_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "app/l10n.h"
+#include "services/l10n.h"
 #include "app/run_with_loading_dialog.h"
 #include "encryption/attachment_cipher.h"
 #include "message_view/attachment_download.h"

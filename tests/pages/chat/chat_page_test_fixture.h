@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app_setting.h"
-#include "app/settings_store.h"
+#include "services/app_setting.h"
+#include "services/settings_store.h"
 #include "pages/chat/chat_page_controller.h"
 #include "support/signed_in_client_fixture.h"
 #include "support/sync_fixture_builder.h"

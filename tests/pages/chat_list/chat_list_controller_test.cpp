@@ -1,5 +1,5 @@
 #include "api/matrix_exception.h"
-#include "app/app_setting.h"
+#include "services/app_setting.h"
 #include "pages/chat_list/chat_list_fixture.h"
 #include "support/signal_recorder.h"
 

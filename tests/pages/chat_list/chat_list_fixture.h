@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/exception_to_user_text.h"
-#include "app/l10n.h"
-#include "app/settings_store.h"
+#include "services/l10n.h"
+#include "services/settings_store.h"
 #include "pages/chat_list/chat_list_controller.h"
 #include "room/room_kinds.h"
 #include "support/signed_in_client_fixture.h"

@@ -1,6 +1,6 @@
 #include "api/network_http_client.h"
 #include "app/clients_controller.h"
-#include "app/l10n.h"
+#include "services/l10n.h"
 #include "app/sign_in_target.h"
 #include "client/client.h"
 #include "client/in_memory_credential_store.h"

@@ -1,5 +1,5 @@
 #include "app/app_strings.h"
-#include "app/l10n.h"
+#include "services/l10n.h"
 
 #include <QSet>
 

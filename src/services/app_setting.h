@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/exception.h"
-#include "app/settings_store.h"
+#include "services/settings_store.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/app_setting.h"
+#include "services/app_setting.h"
 
 #include "company/client_factory.h"
 #include "company_profile.h"

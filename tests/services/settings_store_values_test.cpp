@@ -1,5 +1,5 @@
-#include "app/settings_store.h"
-#include "app/settings_store_values.h"
+#include "services/settings_store.h"
+#include "services/settings_store_values.h"
 #include "company/check_stale_rooms.h"
 #include "support/coro.h"
 #include "support/fake_clock.h"

@@ -1,7 +1,7 @@
-#include "app/settings_store_values.h"
+#include "services/settings_store_values.h"
 
 #include "api/async.h"
-#include "app/settings_store.h"
+#include "services/settings_store.h"
 
 namespace zv {
 

@@ -1,5 +1,5 @@
-#include "app/app_setting.h"
-#include "app/settings_store.h"
+#include "services/app_setting.h"
+#include "services/settings_store.h"
 #include "support/coro.h"
 
 #include <QFile>

@@ -1,0 +1,1011 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name></name>
+    <message id="cancel">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="ok">
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message id="close">
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message id="open">
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
+    <message id="loading">
+        <source>Loading…</source>
+        <translation>Loading…</translation>
+    </message>
+    <message id="initErrorTitle">
+        <source>An error occured while init the app</source>
+        <translation>An error occured while init the app</translation>
+    </message>
+    <message id="initErrorBody">
+        <source>Your session is lost. Please report this error to the developers at %1. The error message is: %2</source>
+        <translation>Your session is lost. Please report this error to the developers at %1. The error message is: %2</translation>
+    </message>
+    <message id="databaseOptimizingTitle">
+        <source>Database is optimized</source>
+        <translation>Database is optimized</translation>
+    </message>
+    <message id="databaseOptimizingBody">
+        <source>Please wait. This may take a moment.</source>
+        <translation>Please wait. This may take a moment.</translation>
+    </message>
+    <message id="startupErrorTitle">
+        <source>The app could not start</source>
+        <translation>The app could not start</translation>
+    </message>
+    <message id="startupErrorUnlockAdvice">
+        <source>Unlock this phone to open your chats. The app tries again by itself when you come back to it.</source>
+        <translation>Unlock this phone to open your chats. The app tries again by itself when you come back to it.</translation>
+    </message>
+    <message id="startupErrorAdvice">
+        <source>Try again. If it keeps happening, copy the error details and send them to the team that looks after ZaviVari.</source>
+        <translation>Try again. If it keeps happening, copy the error details and send them to the team that looks after ZaviVari.</translation>
+    </message>
+    <message id="tryAgain">
+        <source>Try again</source>
+        <translation>Try again</translation>
+    </message>
+    <message id="copyErrorDetails">
+        <source>Copy error details</source>
+        <translation>Copy error details</translation>
+    </message>
+    <message id="errorDetailsCopied">
+        <source>Error details copied</source>
+        <translation>Error details copied</translation>
+    </message>
+    <message id="somethingWentWrong">
+        <source>Something went wrong</source>
+        <translation>Something went wrong</translation>
+    </message>
+    <message id="copyDetails">
+        <source>Copy details</source>
+        <translation>Copy details</translation>
+    </message>
+    <message id="actionFailed">
+        <source>Couldn't complete this. Try again.</source>
+        <translation>Couldn't complete this. Try again.</translation>
+    </message>
+    <message id="sourceCode">
+        <source>Source code</source>
+        <translation>Source code</translation>
+    </message>
+    <message id="fileTooLarge">
+        <source>Unable to send! The server only supports attachments up to %1.</source>
+        <translation>Unable to send! The server only supports attachments up to %1.</translation>
+    </message>
+    <message id="partnerNotSignedIn">
+        <source>The other party is currently not logged in and therefore cannot receive messages!</source>
+        <translation>The other party is currently not logged in and therefore cannot receive messages!</translation>
+    </message>
+    <message id="tooManyRequests">
+        <source>Too many requests. Please try again later!</source>
+        <translation>Too many requests. Please try again later!</translation>
+    </message>
+    <message id="noPermission">
+        <source>No permission</source>
+        <translation>No permission</translation>
+    </message>
+    <message id="unableToJoinChat">
+        <source>Unable to join chat. Maybe the other party has already closed the conversation.</source>
+        <translation>Unable to join chat. Maybe the other party has already closed the conversation.</translation>
+    </message>
+    <message id="serverErrorMessage">
+        <source>The server has replied with an error message: %1</source>
+        <translation>The server has replied with an error message: %1</translation>
+    </message>
+    <message id="processCanceled">
+        <source>The process was canceled.</source>
+        <translation>The process was canceled.</translation>
+    </message>
+    <message id="noConnectionToServer">
+        <source>No connection to the server</source>
+        <translation>No connection to the server</translation>
+    </message>
+    <message id="unexpectedError">
+        <source>Unfortunately, an unexpected error has occurred: %1</source>
+        <translation>Unfortunately, an unexpected error has occurred: %1</translation>
+    </message>
+    <message id="cantOpenUri">
+        <source>Can't open the URI %1</source>
+        <translation>Can't open the URI %1</translation>
+    </message>
+    <message id="openLinkInBrowser">
+        <source>Open link in browser</source>
+        <translation>Open link in browser</translation>
+    </message>
+    <message id="signedOut">
+        <source>Signed out</source>
+        <translation>Signed out</translation>
+    </message>
+    <message id="homeTabContacts">
+        <source>Contacts</source>
+        <translation>Contacts</translation>
+    </message>
+    <message id="homeTabCalls">
+        <source>Calls</source>
+        <translation>Calls</translation>
+    </message>
+    <message id="homeTabChats">
+        <source>Chats</source>
+        <translation>Chats</translation>
+    </message>
+    <message id="homeTabSettings">
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message id="selectChatToStartMessaging">
+        <source>Select a chat to start messaging</source>
+        <translation>Select a chat to start messaging</translation>
+    </message>
+    <message id="search">
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message id="unlockTheApp">
+        <source>Unlock the app</source>
+        <translation>Unlock the app</translation>
+    </message>
+    <message id="signInInvalidPhone">
+        <source>Invalid mobile number</source>
+        <translation>Invalid mobile number</translation>
+    </message>
+    <message id="signInNotRegistered">
+        <source>No account for this number. Contact your admin.</source>
+        <translation>No account for this number. Contact your admin.</translation>
+    </message>
+    <message id="signInIncorrectCodeOneLeft">
+        <source>Incorrect code. 1 attempt left.</source>
+        <translation>Incorrect code. 1 attempt left.</translation>
+    </message>
+    <message id="signInIncorrectCodeAttemptsLeft">
+        <source>Incorrect code. %1 attempts left.</source>
+        <translation>Incorrect code. %1 attempts left.</translation>
+    </message>
+    <message id="signInCodeExpired">
+        <source>Code expired. Get a new code.</source>
+        <translation>Code expired. Get a new code.</translation>
+    </message>
+    <message id="signInNoAttemptsLeft">
+        <source>No attempts left. Get a new code.</source>
+        <translation>No attempts left. Get a new code.</translation>
+    </message>
+    <message id="signInTryAgainInSeconds">
+        <source>Try again in %1 s</source>
+        <translation>Try again in %1 s</translation>
+    </message>
+    <message id="signInSmsFailed">
+        <source>SMS not sent. Try again.</source>
+        <translation>SMS not sent. Try again.</translation>
+    </message>
+    <message id="signInCannotConnect">
+        <source>Cannot connect. Check your connection and try again.</source>
+        <translation>Cannot connect. Check your connection and try again.</translation>
+    </message>
+    <message id="signInAccountLimitReached">
+        <source>Account limit reached: this device keeps at most 3 signed-in accounts. Sign one out first.</source>
+        <translation>Account limit reached: this device keeps at most 3 signed-in accounts. Sign one out first.</translation>
+    </message>
+    <message id="signInRequestAlreadyDecided">
+        <source>This sign-in request has already been decided.</source>
+        <translation>This sign-in request has already been decided.</translation>
+    </message>
+    <message id="signInUserMismatch">
+        <source>The server signed in a different account than this code is for. Try again.</source>
+        <translation>The server signed in a different account than this code is for. Try again.</translation>
+    </message>
+    <message id="signInAddAccount">
+        <source>Add account</source>
+        <translation>Add account</translation>
+    </message>
+    <message id="signInEnterCode">
+        <source>Enter code</source>
+        <translation>Enter code</translation>
+    </message>
+    <message id="signInWithQrCode">
+        <source>Log in with a QR code</source>
+        <translation>Log in with a QR code</translation>
+    </message>
+    <message id="signInUseRegisteredNumber">
+        <source>Use the number registered with your company</source>
+        <translation>Use the number registered with your company</translation>
+    </message>
+    <message id="signInCodeOnOtherDevice">
+        <source>Check ZaviVari on your other device for the code</source>
+        <translation>Check ZaviVari on your other device for the code</translation>
+    </message>
+    <message id="signInCodeSentTo">
+        <source>6-digit code sent to %1</source>
+        <translation>6-digit code sent to %1</translation>
+    </message>
+    <message id="signInMethodId">
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message id="signInPhoneNumber">
+        <source>Phone number</source>
+        <translation>Phone number</translation>
+    </message>
+    <message id="signInPrivacy">
+        <source>Privacy</source>
+        <translation>Privacy</translation>
+    </message>
+    <message id="signInGetCode">
+        <source>Get code</source>
+        <translation>Get code</translation>
+    </message>
+    <message id="signInLogin">
+        <source>Login</source>
+        <translation>Login</translation>
+    </message>
+    <message id="signInResendCode">
+        <source>Resend code</source>
+        <translation>Resend code</translation>
+    </message>
+    <message id="signInResendCodeIn">
+        <source>Resend code in %1 s</source>
+        <translation>Resend code in %1 s</translation>
+    </message>
+    <message id="signInChangeNumber">
+        <source>Change number</source>
+        <translation>Change number</translation>
+    </message>
+    <message id="signInWaitingForApproval">
+        <source>Waiting for approval</source>
+        <translation>Waiting for approval</translation>
+    </message>
+    <message id="signInWaitingForOwner">
+        <source>Waiting for the app owner to approve your sign-in</source>
+        <translation>Waiting for the app owner to approve your sign-in</translation>
+    </message>
+    <message id="signInDenied">
+        <source>Sign-in denied</source>
+        <translation>Sign-in denied</translation>
+    </message>
+    <message id="signInRequestExpired">
+        <source>Request expired</source>
+        <translation>Request expired</translation>
+    </message>
+    <message id="signInHaveAdminCode">
+        <source>Enter a one-time code from your admin</source>
+        <translation>Enter a one-time code from your admin</translation>
+    </message>
+    <message id="signInCodeLabel">
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message id="signInIdCodeHelp">
+        <source>The 12-character sign-in code from your admin</source>
+        <translation>The 12-character sign-in code from your admin</translation>
+    </message>
+    <message id="signInCodeNotLatin">
+        <source>The code has only English letters and digits. Switch the keyboard to English first.</source>
+        <translation>The code has only English letters and digits. Switch the keyboard to English first.</translation>
+    </message>
+    <message id="signInCodeFull">
+        <source>The code has 12 characters; it is complete.</source>
+        <translation>The code has 12 characters; it is complete.</translation>
+    </message>
+    <message id="signInWrongIdOrCode">
+        <source>Wrong ID or code</source>
+        <translation>Wrong ID or code</translation>
+    </message>
+    <message id="signInTooManyAttemptsWait">
+        <source>Too many attempts. Wait %1 minutes</source>
+        <translation>Too many attempts. Wait %1 minutes</translation>
+    </message>
+    <message id="signInTryAgainInMinutes">
+        <source>Try again in %1 minutes</source>
+        <translation>Try again in %1 minutes</translation>
+    </message>
+    <message id="signInQrInvalid">
+        <source>Invalid or expired QR code</source>
+        <translation>Invalid or expired QR code</translation>
+    </message>
+    <message id="signInQrExpired">
+        <source>QR code expired</source>
+        <translation>QR code expired</translation>
+    </message>
+    <message id="signInQrTooManyAttempts">
+        <source>Too many attempts. Try again later</source>
+        <translation>Too many attempts. Try again later</translation>
+    </message>
+    <message id="signInQrTapForNewCode">
+        <source>Tap to show a new code</source>
+        <translation>Tap to show a new code</translation>
+    </message>
+    <message id="signInQrCreateNewCode">
+        <source>Create new code</source>
+        <translation>Create new code</translation>
+    </message>
+    <message id="signInQrStepOpenApp">
+        <source>Open ZaviVari on your phone</source>
+        <translation>Open ZaviVari on your phone</translation>
+    </message>
+    <message id="signInQrStepSettings">
+        <source>Go to Settings &gt; Active sessions &gt; Link a computer</source>
+        <translation>Go to Settings &gt; Active sessions &gt; Link a computer</translation>
+    </message>
+    <message id="signInQrStepScan">
+        <source>Scan this code with your phone</source>
+        <translation>Scan this code with your phone</translation>
+    </message>
+    <message id="back">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message id="newMessage">
+        <source>New message</source>
+        <translation>New message</translation>
+    </message>
+    <message id="addContact">
+        <source>Add contact</source>
+        <translation>Add contact</translation>
+    </message>
+    <message id="myQrCode">
+        <source>My QR code</source>
+        <translation>My QR code</translation>
+    </message>
+    <message id="edit">
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message id="setNewPhoto">
+        <source>Set new photo</source>
+        <translation>Set new photo</translation>
+    </message>
+    <message id="more">
+        <source>More</source>
+        <translation>More</translation>
+    </message>
+    <message id="copy">
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message id="profileUsername">
+        <source>Username</source>
+        <translation>Username</translation>
+    </message>
+    <message id="profilePhoneNumber">
+        <source>Phone number</source>
+        <translation>Phone number</translation>
+    </message>
+    <message id="profileStatus">
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message id="loadingOldMessages">
+        <source>Loading old messages…</source>
+        <translation>Loading old messages…</translation>
+    </message>
+    <message id="serviceLoginCodeTitle">
+        <source>Login code</source>
+        <translation>Login code</translation>
+    </message>
+    <message id="serviceLoginCodeUse">
+        <source>Use this code on the device you are signing in on</source>
+        <translation>Use this code on the device you are signing in on</translation>
+    </message>
+    <message id="serviceLoginCodeNeverTell">
+        <source>Never tell anyone this code. If you did not ask for it, do nothing.</source>
+        <translation>Never tell anyone this code. If you did not ask for it, do nothing.</translation>
+    </message>
+    <message id="serviceNewSignInTitle">
+        <source>New sign-in</source>
+        <translation>New sign-in</translation>
+    </message>
+    <message id="serviceSignInsBefore">
+        <source>Sign-ins before this one: %1</source>
+        <translation>Sign-ins before this one: %1</translation>
+    </message>
+    <message id="serviceNotYouAdvice">
+        <source>If this was not you, remove that device and tell an admin.</source>
+        <translation>If this was not you, remove that device and tell an admin.</translation>
+    </message>
+    <message id="serviceSeeDevices">
+        <source>See devices</source>
+        <translation>See devices</translation>
+    </message>
+    <message id="chatListTitle">
+        <source>Chats</source>
+        <translation>Chats</translation>
+    </message>
+    <message id="chatListAllChats">
+        <source>All chats</source>
+        <translation>All chats</translation>
+    </message>
+    <message id="chatListDirect">
+        <source>Direct</source>
+        <translation>Direct</translation>
+    </message>
+    <message id="chatListGroups">
+        <source>Groups</source>
+        <translation>Groups</translation>
+    </message>
+    <message id="chatListUnread">
+        <source>Unread</source>
+        <translation>Unread</translation>
+    </message>
+    <message id="chatListArchivedChats">
+        <source>Archived chats</source>
+        <translation>Archived chats</translation>
+    </message>
+    <message id="chatListSavedMessages">
+        <source>Saved Messages</source>
+        <translation>Saved Messages</translation>
+    </message>
+    <message id="chatListNoMessagesYet">
+        <source>No messages yet</source>
+        <translation>No messages yet</translation>
+    </message>
+    <message id="chatListWaitingForServer">
+        <source>Waiting for server...</source>
+        <translation>Waiting for server...</translation>
+    </message>
+    <message id="chatListSynchronizing">
+        <source>Synchronizing… Please wait.</source>
+        <translation>Synchronizing… Please wait.</translation>
+    </message>
+    <message id="chatListSynchronizingProgress">
+        <source> Synchronizing… (%1%)</source>
+        <translation> Synchronizing… (%1%)</translation>
+    </message>
+    <message id="chatListSearchChats">
+        <source>Search chats</source>
+        <translation>Search chats</translation>
+    </message>
+    <message id="chatListNoChatsInFolder">
+        <source>No chats in this folder</source>
+        <translation>No chats in this folder</translation>
+    </message>
+    <message id="chatListNewChat">
+        <source>New chat</source>
+        <translation>New chat</translation>
+    </message>
+    <message id="chatListNewGroup">
+        <source>New group</source>
+        <translation>New group</translation>
+    </message>
+    <message id="chatListMessageAColleague">
+        <source>Message a colleague</source>
+        <translation>Message a colleague</translation>
+    </message>
+    <message id="chatListDraft">
+        <source>Draft</source>
+        <translation>Draft</translation>
+    </message>
+    <message id="chatListPinned">
+        <source>Pinned</source>
+        <translation>Pinned</translation>
+    </message>
+    <message id="chatListThread">
+        <source>Thread</source>
+        <translation>Thread</translation>
+    </message>
+    <message id="chatListPartnerTyping">
+        <source>is typing</source>
+        <translation>is typing</translation>
+    </message>
+    <message id="chatListOneTyping">
+        <source>%1 is typing…</source>
+        <translation>%1 is typing…</translation>
+    </message>
+    <message id="chatListTwoTyping">
+        <source>%1 and %2 are typing…</source>
+        <translation>%1 and %2 are typing…</translation>
+    </message>
+    <message id="chatListManyTyping">
+        <source>%1 and %2 others are typing…</source>
+        <translation>%1 and %2 others are typing…</translation>
+    </message>
+    <message id="chatListMutedUntil">
+        <source>Muted until %1</source>
+        <translation>Muted until %1</translation>
+    </message>
+    <message id="chatListMutedUntilTomorrow">
+        <source>Muted until tomorrow %1</source>
+        <translation>Muted until tomorrow %1</translation>
+    </message>
+    <message id="chatListMessageUnavailable">
+        <source>Message unavailable</source>
+        <translation>Message unavailable</translation>
+    </message>
+    <message id="chatListChatUpdated">
+        <source>Chat updated</source>
+        <translation>Chat updated</translation>
+    </message>
+    <message id="chatListGroupInvite">
+        <source>📨 Group chat invite</source>
+        <translation>📨 Group chat invite</translation>
+    </message>
+    <message id="chatListNewChatRequest">
+        <source>📩 New chat request</source>
+        <translation>📩 New chat request</translation>
+    </message>
+    <message id="chatListBanned">
+        <source>You have been banned from this chat</source>
+        <translation>You have been banned from this chat</translation>
+    </message>
+    <message id="chatListPeople">
+        <source>People</source>
+        <translation>People</translation>
+    </message>
+    <message id="messageEdited">
+        <source>(edited)</source>
+        <translation>(edited)</translation>
+    </message>
+    <message id="messageNotSent">
+        <source>Could not be sent</source>
+        <translation>Could not be sent</translation>
+    </message>
+    <message id="messageTryToSendAgain">
+        <source>Try to send again</source>
+        <translation>Try to send again</translation>
+    </message>
+    <message id="messageDelete">
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message id="messageMoreEvents">
+        <source>More events</source>
+        <translation>More events</translation>
+    </message>
+    <message id="messageShowMore">
+        <source>Show more</source>
+        <translation>Show more</translation>
+    </message>
+    <message id="messageShowLess">
+        <source>Show less</source>
+        <translation>Show less</translation>
+    </message>
+    <message id="messageUnavailableRetry">
+        <source>Message unavailable. Tap to retry</source>
+        <translation>Message unavailable. Tap to retry</translation>
+    </message>
+    <message id="messageStartedACall">
+        <source> started a call</source>
+        <translation> started a call</translation>
+    </message>
+    <message id="messageSelect">
+        <source>Select</source>
+        <translation>Select</translation>
+    </message>
+    <message id="messageForwardedFrom">
+        <source>Forwarded from</source>
+        <translation>Forwarded from</translation>
+    </message>
+    <message id="chatLoadMore">
+        <source>Load more…</source>
+        <translation>Load more…</translation>
+    </message>
+    <message id="chatWriteMessage">
+        <source>Write a message…</source>
+        <translation>Write a message…</translation>
+    </message>
+    <message id="chatAddCaption">
+        <source>Add a caption…</source>
+        <translation>Add a caption…</translation>
+    </message>
+    <message id="chatSend">
+        <source>Send</source>
+        <translation>Send</translation>
+    </message>
+    <message id="chatEditCaption">
+        <source>Edit caption</source>
+        <translation>Edit caption</translation>
+    </message>
+    <message id="chatReplyingTo">
+        <source>Reply to</source>
+        <translation>Reply to</translation>
+    </message>
+    <message id="chatGoToMention">
+        <source>Go to the next mention</source>
+        <translation>Go to the next mention</translation>
+    </message>
+    <message id="chatGoToLatest">
+        <source>Go to the latest messages</source>
+        <translation>Go to the latest messages</translation>
+    </message>
+    <message id="chatFile">
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message id="chatEmoji">
+        <source>Emojis</source>
+        <translation>Emojis</translation>
+    </message>
+    <message id="chatSelectMessages">
+        <source>Select messages</source>
+        <translation>Select messages</translation>
+    </message>
+    <message id="chatEvents">
+        <source>%1 events</source>
+        <translation>%1 events</translation>
+    </message>
+    <message id="chatUnreadMessages">
+        <source>Unread messages</source>
+        <translation>Unread messages</translation>
+    </message>
+    <message id="chatUnableToLoadTimeline">
+        <source>Unable to load timeline</source>
+        <translation>Unable to load timeline</translation>
+    </message>
+    <message id="chatToday">
+        <source>Today</source>
+        <translation>Today</translation>
+    </message>
+    <message id="chatYesterday">
+        <source>Yesterday</source>
+        <translation>Yesterday</translation>
+    </message>
+    <message id="chatUnknownUser">
+        <source>User</source>
+        <translation>User</translation>
+    </message>
+    <message id="chatNotParticipating">
+        <source>You are no longer participating in this chat</source>
+        <translation>You are no longer participating in this chat</translation>
+    </message>
+    <message id="chatPhotoOrVideo">
+        <source>Photo or video</source>
+        <translation>Photo or video</translation>
+    </message>
+    <message id="chatPoll">
+        <source>Poll</source>
+        <translation>Poll</translation>
+    </message>
+    <message id="chatReportCase">
+        <source>Report a case</source>
+        <translation>Report a case</translation>
+    </message>
+    <message id="chatSeenBy">
+        <source>Seen by %1</source>
+        <translation>Seen by %1</translation>
+    </message>
+    <message id="chatJumpToDate">
+        <source>Jump to date</source>
+        <translation>Jump to date</translation>
+    </message>
+    <message id="chatJump">
+        <source>Jump</source>
+        <translation>Jump</translation>
+    </message>
+    <message id="chatNoMessagesFromDate">
+        <source>No messages from this date</source>
+        <translation>No messages from this date</translation>
+    </message>
+    <message id="chatJumpToDateFailed">
+        <source>Couldn't jump to date. Try again</source>
+        <translation>Couldn't jump to date. Try again</translation>
+    </message>
+    <message id="chatNothingFound">
+        <source>Nothing found</source>
+        <translation>Nothing found</translation>
+    </message>
+    <message id="messageActionReply">
+        <source>Reply</source>
+        <translation>Reply</translation>
+    </message>
+    <message id="messageActionCopyText">
+        <source>Copy text</source>
+        <translation>Copy text</translation>
+    </message>
+    <message id="messageActionPin">
+        <source>Pin</source>
+        <translation>Pin</translation>
+    </message>
+    <message id="messageActionUnpin">
+        <source>Unpin</source>
+        <translation>Unpin</translation>
+    </message>
+    <message id="messageActionForward">
+        <source>Forward</source>
+        <translation>Forward</translation>
+    </message>
+    <message id="messageActionSaveFile">
+        <source>Save file</source>
+        <translation>Save file</translation>
+    </message>
+    <message id="messageUnpinQuestion">
+        <source>Are you sure to permanently unpin the event?</source>
+        <translation>Are you sure to permanently unpin the event?</translation>
+    </message>
+    <message id="chatDeleteMessageTitle">
+        <source>Delete message?</source>
+        <translation>Delete message?</translation>
+    </message>
+    <message id="chatDeleteMessagesTitle">
+        <source>Delete %1 messages?</source>
+        <translation>Delete %1 messages?</translation>
+    </message>
+    <message id="chatDeleteForMeAnd">
+        <source>Delete for me and %1</source>
+        <translation>Delete for me and %1</translation>
+    </message>
+    <message id="chatDeleteForAllMembers">
+        <source>Delete for all members</source>
+        <translation>Delete for all members</translation>
+    </message>
+    <message id="databaseEncryptionUnsupported">
+        <source>Database encryption is not supported on this platform</source>
+        <translation>Database encryption is not supported on this platform</translation>
+    </message>
+    <message id="chatEmptyWas">
+        <source>Empty chat (was %1)</source>
+        <translation>Empty chat (was %1)</translation>
+    </message>
+    <message id="chatGroupWith">
+        <source>Group with %1</source>
+        <translation>Group with %1</translation>
+    </message>
+    <message id="chatEmpty">
+        <source>Empty chat</source>
+        <translation>Empty chat</translation>
+    </message>
+    <message id="eventSentSticker">
+        <source>😊 %1 sent a sticker</source>
+        <translation>😊 %1 sent a sticker</translation>
+    </message>
+    <message id="eventRedacted">
+        <source>%1 redacted an event</source>
+        <translation>%1 redacted an event</translation>
+    </message>
+    <message id="eventChangedRoomAliases">
+        <source>%1 changed the room aliases</source>
+        <translation>%1 changed the room aliases</translation>
+    </message>
+    <message id="eventChangedInvitationLink">
+        <source>%1 changed the invitation link</source>
+        <translation>%1 changed the invitation link</translation>
+    </message>
+    <message id="eventCreatedChat">
+        <source>💬 %1 created the chat</source>
+        <translation>💬 %1 created the chat</translation>
+    </message>
+    <message id="eventRoomUpgraded">
+        <source>Room has been upgraded</source>
+        <translation>Room has been upgraded</translation>
+    </message>
+    <message id="eventChangedJoinRules">
+        <source>%1 changed the join rules</source>
+        <translation>%1 changed the join rules</translation>
+    </message>
+    <message id="eventChangedJoinRulesTo">
+        <source>%1 changed the join rules to: %2</source>
+        <translation>%1 changed the join rules to: %2</translation>
+    </message>
+    <message id="joinRulePublic">
+        <source>Anyone can join</source>
+        <translation>Anyone can join</translation>
+    </message>
+    <message id="joinRuleInvite">
+        <source>Invited users only</source>
+        <translation>Invited users only</translation>
+    </message>
+    <message id="eventChangedChatPermissions">
+        <source>%1 changed the chat permissions</source>
+        <translation>%1 changed the chat permissions</translation>
+    </message>
+    <message id="eventChangedChatName">
+        <source>%1 changed the chat name</source>
+        <translation>%1 changed the chat name</translation>
+    </message>
+    <message id="eventChangedChatDescription">
+        <source>%1 changed the chat description</source>
+        <translation>%1 changed the chat description</translation>
+    </message>
+    <message id="eventChangedChatAvatar">
+        <source>%1 changed the chat avatar</source>
+        <translation>%1 changed the chat avatar</translation>
+    </message>
+    <message id="eventChangedGuestAccess">
+        <source>%1 changed the guest access rules</source>
+        <translation>%1 changed the guest access rules</translation>
+    </message>
+    <message id="eventChangedGuestAccessTo">
+        <source>%1 changed the guest access rules to: %2</source>
+        <translation>%1 changed the guest access rules to: %2</translation>
+    </message>
+    <message id="guestAccessCanJoin">
+        <source>Guests can join</source>
+        <translation>Guests can join</translation>
+    </message>
+    <message id="guestAccessForbidden">
+        <source>Guests are forbidden</source>
+        <translation>Guests are forbidden</translation>
+    </message>
+    <message id="eventChangedHistoryVisibility">
+        <source>%1 changed the history visibility</source>
+        <translation>%1 changed the history visibility</translation>
+    </message>
+    <message id="eventChangedHistoryVisibilityTo">
+        <source>%1 changed the history visibility to: %2</source>
+        <translation>%1 changed the history visibility to: %2</translation>
+    </message>
+    <message id="historyVisibilityInvited">
+        <source>From the invitation</source>
+        <translation>From the invitation</translation>
+    </message>
+    <message id="historyVisibilityJoined">
+        <source>From joining</source>
+        <translation>From joining</translation>
+    </message>
+    <message id="historyVisibilityShared">
+        <source>Visible for all participants</source>
+        <translation>Visible for all participants</translation>
+    </message>
+    <message id="historyVisibilityWorldReadable">
+        <source>Visible for everyone</source>
+        <translation>Visible for everyone</translation>
+    </message>
+    <message id="eventActivatedEncryption">
+        <source>🔐 %1 activated end to end encryption</source>
+        <translation>🔐 %1 activated end to end encryption</translation>
+    </message>
+    <message id="eventAnsweredCall">
+        <source>%1 answered the call</source>
+        <translation>%1 answered the call</translation>
+    </message>
+    <message id="eventEndedCall">
+        <source>%1 ended the call</source>
+        <translation>%1 ended the call</translation>
+    </message>
+    <message id="eventStartedCall">
+        <source>%1 started a call</source>
+        <translation>%1 started a call</translation>
+    </message>
+    <message id="eventSentCallInformation">
+        <source>%1 sent call information</source>
+        <translation>%1 sent call information</translation>
+    </message>
+    <message id="eventReacted">
+        <source>%1 reacted with %2</source>
+        <translation>%1 reacted with %2</translation>
+    </message>
+    <message id="eventStartedPoll">
+        <source>%1 started a poll</source>
+        <translation>%1 started a poll</translation>
+    </message>
+    <message id="eventPollEnded">
+        <source>Poll has been ended</source>
+        <translation>Poll has been ended</translation>
+    </message>
+    <message id="memberChangedAvatar">
+        <source>%1 changed their avatar</source>
+        <translation>%1 changed their avatar</translation>
+    </message>
+    <message id="memberChangedDisplayName">
+        <source>%1 changed their displayname to: '%2'</source>
+        <translation>%1 changed their displayname to: '%2'</translation>
+    </message>
+    <message id="memberYouJoined">
+        <source>You joined the chat</source>
+        <translation>You joined the chat</translation>
+    </message>
+    <message id="memberJoined">
+        <source>👋 %1 joined the chat</source>
+        <translation>👋 %1 joined the chat</translation>
+    </message>
+    <message id="memberAcceptedInvitation">
+        <source>👍 %1 accepted the invitation</source>
+        <translation>👍 %1 accepted the invitation</translation>
+    </message>
+    <message id="memberYouRejectedInvitation">
+        <source>You rejected the invitation</source>
+        <translation>You rejected the invitation</translation>
+    </message>
+    <message id="memberRejectedInvitation">
+        <source>%1 rejected the invitation</source>
+        <translation>%1 rejected the invitation</translation>
+    </message>
+    <message id="memberYouWithdrewInvitation">
+        <source>You have withdrawn the invitation for %1</source>
+        <translation>You have withdrawn the invitation for %1</translation>
+    </message>
+    <message id="memberWithdrewInvitation">
+        <source>%1 has withdrawn the invitation for %2</source>
+        <translation>%1 has withdrawn the invitation for %2</translation>
+    </message>
+    <message id="memberLeft">
+        <source>🚪 %1 left the chat</source>
+        <translation>🚪 %1 left the chat</translation>
+    </message>
+    <message id="memberYouKicked">
+        <source>👞 You kicked %1</source>
+        <translation>👞 You kicked %1</translation>
+    </message>
+    <message id="memberKicked">
+        <source>👞 %1 kicked %2</source>
+        <translation>👞 %1 kicked %2</translation>
+    </message>
+    <message id="memberYouInvited">
+        <source>📩 You invited %1</source>
+        <translation>📩 You invited %1</translation>
+    </message>
+    <message id="memberInvitedYou">
+        <source>📩 You have been invited by %1</source>
+        <translation>📩 You have been invited by %1</translation>
+    </message>
+    <message id="memberInvited">
+        <source>📩 %1 invited %2</source>
+        <translation>📩 %1 invited %2</translation>
+    </message>
+    <message id="memberYouBanned">
+        <source>You banned %1</source>
+        <translation>You banned %1</translation>
+    </message>
+    <message id="memberBanned">
+        <source>%1 banned %2</source>
+        <translation>%1 banned %2</translation>
+    </message>
+    <message id="memberYouUnbanned">
+        <source>You unbanned %1</source>
+        <translation>You unbanned %1</translation>
+    </message>
+    <message id="memberUnbanned">
+        <source>%1 unbanned %2</source>
+        <translation>%1 unbanned %2</translation>
+    </message>
+    <message id="memberKnocked">
+        <source>🚪 %1 has knocked</source>
+        <translation>🚪 %1 has knocked</translation>
+    </message>
+    <message id="decryptionChannelCorrupted">
+        <source>The encryption has been corrupted.</source>
+        <translation>The encryption has been corrupted.</translation>
+    </message>
+    <message id="decryptionNotEnabled">
+        <source>Encryption is not enabled.</source>
+        <translation>Encryption is not enabled.</translation>
+    </message>
+    <message id="decryptionUnknownAlgorithm">
+        <source>Unknown encryption algorithm.</source>
+        <translation>Unknown encryption algorithm.</translation>
+    </message>
+    <message id="decryptionNoSessionKey">
+        <source>This message is not readable yet.</source>
+        <translation>This message is not readable yet.</translation>
+    </message>
+    <message id="messageSentPicture">
+        <source>🖼️ %1 sent a picture</source>
+        <translation>🖼️ %1 sent a picture</translation>
+    </message>
+    <message id="messageSentFile">
+        <source>📁 %1 sent a file</source>
+        <translation>📁 %1 sent a file</translation>
+    </message>
+    <message id="messageSentAudio">
+        <source>🎤 %1 sent an audio</source>
+        <translation>🎤 %1 sent an audio</translation>
+    </message>
+    <message id="messageVoiceFrom">
+        <source>🎙️ %1 - Voice message from %2</source>
+        <translation>🎙️ %1 - Voice message from %2</translation>
+    </message>
+    <message id="messageSentVideo">
+        <source>🎥 %1 sent a video</source>
+        <translation>🎥 %1 sent a video</translation>
+    </message>
+    <message id="messageSharedLocation">
+        <source>%1 shared their location</source>
+        <translation>%1 shared their location</translation>
+    </message>
+    <message id="messageIncomingCall">
+        <source>Incoming call from %1</source>
+        <translation>Incoming call from %1</translation>
+    </message>
+    <message id="messageCouldNotDecrypt">
+        <source>Could not decrypt message: %1</source>
+        <translation>Could not decrypt message: %1</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,1011 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="th_TH">
+<context>
+    <name></name>
+    <message id="cancel">
+        <source>Cancel</source>
+        <translation>ยกเลิก</translation>
+    </message>
+    <message id="ok">
+        <source>Ok</source>
+        <translation>ตกลง</translation>
+    </message>
+    <message id="close">
+        <source>Close</source>
+        <translation>ปิด</translation>
+    </message>
+    <message id="open">
+        <source>Open</source>
+        <translation>เปิด</translation>
+    </message>
+    <message id="loading">
+        <source>Loading…</source>
+        <translation>กำลังโหลด…</translation>
+    </message>
+    <message id="initErrorTitle">
+        <source>An error occured while init the app</source>
+        <translation>เกิดข้อผิดพลาดขณะเริ่มแอป</translation>
+    </message>
+    <message id="initErrorBody">
+        <source>Your session is lost. Please report this error to the developers at %1. The error message is: %2</source>
+        <translation>เซสชันของคุณสูญหาย โปรดรายงานข้อผิดพลาดนี้ให้นักพัฒนาทราบที่ %1 ข้อความแสดงข้อผิดพลาดคือ: %2</translation>
+    </message>
+    <message id="databaseOptimizingTitle">
+        <source>Database is optimized</source>
+        <translation>กำลังปรับแต่งฐานข้อมูล</translation>
+    </message>
+    <message id="databaseOptimizingBody">
+        <source>Please wait. This may take a moment.</source>
+        <translation>โปรดรอสักครู่ อาจใช้เวลาสักพัก</translation>
+    </message>
+    <message id="startupErrorTitle">
+        <source>The app could not start</source>
+        <translation>เปิดแอปไม่สำเร็จ</translation>
+    </message>
+    <message id="startupErrorUnlockAdvice">
+        <source>Unlock this phone to open your chats. The app tries again by itself when you come back to it.</source>
+        <translation>ปลดล็อกโทรศัพท์เพื่อเปิดแชท แอปจะลองเปิดอีกครั้งเองเมื่อคุณกลับมาที่แอป</translation>
+    </message>
+    <message id="startupErrorAdvice">
+        <source>Try again. If it keeps happening, copy the error details and send them to the team that looks after ZaviVari.</source>
+        <translation>ลองอีกครั้ง หากยังเปิดไม่ได้ ให้คัดลอกรายละเอียดข้อผิดพลาดแล้วส่งให้ทีมที่ดูแล ZaviVari</translation>
+    </message>
+    <message id="tryAgain">
+        <source>Try again</source>
+        <translation>ลองอีกครั้ง</translation>
+    </message>
+    <message id="copyErrorDetails">
+        <source>Copy error details</source>
+        <translation>คัดลอกรายละเอียดข้อผิดพลาด</translation>
+    </message>
+    <message id="errorDetailsCopied">
+        <source>Error details copied</source>
+        <translation>คัดลอกรายละเอียดข้อผิดพลาดแล้ว</translation>
+    </message>
+    <message id="somethingWentWrong">
+        <source>Something went wrong</source>
+        <translation>เกิดข้อผิดพลาด</translation>
+    </message>
+    <message id="copyDetails">
+        <source>Copy details</source>
+        <translation>คัดลอกรายละเอียด</translation>
+    </message>
+    <message id="actionFailed">
+        <source>Couldn't complete this. Try again.</source>
+        <translation>ทำรายการไม่ได้ ลองอีกครั้ง</translation>
+    </message>
+    <message id="sourceCode">
+        <source>Source code</source>
+        <translation>ซอร์สโค้ด</translation>
+    </message>
+    <message id="fileTooLarge">
+        <source>Unable to send! The server only supports attachments up to %1.</source>
+        <translation>ส่งไม่ได้! เซิร์ฟเวอร์รองรับไฟล์แนบขนาดไม่เกิน %1</translation>
+    </message>
+    <message id="partnerNotSignedIn">
+        <source>The other party is currently not logged in and therefore cannot receive messages!</source>
+        <translation>อีกฝ่ายยังไม่ได้เข้าสู่ระบบ จึงยังรับข้อความไม่ได้!</translation>
+    </message>
+    <message id="tooManyRequests">
+        <source>Too many requests. Please try again later!</source>
+        <translation>มีคำขอมากเกินไป โปรดลองใหม่ภายหลัง!</translation>
+    </message>
+    <message id="noPermission">
+        <source>No permission</source>
+        <translation>ไม่มีสิทธิ์</translation>
+    </message>
+    <message id="unableToJoinChat">
+        <source>Unable to join chat. Maybe the other party has already closed the conversation.</source>
+        <translation>เข้าร่วมแชทไม่ได้ อีกฝ่ายอาจปิดการสนทนาไปแล้ว</translation>
+    </message>
+    <message id="serverErrorMessage">
+        <source>The server has replied with an error message: %1</source>
+        <translation>เซิร์ฟเวอร์ตอบกลับด้วยข้อผิดพลาด: %1</translation>
+    </message>
+    <message id="processCanceled">
+        <source>The process was canceled.</source>
+        <translation>ยกเลิกการดำเนินการแล้ว</translation>
+    </message>
+    <message id="noConnectionToServer">
+        <source>No connection to the server</source>
+        <translation>ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์</translation>
+    </message>
+    <message id="unexpectedError">
+        <source>Unfortunately, an unexpected error has occurred: %1</source>
+        <translation>ขออภัย เกิดข้อผิดพลาดที่ไม่คาดคิด: %1</translation>
+    </message>
+    <message id="cantOpenUri">
+        <source>Can't open the URI %1</source>
+        <translation>ไม่สามารถเปิด URI %1</translation>
+    </message>
+    <message id="openLinkInBrowser">
+        <source>Open link in browser</source>
+        <translation>เปิดลิงก์ในเบราว์เซอร์</translation>
+    </message>
+    <message id="signedOut">
+        <source>Signed out</source>
+        <translation>ออกจากระบบแล้ว</translation>
+    </message>
+    <message id="homeTabContacts">
+        <source>Contacts</source>
+        <translation>รายชื่อ</translation>
+    </message>
+    <message id="homeTabCalls">
+        <source>Calls</source>
+        <translation>การโทร</translation>
+    </message>
+    <message id="homeTabChats">
+        <source>Chats</source>
+        <translation>แชท</translation>
+    </message>
+    <message id="homeTabSettings">
+        <source>Settings</source>
+        <translation>ตั้งค่า</translation>
+    </message>
+    <message id="selectChatToStartMessaging">
+        <source>Select a chat to start messaging</source>
+        <translation>เลือกแชทเพื่อเริ่มส่งข้อความ</translation>
+    </message>
+    <message id="search">
+        <source>Search</source>
+        <translation>ค้นหา</translation>
+    </message>
+    <message id="unlockTheApp">
+        <source>Unlock the app</source>
+        <translation>ปลดล็อกแอป</translation>
+    </message>
+    <message id="signInInvalidPhone">
+        <source>Invalid mobile number</source>
+        <translation>เบอร์มือถือไม่ถูกต้อง</translation>
+    </message>
+    <message id="signInNotRegistered">
+        <source>No account for this number. Contact your admin.</source>
+        <translation>เบอร์นี้ยังไม่มีบัญชี ติดต่อแอดมิน</translation>
+    </message>
+    <message id="signInIncorrectCodeOneLeft">
+        <source>Incorrect code. 1 attempt left.</source>
+        <translation>รหัสไม่ถูกต้อง เหลืออีก 1 ครั้ง</translation>
+    </message>
+    <message id="signInIncorrectCodeAttemptsLeft">
+        <source>Incorrect code. %1 attempts left.</source>
+        <translation>รหัสไม่ถูกต้อง เหลืออีก %1 ครั้ง</translation>
+    </message>
+    <message id="signInCodeExpired">
+        <source>Code expired. Get a new code.</source>
+        <translation>รหัสหมดอายุ ขอรหัสใหม่</translation>
+    </message>
+    <message id="signInNoAttemptsLeft">
+        <source>No attempts left. Get a new code.</source>
+        <translation>ใส่รหัสผิดหลายครั้งแล้ว ขอรหัสใหม่</translation>
+    </message>
+    <message id="signInTryAgainInSeconds">
+        <source>Try again in %1 s</source>
+        <translation>ขอรหัสใหม่ได้ใน %1 วินาที</translation>
+    </message>
+    <message id="signInSmsFailed">
+        <source>SMS not sent. Try again.</source>
+        <translation>ส่ง SMS ไม่สำเร็จ ลองอีกครั้ง</translation>
+    </message>
+    <message id="signInCannotConnect">
+        <source>Cannot connect. Check your connection and try again.</source>
+        <translation>เชื่อมต่อไม่ได้ เช็กอินเทอร์เน็ตแล้วลองอีกครั้ง</translation>
+    </message>
+    <message id="signInAccountLimitReached">
+        <source>Account limit reached: this device keeps at most 3 signed-in accounts. Sign one out first.</source>
+        <translation>ลงชื่อเข้าใช้ครบ 3 บัญชีแล้ว ซึ่งเป็นจำนวนสูงสุดของเครื่องนี้ ออกจากระบบบัญชีหนึ่งก่อน</translation>
+    </message>
+    <message id="signInRequestAlreadyDecided">
+        <source>This sign-in request has already been decided.</source>
+        <translation>คำขอเข้าสู่ระบบนี้มีการตัดสินไปแล้ว</translation>
+    </message>
+    <message id="signInUserMismatch">
+        <source>The server signed in a different account than this code is for. Try again.</source>
+        <translation>เซิร์ฟเวอร์ลงชื่อเข้าใช้บัญชีอื่นที่ไม่ตรงกับรหัสนี้ ลองอีกครั้ง</translation>
+    </message>
+    <message id="signInAddAccount">
+        <source>Add account</source>
+        <translation>เพิ่มบัญชี</translation>
+    </message>
+    <message id="signInEnterCode">
+        <source>Enter code</source>
+        <translation>กรอกรหัส</translation>
+    </message>
+    <message id="signInWithQrCode">
+        <source>Log in with a QR code</source>
+        <translation>เข้าสู่ระบบด้วย QR โค้ด</translation>
+    </message>
+    <message id="signInUseRegisteredNumber">
+        <source>Use the number registered with your company</source>
+        <translation>ใช้เบอร์ที่ลงทะเบียนกับบริษัท</translation>
+    </message>
+    <message id="signInCodeOnOtherDevice">
+        <source>Check ZaviVari on your other device for the code</source>
+        <translation>รหัสอยู่ใน ZaviVari บนอุปกรณ์อีกเครื่อง</translation>
+    </message>
+    <message id="signInCodeSentTo">
+        <source>6-digit code sent to %1</source>
+        <translation>รหัส 6 หลักส่งไปที่ %1</translation>
+    </message>
+    <message id="signInMethodId">
+        <source>ID</source>
+        <translation>ไอดี</translation>
+    </message>
+    <message id="signInPhoneNumber">
+        <source>Phone number</source>
+        <translation>เบอร์โทรศัพท์</translation>
+    </message>
+    <message id="signInPrivacy">
+        <source>Privacy</source>
+        <translation>ความเป็นส่วนตัว</translation>
+    </message>
+    <message id="signInGetCode">
+        <source>Get code</source>
+        <translation>ขอรหัส</translation>
+    </message>
+    <message id="signInLogin">
+        <source>Login</source>
+        <translation>เข้าสู่ระบบ</translation>
+    </message>
+    <message id="signInResendCode">
+        <source>Resend code</source>
+        <translation>ส่งรหัสใหม่</translation>
+    </message>
+    <message id="signInResendCodeIn">
+        <source>Resend code in %1 s</source>
+        <translation>ส่งรหัสใหม่ได้ใน %1 วินาที</translation>
+    </message>
+    <message id="signInChangeNumber">
+        <source>Change number</source>
+        <translation>เปลี่ยนเบอร์</translation>
+    </message>
+    <message id="signInWaitingForApproval">
+        <source>Waiting for approval</source>
+        <translation>รอการอนุมัติ</translation>
+    </message>
+    <message id="signInWaitingForOwner">
+        <source>Waiting for the app owner to approve your sign-in</source>
+        <translation>รอเจ้าของระบบอนุมัติการเข้าสู่ระบบ</translation>
+    </message>
+    <message id="signInDenied">
+        <source>Sign-in denied</source>
+        <translation>ไม่อนุมัติการเข้าสู่ระบบ</translation>
+    </message>
+    <message id="signInRequestExpired">
+        <source>Request expired</source>
+        <translation>คำขอหมดอายุแล้ว</translation>
+    </message>
+    <message id="signInHaveAdminCode">
+        <source>Enter a one-time code from your admin</source>
+        <translation>กรอกรหัสใช้ครั้งเดียวจากแอดมิน</translation>
+    </message>
+    <message id="signInCodeLabel">
+        <source>Code</source>
+        <translation>รหัส</translation>
+    </message>
+    <message id="signInIdCodeHelp">
+        <source>The 12-character sign-in code from your admin</source>
+        <translation>รหัสเข้าสู่ระบบ 12 ตัวที่ได้จากแอดมิน</translation>
+    </message>
+    <message id="signInCodeNotLatin">
+        <source>The code has only English letters and digits. Switch the keyboard to English first.</source>
+        <translation>รหัสมีแค่ตัวอักษรภาษาอังกฤษกับตัวเลข เปลี่ยนแป้นพิมพ์เป็นภาษาอังกฤษก่อน</translation>
+    </message>
+    <message id="signInCodeFull">
+        <source>The code has 12 characters; it is complete.</source>
+        <translation>รหัสมี 12 ตัว พิมพ์ครบแล้ว</translation>
+    </message>
+    <message id="signInWrongIdOrCode">
+        <source>Wrong ID or code</source>
+        <translation>ไอดีหรือรหัสไม่ถูกต้อง</translation>
+    </message>
+    <message id="signInTooManyAttemptsWait">
+        <source>Too many attempts. Wait %1 minutes</source>
+        <translation>ลองผิดหลายครั้ง รออีก %1 นาที</translation>
+    </message>
+    <message id="signInTryAgainInMinutes">
+        <source>Try again in %1 minutes</source>
+        <translation>ลองใหม่อีก %1 นาที</translation>
+    </message>
+    <message id="signInQrInvalid">
+        <source>Invalid or expired QR code</source>
+        <translation>QR โค้ดไม่ถูกต้องหรือหมดอายุ</translation>
+    </message>
+    <message id="signInQrExpired">
+        <source>QR code expired</source>
+        <translation>QR โค้ดหมดอายุแล้ว</translation>
+    </message>
+    <message id="signInQrTooManyAttempts">
+        <source>Too many attempts. Try again later</source>
+        <translation>ลองหลายครั้งแล้ว ลองใหม่อีกสักพัก</translation>
+    </message>
+    <message id="signInQrTapForNewCode">
+        <source>Tap to show a new code</source>
+        <translation>แตะเพื่อแสดงรหัสใหม่</translation>
+    </message>
+    <message id="signInQrCreateNewCode">
+        <source>Create new code</source>
+        <translation>สร้างโค้ดใหม่</translation>
+    </message>
+    <message id="signInQrStepOpenApp">
+        <source>Open ZaviVari on your phone</source>
+        <translation>เปิดแอป ZaviVari บนมือถือ</translation>
+    </message>
+    <message id="signInQrStepSettings">
+        <source>Go to Settings &gt; Active sessions &gt; Link a computer</source>
+        <translation>ไปที่ ตั้งค่า &gt; อุปกรณ์ที่ใช้งานอยู่ &gt; เชื่อมต่อคอมพิวเตอร์</translation>
+    </message>
+    <message id="signInQrStepScan">
+        <source>Scan this code with your phone</source>
+        <translation>สแกนโค้ดนี้ด้วยมือถือ</translation>
+    </message>
+    <message id="back">
+        <source>Back</source>
+        <translation>ย้อนกลับ</translation>
+    </message>
+    <message id="newMessage">
+        <source>New message</source>
+        <translation>ข้อความใหม่</translation>
+    </message>
+    <message id="addContact">
+        <source>Add contact</source>
+        <translation>เพิ่มรายชื่อ</translation>
+    </message>
+    <message id="myQrCode">
+        <source>My QR code</source>
+        <translation>QR โค้ดของฉัน</translation>
+    </message>
+    <message id="edit">
+        <source>Edit</source>
+        <translation>แก้ไข</translation>
+    </message>
+    <message id="setNewPhoto">
+        <source>Set new photo</source>
+        <translation>ตั้งรูปใหม่</translation>
+    </message>
+    <message id="more">
+        <source>More</source>
+        <translation>เพิ่มเติม</translation>
+    </message>
+    <message id="copy">
+        <source>Copy</source>
+        <translation>คัดลอก</translation>
+    </message>
+    <message id="profileUsername">
+        <source>Username</source>
+        <translation>ชื่อผู้ใช้</translation>
+    </message>
+    <message id="profilePhoneNumber">
+        <source>Phone number</source>
+        <translation>เบอร์โทรศัพท์</translation>
+    </message>
+    <message id="profileStatus">
+        <source>Status</source>
+        <translation>สถานะ</translation>
+    </message>
+    <message id="loadingOldMessages">
+        <source>Loading old messages…</source>
+        <translation>กำลังโหลดข้อความเก่า…</translation>
+    </message>
+    <message id="serviceLoginCodeTitle">
+        <source>Login code</source>
+        <translation>รหัสเข้าสู่ระบบ</translation>
+    </message>
+    <message id="serviceLoginCodeUse">
+        <source>Use this code on the device you are signing in on</source>
+        <translation>ใช้รหัสนี้ในเครื่องที่กำลังเข้าสู่ระบบ</translation>
+    </message>
+    <message id="serviceLoginCodeNeverTell">
+        <source>Never tell anyone this code. If you did not ask for it, do nothing.</source>
+        <translation>ห้ามบอกรหัสนี้กับใคร ถ้าไม่ได้ขอ ไม่ต้องทำอะไร</translation>
+    </message>
+    <message id="serviceNewSignInTitle">
+        <source>New sign-in</source>
+        <translation>มีการเข้าสู่ระบบใหม่</translation>
+    </message>
+    <message id="serviceSignInsBefore">
+        <source>Sign-ins before this one: %1</source>
+        <translation>ก่อนหน้านี้มีการเข้าสู่ระบบอีก %1 ครั้ง</translation>
+    </message>
+    <message id="serviceNotYouAdvice">
+        <source>If this was not you, remove that device and tell an admin.</source>
+        <translation>ถ้าไม่ใช่คุณ ให้นำอุปกรณ์นั้นออกแล้วแจ้งแอดมิน</translation>
+    </message>
+    <message id="serviceSeeDevices">
+        <source>See devices</source>
+        <translation>ดูอุปกรณ์</translation>
+    </message>
+    <message id="chatListTitle">
+        <source>Chats</source>
+        <translation>แชท</translation>
+    </message>
+    <message id="chatListAllChats">
+        <source>All chats</source>
+        <translation>แชททั้งหมด</translation>
+    </message>
+    <message id="chatListDirect">
+        <source>Direct</source>
+        <translation>ส่วนตัว</translation>
+    </message>
+    <message id="chatListGroups">
+        <source>Groups</source>
+        <translation>กลุ่ม</translation>
+    </message>
+    <message id="chatListUnread">
+        <source>Unread</source>
+        <translation>ยังไม่อ่าน</translation>
+    </message>
+    <message id="chatListArchivedChats">
+        <source>Archived chats</source>
+        <translation>แชทที่เก็บถาวร</translation>
+    </message>
+    <message id="chatListSavedMessages">
+        <source>Saved Messages</source>
+        <translation>ข้อความที่บันทึก</translation>
+    </message>
+    <message id="chatListNoMessagesYet">
+        <source>No messages yet</source>
+        <translation>ยังไม่มีข้อความ</translation>
+    </message>
+    <message id="chatListWaitingForServer">
+        <source>Waiting for server...</source>
+        <translation>กำลังรอเซิร์ฟเวอร์...</translation>
+    </message>
+    <message id="chatListSynchronizing">
+        <source>Synchronizing… Please wait.</source>
+        <translation>กำลังซิงค์… โปรดรอสักครู่</translation>
+    </message>
+    <message id="chatListSynchronizingProgress">
+        <source> Synchronizing… (%1%)</source>
+        <translation> กำลังซิงค์… (%1%)</translation>
+    </message>
+    <message id="chatListSearchChats">
+        <source>Search chats</source>
+        <translation>ค้นหาแชท</translation>
+    </message>
+    <message id="chatListNoChatsInFolder">
+        <source>No chats in this folder</source>
+        <translation>ยังไม่มีแชทในโฟลเดอร์นี้</translation>
+    </message>
+    <message id="chatListNewChat">
+        <source>New chat</source>
+        <translation>แชทใหม่</translation>
+    </message>
+    <message id="chatListNewGroup">
+        <source>New group</source>
+        <translation>กลุ่มใหม่</translation>
+    </message>
+    <message id="chatListMessageAColleague">
+        <source>Message a colleague</source>
+        <translation>ส่งข้อความหาเพื่อนร่วมงาน</translation>
+    </message>
+    <message id="chatListDraft">
+        <source>Draft</source>
+        <translation>แบบร่าง</translation>
+    </message>
+    <message id="chatListPinned">
+        <source>Pinned</source>
+        <translation>ปักหมุด</translation>
+    </message>
+    <message id="chatListThread">
+        <source>Thread</source>
+        <translation>เธรด</translation>
+    </message>
+    <message id="chatListPartnerTyping">
+        <source>is typing</source>
+        <translation>กำลังพิมพ์</translation>
+    </message>
+    <message id="chatListOneTyping">
+        <source>%1 is typing…</source>
+        <translation>%1 กำลังพิมพ์…</translation>
+    </message>
+    <message id="chatListTwoTyping">
+        <source>%1 and %2 are typing…</source>
+        <translation>%1 และ %2 กำลังพิมพ์…</translation>
+    </message>
+    <message id="chatListManyTyping">
+        <source>%1 and %2 others are typing…</source>
+        <translation>%1 และอีก %2 คนกำลังพิมพ์…</translation>
+    </message>
+    <message id="chatListMutedUntil">
+        <source>Muted until %1</source>
+        <translation>ปิดเสียงถึง %1</translation>
+    </message>
+    <message id="chatListMutedUntilTomorrow">
+        <source>Muted until tomorrow %1</source>
+        <translation>ปิดเสียงถึงพรุ่งนี้ %1</translation>
+    </message>
+    <message id="chatListMessageUnavailable">
+        <source>Message unavailable</source>
+        <translation>เปิดข้อความนี้ไม่ได้</translation>
+    </message>
+    <message id="chatListChatUpdated">
+        <source>Chat updated</source>
+        <translation>อัปเดตแชทแล้ว</translation>
+    </message>
+    <message id="chatListGroupInvite">
+        <source>📨 Group chat invite</source>
+        <translation>📨 คำเชิญเข้าแชทกลุ่ม</translation>
+    </message>
+    <message id="chatListNewChatRequest">
+        <source>📩 New chat request</source>
+        <translation>📩 คำขอแชทใหม่</translation>
+    </message>
+    <message id="chatListBanned">
+        <source>You have been banned from this chat</source>
+        <translation>คุณถูกแบนจากแชทนี้</translation>
+    </message>
+    <message id="chatListPeople">
+        <source>People</source>
+        <translation>คน</translation>
+    </message>
+    <message id="messageEdited">
+        <source>(edited)</source>
+        <translation>(แก้ไขแล้ว)</translation>
+    </message>
+    <message id="messageNotSent">
+        <source>Could not be sent</source>
+        <translation>ส่งไม่สำเร็จ</translation>
+    </message>
+    <message id="messageTryToSendAgain">
+        <source>Try to send again</source>
+        <translation>ลองส่งอีกครั้ง</translation>
+    </message>
+    <message id="messageDelete">
+        <source>Delete</source>
+        <translation>ลบ</translation>
+    </message>
+    <message id="messageMoreEvents">
+        <source>More events</source>
+        <translation>เหตุการณ์เพิ่มเติม</translation>
+    </message>
+    <message id="messageShowMore">
+        <source>Show more</source>
+        <translation>แสดงเพิ่มเติม</translation>
+    </message>
+    <message id="messageShowLess">
+        <source>Show less</source>
+        <translation>แสดงน้อยลง</translation>
+    </message>
+    <message id="messageUnavailableRetry">
+        <source>Message unavailable. Tap to retry</source>
+        <translation>ยังเปิดข้อความนี้ไม่ได้ แตะเพื่อลองใหม่</translation>
+    </message>
+    <message id="messageStartedACall">
+        <source> started a call</source>
+        <translation> เริ่มการโทร</translation>
+    </message>
+    <message id="messageSelect">
+        <source>Select</source>
+        <translation>เลือก</translation>
+    </message>
+    <message id="messageForwardedFrom">
+        <source>Forwarded from</source>
+        <translation>ส่งต่อจาก</translation>
+    </message>
+    <message id="chatLoadMore">
+        <source>Load more…</source>
+        <translation>โหลดเพิ่ม…</translation>
+    </message>
+    <message id="chatWriteMessage">
+        <source>Write a message…</source>
+        <translation>เขียนข้อความ…</translation>
+    </message>
+    <message id="chatAddCaption">
+        <source>Add a caption…</source>
+        <translation>เพิ่มคำบรรยาย…</translation>
+    </message>
+    <message id="chatSend">
+        <source>Send</source>
+        <translation>ส่ง</translation>
+    </message>
+    <message id="chatEditCaption">
+        <source>Edit caption</source>
+        <translation>แก้ไขคำบรรยาย</translation>
+    </message>
+    <message id="chatReplyingTo">
+        <source>Reply to</source>
+        <translation>ตอบกลับ</translation>
+    </message>
+    <message id="chatGoToMention">
+        <source>Go to the next mention</source>
+        <translation>ไปยังข้อความที่กล่าวถึงคุณ</translation>
+    </message>
+    <message id="chatGoToLatest">
+        <source>Go to the latest messages</source>
+        <translation>ไปยังข้อความล่าสุด</translation>
+    </message>
+    <message id="chatFile">
+        <source>File</source>
+        <translation>ไฟล์</translation>
+    </message>
+    <message id="chatEmoji">
+        <source>Emojis</source>
+        <translation>อีโมจิ</translation>
+    </message>
+    <message id="chatSelectMessages">
+        <source>Select messages</source>
+        <translation>เลือกข้อความ</translation>
+    </message>
+    <message id="chatEvents">
+        <source>%1 events</source>
+        <translation>%1 เหตุการณ์</translation>
+    </message>
+    <message id="chatUnreadMessages">
+        <source>Unread messages</source>
+        <translation>ข้อความที่ยังไม่ได้อ่าน</translation>
+    </message>
+    <message id="chatUnableToLoadTimeline">
+        <source>Unable to load timeline</source>
+        <translation>โหลดข้อความไม่ได้</translation>
+    </message>
+    <message id="chatToday">
+        <source>Today</source>
+        <translation>วันนี้</translation>
+    </message>
+    <message id="chatYesterday">
+        <source>Yesterday</source>
+        <translation>เมื่อวาน</translation>
+    </message>
+    <message id="chatUnknownUser">
+        <source>User</source>
+        <translation>ผู้ใช้</translation>
+    </message>
+    <message id="chatNotParticipating">
+        <source>You are no longer participating in this chat</source>
+        <translation>คุณไม่ได้อยู่ในแชทนี้แล้ว</translation>
+    </message>
+    <message id="chatPhotoOrVideo">
+        <source>Photo or video</source>
+        <translation>รูปหรือวิดีโอ</translation>
+    </message>
+    <message id="chatPoll">
+        <source>Poll</source>
+        <translation>โพล</translation>
+    </message>
+    <message id="chatReportCase">
+        <source>Report a case</source>
+        <translation>แจ้งเคส</translation>
+    </message>
+    <message id="chatSeenBy">
+        <source>Seen by %1</source>
+        <translation>อ่านแล้วโดย %1</translation>
+    </message>
+    <message id="chatJumpToDate">
+        <source>Jump to date</source>
+        <translation>ไปที่วันที่</translation>
+    </message>
+    <message id="chatJump">
+        <source>Jump</source>
+        <translation>ไป</translation>
+    </message>
+    <message id="chatNoMessagesFromDate">
+        <source>No messages from this date</source>
+        <translation>ไม่มีข้อความตั้งแต่วันนั้น</translation>
+    </message>
+    <message id="chatJumpToDateFailed">
+        <source>Couldn't jump to date. Try again</source>
+        <translation>ไปที่วันที่ไม่ได้ ลองอีกครั้ง</translation>
+    </message>
+    <message id="chatNothingFound">
+        <source>Nothing found</source>
+        <translation>ไม่พบผลลัพธ์</translation>
+    </message>
+    <message id="messageActionReply">
+        <source>Reply</source>
+        <translation>ตอบกลับ</translation>
+    </message>
+    <message id="messageActionCopyText">
+        <source>Copy text</source>
+        <translation>คัดลอกข้อความ</translation>
+    </message>
+    <message id="messageActionPin">
+        <source>Pin</source>
+        <translation>ปักหมุด</translation>
+    </message>
+    <message id="messageActionUnpin">
+        <source>Unpin</source>
+        <translation>เลิกปักหมุด</translation>
+    </message>
+    <message id="messageActionForward">
+        <source>Forward</source>
+        <translation>ส่งต่อ</translation>
+    </message>
+    <message id="messageActionSaveFile">
+        <source>Save file</source>
+        <translation>บันทึกไฟล์</translation>
+    </message>
+    <message id="messageUnpinQuestion">
+        <source>Are you sure to permanently unpin the event?</source>
+        <translation>เลิกปักหมุดรายการนี้ถาวรใช่ไหม?</translation>
+    </message>
+    <message id="chatDeleteMessageTitle">
+        <source>Delete message?</source>
+        <translation>ลบข้อความ?</translation>
+    </message>
+    <message id="chatDeleteMessagesTitle">
+        <source>Delete %1 messages?</source>
+        <translation>ลบ %1 ข้อความ?</translation>
+    </message>
+    <message id="chatDeleteForMeAnd">
+        <source>Delete for me and %1</source>
+        <translation>ลบสำหรับฉันและ %1 ด้วย</translation>
+    </message>
+    <message id="chatDeleteForAllMembers">
+        <source>Delete for all members</source>
+        <translation>ลบสำหรับสมาชิกทุกคน</translation>
+    </message>
+    <message id="databaseEncryptionUnsupported">
+        <source>Database encryption is not supported on this platform</source>
+        <translation>แพลตฟอร์มนี้ไม่รองรับการเข้ารหัสฐานข้อมูล</translation>
+    </message>
+    <message id="chatEmptyWas">
+        <source>Empty chat (was %1)</source>
+        <translation>แชทว่าง (เดิมคือ %1)</translation>
+    </message>
+    <message id="chatGroupWith">
+        <source>Group with %1</source>
+        <translation>กลุ่มกับ %1</translation>
+    </message>
+    <message id="chatEmpty">
+        <source>Empty chat</source>
+        <translation>แชทว่าง</translation>
+    </message>
+    <message id="eventSentSticker">
+        <source>😊 %1 sent a sticker</source>
+        <translation>😊 %1 ส่งสติกเกอร์</translation>
+    </message>
+    <message id="eventRedacted">
+        <source>%1 redacted an event</source>
+        <translation>%1 ลบข้อความ</translation>
+    </message>
+    <message id="eventChangedRoomAliases">
+        <source>%1 changed the room aliases</source>
+        <translation>%1 เปลี่ยนชื่อแทนของห้อง</translation>
+    </message>
+    <message id="eventChangedInvitationLink">
+        <source>%1 changed the invitation link</source>
+        <translation>%1 เปลี่ยนลิงก์คำเชิญ</translation>
+    </message>
+    <message id="eventCreatedChat">
+        <source>💬 %1 created the chat</source>
+        <translation>💬 %1 สร้างแชท</translation>
+    </message>
+    <message id="eventRoomUpgraded">
+        <source>Room has been upgraded</source>
+        <translation>อัปเกรดห้องแล้ว</translation>
+    </message>
+    <message id="eventChangedJoinRules">
+        <source>%1 changed the join rules</source>
+        <translation>%1 เปลี่ยนกฎการเข้าร่วม</translation>
+    </message>
+    <message id="eventChangedJoinRulesTo">
+        <source>%1 changed the join rules to: %2</source>
+        <translation>%1 เปลี่ยนกฎการเข้าร่วมเป็น: %2</translation>
+    </message>
+    <message id="joinRulePublic">
+        <source>Anyone can join</source>
+        <translation>ทุกคนเข้าร่วมได้</translation>
+    </message>
+    <message id="joinRuleInvite">
+        <source>Invited users only</source>
+        <translation>เฉพาะผู้ที่ได้รับเชิญ</translation>
+    </message>
+    <message id="eventChangedChatPermissions">
+        <source>%1 changed the chat permissions</source>
+        <translation>%1 เปลี่ยนสิทธิ์ของแชท</translation>
+    </message>
+    <message id="eventChangedChatName">
+        <source>%1 changed the chat name</source>
+        <translation>%1 เปลี่ยนชื่อแชท</translation>
+    </message>
+    <message id="eventChangedChatDescription">
+        <source>%1 changed the chat description</source>
+        <translation>%1 เปลี่ยนคำอธิบายแชท</translation>
+    </message>
+    <message id="eventChangedChatAvatar">
+        <source>%1 changed the chat avatar</source>
+        <translation>%1 เปลี่ยนรูปแชท</translation>
+    </message>
+    <message id="eventChangedGuestAccess">
+        <source>%1 changed the guest access rules</source>
+        <translation>%1 เปลี่ยนกฎการเข้าถึงของผู้เยี่ยมชม</translation>
+    </message>
+    <message id="eventChangedGuestAccessTo">
+        <source>%1 changed the guest access rules to: %2</source>
+        <translation>%1 เปลี่ยนกฎการเข้าถึงของผู้เยี่ยมชมเป็น: %2</translation>
+    </message>
+    <message id="guestAccessCanJoin">
+        <source>Guests can join</source>
+        <translation>ผู้เยี่ยมชมเข้าร่วมได้</translation>
+    </message>
+    <message id="guestAccessForbidden">
+        <source>Guests are forbidden</source>
+        <translation>ไม่อนุญาตผู้เยี่ยมชม</translation>
+    </message>
+    <message id="eventChangedHistoryVisibility">
+        <source>%1 changed the history visibility</source>
+        <translation>%1 เปลี่ยนการมองเห็นประวัติแชท</translation>
+    </message>
+    <message id="eventChangedHistoryVisibilityTo">
+        <source>%1 changed the history visibility to: %2</source>
+        <translation>%1 เปลี่ยนการมองเห็นประวัติแชทเป็น: %2</translation>
+    </message>
+    <message id="historyVisibilityInvited">
+        <source>From the invitation</source>
+        <translation>ตั้งแต่ได้รับคำเชิญ</translation>
+    </message>
+    <message id="historyVisibilityJoined">
+        <source>From joining</source>
+        <translation>ตั้งแต่เข้าร่วม</translation>
+    </message>
+    <message id="historyVisibilityShared">
+        <source>Visible for all participants</source>
+        <translation>ผู้เข้าร่วมทุกคนมองเห็น</translation>
+    </message>
+    <message id="historyVisibilityWorldReadable">
+        <source>Visible for everyone</source>
+        <translation>ทุกคนมองเห็น</translation>
+    </message>
+    <message id="eventActivatedEncryption">
+        <source>🔐 %1 activated end to end encryption</source>
+        <translation>🔐 %1 เปิดการเข้ารหัสแบบ end-to-end</translation>
+    </message>
+    <message id="eventAnsweredCall">
+        <source>%1 answered the call</source>
+        <translation>%1 รับสายแล้ว</translation>
+    </message>
+    <message id="eventEndedCall">
+        <source>%1 ended the call</source>
+        <translation>%1 วางสายแล้ว</translation>
+    </message>
+    <message id="eventStartedCall">
+        <source>%1 started a call</source>
+        <translation>%1 เริ่มการโทร</translation>
+    </message>
+    <message id="eventSentCallInformation">
+        <source>%1 sent call information</source>
+        <translation>%1 ส่งข้อมูลการโทร</translation>
+    </message>
+    <message id="eventReacted">
+        <source>%1 reacted with %2</source>
+        <translation>%1 รีแอค %2</translation>
+    </message>
+    <message id="eventStartedPoll">
+        <source>%1 started a poll</source>
+        <translation>%1 started a poll</translation>
+    </message>
+    <message id="eventPollEnded">
+        <source>Poll has been ended</source>
+        <translation>โพลปิดแล้ว</translation>
+    </message>
+    <message id="memberChangedAvatar">
+        <source>%1 changed their avatar</source>
+        <translation>%1 เปลี่ยนรูปโปรไฟล์</translation>
+    </message>
+    <message id="memberChangedDisplayName">
+        <source>%1 changed their displayname to: '%2'</source>
+        <translation>%1 เปลี่ยนชื่อที่แสดงเป็น '%2'</translation>
+    </message>
+    <message id="memberYouJoined">
+        <source>You joined the chat</source>
+        <translation>คุณเข้าร่วมแชท</translation>
+    </message>
+    <message id="memberJoined">
+        <source>👋 %1 joined the chat</source>
+        <translation>👋 %1 เข้าร่วมแชท</translation>
+    </message>
+    <message id="memberAcceptedInvitation">
+        <source>👍 %1 accepted the invitation</source>
+        <translation>👍 %1 ตอบรับคำเชิญ</translation>
+    </message>
+    <message id="memberYouRejectedInvitation">
+        <source>You rejected the invitation</source>
+        <translation>คุณปฏิเสธคำเชิญ</translation>
+    </message>
+    <message id="memberRejectedInvitation">
+        <source>%1 rejected the invitation</source>
+        <translation>%1 ปฏิเสธคำเชิญ</translation>
+    </message>
+    <message id="memberYouWithdrewInvitation">
+        <source>You have withdrawn the invitation for %1</source>
+        <translation>คุณยกเลิกคำเชิญของ %1</translation>
+    </message>
+    <message id="memberWithdrewInvitation">
+        <source>%1 has withdrawn the invitation for %2</source>
+        <translation>%1 ยกเลิกคำเชิญของ %2</translation>
+    </message>
+    <message id="memberLeft">
+        <source>🚪 %1 left the chat</source>
+        <translation>🚪 %1 ออกจากแชท</translation>
+    </message>
+    <message id="memberYouKicked">
+        <source>👞 You kicked %1</source>
+        <translation>👞 คุณนำ %1 ออกจากแชท</translation>
+    </message>
+    <message id="memberKicked">
+        <source>👞 %1 kicked %2</source>
+        <translation>👞 %1 นำ %2 ออกจากแชท</translation>
+    </message>
+    <message id="memberYouInvited">
+        <source>📩 You invited %1</source>
+        <translation>📩 คุณเชิญ %1</translation>
+    </message>
+    <message id="memberInvitedYou">
+        <source>📩 You have been invited by %1</source>
+        <translation>📩 %1 เชิญคุณ</translation>
+    </message>
+    <message id="memberInvited">
+        <source>📩 %1 invited %2</source>
+        <translation>📩 %1 เชิญ %2</translation>
+    </message>
+    <message id="memberYouBanned">
+        <source>You banned %1</source>
+        <translation>คุณแบน %1</translation>
+    </message>
+    <message id="memberBanned">
+        <source>%1 banned %2</source>
+        <translation>%1 แบน %2</translation>
+    </message>
+    <message id="memberYouUnbanned">
+        <source>You unbanned %1</source>
+        <translation>คุณยกเลิกการแบน %1</translation>
+    </message>
+    <message id="memberUnbanned">
+        <source>%1 unbanned %2</source>
+        <translation>%1 ยกเลิกการแบน %2</translation>
+    </message>
+    <message id="memberKnocked">
+        <source>🚪 %1 has knocked</source>
+        <translation>🚪 %1 ขอเข้าร่วม</translation>
+    </message>
+    <message id="decryptionChannelCorrupted">
+        <source>The encryption has been corrupted.</source>
+        <translation>การเข้ารหัสเสียหาย.</translation>
+    </message>
+    <message id="decryptionNotEnabled">
+        <source>Encryption is not enabled.</source>
+        <translation>ยังไม่ได้เปิดการเข้ารหัส.</translation>
+    </message>
+    <message id="decryptionUnknownAlgorithm">
+        <source>Unknown encryption algorithm.</source>
+        <translation>อัลกอริทึมการเข้ารหัสที่ไม่รู้จัก.</translation>
+    </message>
+    <message id="decryptionNoSessionKey">
+        <source>This message is not readable yet.</source>
+        <translation>ยังอ่านข้อความนี้ไม่ได้.</translation>
+    </message>
+    <message id="messageSentPicture">
+        <source>🖼️ %1 sent a picture</source>
+        <translation>🖼️ %1 ส่งรูปภาพ</translation>
+    </message>
+    <message id="messageSentFile">
+        <source>📁 %1 sent a file</source>
+        <translation>📁 %1 ส่งไฟล์</translation>
+    </message>
+    <message id="messageSentAudio">
+        <source>🎤 %1 sent an audio</source>
+        <translation>🎤 %1 ส่งข้อความเสียง</translation>
+    </message>
+    <message id="messageVoiceFrom">
+        <source>🎙️ %1 - Voice message from %2</source>
+        <translation>🎙️ %1 - ข้อความเสียงจาก %2</translation>
+    </message>
+    <message id="messageSentVideo">
+        <source>🎥 %1 sent a video</source>
+        <translation>🎥 %1 ส่งวิดีโอ</translation>
+    </message>
+    <message id="messageSharedLocation">
+        <source>%1 shared their location</source>
+        <translation>%1 แชร์ตำแหน่ง</translation>
+    </message>
+    <message id="messageIncomingCall">
+        <source>Incoming call from %1</source>
+        <translation>สายเรียกเข้าจาก %1</translation>
+    </message>
+    <message id="messageCouldNotDecrypt">
+        <source>Could not decrypt message: %1</source>
+        <translation>ไม่สามารถถอดรหัสข้อความ: %1</translation>
+    </message>
+</context>
+</TS>
