@@ -10,8 +10,6 @@ ApplicationWindow {
 
     required property ChatApp controller
     readonly property AppSettingsBuilder appSettings: controller.settings
-    // Text keys to texts of the current language.
-    readonly property var strings: appSettings.strings
 
     width: 1100
     height: 720
@@ -83,7 +81,6 @@ ApplicationWindow {
                 anchors.fill: parent
                 controller: window.controller.createSignInPage(
                                 window.controller.router.page === "addAccount", signInPage)
-                strings: window.strings
             }
         }
     }

@@ -14,8 +14,6 @@ Item {
     required property ChatApp app
     readonly property AppRouter router: app.router
     readonly property ClientsController accounts: app.clientsController
-    // Text keys to texts of the current language.
-    readonly property var strings: app.settings.strings
     readonly property bool wide: Theme.isWide(width)
     readonly property string tab: router ? router.homeTab : "chats"
     readonly property string page: router ? router.page : "rooms"
@@ -24,10 +22,10 @@ Item {
                                     || page === "settingsHome"
     // The tabs in their order (JavaScript records of the view).
     readonly property var tabs: [
-        { id: "contacts", location: "/rooms/contacts", name: strings.homeTabContacts },
-        { id: "calls", location: "/rooms/calls", name: strings.homeTabCalls },
-        { id: "chats", location: "/rooms", name: strings.homeTabChats },
-        { id: "settings", location: "/rooms/settings", name: strings.homeTabSettings }
+        { id: "contacts", location: "/rooms/contacts", name: qsTrId("homeTabContacts") },
+        { id: "calls", location: "/rooms/calls", name: qsTrId("homeTabCalls") },
+        { id: "chats", location: "/rooms", name: qsTrId("homeTabChats") },
+        { id: "settings", location: "/rooms/settings", name: qsTrId("homeTabSettings") }
     ]
 
     // The routed page in the right pane (wide) or alone (narrow); a fresh page for every
@@ -216,7 +214,7 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 1
                 visible: shell.tabPage
-                text: shell.strings.selectChatToStartMessaging
+                text: qsTrId("selectChatToStartMessaging")
             }
 
         }
@@ -311,7 +309,7 @@ Item {
                 color: search.palette.buttonText
             }
             ToolTip.visible: hovered
-            ToolTip.text: shell.strings.search
+            ToolTip.text: qsTrId("search")
         }
     }
 }

@@ -64,8 +64,7 @@ protected:
     }
 
     std::shared_ptr<ClientList> load() {
-        AccountClientsLoader loader(environment, {}, QStringLiteral("https://help.example"),
-                                    []() -> const L10n & { return l10nForLocale(QLocale::c()); });
+        AccountClientsLoader loader(environment, {}, QStringLiteral("https://help.example"));
         return await(loader.loadStoredClients(*store));
     }
 
@@ -159,8 +158,7 @@ TEST_F(AccountClientsLoaderTest, AFailedInitTellsTheUserAndKeepsTheAccount) {
 TEST_F(AccountClientsLoaderTest, WhenNoAccountCanBeBuiltTheStartFails) {
     credentials->setReadFailure(InMemoryCredentialStore::Failure::error);
     await(store->setStringList(settings_keys::storedClients, {QStringLiteral("a")}));
-    AccountClientsLoader loader(environment, {}, QString(),
-                                []() -> const L10n & { return l10nForLocale(QLocale::c()); });
+    AccountClientsLoader loader(environment, {}, QString());
     EXPECT_ANY_THROW(await(loader.loadStoredClients(*store)));
     EXPECT_TRUE(testing::loggedMessages(LogLevel::error).contains("Unable to create client a"));
     EXPECT_EQ(storedNames(), QStringList{QStringLiteral("a")});

@@ -56,7 +56,7 @@ TEST_F(AppSettingsBuilderTest, ThemeModeAndLanguageComeFromTheStore) {
         EXPECT_EQ(builder.themeModeText(), QString::fromLatin1(c.themeMode));
         EXPECT_EQ(builder.isDark(), c.dark);
         EXPECT_EQ(builder.localeName(), QString::fromLatin1(c.strings));
-        EXPECT_EQ(builder.strings()->value("cancel").toString(), builder.l10n().cancel());
+        EXPECT_EQ(qtTrId("cancel"), QString::fromUtf8(c.strings == std::string_view("th") ? "ยกเลิก" : "Cancel"));
     }
     auto store = openWith(R"({"app_locale": {"text": "de"}})");
     AppSettingsBuilder builder(store.get());
@@ -86,7 +86,7 @@ TEST_F(AppSettingsBuilderTest, ChangesAreStoredAndShown) {
 
     await(builder.setAppLocale(QLocale(QLocale::English)));
     EXPECT_EQ(store->getString("app_locale"), QStringLiteral("en"));
-    EXPECT_EQ(builder.strings()->value("tryAgain").toString(), QStringLiteral("Try again"));
+    EXPECT_EQ(qtTrId("tryAgain"), QStringLiteral("Try again"));
 
     await(builder.setAppLocale(QLocale(QStringLiteral("iw"))));
     EXPECT_EQ(store->getString("app_locale"), QStringLiteral("he"));

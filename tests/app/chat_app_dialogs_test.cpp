@@ -104,7 +104,7 @@ TEST_F(ChatAppDialogsTest, ConfirmationShowsItsDefaultLabelsAndAnswers) {
         options.title = QStringLiteral("ออกจากระบบ?");
         options.message = QStringLiteral("แน่ใจไหม");
         const std::optional<std::optional<OkCancelResult>> answer = runUntilDone(
-            showOkCancelAlertDialog(app->dialogs(), app->settings()->l10n(), options), [&] {
+            showOkCancelAlertDialog(app->dialogs(), options), [&] {
                 ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_alert_dialog"); }));
                 EXPECT_EQ(plainTextOf("app_alert_dialog_message"), QStringLiteral("แน่ใจไหม"));
                 EXPECT_EQ(textOf("ok_cancel_alert_dialog_ok_button"), QStringLiteral("ตกลง"));
@@ -132,7 +132,7 @@ TEST_F(ChatAppDialogsTest, TextInputStaysOpenWhileTheValidatorRefuses) {
         return std::nullopt;
     };
     const auto answer =
-        runUntilDone(showTextInputDialog(app->dialogs(), app->settings()->l10n(), options), [&] {
+        runUntilDone(showTextInputDialog(app->dialogs(), options), [&] {
             ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_alert_dialog"); }));
             click("ok_cancel_alert_dialog_ok_button");
             QCoreApplication::processEvents();
@@ -162,7 +162,7 @@ TEST_F(ChatAppDialogsTest, AddressesInAMessageAreLinksThatOpenOutside) {
     options.title = QStringLiteral("Terms");
     options.message = QStringLiteral("Read https://example.com/terms?a=1&b=<2> or write to "
                                      "help@example.com.");
-    AlertDialog dialog(AlertDialog::Kind::ok, options, app->settings()->l10n());
+    AlertDialog dialog(AlertDialog::Kind::ok, options);
     EXPECT_EQ(dialog.messageHtml().toStdString(),
               std::string("Read <a href=\"https://example.com/terms?a=1&amp;b=\">"
                           "https:&#47;&#47;example.com&#47;terms?a=1&amp;b=</a>&lt;2&gt; or "
@@ -170,7 +170,7 @@ TEST_F(ChatAppDialogsTest, AddressesInAMessageAreLinksThatOpenOutside) {
                           "<a href=\"mailto:help@example.com\">help@example.com</a>."));
 
     const auto answer =
-        runUntilDone(showOkAlertDialog(app->dialogs(), app->settings()->l10n(), options), [&] {
+        runUntilDone(showOkAlertDialog(app->dialogs(), options), [&] {
             ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_alert_dialog"); }));
             EXPECT_EQ(plainTextOf("app_alert_dialog_message"), options.message);
             QMetaObject::invokeMethod(find("app_alert_dialog_message"), "linkActivated",

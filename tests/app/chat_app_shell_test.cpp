@@ -114,8 +114,7 @@ TEST_F(ChatAppShellTest, BackLeavesTheLoadingDialogOfRunningWorkOpen) {
     };
     std::optional<TaskResult<int>> result;
     auto run = [&]() -> QCoro::Task<void> {
-        result = co_await runWithLoadingDialog<int>(app->dialogs(), *Clock::system(),
-                                                    app->settings()->l10n(), work);
+        result = co_await runWithLoadingDialog<int>(app->dialogs(), *Clock::system(), work);
     };
     QCoro::Task<void> running = run();
     ASSERT_TRUE(processEventsUntil([&] { return app->modalRoutes().count() == 1; }));
@@ -139,7 +138,7 @@ TEST_F(ChatAppShellTest, EscapeClosesAQuestionDialog) {
     auto ask = [&]() -> QCoro::Task<void> {
         AlertDialog::Options options;
         options.title = QStringLiteral("Sure?");
-        answer = co_await showOkCancelAlertDialog(app->dialogs(), app->settings()->l10n(), options);
+        answer = co_await showOkCancelAlertDialog(app->dialogs(), options);
     };
     QCoro::Task<void> asking = ask();
     ASSERT_TRUE(processEventsUntil([&] { return app->modalRoutes().count() == 1; }));

@@ -2,6 +2,7 @@
 #include "app/error_reporter.h"
 #include "company/http/company_server_only_exception.h"
 #include "support/coro.h"
+#include "support/language_scope.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -33,6 +34,7 @@ public:
 };
 
 TEST(ErrorReporterTest, ReportsUnexpectedErrorsOnly) {
+    const testing::LanguageScope language(Language::english);
     struct Case {
         const char *name;
         std::exception_ptr error;
@@ -51,7 +53,7 @@ TEST(ErrorReporterTest, ReportsUnexpectedErrorsOnly) {
         Logger::instance().initAppLogging();
         Logger::instance().entries.clear();
         PressingDialogHost host;
-        ErrorReporter reporter(host, L10nEn::instance(), QStringLiteral("Chat page failed"));
+        ErrorReporter reporter(host, QStringLiteral("Chat page failed"));
         await(reporter.onError(c.error, QStringLiteral("#0 build")));
         EXPECT_EQ(host.titles.size(), c.reported ? 1 : 0);
         EXPECT_EQ(Logger::instance().entries.size(), c.reported ? 1 : 0);
@@ -70,11 +72,12 @@ TEST(ErrorReporterTest, ReportsUnexpectedErrorsOnly) {
 }
 
 TEST(ErrorReporterTest, AGonePageOnlyLogs) {
+    const testing::LanguageScope language(Language::thai);
     Logger::instance().initAppLogging();
     Logger::instance().entries.clear();
     PressingDialogHost host;
     host.mounted = false;
-    ErrorReporter reporter(host, L10nTh::instance(), QStringLiteral("Audio player failed"));
+    ErrorReporter reporter(host, QStringLiteral("Audio player failed"));
     await(reporter.onError(std::make_exception_ptr(Exception("no codec"))));
     EXPECT_TRUE(host.titles.isEmpty());
     EXPECT_EQ(Logger::instance().entries.size(), 1);

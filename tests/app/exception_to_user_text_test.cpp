@@ -4,6 +4,7 @@
 #include "app/startup_services.h"
 #include "client/client_types.h"
 #include "company/http/company_server_only_exception.h"
+#include "support/language_scope.h"
 
 #include <QJsonObject>
 
@@ -67,9 +68,9 @@ TEST(ExceptionToUserTextTest, EachKindOfErrorHasItsSentence) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(exceptionToUserText(c.error, L10nEn::instance(), c.context),
+        EXPECT_EQ(testing::inLanguage(Language::english, [&] { return exceptionToUserText(c.error, c.context); }),
                   QString::fromUtf8(c.english));
-        EXPECT_EQ(exceptionToUserText(c.error, L10nTh::instance(), c.context),
+        EXPECT_EQ(testing::inLanguage(Language::thai, [&] { return exceptionToUserText(c.error, c.context); }),
                   QString::fromUtf8(c.thai));
     }
 }

@@ -1,4 +1,5 @@
 #include "app/home_tab.h"
+#include "support/language_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,8 @@ TEST(HomeTabTest, LayoutAndTabOfALocation) {
         SCOPED_TRACE(qPrintable(c.path));
         EXPECT_EQ(homeTabOfPath(c.path), c.tab);
     }
-    EXPECT_EQ(homeTabName(HomeTab::chats, L10nTh::instance()), QStringLiteral("แชท"));
-    EXPECT_EQ(homeTabName(HomeTab::contacts, L10nEn::instance()), QStringLiteral("Contacts"));
+    EXPECT_EQ(testing::inLanguage(Language::thai, [] { return homeTabName(HomeTab::chats); }), QStringLiteral("แชท"));
+    EXPECT_EQ(testing::inLanguage(Language::english, [] { return homeTabName(HomeTab::contacts); }), QStringLiteral("Contacts"));
 }
 
 } // namespace

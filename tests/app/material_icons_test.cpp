@@ -1,4 +1,3 @@
-#include "app/l10n.h"
 #include "app/material_icons.h"
 #include "app/startup_error_app.h"
 #include "message_view/message_delivery.h"
@@ -86,7 +85,7 @@ TEST(MaterialIconsTest, EveryIconTheViewsNameIsAGlyphOfTheFont) {
     ASSERT_TRUE(names.contains(QStringLiteral("push_pin_outlined")));
     ASSERT_TRUE(names.contains(QStringLiteral("arrow_upward")));
     ASSERT_TRUE(names.contains(QStringLiteral("refresh")));
-    for (const AttachMenuEntry &entry : attachMenuEntries(L10nEn::instance(), true, true)) {
+    for (const AttachMenuEntry &entry : attachMenuEntries(true, true)) {
         names.insert(entry.icon, QStringLiteral("attach menu"));
     }
     for (const ActiveFilter filter :

@@ -1,4 +1,3 @@
-#include "app/app_strings.h"
 #include "app/qml_root_view_host.h"
 #include "services/settings_store.h"
 #include "app/sign_in_target.h"
@@ -8,6 +7,7 @@
 #include "pages/sign_in/sign_in_page_controller.h"
 #include "support/coro.h"
 #include "support/fake_clock.h"
+#include "services/l10n.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -80,12 +80,11 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         environment.target = &target;
         environment.clock = std::make_shared<testing::FakeClock>();
         SignInPageController controller(environment);
-        AppStrings strings(L10nEn::instance());
+        L10n::instance().setLanguage(Language::english);
         const QUrl url(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/pages/SignInPage.qml"));
         QQmlComponent component(&engine, url);
         std::unique_ptr<QObject> view(component.createWithInitialProperties(
-            {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&controller)},
-             {QStringLiteral("strings"), QVariant::fromValue<QObject *>(&strings)}}));
+            {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(&controller)}}));
         EXPECT_TRUE(view) << component.errorString().toStdString();
         for (const auto method :
              {SignInPageController::Method::phone, SignInPageController::Method::qr,
@@ -139,8 +138,6 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         shown.append({url.fileName(), QStringLiteral("ChatTimelineView.qml"),
                       QStringLiteral("ChatComposerBar.qml"), QStringLiteral("ViewSlots.qml")});
         // The pieces of a timeline row, which an empty timeline does not build.
-        QObject *settings = host.controller()->property("settings").value<QObject *>();
-        const QVariant strings = settings->property("strings");
         TimelineItemFlags flags;
         flags.canEdit = flags.canPin = flags.canSend = flags.sent = true;
         flags.menuReply = flags.menuCopy = flags.menuSave = flags.menuRetry = true;
@@ -151,16 +148,13 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         const Piece pieces[] = {
             {"pages/ChatEventWrapper",
              {{"controller", QVariant::fromValue<QObject *>(&controller)},
-              {"strings", strings},
               {"eventId", "$event"},
               {"flags", QVariant::fromValue(flags)}}},
             {"pages/ChatConfirmDialog",
              {{"title", "Delete message?"}, {"choiceLabel", "Delete for all members"}}},
-            {"pages/ChatMessageActionMenu",
-             {{"strings", strings}, {"flags", QVariant::fromValue(flags)}}},
+            {"pages/ChatMessageActionMenu", {{"flags", QVariant::fromValue(flags)}}},
             {"pages/JumpToDateDialog",
-             {{"strings", strings},
-              {"firstDayMs", 1'690'000'000'000.0},
+             {{"firstDayMs", 1'690'000'000'000.0},
               {"lastDayMs", 1'700'000'000'000.0},
               {"selectedDayMs", 1'695'000'000'000.0}}},
             // The shared components the pages are built from.

@@ -1,6 +1,7 @@
 #include "app/run_with_loading_dialog.h"
 #include "support/coro.h"
 #include "support/fake_clock.h"
+#include "support/language_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -76,16 +77,18 @@ protected:
 };
 
 TEST_F(RunWithLoadingDialogTest, AQuickSuccessShowsNothing) {
+    const testing::LanguageScope language(Language::english);
     const TaskResult<int> result = run(runWithLoadingDialog<int>(
-        host, clock, L10nEn::instance(), after(std::chrono::milliseconds(50), false)));
+        host, clock, after(std::chrono::milliseconds(50), false)));
     EXPECT_FALSE(result.isError());
     EXPECT_EQ(result.value(), 42);
     EXPECT_EQ(host.shownCount, 0);
 }
 
 TEST_F(RunWithLoadingDialogTest, AQuickFailureShowsItsTextAndClose) {
+    const testing::LanguageScope language(Language::english);
     const TaskResult<int> result = run(runWithLoadingDialog<int>(
-        host, clock, L10nEn::instance(), after(std::chrono::milliseconds(50), true)));
+        host, clock, after(std::chrono::milliseconds(50), true)));
     EXPECT_TRUE(result.isError());
     ASSERT_EQ(host.shownCount, 1);
     EXPECT_EQ(host.errorText,
@@ -94,24 +97,27 @@ TEST_F(RunWithLoadingDialogTest, AQuickFailureShowsItsTextAndClose) {
 }
 
 TEST_F(RunWithLoadingDialogTest, ASlowTaskShowsLoadingUntilItsValue) {
+    const testing::LanguageScope language(Language::thai);
     const TaskResult<int> result = run(runWithLoadingDialog<int>(
-        host, clock, L10nTh::instance(), after(std::chrono::milliseconds(1000), false)));
+        host, clock, after(std::chrono::milliseconds(1000), false)));
     ASSERT_EQ(host.shownCount, 1);
     EXPECT_EQ(host.title, QStringLiteral("กำลังโหลด…"));
     EXPECT_EQ(result.value(), 42);
 }
 
 TEST_F(RunWithLoadingDialogTest, AnUnshownPageStillGetsTheOutcome) {
+    const testing::LanguageScope language(Language::english);
     host.mounted = false;
     const TaskResult<int> result = run(runWithLoadingDialog<int>(
-        host, clock, L10nEn::instance(), after(std::chrono::milliseconds(1000), false)));
+        host, clock, after(std::chrono::milliseconds(1000), false)));
     EXPECT_EQ(host.shownCount, 0);
     EXPECT_EQ(result.value(), 42);
 }
 
 TEST_F(RunWithLoadingDialogTest, ErrorDialogShowsOneFixedSentence) {
+    const testing::LanguageScope language(Language::english);
     const TaskResult<int> result = run(runWithErrorDialog<int>(
-        host, clock, L10nEn::instance(), after(std::chrono::milliseconds(50), true)));
+        host, clock, after(std::chrono::milliseconds(50), true)));
     EXPECT_TRUE(result.isError());
     ASSERT_EQ(host.shownCount, 1);
     EXPECT_EQ(host.errorText, QStringLiteral("Couldn't complete this. Try again."));

@@ -87,7 +87,7 @@ protected:
         environment.appLock = appLock.get();
         environment.clients = clients;
         environment.clock = clock;
-        environment.strings = []() -> const L10n & { return L10nEn::instance(); };
+        L10n::instance().setLanguage(Language::english);
         environment.openDevices = [this](Client &c) { openedDevicesOf.append(c.clientName()); };
         prompt = std::make_unique<ServiceMessagePrompt>(std::move(environment));
         center->attachClient(*client);

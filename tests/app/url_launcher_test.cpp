@@ -1,5 +1,6 @@
 #include "app/url_launcher.h"
 #include "support/coro.h"
+#include "support/language_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ public:
 };
 
 TEST(UrlLauncherTest, OpensAsksOrRefusesByTheLink) {
+    const testing::LanguageScope language(Language::english);
     struct Case {
         const char *name;
         QString link;
@@ -119,7 +121,7 @@ TEST(UrlLauncherTest, OpensAsksOrRefusesByTheLink) {
         SCOPED_TRACE(c.name);
         RecordingHost host;
         host.answer = c.answer;
-        UrlLauncher launcher(host, L10nEn::instance());
+        UrlLauncher launcher(host);
         await(launcher.launch(c.link, c.shownName));
         EXPECT_EQ(host.questions.size(), c.questions);
         EXPECT_EQ(host.opened, c.opened);
@@ -131,9 +133,10 @@ TEST(UrlLauncherTest, OpensAsksOrRefusesByTheLink) {
 }
 
 TEST(UrlLauncherTest, AnUnshownPageOpensNoQuestion) {
+    const testing::LanguageScope language(Language::thai);
     RecordingHost host;
     host.mounted = false;
-    UrlLauncher launcher(host, L10nTh::instance());
+    UrlLauncher launcher(host);
     await(launcher.launch(QStringLiteral("ftp://example.com")));
     EXPECT_TRUE(host.questions.isEmpty());
     EXPECT_TRUE(host.opened.isEmpty());

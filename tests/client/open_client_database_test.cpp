@@ -3,6 +3,7 @@
 #include "client/recording_plain_notifier.h"
 #include "store/sqlite_connection.h"
 #include "support/coro.h"
+#include "support/language_scope.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +63,6 @@ struct Installation {
         environment.clock = clock;
         environment.supportDirectory = supportDirectory();
         environment.temporaryDirectory = QDir(dir.path()).filePath(QStringLiteral("tmp"));
-        environment.isThai = [this] { return thai; };
         environment.noEncryptionWarningShown = [this] { return warningShown; };
         environment.setNoEncryptionWarningShown = [this]() -> QCoro::Task<void> {
             warningShown = true;
@@ -132,7 +132,6 @@ struct Installation {
     std::shared_ptr<InMemoryCredentialStore> store = std::make_shared<InMemoryCredentialStore>();
     std::shared_ptr<RecordingPlainNotifier> notifier = std::make_shared<RecordingPlainNotifier>();
     std::shared_ptr<InstantClock> clock = std::make_shared<InstantClock>();
-    bool thai = false;
     bool warningShown = false;
 };
 
@@ -318,7 +317,7 @@ TEST(OpenClientDatabaseTest, CredentialStoreFailuresNeverOpenTheDatabaseInClear)
 
 TEST(OpenClientDatabaseTest, EncryptionWarningIsShownOnceInTheAppLanguage) {
     Installation installation;
-    installation.thai = true;
+    const testing::LanguageScope thai(Language::thai);
     installation.store->setReadFailure(InMemoryCredentialStore::Failure::notAvailable);
     EXPECT_TRUE(installation.openFailure());
     EXPECT_TRUE(installation.openFailure());

@@ -1,5 +1,4 @@
 #include "app/app_settings_builder.h"
-#include "app/app_strings.h"
 #include "app/qml_views.h"
 #include "app/theme.h"
 #include "client/client.h"
@@ -9,6 +8,7 @@
 #include "room/signed_in_room_fixture.h"
 #include "room/timeline.h"
 #include "support/fake_homeserver.h"
+#include "services/l10n.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -147,7 +147,7 @@ TEST_F(MessageViewsTest, DelegatesOfEveryKindBuildWithoutWarnings) {
             }
         });
         installMessageImageProviders(engine, [this] { return client.get(); });
-        AppStrings strings(L10nEn::instance());
+        L10n::instance().setLanguage(Language::english);
         QQmlComponent component(&engine, QUrl(viewsDir + QStringLiteral("MessageDelegate.qml")));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         // The views draw in the theme of these settings.
@@ -176,7 +176,6 @@ TEST_F(MessageViewsTest, DelegatesOfEveryKindBuildWithoutWarnings) {
                          {"albumEvents", album},
                          {"olderEventId", i > 0 ? ids[i - 1] : QString()},
                          {"newerEventId", i + 1 < ids.size() ? ids[i + 1] : QString()},
-                         {"strings", QVariant::fromValue<QObject *>(&strings)},
                          {"wide", width > 840},
                          {"width", width}}));
                     ASSERT_TRUE(view) << component.errorString().toStdString();

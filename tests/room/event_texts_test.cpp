@@ -8,6 +8,7 @@
 #include "support/coro.h"
 #include "support/event_json.h"
 #include "support/fake_homeserver.h"
+#include "support/language_scope.h"
 
 #include <QTemporaryDir>
 
@@ -71,8 +72,8 @@ protected:
     }
 
     QString text(const Event &e, bool thai = false) {
-        const AppEventLocalizations localizations([thai] { return thai; });
-        return eventTypeTextFormatters().value(e.type)(e, localizations, body(e));
+        const testing::LanguageScope language(thai ? Language::thai : Language::english);
+        return eventTypeTextFormatters().value(e.type)(e, AppEventLocalizations(), body(e));
     }
 
     QTemporaryDir dir;

@@ -3,6 +3,7 @@
 #include "room/room_display_name.h"
 #include "signed_in_room_fixture.h"
 #include "support/room_test_access.h"
+#include "support/language_scope.h"
 
 #include <QJsonArray>
 
@@ -86,8 +87,7 @@ TEST_F(RoomDisplayNameTest, NamesRooms) {
         {"nothing to go by, Thai", "", "", QStringList{}, false, "join", 2, 0, Membership::join,
          alice, Phrases::appThai, "แชทว่าง"},
     };
-    const AppEventLocalizations english([] { return false; });
-    const AppEventLocalizations thai([] { return true; });
+    const AppEventLocalizations app;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Room room(client.get(), c.direct ? directRoom : QStringLiteral("!group:localhost"), c.own);
@@ -106,9 +106,10 @@ TEST_F(RoomDisplayNameTest, NamesRooms) {
         testing::RoomTestAccess::summary(room).heroes = c.heroes;
         testing::RoomTestAccess::summary(room).joinedMemberCount = c.joined;
         testing::RoomTestAccess::summary(room).invitedMemberCount = c.invited;
-        const QString name = c.phrases == Phrases::defaults  ? room.displayName()
-                             : c.phrases == Phrases::appThai ? room.displayName(thai)
-                                                             : room.displayName(english);
+        const testing::LanguageScope language(c.phrases == Phrases::appThai ? Language::thai
+                                                                            : Language::english);
+        const QString name =
+            c.phrases == Phrases::defaults ? room.displayName() : room.displayName(app);
         EXPECT_EQ(name.toStdString(), c.expected.toStdString());
     }
 }

@@ -1,63 +1,117 @@
-#include "app/app_strings.h"
+#include "app/qml_root_view_host.h"
 #include "services/l10n.h"
+#include "services/settings_store.h"
+#include "support/coro.h"
+#include "support/language_scope.h"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QQmlEngine>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QSet>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
 namespace zv {
 namespace {
 
-TEST(L10nTest, EveryKeyHasItsOwnThaiAndEnglishText) {
-    QSet<QString> names;
-    for (L10nKey key : allL10nKeys()) {
-        const QString name = l10nKeyName(key);
-        SCOPED_TRACE(qPrintable(name));
-        EXPECT_FALSE(name.isEmpty());
-        EXPECT_FALSE(names.contains(name));
-        names.insert(name);
-        EXPECT_EQ(l10nKeyFromName(name), key);
-        EXPECT_FALSE(L10nTh::instance().text(key).isEmpty());
-        EXPECT_FALSE(L10nEn::instance().text(key).isEmpty());
-        EXPECT_NE(L10nTh::instance().text(key), L10nEn::instance().text(key));
+using testing::LanguageScope;
+
+// Every id the sources look up: with qtTrId or qsTrId, and through the event texts' helpers
+// and tables, which take ids and look them up themselves.
+QSet<QString> idsUsedInSources() {
+    static const QRegularExpression patterns[] = {
+        QRegularExpression(QStringLiteral(R"re(\b(?:qtTrId|qsTrId)\("(\w+)"\))re")),
+        QRegularExpression(QStringLiteral(R"re(\b(?:aroundSender|bySender|fixedText)\("(\w+)"\))re")),
+        QRegularExpression(QStringLiteral(R"re(\broomRule\("\w+", "(\w+)", "(\w+)")re")),
+        QRegularExpression(QStringLiteral(R"re(\{"[^"]*", "(\w+)"(?:, nullptr)?\})re")),
+    };
+    QSet<QString> ids;
+    QDirIterator files(QStringLiteral(ZV_SOURCE_DIR "/src"), {"*.cpp", "*.h", "*.qml"},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        const bool eventTexts = file.fileName().endsWith(QLatin1String("room/event_texts.cpp"));
+        for (const QRegularExpression &pattern : patterns) {
+            if (&pattern != &patterns[0] && !eventTexts) {
+                continue;
+            }
+            for (auto match = pattern.globalMatch(text); match.hasNext();) {
+                const QRegularExpressionMatch found = match.next();
+                for (int i = 1; i <= found.lastCapturedIndex(); ++i) {
+                    ids.insert(found.captured(i));
+                }
+            }
+        }
+    }
+    return ids;
+}
+
+TEST(L10nTest, EveryIdOfTheSourcesHasAThaiAndAnEnglishText) {
+    QTranslator thai;
+    QTranslator english;
+    ASSERT_TRUE(thai.load(QStringLiteral(":/i18n/zavivari_th.qm")));
+    ASSERT_TRUE(english.load(QStringLiteral(":/i18n/zavivari_en.qm")));
+    const QSet<QString> ids = idsUsedInSources();
+    // The sources look up well over two hundred texts; a scan that finds few is broken.
+    EXPECT_GT(ids.size(), 200);
+    for (const QString &id : ids) {
+        SCOPED_TRACE(id.toStdString());
+        const QByteArray key = id.toUtf8();
+        const QString th = thai.translate(nullptr, key.constData());
+        const QString en = english.translate(nullptr, key.constData());
+        EXPECT_FALSE(th.isEmpty());
+        EXPECT_FALSE(en.isEmpty());
+        EXPECT_NE(th, id);
+        EXPECT_NE(en, id);
     }
 }
 
 TEST(L10nTest, TextsAndTheirValues) {
-    const L10n &th = L10nTh::instance();
-    const L10n &en = L10nEn::instance();
-    EXPECT_EQ(th.cancel(), QStringLiteral("ยกเลิก"));
-    EXPECT_EQ(en.cancel(), QStringLiteral("Cancel"));
-    EXPECT_EQ(th.localeName(), QStringLiteral("th"));
-    EXPECT_EQ(en.localeName(), QStringLiteral("en"));
-    EXPECT_EQ(en.text(L10nKey::startupErrorTitle), QStringLiteral("The app could not start"));
-    EXPECT_EQ(th.text(L10nKey::startupErrorTitle), QStringLiteral("เปิดแอปไม่สำเร็จ"));
+    {
+        const LanguageScope thai(Language::thai);
+        EXPECT_EQ(qtTrId("cancel"), QStringLiteral("ยกเลิก"));
+        EXPECT_EQ(L10n::instance().localeName(), QStringLiteral("th"));
+        EXPECT_EQ(qtTrId("startupErrorTitle"), QStringLiteral("เปิดแอปไม่สำเร็จ"));
+        EXPECT_EQ(qtTrId("fileTooLarge").arg(QStringLiteral("10.0 MB")),
+                  QStringLiteral("ส่งไม่ได้! เซิร์ฟเวอร์รองรับไฟล์แนบขนาดไม่เกิน 10.0 MB"));
+    }
+    const LanguageScope english(Language::english);
+    EXPECT_EQ(qtTrId("cancel"), QStringLiteral("Cancel"));
+    EXPECT_EQ(L10n::instance().localeName(), QStringLiteral("en"));
+    EXPECT_EQ(qtTrId("startupErrorTitle"), QStringLiteral("The app could not start"));
     // A value is put in as it is, even when it looks like a placeholder.
-    EXPECT_EQ(en.text(L10nKey::initErrorBody, {"https://help", "bad %2 thing"}),
+    EXPECT_EQ(qtTrId("initErrorBody")
+                  .arg(QStringLiteral("https://help"), QStringLiteral("bad %2 thing")),
               QStringLiteral("Your session is lost. Please report this error to the developers "
                              "at https://help. The error message is: bad %2 thing"));
-    EXPECT_EQ(th.text(L10nKey::fileTooLarge, {"10.0 MB"}),
-              QStringLiteral("ส่งไม่ได้! เซิร์ฟเวอร์รองรับไฟล์แนบขนาดไม่เกิน 10.0 MB"));
+    EXPECT_EQ(qtTrId("chatListSynchronizingProgress").arg(40),
+              QStringLiteral(" Synchronizing… (40%)"));
 }
 
-TEST(L10nTest, LocalesPickTheirStrings) {
+TEST(L10nTest, LocalesPickTheirLanguage) {
     struct Case {
         const char *locale;
         bool supported;
-        const char *strings; // of l10nForLocale
+        Language language; // of languageForLocale
     };
     const Case cases[] = {
-        {"th", true, "th"},  {"th_TH", true, "th"}, {"en", true, "en"},  {"en_GB", true, "en"},
-        {"de", false, "en"}, {"he", false, "en"},   {"iw", false, "en"},
+        {"th", true, Language::thai},     {"th_TH", true, Language::thai},
+        {"en", true, Language::english},  {"en_GB", true, Language::english},
+        {"de", false, Language::english}, {"he", false, Language::english},
+        {"iw", false, Language::english},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.locale);
         const QLocale locale(QString::fromLatin1(c.locale));
         EXPECT_EQ(L10nDelegate::instance().isSupported(locale), c.supported);
-        EXPECT_EQ(l10nForLocale(locale).localeName(), QString::fromLatin1(c.strings));
+        EXPECT_EQ(languageForLocale(locale), c.language);
         if (c.supported) {
-            EXPECT_EQ(L10nDelegate::instance().load(locale).localeName(),
-                      QString::fromLatin1(c.strings));
+            EXPECT_EQ(L10nDelegate::instance().load(locale), c.language);
         }
     }
     try {
@@ -78,14 +132,34 @@ TEST(L10nTest, DeprecatedLanguageCodesAreReplaced) {
     }
 }
 
-TEST(L10nTest, ViewStringsFollowTheLanguage) {
-    AppStrings strings(L10nTh::instance());
-    EXPECT_EQ(strings.value("tryAgain").toString(), QStringLiteral("ลองอีกครั้ง"));
-    EXPECT_EQ(strings.value("localeName").toString(), QStringLiteral("th"));
-    strings.setStrings(L10nEn::instance());
-    EXPECT_EQ(strings.value("tryAgain").toString(), QStringLiteral("Try again"));
-    EXPECT_EQ(strings.format("serverErrorMessage", {"M_UNKNOWN"}),
-              QStringLiteral("The server has replied with an error message: M_UNKNOWN"));
+// The object of the tree that shows `text`.
+QObject *showing(QObject *root, const QString &text) {
+    for (QObject *object : root->findChildren<QObject *>()) {
+        if (object->property("text").toString() == text) {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+// A view that is showing reads its texts again when the language changes while it runs.
+TEST(L10nTest, SwitchingTheLanguageRetranslatesARunningView) {
+    QTemporaryDir dir;
+    auto store = testing::await(SettingsStore::open(dir.filePath(QStringLiteral("settings.json"))));
+    QQmlEngine engine;
+    QmlRootViewHost host(engine);
+    // No account yet: the app shows its sign-in page, in Thai.
+    host.showChatApp(std::make_shared<ClientList>(), {}, store.get());
+    QObject *root = host.rootObject();
+    ASSERT_TRUE(root);
+    QObject *label = nullptr;
+    testing::processEventsUntil(
+        [&] { return (label = showing(root, QStringLiteral("ขอรหัส"))) != nullptr; }, 5000);
+    ASSERT_TRUE(label);
+    L10n::instance().setLanguage(Language::english);
+    testing::processEventsUntil(
+        [&] { return label->property("text").toString() == QLatin1String("Get code"); }, 5000);
+    EXPECT_EQ(label->property("text").toString(), QStringLiteral("Get code"));
 }
 
 } // namespace

@@ -21,6 +21,13 @@ private:
     Language previous_;
 };
 
+// What `read` gives in the language.
+template <typename Read>
+auto inLanguage(Language language, Read read) {
+    const LanguageScope scope(language);
+    return read();
+}
+
 // Every test starts in the same language, whatever the one before it chose.
 class LanguageAtTestStart : public ::testing::EmptyTestEventListener {
 public:

@@ -155,27 +155,6 @@ QString ChatPageEnvironment::ownUserId() const {
     return client ? client->userID().value_or(QString()) : QString();
 }
 
-QVariantMap ChatPageController::strings() const {
-    return {
-        {QStringLiteral("loadMore"), qtTrId("chatLoadMore")},
-        {QStringLiteral("writeMessage"), qtTrId("chatWriteMessage")},
-        {QStringLiteral("addCaption"), qtTrId("chatAddCaption")},
-        {QStringLiteral("send"), qtTrId("chatSend")},
-        {QStringLiteral("edit"), qtTrId("edit")},
-        {QStringLiteral("editCaption"), qtTrId("chatEditCaption")},
-        {QStringLiteral("replyingTo"), qtTrId("chatReplyingTo")},
-        {QStringLiteral("close"), qtTrId("close")},
-        {QStringLiteral("goToMention"), qtTrId("chatGoToMention")},
-        {QStringLiteral("goToLatest"), qtTrId("chatGoToLatest")},
-        {QStringLiteral("file"), qtTrId("chatFile")},
-        {QStringLiteral("emoji"), qtTrId("chatEmoji")},
-        {QStringLiteral("selectMessages"), qtTrId("chatSelectMessages")},
-        {QStringLiteral("events"), qtTrId("chatEvents")},
-        {QStringLiteral("unreadMessages"), qtTrId("chatUnreadMessages")},
-        {QStringLiteral("delete"), qtTrId("messageDelete")},
-    };
-}
-
 QCoro::Task<void> ChatPageController::waitUntilLoaded() {
     const QPointer<ChatPageController> self(this);
     while (self && !self->loadEnded_) {

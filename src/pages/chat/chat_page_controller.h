@@ -75,8 +75,6 @@ class ChatPageController : public QObject {
     Q_PROPERTY(bool showLatest READ showLatest NOTIFY jumpButtonsChanged)
     Q_PROPERTY(int unreadBelowCount READ unreadBelowCount NOTIFY jumpButtonsChanged)
     Q_PROPERTY(QString unreadMarkerEventId READ unreadMarkerEventId NOTIFY stateChanged)
-    // The page's texts by key, in its language; views read it untyped.
-    Q_PROPERTY(QVariantMap strings READ strings CONSTANT)
     // A jump to a date is under way: its day picker is open or its events load.
     Q_PROPERTY(bool jumpToDateRunning READ jumpToDateRunning NOTIFY stateChanged)
     // The own membership is leave or ban.
@@ -129,7 +127,6 @@ public:
     int unreadBelowCount() const { return jumpButtons_.unreadBelowCount; }
     const QString &unreadMarkerEventId() const { return unreadMarkerAtOpen_; }
     const QString &localReadMarker() const { return unreads_.marker(); }
-    QVariantMap strings() const;
     // The attach menu's entries.
     QList<AttachMenuEntry> attachEntries() const;
 

@@ -7,9 +7,6 @@ import ZaviVari
 Rectangle {
     id: sheet
 
-    // Text keys to texts of the app's language.
-    property var strings: ({})
-
     signal resendChosen()
     signal deleteChosen()
     signal closed()
@@ -29,8 +26,8 @@ Rectangle {
         Repeater {
             // The choices (JavaScript records of the view).
             model: [
-                { key: "resend", icon: "refresh", text: sheet.strings.messageTryToSendAgain ?? "" },
-                { key: "delete", icon: "delete", text: sheet.strings.messageDelete ?? "" }
+                { key: "resend", icon: "refresh", text: qsTrId("messageTryToSendAgain") },
+                { key: "delete", icon: "delete", text: qsTrId("messageDelete") }
             ]
             delegate: Item {
                 id: choice

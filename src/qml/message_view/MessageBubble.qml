@@ -16,8 +16,6 @@ Item {
     property list<string> albumEventIds
     // What wraps each picture of an album (AlbumTile.eventWrapper).
     property Component eventWrapper: null
-    // Text keys to texts of the app's language.
-    property var strings: ({})
     property bool compactLight: false
     property real maxBubbleWidth: 570
     property bool selected: false
@@ -77,7 +75,7 @@ Item {
         width: 32
         height: 32
         Accessible.role: Accessible.CheckBox
-        Accessible.name: bubble.strings.messageSelect ?? ""
+        Accessible.name: qsTrId("messageSelect")
         Accessible.checked: bubble.selected
         Rectangle {
             anchors.centerIn: parent
@@ -201,7 +199,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             font.pixelSize: Math.round(Theme.textSmall * bubble.textScale)
                             color: parent.tint
-                            text: (bubble.strings.messageForwardedFrom ?? "") + ": "
+                            text: qsTrId("messageForwardedFrom") + ": "
                         }
                         Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
@@ -303,7 +301,6 @@ Item {
                 id: failedSheet
                 active: false
                 sourceComponent: FailedSendSheet {
-                    strings: bubble.strings
                     onClosed: failedSheet.active = false
                     onResendChosen: if (bubble.display) bubble.display.resend(bubble.eventId)
                     onDeleteChosen: if (bubble.display) bubble.display.cancelSend(bubble.eventId)
@@ -379,8 +376,8 @@ Item {
             badgeData: bubble.badgeOnOwnLine ? null : bubble.badgeData
             badgeColor: bubble.badgeColor
             linkColor: bubble.linkColor
-            showMoreText: bubble.strings.messageShowMore ?? ""
-            showLessText: bubble.strings.messageShowLess ?? ""
+            showMoreText: qsTrId("messageShowMore")
+            showLessText: qsTrId("messageShowLess")
             onFailedTapped: failedSheet.active = true
         }
     }

@@ -21,8 +21,6 @@ Item {
     property bool highlighted: false
     property string olderEventId: ""
     property string newerEventId: ""
-    // Text keys to texts of the app's language.
-    property var strings: ({})
     property bool wide: true
     property bool selectionMode: false
     // The reader's text size setting, over the platform's text size.
@@ -66,7 +64,7 @@ Item {
         TimelineInfoRow {
             width: delegate.width
             text: delegate.body
-            moreEventsText: delegate.foldToggle ? delegate.strings.messageMoreEvents : ""
+            moreEventsText: delegate.foldToggle ? qsTrId("messageMoreEvents") : ""
             textScale: delegate.textScale
             onMoreEvents: delegate.foldToggled(delegate.eventId)
         }
@@ -81,7 +79,6 @@ Item {
             data_: delegate.shown
             albumEventIds: delegate.albumEvents.map(e => String(e.event_id))
             eventWrapper: delegate.eventWrapper
-            strings: delegate.strings
             compactLight: delegate.compactLight
             maxBubbleWidth: delegate.bubbleMaxWidth
             selected: delegate.selected

@@ -14,8 +14,6 @@ ColumnLayout {
 
     required property ChatPageController controller
     property bool wide: true
-    // Text keys to texts of the page's language.
-    readonly property var strings: controller.strings
     readonly property ChatComposer composer: controller.composer
     // Hover, pin and press of the emoji button (the wide layout hovers, the narrow one toggles).
     readonly property EmojiButtonState emojiState: controller.emojiButton
@@ -75,8 +73,8 @@ ColumnLayout {
                     textFormat: Text.PlainText
                     color: Theme.accent
                     text: bar.controller.editing
-                          ? (bar.controller.editingMedia ? bar.strings.editCaption : bar.strings.edit)
-                          : bar.strings.replyingTo + " " + bar.controller.replySenderName
+                          ? (bar.controller.editingMedia ? qsTrId("chatEditCaption") : qsTrId("edit"))
+                          : qsTrId("chatReplyingTo") + " " + bar.controller.replySenderName
                 }
                 Label {
                     Layout.fillWidth: true
@@ -97,7 +95,7 @@ ColumnLayout {
                     color: closeTargetButton.palette.buttonText
                 }
                 ToolTip.visible: hovered
-                ToolTip.text: bar.strings.close
+                ToolTip.text: qsTrId("close")
                 onClicked: bar.controller.editing ? bar.controller.cancelEdit()
                                                   : bar.controller.cancelReply()
             }
@@ -119,7 +117,7 @@ ColumnLayout {
                 color: Theme.textSecondary
             }
             ToolTip.visible: hovered
-            ToolTip.text: bar.strings.file
+            ToolTip.text: qsTrId("chatFile")
             onClicked: {
                 if (attachMenu.opened) {
                     attachMenu.close()
@@ -136,8 +134,8 @@ ColumnLayout {
             TextArea {
                 id: field
                 objectName: "composer_field"
-                placeholderText: bar.controller.editingMedia ? bar.strings.addCaption
-                                                             : bar.strings.writeMessage
+                placeholderText: bar.controller.editingMedia ? qsTrId("chatAddCaption")
+                                                             : qsTrId("chatWriteMessage")
                 wrapMode: TextEdit.Wrap
                 enabled: bar.controller.canSend
                 Keys.onPressed: (event) => {
@@ -168,7 +166,7 @@ ColumnLayout {
                 color: Theme.textSecondary
             }
             ToolTip.visible: hovered
-            ToolTip.text: bar.strings.emoji
+            ToolTip.text: qsTrId("chatEmoji")
             onClicked: bar.emojiState.pressed()
             HoverHandler {
                 objectName: "composer_emoji_button_hover"
@@ -194,7 +192,7 @@ ColumnLayout {
             }
             enabled: bar.controller.canSend
             ToolTip.visible: hovered
-            ToolTip.text: bar.strings.send
+            ToolTip.text: qsTrId("chatSend")
             onClicked: {
                 bar.controller.send()
                 bar.focusField()

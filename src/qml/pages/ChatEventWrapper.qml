@@ -10,8 +10,6 @@ Item {
     id: wrapper
 
     required property ChatPageController controller
-    // Text keys to texts of the app's language.
-    property var strings: ({})
     property string eventId: ""
     // What may be done with the event, and what its menu offers.
     property timelineItemFlags flags
@@ -185,7 +183,6 @@ Item {
     Component {
         id: menuComponent
         ChatMessageActionMenu {
-            strings: wrapper.strings
             flags: wrapper.flags
             pinned: wrapper.pinned
             onActionChosen: (action) => wrapper.controller.onMessageAction(wrapper.eventId, action)

@@ -15,8 +15,6 @@ Item {
     property bool wide: Theme.isWide(width)
     property string openRoomId: ""
     readonly property ChatListController controller: app.createChatListPage(page)
-    // Text keys to texts of the current language.
-    readonly property var strings: app.settings.strings
 
     onOpenRoomIdChanged: controller.openRoomId = openRoomId
 
@@ -92,7 +90,7 @@ Item {
                         anchors.centerIn: parent
                         visible: page.controller.showArchived
                         // Wide: the back icon alone; narrow: a chevron with "Back".
-                        text: page.wide ? "" : page.strings.back
+                        text: page.wide ? "" : qsTrId("back")
                         contentItem: Row {
                             spacing: Theme.spacingTiny
                             AppIcon {
@@ -135,17 +133,17 @@ Item {
                             color: startChatButton.palette.buttonText
                         }
                         ToolTip.visible: hovered
-                        ToolTip.text: page.strings.newMessage
+                        ToolTip.text: qsTrId("newMessage")
                         onClicked: newChatMenu.open()
                         Menu {
                             id: newChatMenu
                             y: parent.height
                             MenuItem {
-                                text: page.strings.chatListNewGroup
+                                text: qsTrId("chatListNewGroup")
                                 onTriggered: page.app.router.go("/rooms/newgroup")
                             }
                             MenuItem {
-                                text: page.strings.chatListNewChat
+                                text: qsTrId("chatListNewChat")
                                 onTriggered: page.app.router.go("/rooms/newprivatechat")
                             }
                         }
@@ -164,7 +162,7 @@ Item {
                     id: searchField
                     objectName: "chat_search_field"
                     Layout.fillWidth: true
-                    placeholderText: page.strings.chatListSearchChats
+                    placeholderText: qsTrId("chatListSearchChats")
                     onTextEdited: page.controller.search(text)
                     Connections {
                         target: page.controller
@@ -185,7 +183,7 @@ Item {
                         color: searchButton.palette.buttonText
                     }
                     ToolTip.visible: hovered
-                    ToolTip.text: page.controller.searchActive ? page.strings.cancel : page.strings.search
+                    ToolTip.text: page.controller.searchActive ? qsTrId("cancel") : qsTrId("search")
                     onClicked: {
                         if (page.controller.searchActive)
                             page.controller.cancelSearch()
@@ -260,7 +258,6 @@ Item {
                 // Room under the last row, as the floating buttons of the narrow layout need.
                 bottomMargin: 88
                 delegate: ChatListRowView {
-                    strings: page.strings
                     avatarHelper: page.app.avatar
                     wide: page.wide
                     openRoomId: page.openRoomId

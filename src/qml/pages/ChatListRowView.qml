@@ -34,8 +34,6 @@ ItemDelegate {
     required property bool linked
     required property real rowOpacity
 
-    // Text keys to texts of the current language.
-    required property var strings
     required property AvatarHelper avatarHelper
     property bool wide: true
     property string openRoomId: ""
@@ -196,10 +194,10 @@ ItemDelegate {
                     if (row.typing !== "")
                         return row.typing
                     if (row.draft !== "")
-                        return row.strings.chatListDraft + ": " + row.draft
+                        return qsTrId("chatListDraft") + ": " + row.draft
                     const prefix = row.senderName !== ""
                         ? row.senderName + (row.wide ? ": " : "\n") : ""
-                    return (row.thread ? row.strings.chatListThread + " · " : "")
+                    return (row.thread ? qsTrId("chatListThread") + " · " : "")
                            + prefix + row.preview
                 }
             }
@@ -245,7 +243,7 @@ ItemDelegate {
                     anchors.verticalCenter: parent.verticalCenter
                     color: row.developers ? Theme.primary : Theme.textSecondary
                     font.pixelSize: Theme.textSmall
-                    text: row.strings.chatListPinned
+                    text: qsTrId("chatListPinned")
                 }
             }
         }

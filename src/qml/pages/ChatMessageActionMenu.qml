@@ -9,8 +9,6 @@ Menu {
     id: menu
     objectName: "message_context_menu"
 
-    // Text keys to texts of the app's language.
-    property var strings: ({})
     property timelineItemFlags flags
     // The room's pinned events hold this one.
     property bool pinned: false
@@ -32,55 +30,55 @@ Menu {
         messageAction: MessageAction.Value.reply
         onTriggered: menu.actionChosen(messageAction)
         actionName: "reply"
-        text: menu.strings.messageActionReply
+        text: qsTrId("messageActionReply")
         visible: menu.flags.menuReply
     }
     ActionItem {
         messageAction: MessageAction.Value.copy
         onTriggered: menu.actionChosen(messageAction)
         actionName: "copy"
-        text: menu.strings.messageActionCopyText
+        text: qsTrId("messageActionCopyText")
         visible: menu.flags.menuCopy
     }
     ActionItem {
         messageAction: MessageAction.Value.edit
         onTriggered: menu.actionChosen(messageAction)
         actionName: "edit"
-        text: menu.strings.edit
+        text: qsTrId("edit")
         visible: menu.flags.menuEdit
     }
     ActionItem {
         messageAction: MessageAction.Value.pin
         onTriggered: menu.actionChosen(messageAction)
         actionName: "pin"
-        text: menu.pinned ? menu.strings.messageActionUnpin : menu.strings.messageActionPin
+        text: menu.pinned ? qsTrId("messageActionUnpin") : qsTrId("messageActionPin")
         visible: menu.flags.menuPin
     }
     ActionItem {
         messageAction: MessageAction.Value.forward
         onTriggered: menu.actionChosen(messageAction)
         actionName: "forward"
-        text: menu.strings.messageActionForward
+        text: qsTrId("messageActionForward")
         visible: menu.flags.menuForward
     }
     ActionItem {
         messageAction: MessageAction.Value.save
         onTriggered: menu.actionChosen(messageAction)
         actionName: "save"
-        text: menu.strings.messageActionSaveFile
+        text: qsTrId("messageActionSaveFile")
         visible: menu.flags.menuSave
     }
     ActionItem {
         messageAction: MessageAction.Value.select
         onTriggered: menu.actionChosen(messageAction)
         actionName: "select"
-        text: menu.strings.messageSelect
+        text: qsTrId("messageSelect")
     }
     ActionItem {
         messageAction: MessageAction.Value.retry
         onTriggered: menu.actionChosen(messageAction)
         actionName: "retry"
-        text: menu.strings.messageTryToSendAgain
+        text: qsTrId("messageTryToSendAgain")
         visible: menu.flags.menuRetry
     }
     ActionItem {
@@ -88,7 +86,7 @@ Menu {
         messageAction: MessageAction.Value.delete_
         onTriggered: menu.actionChosen(messageAction)
         actionName: "delete"
-        text: menu.strings.messageDelete
+        text: qsTrId("messageDelete")
         visible: menu.flags.menuDelete
         contentItem: Text {
             leftPadding: deleteItem.leftPadding

@@ -20,9 +20,6 @@ Item {
     // The page's state, made for the room; null when the account does not know the room.
     property ChatPageController controller: roomId !== ""
                                             ? app.createChatPage(roomId, eventId, page) : null
-    // Text keys to texts of the app's language and of the page's.
-    readonly property var appStrings: app.settings.strings
-    readonly property var strings: controller ? controller.strings : ({})
     // The wide layout goes by the window, not by the page beside the chat list.
     readonly property bool wide: Theme.isWide(Window.width > 0 ? Window.width : width)
 
@@ -64,7 +61,7 @@ Item {
         anchors.margins: Theme.spacingLarge
         visible: !page.controller
         color: Theme.textSecondary
-        text: page.appStrings.chatNotParticipating
+        text: qsTrId("chatNotParticipating")
     }
 
     BoundLoader {
@@ -103,13 +100,12 @@ Item {
                 }
                 function onDeleteConfirmationRequested(count: int, mayDeleteForEveryone: bool,
                                                        directChat: bool, name: string) {
-                    const s = page.appStrings
                     deleteDialog.title = count === 1
-                        ? s.chatDeleteMessageTitle
-                        : s.format("chatDeleteMessagesTitle", [String(count)])
+                        ? qsTrId("chatDeleteMessageTitle")
+                        : qsTrId("chatDeleteMessagesTitle").arg(String(count))
                     deleteDialog.choiceLabel = !mayDeleteForEveryone ? ""
-                                             : directChat ? s.format("chatDeleteForMeAnd", [name])
-                                                          : s.chatDeleteForAllMembers
+                                             : directChat ? qsTrId("chatDeleteForMeAnd").arg(name)
+                                                          : qsTrId("chatDeleteForAllMembers")
                     deleteDialog.ask()
                 }
                 function onUnpinConfirmationRequested(eventId: string) {
@@ -136,8 +132,8 @@ Item {
             ChatConfirmDialog {
                 id: deleteDialog
                 placement: content.sheetPlacement
-                okLabel: page.appStrings.messageDelete
-                cancelLabel: page.appStrings.cancel
+                okLabel: qsTrId("messageDelete")
+                cancelLabel: qsTrId("cancel")
                 destructive: true
                 onConfirmed: (forEveryone) => content.controller.redactSelectedEvents(forEveryone)
             }
@@ -146,16 +142,15 @@ Item {
                 id: unpinDialog
                 property string eventId: ""
                 placement: content.sheetPlacement
-                title: page.appStrings.messageActionUnpin
-                message: page.appStrings.messageUnpinQuestion
-                okLabel: page.appStrings.messageActionUnpin
-                cancelLabel: page.appStrings.cancel
+                title: qsTrId("messageActionUnpin")
+                message: qsTrId("messageUnpinQuestion")
+                okLabel: qsTrId("messageActionUnpin")
+                cancelLabel: qsTrId("cancel")
                 onConfirmed: content.controller.unpinEvent(eventId)
             }
 
             JumpToDateDialog {
                 id: jumpToDateDialog
-                strings: page.appStrings
                 placement: content.sheetPlacement
                 onPicked: (dayMs) => content.controller.jumpToDatePicked(dayMs)
                 onCancelled: content.controller.jumpToDateCancelled()
@@ -185,7 +180,7 @@ Item {
                     text: content.controller.selectionMode
                           ? (content.controller.selectedCount > 0
                              ? String(content.controller.selectedCount)
-                             : page.strings.selectMessages)
+                             : qsTrId("chatSelectMessages"))
                           : content.controller.roomName
                 }
 
@@ -206,7 +201,6 @@ Item {
                         anchors.leftMargin: page.wide ? Theme.spacingSmall : 0
                         anchors.rightMargin: page.wide ? Theme.spacingSmall : 0
                         controller: content.controller
-                        appStrings: page.appStrings
                         avatarHelper: page.app.avatar
                         wide: page.wide
                         composerHeight: composerBar.height
@@ -247,7 +241,7 @@ Item {
                                 }
                             }
                             ToolTip.visible: hovered
-                            ToolTip.text: page.strings.goToMention
+                            ToolTip.text: qsTrId("chatGoToMention")
                             onClicked: content.controller.jumpToNextMention()
                         }
                         RoundButton {
@@ -274,7 +268,7 @@ Item {
                                 }
                             }
                             ToolTip.visible: hovered
-                            ToolTip.text: page.strings.goToLatest
+                            ToolTip.text: qsTrId("chatGoToLatest")
                             onClicked: {
                                 timeline.positionViewAtBeginning()
                                 timeline.refreshPosition()

@@ -13,9 +13,6 @@ ListView {
     objectName: "chat_timeline"
 
     required property ChatPageController controller
-    // Text keys to texts of the app's language and of the page's.
-    property var appStrings: ({})
-    readonly property var strings: controller.strings
     property AvatarHelper avatarHelper: null
     property bool wide: true
     // The composer's height once it is laid out (0 before), which the list keeps clear.
@@ -171,7 +168,6 @@ ListView {
             objectName: "chat_album_event"
             nested: true
             controller: list.controller
-            strings: list.appStrings
             // What may be done with this picture's own event.
             flags: list.controller.itemFlags(eventId)
             selecting: list.controller.selectionMode
@@ -195,7 +191,7 @@ ListView {
             flat: true
             enabled: !loadMore.busy
             font.pixelSize: Math.round(Theme.textBody * list.textScale)
-            text: list.strings.loadMore
+            text: qsTrId("chatLoadMore")
             contentItem: Row {
                 spacing: Theme.spacingXSmall
                 Label {
@@ -433,7 +429,6 @@ ListView {
             objectName: "chat_event"
             width: row.width
             controller: list.controller
-            strings: list.appStrings
             eventId: row.eventId
             flags: row.flags
             selecting: list.controller.selectionMode
@@ -453,7 +448,6 @@ ListView {
                 highlighted: row.highlighted
                 olderEventId: list.rows.eventIdAt(row.index + 1)
                 newerEventId: list.rows.eventIdAt(row.index - 1)
-                strings: list.appStrings
                 wide: list.wide
                 textScale: list.textScale
                 selectionMode: wrapper.selecting

@@ -12,8 +12,6 @@ AppSheet {
     id: dialog
     objectName: "jump_to_date_dialog"
 
-    // Text keys to texts of the app's language.
-    property var strings: ({})
     property real firstDayMs: 0
     property real lastDayMs: 0
     property real selectedDayMs: 0
@@ -106,7 +104,7 @@ AppSheet {
                 font.pixelSize: Theme.textHeadline
                 font.weight: Font.DemiBold
                 color: Theme.textPrimary
-                text: dialog.strings.chatJumpToDate
+                text: qsTrId("chatJumpToDate")
             }
             RowLayout {
                 Layout.fillWidth: true
@@ -192,12 +190,12 @@ AppSheet {
                 Button {
                     objectName: "jump_to_date_cancel_button"
                     flat: true
-                    text: dialog.strings.cancel
+                    text: qsTrId("cancel")
                     onClicked: dialog.close()
                 }
                 Button {
                     objectName: "jump_to_date_jump_button"
-                    text: dialog.strings.chatJump
+                    text: qsTrId("chatJump")
                     onClicked: dialog.jump()
                 }
             }

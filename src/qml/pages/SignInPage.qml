@@ -12,11 +12,9 @@ Page {
     objectName: "LoginScaffold"
 
     required property SignInPageController controller
-    // Text keys to texts of the current language.
-    required property var strings
     readonly property QrLoginController qr: controller.qr
 
-    title: controller.addAccount ? strings.signInAddAccount : ""
+    title: controller.addAccount ? qsTrId("signInAddAccount") : ""
 
     Component.onCompleted: controller.setApplicationActive(ApplicationState.active)
 
@@ -99,9 +97,9 @@ Page {
                     // The methods (JavaScript records of the view).
                     model: [
                         { method: SignInPageController.Method.id, name: "id",
-                          label: page.strings.signInMethodId },
+                          label: qsTrId("signInMethodId") },
                         { method: SignInPageController.Method.phone, name: "phone",
-                          label: page.strings.signInPhoneNumber },
+                          label: qsTrId("signInPhoneNumber") },
                         // The same word in both languages.
                         { method: SignInPageController.Method.qr, name: "qr", label: "QR" }
                     ]
@@ -172,14 +170,14 @@ Page {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 text: page.controller.idError !== "" ? page.controller.idError
-                                                     : page.strings.signInIdCodeHelp
+                                                     : qsTrId("signInIdCodeHelp")
                 color: page.controller.idError !== "" ? Theme.error : Theme.textSecondary
             }
             Button {
                 objectName: "id_login_button"
                 Layout.fillWidth: true
                 highlighted: true
-                text: page.controller.busy ? "…" : page.strings.signInLogin
+                text: page.controller.busy ? "…" : qsTrId("signInLogin")
                 enabled: page.controller.canLoginWithId
                 onClicked: page.controller.loginWithIdCode()
             }
@@ -191,7 +189,7 @@ Page {
         ColumnLayout {
             width: parent ? parent.width : 0
             spacing: 12
-            Label { text: page.strings.signInPhoneNumber }
+            Label { text: qsTrId("signInPhoneNumber") }
             RowLayout {
                 Layout.fillWidth: true
                 Label { text: "+66" }
@@ -222,7 +220,7 @@ Page {
                 objectName: "otp_request_button"
                 Layout.fillWidth: true
                 highlighted: true
-                text: page.strings.signInGetCode
+                text: qsTrId("signInGetCode")
                 enabled: !page.controller.busy
                 onClicked: page.controller.requestCode()
             }
@@ -247,7 +245,7 @@ Page {
                 inputMethodHints: Qt.ImhDigitsOnly
                 enabled: !page.controller.busy && !page.controller.codeLocked
                 text: page.controller.codeText
-                Accessible.name: page.strings.signInEnterCode
+                Accessible.name: qsTrId("signInEnterCode")
                 onTextEdited: page.controller.onCodeChanged(text)
                 onAccepted: page.controller.loginWithCode()
                 Component.onCompleted: forceActiveFocus()
@@ -271,7 +269,7 @@ Page {
                 objectName: "otp_verify_button"
                 Layout.fillWidth: true
                 highlighted: true
-                text: page.strings.signInLogin
+                text: qsTrId("signInLogin")
                 enabled: page.controller.canVerifyCode
                 onClicked: page.controller.loginWithCode()
             }
@@ -298,7 +296,7 @@ Page {
                 }
                 Button {
                     flat: true
-                    text: page.strings.signInChangeNumber
+                    text: qsTrId("signInChangeNumber")
                     enabled: !page.controller.busy
                     onClicked: page.controller.backToStart()
                 }
@@ -328,7 +326,7 @@ Page {
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 visible: page.controller.approvalPending
-                text: page.strings.signInWaitingForOwner
+                text: qsTrId("signInWaitingForOwner")
             }
             Label {
                 Layout.alignment: Qt.AlignHCenter
@@ -354,7 +352,7 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
                 visible: !page.controller.approvalPending && !page.controller.busy
-                text: page.strings.tryAgain
+                text: qsTrId("tryAgain")
                 onClicked: page.controller.retryApprovalStep()
             }
             Button {
@@ -363,7 +361,7 @@ Page {
                 flat: true
                 visible: page.controller.approvalPending && !page.controller.adminCodeShown
                 enabled: !page.controller.busy
-                text: page.strings.signInHaveAdminCode
+                text: qsTrId("signInHaveAdminCode")
                 onClicked: page.controller.showAdminCodeEntry()
             }
             BoundLoader {
@@ -375,7 +373,7 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
                 enabled: !page.controller.busy
-                text: page.strings.cancel
+                text: qsTrId("cancel")
                 onClicked: page.controller.backToStart()
             }
         }
@@ -401,7 +399,7 @@ Page {
                     anchors.centerIn: parent
                     visible: page.qr.stopped
                     flat: true
-                    text: page.strings.signInQrTapForNewCode
+                    text: qsTrId("signInQrTapForNewCode")
                     onClicked: page.qr.restart()
                 }
                 BusyIndicator {
@@ -422,19 +420,19 @@ Page {
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 visible: page.qr.expired || page.qr.error !== ""
-                text: page.qr.expired ? page.strings.signInQrExpired : page.qr.error
+                text: page.qr.expired ? qsTrId("signInQrExpired") : page.qr.error
                 color: page.qr.expired ? Theme.textSecondary : Theme.error
             }
             Button {
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
                 visible: page.qr.error !== ""
-                text: page.strings.signInQrCreateNewCode
+                text: qsTrId("signInQrCreateNewCode")
                 onClicked: page.qr.restart()
             }
             Repeater {
-                model: [page.strings.signInQrStepOpenApp, page.strings.signInQrStepSettings,
-                        page.strings.signInQrStepScan]
+                model: [qsTrId("signInQrStepOpenApp"), qsTrId("signInQrStepSettings"),
+                        qsTrId("signInQrStepScan")]
                 delegate: RowLayout {
                     id: qrStepRow
                     required property string modelData

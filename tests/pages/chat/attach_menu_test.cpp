@@ -1,6 +1,7 @@
 #include "services/l10n.h"
 #include "pages/chat/attach_menu.h"
 #include "pages/chat/chat_page_test_fixture.h"
+#include "support/language_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,9 @@ TEST(AttachMenuTest, EntriesFollowWhatTheRoomAllows) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected.join(", ").toStdString());
-        const L10n &texts =
-            c.thai ? static_cast<const L10n &>(L10nTh::instance()) : L10nEn::instance();
+        const testing::LanguageScope language(c.thai ? Language::thai : Language::english);
         const QList<AttachMenuEntry> entries =
-            attachMenuEntries(texts, c.canReportCase, c.canSendPoll);
+            attachMenuEntries(c.canReportCase, c.canSendPoll);
         EXPECT_EQ(labels(entries), c.expected);
         // Each row has its icon and its view key.
         for (const AttachMenuEntry &entry : entries) {

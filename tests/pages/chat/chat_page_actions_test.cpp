@@ -10,6 +10,7 @@
 #include "room/timeline.h"
 #include "support/event_json.h"
 #include "support/signal_recorder.h"
+#include "support/language_scope.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -388,6 +389,7 @@ TEST_F(ChatPageActionsTest, LeavingTheRoomTakesTheRightsAway) {
 }
 
 TEST_F(ChatPageActionsTest, ARefusedPinShowsTheErrorDialog) {
+    const testing::LanguageScope language(Language::english);
     buildRoom();
     RecordingDialogHost host;
     ChatPageEnvironment environment = pageEnvironment();
@@ -408,7 +410,7 @@ TEST_F(ChatPageActionsTest, ARefusedPinShowsTheErrorDialog) {
         }
         return host.shown > 0;
     }));
-    EXPECT_EQ(host.errorText, L10nEn::instance().text(L10nKey::actionFailed));
+    EXPECT_EQ(host.errorText, qtTrId("actionFailed"));
     EXPECT_TRUE(errors->isEmpty()) << "the dialog reports it, not the message bar";
     EXPECT_TRUE(serverPins().isEmpty());
 }

@@ -2,6 +2,7 @@
 #include "services/app_setting.h"
 #include "pages/chat_list/chat_list_fixture.h"
 #include "support/signal_recorder.h"
+#include "support/language_scope.h"
 
 namespace zv::testing {
 namespace {
@@ -91,6 +92,7 @@ TEST_F(ChatListControllerTest, ATagFolderWhoseLastRoomLosesTheTagFallsBackToAllC
 }
 
 TEST_F(ChatListControllerTest, TheTitleFollowsTheSyncStatus) {
+    const testing::LanguageScope language(Language::english);
     ChatListController &page = openPage();
     // Synced at start: the title and no sync line once an update came.
     EXPECT_EQ(page.title(), QStringLiteral("Chats"));
@@ -104,7 +106,7 @@ TEST_F(ChatListControllerTest, TheTitleFollowsTheSyncStatus) {
     failed.error = ClientErrorEvent{std::make_exception_ptr(SyncConnectionException())};
     client->onSyncStatus.add(failed);
     settle();
-    EXPECT_EQ(page.title(), exceptionToUserText(failed.error->exception, L10nEn::instance()));
+    EXPECT_EQ(page.title(), exceptionToUserText(failed.error->exception));
     EXPECT_FALSE(page.title().isEmpty());
     EXPECT_TRUE(page.syncLineVisible());
     EXPECT_TRUE(page.syncError());
@@ -171,8 +173,9 @@ TEST_F(ChatListControllerTest, TypingThatEndsWithoutASyncLeavesTheRowAfterThePau
 class UnsyncedChatListTest : public ClientTestFixture {};
 
 TEST_F(UnsyncedChatListTest, BeforeTheFirstSyncFourPlaceholdersAndTheSyncTextsShow) {
+    const testing::LanguageScope language(Language::english);
     ChatListEnvironment environment;
-    environment.strings = []() -> const L10n & { return L10nEn::instance(); };
+    L10n::instance().setLanguage(Language::english);
     ChatListController page(std::move(environment));
     page.setClient(std::shared_ptr<Client>(client.get(), [](Client *) {}));
     ASSERT_EQ(page.model().rows().size(), 4);

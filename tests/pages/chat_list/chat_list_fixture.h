@@ -37,7 +37,7 @@ protected:
     ChatListController &openPage(bool attach = true) {
         ChatListEnvironment environment;
         environment.store = store.get();
-        environment.strings = []() -> const L10n & { return L10nEn::instance(); };
+        L10n::instance().setLanguage(Language::english);
         environment.go = [this](const QString &location) { routes.append(location); };
         environment.showMessage = [this](const QString &text) { messages.append(text); };
         pages.push_back(std::make_unique<ChatListController>(std::move(environment)));

@@ -1,6 +1,7 @@
 #include "pages/chat_list/chat_list_fixture.h"
 #include "pages/chat_list/chat_list_texts.h"
 #include "room/room.h"
+#include "support/language_scope.h"
 
 namespace zv::testing {
 namespace {
@@ -115,8 +116,10 @@ TEST_F(ChatListRowTest, TypingTextsNameUpToOneOtherAndCountTheRest) {
         SCOPED_TRACE(c.english);
         sync.joined(QStringLiteral("busy")).typing(c.typing);
         sync.applyTo(*client);
-        EXPECT_EQ(typingIndicatorText(*busy, L10nEn::instance()), QString::fromUtf8(c.english));
-        EXPECT_EQ(typingIndicatorText(*busy, L10nTh::instance()), QString::fromUtf8(c.thai));
+        EXPECT_EQ(testing::inLanguage(Language::english, [&] { return typingIndicatorText(*busy); }),
+                  QString::fromUtf8(c.english));
+        EXPECT_EQ(testing::inLanguage(Language::thai, [&] { return typingIndicatorText(*busy); }),
+                  QString::fromUtf8(c.thai));
     }
 }
 
@@ -164,20 +167,20 @@ TEST_F(ChatListRowTest, MuteLabelsNameTodayTomorrowADateWithTheYearOrNothing) {
             .roomAccountData(QStringLiteral("com.zavivari.mute_until"),
                              QJsonObject{{QStringLiteral("until"), c.until.toMSecsSinceEpoch()}});
         sync.applyTo(*client);
-        EXPECT_EQ(muteStatusLabel(*quiet, now, L10nEn::instance()), c.label);
+        EXPECT_EQ(testing::inLanguage(Language::english, [&] { return muteStatusLabel(*quiet, now); }), c.label);
     }
     const QDateTime tomorrow(QDate(2027, 3, 11), QTime(18, 30));
     sync.joined(QStringLiteral("quiet"))
         .roomAccountData(QStringLiteral("com.zavivari.mute_until"),
                          QJsonObject{{QStringLiteral("until"), tomorrow.toMSecsSinceEpoch()}});
     sync.applyTo(*client);
-    EXPECT_EQ(muteStatusLabel(*quiet, now, L10nTh::instance()),
+    EXPECT_EQ(testing::inLanguage(Language::thai, [&] { return muteStatusLabel(*quiet, now); }),
               QStringLiteral("ปิดเสียงถึงพรุ่งนี้ 18:30"));
     // A room that notifies shows no label, whatever its mute time says.
     sync.accountData(QStringLiteral("m.push_rules"),
                      QJsonObject{{QStringLiteral("global"), QJsonObject()}});
     sync.applyTo(*client);
-    EXPECT_EQ(muteStatusLabel(*quiet, now, L10nEn::instance()), std::nullopt);
+    EXPECT_EQ(testing::inLanguage(Language::english, [&] { return muteStatusLabel(*quiet, now); }), std::nullopt);
 }
 
 } // namespace

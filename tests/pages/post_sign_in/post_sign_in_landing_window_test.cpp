@@ -79,7 +79,7 @@ TEST(PostSignInLandingWindowTest, APhoneSignInEndsOnTheHomeShellWithTheDeviceNam
     signIn.applicationName = applicationName;
     signIn.deviceName = deviceDisplayName(applicationName);
     signIn.clock = std::make_shared<testing::FakeClock>();
-    signIn.strings = []() -> const L10n & { return L10nEn::instance(); };
+    L10n::instance().setLanguage(Language::english);
     SignInPageController page(signIn);
     page.selectMethod(SignInPageController::Method::phone);
     page.editPhone(phone);

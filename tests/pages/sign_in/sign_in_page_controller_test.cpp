@@ -108,12 +108,12 @@ protected:
         signIn.deviceName = QStringLiteral("ZaviVari desk (windows)");
         signIn.applicationName = QStringLiteral("ZaviVari");
         signIn.clock = clock;
-        signIn.strings = []() -> const L10n & { return L10nEn::instance(); };
+        L10n::instance().setLanguage(Language::english);
         return signIn;
     }
 
-    QString text(L10nKey key, const QStringList &values = {}) const {
-        return L10nEn::instance().text(key, values);
+    QString text(const char *id) const {
+        return qtTrId(id);
     }
     int requests(const QString &endpoint) const { return company.requestCount(endpoint); }
     bool signedIn() const { return target.routes == QStringList{QStringLiteral("/backup")}; }
@@ -270,10 +270,10 @@ TEST_F(SignInPageControllerTest, ARateLimitedResendRestartsTheCountdown) {
 TEST_F(SignInPageControllerTest, TheAccountLimitAndDecidedRequestsAreNamed) {
     target.limitReached = true;
     requestCodeFor(phone);
-    EXPECT_EQ(page->phoneError(), text(L10nKey::signInAccountLimitReached));
+    EXPECT_EQ(page->phoneError(), text("signInAccountLimitReached"));
     EXPECT_EQ(requests(QStringLiteral("request")), 0);
     EXPECT_EQ(page->signInErrorText(SignInServiceError(SignInServiceErrorKind::alreadyDecided)),
-              text(L10nKey::signInRequestAlreadyDecided));
+              text("signInRequestAlreadyDecided"));
 }
 
 TEST_F(SignInPageControllerTest, AGrantForAnotherUserIsRefused) {
@@ -285,7 +285,7 @@ TEST_F(SignInPageControllerTest, AGrantForAnotherUserIsRefused) {
     page->onCodeChanged(QStringLiteral("123456"));
     ASSERT_TRUE(processEventsUntil([&] { return !page->codeError().isEmpty(); }));
     waitIdle();
-    EXPECT_EQ(page->codeError(), text(L10nKey::signInUserMismatch));
+    EXPECT_EQ(page->codeError(), text("signInUserMismatch"));
     EXPECT_TRUE(target.added.isEmpty());
     EXPECT_TRUE(target.routes.isEmpty());
     // The session the login made on the server is gone again.
