@@ -12,6 +12,7 @@
 #include "support/event_json.h"
 #include "support/fake_homeserver.h"
 #include "support/sync_fixture_builder.h"
+#include "support/language_scope.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -38,6 +39,9 @@ QJsonObject reactionContent(const QString &eventId, const QString &key) {
 
 class MessageDisplayTest : public testing::SignedInRoomFixture {
 protected:
+    // The page speaks English in these tests.
+    testing::LanguageScope english{Language::english};
+
     void open() {
         initAndSync();
         timeline = await(room->openTimeline(30));

@@ -5,6 +5,7 @@
 #include "pages/chat/chat_page_controller.h"
 #include "support/signed_in_client_fixture.h"
 #include "support/sync_fixture_builder.h"
+#include "support/language_scope.h"
 
 #include <QJsonDocument>
 
@@ -15,6 +16,9 @@ namespace zv::testing {
 // A signed-in client with a settings store, and a chat page over one of its rooms.
 class ChatPageFixture : public SignedInClientFixture {
 protected:
+    // The page speaks English in these tests.
+    testing::LanguageScope english{Language::english};
+
     void SetUp() override {
         SignedInClientFixture::SetUp();
         store = await(SettingsStore::open(dir.filePath(QStringLiteral("settings.ini"))));
