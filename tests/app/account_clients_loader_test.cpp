@@ -1,14 +1,15 @@
 #include "app/account_clients_loader.h"
 #include "app/app_startup.h"
-#include "services/l10n.h"
-#include "services/settings_store.h"
 #include "client/client_database.h"
 #include "client/in_memory_credential_store.h"
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
+#include "services/l10n.h"
+#include "services/settings_store.h"
 #include "support/coro.h"
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
+#include "support/language_scope.h"
 #include "support/stored_session.h"
 #include "support/test_json.h"
 
@@ -144,6 +145,8 @@ TEST_F(AccountClientsLoaderTest, AFailedInitTellsTheUserAndKeepsTheAccount) {
                                   return ScriptedResponse::matrixError(500, "M_UNKNOWN", "down");
                               });
     await(store->setStringList(settings_keys::storedClients, {QStringLiteral("a")}));
+    // The notice speaks the language the app runs in; here English.
+    const testing::LanguageScope english(Language::english);
     clients = load();
     EXPECT_EQ(clientNames(), QStringList{QStringLiteral("a")});
     EXPECT_TRUE(testing::loggedMessages(LogLevel::error).contains("Unable to initialize client"));

@@ -7,9 +7,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -24,13 +26,14 @@ using testing::LanguageScope;
 QSet<QString> idsUsedInSources() {
     static const QRegularExpression patterns[] = {
         QRegularExpression(QStringLiteral(R"re(\b(?:qtTrId|qsTrId)\("(\w+)"\))re")),
-        QRegularExpression(QStringLiteral(R"re(\b(?:aroundSender|bySender|fixedText)\("(\w+)"\))re")),
+        QRegularExpression(
+            QStringLiteral(R"re(\b(?:aroundSender|bySender|fixedText)\("(\w+)"\))re")),
         QRegularExpression(QStringLiteral(R"re(\broomRule\("\w+", "(\w+)", "(\w+)")re")),
         QRegularExpression(QStringLiteral(R"re(\{"[^"]*", "(\w+)"(?:, nullptr)?\})re")),
     };
     QSet<QString> ids;
-    QDirIterator files(QStringLiteral(ZV_SOURCE_DIR "/src"), {"*.cpp", "*.h", "*.qml"},
-                       QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(QStringLiteral(ZV_SOURCE_DIR "/src"), {"*.cpp", "*.h", "*.qml"}, QDir::Files,
+                       QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
@@ -85,10 +88,10 @@ TEST(L10nTest, TextsAndTheirValues) {
     EXPECT_EQ(L10n::instance().localeName(), QStringLiteral("en"));
     EXPECT_EQ(qtTrId("startupErrorTitle"), QStringLiteral("The app could not start"));
     // A value is put in as it is, even when it looks like a placeholder.
-    EXPECT_EQ(qtTrId("initErrorBody")
-                  .arg(QStringLiteral("https://help"), QStringLiteral("bad %2 thing")),
-              QStringLiteral("Your session is lost. Please report this error to the developers "
-                             "at https://help. The error message is: bad %2 thing"));
+    EXPECT_EQ(
+        qtTrId("initErrorBody").arg(QStringLiteral("https://help"), QStringLiteral("bad %2 thing")),
+        QStringLiteral("Your session is lost. Please report this error to the developers "
+                       "at https://help. The error message is: bad %2 thing"));
     EXPECT_EQ(qtTrId("chatListSynchronizingProgress").arg(40),
               QStringLiteral(" Synchronizing… (40%)"));
 }
@@ -132,11 +135,14 @@ TEST(L10nTest, DeprecatedLanguageCodesAreReplaced) {
     }
 }
 
-// The object of the tree that shows `text`.
-QObject *showing(QObject *root, const QString &text) {
-    for (QObject *object : root->findChildren<QObject *>()) {
-        if (object->property("text").toString() == text) {
-            return object;
+// The item of the window's scene that shows `text`.
+QQuickItem *showing(QQuickItem *item, const QString &text) {
+    if (item->property("text").toString() == text) {
+        return item;
+    }
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = showing(child, text)) {
+            return found;
         }
     }
     return nullptr;
@@ -144,22 +150,26 @@ QObject *showing(QObject *root, const QString &text) {
 
 // A view that is showing reads its texts again when the language changes while it runs.
 TEST(L10nTest, SwitchingTheLanguageRetranslatesARunningView) {
+    const LanguageScope thai(Language::thai);
     QTemporaryDir dir;
     auto store = testing::await(SettingsStore::open(dir.filePath(QStringLiteral("settings.json"))));
     QQmlEngine engine;
     QmlRootViewHost host(engine);
-    // No account yet: the app shows its sign-in page, in Thai.
+    // No account yet: the app shows its sign-in page, in Thai, with its login button.
     host.showChatApp(std::make_shared<ClientList>(), {}, store.get());
-    QObject *root = host.rootObject();
-    ASSERT_TRUE(root);
-    QObject *label = nullptr;
+    auto *window = qobject_cast<QQuickWindow *>(host.rootObject());
+    ASSERT_TRUE(window);
+    QQuickItem *label = nullptr;
     testing::processEventsUntil(
-        [&] { return (label = showing(root, QStringLiteral("ขอรหัส"))) != nullptr; }, 5000);
+        [&] {
+            return (label = showing(window->contentItem(), QStringLiteral("เข้าสู่ระบบ"))) != nullptr;
+        },
+        5000);
     ASSERT_TRUE(label);
     L10n::instance().setLanguage(Language::english);
     testing::processEventsUntil(
-        [&] { return label->property("text").toString() == QLatin1String("Get code"); }, 5000);
-    EXPECT_EQ(label->property("text").toString(), QStringLiteral("Get code"));
+        [&] { return label->property("text").toString() == QLatin1String("Login"); }, 5000);
+    EXPECT_EQ(label->property("text").toString(), QStringLiteral("Login"));
 }
 
 } // namespace

@@ -268,10 +268,8 @@ TEST_F(ChatPageViewTest, SecondaryClickOpensTheActionMenuWhoseReplySetsTheTarget
     }
     QQuickItem *reply = findShown(QStringLiteral("message_action_reply"));
     // Labelled in the app's language.
-    QObject *strings = pageItem->property("appStrings").value<QObject *>();
-    ASSERT_TRUE(strings);
     const QString label = reply->property("text").toString();
-    EXPECT_EQ(label, strings->property("messageActionReply").toString());
+    EXPECT_EQ(label, qtTrId("messageActionReply"));
     EXPECT_TRUE(label == QStringLiteral("Reply") || label == QStringLiteral("ตอบกลับ"))
         << label.toStdString();
     click(reply, Qt::LeftButton);
