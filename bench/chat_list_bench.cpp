@@ -2,7 +2,6 @@
 // its store, one rebuild after a sync update, and the memory the rows take.
 
 #include "api/network_http_client.h"
-#include "services/settings_store.h"
 #include "bench_support.h"
 #include "client/client.h"
 #include "client/in_memory_credential_store.h"
@@ -10,6 +9,7 @@
 #include "client/recording_plain_notifier.h"
 #include "pages/chat_list/chat_list_controller.h"
 #include "room/room.h"
+#include "services/settings_store.h"
 #include "support/fake_homeserver.h"
 #include "support/stored_session.h"
 

@@ -20,7 +20,8 @@ class AboutAppDialog : public QObject {
     Q_PROPERTY(QString closeLabel READ closeLabel CONSTANT)
 
 public:
-    AboutAppDialog(QString version, QString buildNumber, QString helpPageUrl, QObject *parent = nullptr);
+    AboutAppDialog(QString version, QString buildNumber, QString helpPageUrl,
+                   QObject *parent = nullptr);
 
     QString applicationName() const { return QStringLiteral("ZaviVari"); }
     // "1.4.0 (212)".

@@ -181,8 +181,7 @@ QCoro::Task<void> AccountClientsLoader::showDatabaseOptimizingNotice() {
         co_return;
     }
     co_await environment_.database.notifier->showPlainNotification(
-        qtTrId("databaseOptimizingTitle"),
-        qtTrId("databaseOptimizingBody"));
+        qtTrId("databaseOptimizingTitle"), qtTrId("databaseOptimizingBody"));
 }
 
 } // namespace zv

@@ -11,7 +11,6 @@
 
 namespace zv {
 
-
 // Builds and initialises the clients of the stored account names at start-up.
 class AccountClientsLoader : public StoredClientsLoader {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/l10n.h"
 #include "app/ok_cancel_result.h"
+#include "services/l10n.h"
 
 #include <QObject>
 #include <QString>

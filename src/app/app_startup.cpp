@@ -2,12 +2,12 @@
 
 #include "api/async.h"
 #include "api/logger.h"
-#include "services/app_setting.h"
 #include "app/guarded_zone.h"
 #include "app/secure_values.h"
-#include "services/settings_store.h"
 #include "client/jwt_sign_in.h"
 #include "client/open_client_database.h"
+#include "services/app_setting.h"
+#include "services/settings_store.h"
 
 #include <QDir>
 #include <QtConcurrent>

@@ -10,9 +10,18 @@
 #include "client/in_memory_credential_store.h"
 #include "company/service_messages/service_message_center.h"
 #include "company_profile.h"
+#include "pages/chat/chat_page_controller.h"
+#include "pages/chat/chat_page_factory.h"
+#include "pages/chat_list/chat_list_controller.h"
+#include "pages/chat_list/chat_list_page_factory.h"
+#include "pages/post_sign_in/post_sign_in_landing_controller.h"
+#include "pages/post_sign_in/post_sign_in_landing_page_factory.h"
+#include "pages/sign_in/sign_in_page_controller.h"
+#include "pages/sign_in/sign_in_page_factory.h"
 
 #include <QDesktopServices>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QUrl>
 #include <qcorosignal.h>
 
@@ -127,8 +136,8 @@ QCoro::Task<void> launchLink(UrlLauncherHost &host, QString link,
 } // namespace
 
 void ChatApp::openLink(const QString &link, const QString &shownName) {
-    runDetached(launchLink(*links_, link,
-                           shownName.isEmpty() ? std::nullopt : std::optional(shownName)));
+    runDetached(
+        launchLink(*links_, link, shownName.isEmpty() ? std::nullopt : std::optional(shownName)));
 }
 
 void ChatApp::showAboutAppDialog() {
@@ -144,6 +153,38 @@ void ChatApp::showAboutAppDialog() {
         dialog->deleteLater();
     });
     emit aboutDialogShown(dialog);
+}
+
+namespace {
+
+// A page's state is a child of the view it was made for and goes with it; the engine must
+// not collect it while the view still reads it.
+template <typename Page>
+Page *ownedByItsView(Page *page) {
+    if (page) {
+        QQmlEngine::setObjectOwnership(page, QQmlEngine::CppOwnership);
+    }
+    return page;
+}
+
+} // namespace
+
+SignInPageController *ChatApp::createSignInPage(bool addAccount, QObject *view) {
+    return ownedByItsView(
+        createSignInPageController(*clientsController(), settingsStore(), addAccount, view));
+}
+
+PostSignInLandingController *ChatApp::createPostSignInLandingPage(QObject *view) {
+    return ownedByItsView(createPostSignInLandingPageController(*this, view));
+}
+
+ChatListController *ChatApp::createChatListPage(QObject *view) {
+    return ownedByItsView(createChatListPageController(*this, view));
+}
+
+ChatPageController *ChatApp::createChatPage(const QString &roomId, const QString &eventId,
+                                            QObject *view) {
+    return ownedByItsView(createChatPageController(*this, roomId, eventId, view));
 }
 
 ChatAppUrlLauncherHost::ChatAppUrlLauncherHost(ChatApp &app,

@@ -132,16 +132,16 @@ public:
     Q_INVOKABLE void openLink(const QString &link, const QString &shownName = {});
     // The About dialog with this build's version and the way to the source code.
     Q_INVOKABLE void showAboutAppDialog();
-    // The page states below belong to the view given as `view`, and go with it.
-    // Sign-in: the state of a new sign-in page (pages/sign_in/sign_in_page_factory.cpp).
+    // The states of new pages; each belongs to the view given as `view`, and goes with it.
+    // Each page's factory (pages/*/..._page_factory.h) puts its state together.
+    // Sign-in: the state of a new sign-in page.
     Q_INVOKABLE zv::SignInPageController *createSignInPage(bool addAccount, QObject *view);
-    // The page between a sign-in and the chat list
-    // (pages/post_sign_in/post_sign_in_landing_page_factory.cpp).
+    // The page between a sign-in and the chat list.
     Q_INVOKABLE zv::PostSignInLandingController *createPostSignInLandingPage(QObject *view);
-    // The chat list of the active account (pages/chat_list/chat_list_page_factory.cpp).
+    // The chat list of the active account.
     Q_INVOKABLE zv::ChatListController *createChatListPage(QObject *view);
-    // The chat page of a room of the active account (pages/chat/chat_page_factory.cpp); null
-    // when the account does not know the room.
+    // The chat page of a room of the active account; null when the account does not know the
+    // room.
     Q_INVOKABLE zv::ChatPageController *createChatPage(const QString &roomId,
                                                        const QString &eventId, QObject *view);
 

@@ -6,12 +6,12 @@
 #include "api/matrix_names.h"
 #include "app/app_lock_suspended.h"
 #include "app/home_tab.h"
-#include "services/l10n.h"
-#include "services/settings_store.h"
 #include "client/client.h"
 #include "company/client_factory.h"
 #include "company/service_messages/service_message_center.h"
 #include "room/room.h"
+#include "services/l10n.h"
+#include "services/settings_store.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -79,8 +79,7 @@ ClientsController::ClientsController(std::shared_ptr<ClientList> clients, Settin
     , store_(store)
     , createClient_(std::move(createClient))
     , clock_(std::move(clock))
-    , hooks_(hooks ? hooks : &defaultHooks_)
-    {
+    , hooks_(hooks ? hooks : &defaultHooks_) {
     connect(this, &ClientsController::activeCallChanged, this, [this] {
         appLockSuspended().setValue(activeCall_.has_value());
         onAppLifecycleChanged(lifecycle_.value_or(Qt::ApplicationActive));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/l10n.h"
 #include "app/run_with_loading_dialog.h"
+#include "services/l10n.h"
 
 #include <QString>
 #include <qcorotask.h>

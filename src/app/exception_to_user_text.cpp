@@ -29,7 +29,8 @@ QString matrixText(const MatrixException &e, std::optional<ExceptionContext> con
 
 } // namespace
 
-QString exceptionToUserText(const std::exception_ptr &error, std::optional<ExceptionContext> context) {
+QString exceptionToUserText(const std::exception_ptr &error,
+                            std::optional<ExceptionContext> context) {
     try {
         if (error) {
             std::rethrow_exception(error);

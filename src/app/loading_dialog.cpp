@@ -2,7 +2,8 @@
 
 namespace zv {
 
-LoadingDialog::LoadingDialog(std::optional<QString> title, std::optional<ExceptionContext> context, QObject *parent)
+LoadingDialog::LoadingDialog(std::optional<QString> title, std::optional<ExceptionContext> context,
+                             QObject *parent)
     : QObject(parent)
     , title_(std::move(title))
     , context_(context) {}

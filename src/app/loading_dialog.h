@@ -36,7 +36,8 @@ class LoadingDialog : public QObject {
     Q_PROPERTY(QString closeLabel READ closeLabel CONSTANT)
 
 public:
-    LoadingDialog(std::optional<QString> title, std::optional<ExceptionContext> context, QObject *parent = nullptr);
+    LoadingDialog(std::optional<QString> title, std::optional<ExceptionContext> context,
+                  QObject *parent = nullptr);
 
     // The given title, or "Loading…".
     QString title() const;

@@ -8,7 +8,6 @@
 #include "app/theme.h"
 #include "client/client.h"
 #include "message_view/mxc_media.h"
-
 #include "services/l10n.h"
 
 #include <QQmlComponent>

@@ -32,12 +32,14 @@ public:
 };
 
 // The information dialog: one button, "Close" unless named.
-QCoro::Task<std::optional<OkCancelResult>> showOkAlertDialog(DialogHost &host, AlertDialog::Options options);
+QCoro::Task<std::optional<OkCancelResult>> showOkAlertDialog(DialogHost &host,
+                                                             AlertDialog::Options options);
 // The confirmation dialog: cancel, then OK; none when dismissed.
-QCoro::Task<std::optional<OkCancelResult>>
-showOkCancelAlertDialog(DialogHost &host, AlertDialog::Options options);
+QCoro::Task<std::optional<OkCancelResult>> showOkCancelAlertDialog(DialogHost &host,
+                                                                   AlertDialog::Options options);
 // The text-input dialog: the text exactly as typed, or none for cancel and dismissal.
-QCoro::Task<std::optional<QString>> showTextInputDialog(DialogHost &host, AlertDialog::Options options);
+QCoro::Task<std::optional<QString>> showTextInputDialog(DialogHost &host,
+                                                        AlertDialog::Options options);
 
 // The loading dialog closed without an outcome of its task.
 class LoadingDialogCanceledException : public Exception {
@@ -73,7 +75,8 @@ QCoro::Task<void> captureOutcome(QCoro::Task<T> task, std::shared_ptr<CapturedOu
 // 300 ms shows nothing, anything slower (or failed) shows the progress dialog. Never throws.
 template <typename T>
 QCoro::Task<TaskResult<T>> runWithLoadingDialog(
-    DialogHost &host, Clock &clock, std::function<QCoro::Task<T>(std::function<void(std::optional<double>)>)> futureWithProgress,
+    DialogHost &host, Clock &clock,
+    std::function<QCoro::Task<T>(std::function<void(std::optional<double>)>)> futureWithProgress,
     std::optional<QString> title = std::nullopt,
     std::optional<ExceptionContext> context = std::nullopt) {
     auto state = std::make_shared<detail::CapturedOutcome<T>>();
@@ -149,7 +152,8 @@ runWithLoadingDialog(DialogHost &host, Clock &clock, std::function<QCoro::Task<T
 // runWithLoadingDialog whose failure the user sees as one fixed sentence, whatever the error;
 // the error itself goes to the log.
 template <typename T>
-QCoro::Task<TaskResult<T>> runWithErrorDialog(DialogHost &host, Clock &clock, std::function<QCoro::Task<T>()> action) {
+QCoro::Task<TaskResult<T>> runWithErrorDialog(DialogHost &host, Clock &clock,
+                                              std::function<QCoro::Task<T>()> action) {
     const QString failure = qtTrId("actionFailed");
     std::function<QCoro::Task<T>()> guarded = [action, failure]() -> QCoro::Task<T> {
         std::exception_ptr error;

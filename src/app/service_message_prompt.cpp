@@ -345,8 +345,7 @@ QString ServiceMessagePrompt::earlierSignIns() const {
         return {};
     }
     const int earlier = env_.center->noticeGroupSize(serviceMessageKey(*shown_));
-    return earlier > 0 ? qtTrId("serviceSignInsBefore").arg(QString::number(earlier))
-                       : QString();
+    return earlier > 0 ? qtTrId("serviceSignInsBefore").arg(QString::number(earlier)) : QString();
 }
 
 QStringList ServiceMessagePrompt::notes() const {
@@ -355,8 +354,7 @@ QStringList ServiceMessagePrompt::notes() const {
     }
     switch (shown_->kind) {
     case ServiceMessageKind::loginCode:
-        return {qtTrId("serviceLoginCodeUse"),
-                qtTrId("serviceLoginCodeNeverTell")};
+        return {qtTrId("serviceLoginCodeUse"), qtTrId("serviceLoginCodeNeverTell")};
     case ServiceMessageKind::securityNotice:
         return {qtTrId("serviceNotYouAdvice")};
     case ServiceMessageKind::loginApproval:
@@ -366,9 +364,8 @@ QStringList ServiceMessagePrompt::notes() const {
 }
 
 QString ServiceMessagePrompt::closeLabel() const {
-    return shown_ && shown_->kind == ServiceMessageKind::securityNotice
-               ? qtTrId("ok")
-               : qtTrId("close");
+    return shown_ && shown_->kind == ServiceMessageKind::securityNotice ? qtTrId("ok")
+                                                                        : qtTrId("close");
 }
 
 QString ServiceMessagePrompt::seeDevicesLabel() const {

@@ -4,6 +4,7 @@
 #include "api/clock.h"
 #include "services/l10n.h"
 #include "company/service_messages/service_message.h"
+#include "services/l10n.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -103,9 +103,8 @@ UrlLauncher::UrlLauncher(UrlLauncherHost &host)
     : host_(host) {}
 
 QCoro::Task<bool> UrlLauncher::confirm(const QString &link) {
-    const std::optional<OkCancelResult> answer =
-        co_await host_.askOkCancel(qtTrId("openLinkInBrowser"), link,
-                                   qtTrId("open"), qtTrId("cancel"));
+    const std::optional<OkCancelResult> answer = co_await host_.askOkCancel(
+        qtTrId("openLinkInBrowser"), link, qtTrId("open"), qtTrId("cancel"));
     co_return answer == OkCancelResult::ok;
 }
 

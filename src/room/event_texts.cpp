@@ -67,7 +67,8 @@ EventTextFormatter roomRule(const char *key, const char *shortId, const char *lo
         const QString value = textOf(event.content, key);
         for (const RuleDescription &d : descriptions) {
             if (value == QLatin1String(d.wire)) {
-                return qtTrId(longId).arg(sender, d.id ? qtTrId(d.id) : QString::fromLatin1(d.name));
+                return qtTrId(longId).arg(sender,
+                                          d.id ? qtTrId(d.id) : QString::fromLatin1(d.name));
             }
         }
         return qtTrId(shortId).arg(sender);
@@ -204,14 +205,13 @@ QString messageText(const Event &event, const EventLocalizations &l, const QStri
 QMap<QString, EventTextFormatter> buildFormatters() {
     QMap<QString, EventTextFormatter> f;
     f.insert(eventType::sticker, aroundSender("eventSentSticker"));
-    f.insert(eventType::roomRedaction,
-             [](const Event &event, const EventLocalizations &, const QString &) {
-                 const std::optional<Event> redaction = event.redactedBecause();
-                 const QString redactor = redaction
-                                              ? displayName(memberOf(event, redaction->sender))
-                                              : qtTrId("chatUnknownUser");
-                 return qtTrId("eventRedacted").arg(redactor);
-             });
+    f.insert(eventType::roomRedaction, [](const Event &event, const EventLocalizations &,
+                                          const QString &) {
+        const std::optional<Event> redaction = event.redactedBecause();
+        const QString redactor =
+            redaction ? displayName(memberOf(event, redaction->sender)) : qtTrId("chatUnknownUser");
+        return qtTrId("eventRedacted").arg(redactor);
+    });
     f.insert(eventType::roomAliases, aroundSender("eventChangedRoomAliases"));
     f.insert(eventType::roomCanonicalAlias, aroundSender("eventChangedInvitationLink"));
     f.insert(eventType::roomCreate, aroundSender("eventCreatedChat"));

@@ -21,9 +21,9 @@ QString memberName(Room &room, const QString &userId, const EventLocalizations &
 // The built-in English names repeat the English catalogue's for code that names rooms for
 // itself (image packs), whatever language the app shows.
 QString emptyChatWas(const QString &names, const EventLocalizations &localizations) {
-    return localizations.translated() ? qtTrId("chatEmptyWas").arg(names)
-                                      : QStringLiteral("Empty chat (was ") + names +
-                                            QLatin1Char(')');
+    return localizations.translated()
+               ? qtTrId("chatEmptyWas").arg(names)
+               : QStringLiteral("Empty chat (was ") + names + QLatin1Char(')');
 }
 
 } // namespace

@@ -56,7 +56,8 @@ TEST_F(AppSettingsBuilderTest, ThemeModeAndLanguageComeFromTheStore) {
         EXPECT_EQ(builder.themeModeText(), QString::fromLatin1(c.themeMode));
         EXPECT_EQ(builder.isDark(), c.dark);
         EXPECT_EQ(builder.localeName(), QString::fromLatin1(c.strings));
-        EXPECT_EQ(qtTrId("cancel"), QString::fromUtf8(c.strings == std::string_view("th") ? "ยกเลิก" : "Cancel"));
+        EXPECT_EQ(qtTrId("cancel"),
+                  QString::fromUtf8(c.strings == std::string_view("th") ? "ยกเลิก" : "Cancel"));
     }
     auto store = openWith(R"({"app_locale": {"text": "de"}})");
     AppSettingsBuilder builder(store.get());

@@ -103,8 +103,8 @@ TEST_F(ChatAppDialogsTest, ConfirmationShowsItsDefaultLabelsAndAnswers) {
         AlertDialog::Options options;
         options.title = QStringLiteral("ออกจากระบบ?");
         options.message = QStringLiteral("แน่ใจไหม");
-        const std::optional<std::optional<OkCancelResult>> answer = runUntilDone(
-            showOkCancelAlertDialog(app->dialogs(), options), [&] {
+        const std::optional<std::optional<OkCancelResult>> answer =
+            runUntilDone(showOkCancelAlertDialog(app->dialogs(), options), [&] {
                 ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_alert_dialog"); }));
                 EXPECT_EQ(plainTextOf("app_alert_dialog_message"), QStringLiteral("แน่ใจไหม"));
                 EXPECT_EQ(textOf("ok_cancel_alert_dialog_ok_button"), QStringLiteral("ตกลง"));
@@ -131,16 +131,15 @@ TEST_F(ChatAppDialogsTest, TextInputStaysOpenWhileTheValidatorRefuses) {
         }
         return std::nullopt;
     };
-    const auto answer =
-        runUntilDone(showTextInputDialog(app->dialogs(), options), [&] {
-            ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_alert_dialog"); }));
-            click("ok_cancel_alert_dialog_ok_button");
-            QCoreApplication::processEvents();
-            EXPECT_EQ(textOf("app_alert_dialog_error"), QStringLiteral("Enter a name"));
-            EXPECT_TRUE(isOpen("app_alert_dialog"));
-            find("app_alert_dialog_input")->setProperty("text", QStringLiteral(" Somchai "));
-            click("ok_cancel_alert_dialog_ok_button");
-        });
+    const auto answer = runUntilDone(showTextInputDialog(app->dialogs(), options), [&] {
+        ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_alert_dialog"); }));
+        click("ok_cancel_alert_dialog_ok_button");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(textOf("app_alert_dialog_error"), QStringLiteral("Enter a name"));
+        EXPECT_TRUE(isOpen("app_alert_dialog"));
+        find("app_alert_dialog_input")->setProperty("text", QStringLiteral(" Somchai "));
+        click("ok_cancel_alert_dialog_ok_button");
+    });
     ASSERT_TRUE(answer);
     EXPECT_EQ(*answer, QStringLiteral(" Somchai "));
 }
@@ -169,15 +168,14 @@ TEST_F(ChatAppDialogsTest, AddressesInAMessageAreLinksThatOpenOutside) {
                           "write to "
                           "<a href=\"mailto:help@example.com\">help@example.com</a>."));
 
-    const auto answer =
-        runUntilDone(showOkAlertDialog(app->dialogs(), options), [&] {
-            ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_alert_dialog"); }));
-            EXPECT_EQ(plainTextOf("app_alert_dialog_message"), options.message);
-            QMetaObject::invokeMethod(find("app_alert_dialog_message"), "linkActivated",
-                                      Q_ARG(QString, QStringLiteral("https://example.com/terms")));
-            EXPECT_TRUE(processEventsUntil([&] { return !recorder.opened.isEmpty(); }));
-            click("ok_cancel_alert_dialog_ok_button");
-        });
+    const auto answer = runUntilDone(showOkAlertDialog(app->dialogs(), options), [&] {
+        ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_alert_dialog"); }));
+        EXPECT_EQ(plainTextOf("app_alert_dialog_message"), options.message);
+        QMetaObject::invokeMethod(find("app_alert_dialog_message"), "linkActivated",
+                                  Q_ARG(QString, QStringLiteral("https://example.com/terms")));
+        EXPECT_TRUE(processEventsUntil([&] { return !recorder.opened.isEmpty(); }));
+        click("ok_cancel_alert_dialog_ok_button");
+    });
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     ASSERT_TRUE(answer);
     EXPECT_EQ(recorder.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/terms"))});

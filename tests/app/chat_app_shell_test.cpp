@@ -3,11 +3,11 @@
 #include "app/back_navigation_scope.h"
 #include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
-#include "services/settings_store.h"
 #include "client/client.h"
 #include "client/in_memory_credential_store.h"
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
+#include "services/settings_store.h"
 #include "support/coro.h"
 
 #include <QQmlEngine>

@@ -68,9 +68,11 @@ TEST(ExceptionToUserTextTest, EachKindOfErrorHasItsSentence) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(testing::inLanguage(Language::english, [&] { return exceptionToUserText(c.error, c.context); }),
+        EXPECT_EQ(testing::inLanguage(Language::english,
+                                      [&] { return exceptionToUserText(c.error, c.context); }),
                   QString::fromUtf8(c.english));
-        EXPECT_EQ(testing::inLanguage(Language::thai, [&] { return exceptionToUserText(c.error, c.context); }),
+        EXPECT_EQ(testing::inLanguage(Language::thai,
+                                      [&] { return exceptionToUserText(c.error, c.context); }),
                   QString::fromUtf8(c.thai));
     }
 }

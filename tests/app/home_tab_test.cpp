@@ -39,8 +39,10 @@ TEST(HomeTabTest, LayoutAndTabOfALocation) {
         SCOPED_TRACE(qPrintable(c.path));
         EXPECT_EQ(homeTabOfPath(c.path), c.tab);
     }
-    EXPECT_EQ(testing::inLanguage(Language::thai, [] { return homeTabName(HomeTab::chats); }), QStringLiteral("แชท"));
-    EXPECT_EQ(testing::inLanguage(Language::english, [] { return homeTabName(HomeTab::contacts); }), QStringLiteral("Contacts"));
+    EXPECT_EQ(testing::inLanguage(Language::thai, [] { return homeTabName(HomeTab::chats); }),
+              QStringLiteral("แชท"));
+    EXPECT_EQ(testing::inLanguage(Language::english, [] { return homeTabName(HomeTab::contacts); }),
+              QStringLiteral("Contacts"));
 }
 
 } // namespace

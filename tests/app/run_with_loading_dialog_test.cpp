@@ -78,8 +78,8 @@ protected:
 
 TEST_F(RunWithLoadingDialogTest, AQuickSuccessShowsNothing) {
     const testing::LanguageScope language(Language::english);
-    const TaskResult<int> result = run(runWithLoadingDialog<int>(
-        host, clock, after(std::chrono::milliseconds(50), false)));
+    const TaskResult<int> result =
+        run(runWithLoadingDialog<int>(host, clock, after(std::chrono::milliseconds(50), false)));
     EXPECT_FALSE(result.isError());
     EXPECT_EQ(result.value(), 42);
     EXPECT_EQ(host.shownCount, 0);
@@ -87,8 +87,8 @@ TEST_F(RunWithLoadingDialogTest, AQuickSuccessShowsNothing) {
 
 TEST_F(RunWithLoadingDialogTest, AQuickFailureShowsItsTextAndClose) {
     const testing::LanguageScope language(Language::english);
-    const TaskResult<int> result = run(runWithLoadingDialog<int>(
-        host, clock, after(std::chrono::milliseconds(50), true)));
+    const TaskResult<int> result =
+        run(runWithLoadingDialog<int>(host, clock, after(std::chrono::milliseconds(50), true)));
     EXPECT_TRUE(result.isError());
     ASSERT_EQ(host.shownCount, 1);
     EXPECT_EQ(host.errorText,
@@ -98,8 +98,8 @@ TEST_F(RunWithLoadingDialogTest, AQuickFailureShowsItsTextAndClose) {
 
 TEST_F(RunWithLoadingDialogTest, ASlowTaskShowsLoadingUntilItsValue) {
     const testing::LanguageScope language(Language::thai);
-    const TaskResult<int> result = run(runWithLoadingDialog<int>(
-        host, clock, after(std::chrono::milliseconds(1000), false)));
+    const TaskResult<int> result =
+        run(runWithLoadingDialog<int>(host, clock, after(std::chrono::milliseconds(1000), false)));
     ASSERT_EQ(host.shownCount, 1);
     EXPECT_EQ(host.title, QStringLiteral("กำลังโหลด…"));
     EXPECT_EQ(result.value(), 42);
@@ -108,16 +108,16 @@ TEST_F(RunWithLoadingDialogTest, ASlowTaskShowsLoadingUntilItsValue) {
 TEST_F(RunWithLoadingDialogTest, AnUnshownPageStillGetsTheOutcome) {
     const testing::LanguageScope language(Language::english);
     host.mounted = false;
-    const TaskResult<int> result = run(runWithLoadingDialog<int>(
-        host, clock, after(std::chrono::milliseconds(1000), false)));
+    const TaskResult<int> result =
+        run(runWithLoadingDialog<int>(host, clock, after(std::chrono::milliseconds(1000), false)));
     EXPECT_EQ(host.shownCount, 0);
     EXPECT_EQ(result.value(), 42);
 }
 
 TEST_F(RunWithLoadingDialogTest, ErrorDialogShowsOneFixedSentence) {
     const testing::LanguageScope language(Language::english);
-    const TaskResult<int> result = run(runWithErrorDialog<int>(
-        host, clock, after(std::chrono::milliseconds(50), true)));
+    const TaskResult<int> result =
+        run(runWithErrorDialog<int>(host, clock, after(std::chrono::milliseconds(50), true)));
     EXPECT_TRUE(result.isError());
     ASSERT_EQ(host.shownCount, 1);
     EXPECT_EQ(host.errorText, QStringLiteral("Couldn't complete this. Try again."));

@@ -1,8 +1,8 @@
 #include "api/logger.h"
 #include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
-#include "services/settings_store.h"
 #include "app/startup_error_app.h"
+#include "services/settings_store.h"
 #include "support/coro.h"
 #include "support/gate.h"
 

@@ -1,5 +1,4 @@
 #include "api/matrix_permalink.h"
-#include "services/app_setting.h"
 #include "client/client.h"
 #include "message_view/message_display.h"
 #include "message_view/mxc_media.h"
@@ -9,10 +8,11 @@
 #include "room/signed_in_room_fixture.h"
 #include "room/timeline.h"
 #include "room/timeline_display.h"
+#include "services/app_setting.h"
 #include "support/event_json.h"
 #include "support/fake_homeserver.h"
-#include "support/sync_fixture_builder.h"
 #include "support/language_scope.h"
+#include "support/sync_fixture_builder.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -7,8 +7,8 @@
 #include "room/room.h"
 #include "room/signed_in_room_fixture.h"
 #include "room/timeline.h"
-#include "support/fake_homeserver.h"
 #include "services/l10n.h"
+#include "support/fake_homeserver.h"
 
 #include <QBuffer>
 #include <QDir>

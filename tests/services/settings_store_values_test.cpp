@@ -1,6 +1,6 @@
+#include "company/check_stale_rooms.h"
 #include "services/settings_store.h"
 #include "services/settings_store_values.h"
-#include "company/check_stale_rooms.h"
 #include "support/coro.h"
 #include "support/fake_clock.h"
 

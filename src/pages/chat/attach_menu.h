@@ -9,7 +9,6 @@
 
 namespace zv {
 
-
 // What an entry of the composer's attach menu does.
 namespace AttachAction {
 Q_NAMESPACE

@@ -5,8 +5,6 @@
 #include "api/logger.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
-#include "services/app_setting.h"
-#include "services/l10n.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
 #include "message_view/attachment_download.h"
@@ -18,6 +16,8 @@
 #include "room/room.h"
 #include "room/room_permissions.h"
 #include "room/timeline.h"
+#include "services/app_setting.h"
+#include "services/l10n.h"
 
 #include <QJsonArray>
 

@@ -5,9 +5,6 @@
 #include "api/logger.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
-#include "services/app_setting.h"
-#include "services/l10n.h"
-#include "services/settings_store.h"
 #include "client/client.h"
 #include "client/push_rule_evaluator.h"
 #include "encryption/pin_unverified_identities.h"
@@ -27,6 +24,9 @@
 #include "room/room_permissions.h"
 #include "room/timeline.h"
 #include "room/timeline_display.h"
+#include "services/app_setting.h"
+#include "services/l10n.h"
+#include "services/settings_store.h"
 
 #include <QClipboard>
 #include <QDateTime>

@@ -1,3 +1,5 @@
+#include "pages/chat/chat_page_factory.h"
+
 #include "api/clock.h"
 #include "app/app_settings_builder.h"
 #include "app/chat_app.h"
@@ -5,24 +7,20 @@
 #include "client/client.h"
 #include "pages/chat/chat_page_controller.h"
 
-#include <QQmlEngine>
-
 namespace zv {
 
-ChatPageController *ChatApp::createChatPage(const QString &roomId, const QString &eventId,
-                                            QObject *view) {
-    std::shared_ptr<Client> client = clientsController()->activeClient();
+ChatPageController *createChatPageController(ChatApp &app, const QString &roomId,
+                                             const QString &eventId, QObject *parent) {
+    std::shared_ptr<Client> client = app.clientsController()->activeClient();
     if (!client || !client->getRoomById(roomId)) {
         return nullptr;
     }
     ChatPageEnvironment environment;
     environment.client = std::move(client);
-    environment.store = settingsStore();
+    environment.store = app.settingsStore();
     environment.clock = Clock::system();
-    environment.dialogs = &dialogs();
-    auto *page = new ChatPageController(std::move(environment), roomId, eventId, view);
-    QQmlEngine::setObjectOwnership(page, QQmlEngine::CppOwnership);
-    return page;
+    environment.dialogs = &app.dialogs();
+    return new ChatPageController(std::move(environment), roomId, eventId, parent);
 }
 
 } // namespace zv

@@ -7,13 +7,13 @@
 #include "api/matrix_exception.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
-#include "services/l10n.h"
 #include "client/client.h"
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/jump_targets.h"
 #include "room/room.h"
 #include "room/timeline.h"
 #include "room/timeline_display.h"
+#include "services/l10n.h"
 
 #include <QDateTime>
 #include <QTimer>

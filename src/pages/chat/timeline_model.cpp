@@ -1,7 +1,6 @@
 #include "pages/chat/timeline_model.h"
 
 #include "api/matrix_names.h"
-#include "services/l10n.h"
 #include "client/client.h"
 #include "pages/chat/chat_read_state.h"
 #include "pages/chat/date_separator_label.h"
@@ -9,6 +8,7 @@
 #include "room/reply_fallback.h"
 #include "room/room.h"
 #include "room/timeline.h"
+#include "services/l10n.h"
 
 #include <QRegularExpression>
 
@@ -497,8 +497,9 @@ void TimelineModel::refreshBottomRow() {
         if (typists.size() == 1) {
             typing = qtTrId("chatListOneTyping").arg(displayName(typists.first(), localizations));
         } else if (typists.size() == 2) {
-            typing = qtTrId("chatListTwoTyping").arg(displayName(typists.first(), localizations),
-                                   displayName(typists.at(1), localizations));
+            typing = qtTrId("chatListTwoTyping")
+                         .arg(displayName(typists.first(), localizations),
+                              displayName(typists.at(1), localizations));
         } else if (typists.size() > 2) {
             typing = qtTrId("chatListManyTyping")
                          .arg(displayName(typists.first(), localizations),

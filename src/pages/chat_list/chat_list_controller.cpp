@@ -2,14 +2,14 @@
 
 #include "api/async.h"
 #include "api/matrix_names.h"
-#include "services/app_setting.h"
 #include "app/exception_to_user_text.h"
-#include "services/l10n.h"
 #include "client/client.h"
 #include "pages/chat_list/chat_list_texts.h"
 #include "room/event_texts.h"
 #include "room/room.h"
 #include "room/room_kinds.h"
+#include "services/app_setting.h"
+#include "services/l10n.h"
 
 #include <QVariantMap>
 
@@ -470,7 +470,8 @@ QString ChatListController::syncLine() const {
     case SyncStatus::cleaningUp:
     case SyncStatus::finished:
         if (status.progress) {
-            return qtTrId("chatListSynchronizingProgress").arg(QString::number(std::lround(*status.progress * 100)));
+            return qtTrId("chatListSynchronizingProgress")
+                .arg(QString::number(std::lround(*status.progress * 100)));
         }
         return qtTrId("chatListSynchronizing");
     }
@@ -501,9 +502,8 @@ ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
     row.direct = facts.hasPartner && !facts.savedMessages;
     row.invite = facts.invite;
     row.linked = facts.linkedSystem != nullptr;
-    row.name = facts.savedMessages
-                   ? qtTrId("chatListSavedMessages")
-                   : room.displayName(AppEventLocalizations());
+    row.name = facts.savedMessages ? qtTrId("chatListSavedMessages")
+                                   : room.displayName(AppEventLocalizations());
     if (const std::optional<QUrl> avatar = room.avatarUrl()) {
         row.avatarUrl = avatar->toString();
     }

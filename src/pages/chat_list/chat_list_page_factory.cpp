@@ -1,39 +1,40 @@
+#include "pages/chat_list/chat_list_page_factory.h"
+
 #include "app/app_router.h"
 #include "app/back_navigation_scope.h"
 #include "app/chat_app.h"
 #include "app/clients_controller.h"
-#include "services/l10n.h"
 #include "pages/chat_list/chat_list_controller.h"
+#include "services/l10n.h"
 
 #include <QPointer>
-#include <QQmlEngine>
 
 namespace zv {
 
-ChatListController *ChatApp::createChatListPage(QObject *view) {
-    AppSettingsBuilder *appSettings = settings();
+ChatListController *createChatListPageController(ChatApp &app, QObject *parent) {
+    AppSettingsBuilder *appSettings = app.settings();
     ChatListEnvironment environment;
-    environment.store = settingsStore();
-    QPointer<AppRouter> router = this->router();
+    environment.store = app.settingsStore();
+    QPointer<AppRouter> router = app.router();
     environment.go = [router](const QString &location) {
         if (router) {
             router->go(location);
         }
     };
-    QPointer<ChatApp> app(this);
-    environment.showMessage = [app](const QString &text) {
-        if (app) {
-            app->showAppMessage(text);
+    QPointer<ChatApp> shownBy(&app);
+    environment.showMessage = [shownBy](const QString &text) {
+        if (shownBy) {
+            shownBy->showAppMessage(text);
         }
     };
-    auto *page = new ChatListController(std::move(environment), view);
-    if (ClientsController *accounts = clientsController()) {
+    auto *page = new ChatListController(std::move(environment), parent);
+    if (ClientsController *accounts = app.clientsController()) {
         page->setClient(accounts->activeClient());
         QObject::connect(accounts, &ClientsController::activeClientChanged, page,
                          [page, accounts] { page->setClient(accounts->activeClient()); });
     }
     // The back action leaves the archive or the search before it leaves the page.
-    if (BackNavigationScope *back = backNavigation()) {
+    if (BackNavigationScope *back = app.backNavigation()) {
         const auto onBack = [page] { return !page->handleBack(); };
         page->holdSubscription(back->addHandler(
             BackHandler{[router] { return router && router->page() == QLatin1String("rooms"); },
@@ -41,7 +42,6 @@ ChatListController *ChatApp::createChatListPage(QObject *view) {
     }
     QObject::connect(appSettings, &AppSettingsBuilder::localeChanged, page,
                      &ChatListController::rebuild);
-    QQmlEngine::setObjectOwnership(page, QQmlEngine::CppOwnership);
     return page;
 }
 

@@ -1,14 +1,14 @@
 #include "pages/chat_list/chat_list_texts.h"
 
 #include "api/matrix_names.h"
-#include "services/l10n.h"
-#include "services/settings_store.h"
 #include "client/client.h"
 #include "room/event_texts.h"
 #include "room/reply_fallback.h"
 #include "room/room.h"
 #include "room/room_kinds.h"
 #include "room/timeline_display.h"
+#include "services/l10n.h"
+#include "services/settings_store.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -118,8 +118,7 @@ std::optional<QString> muteStatusLabel(Room &room, const QDateTime &now) {
     if (localUntil.date() == today.addDays(1)) {
         return qtTrId("chatListMutedUntilTomorrow").arg(time);
     }
-    const QString date =
-        monthDay(localUntil.date(), localUntil.date().year() != today.year());
+    const QString date = monthDay(localUntil.date(), localUntil.date().year() != today.year());
     return qtTrId("chatListMutedUntil").arg(date + QLatin1Char(' ') + time);
 }
 
@@ -175,7 +174,8 @@ ChatPreview chatPreview(Room &room, bool colleagueInvite) {
         const QJsonValue reason =
             own ? own->content().value(QStringLiteral("reason")) : QJsonValue();
         preview.text = reason.isString() ? reason.toString()
-                                         : (direct ? qtTrId("chatListNewChatRequest") : qtTrId("chatListGroupInvite"));
+                                         : (direct ? qtTrId("chatListNewChatRequest")
+                                                   : qtTrId("chatListGroupInvite"));
         return preview;
     }
     const Event &event = *last;

@@ -1,18 +1,19 @@
+#include "pages/post_sign_in/post_sign_in_landing_page_factory.h"
+
 #include "app/app_router.h"
-#include "services/app_setting.h"
 #include "app/chat_app.h"
 #include "app/clients_controller.h"
 #include "client/jwt_sign_in.h"
 #include "pages/post_sign_in/post_sign_in_landing_controller.h"
+#include "services/app_setting.h"
 
 #include <QPointer>
-#include <QQmlEngine>
 
 namespace zv {
 
-PostSignInLandingController *ChatApp::createPostSignInLandingPage(QObject *view) {
+PostSignInLandingController *createPostSignInLandingPageController(ChatApp &app, QObject *parent) {
     PostSignInLandingEnvironment environment;
-    QPointer<ClientsController> accounts = clientsController();
+    QPointer<ClientsController> accounts = app.clientsController();
     environment.activeClient = [accounts]() -> std::shared_ptr<Client> {
         return accounts ? accounts->activeClient() : nullptr;
     };
@@ -23,18 +24,16 @@ PostSignInLandingController *ChatApp::createPostSignInLandingPage(QObject *view)
     };
     // The name the sign-in page gave the device.
     const QString applicationName =
-        getSetting<QString>(AppSetting::applicationName, settingsStore());
+        getSetting<QString>(AppSetting::applicationName, app.settingsStore());
     environment.defaultDeviceName = deviceDisplayName(applicationName);
     environment.deviceName = windowsDeviceName(applicationName);
-    QPointer<AppRouter> router = this->router();
+    QPointer<AppRouter> router = app.router();
     environment.go = [router](const QString &location) {
         if (router) {
             router->go(location);
         }
     };
-    auto *page = new PostSignInLandingController(std::move(environment), view);
-    QQmlEngine::setObjectOwnership(page, QQmlEngine::CppOwnership);
-    return page;
+    return new PostSignInLandingController(std::move(environment), parent);
 }
 
 } // namespace zv

@@ -2,14 +2,13 @@
 
 #include "api/async.h"
 #include "api/logger.h"
-#include "services/l10n.h"
 #include "pages/sign_in/qr_code_image.h"
 #include "pages/sign_in/sign_in_page_controller.h"
+#include "services/l10n.h"
 
 #include <QPointer>
 
 namespace zv {
-
 
 QrLoginController::QrLoginController(SignInPageController &page, QObject *parent)
     : QObject(parent)

@@ -4,12 +4,12 @@
 #include "api/logger.h"
 #include "api/matrix_names.h"
 #include "app/clients_controller.h"
-#include "services/l10n.h"
 #include "app/sign_in_target.h"
 #include "client/client.h"
 #include "company/signin/thai_mobile_number.h"
 #include "pages/sign_in/qr_login_controller.h"
 #include "pages/sign_in/sign_in_code.h"
+#include "services/l10n.h"
 
 namespace zv {
 
@@ -208,7 +208,8 @@ QString SignInPageController::signInErrorText(const SignInServiceError &error) c
     case Kind::tooManyAttempts:
         return qtTrId("signInNoAttemptsLeft");
     case Kind::rateLimited:
-        return qtTrId("signInTryAgainInSeconds").arg(QString::number(error.retryAfter().value_or(60)));
+        return qtTrId("signInTryAgainInSeconds")
+            .arg(QString::number(error.retryAfter().value_or(60)));
     case Kind::smsFailed:
         return qtTrId("signInSmsFailed");
     case Kind::alreadyDecided:
@@ -631,13 +632,14 @@ QCoro::Task<void> SignInPageController::loginWithIdCodeTask() {
             failureText = qtTrId("signInWrongIdOrCode");
             break;
         case Kind::tooManyAttempts:
-            failureText = retryAfter ? qtTrId("signInTooManyAttemptsWait").arg(minutesText(*retryAfter))
-                                     : qtTrId("signInQrTooManyAttempts");
+            failureText = retryAfter
+                              ? qtTrId("signInTooManyAttemptsWait").arg(minutesText(*retryAfter))
+                              : qtTrId("signInQrTooManyAttempts");
             break;
         case Kind::rateLimited:
-            failureText =
-                retryAfter ? qtTrId("signInTryAgainInMinutes").arg(minutesText(*retryAfter))
-                           : qtTrId("signInQrTooManyAttempts");
+            failureText = retryAfter
+                              ? qtTrId("signInTryAgainInMinutes").arg(minutesText(*retryAfter))
+                              : qtTrId("signInQrTooManyAttempts");
             break;
         default:
             failureText = qtTrId("signInCannotConnect");

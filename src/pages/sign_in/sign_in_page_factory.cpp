@@ -1,14 +1,10 @@
 #include "pages/sign_in/sign_in_page_factory.h"
 
-#include "services/app_setting.h"
-#include "app/chat_app.h"
-#include "app/clients_controller.h"
-#include "services/l10n.h"
 #include "client/jwt_sign_in.h"
 #include "company_profile.h"
 #include "pages/sign_in/sign_in_page_controller.h"
+#include "services/app_setting.h"
 
-#include <QQmlEngine>
 #include <QUrl>
 
 namespace zv {
@@ -43,13 +39,6 @@ SignInPageController *createSignInPageController(SignInTarget &target, const Set
     environment.applicationName = getSetting<QString>(AppSetting::applicationName, store);
     environment.deviceName = deviceDisplayName(environment.applicationName);
     return new SignInPageController(std::move(environment), addAccount, parent);
-}
-
-SignInPageController *ChatApp::createSignInPage(bool addAccount, QObject *view) {
-    SignInPageController *page =
-        createSignInPageController(*clientsController(), settingsStore(), addAccount, view);
-    QQmlEngine::setObjectOwnership(page, QQmlEngine::CppOwnership);
-    return page;
 }
 
 } // namespace zv

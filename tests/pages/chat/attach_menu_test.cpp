@@ -1,6 +1,6 @@
-#include "services/l10n.h"
 #include "pages/chat/attach_menu.h"
 #include "pages/chat/chat_page_test_fixture.h"
+#include "services/l10n.h"
 #include "support/language_scope.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +33,7 @@ TEST(AttachMenuTest, EntriesFollowWhatTheRoomAllows) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected.join(", ").toStdString());
         const testing::LanguageScope language(c.thai ? Language::thai : Language::english);
-        const QList<AttachMenuEntry> entries =
-            attachMenuEntries(c.canReportCase, c.canSendPoll);
+        const QList<AttachMenuEntry> entries = attachMenuEntries(c.canReportCase, c.canSendPoll);
         EXPECT_EQ(labels(entries), c.expected);
         // Each row has its icon and its view key.
         for (const AttachMenuEntry &entry : entries) {

@@ -1,4 +1,3 @@
-#include "services/l10n.h"
 #include "app/run_with_loading_dialog.h"
 #include "encryption/attachment_cipher.h"
 #include "message_view/attachment_download.h"
@@ -8,9 +7,10 @@
 #include "pages/chat/timeline_item_flags.h"
 #include "room/room.h"
 #include "room/timeline.h"
+#include "services/l10n.h"
 #include "support/event_json.h"
-#include "support/signal_recorder.h"
 #include "support/language_scope.h"
+#include "support/signal_recorder.h"
 
 #include <QClipboard>
 #include <QFile>

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "pages/chat/chat_page_controller.h"
 #include "services/app_setting.h"
 #include "services/settings_store.h"
-#include "pages/chat/chat_page_controller.h"
+#include "support/language_scope.h"
 #include "support/signed_in_client_fixture.h"
 #include "support/sync_fixture_builder.h"
-#include "support/language_scope.h"
 
 #include <QJsonDocument>
 

@@ -1,8 +1,8 @@
 #include "api/matrix_exception.h"
-#include "services/app_setting.h"
 #include "pages/chat_list/chat_list_fixture.h"
-#include "support/signal_recorder.h"
+#include "services/app_setting.h"
 #include "support/language_scope.h"
+#include "support/signal_recorder.h"
 
 namespace zv::testing {
 namespace {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/exception_to_user_text.h"
-#include "services/l10n.h"
-#include "services/settings_store.h"
 #include "pages/chat_list/chat_list_controller.h"
 #include "room/room_kinds.h"
+#include "services/l10n.h"
+#include "services/settings_store.h"
 #include "support/signed_in_client_fixture.h"
 #include "support/sync_fixture_builder.h"
 

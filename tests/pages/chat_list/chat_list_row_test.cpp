@@ -116,8 +116,9 @@ TEST_F(ChatListRowTest, TypingTextsNameUpToOneOtherAndCountTheRest) {
         SCOPED_TRACE(c.english);
         sync.joined(QStringLiteral("busy")).typing(c.typing);
         sync.applyTo(*client);
-        EXPECT_EQ(testing::inLanguage(Language::english, [&] { return typingIndicatorText(*busy); }),
-                  QString::fromUtf8(c.english));
+        EXPECT_EQ(
+            testing::inLanguage(Language::english, [&] { return typingIndicatorText(*busy); }),
+            QString::fromUtf8(c.english));
         EXPECT_EQ(testing::inLanguage(Language::thai, [&] { return typingIndicatorText(*busy); }),
                   QString::fromUtf8(c.thai));
     }
@@ -167,7 +168,9 @@ TEST_F(ChatListRowTest, MuteLabelsNameTodayTomorrowADateWithTheYearOrNothing) {
             .roomAccountData(QStringLiteral("com.zavivari.mute_until"),
                              QJsonObject{{QStringLiteral("until"), c.until.toMSecsSinceEpoch()}});
         sync.applyTo(*client);
-        EXPECT_EQ(testing::inLanguage(Language::english, [&] { return muteStatusLabel(*quiet, now); }), c.label);
+        EXPECT_EQ(
+            testing::inLanguage(Language::english, [&] { return muteStatusLabel(*quiet, now); }),
+            c.label);
     }
     const QDateTime tomorrow(QDate(2027, 3, 11), QTime(18, 30));
     sync.joined(QStringLiteral("quiet"))
@@ -180,7 +183,8 @@ TEST_F(ChatListRowTest, MuteLabelsNameTodayTomorrowADateWithTheYearOrNothing) {
     sync.accountData(QStringLiteral("m.push_rules"),
                      QJsonObject{{QStringLiteral("global"), QJsonObject()}});
     sync.applyTo(*client);
-    EXPECT_EQ(testing::inLanguage(Language::english, [&] { return muteStatusLabel(*quiet, now); }), std::nullopt);
+    EXPECT_EQ(testing::inLanguage(Language::english, [&] { return muteStatusLabel(*quiet, now); }),
+              std::nullopt);
 }
 
 } // namespace

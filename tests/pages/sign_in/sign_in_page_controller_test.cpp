@@ -1,6 +1,5 @@
 #include "api/network_http_client.h"
 #include "app/clients_controller.h"
-#include "services/l10n.h"
 #include "app/sign_in_target.h"
 #include "client/client.h"
 #include "client/in_memory_credential_store.h"
@@ -9,6 +8,7 @@
 #include "company/http/company_only_http_client.h"
 #include "pages/sign_in/qr_login_controller.h"
 #include "pages/sign_in/sign_in_page_controller.h"
+#include "services/l10n.h"
 #include "support/coro.h"
 #include "support/fake_clock.h"
 #include "support/fake_company_server.h"
@@ -112,9 +112,7 @@ protected:
         return signIn;
     }
 
-    QString text(const char *id) const {
-        return qtTrId(id);
-    }
+    QString text(const char *id) const { return qtTrId(id); }
     int requests(const QString &endpoint) const { return company.requestCount(endpoint); }
     bool signedIn() const { return target.routes == QStringList{QStringLiteral("/backup")}; }
     void waitIdle() {

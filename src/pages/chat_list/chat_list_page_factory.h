@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QObject>
+
+namespace zv {
+
+class ChatApp;
+class ChatListController;
+
+// The chat list of the app's active account; it follows the account the user switches to.
+ChatListController *createChatListPageController(ChatApp &app, QObject *parent = nullptr);
+
+} // namespace zv
