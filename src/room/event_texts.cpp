@@ -41,6 +41,10 @@ QString targetName(const Event &event, const EventLocalizations &l) {
     return displayName(memberOf(event, *event.stateKey), l);
 }
 
+// The helpers below take text ids and look them up when the text is asked for, in the
+// language of that moment; the ids handed to them are marked with QT_TRID_NOOP, so the
+// catalogues' tools find them.
+
 // Formatters whose text is the sender's name put into the text of an id.
 EventTextFormatter aroundSender(const char *id) {
     return [id](const Event &event, const EventLocalizations &l, const QString &) {
@@ -134,10 +138,11 @@ QString decryptionFailureReason(const Event &event) {
         const char *id;
     };
     static const Reason reasons[] = {
-        {"The secure channel with the sender was corrupted.", "decryptionChannelCorrupted"},
-        {"Encryption is not enabled in your client.", "decryptionNotEnabled"},
-        {"Unknown encryption algorithm.", "decryptionUnknownAlgorithm"},
-        {"The sender has not sent us the session key.", "decryptionNoSessionKey"},
+        {"The secure channel with the sender was corrupted.",
+         QT_TRID_NOOP("decryptionChannelCorrupted")},
+        {"Encryption is not enabled in your client.", QT_TRID_NOOP("decryptionNotEnabled")},
+        {"Unknown encryption algorithm.", QT_TRID_NOOP("decryptionUnknownAlgorithm")},
+        {"The sender has not sent us the session key.", QT_TRID_NOOP("decryptionNoSessionKey")},
     };
     const QString text = body(event);
     for (const Reason &reason : reasons) {
@@ -160,14 +165,14 @@ QString messageText(const Event &event, const EventLocalizations &l, const QStri
     const QString type = event.messageType();
     const auto bySender = [&](const char *id) { return qtTrId(id).arg(senderName(event, l)); };
     if (type == msgType::image) {
-        return bySender("messageSentPicture");
+        return bySender(QT_TRID_NOOP("messageSentPicture"));
     }
     if (type == msgType::file) {
-        return bySender("messageSentFile");
+        return bySender(QT_TRID_NOOP("messageSentFile"));
     }
     if (type == msgType::audio) {
         if (!tryGetValue<QJsonObject>(event.content, QStringLiteral("org.matrix.msc3245.voice"))) {
-            return bySender("messageSentAudio");
+            return bySender(QT_TRID_NOOP("messageSentAudio"));
         }
         QString duration;
         const auto info = tryGetValue<QJsonObject>(event.content, QStringLiteral("info"));
@@ -179,13 +184,13 @@ QString messageText(const Event &event, const EventLocalizations &l, const QStri
         return qtTrId("messageVoiceFrom").arg(duration, senderName(event, l));
     }
     if (type == msgType::video) {
-        return bySender("messageSentVideo");
+        return bySender(QT_TRID_NOOP("messageSentVideo"));
     }
     if (type == QLatin1String("m.location")) {
-        return bySender("messageSharedLocation");
+        return bySender(QT_TRID_NOOP("messageSharedLocation"));
     }
     if (type == eventType::sticker) {
-        return bySender("eventSentSticker");
+        return bySender(QT_TRID_NOOP("eventSentSticker"));
     }
     if (type == msgType::emote) {
         return QStringLiteral("* ") + bodyText;
@@ -194,7 +199,7 @@ QString messageText(const Event &event, const EventLocalizations &l, const QStri
         return qtTrId("chatListChatUpdated");
     }
     if (type == eventType::rtcNotification) {
-        return bySender("messageIncomingCall");
+        return bySender(QT_TRID_NOOP("messageIncomingCall"));
     }
     if (type == msgType::badEncrypted) {
         return qtTrId("messageCouldNotDecrypt").arg(decryptionFailureReason(event));
@@ -204,7 +209,7 @@ QString messageText(const Event &event, const EventLocalizations &l, const QStri
 
 QMap<QString, EventTextFormatter> buildFormatters() {
     QMap<QString, EventTextFormatter> f;
-    f.insert(eventType::sticker, aroundSender("eventSentSticker"));
+    f.insert(eventType::sticker, aroundSender(QT_TRID_NOOP("eventSentSticker")));
     f.insert(eventType::roomRedaction, [](const Event &event, const EventLocalizations &,
                                           const QString &) {
         const std::optional<Event> redaction = event.redactedBecause();
@@ -212,15 +217,17 @@ QMap<QString, EventTextFormatter> buildFormatters() {
             redaction ? displayName(memberOf(event, redaction->sender)) : qtTrId("chatUnknownUser");
         return qtTrId("eventRedacted").arg(redactor);
     });
-    f.insert(eventType::roomAliases, aroundSender("eventChangedRoomAliases"));
-    f.insert(eventType::roomCanonicalAlias, aroundSender("eventChangedInvitationLink"));
-    f.insert(eventType::roomCreate, aroundSender("eventCreatedChat"));
-    f.insert(eventType::roomTombstone, fixedText("eventRoomUpgraded"));
+    f.insert(eventType::roomAliases, aroundSender(QT_TRID_NOOP("eventChangedRoomAliases")));
+    f.insert(eventType::roomCanonicalAlias,
+             aroundSender(QT_TRID_NOOP("eventChangedInvitationLink")));
+    f.insert(eventType::roomCreate, aroundSender(QT_TRID_NOOP("eventCreatedChat")));
+    f.insert(eventType::roomTombstone, fixedText(QT_TRID_NOOP("eventRoomUpgraded")));
     f.insert(eventType::roomJoinRules,
-             roomRule("join_rule", "eventChangedJoinRules", "eventChangedJoinRulesTo",
+             roomRule("join_rule", QT_TRID_NOOP("eventChangedJoinRules"),
+                      QT_TRID_NOOP("eventChangedJoinRulesTo"),
                       {
-                          {"public", "joinRulePublic", nullptr},
-                          {"invite", "joinRuleInvite", nullptr},
+                          {"public", QT_TRID_NOOP("joinRulePublic"), nullptr},
+                          {"invite", QT_TRID_NOOP("joinRuleInvite"), nullptr},
                           {"knock", nullptr, "knock"},
                           {"private", nullptr, "private"},
                           {"restricted", nullptr, "restricted"},
@@ -228,30 +235,33 @@ QMap<QString, EventTextFormatter> buildFormatters() {
                       }));
     f.insert(eventType::roomMember, [](const Event &event, const EventLocalizations &l,
                                        const QString &) { return memberText(event, l); });
-    f.insert(eventType::roomPowerLevels, aroundSender("eventChangedChatPermissions"));
-    f.insert(eventType::roomName, aroundSender("eventChangedChatName"));
-    f.insert(eventType::roomTopic, aroundSender("eventChangedChatDescription"));
-    f.insert(eventType::roomAvatar, aroundSender("eventChangedChatAvatar"));
+    f.insert(eventType::roomPowerLevels, aroundSender(QT_TRID_NOOP("eventChangedChatPermissions")));
+    f.insert(eventType::roomName, aroundSender(QT_TRID_NOOP("eventChangedChatName")));
+    f.insert(eventType::roomTopic, aroundSender(QT_TRID_NOOP("eventChangedChatDescription")));
+    f.insert(eventType::roomAvatar, aroundSender(QT_TRID_NOOP("eventChangedChatAvatar")));
     f.insert(QStringLiteral("m.room.guest_access"),
-             roomRule("guest_access", "eventChangedGuestAccess", "eventChangedGuestAccessTo",
+             roomRule("guest_access", QT_TRID_NOOP("eventChangedGuestAccess"),
+                      QT_TRID_NOOP("eventChangedGuestAccessTo"),
                       {
-                          {"can_join", "guestAccessCanJoin", nullptr},
-                          {"forbidden", "guestAccessForbidden", nullptr},
+                          {"can_join", QT_TRID_NOOP("guestAccessCanJoin"), nullptr},
+                          {"forbidden", QT_TRID_NOOP("guestAccessForbidden"), nullptr},
                       }));
-    f.insert(eventType::roomHistoryVisibility,
-             roomRule("history_visibility", "eventChangedHistoryVisibility",
-                      "eventChangedHistoryVisibilityTo",
-                      {
-                          {"invited", "historyVisibilityInvited", nullptr},
-                          {"joined", "historyVisibilityJoined", nullptr},
-                          {"shared", "historyVisibilityShared", nullptr},
-                          {"world_readable", "historyVisibilityWorldReadable", nullptr},
-                      }));
-    f.insert(eventType::roomEncryption, aroundSender("eventActivatedEncryption"));
-    f.insert(eventType::callAnswer, aroundSender("eventAnsweredCall"));
-    f.insert(eventType::callHangup, aroundSender("eventEndedCall"));
-    f.insert(eventType::callInvite, aroundSender("eventStartedCall"));
-    f.insert(QStringLiteral("m.call.candidates"), aroundSender("eventSentCallInformation"));
+    f.insert(
+        eventType::roomHistoryVisibility,
+        roomRule("history_visibility", QT_TRID_NOOP("eventChangedHistoryVisibility"),
+                 QT_TRID_NOOP("eventChangedHistoryVisibilityTo"),
+                 {
+                     {"invited", QT_TRID_NOOP("historyVisibilityInvited"), nullptr},
+                     {"joined", QT_TRID_NOOP("historyVisibilityJoined"), nullptr},
+                     {"shared", QT_TRID_NOOP("historyVisibilityShared"), nullptr},
+                     {"world_readable", QT_TRID_NOOP("historyVisibilityWorldReadable"), nullptr},
+                 }));
+    f.insert(eventType::roomEncryption, aroundSender(QT_TRID_NOOP("eventActivatedEncryption")));
+    f.insert(eventType::callAnswer, aroundSender(QT_TRID_NOOP("eventAnsweredCall")));
+    f.insert(eventType::callHangup, aroundSender(QT_TRID_NOOP("eventEndedCall")));
+    f.insert(eventType::callInvite, aroundSender(QT_TRID_NOOP("eventStartedCall")));
+    f.insert(QStringLiteral("m.call.candidates"),
+             aroundSender(QT_TRID_NOOP("eventSentCallInformation")));
     f.insert(eventType::roomEncrypted, &messageText);
     f.insert(eventType::roomMessage, &messageText);
     f.insert(eventType::reaction, [](const Event &event, const EventLocalizations &l,
@@ -261,9 +271,10 @@ QMap<QString, EventTextFormatter> buildFormatters() {
             relation ? tryGetValue<QString>(*relation, QStringLiteral("key")) : std::nullopt;
         return qtTrId("eventReacted").arg(senderName(event, l), key.value_or(bodyText));
     });
-    f.insert(eventType::refreshingLastEvent, fixedText("loading"));
-    f.insert(eventType::pollStart, aroundSender("eventStartedPoll"));
-    f.insert(QStringLiteral("org.matrix.msc3381.poll.end"), fixedText("eventPollEnded"));
+    f.insert(eventType::refreshingLastEvent, fixedText(QT_TRID_NOOP("loading")));
+    f.insert(eventType::pollStart, aroundSender(QT_TRID_NOOP("eventStartedPoll")));
+    f.insert(QStringLiteral("org.matrix.msc3381.poll.end"),
+             fixedText(QT_TRID_NOOP("eventPollEnded")));
     return f;
 }
 

@@ -21,16 +21,11 @@ namespace {
 
 using testing::LanguageScope;
 
-// Every id the sources look up: with qtTrId or qsTrId, and through the event texts' helpers
-// and tables, which take ids and look them up themselves.
+// Every id the sources look up with qtTrId or qsTrId, or mark with QT_TRID_NOOP for a
+// lookup later.
 QSet<QString> idsUsedInSources() {
-    static const QRegularExpression patterns[] = {
-        QRegularExpression(QStringLiteral(R"re(\b(?:qtTrId|qsTrId)\("(\w+)"\))re")),
-        QRegularExpression(
-            QStringLiteral(R"re(\b(?:aroundSender|bySender|fixedText)\("(\w+)"\))re")),
-        QRegularExpression(QStringLiteral(R"re(\broomRule\("\w+", "(\w+)", "(\w+)")re")),
-        QRegularExpression(QStringLiteral(R"re(\{"[^"]*", "(\w+)"(?:, nullptr)?\})re")),
-    };
+    static const QRegularExpression lookup(
+        QStringLiteral(R"re(\b(?:qtTrId|qsTrId|QT_TRID_NOOP)\("(\w+)"\))re"));
     QSet<QString> ids;
     QDirIterator files(QStringLiteral(ZV_SOURCE_DIR "/src"), {"*.cpp", "*.h", "*.qml"}, QDir::Files,
                        QDirIterator::Subdirectories);
@@ -38,17 +33,8 @@ QSet<QString> idsUsedInSources() {
         QFile file(files.next());
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
         const QString text = QString::fromUtf8(file.readAll());
-        const bool eventTexts = file.fileName().endsWith(QLatin1String("room/event_texts.cpp"));
-        for (const QRegularExpression &pattern : patterns) {
-            if (&pattern != &patterns[0] && !eventTexts) {
-                continue;
-            }
-            for (auto match = pattern.globalMatch(text); match.hasNext();) {
-                const QRegularExpressionMatch found = match.next();
-                for (int i = 1; i <= found.lastCapturedIndex(); ++i) {
-                    ids.insert(found.captured(i));
-                }
-            }
+        for (auto match = lookup.globalMatch(text); match.hasNext();) {
+            ids.insert(match.next().captured(1));
         }
     }
     return ids;
