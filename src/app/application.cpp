@@ -3,7 +3,6 @@
 #include "api/clock.h"
 #include "api/logger.h"
 #include "app/account_clients_loader.h"
-#include "services/app_setting.h"
 #include "app/app_settings_builder.h"
 #include "app/app_startup.h"
 #include "app/chat_app.h"
@@ -11,16 +10,17 @@
 #include "app/freedesktop_notifier.h"
 #include "app/guarded_zone.h"
 #include "app/keychain_credential_store.h"
-#include "services/l10n.h"
 #include "app/qml_root_view_host.h"
 #include "app/qml_views.h"
-#include "services/settings_store.h"
 #include "app/soft_logout.h"
 #include "app/trusted_roots.h"
 #include "app/unbuilt_startup_services.h"
 #include "company/http/company_http_overrides.h"
 #include "company_profile.h"
 #include "media/mpv_media_engine.h"
+#include "services/app_setting.h"
+#include "services/l10n.h"
+#include "services/settings_store.h"
 
 #include <QGuiApplication>
 #include <QPixmapCache>

@@ -3,8 +3,6 @@
 #include "api/async.h"
 #include "api/logger.h"
 #include "api/matrix_names.h"
-#include "services/app_setting.h"
-#include "services/l10n.h"
 #include "client/client.h"
 #include "message_view/bubble_geometry.h"
 #include "message_view/image_size.h"
@@ -21,6 +19,8 @@
 #include "room/room_permissions.h"
 #include "room/timeline.h"
 #include "room/timeline_display.h"
+#include "services/app_setting.h"
+#include "services/l10n.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -229,8 +229,7 @@ QVariantMap MessageDisplay::item(const QString &eventId, const QString &olderEve
     if (event.type == eventType::callInvite) {
         tile = QStringLiteral("iconText");
         content.insert(QStringLiteral("icon"), QStringLiteral("call"));
-        content.insert(QStringLiteral("text"),
-                       senderName(event) + qtTrId("messageStartedACall"));
+        content.insert(QStringLiteral("text"), senderName(event) + qtTrId("messageStartedACall"));
     } else if (messageType == msgType::badEncrypted) {
         tile = QStringLiteral("undecryptable");
         content.insert(QStringLiteral("text"), qtTrId("messageUnavailableRetry"));
@@ -258,8 +257,7 @@ QVariantMap MessageDisplay::item(const QString &eventId, const QString &olderEve
 
 QVariantMap MessageDisplay::badge(const Event &event, bool own, bool edited, bool fullTime) const {
     const QLocale locale(L10n::instance().isThai() ? QLocale::Thai : QLocale::English);
-    const BadgeTexts texts{qtTrId("messageEdited"),
-                           qtTrId("messageNotSent")};
+    const BadgeTexts texts{qtTrId("messageEdited"), qtTrId("messageNotSent")};
     Room *room = event.room;
     const Clock *clock = room && room->host() ? &room->host()->clock() : nullptr;
     const QDateTime now = clock ? clock->now() : QDateTime::currentDateTimeUtc();

@@ -1,13 +1,13 @@
 #include "app/qml_root_view_host.h"
-#include "services/settings_store.h"
 #include "app/sign_in_target.h"
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/timeline_item_flags.h"
 #include "pages/post_sign_in/post_sign_in_landing_controller.h"
 #include "pages/sign_in/sign_in_page_controller.h"
+#include "services/l10n.h"
+#include "services/settings_store.h"
 #include "support/coro.h"
 #include "support/fake_clock.h"
-#include "services/l10n.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,5 +1,4 @@
 #include "app/qml_views.h"
-
 #include "support/language_scope.h"
 
 #include <QGuiApplication>

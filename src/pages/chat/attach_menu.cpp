@@ -31,11 +31,9 @@ QString attachActionName(AttachAction::Value action) {
 QList<AttachMenuEntry> attachMenuEntries(bool canReportCase, bool canSendPoll) {
     QList<AttachMenuEntry> entries;
     if (canReportCase) {
-        entries.append(
-            entry(AttachAction::reportCase, qtTrId("chatReportCase"), "assignment"));
+        entries.append(entry(AttachAction::reportCase, qtTrId("chatReportCase"), "assignment"));
     }
-    entries.append(
-        entry(AttachAction::media, qtTrId("chatPhotoOrVideo"), "photo_library"));
+    entries.append(entry(AttachAction::media, qtTrId("chatPhotoOrVideo"), "photo_library"));
     entries.append(entry(AttachAction::file, qtTrId("chatFile"), "insert_drive_file"));
     if (canSendPoll) {
         entries.append(entry(AttachAction::poll, qtTrId("chatPoll"), "poll"));

@@ -5,9 +5,6 @@
 #include "api/logger.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
-#include "services/app_setting.h"
-#include "services/l10n.h"
-#include "services/settings_store.h"
 #include "encryption/pin_unverified_identities.h"
 #include "message_view/message_actions.h"
 #include "pages/chat/chat_drafts.h"
@@ -18,6 +15,9 @@
 #include "room/room.h"
 #include "room/timeline.h"
 #include "room/timeline_display.h"
+#include "services/app_setting.h"
+#include "services/l10n.h"
+#include "services/settings_store.h"
 
 #include <QJsonArray>
 #include <QPointer>

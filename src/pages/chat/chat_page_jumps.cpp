@@ -376,7 +376,7 @@ QCoro::Task<void> ChatPageController::jumpToNextUnreadMention() {
                 self->scrollToEventId(self->unreads_.unreadMentions().first().eventId);
             } else {
                 self->unreads_.setMentionsExhausted(true);
-                emit qtTrId("chatNothingFound"));
+                emit self->errorReported(qtTrId("chatNothingFound"));
             }
         }
     } catch (const std::exception &e) {

@@ -6,7 +6,6 @@
 #include "api/logger.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
-#include "services/app_setting.h"
 #include "client/client.h"
 #include "client/push_rule_evaluator.h"
 #include "pages/chat/chat_page_controller.h"
@@ -14,6 +13,7 @@
 #include "room/room.h"
 #include "room/timeline.h"
 #include "room/timeline_display.h"
+#include "services/app_setting.h"
 
 #include <QTimer>
 

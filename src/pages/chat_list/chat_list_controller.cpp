@@ -408,7 +408,7 @@ void ChatListController::buildFolders(const QList<ChatListRoomFacts> &facts) {
             return folderAdmits(folder, filter, room);
         };
     };
-    qtTrId("chatListAllChats"), ActiveFilter::allChats, {},
+    entry(qtTrId("chatListAllChats"), ActiveFilter::allChats, {},
           state_.filter == ActiveFilter::allChats, fixed(ActiveFilter::allChats));
     const LinkedSystem *telegram = &telegramLinkedSystem();
     bool anyTelegram = false;
@@ -423,10 +423,10 @@ void ChatListController::buildFolders(const QList<ChatListRoomFacts> &facts) {
                          isVisibleInChatList(room, ChatListLocation::folder);
               });
     }
-    qtTrId("chatListDirect"), ActiveFilter::messages, {},
+    entry(qtTrId("chatListDirect"), ActiveFilter::messages, {},
           state_.filter == ActiveFilter::messages, fixed(ActiveFilter::messages));
-    qtTrId("chatListGroups"), ActiveFilter::groups, {},
-          state_.filter == ActiveFilter::groups, fixed(ActiveFilter::groups));
+    entry(qtTrId("chatListGroups"), ActiveFilter::groups, {}, state_.filter == ActiveFilter::groups,
+          fixed(ActiveFilter::groups));
     for (const QString &tag : tagCounts_.order) {
         entry(tagFolderName(tag), ActiveFilter::tag, tag,
               state_.filter == ActiveFilter::tag && state_.tag == tag,
