@@ -2,7 +2,6 @@
 
 #include "api/cached_stream_controller.h"
 #include "api/clock.h"
-#include "services/l10n.h"
 #include "company/service_messages/service_message.h"
 #include "services/l10n.h"
 

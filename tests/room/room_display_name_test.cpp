@@ -2,8 +2,8 @@
 #include "room/room.h"
 #include "room/room_display_name.h"
 #include "signed_in_room_fixture.h"
-#include "support/room_test_access.h"
 #include "support/language_scope.h"
+#include "support/room_test_access.h"
 
 #include <QJsonArray>
 
