@@ -34,8 +34,8 @@ PACKAGES=(
   # credential store, QR codes, media
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-bin dbus-daemon libqrencode-dev libzxing-dev libmpv-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  # tests
-  libgtest-dev libgmock-dev xvfb xauth
+  # tests, and the format check they run first
+  libgtest-dev libgmock-dev xvfb xauth clang-format
   # fonts for the Thai default UI and emoji, and the Material icons of the views
   fonts-thai-tlwg fonts-noto-core fonts-noto-color-emoji fonts-material-design-icons-iconfont
 )

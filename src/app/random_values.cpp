@@ -17,16 +17,18 @@ RandomDouble appRandomDouble() {
 
 qint64 randomIntInRange(qint64 minimum, qint64 maximum, const RandomDouble &random) {
     if (maximum < minimum) {
-        throw std::invalid_argument(
-            (QString::number(minimum) + QStringLiteral(" cannot be > ") + QString::number(maximum))
-                .toStdString());
+        throw std::invalid_argument(QString(QString::number(minimum) +
+                                            QStringLiteral(" cannot be > ") +
+                                            QString::number(maximum))
+                                        .toStdString());
     }
     if (minimum < 0 || maximum > largestSupported) {
         const qint64 value = minimum < 0 ? minimum : maximum;
-        throw std::invalid_argument((QStringLiteral("|") + QString::number(value) +
-                                     QStringLiteral("| is larger than the maximum supported ") +
-                                     QString::number(largestSupported))
-                                        .toStdString());
+        throw std::invalid_argument(
+            QString(QStringLiteral("|") + QString::number(value) +
+                    QStringLiteral("| is larger than the maximum supported ") +
+                    QString::number(largestSupported))
+                .toStdString());
     }
     const double r = random();
     if (!(r >= 0.0 && r < 1.0)) {

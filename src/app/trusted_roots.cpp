@@ -68,7 +68,8 @@ QList<QSslCertificate> extraTrustedRoots() {
     for (const char *pem : {isrgRootX1, isrgRootX2}) {
         const QList<QSslCertificate> read = QSslCertificate::fromData(QByteArray(pem), QSsl::Pem);
         if (read.size() != 1 || read.first().isNull()) {
-            throw TrustedRootsException(QStringLiteral("Unable to read a built-in root certificate"));
+            throw TrustedRootsException(
+                QStringLiteral("Unable to read a built-in root certificate"));
         }
         roots.append(read.first());
     }

@@ -229,7 +229,8 @@ QVariantMap MessageDisplay::item(const QString &eventId, const QString &olderEve
     if (event.type == eventType::callInvite) {
         tile = QStringLiteral("iconText");
         content.insert(QStringLiteral("icon"), QStringLiteral("call"));
-        content.insert(QStringLiteral("text"), senderName(event) + qtTrId("messageStartedACall"));
+        content.insert(QStringLiteral("text"),
+                       QString(senderName(event) + qtTrId("messageStartedACall")));
     } else if (messageType == msgType::badEncrypted) {
         tile = QStringLiteral("undecryptable");
         content.insert(QStringLiteral("text"), qtTrId("messageUnavailableRetry"));

@@ -48,8 +48,8 @@ QSet<QString> RoomMember::mentionFragments() const {
     }
     static const QRegularExpression word(QStringLiteral("^[A-Za-z0-9_]+$"));
     const QString identifier = word.match(*name).hasMatch()
-                                   ? QLatin1Char('@') + *name
-                                   : QStringLiteral("@[") + *name + QLatin1Char(']');
+                                   ? QString(QLatin1Char('@') + *name)
+                                   : QString(QStringLiteral("@[") + *name + QLatin1Char(']'));
     return {identifier, identifier + QLatin1Char('#') + mentionSuffixOf(userId())};
 }
 

@@ -80,8 +80,8 @@ QString escapedHtmlOfBody(const QString &text) {
 
 void addReplyFallback(QJsonObject &content, const Event &replied, const QString &fallbackRoomId) {
     const QString repliedBody = body(replied);
-    QStringList quotedLines = (QLatin1Char('<') + replied.sender + QStringLiteral("> ") +
-                               withoutReplyFallback(replied, repliedBody))
+    QStringList quotedLines = QString(QLatin1Char('<') + replied.sender + QStringLiteral("> ") +
+                                      withoutReplyFallback(replied, repliedBody))
                                   .split(QLatin1Char('\n'));
     for (QString &line : quotedLines) {
         line.prepend(QStringLiteral("> "));
@@ -110,7 +110,7 @@ void addReplyFallback(QJsonObject &content, const Event &replied, const QString 
 
     content.insert(QStringLiteral("format"), messageFormat::customHtml);
     content.insert(formattedBodyKey, html);
-    content.insert(bodyKey, quoted + QStringLiteral("\n\n") + ownBody);
+    content.insert(bodyKey, QString(quoted + QStringLiteral("\n\n") + ownBody));
     content.insert(contentKey::relatesTo,
                    QJsonObject{{contentKey::inReplyTo,
                                 QJsonObject{{QStringLiteral("event_id"), replied.eventId}}}});
@@ -134,7 +134,7 @@ void shapeContent(QJsonObject &content, const SendEventOptions &options, const Q
                                    {QStringLiteral("rel_type"), relType::replace}});
         for (const QString &key : {bodyKey, formattedBodyKey}) {
             if (const auto text = stringOf(content, key)) {
-                content.insert(key, QStringLiteral("* ") + *text);
+                content.insert(key, QString(QStringLiteral("* ") + *text));
             }
         }
     }

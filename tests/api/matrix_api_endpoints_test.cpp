@@ -580,7 +580,7 @@ TEST_F(MatrixApiEndpointsTest, SendMessageRefusesContentOverTheLimitWithoutSendi
                  EventTooLargeException);
     // A multi-byte character counts by its UTF-8 bytes.
     QJsonObject thai = contentOfSize(59999);
-    thai["body"] = thai["body"].toString() + QString::fromUtf8("ก");
+    thai["body"] = QString(thai["body"].toString() + QString::fromUtf8("ก"));
     EXPECT_THROW(await(api.sendMessage(QStringLiteral("!r:x"), QStringLiteral("m.room.message"),
                                        QStringLiteral("t3"), thai)),
                  EventTooLargeException);

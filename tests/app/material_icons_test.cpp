@@ -105,7 +105,7 @@ TEST(MaterialIconsTest, EveryIconTheViewsNameIsAGlyphOfTheFont) {
 
     for (auto it = names.cbegin(); it != names.cend(); ++it) {
         SCOPED_TRACE(
-            (it.key() + QStringLiteral(" (") + it.value() + QLatin1Char(')')).toStdString());
+            QString(it.key() + QStringLiteral(" (") + it.value() + QLatin1Char(')')).toStdString());
         const char32_t codepoint = MaterialIcons::codepoint(it.key());
         ASSERT_NE(codepoint, 0u) << "not in the font's codepoints";
         EXPECT_TRUE(fontHasGlyph(codepoint));

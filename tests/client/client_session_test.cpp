@@ -190,8 +190,8 @@ protected:
 TEST_F(ClientSessionTest, TokenSignInDiscoversTheServerAndStartsTheSession) {
     discovery.server().route(
         "GET", QStringLiteral("/.well-known/matrix/client"), [this](const RecordedRequest &) {
-            const QJsonObject base{
-                {QStringLiteral("base_url"), homeserver.baseUrl().toString() + QLatin1Char('/')}};
+            const QJsonObject base{{QStringLiteral("base_url"),
+                                    QString(homeserver.baseUrl().toString() + QLatin1Char('/'))}};
             return ScriptedResponse::json(QJsonObject{{QStringLiteral("m.homeserver"), base}});
         });
     ClientOptions options;

@@ -376,7 +376,7 @@ TEST(OpenClientDatabaseTest, DamagedFileIsSetAsideAndAFreshStoreCreated) {
     const QByteArray wal = QByteArray(64, '\x33');
     for (const auto &[path, content] :
          {std::pair{installation.path(), damaged},
-          std::pair{installation.path() + QStringLiteral("-shm"), wal}}) {
+          std::pair{QString(installation.path() + QStringLiteral("-shm")), wal}}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);

@@ -97,8 +97,8 @@ protected:
             "PUT", clientPrefix + "/rooms/{roomId}/redact/{eventId}/{txnId}",
             [this](const testing::RecordedRequest &request, const testing::FakeSession &) {
                 redacted.append(request.params.value("eventId"));
-                return testing::ScriptedResponse::json(
-                    QJsonObject{{"event_id", "$redaction" + QString::number(redacted.size())}});
+                return testing::ScriptedResponse::json(QJsonObject{
+                    {"event_id", QString("$redaction" + QString::number(redacted.size()))}});
             });
     }
 

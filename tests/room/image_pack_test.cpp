@@ -112,7 +112,8 @@ TEST(ImagePackTest, UsageKeepsValuesThisClientDoesNotKnow) {
         EXPECT_EQ(meta.toJson().value("usage").toArray(), QJsonArray::fromStringList(c.written));
 
         ImagePackImage image = ImagePackImage::fromJson(testing::jsonObject(
-            (QByteArray(R"({"url": "mxc://s/i", "usage": )") + c.stored + "}").constData()));
+            QByteArray(QByteArray(R"({"url": "mxc://s/i", "usage": )") + c.stored + "}")
+                .constData()));
         image.usage = c.changedTo;
         EXPECT_EQ(image.toJson().value("usage").toArray(), QJsonArray::fromStringList(c.written));
     }

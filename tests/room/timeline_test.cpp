@@ -272,10 +272,11 @@ TEST_F(TimelineTest, OpeningOnAStoredNewestEventGivesALiveTimeline) {
 TEST_F(TimelineTest, EditsShowTheirNewestVersionOnlyFromTheSender) {
     const auto edit = [](const QString &id, qint64 ts, const QString &sender,
                          std::optional<QString> newBody) {
-        QJsonObject content{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
-                            {QStringLiteral("body"), QStringLiteral("* edited by ") + sender},
-                            {QStringLiteral("m.relates_to"),
-                             relation(QStringLiteral("m.replace"), QStringLiteral("$orig"))}};
+        QJsonObject content{
+            {QStringLiteral("msgtype"), QStringLiteral("m.text")},
+            {QStringLiteral("body"), QString(QStringLiteral("* edited by ") + sender)},
+            {QStringLiteral("m.relates_to"),
+             relation(QStringLiteral("m.replace"), QStringLiteral("$orig"))}};
         if (newBody) {
             content.insert(QStringLiteral("m.new_content"),
                            QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.text")},

@@ -89,8 +89,9 @@ QString mentionTextFor(const RoomMember &member, const Room &room) {
         return userId;
     }
     static const QRegularExpression word(QStringLiteral("^[A-Za-z0-9_]+$"));
-    const QString text = word.match(*name).hasMatch() ? QLatin1Char('@') + *name
-                                                      : QStringLiteral("@[") + *name + u']';
+    const QString text = word.match(*name).hasMatch()
+                             ? QString(QLatin1Char('@') + *name)
+                             : QString(QStringLiteral("@[") + *name + u']');
     QList<RoomMember> others;
     for (const RoomMember &other : room.members()) {
         if (other.userId() != member.userId() && other.rawDisplayName() == name) {

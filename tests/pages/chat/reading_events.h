@@ -60,14 +60,14 @@ inline Event readingEvent(const QString &id, Shape shape = Shape::text) {
         break;
     case Shape::redacted:
         content = {};
-        unsignedData =
-            QJsonObject{{QStringLiteral("redacted_because"),
-                         QJsonObject{{QStringLiteral("type"), QStringLiteral("m.room.redaction")},
-                                     {QStringLiteral("event_id"), id + QStringLiteral("r")},
-                                     {QStringLiteral("sender"), sender},
-                                     {QStringLiteral("origin_server_ts"), seconds * 1000 + 1},
-                                     {QStringLiteral("redacts"), id},
-                                     {QStringLiteral("content"), QJsonObject()}}}};
+        unsignedData = QJsonObject{
+            {QStringLiteral("redacted_because"),
+             QJsonObject{{QStringLiteral("type"), QStringLiteral("m.room.redaction")},
+                         {QStringLiteral("event_id"), QString(id + QStringLiteral("r"))},
+                         {QStringLiteral("sender"), sender},
+                         {QStringLiteral("origin_server_ts"), seconds * 1000 + 1},
+                         {QStringLiteral("redacts"), id},
+                         {QStringLiteral("content"), QJsonObject()}}}};
         break;
     case Shape::sending:
         sender = readerId;
