@@ -30,7 +30,7 @@ QMap<QString, QString> iconNamesInViews() {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        const auto where = [&](qsizetype i) {
+        const auto where = [&](qsizetype i) -> QString {
             return QFileInfo(path).fileName() + QLatin1Char(':') + QString::number(i + 1);
         };
         int iconDepth = -1;

@@ -193,7 +193,7 @@ TEST_F(ChatPageActionsTest, ActionsReachTheHomeserver) {
         {"a second double tap takes it back",
          [&] { page->doubleTapReact(bobMessage); },
          "PUT",
-         [&] { return QStringLiteral("/redact/") + reactionId + u'/'; },
+         [&]() -> QString { return QStringLiteral("/redact/") + reactionId + u'/'; },
          {},
          [&] { return !ownReaction(bobMessage, thumbsUp); }},
         {"delete own message for everyone",
@@ -206,7 +206,7 @@ TEST_F(ChatPageActionsTest, ActionsReachTheHomeserver) {
              page->redactSelectedEvents(true);
          },
          "PUT",
-         [&] { return QStringLiteral("/redact/") + ownMessage + u'/'; },
+         [&]() -> QString { return QStringLiteral("/redact/") + ownMessage + u'/'; },
          {},
          [&] {
              const std::optional<Event> deleted = timelineEvent(ownMessage);
