@@ -1,6 +1,7 @@
 #include "app/chat_app.h"
 
 #include "app/about_app_dialog.h"
+#include "app/account_switcher.h"
 #include "app/app_router.h"
 #include "app/avatar.h"
 #include "app/back_navigation_scope.h"
@@ -59,6 +60,7 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     clientsController_->setServiceMessageCenter(serviceMessages_.get());
     router_ = std::make_unique<AppRouter>(*clientsController_);
     clientsController_->setRouter(router_.get());
+    accountSwitcher_ = std::make_unique<AccountSwitcher>(*clientsController_);
     backNavigation_ = std::make_unique<BackNavigationScope>(*router_, *modalRoutes_);
     connect(
         clientsController_.get(), &ClientsController::messageBarShown, this,

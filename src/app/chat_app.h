@@ -9,6 +9,7 @@
 #include "app/clients_controller.h"
 
 Q_MOC_INCLUDE("app/about_app_dialog.h")
+Q_MOC_INCLUDE("app/account_switcher.h")
 Q_MOC_INCLUDE("app/alert_dialog.h")
 Q_MOC_INCLUDE("app/app_router.h")
 Q_MOC_INCLUDE("app/avatar.h")
@@ -29,6 +30,7 @@ namespace zv {
 
 class SettingsStore;
 class AboutAppDialog;
+class AccountSwitcher;
 class AlertDialog;
 class ChatApp;
 class ChatListController;
@@ -93,6 +95,7 @@ class ChatApp : public QObject {
     QML_UNCREATABLE("The root view's controller is made by the app's start")
     Q_PROPERTY(zv::AppSettingsBuilder *settings READ settings CONSTANT)
     Q_PROPERTY(zv::ClientsController *clientsController READ clientsController CONSTANT)
+    Q_PROPERTY(zv::AccountSwitcher *accountSwitcher READ accountSwitcher CONSTANT)
     Q_PROPERTY(zv::AppRouter *router READ router CONSTANT)
     Q_PROPERTY(zv::BackNavigationScope *backNavigation READ backNavigation CONSTANT)
     Q_PROPERTY(zv::AppLockState *appLock READ appLock CONSTANT)
@@ -112,6 +115,8 @@ public:
 
     // Accounts, routes, back navigation and app lock; null without a settings store.
     ClientsController *clientsController() const { return clientsController_.get(); }
+    // The account menu's list of the accounts; null without a settings store.
+    AccountSwitcher *accountSwitcher() const { return accountSwitcher_.get(); }
     AppRouter *router() const { return router_.get(); }
     BackNavigationScope *backNavigation() const { return backNavigation_.get(); }
     ModalRouteStack &modalRoutes() const { return *modalRoutes_; }
@@ -168,6 +173,7 @@ private:
     std::unique_ptr<ServiceMessageCenter> serviceMessages_;
     std::unique_ptr<ClientsController> clientsController_;
     std::unique_ptr<AppRouter> router_;
+    std::unique_ptr<AccountSwitcher> accountSwitcher_;
     std::unique_ptr<BackNavigationScope> backNavigation_;
     std::unique_ptr<AppLockState> appLockState_;
     std::unique_ptr<Avatar> avatar_;

@@ -118,6 +118,10 @@ public:
     void setActiveCall(std::optional<QString> roomId);
 
     int unreadCount() const { return unreadCount_; }
+    // The accounts that hold an access token, in the list's order.
+    QList<std::shared_ptr<Client>> signedInClients() const;
+    // The account's chats that count as unread for the badge.
+    int unreadChatCount(const Client &client) const { return countUnreadChats(client, hooks()); }
     // The active account's name as its avatar shows it: the localpart of its user id.
     QString activeAccountName() const;
     // A count as the navigation bar's badges show it.
@@ -164,7 +168,6 @@ private:
     // Logs the client out; a failure after the local sign-out is only logged.
     QCoro::Task<void> logoutKeepingLocalSignOut(Client &client, QString warning);
     std::shared_ptr<Client> sharedClient(const Client *client) const;
-    QList<std::shared_ptr<Client>> signedInClients() const;
     void rebuild();
     void writeSetting(QString key, std::optional<QVariant> value);
     const ClientsControllerHooks &hooks() const { return *hooks_; }

@@ -14,6 +14,7 @@ Item {
     required property ChatApp app
     readonly property AppRouter router: app.router
     readonly property ClientsController accounts: app.clientsController
+    readonly property AccountSwitcher accountSwitcher: app.accountSwitcher
     readonly property bool wide: Theme.isWide(width)
     readonly property string tab: router ? router.homeTab : "chats"
     readonly property string page: router ? router.page : "rooms"
@@ -45,6 +46,25 @@ Item {
     }
 
     Component.onCompleted: showPage()
+
+    // The account avatar's tab opens the account menu above it; the other tabs navigate.
+    function openTab(tabId, location, button) {
+        if (tabId !== "settings" || !accountSwitcher) {
+            router.go(location)
+            return
+        }
+        accountMenu.parent = button
+        accountMenu.x = button.width - accountMenu.width
+        accountMenu.y = -accountMenu.implicitHeight - Theme.spacingSmall
+        accountMenu.open()
+    }
+
+    AccountMenu {
+        id: accountMenu
+        switcher: shell.accountSwitcher
+        avatarHelper: shell.app.avatar
+        margins: Theme.spacingSmall
+    }
 
     Connections {
         target: shell.router
@@ -151,6 +171,7 @@ Item {
                     Repeater {
                         model: shell.tabs
                         delegate: ToolButton {
+                            id: tabButton
                             // A record of shell.tabs.
                             required property var modelData
                             objectName: "home_tab_" + modelData.id
@@ -161,7 +182,7 @@ Item {
                             ToolTip.visible: hovered
                             ToolTip.text: modelData.name
                             palette.buttonText: checked ? Theme.primary : Theme.textSecondary
-                            onClicked: shell.router.go(modelData.location)
+                            onClicked: shell.openTab(modelData.id, modelData.location, tabButton)
 
                             Avatar {
                                 objectName: "home_tab_account_avatar"
@@ -275,6 +296,7 @@ Item {
                 Repeater {
                     model: shell.tabs
                     delegate: ToolButton {
+                        id: barButton
                         // A record of shell.tabs.
                         required property var modelData
                         objectName: "home_bar_" + modelData.id
@@ -288,7 +310,7 @@ Item {
                         }
                         font.pixelSize: Theme.textBadge
                         palette.buttonText: checked ? Theme.primary : Theme.textSecondary
-                        onClicked: shell.router.go(modelData.location)
+                        onClicked: shell.openTab(modelData.id, modelData.location, barButton)
                     }
                 }
             }

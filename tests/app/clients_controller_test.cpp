@@ -1,3 +1,4 @@
+#include "app/account_switcher.h"
 #include "app/app_router.h"
 #include "app/clients_controller.h"
 #include "client/client.h"
@@ -10,6 +11,7 @@
 #include "support/fake_homeserver.h"
 
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -106,6 +108,17 @@ protected:
         }
     }
 
+    // The switcher's rows as "name|localpart|unread|current" lines.
+    static QStringList rowsOf(const AccountSwitcher &switcher) {
+        QStringList rows;
+        for (const AccountSwitcher::Row &row : switcher.rows()) {
+            rows.append(row.clientName + QLatin1Char(':') + row.displayName + QLatin1Char('|') +
+                        row.localpart + QLatin1Char('|') + QString::number(row.unreadCount) +
+                        (row.current ? QStringLiteral("|current") : QString()));
+        }
+        return rows;
+    }
+
     QTemporaryDir dir;
     FakeHomeserver homeserver;
     std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
@@ -117,6 +130,8 @@ protected:
     std::unique_ptr<ClientsController> controller;
     std::unique_ptr<AppRouter> router;
 };
+
+using AccountSwitcherTest = ClientsControllerTest;
 
 TEST_F(ClientsControllerTest, ASignInNeedsAFreeAccountPlace) {
     addLoaded({QStringLiteral("one"), QStringLiteral("two")});
@@ -302,6 +317,98 @@ TEST_F(ClientsControllerTest, ASignOutSeenOnTheLoginStateRemovesTheClient) {
     await(x->logout());
     ASSERT_TRUE(processEventsUntil([&] { return !clients->contains(x); }));
     EXPECT_EQ(controller->activeClientName(), QStringLiteral("y"));
+}
+
+TEST_F(AccountSwitcherTest, ListsTheSignedInAccountsWithTheirNamesAndUnreadChats) {
+    homeserver.addUser(QStringLiteral("@sam:localhost"), QStringLiteral("secret"),
+                       QStringLiteral("Sam Lee"));
+    homeserver.addUser(QStringLiteral("@samuel:localhost"), QStringLiteral("secret"),
+                       QStringLiteral("Sam Lee"));
+    homeserver.addUser(QStringLiteral("@kim:localhost"), QStringLiteral("secret"));
+    addLoaded({QStringLiteral("sam"), QStringLiteral("samuel")});
+    controller->start();
+    AccountSwitcher switcher(*controller);
+    EXPECT_TRUE(switcher.canAddAccount());
+
+    clients->append(signedInClient(QStringLiteral("kim"), QStringLiteral("@kim:localhost")));
+    emit controller->clientsChanged();
+    const QString roomId =
+        homeserver.createRoom(QStringLiteral("@samuel:localhost"), {}, QStringLiteral("Plans"));
+    const QJsonObject unread{{QStringLiteral("unread_notifications"),
+                              QJsonObject{{QStringLiteral("notification_count"), 2}}}};
+    const QJsonObject rooms{{QStringLiteral("join"), QJsonObject{{roomId, unread}}}};
+    homeserver.pushSync(QJsonObject{{QStringLiteral("rooms"), rooms}},
+                        QStringLiteral("@samuel:localhost"));
+
+    // The same display name twice shows the localparts; a user without one shows the
+    // localpart as the name. The third account leaves no place for another.
+    const QStringList expected = {QStringLiteral("sam:Sam Lee|sam|0|current"),
+                                  QStringLiteral("samuel:Sam Lee|samuel|1"),
+                                  QStringLiteral("kim:kim||0")};
+    EXPECT_TRUE(processEventsUntil([&] { return rowsOf(switcher) == expected; }))
+        << rowsOf(switcher).join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(switcher.canAddAccount());
+    EXPECT_EQ(switcher.rowCount(), 3);
+    EXPECT_EQ(switcher.data(switcher.index(1), AccountSwitcher::unreadCountRole).toInt(), 1);
+}
+
+TEST_F(AccountSwitcherTest, ChoosingAnAccountMakesItActiveAndGoesToTheChats) {
+    struct Case {
+        const char *name;
+        QString chosen;
+        QString active;
+    };
+    const Case cases[] = {
+        {"another account", QStringLiteral("right"), QStringLiteral("right")},
+        {"the active one", QStringLiteral("right"), QStringLiteral("right")},
+        {"an unknown name", QStringLiteral("gone"), QStringLiteral("right")},
+    };
+    addLoaded({QStringLiteral("left"), QStringLiteral("right")});
+    controller->start();
+    AccountSwitcher switcher(*controller);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        await(router->goTo(QStringLiteral("/rooms/!abc:localhost")));
+        switcher.select(c.chosen);
+        ASSERT_TRUE(
+            processEventsUntil([&] { return router->location() == QStringLiteral("/rooms"); }));
+        EXPECT_EQ(controller->activeClientName(), c.active);
+        EXPECT_EQ(store->getString(ClientsController::activeAccountKey), c.active);
+        EXPECT_TRUE(switcher.rows().at(1).current);
+        EXPECT_FALSE(switcher.rows().at(0).current);
+    }
+}
+
+TEST_F(AccountSwitcherTest, AddAccountSignsInAnotherAccountWhileAPlaceIsFree) {
+    addLoaded({QStringLiteral("first"), QStringLiteral("second")});
+    controller->start();
+    AccountSwitcher switcher(*controller);
+    await(router->goTo(QStringLiteral("/rooms")));
+
+    ASSERT_TRUE(switcher.addAccount());
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return router->location() == QStringLiteral("/rooms/settings/addaccount"); }));
+    EXPECT_EQ(router->page(), QStringLiteral("addAccount"));
+
+    // What the sign-in page does with the code the user typed.
+    const std::shared_ptr<Client> added = await(controller->loginClient());
+    signIn(*added, QStringLiteral("@third:localhost"));
+    await(controller->addClient(added));
+
+    ASSERT_TRUE(processEventsUntil([&] { return switcher.rows().size() == 3; }));
+    EXPECT_EQ(switcher.rows().at(0).clientName, QStringLiteral("first"));
+    EXPECT_EQ(switcher.rows().at(1).clientName, QStringLiteral("second"));
+    EXPECT_EQ(switcher.rows().at(2).clientName, added->clientName());
+    EXPECT_TRUE(switcher.rows().at(2).current);
+    EXPECT_FALSE(switcher.rows().at(0).current);
+    EXPECT_EQ(controller->activeClient(), added);
+
+    // Three accounts: the entry goes and a call from a view still showing it is refused.
+    EXPECT_FALSE(switcher.canAddAccount());
+    await(router->goTo(QStringLiteral("/rooms")));
+    EXPECT_FALSE(switcher.addAccount());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(router->location(), QStringLiteral("/rooms"));
 }
 
 } // namespace

@@ -37,6 +37,10 @@ const QString demoPassword = QStringLiteral("password");
 const QString demoLoginId = QStringLiteral("qz-7k4q2m");
 const QString demoLoginIdCode = QStringLiteral("abcd-efgh-jkmn");
 const char *demoLoginIdUser = "@alice:localhost";
+// A second one, for adding another account after the first sign-in.
+const QString secondLoginId = QStringLiteral("qz-8m3p5r");
+const QString secondLoginIdCode = QStringLiteral("pqrs-tuvw-xyzk");
+const char *secondLoginIdUser = "@somchai:localhost";
 // Code requests for this number wait for an approval, granted by typing "approve" here.
 const char *approvalPhone = "0923456789";
 // The picture of the demo image message (a 240 x 160 PNG), served for every media id.
@@ -67,6 +71,7 @@ void seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
         company.addEmployee(QString::fromUtf8(user.phone), userId);
     }
     company.addLoginId(demoLoginId, demoLoginIdCode, QString::fromUtf8(demoLoginIdUser));
+    company.addLoginId(secondLoginId, secondLoginIdCode, QString::fromUtf8(secondLoginIdUser));
     company.setApprovalRequired(QString::fromUtf8(approvalPhone));
 
     const QString somchai = QStringLiteral("@somchai:localhost");
@@ -207,7 +212,8 @@ int main(int argc, char **argv) {
     }
     out << "Password login: any user above with the password \"" << demoPassword << "\"\n";
     out << "Login ID sign-in: ID " << demoLoginId << ", code " << demoLoginIdCode << " ("
-        << demoLoginIdUser << ")\n";
+        << demoLoginIdUser << "); another account: ID " << secondLoginId << ", code "
+        << secondLoginIdCode << " (" << secondLoginIdUser << ")\n";
     out << "Sign-in by " << approvalPhone << " waits for approval: type \"approve\" or \"deny\";"
         << " the code above also works.\n";
     out << "QR sign-in: type \"qr <user id>\" to approve the newest QR code as that user.\n";

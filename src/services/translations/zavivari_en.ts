@@ -203,6 +203,10 @@
         <source>The server signed in a different account than this code is for. Try again.</source>
         <translation>The server signed in a different account than this code is for. Try again.</translation>
     </message>
+    <message id="accountsTitle">
+        <source>Accounts</source>
+        <translation>Accounts</translation>
+    </message>
     <message id="signInAddAccount">
         <source>Add account</source>
         <translation>Add account</translation>

@@ -203,6 +203,10 @@
         <source>The server signed in a different account than this code is for. Try again.</source>
         <translation>เซิร์ฟเวอร์ลงชื่อเข้าใช้บัญชีอื่นที่ไม่ตรงกับรหัสนี้ ลองอีกครั้ง</translation>
     </message>
+    <message id="accountsTitle">
+        <source>Accounts</source>
+        <translation>บัญชี</translation>
+    </message>
     <message id="signInAddAccount">
         <source>Add account</source>
         <translation>เพิ่มบัญชี</translation>

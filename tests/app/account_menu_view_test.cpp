@@ -1,0 +1,162 @@
+#include "app/app_router.h"
+#include "app/chat_app.h"
+#include "app/clients_controller.h"
+#include "app/qml_root_view_host.h"
+#include "client/client.h"
+#include "client/in_memory_credential_store.h"
+#include "client/recording_plain_notifier.h"
+#include "company/client_factory.h"
+#include "services/settings_store.h"
+#include "support/coro.h"
+#include "support/fake_clock.h"
+#include "support/fake_homeserver.h"
+
+#include <QQmlEngine>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::await;
+using testing::FakeHomeserver;
+using testing::processEventsUntil;
+
+// The real app window, offscreen, with two accounts signed in to the fake homeserver.
+class AccountMenuViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store = await(SettingsStore::open(dir.filePath(QStringLiteral("settings.json"))));
+        environment.database.credentialStore = std::make_shared<InMemoryCredentialStore>();
+        environment.database.notifier = std::make_shared<RecordingPlainNotifier>();
+        environment.database.supportDirectory = dir.path();
+        environment.database.temporaryDirectory = dir.path();
+        environment.settings = std::make_shared<InMemoryKeyValueSettings>();
+        environment.clock = clock;
+        environment.hostRule = {
+            CompanyHostRule::builtIn().hosts, true, {QStringLiteral("127.0.0.1")}};
+        environment.createEncryption = [](Client &) { return std::unique_ptr<ClientEncryption>(); };
+        clients->append(signedInClient(QStringLiteral("anna"), QStringLiteral("@anna:localhost"),
+                                       QStringLiteral("Anna Lee")));
+        clients->append(signedInClient(QStringLiteral("ben"), QStringLiteral("@ben:localhost"),
+                                       QStringLiteral("Ben Ross")));
+        host->showChatApp(clients, {}, store.get());
+        app = qobject_cast<ChatApp *>(host->controller());
+        window = qobject_cast<QQuickWindow *>(host->rootObject());
+        ASSERT_TRUE(app && window);
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return app->router()->location() == QStringLiteral("/rooms"); }));
+    }
+    void TearDown() override {
+        host.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const auto &client : *clients) {
+            await(client->dispose());
+        }
+    }
+
+    std::shared_ptr<Client> signedInClient(const QString &name, const QString &userId,
+                                           const QString &displayName) {
+        homeserver.addUser(userId, QStringLiteral("secret"), displayName);
+        std::shared_ptr<Client> client = await(createMatrixClient(name, environment));
+        const auto session = homeserver.createSession(userId);
+        ClientInitParameters parameters;
+        parameters.token = session.accessToken;
+        parameters.homeserver = homeserver.baseUrl();
+        parameters.userId = userId;
+        parameters.deviceId = session.deviceId;
+        parameters.waitForFirstSync = false;
+        await(client->init(parameters));
+        return client;
+    }
+
+    // Delegates and popups sit in the item tree, not among the window's QObject children.
+    static QObject *findIn(QQuickItem *item, const QString &name) {
+        if (item->objectName() == name) {
+            return item;
+        }
+        if (QObject *child = item->findChild<QObject *>(name, Qt::FindDirectChildrenOnly)) {
+            return child;
+        }
+        for (QQuickItem *child : item->childItems()) {
+            if (QObject *found = findIn(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    QObject *item(const QString &name) const { return findIn(window->contentItem(), name); }
+    bool isShown(const QString &name) const {
+        QObject *found = item(name);
+        if (auto *quickItem = qobject_cast<QQuickItem *>(found)) {
+            return quickItem->isVisible() && quickItem->width() > 0;
+        }
+        return found && found->property("visible").toBool();
+    }
+    // Taps the button as the user would, through its clicked signal.
+    void tap(const QString &name) {
+        QObject *button = item(name);
+        ASSERT_TRUE(button) << name.toStdString();
+        QMetaObject::invokeMethod(button, "clicked");
+    }
+    QString textOf(const QString &name) const {
+        QObject *found = item(name);
+        return found ? QQmlProperty::read(found, QStringLiteral("text")).toString() : QString();
+    }
+
+    QTemporaryDir dir;
+    FakeHomeserver homeserver;
+    std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
+    ClientFactoryEnvironment environment;
+    std::unique_ptr<SettingsStore> store;
+    std::shared_ptr<ClientList> clients = std::make_shared<ClientList>();
+    QQmlEngine engine;
+    std::unique_ptr<QmlRootViewHost> host = std::make_unique<QmlRootViewHost>(engine);
+    ChatApp *app = nullptr;
+    QQuickWindow *window = nullptr;
+};
+
+TEST_F(AccountMenuViewTest, TheAccountAvatarOpensTheMenuThatSwitchesAccounts) {
+    ASSERT_EQ(app->clientsController()->activeClientName(), QStringLiteral("anna"));
+    EXPECT_FALSE(isShown(QStringLiteral("account_menu")));
+
+    tap(QStringLiteral("home_tab_settings"));
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(QStringLiteral("account_menu")); }));
+    // In the app's first language, Thai.
+    EXPECT_EQ(textOf(QStringLiteral("account_menu_title")), QStringLiteral("บัญชี"));
+    // Both accounts by their profile names, as they arrive.
+    ASSERT_TRUE(processEventsUntil([&] {
+        return textOf(QStringLiteral("account_menu_name_anna")) == QStringLiteral("Anna Lee") &&
+               textOf(QStringLiteral("account_menu_name_ben")) == QStringLiteral("Ben Ross");
+    }));
+    EXPECT_TRUE(isShown(QStringLiteral("account_menu_current_anna")));
+    EXPECT_FALSE(isShown(QStringLiteral("account_menu_current_ben")));
+    EXPECT_TRUE(isShown(QStringLiteral("account_menu_add")));
+
+    tap(QStringLiteral("account_menu_row_ben"));
+    ASSERT_TRUE(processEventsUntil([&] { return !isShown(QStringLiteral("account_menu")); }));
+    EXPECT_EQ(app->clientsController()->activeClientName(), QStringLiteral("ben"));
+    EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms"));
+}
+
+TEST_F(AccountMenuViewTest, AddAccountOpensTheSignInForAnotherAccount) {
+    tap(QStringLiteral("home_tab_settings"));
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(QStringLiteral("account_menu_add")); }));
+    EXPECT_EQ(textOf(QStringLiteral("account_menu_add")), QStringLiteral("เพิ่มบัญชี"));
+
+    tap(QStringLiteral("account_menu_add"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return app->router()->location() == QStringLiteral("/rooms/settings/addaccount"); }));
+    EXPECT_EQ(app->router()->page(), QStringLiteral("addAccount"));
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(QStringLiteral("LoginScaffold")); }));
+    // The accounts already signed in stay.
+    EXPECT_EQ(app->clientsController()->clientNames(),
+              (QStringList{QStringLiteral("anna"), QStringLiteral("ben")}));
+}
+
+} // namespace
+} // namespace zv
