@@ -24,6 +24,7 @@ Popup {
     }
 
     ColumnLayout {
+        width: menu.availableWidth
         spacing: 0
 
         Label {
@@ -48,7 +49,10 @@ Popup {
 
                 objectName: "account_menu_row_" + clientName
                 Layout.fillWidth: true
-                highlighted: current
+                background: Rectangle {
+                    radius: Theme.radiusSmall
+                    color: row.current || row.hovered ? Theme.inputFill : Theme.card
+                }
                 onClicked: {
                     menu.close()
                     menu.switcher.select(clientName)
@@ -120,6 +124,10 @@ Popup {
             objectName: "account_menu_add"
             Layout.fillWidth: true
             visible: menu.switcher.canAddAccount
+            background: Rectangle {
+                radius: Theme.radiusSmall
+                color: addRow.hovered ? Theme.inputFill : Theme.card
+            }
             text: qsTrId("signInAddAccount")
             onClicked: {
                 menu.close()

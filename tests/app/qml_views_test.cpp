@@ -105,7 +105,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         QCoreApplication::processEvents();
         shown.append(url.fileName());
     }
-    // The home shell (with the empty chat pane and the avatar) in both layouts.
+    // The home shell (with the empty chat pane, the avatar and the account menu) in both
+    // layouts.
     {
         const QUrl url(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/HomeShell.qml"));
         QQmlComponent component(&engine, url);
@@ -119,7 +120,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         }
         shown.append({url.fileName(), QStringLiteral("EmptyChatPane.qml"),
                       QStringLiteral("Avatar.qml"), QStringLiteral("ChatListPage.qml"),
-                      QStringLiteral("ChatListRowView.qml")});
+                      QStringLiteral("ChatListRowView.qml"), QStringLiteral("AccountMenu.qml")});
     }
     // The chat page over a page controller, and the page of a room the account lacks.
     {
