@@ -249,8 +249,16 @@ TEST(StoreKillTest, EveryCommittedSyncSurvivesSigkillAndTheNextRunResumesFromIts
                 [&] { return clock.elapsed() >= delayMs || child.state() == QProcess::NotRunning; },
                 int(delayMs) + 5000);
         }
-        ASSERT_EQ(child.state(), QProcess::Running)
-            << "the child ended by itself: " << qPrintable(report.failure);
+        if (child.state() != QProcess::Running) {
+            child.waitForFinished(1000);
+            QFile log(QDir(dir.path()).filePath(QStringLiteral("child-%1.log").arg(run)));
+            const QByteArray tail =
+                log.open(QIODevice::ReadOnly) ? log.readAll().right(4000) : QByteArray();
+            FAIL() << "the child ended by itself (exit code " << child.exitCode() << ", "
+                   << (child.exitStatus() == QProcess::CrashExit ? "crashed" : "exited")
+                   << "): " << qPrintable(report.failure) << "\n"
+                   << tail.constData();
+        }
         child.kill();
         ASSERT_TRUE(child.waitForFinished(10'000));
         if (report.processingTookMs > 0) {
