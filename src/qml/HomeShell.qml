@@ -98,8 +98,8 @@ Item {
     RowLayout {
         objectName: "two_pane_layout"
         anchors.fill: parent
-        anchors.margins: 8
-        spacing: 8
+        anchors.margins: Theme.spacingSmall
+        spacing: Theme.spacingSmall
         visible: shell.wide
 
         Rectangle {
@@ -119,7 +119,7 @@ Item {
                     visible: shell.tab !== "chats"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    Layout.margins: 16
+                    Layout.margins: Theme.spacingLarge
                     verticalAlignment: Text.AlignTop
                     font.pixelSize: Theme.textLarge
                     color: Theme.textPrimary
@@ -178,10 +178,10 @@ Item {
                                 visible: shell.badgeOf(parent.modelData.id) > 0
                                 anchors.top: parent.top
                                 anchors.right: parent.right
-                                anchors.margins: 4
+                                anchors.margins: Theme.spacingXSmall
                                 width: Math.max(18, badgeText.implicitWidth + 8)
                                 height: 18
-                                radius: 9
+                                radius: height / 2
                                 color: Theme.error
                                 Label {
                                     id: badgeText
@@ -212,7 +212,7 @@ Item {
 
             EmptyChatPane {
                 anchors.fill: parent
-                anchors.margins: 1
+                anchors.margins: routedPane.border.width
                 visible: shell.tabPage
                 text: qsTrId("selectChatToStartMessaging")
             }
@@ -262,11 +262,11 @@ Item {
             anchors.left: parent.left
             anchors.right: search.left
             anchors.bottom: parent.bottom
-            anchors.leftMargin: 16
-            anchors.rightMargin: 8
-            anchors.bottomMargin: 12
+            anchors.leftMargin: Theme.spacingLarge
+            anchors.rightMargin: Theme.spacingSmall
+            anchors.bottomMargin: Theme.spacingMedium
             height: 64
-            radius: 32
+            radius: height / 2
             color: Theme.card
 
             RowLayout {
@@ -300,8 +300,8 @@ Item {
             visible: shell.tabPage
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.rightMargin: 16
-            anchors.bottomMargin: 12
+            anchors.rightMargin: Theme.spacingLarge
+            anchors.bottomMargin: Theme.spacingMedium
             width: 64
             height: 64
             contentItem: AppIcon {
