@@ -101,6 +101,11 @@ class Theme : public QObject {
     Q_PROPERTY(int iconStandard MEMBER iconStandard_ CONSTANT)
     Q_PROPERTY(int iconLarge MEMBER iconLarge_ CONSTANT)
     Q_PROPERTY(int iconHuge MEMBER iconHuge_ CONSTANT)
+    // The side of a button beside the composer or over the timeline, and the height of a
+    // menu or sheet row.
+    Q_PROPERTY(int controlSize MEMBER controlSize_ CONSTANT)
+    // A small avatar: the account on its tab, the one typing under the timeline.
+    Q_PROPERTY(int avatarSmall MEMBER avatarSmall_ CONSTANT)
 
     // Spacing and corner radii, in pixels. Spacing runs tiny, xSmall, compact, small, relaxed,
     // medium, large, xLarge; a dialog's content keeps dialogPadding from its edges.
@@ -243,6 +248,8 @@ private:
     int iconStandard_ = 24;
     int iconLarge_ = 40;
     int iconHuge_ = 48;
+    int controlSize_ = 44;
+    int avatarSmall_ = 24;
 
     int spacingTiny_ = 2;
     int spacingXSmall_ = 4;

@@ -15,6 +15,9 @@ Item {
     readonly property AppRouter router: app.router
     readonly property ClientsController accounts: app.clientsController
     readonly property bool wide: Theme.isWide(width)
+    // The height of the narrow layout's floating navigation bar, and the side of the search
+    // button beside it.
+    readonly property int floatingBarSize: 64
     readonly property string tab: router ? router.homeTab : "chats"
     readonly property string page: router ? router.page : "rooms"
     // The tab pages themselves: the right pane stays empty for them.
@@ -169,7 +172,7 @@ Item {
                                 visible: parent.modelData.id === "settings"
                                 helper: shell.app.avatar
                                 name: shell.accounts ? shell.accounts.activeAccountName : ""
-                                size: 24
+                                size: Theme.avatarSmall
                                 border.width: parent.checked ? 2 : 0
                                 border.color: Theme.primary
                             }
@@ -265,7 +268,7 @@ Item {
             anchors.leftMargin: Theme.spacingLarge
             anchors.rightMargin: Theme.spacingSmall
             anchors.bottomMargin: Theme.spacingMedium
-            height: 64
+            height: shell.floatingBarSize
             radius: height / 2
             color: Theme.card
 
@@ -302,8 +305,8 @@ Item {
             anchors.bottom: parent.bottom
             anchors.rightMargin: Theme.spacingLarge
             anchors.bottomMargin: Theme.spacingMedium
-            width: 64
-            height: 64
+            width: shell.floatingBarSize
+            height: shell.floatingBarSize
             contentItem: AppIcon {
                 name: "search"
                 color: search.palette.buttonText

@@ -33,7 +33,7 @@ Rectangle {
                 id: choice
                 required property var modelData
                 width: column.width
-                height: 44
+                height: Theme.controlSize
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
                     x: Theme.spacingSmall

@@ -15,8 +15,6 @@ ColumnLayout {
     required property ChatPageController controller
     property bool wide: true
     readonly property ChatComposer composer: controller.composer
-    // The side of the buttons beside the field and the height of an attach menu entry.
-    readonly property int controlSize: 44
     // Hover, pin and press of the emoji button (the wide layout hovers, the narrow one toggles).
     readonly property EmojiButtonState emojiState: controller.emojiButton
     readonly property list<string> emoji: ["😀", "😂", "😍", "👍", "🙏", "🎉", "❤️", "😢", "😮",
@@ -112,8 +110,8 @@ ColumnLayout {
         ToolButton {
             id: attachButton
             objectName: "composer_attach_button"
-            implicitWidth: bar.controlSize
-            implicitHeight: bar.controlSize
+            implicitWidth: Theme.controlSize
+            implicitHeight: Theme.controlSize
             contentItem: AppIcon {
                 name: "attach_file"
                 color: Theme.textSecondary
@@ -159,8 +157,8 @@ ColumnLayout {
         ToolButton {
             id: emojiButton
             objectName: "composer_emoji_button"
-            implicitWidth: bar.controlSize
-            implicitHeight: bar.controlSize
+            implicitWidth: Theme.controlSize
+            implicitHeight: Theme.controlSize
             // A keyboard while the panel covers the keyboard's place in the narrow layout.
             contentItem: AppIcon {
                 name: !bar.wide && bar.controller.emojiPanelShown ? "keyboard"
@@ -185,8 +183,8 @@ ColumnLayout {
         ToolButton {
             id: sendButton
             objectName: "send_button"
-            implicitWidth: bar.controlSize
-            implicitHeight: bar.controlSize
+            implicitWidth: Theme.controlSize
+            implicitHeight: Theme.controlSize
             contentItem: AppIcon {
                 name: bar.controller.editing ? "check_rounded" : "send_rounded"
                 color: sendButton.palette.buttonText
@@ -343,7 +341,7 @@ ColumnLayout {
                      | Popup.CloseOnPressOutsideParent
         x: geometry.x
         width: geometry.width
-        height: Math.min(entries.length * bar.controlSize + 2 * frameWidth,
+        height: Math.min(entries.length * Theme.controlSize + 2 * frameWidth,
                          geometry.maximumHeight)
         y: geometry.bottom - height
         transformOrigin: Item.BottomLeft
@@ -388,7 +386,7 @@ ColumnLayout {
                 required property attachMenuEntry modelData
                 objectName: modelData.key
                 width: ListView.view.width
-                height: bar.controlSize
+                height: Theme.controlSize
                 text: modelData.label
                 contentItem: Row {
                     spacing: Theme.spacingMedium

@@ -284,7 +284,7 @@ ListView {
                         sourceComponent: Avatar {
                             helper: list.avatarHelper
                             name: typingRow.typist
-                            size: 24
+                            size: Theme.avatarSmall
                         }
                     }
                     Rectangle {
