@@ -51,6 +51,44 @@ void Theme::update() {
     emit changed();
 }
 
+namespace {
+
+QColor withAlphaF(QColor color, float alpha) {
+    color.setAlphaF(alpha);
+    return color;
+}
+
+QColor withAlpha(QColor color, int alpha) {
+    color.setAlpha(alpha);
+    return color;
+}
+
+} // namespace
+
+QColor Theme::developersRow() const {
+    return withAlphaF(primary(), 0.1f);
+}
+
+QColor Theme::hintBackdrop() const {
+    return withAlphaF(colors_.background, 0.55f);
+}
+
+QColor Theme::patternDot() const {
+    return withAlphaF(colors_.textSecondary, 0.06f);
+}
+
+QColor Theme::tint(const QColor &base, Tint strength) const {
+    switch (strength) {
+    case TintFaint:
+        return withAlpha(base, 12);
+    case TintSoft:
+        return withAlpha(base, 18);
+    case TintMedium:
+        break;
+    }
+    return withAlpha(base, 24);
+}
+
 QString Theme::fontFamily() const {
     return AppSettingsBuilder::defaultFontFamily();
 }

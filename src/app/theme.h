@@ -44,6 +44,12 @@ class Theme : public QObject {
     Q_PROPERTY(QColor bubbleShadow READ bubbleShadow NOTIFY changed)
     Q_PROPERTY(QColor primary READ primary NOTIFY changed)
     Q_PROPERTY(QColor switchTrackOff READ switchTrackOff NOTIFY changed)
+    // The row of the developers' chat in the chat list: the primary colour at 10%.
+    Q_PROPERTY(QColor developersRow READ developersRow NOTIFY changed)
+    // Behind a hint laid over the app background: the background at 55%.
+    Q_PROPERTY(QColor hintBackdrop READ hintBackdrop NOTIFY changed)
+    // The dots of the empty chat pane's pattern: the secondary text colour at 6%.
+    Q_PROPERTY(QColor patternDot READ patternDot NOTIFY changed)
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
     // The window is wider than wideLayoutMinWidth.
     Q_PROPERTY(bool wide READ wide NOTIFY changed)
@@ -95,15 +101,29 @@ class Theme : public QObject {
     Q_PROPERTY(int iconStandard MEMBER iconStandard_ CONSTANT)
     Q_PROPERTY(int iconLarge MEMBER iconLarge_ CONSTANT)
     Q_PROPERTY(int iconHuge MEMBER iconHuge_ CONSTANT)
+    // The side of a button beside the composer or over the timeline, and the height of a
+    // menu or sheet row.
+    Q_PROPERTY(int controlSize MEMBER controlSize_ CONSTANT)
+    // A small avatar: the account on its tab, the one typing under the timeline.
+    Q_PROPERTY(int avatarSmall MEMBER avatarSmall_ CONSTANT)
 
-    // Spacing and corner radii, in pixels.
+    // Spacing and corner radii, in pixels. Spacing runs tiny, xSmall, compact, small, relaxed,
+    // medium, large, xLarge; a dialog's content keeps dialogPadding from its edges.
     Q_PROPERTY(int spacingTiny MEMBER spacingTiny_ CONSTANT)
     Q_PROPERTY(int spacingXSmall MEMBER spacingXSmall_ CONSTANT)
+    Q_PROPERTY(int spacingCompact MEMBER spacingCompact_ CONSTANT)
     Q_PROPERTY(int spacingSmall MEMBER spacingSmall_ CONSTANT)
+    Q_PROPERTY(int spacingRelaxed MEMBER spacingRelaxed_ CONSTANT)
     Q_PROPERTY(int spacingMedium MEMBER spacingMedium_ CONSTANT)
     Q_PROPERTY(int spacingLarge MEMBER spacingLarge_ CONSTANT)
     Q_PROPERTY(int spacingXLarge MEMBER spacingXLarge_ CONSTANT)
+    Q_PROPERTY(int dialogPadding MEMBER dialogPadding_ CONSTANT)
+    // The accent bar along the leading edge of a quoted reply, a link preview and the
+    // composer's reply or edit banner.
+    Q_PROPERTY(int quoteBarWidth MEMBER quoteBarWidth_ CONSTANT)
     Q_PROPERTY(int radiusSmall MEMBER radiusSmall_ CONSTANT)
+    // The corner of a quoted reply in the narrow light layout.
+    Q_PROPERTY(int radiusQuoteCompact MEMBER radiusQuoteCompact_ CONSTANT)
     Q_PROPERTY(int radiusMedium MEMBER radiusMedium_ CONSTANT)
     Q_PROPERTY(int radiusField MEMBER radiusField_ CONSTANT)
     Q_PROPERTY(int radiusLarge MEMBER radiusLarge_ CONSTANT)
@@ -125,6 +145,10 @@ class Theme : public QObject {
     Q_PROPERTY(QEasingCurve easingMove READ easingMove CONSTANT)
 
 public:
+    // How strongly a tint lays its colour over what is under it.
+    enum Tint { TintFaint, TintSoft, TintMedium };
+    Q_ENUM(Tint)
+
     explicit Theme(QObject *parent = nullptr);
 
     // The engine's instance (made on first use).
@@ -153,6 +177,9 @@ public:
     QColor bubbleShadow() const { return colors_.bubbleShadow; }
     QColor primary() const { return primaryColor(dark_, wide_); }
     QColor switchTrackOff() const { return switchTrackOffColor(dark_); }
+    QColor developersRow() const;
+    QColor hintBackdrop() const;
+    QColor patternDot() const;
     bool dark() const { return dark_; }
     bool wide() const { return wide_; }
     QString fontFamily() const;
@@ -168,6 +195,10 @@ public:
     // The height a text item of one line of the app's font at this pixel size takes (whole
     // pixels, as the item lays it out).
     Q_INVOKABLE qreal textLineHeight(qreal pixelSize) const;
+    // `base` as a see-through fill of this strength: a link preview's card (faint), a quoted
+    // reply in the narrow light layout (soft), an own message's quoted reply, a chip of a
+    // reaction of one's own and a selected or highlighted message (medium).
+    Q_INVOKABLE QColor tint(const QColor &base, zv::Theme::Tint strength) const;
     // Whether a window (or pane) this wide has the two-pane layout.
     Q_INVOKABLE bool isWide(qreal width) const { return isWideLayout(width); }
     // How a dialog looks at linear progress `t` (0 to 1) of its entrance: the app transition
@@ -217,14 +248,21 @@ private:
     int iconStandard_ = 24;
     int iconLarge_ = 40;
     int iconHuge_ = 48;
+    int controlSize_ = 44;
+    int avatarSmall_ = 24;
 
     int spacingTiny_ = 2;
     int spacingXSmall_ = 4;
+    int spacingCompact_ = 6;
     int spacingSmall_ = 8;
+    int spacingRelaxed_ = 10;
     int spacingMedium_ = 12;
     int spacingLarge_ = 16;
     int spacingXLarge_ = 24;
+    int dialogPadding_ = 20;
+    int quoteBarWidth_ = 3;
     int radiusSmall_ = 4;
+    int radiusQuoteCompact_ = 5;
     int radiusMedium_ = 12;
     int radiusField_ = 14;
     int radiusLarge_ = 16;

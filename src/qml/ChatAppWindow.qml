@@ -131,9 +131,11 @@ ApplicationWindow {
         id: messageBar
         objectName: "app_message_bar"
         property alias text: messageText.text
+        // The text's distance from the bar's edges.
+        readonly property int inset: 14
         x: (window.width - width) / 2
         y: window.height - height - Theme.spacingXLarge
-        padding: 14
+        padding: inset
         closePolicy: Popup.NoAutoClose
         background: Rectangle {
             color: Theme.inputFill

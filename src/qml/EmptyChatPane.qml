@@ -8,6 +8,9 @@ Rectangle {
     objectName: "empty_chat_pane"
 
     required property string text
+    // The hint's distance from the edges of its pill.
+    readonly property int hintPaddingX: 20
+    readonly property int hintPaddingY: 9
 
     gradient: Gradient {
         orientation: Gradient.Vertical
@@ -18,11 +21,10 @@ Rectangle {
     // The dot grid: every 32 pixels, every second row shifted by 16.
     Canvas {
         anchors.fill: parent
-        opacity: 0.06
         onPaint: {
             const context = getContext("2d")
             context.reset()
-            context.fillStyle = Theme.textSecondary
+            context.fillStyle = Theme.patternDot
             let row = 0
             for (let y = 12; y < height; y += 32) {
                 for (let x = 12 + (row % 2) * 16; x < width; x += 32) {
@@ -37,17 +39,17 @@ Rectangle {
 
     Rectangle {
         anchors.centerIn: parent
-        width: Math.min(hint.implicitWidth + 40, pane.width - 48)
-        height: hint.implicitHeight + 18
+        width: Math.min(hint.implicitWidth + 2 * pane.hintPaddingX,
+                        pane.width - 2 * Theme.spacingXLarge)
+        height: hint.implicitHeight + 2 * pane.hintPaddingY
         radius: height / 2
-        color: Qt.rgba(Theme.background.r, Theme.background.g,
-                       Theme.background.b, 0.55)
+        color: Theme.hintBackdrop
 
         Label {
             id: hint
             objectName: "empty_chat_pane_text"
             anchors.centerIn: parent
-            width: parent.width - 40
+            width: parent.width - 2 * pane.hintPaddingX
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             color: Theme.textPrimary

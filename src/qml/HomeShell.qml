@@ -16,6 +16,9 @@ Item {
     readonly property ClientsController accounts: app.clientsController
     readonly property AccountSwitcher accountSwitcher: app.accountSwitcher
     readonly property bool wide: Theme.isWide(width)
+    // The height of the narrow layout's floating navigation bar, and the side of the search
+    // button beside it.
+    readonly property int floatingBarSize: 64
     readonly property string tab: router ? router.homeTab : "chats"
     readonly property string page: router ? router.page : "rooms"
     // The tab pages themselves: the right pane stays empty for them.
@@ -118,8 +121,8 @@ Item {
     RowLayout {
         objectName: "two_pane_layout"
         anchors.fill: parent
-        anchors.margins: 8
-        spacing: 8
+        anchors.margins: Theme.spacingSmall
+        spacing: Theme.spacingSmall
         visible: shell.wide
 
         Rectangle {
@@ -139,7 +142,7 @@ Item {
                     visible: shell.tab !== "chats"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    Layout.margins: 16
+                    Layout.margins: Theme.spacingLarge
                     verticalAlignment: Text.AlignTop
                     font.pixelSize: Theme.textLarge
                     color: Theme.textPrimary
@@ -190,7 +193,7 @@ Item {
                                 visible: parent.modelData.id === "settings"
                                 helper: shell.app.avatar
                                 name: shell.accounts ? shell.accounts.activeAccountName : ""
-                                size: 24
+                                size: Theme.avatarSmall
                                 border.width: parent.checked ? 2 : 0
                                 border.color: Theme.primary
                             }
@@ -199,10 +202,10 @@ Item {
                                 visible: shell.badgeOf(parent.modelData.id) > 0
                                 anchors.top: parent.top
                                 anchors.right: parent.right
-                                anchors.margins: 4
+                                anchors.margins: Theme.spacingXSmall
                                 width: Math.max(18, badgeText.implicitWidth + 8)
                                 height: 18
-                                radius: 9
+                                radius: height / 2
                                 color: Theme.error
                                 Label {
                                     id: badgeText
@@ -233,7 +236,7 @@ Item {
 
             EmptyChatPane {
                 anchors.fill: parent
-                anchors.margins: 1
+                anchors.margins: routedPane.border.width
                 visible: shell.tabPage
                 text: qsTrId("selectChatToStartMessaging")
             }
@@ -283,11 +286,11 @@ Item {
             anchors.left: parent.left
             anchors.right: search.left
             anchors.bottom: parent.bottom
-            anchors.leftMargin: 16
-            anchors.rightMargin: 8
-            anchors.bottomMargin: 12
-            height: 64
-            radius: 32
+            anchors.leftMargin: Theme.spacingLarge
+            anchors.rightMargin: Theme.spacingSmall
+            anchors.bottomMargin: Theme.spacingMedium
+            height: shell.floatingBarSize
+            radius: height / 2
             color: Theme.card
 
             RowLayout {
@@ -322,10 +325,10 @@ Item {
             visible: shell.tabPage
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.rightMargin: 16
-            anchors.bottomMargin: 12
-            width: 64
-            height: 64
+            anchors.rightMargin: Theme.spacingLarge
+            anchors.bottomMargin: Theme.spacingMedium
+            width: shell.floatingBarSize
+            height: shell.floatingBarSize
             contentItem: AppIcon {
                 name: "search"
                 color: search.palette.buttonText

@@ -8,6 +8,8 @@ ApplicationWindow {
     id: window
 
     required property StartupErrorApp controller
+    // The widest the texts and buttons grow.
+    readonly property int contentMaxWidth: 420
 
     width: 640
     height: 480
@@ -18,11 +20,11 @@ ApplicationWindow {
         contentWidth: availableWidth
 
         ColumnLayout {
-            width: Math.min(420, parent.width)
+            width: Math.min(window.contentMaxWidth, parent.width)
             x: (parent.width - width) / 2
             spacing: 0
 
-            Item { Layout.preferredHeight: 24 }
+            Item { Layout.preferredHeight: Theme.spacingXLarge }
 
             AppIcon {
                 objectName: "startup_error_icon"
@@ -31,29 +33,29 @@ ApplicationWindow {
                 color: window.palette.windowText
                 name: window.controller.icon
             }
-            Item { Layout.preferredHeight: 16 }
+            Item { Layout.preferredHeight: Theme.spacingLarge }
             Label {
                 objectName: "startup_error_title"
                 Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
+                Layout.leftMargin: Theme.spacingXLarge
+                Layout.rightMargin: Theme.spacingXLarge
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 font.bold: true
                 font.pixelSize: Theme.textLarge
                 text: window.controller.title
             }
-            Item { Layout.preferredHeight: 8 }
+            Item { Layout.preferredHeight: Theme.spacingSmall }
             Label {
                 objectName: "startup_error_advice"
                 Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
+                Layout.leftMargin: Theme.spacingXLarge
+                Layout.rightMargin: Theme.spacingXLarge
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: window.controller.advice
             }
-            Item { Layout.preferredHeight: 24 }
+            Item { Layout.preferredHeight: Theme.spacingXLarge }
             Button {
                 objectName: "startup_retry_button"
                 Layout.alignment: Qt.AlignHCenter
@@ -70,7 +72,7 @@ ApplicationWindow {
                     running: visible
                 }
             }
-            Item { Layout.preferredHeight: 8 }
+            Item { Layout.preferredHeight: Theme.spacingSmall }
             Button {
                 objectName: "startup_copy_error_details_button"
                 Layout.alignment: Qt.AlignHCenter
@@ -78,7 +80,7 @@ ApplicationWindow {
                 text: window.controller.copyErrorDetailsLabel
                 onClicked: window.controller.copyErrorDetails()
             }
-            Item { Layout.preferredHeight: 24 }
+            Item { Layout.preferredHeight: Theme.spacingXLarge }
         }
     }
 
@@ -86,7 +88,7 @@ ApplicationWindow {
         id: messageBar
         objectName: "startup_message_bar"
         x: (window.width - width) / 2
-        y: window.height - height - 24
+        y: window.height - height - Theme.spacingXLarge
     }
 
     Connections {

@@ -13,7 +13,7 @@ Dialog {
 
     modal: true
     anchors.centerIn: parent
-    width: parent ? Math.min(320, parent.width - 48) : 320
+    width: parent ? Math.min(320, parent.width - 2 * Theme.spacingXLarge) : 320
     opacity: effect.opacity
     scale: effect.scale
     Overlay.modal: Rectangle {

@@ -83,7 +83,7 @@ Item {
                         anchors.centerIn: parent
                         width: 40
                         height: 40
-                        radius: 20
+                        radius: width / 2
                         color: Theme.mediaScrim
                         AppIcon {
                             anchors.centerIn: parent
@@ -117,9 +117,9 @@ Item {
         id: caption
         visible: text !== ""
         anchors.top: grid.bottom
-        anchors.topMargin: 6
-        x: 10
-        width: album.layout.width - 20
+        anchors.topMargin: Theme.spacingCompact
+        x: Theme.spacingRelaxed
+        width: album.layout.width - 2 * Theme.spacingRelaxed
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         color: album.textColor
@@ -129,9 +129,9 @@ Item {
     MessageTimeBadge {
         id: badge
         anchors.right: parent.right
-        anchors.rightMargin: 10
+        anchors.rightMargin: Theme.spacingRelaxed
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 6
+        anchors.bottomMargin: Theme.spacingCompact
         badgeData: album.badgeData ?? ({})
         color: album.badgeColor
         onFailedTapped: album.failedTapped()

@@ -15,6 +15,8 @@ Item {
     property bool tail: false
     property bool own: false
     property color borderColor: "transparent"
+    // The border is drawn just outside the bubble.
+    readonly property int borderWidth: 1
     property bool shadow: false
 
     readonly property real large: Math.max(radii[0], radii[1], radii[2], radii[3])
@@ -86,7 +88,7 @@ Item {
     BoundLoader {
         active: shape.borderColor.a > 0
         anchors.fill: parent
-        anchors.margins: -1
+        anchors.margins: -shape.borderWidth
         sourceComponent: Canvas {
             anchors.fill: parent
             readonly property var r: shape.radii
@@ -98,8 +100,9 @@ Item {
             onPaint: {
                 const ctx = getContext("2d")
                 ctx.reset()
-                const w = width - 2, h = height - 2
-                ctx.translate(1, 1)
+                const inset = shape.borderWidth
+                const w = width - 2 * inset, h = height - 2 * inset
+                ctx.translate(inset, inset)
                 const tl = r[0], tr = r[1], br = r[2], bl = r[3]
                 ctx.beginPath()
                 ctx.moveTo(tl, 0)
@@ -113,7 +116,7 @@ Item {
                 ctx.quadraticCurveTo(0, 0, tl, 0)
                 ctx.closePath()
                 ctx.strokeStyle = edge
-                ctx.lineWidth = 1
+                ctx.lineWidth = shape.borderWidth
                 ctx.stroke()
             }
         }

@@ -12,7 +12,7 @@ Rectangle {
     signal closed()
 
     implicitWidth: 280
-    implicitHeight: column.implicitHeight + 16
+    implicitHeight: column.implicitHeight + 2 * Theme.spacingSmall
     radius: Theme.radiusMedium
     color: Theme.surface
     border.width: 1
@@ -20,9 +20,9 @@ Rectangle {
 
     Column {
         id: column
-        x: 8
-        y: 8
-        width: parent.width - 16
+        x: Theme.spacingSmall
+        y: Theme.spacingSmall
+        width: parent.width - 2 * Theme.spacingSmall
         Repeater {
             // The choices (JavaScript records of the view).
             model: [
@@ -33,10 +33,10 @@ Rectangle {
                 id: choice
                 required property var modelData
                 width: column.width
-                height: 44
+                height: Theme.controlSize
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
-                    x: 8
+                    x: Theme.spacingSmall
                     spacing: Theme.spacingMedium
                     AppIcon {
                         anchors.verticalCenter: parent.verticalCenter

@@ -37,15 +37,16 @@ Item {
           + "&nbsp;".repeat(Math.ceil((badge.implicitWidth + 8) / 2.8)) + "</span>"
         : ""
 
-    implicitWidth: Math.max(message.x + message.width - 10, badge.implicitWidth) + 20
-    implicitHeight: message.height + more.height + 12
+    implicitWidth: Math.max(message.x + message.width - Theme.spacingRelaxed, badge.implicitWidth)
+                   + 2 * Theme.spacingRelaxed
+    implicitHeight: message.height + more.height + 2 * Theme.spacingCompact
 
     // The icon and the "show more" toggle are made only for the texts that have them: nearly
     // no text of a timeline does, and every row scrolled in would pay for them.
     BoundLoader {
         id: leadingIcon
-        x: 10
-        y: 6
+        x: Theme.spacingRelaxed
+        y: Theme.spacingCompact
         active: view.icon !== ""
         sourceComponent: AppIcon {
             size: Math.round(Theme.textMessage * view.fontScale) + 2
@@ -55,9 +56,10 @@ Item {
     }
     Text {
         id: message
-        x: leadingIcon.item ? leadingIcon.x + leadingIcon.width + 6 : 10
-        y: 6
-        width: Math.min(implicitWidth, view.maxWidth - x - 10)
+        x: leadingIcon.item ? leadingIcon.x + leadingIcon.width + Theme.spacingCompact
+                             : Theme.spacingRelaxed
+        y: Theme.spacingCompact
+        width: Math.min(implicitWidth, view.maxWidth - x - Theme.spacingRelaxed)
         wrapMode: Text.Wrap
         textFormat: view.plain ? Text.PlainText : Text.RichText
         maximumLineCount: view.collapsible && !view.expanded ? Math.max(1, view.maxLines) : 100000
@@ -107,9 +109,9 @@ Item {
         id: badge
         visible: view.hasBadge
         anchors.right: parent.right
-        anchors.rightMargin: 10
+        anchors.rightMargin: Theme.spacingRelaxed
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 6
+        anchors.bottomMargin: Theme.spacingCompact
         badgeData: view.badgeData ?? ({})
         color: view.badgeColor
         onFailedTapped: view.failedTapped()

@@ -32,7 +32,7 @@ Item {
     readonly property bool sending: !!(image && image.sending)
 
     implicitWidth: shownWidth
-    implicitHeight: picture.height + (captionText.visible ? captionText.implicitHeight + 12 : 0)
+    implicitHeight: picture.height + (captionText.visible ? captionText.implicitHeight + 2 * Theme.spacingCompact : 0)
 
     Rectangle {
         id: picture
@@ -71,7 +71,7 @@ Item {
                 anchors.centerIn: parent
                 width: 40
                 height: 40
-                radius: 20
+                radius: width / 2
                 color: Theme.progressDisc
                 RotationAnimator on rotation {
                     running: tile.sending
@@ -80,16 +80,17 @@ Item {
                     duration: Theme.durationSpin
                     loops: Animation.Infinite
                 }
-                Rectangle { width: 6; height: 6; radius: 3; x: 17; y: 7; color: Theme.progressMark }
+                Rectangle { width: 6; height: 6; radius: height / 2; x: 17; y: 7; color: Theme.progressMark }
             }
         }
         Rectangle {
             visible: tile.caption === "" && !!tile.badgeData && !tile.sticker
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.margins: 6
-            width: Math.max(1, Math.min(overlayBadge.implicitWidth + 12, tile.shownWidth - 12))
-            height: overlayBadge.implicitHeight + 4
+            anchors.margins: Theme.spacingCompact
+            width: Math.max(1, Math.min(overlayBadge.implicitWidth + 2 * Theme.spacingCompact,
+                                          tile.shownWidth - 2 * Theme.spacingCompact))
+            height: overlayBadge.implicitHeight + 2 * Theme.spacingTiny
             radius: height / 2
             color: Theme.mediaScrim
             clip: true
@@ -111,9 +112,9 @@ Item {
         id: captionText
         visible: tile.caption !== ""
         anchors.top: picture.bottom
-        anchors.topMargin: 6
-        x: 10
-        width: tile.shownWidth - 20
+        anchors.topMargin: Theme.spacingCompact
+        x: Theme.spacingRelaxed
+        width: tile.shownWidth - 2 * Theme.spacingRelaxed
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         color: tile.textColor

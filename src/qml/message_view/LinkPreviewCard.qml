@@ -23,26 +23,26 @@ Item {
     Rectangle {
         id: box
         width: card.width
-        height: content.implicitHeight + 16
+        height: content.implicitHeight + 2 * Theme.spacingSmall
         radius: Theme.radiusSmall
-        color: Qt.rgba(card.textColor.r, card.textColor.g, card.textColor.b, 12 / 255)
+        color: Theme.tint(card.textColor, Theme.TintFaint)
 
         Rectangle {
-            width: 3
+            width: Theme.quoteBarWidth
             height: parent.height
             color: card.linkColor
         }
         Column {
             id: content
-            x: 11
-            y: 8
-            width: parent.width - 19
-            spacing: 6
+            x: Theme.quoteBarWidth + Theme.spacingSmall
+            y: Theme.spacingSmall
+            width: parent.width - Theme.quoteBarWidth - 2 * Theme.spacingSmall
+            spacing: Theme.spacingCompact
             Row {
                 width: parent.width
-                spacing: 8
+                spacing: Theme.spacingSmall
                 Column {
-                    width: parent.width - (thumb.visible ? 72 : 0)
+                    width: parent.width - (thumb.visible ? thumb.width + Theme.spacingSmall : 0)
                     Text {
                         width: parent.width
                         elide: Text.ElideRight

@@ -24,6 +24,8 @@ Item {
     property real textScale: 1
     property color textColor: Theme.textPrimary
     property color linkColor: Theme.accent
+    // The sender's avatar beside a run, and the select mark in its place.
+    readonly property int avatarSize: 32
 
     signal jumpRequested(string eventId)
     signal replyRequested(string eventId)
@@ -57,12 +59,12 @@ Item {
         return name ? String(name).charAt(0).toUpperCase() : "?"
     }
 
-    implicitHeight: layout.implicitHeight + (data_.joinedAbove ? 1 : 6) + 1
+    implicitHeight: layout.implicitHeight + (data_.joinedAbove ? 1 : Theme.spacingCompact) + 1
 
     Rectangle {
         anchors.fill: parent
         visible: bubble.selected || bubble.highlighted
-        color: Qt.rgba(bubble.linkColor.r, bubble.linkColor.g, bubble.linkColor.b, 24 / 255)
+        color: Theme.tint(bubble.linkColor, Theme.TintMedium)
     }
 
     // In selection mode the leading column holds the select mark (an album's pictures
@@ -70,10 +72,10 @@ Item {
     Item {
         id: selectButton
         visible: bubble.selectButtonShown
-        x: 12
+        x: Theme.spacingMedium
         y: layout.y + Math.max(0, box.height - height)
-        width: 32
-        height: 32
+        width: bubble.avatarSize
+        height: bubble.avatarSize
         Accessible.role: Accessible.CheckBox
         Accessible.name: qsTrId("messageSelect")
         Accessible.checked: bubble.selected
@@ -81,7 +83,7 @@ Item {
             anchors.centerIn: parent
             width: 22
             height: 22
-            radius: 11
+            radius: width / 2
             color: bubble.selected ? bubble.linkColor : "transparent"
             border.width: 2
             border.color: bubble.selected ? bubble.linkColor : Theme.textSecondary
@@ -102,23 +104,25 @@ Item {
 
     Row {
         id: layout
-        y: bubble.data_.joinedAbove ? 1 : 6
-        x: bubble.own ? bubble.width - width - 12 : 12 + (bubble.selectButtonShown ? 40 : 0)
-        spacing: 8
+        y: bubble.data_.joinedAbove ? 1 : Theme.spacingCompact
+        x: bubble.own ? bubble.width - width - Theme.spacingMedium
+                     : Theme.spacingMedium
+                       + (bubble.selectButtonShown ? selectButton.width + Theme.spacingSmall : 0)
+        spacing: Theme.spacingSmall
         layoutDirection: bubble.own ? Qt.RightToLeft : Qt.LeftToRight
 
         // Avatar of the sender beside the last message of a run.
         Item {
             visible: !!bubble.data_.avatarColumn && !bubble.selectButtonShown
-            width: 32
+            width: bubble.avatarSize
             height: column.height
             Rectangle {
                 visible: !!bubble.data_.showAvatar
                 // Beside the bubble's bottom edge, not the reactions under it.
                 y: Math.max(0, box.height - height)
-                width: 32
-                height: 32
-                radius: 16
+                width: bubble.avatarSize
+                height: bubble.avatarSize
+                radius: width / 2
                 color: Theme.accent
                 Text {
                     anchors.centerIn: parent
@@ -138,7 +142,7 @@ Item {
 
         Column {
             id: column
-            spacing: 4
+            spacing: Theme.spacingXSmall
 
             Item {
                 id: box
@@ -162,9 +166,9 @@ Item {
 
                     Row {
                         visible: !!bubble.data_.showSender
-                        x: 10
-                        topPadding: 6
-                        spacing: 4
+                        x: Theme.spacingRelaxed
+                        topPadding: Theme.spacingCompact
+                        spacing: Theme.spacingXSmall
                         AppIcon {
                             anchors.verticalCenter: parent.verticalCenter
                             visible: !!bubble.data_.powerIcon
@@ -191,10 +195,10 @@ Item {
                                                              : ""
                         readonly property color tint: bubble.own ? bubble.textColor : Theme.accent
                         visible: originName !== ""
-                        x: 10
-                        topPadding: 6
-                        bottomPadding: 2
-                        spacing: 4
+                        x: Theme.spacingRelaxed
+                        topPadding: Theme.spacingCompact
+                        bottomPadding: Theme.spacingTiny
+                        spacing: Theme.spacingXSmall
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             font.pixelSize: Math.round(Theme.textSmall * bubble.textScale)
@@ -205,7 +209,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 16
                             height: 16
-                            radius: 8
+                            radius: height / 2
                             color: parent.tint
                             clip: true
                             Text {
@@ -231,13 +235,13 @@ Item {
                     Item {
                         visible: !!(bubble.data_.reply && bubble.data_.reply.eventId)
                         width: box.width
-                        height: visible ? quote.implicitHeight + 8 : 0
+                        height: visible ? quote.implicitHeight + Theme.spacingSmall : 0
                         ReplyPreview {
                             id: quote
                             textScale: bubble.textScale
-                            x: 12
-                            y: 8
-                            width: box.width - 24
+                            x: Theme.spacingMedium
+                            y: Theme.spacingSmall
+                            width: box.width - 2 * Theme.spacingMedium
                             reply: bubble.data_.reply ?? ({})
                             own: bubble.own
                             compactLight: bubble.compactLight
@@ -256,12 +260,12 @@ Item {
                     Item {
                         visible: bubble.hasPreview
                         width: box.width
-                        height: visible ? card.height + 6 : 0
+                        height: visible ? card.height + Theme.spacingCompact : 0
                         LinkPreviewCard {
                             id: card
-                            x: 10
+                            x: Theme.spacingRelaxed
                             y: 0
-                            width: Math.min(320, box.width - 20)
+                            width: Math.min(320, box.width - 2 * Theme.spacingRelaxed)
                             url: bubble.previewUrl
                             preview: bubble.preview
                             textColor: bubble.textColor
@@ -273,11 +277,11 @@ Item {
                     Item {
                         visible: bubble.badgeOnOwnLine && !bubble.isAlbum
                         width: box.width
-                        height: visible ? ownLineBadge.implicitHeight + 6 : 0
+                        height: visible ? ownLineBadge.implicitHeight + Theme.spacingCompact : 0
                         MessageTimeBadge {
                             id: ownLineBadge
                             anchors.right: parent.right
-                            anchors.rightMargin: 10
+                            anchors.rightMargin: Theme.spacingRelaxed
                             badgeData: bubble.badgeData ?? ({})
                             color: bubble.badgeColor
                             onFailedTapped: failedSheet.active = true
@@ -315,25 +319,26 @@ Item {
         property var reaction: null
         active: reaction !== null
         z: 10
-        x: bubble.own ? bubble.width - width - 12 : 52
+        x: bubble.own ? bubble.width - width - Theme.spacingMedium
+                          : Theme.spacingMedium + bubble.avatarSize + Theme.spacingSmall
         y: Math.max(0, bubble.height - height)
         sourceComponent: reactorsPanel
     }
     Component {
         id: reactorsPanel
         Rectangle {
-            implicitWidth: Math.min(260, bubble.width - 24)
-            implicitHeight: reactorsColumn.implicitHeight + 16
+            implicitWidth: Math.min(260, bubble.width - 2 * Theme.spacingMedium)
+            implicitHeight: reactorsColumn.implicitHeight + 2 * Theme.spacingSmall
             radius: Theme.radiusMedium
             color: Theme.surface
             border.width: 1
             border.color: Theme.divider
             Column {
                 id: reactorsColumn
-                x: 8
-                y: 8
-                width: parent.width - 16
-                spacing: 4
+                x: Theme.spacingSmall
+                y: Theme.spacingSmall
+                width: parent.width - 2 * Theme.spacingSmall
+                spacing: Theme.spacingXSmall
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter

@@ -22,7 +22,7 @@ Item {
         id: row
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        spacing: 4
+        spacing: Theme.spacingXSmall
 
         Text {
             anchors.verticalCenter: parent.verticalCenter

@@ -16,7 +16,7 @@ Flow {
     signal toggled(string key)
     signal reactorsRequested(var reaction)
 
-    spacing: 4
+    spacing: Theme.spacingXSmall
     layoutDirection: own ? Qt.RightToLeft : Qt.LeftToRight
 
     Repeater {
@@ -26,8 +26,8 @@ Flow {
             // A record of reactionsRow.reactions.
             required property var modelData
             readonly property color accent: Theme.accent
-            implicitWidth: content.implicitWidth + 16
-            implicitHeight: content.implicitHeight + 8
+            implicitWidth: content.implicitWidth + 2 * Theme.spacingSmall
+            implicitHeight: content.implicitHeight + 2 * Theme.spacingXSmall
             width: implicitWidth
             height: implicitHeight
             radius: height / 2
@@ -35,13 +35,13 @@ Flow {
             border.color: modelData.reactedByMe ? accent : Theme.divider
             color: modelData.reactedByMe
                    ? (reactionsRow.compactLight ? Theme.ownBubble
-                                                : Qt.rgba(accent.r, accent.g, accent.b, 24 / 255))
+                                                : Theme.tint(accent, Theme.TintMedium))
                    : Theme.surface
 
             Row {
                 id: content
                 anchors.centerIn: parent
-                spacing: 4
+                spacing: Theme.spacingXSmall
                 Image {
                     visible: chip.modelData.image !== ""
                     width: 20

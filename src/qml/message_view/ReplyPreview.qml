@@ -25,23 +25,24 @@ Item {
     Rectangle {
         id: box
         width: preview.width
-        implicitWidth: Math.max(name.implicitWidth, line.implicitWidth) + 23
-        implicitHeight: name.implicitHeight + line.implicitHeight + 16
-        radius: preview.compactLight ? 5 : Theme.radiusField
+        implicitWidth: Math.max(name.implicitWidth, line.implicitWidth)
+                       + Theme.quoteBarWidth + 2 * Theme.spacingRelaxed
+        implicitHeight: name.implicitHeight + line.implicitHeight + 2 * Theme.spacingSmall
+        radius: preview.compactLight ? Theme.radiusQuoteCompact : Theme.radiusField
         clip: true
-        color: preview.compactLight ? Qt.rgba(preview.accent.r, preview.accent.g, preview.accent.b, 18 / 255)
-             : preview.own ? Qt.rgba(preview.ownTextColor.r, preview.ownTextColor.g, preview.ownTextColor.b, 24 / 255)
+        color: preview.compactLight ? Theme.tint(preview.accent, Theme.TintSoft)
+             : preview.own ? Theme.tint(preview.ownTextColor, Theme.TintMedium)
              : Theme.backgroundAlt
 
         Rectangle {
-            width: 3
+            width: Theme.quoteBarWidth
             height: parent.height
             color: preview.accent
         }
         Column {
-            x: 13
-            y: 8
-            width: parent.width - 23
+            x: Theme.quoteBarWidth + Theme.spacingRelaxed
+            y: Theme.spacingSmall
+            width: parent.width - Theme.quoteBarWidth - 2 * Theme.spacingRelaxed
             Text {
                 id: name
                 width: parent.width

@@ -12,7 +12,7 @@ Item {
 
     signal moreEvents()
 
-    implicitHeight: pill.height + 8
+    implicitHeight: pill.height + 2 * Theme.spacingXSmall
     Behavior on implicitHeight {
         NumberAnimation { duration: Theme.durationStandard; easing: Theme.easingEnter }
     }
@@ -20,18 +20,18 @@ Item {
     Rectangle {
         id: pill
         anchors.centerIn: parent
-        width: Math.min(column.implicitWidth + 16, row.width - 16)
-        height: column.implicitHeight + 8
+        width: Math.min(column.implicitWidth + 2 * Theme.spacingSmall, row.width - 2 * Theme.spacingSmall)
+        height: column.implicitHeight + 2 * Theme.spacingXSmall
         radius: Theme.radiusPill
         color: Theme.backgroundAlt
 
         Column {
             id: column
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, row.width - 32)
+            width: Math.min(implicitWidth, row.width - 4 * Theme.spacingSmall)
 
             Text {
-                width: Math.min(implicitWidth, row.width - 32)
+                width: Math.min(implicitWidth, row.width - 4 * Theme.spacingSmall)
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText

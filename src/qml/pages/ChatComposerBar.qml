@@ -20,7 +20,7 @@ ColumnLayout {
     readonly property list<string> emoji: ["😀", "😂", "😍", "👍", "🙏", "🎉", "❤️", "😢", "😮",
                                            "🔥", "👏", "✅"]
 
-    spacing: 4
+    spacing: Theme.spacingXSmall
 
     function focusField() {
         field.forceActiveFocus()
@@ -47,27 +47,27 @@ ColumnLayout {
     Rectangle {
         objectName: "composer_target_banner"
         Layout.fillWidth: true
-        Layout.leftMargin: 8
-        Layout.rightMargin: 8
+        Layout.leftMargin: Theme.spacingSmall
+        Layout.rightMargin: Theme.spacingSmall
         visible: bar.controller.replying || bar.controller.editing
-        implicitHeight: visible ? bannerRow.implicitHeight + 16 : 0
+        implicitHeight: visible ? bannerRow.implicitHeight + 2 * Theme.spacingSmall : 0
         radius: Theme.radiusField
         color: Theme.backgroundAlt
         Rectangle {
-            width: 3
+            width: Theme.quoteBarWidth
             height: parent.height
             color: Theme.accent
         }
         RowLayout {
             id: bannerRow
             anchors.fill: parent
-            anchors.leftMargin: 10
-            anchors.rightMargin: 10
-            anchors.topMargin: 8
-            anchors.bottomMargin: 8
+            anchors.leftMargin: Theme.spacingRelaxed
+            anchors.rightMargin: Theme.spacingRelaxed
+            anchors.topMargin: Theme.spacingSmall
+            anchors.bottomMargin: Theme.spacingSmall
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 2
+                spacing: Theme.spacingTiny
                 Label {
                     font.weight: Font.DemiBold
                     textFormat: Text.PlainText
@@ -104,14 +104,14 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        Layout.margins: 8
-        spacing: 6
+        Layout.margins: Theme.spacingSmall
+        spacing: Theme.spacingCompact
 
         ToolButton {
             id: attachButton
             objectName: "composer_attach_button"
-            implicitWidth: 44
-            implicitHeight: 44
+            implicitWidth: Theme.controlSize
+            implicitHeight: Theme.controlSize
             contentItem: AppIcon {
                 name: "attach_file"
                 color: Theme.textSecondary
@@ -157,8 +157,8 @@ ColumnLayout {
         ToolButton {
             id: emojiButton
             objectName: "composer_emoji_button"
-            implicitWidth: 44
-            implicitHeight: 44
+            implicitWidth: Theme.controlSize
+            implicitHeight: Theme.controlSize
             // A keyboard while the panel covers the keyboard's place in the narrow layout.
             contentItem: AppIcon {
                 name: !bar.wide && bar.controller.emojiPanelShown ? "keyboard"
@@ -183,8 +183,8 @@ ColumnLayout {
         ToolButton {
             id: sendButton
             objectName: "send_button"
-            implicitWidth: 44
-            implicitHeight: 44
+            implicitWidth: Theme.controlSize
+            implicitHeight: Theme.controlSize
             contentItem: AppIcon {
                 name: bar.controller.editing ? "check_rounded" : "send_rounded"
                 color: sendButton.palette.buttonText
@@ -214,8 +214,8 @@ ColumnLayout {
         id: emojiGrid
         Flow {
             width: parent ? parent.width : 0
-            spacing: 4
-            padding: 8
+            spacing: Theme.spacingXSmall
+            padding: Theme.spacingSmall
             Repeater {
                 model: bar.emoji
                 delegate: ToolButton {
@@ -234,7 +234,7 @@ ColumnLayout {
         readonly property real fullHeight: bar.controller.dockedEmojiPanelHeight(bar.windowHeight)
         readonly property bool shown: !bar.wide && bar.emojiPanelShown
         Layout.fillWidth: true
-        Layout.topMargin: shown ? 8 - bar.spacing : 0
+        Layout.topMargin: shown ? Theme.spacingSmall - bar.spacing : 0
         Layout.preferredHeight: shown ? fullHeight : 0
         visible: Layout.preferredHeight > 0
         clip: true
@@ -256,7 +256,7 @@ ColumnLayout {
         // button (which pins or closes) instead of closing the panel first.
         parent: emojiButton
         // Relative to the button.
-        property rect geometry: Qt.rect(8, 0, 360, 0)
+        property rect geometry: Qt.rect(Theme.spacingSmall, 0, 360, 0)
         readonly property bool wanted: bar.wide && bar.emojiPanelShown
         padding: 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -334,13 +334,15 @@ ColumnLayout {
         readonly property list<attachMenuEntry> entries: bar.controller.attachEntries
         // Relative to the button.
         property attachMenuPlacement geometry
+        readonly property int frameWidth: 1
         padding: 0
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
                      | Popup.CloseOnPressOutsideParent
         x: geometry.x
         width: geometry.width
-        height: Math.min(entries.length * 44 + 2, geometry.maximumHeight)
+        height: Math.min(entries.length * Theme.controlSize + 2 * frameWidth,
+                         geometry.maximumHeight)
         y: geometry.bottom - height
         transformOrigin: Item.BottomLeft
         onAboutToShow: {
@@ -371,7 +373,7 @@ ColumnLayout {
         background: Rectangle {
             radius: Theme.radiusLarge
             color: Theme.background
-            border.width: 1
+            border.width: attachMenu.frameWidth
             border.color: Theme.outline
         }
         ListView {
@@ -384,7 +386,7 @@ ColumnLayout {
                 required property attachMenuEntry modelData
                 objectName: modelData.key
                 width: ListView.view.width
-                height: 44
+                height: Theme.controlSize
                 text: modelData.label
                 contentItem: Row {
                     spacing: Theme.spacingMedium

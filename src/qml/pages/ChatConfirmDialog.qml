@@ -34,7 +34,7 @@ AppSheet {
     }
 
     focus: true
-    contentHeightWanted: content.implicitHeight + 40
+    contentHeightWanted: content.implicitHeight + 2 * Theme.dialogPadding
 
     // The sheet's content (its children go into the popup's contentItem).
     FocusScope {
@@ -46,7 +46,7 @@ AppSheet {
         ColumnLayout {
             id: content
             anchors.fill: parent
-            anchors.margins: 20
+            anchors.margins: Theme.dialogPadding
             spacing: Theme.spacingMedium
 
             Label {
@@ -75,7 +75,7 @@ AppSheet {
             }
             RowLayout {
                 Layout.alignment: Qt.AlignRight
-                spacing: 8
+                spacing: Theme.spacingSmall
                 Button {
                     objectName: "ok_cancel_alert_dialog_cancel_button"
                     flat: true

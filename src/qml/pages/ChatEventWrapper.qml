@@ -86,7 +86,7 @@ Item {
         if (!menu)
             menu = menuComponent.createObject(wrapper) as ChatMessageActionMenu
         const px = x !== undefined ? x : (width - menu.width) / 2
-        const py = y !== undefined ? y : height + 8
+        const py = y !== undefined ? y : height + Theme.spacingSmall
         menu.popup(wrapper, Math.max(0, px), py)
     }
 
@@ -95,7 +95,8 @@ Item {
         objectName: "swipe_reply_icon"
         visible: wrapper.swipeOffset !== 0
         anchors.verticalCenter: parent.verticalCenter
-        x: wrapper.swipeSign < 0 ? wrapper.width - width - 12 : 12
+        x: wrapper.swipeSign < 0 ? wrapper.width - width - Theme.spacingMedium
+                                 : Theme.spacingMedium
         opacity: Math.min(1, Math.abs(wrapper.swipeOffset) / Math.max(1, wrapper.width * 0.4))
         size: Theme.iconMedium
         color: Theme.textSecondary

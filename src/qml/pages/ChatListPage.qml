@@ -15,6 +15,9 @@ Item {
     property bool wide: Theme.isWide(width)
     property string openRoomId: ""
     readonly property ChatListController controller: app.createChatListPage(page)
+    // Room under the last row for the narrow layout's floating navigation bar and search
+    // button.
+    readonly property int floatingButtonsClearance: 88
 
     onOpenRoomIdChanged: controller.openRoomId = openRoomId
 
@@ -155,9 +158,9 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: false
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
-                spacing: 4
+                Layout.leftMargin: Theme.spacingMedium
+                Layout.rightMargin: Theme.spacingMedium
+                spacing: Theme.spacingXSmall
                 TextField {
                     id: searchField
                     objectName: "chat_search_field"
@@ -199,10 +202,10 @@ Item {
                 visible: page.controller.syncLineVisible
                 Layout.fillWidth: true
                 Layout.fillHeight: false
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                Layout.topMargin: 4
-                spacing: 6
+                Layout.leftMargin: Theme.spacingLarge
+                Layout.rightMargin: Theme.spacingLarge
+                Layout.topMargin: Theme.spacingXSmall
+                spacing: Theme.spacingCompact
                 BusyIndicator {
                     visible: !page.controller.syncError
                     Layout.preferredWidth: 16
@@ -229,11 +232,11 @@ Item {
                 visible: !page.wide && !page.controller.showArchived
                 Layout.fillWidth: true
                 Layout.preferredHeight: 44
-                Layout.topMargin: 6
+                Layout.topMargin: Theme.spacingCompact
                 orientation: ListView.Horizontal
-                spacing: 6
-                leftMargin: 12
-                rightMargin: 12
+                spacing: Theme.spacingCompact
+                leftMargin: Theme.spacingMedium
+                rightMargin: Theme.spacingMedium
                 clip: true
                 model: page.controller.folders
                 delegate: Button {
@@ -256,7 +259,7 @@ Item {
                 clip: true
                 model: page.controller.model
                 // Room under the last row, as the floating buttons of the narrow layout need.
-                bottomMargin: 88
+                bottomMargin: page.floatingButtonsClearance
                 delegate: ChatListRowView {
                     avatarHelper: page.app.avatar
                     wide: page.wide

@@ -45,11 +45,14 @@ ItemDelegate {
                                      || kind === ChatListRowKind.Value.savedMessages
     readonly property int avatarSize: wide ? 50 : 60
     readonly property bool selectedRow: chat && wide && roomId === openRoomId
+    // The name line's distance from the row's top.
+    readonly property int firstLineTop: wide ? Theme.spacingMedium : 14
 
     objectName: rowKey
     width: ListView.view ? ListView.view.width : implicitWidth
     implicitHeight: kind === ChatListRowKind.Value.sectionHeader ? 36
-                  : (kind === ChatListRowKind.Value.empty ? 160 : avatarSize + 20)
+                  : (kind === ChatListRowKind.Value.empty ? 160
+                                                          : avatarSize + 2 * Theme.spacingRelaxed)
     opacity: kind === ChatListRowKind.Value.skeleton ? rowOpacity : 1
     hoverEnabled: wide
     enabled: chat || shortcut
@@ -60,8 +63,7 @@ ItemDelegate {
     background: Rectangle {
         color: row.selectedRow ? Theme.inputFill
              : (row.hovered ? Theme.backgroundAlt
-             : (row.developers ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.1)
-                               : "transparent"))
+             : (row.developers ? Theme.developersRow : "transparent"))
         Behavior on color { ColorAnimation { duration: Theme.durationShort } }
     }
 
@@ -75,7 +77,7 @@ ItemDelegate {
         Item {
             id: avatarBox
             visible: row.chat || row.shortcut || row.kind === ChatListRowKind.Value.skeleton
-            x: 12
+            x: Theme.spacingMedium
             anchors.verticalCenter: parent.verticalCenter
             width: row.avatarSize
             height: row.avatarSize
@@ -118,7 +120,7 @@ ItemDelegate {
                 anchors.bottom: parent.bottom
                 width: 16
                 height: 16
-                radius: 8
+                radius: height / 2
                 color: Theme.telegram
             }
         }
@@ -132,7 +134,7 @@ ItemDelegate {
             anchors.right: parent.right
             anchors.rightMargin: Theme.spacingMedium
             anchors.top: parent.top
-            anchors.topMargin: row.wide ? 12 : 14
+            anchors.topMargin: row.firstLineTop
             spacing: Theme.spacingXSmall
 
             Label {
@@ -205,7 +207,7 @@ ItemDelegate {
                 visible: row.chat && row.mention
                 width: 20
                 height: 20
-                radius: 10
+                radius: height / 2
                 color: Theme.primary
                 AppIcon {
                     anchors.centerIn: parent
@@ -219,7 +221,7 @@ ItemDelegate {
                 visible: row.unreadCount > 0 || (row.chat && row.unreadMark)
                 Layout.preferredWidth: Math.max(20, unreadText.implicitWidth + 10)
                 height: 20
-                radius: 10
+                radius: height / 2
                 color: row.chat && row.muted ? Theme.textSecondary : Theme.primary
                 Label {
                     id: unreadText
@@ -255,8 +257,8 @@ ItemDelegate {
             anchors.leftMargin: Theme.spacingMedium
             anchors.verticalCenter: parent.verticalCenter
             spacing: Theme.spacingSmall
-            Rectangle { width: 140; height: 12; radius: 6; color: Theme.inputFill }
-            Rectangle { width: 220; height: 10; radius: 5; color: Theme.inputFill }
+            Rectangle { width: 140; height: 12; radius: height / 2; color: Theme.inputFill }
+            Rectangle { width: 220; height: 10; radius: height / 2; color: Theme.inputFill }
         }
 
         Label {
@@ -295,7 +297,7 @@ ItemDelegate {
         Rectangle {
             visible: !row.wide && (row.chat || row.shortcut)
             anchors.left: parent.left
-            anchors.leftMargin: row.avatarSize + 24
+            anchors.leftMargin: row.avatarSize + 2 * Theme.spacingMedium
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 1

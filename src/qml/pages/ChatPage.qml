@@ -222,8 +222,8 @@ Item {
                         RoundButton {
                             id: mentionButton
                             objectName: "chat_go_to_mention"
-                            width: 44
-                            height: 44
+                            width: Theme.controlSize
+                            height: Theme.controlSize
                             visible: content.controller.mentionCount > 0
                             text: String(content.controller.mentionCount)
                             contentItem: Row {
@@ -247,8 +247,8 @@ Item {
                         RoundButton {
                             id: latestButton
                             objectName: "chat_scroll_to_latest"
-                            width: 44
-                            height: 44
+                            width: Theme.controlSize
+                            height: Theme.controlSize
                             visible: content.controller.showLatest
                             text: content.controller.unreadBelowCount > 0
                                   ? String(content.controller.unreadBelowCount) : ""

@@ -19,6 +19,10 @@ ListView {
     property real composerHeight: 0
     // The platform's top inset (none on the desktop).
     property real topInset: 0
+    // What the list keeps clear under its newest row before the composer is laid out.
+    readonly property int composerFallbackHeight: wide ? 88 : 72
+    // The busy mark of a "Load more…" row, left of the row's centre.
+    readonly property int loadMoreBusyOffset: 60
     readonly property TimelineModel rows: controller.timeline
     readonly property real textScale: controller.fontSizeFactor > 0 ? controller.fontSizeFactor
                                                                     : 1
@@ -34,12 +38,13 @@ ListView {
 
     verticalLayoutDirection: ListView.BottomToTop
     clip: true
-    spacing: 2
+    spacing: Theme.spacingTiny
     cacheBuffer: 600
     reuseItems: false
     boundsBehavior: Flickable.StopAtBounds
-    topMargin: 12 + topInset
-    bottomMargin: 8 + (composerHeight > 0 ? composerHeight : (wide ? 88 : 72))
+    topMargin: Theme.spacingMedium + topInset
+    bottomMargin: Theme.spacingSmall
+                  + (composerHeight > 0 ? composerHeight : composerFallbackHeight)
     model: rows
 
     onNearNewestEndChanged: publishNearNewestEnd()
@@ -214,7 +219,7 @@ ListView {
             objectName: "load_more_busy"
             anchors.verticalCenter: parent.verticalCenter
             anchors.right: parent.horizontalCenter
-            anchors.rightMargin: 60
+            anchors.rightMargin: list.loadMoreBusyOffset
             width: 24
             height: 24
             running: loadMore.busy
@@ -267,10 +272,10 @@ ListView {
                     readonly property string typist: list.rows.typingName !== "" ? list.rows.typingName
                                                                                   : text
                     visible: text.length > 0
-                    leftPadding: 12
-                    topPadding: 4
-                    bottomPadding: 4
-                    spacing: 8
+                    leftPadding: Theme.spacingMedium
+                    topPadding: Theme.spacingXSmall
+                    bottomPadding: Theme.spacingXSmall
+                    spacing: Theme.spacingSmall
                     BoundLoader {
                         objectName: "typing_avatar"
                         readonly property string name: typingRow.typist
@@ -279,7 +284,7 @@ ListView {
                         sourceComponent: Avatar {
                             helper: list.avatarHelper
                             name: typingRow.typist
-                            size: 24
+                            size: Theme.avatarSmall
                         }
                     }
                     Rectangle {
@@ -287,11 +292,11 @@ ListView {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 40
                         height: 24
-                        radius: 12
+                        radius: height / 2
                         color: Theme.backgroundAlt
                         Row {
                             anchors.centerIn: parent
-                            spacing: 4
+                            spacing: Theme.spacingXSmall
                             Repeater {
                                 model: 3
                                 delegate: Rectangle {
@@ -299,7 +304,7 @@ ListView {
                                     required property int index
                                     width: 6
                                     height: 6
-                                    radius: 3
+                                    radius: height / 2
                                     color: Theme.textSecondary
                                     SequentialAnimation on opacity {
                                         running: typingRow.visible
@@ -405,8 +410,8 @@ ListView {
             Rectangle {
                 objectName: "date_chip"
                 anchors.centerIn: parent
-                width: chip.implicitWidth + 20
-                height: chip.implicitHeight + 8
+                width: chip.implicitWidth + 2 * Theme.spacingRelaxed
+                height: chip.implicitHeight + 2 * Theme.spacingXSmall
                 radius: height / 2
                 color: Theme.backgroundAlt
                 Label {

@@ -83,7 +83,7 @@ AppSheet {
     }
 
     focus: true
-    contentHeightWanted: content.implicitHeight + 40
+    contentHeightWanted: content.implicitHeight + 2 * Theme.dialogPadding
 
     // The sheet's content (its children go into the popup's contentItem).
     FocusScope {
@@ -95,7 +95,7 @@ AppSheet {
         ColumnLayout {
             id: content
             anchors.fill: parent
-            anchors.margins: 20
+            anchors.margins: Theme.dialogPadding
             spacing: Theme.spacingMedium
 
             Label {
@@ -152,7 +152,7 @@ AppSheet {
                 objectName: "jump_to_date_month"
                 Layout.fillWidth: true
                 columns: 7
-                rowSpacing: 6
+                rowSpacing: Theme.spacingCompact
                 Repeater {
                     model: dialog.monthCells
                     delegate: Label {
@@ -164,7 +164,7 @@ AppSheet {
                                                            && modelData.ms <= dialog.lastDayMs
                         readonly property bool selected: modelData.ms === dialog.selectedDayMs
                         width: grid.width / 7
-                        height: implicitHeight + 12
+                        height: implicitHeight + 2 * Theme.spacingCompact
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                         opacity: selectable ? 1 : 0.35

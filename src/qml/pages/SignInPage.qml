@@ -13,6 +13,8 @@ Page {
 
     required property SignInPageController controller
     readonly property QrLoginController qr: controller.qr
+    // The widest the form grows on a wide window.
+    readonly property int bodyMaxWidth: 468
 
     title: controller.addAccount ? qsTrId("signInAddAccount") : ""
 
@@ -50,15 +52,16 @@ Page {
 
     Flickable {
         anchors.fill: parent
-        contentHeight: Math.max(body.implicitHeight + 48, height - 24)
+        contentHeight: Math.max(body.implicitHeight + 2 * Theme.spacingXLarge,
+                                 height - Theme.spacingXLarge)
         clip: true
 
         ColumnLayout {
             id: body
-            width: Math.min(468, parent.width - 32)
+            width: Math.min(page.bodyMaxWidth, parent.width - 2 * Theme.spacingLarge)
             anchors.horizontalCenter: parent.horizontalCenter
-            y: 24
-            spacing: 12
+            y: Theme.spacingXLarge
+            spacing: Theme.spacingMedium
 
             Label {
                 Layout.alignment: Qt.AlignHCenter
@@ -92,7 +95,7 @@ Page {
 
             Flow {
                 Layout.alignment: Qt.AlignHCenter
-                spacing: 8
+                spacing: Theme.spacingSmall
                 Repeater {
                     // The methods (JavaScript records of the view).
                     model: [
@@ -121,7 +124,7 @@ Page {
         id: idStep
         ColumnLayout {
             width: parent ? parent.width : 0
-            spacing: 12
+            spacing: Theme.spacingMedium
             TextField {
                 id: loginIdField
                 objectName: "id_login_id_field"
@@ -188,7 +191,7 @@ Page {
         id: phoneStep
         ColumnLayout {
             width: parent ? parent.width : 0
-            spacing: 12
+            spacing: Theme.spacingMedium
             Label { text: qsTrId("signInPhoneNumber") }
             RowLayout {
                 Layout.fillWidth: true
@@ -231,7 +234,7 @@ Page {
         id: otpCodeForm
         ColumnLayout {
             width: parent ? parent.width : 0
-            spacing: 12
+            spacing: Theme.spacingMedium
             TextField {
                 id: codeField
                 objectName: "otp_code_field"
@@ -280,7 +283,7 @@ Page {
         id: codeStep
         ColumnLayout {
             width: parent ? parent.width : 0
-            spacing: 8
+            spacing: Theme.spacingSmall
             BoundLoader {
                 Layout.fillWidth: true
                 sourceComponent: otpCodeForm
@@ -308,7 +311,7 @@ Page {
         id: approvalStep
         ColumnLayout {
             width: parent ? parent.width : 0
-            spacing: 10
+            spacing: Theme.spacingRelaxed
             Component.onCompleted: page.controller.setApprovalViewVisible(true)
             Component.onDestruction: page.controller.setApprovalViewVisible(false)
 
@@ -383,7 +386,7 @@ Page {
         id: qrStep
         ColumnLayout {
             width: parent ? parent.width : 0
-            spacing: 16
+            spacing: Theme.spacingLarge
             Component.onCompleted: page.qr.setViewVisible(true)
             Component.onDestruction: page.qr.setViewVisible(false)
 
@@ -410,7 +413,7 @@ Page {
                 Image {
                     objectName: "qr_login_code"
                     anchors.fill: parent
-                    anchors.margins: 8
+                    anchors.margins: Theme.spacingSmall
                     fillMode: Image.PreserveAspectFit
                     smooth: false
                     visible: !page.qr.stopped && page.qr.image !== ""
@@ -437,11 +440,11 @@ Page {
                     id: qrStepRow
                     required property string modelData
                     required property int index
-                    spacing: 12
+                    spacing: Theme.spacingMedium
                     Rectangle {
                         implicitWidth: 26
                         implicitHeight: 26
-                        radius: 13
+                        radius: implicitHeight / 2
                         color: Theme.primary
                         visible: !(qrStepRow.index === 2 && page.qr.confirming)
                         Label {
