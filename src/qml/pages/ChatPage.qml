@@ -269,10 +269,7 @@ Item {
                             }
                             ToolTip.visible: hovered
                             ToolTip.text: qsTrId("chatGoToLatest")
-                            onClicked: {
-                                timeline.positionViewAtBeginning()
-                                timeline.refreshPosition()
-                            }
+                            onClicked: timeline.positionAtNewest()
                         }
                     }
 

@@ -56,7 +56,7 @@ protected:
     }
 
     // Shows the app in its window and goes to the room's route.
-    void openView() {
+    void openView(const QString &shownRoomId = roomId) {
         viewMessages = &messages;
         previousHandler = qInstallMessageHandler(captureViewMessage);
         engine = std::make_unique<QQmlEngine>();
@@ -65,7 +65,7 @@ protected:
                           store.get());
         app = qobject_cast<ChatApp *>(host->controller());
         ASSERT_TRUE(app);
-        app->router()->go(QStringLiteral("/rooms/") + roomId);
+        app->router()->go(QStringLiteral("/rooms/") + shownRoomId);
         QObject *root = host->rootObject();
         ASSERT_TRUE(root);
         ASSERT_TRUE(settle([&] {
@@ -79,7 +79,7 @@ protected:
         ASSERT_TRUE(list);
         ASSERT_TRUE(settle([&] {
             return controller->model().rowOfEvent(
-                       client->getRoomById(roomId)->lastEvent()->eventId) == 0;
+                       client->getRoomById(shownRoomId)->lastEvent()->eventId) == 0;
         }));
     }
 
@@ -739,6 +739,52 @@ TEST_F(ChatPageViewTest, EachPictureOfAnAlbumAnswersForItsOwnEvent) {
     EXPECT_EQ(
         reactions.first().json().value("m.relates_to").toObject().value("event_id").toString(),
         ids[1]);
+}
+
+// The "latest messages" button shows only while the list is scrolled off its newest end, so
+// at the bottom it covers neither the newest message's time nor its ticks.
+TEST_F(ChatPageViewTest, TheLatestButtonShowsOnlyAwayFromTheNewestMessage) {
+    struct Case {
+        const char *name;
+        int lines;
+    };
+    const Case cases[] = {{"a short chat", 1}, {"a chat taller than the window", 12}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString room = QStringLiteral("!latest%1:localhost").arg(c.lines);
+        homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+        homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Dev team"), room);
+        QStringList lines;
+        for (int i = 0; i < c.lines; ++i) {
+            lines.append(QStringLiteral("line %1").arg(i));
+        }
+        for (int i = 0; i < 5; ++i) {
+            homeserver.sendTextMessage(room, bob, lines.join(QLatin1Char('\n')));
+        }
+        ASSERT_TRUE(settle([&] {
+            const auto shown = client->getRoomById(room);
+            return shown && shown->lastEvent() &&
+                   shown->lastEvent()->content.value("body").toString().endsWith(lines.last());
+        }));
+        ASSERT_NO_FATAL_FAILURE(openView(room));
+        auto *latest = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_scroll_to_latest"));
+        ASSERT_TRUE(list && latest);
+        settleBriefly();
+        EXPECT_FALSE(latest->isVisible()) << "at the newest message";
+        EXPECT_FALSE(controller->showLatest());
+        if (c.lines > 1) {
+            QMetaObject::invokeMethod(list, "positionViewAtEnd");
+            EXPECT_TRUE(settle([&] { return latest->isVisible(); })) << "scrolled up";
+            QMetaObject::invokeMethod(latest, "clicked");
+            EXPECT_TRUE(settle([&] { return !latest->isVisible(); }))
+                << "back at the newest; pixels left below: "
+                << list->property("distanceFromNewestEnd").toDouble();
+            EXPECT_LT(list->property("distanceFromNewestEnd").toDouble(), 1)
+                << "the newest message clears the composer";
+        }
+        closeView();
+        messages.clear();
+    }
 }
 
 } // namespace
