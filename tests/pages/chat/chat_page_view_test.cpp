@@ -787,5 +787,35 @@ TEST_F(ChatPageViewTest, TheLatestButtonShowsOnlyAwayFromTheNewestMessage) {
     }
 }
 
+// Where only admins may write, the page says so where the composer would be.
+TEST_F(ChatPageViewTest, TheReasonTheUserMayNotWriteStandsInTheComposersPlace) {
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    homeserver.setPrivateChatPowerLevels(true);
+    homeserver.createRoom(bob, {sync.ownUserId()}, QStringLiteral("News"), roomId);
+    QJsonObject levels = homeserver.stateEvent(roomId, QStringLiteral("m.room.power_levels"))
+                             ->value(QStringLiteral("content"))
+                             .toObject();
+    levels.insert(QStringLiteral("events_default"), 50);
+    homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.power_levels"), levels, QString());
+    homeserver.sendTextMessage(roomId, bob, QStringLiteral("announcement"));
+    ASSERT_TRUE(settle([&] {
+        const auto room = client->getRoomById(roomId);
+        return room && room->lastEvent() &&
+               room->lastEvent()->content.value("body") == "announcement";
+    }));
+    ASSERT_NO_FATAL_FAILURE(openView());
+    auto *field = pageItem->findChild<QQuickItem *>(QStringLiteral("composer_field"));
+    auto *refusal = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_write_refusal"));
+    ASSERT_TRUE(field && refusal);
+    EXPECT_FALSE(field->isVisible());
+    EXPECT_TRUE(refusal->isVisible());
+    EXPECT_EQ(refusal->property("text").toString(), qtTrId("chatOnlyAdminsCanPost"));
+
+    // Made a member who may write, the composer comes back.
+    levels.insert(QStringLiteral("users"), QJsonObject{{bob, 100}, {sync.ownUserId(), 50}});
+    homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.power_levels"), levels, QString());
+    EXPECT_TRUE(settle([&] { return field->isVisible() && !refusal->isVisible(); }));
+}
+
 } // namespace
 } // namespace zv::testing
