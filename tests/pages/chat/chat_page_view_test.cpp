@@ -817,5 +817,71 @@ TEST_F(ChatPageViewTest, TheReasonTheUserMayNotWriteStandsInTheComposersPlace) {
     EXPECT_TRUE(settle([&] { return field->isVisible() && !refusal->isVisible(); }));
 }
 
+// A message the server refused shows its failure; tapping it offers "Try to send again",
+// which sends it once more under its transaction id.
+TEST_F(ChatPageViewTest, TappingAFailedMessageSendsItAgain) {
+    ASSERT_NO_FATAL_FAILURE(seedRoom());
+    const QString sendPath =
+        QStringLiteral("/_matrix/client/v3/rooms/{roomId}/send/{eventType}/{txnId}");
+    homeserver.server().enqueue(
+        "PUT", sendPath,
+        ScriptedResponse::matrixError(403, QStringLiteral("M_FORBIDDEN"), QStringLiteral("No")));
+    ASSERT_NO_FATAL_FAILURE(openView());
+    controller->composer().setValue(QStringLiteral("second try"));
+    await(controller->sendNow());
+    QQuickItem *failed = nullptr;
+    ASSERT_TRUE(settle([&] {
+        QQuickItem *item = rowItem(0);
+        failed = item ? findShown(item, QStringLiteral("failed_message_status")) : nullptr;
+        return failed && failed->isVisible();
+    }));
+    click(failed, Qt::LeftButton);
+    QQuickItem *again = nullptr;
+    ASSERT_TRUE(settle([&] {
+        again = findShown(QStringLiteral("failed_send_resend"));
+        return again && again->isVisible();
+    })) << "the sheet opens";
+    click(again, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] {
+        return requests(QStringLiteral("/send/m.room.message/"), "PUT").size() == 2;
+    })) << "sent again";
+    const QList<RecordedRequest> sends = requests(QStringLiteral("/send/m.room.message/"), "PUT");
+    EXPECT_EQ(sends[0].decodedPath, sends[1].decodedPath) << "under the same transaction";
+    EXPECT_TRUE(settle([&] {
+        const QList<TimelineModel::Row> &rows = controller->model().rows();
+        return !rows.isEmpty() && rows.first().body == QStringLiteral("second try") &&
+               rows.first().status == QStringLiteral("synced");
+    }));
+}
+
+// Whether some item in the window shows the text.
+bool showsText(QQuickItem *from, const QString &text) {
+    if (from->isVisible() && from->property("text").toString() == text) {
+        return true;
+    }
+    const QList<QQuickItem *> children = from->childItems();
+    return std::any_of(children.begin(), children.end(),
+                       [&](QQuickItem *child) { return showsText(child, text); });
+}
+
+// "New chat" has no page yet: the chat list does not offer it, and its route shows nothing
+// new, not the route's own word.
+TEST_F(ChatPageViewTest, ARouteWithoutAPageShowsNothingNew) {
+    ASSERT_NO_FATAL_FAILURE(seedRoom());
+    ASSERT_NO_FATAL_FAILURE(openView());
+    EXPECT_FALSE(app->router()->hasView(QStringLiteral("/rooms/newprivatechat")));
+    EXPECT_TRUE(app->router()->hasView(QStringLiteral("/rooms/") + roomId));
+    QQuickItem *window = pageItem->window()->contentItem();
+    QObject *entry =
+        host->rootObject()->findChild<QObject *>(QStringLiteral("new_private_chat_entry"));
+    ASSERT_TRUE(entry);
+    EXPECT_FALSE(entry->property("visible").toBool());
+
+    app->router()->go(QStringLiteral("/rooms/newprivatechat"));
+    ASSERT_TRUE(settle([&] { return app->router()->page() == QStringLiteral("newPrivateChat"); }));
+    settleBriefly();
+    EXPECT_FALSE(showsText(window, QStringLiteral("newPrivateChat")));
+}
+
 } // namespace
 } // namespace zv::testing
