@@ -419,6 +419,15 @@ void AppRouter::pop() {
     show();
 }
 
+bool AppRouter::hasView(const QString &location) const {
+    // The pages of the home shell that have their view so far.
+    static const QStringList withView{QStringLiteral("rooms"), QStringLiteral("contacts"),
+                                      QStringLiteral("calls"), QStringLiteral("settingsHome"),
+                                      QStringLiteral("chat")};
+    const std::optional<RouteMatch> match = matchLocation(location);
+    return match && withView.contains(match->page());
+}
+
 QString AppRouter::page() const {
     if (history_.empty()) {
         return {};

@@ -148,6 +148,9 @@ public:
     bool canPop() const { return history_.size() > 1; }
     // Whether the route table has a route for the location's path.
     bool matches(const QString &location) const { return matchLocation(location).has_value(); }
+    // Whether the app has a view for the page of the location. Entries leading to a page
+    // without one stay hidden, and its route shows nothing in the home shell.
+    Q_INVOKABLE bool hasView(const QString &location) const;
 
     QString location() const { return history_.empty() ? QString() : history_.back().location; }
     QString path() const { return locationPath(location()); }

@@ -41,11 +41,9 @@ Item {
                 roomId: router.roomId,
                 eventId: router.eventId
             }, StackView.Immediate)
-        } else if (!tabPage && router)
-            routedPages.replace(null, placeholderPage, { pageName: page, viewKey: router.viewKey },
-                                StackView.Immediate)
-        else
+        } else {
             routedPages.clear(StackView.Immediate)
+        }
     }
 
     Component.onCompleted: showPage()
@@ -78,20 +76,6 @@ Item {
     Component {
         id: chatPage
         ChatPage {}
-    }
-
-    // Stands for the pages of the chat, details and settings until they are built.
-    Component {
-        id: placeholderPage
-        Item {
-            property string pageName
-            property string viewKey
-            Label {
-                anchors.centerIn: parent
-                color: Theme.textSecondary
-                text: parent.pageName
-            }
-        }
     }
 
     function tabName(tabId) {

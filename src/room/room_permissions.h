@@ -35,7 +35,10 @@ private:
 };
 
 bool canSendEventType(const Room &room, const QString &eventType);
-// Whether the composer is on.
+// Why the user may not write messages in the room, in the order the checks run.
+enum class SendRefusal { none, encryptionNotReady, tombstoned, notJoined, noPower };
+SendRefusal sendRefusal(Room &room);
+// Whether the composer is on: `sendRefusal` gives none.
 bool canSendMessages(Room &room);
 bool isRoomTombstoned(const Room &room);
 bool isAdminOrOwnerMember(const RoomMember &member);

@@ -74,15 +74,24 @@ bool canSendEventType(const Room &room, const QString &eventType) {
     return room.ownPowerLevel() >= needed;
 }
 
-bool canSendMessages(Room &room) {
+SendRefusal sendRefusal(Room &room) {
     const bool encrypted = room.encryptionAlgorithm().has_value();
     if (encrypted && !(room.host() && room.host()->encryptionEnabled())) {
-        return false;
+        return SendRefusal::encryptionNotReady;
     }
-    if (isRoomTombstoned(room) || room.membership() != Membership::join) {
-        return false;
+    if (isRoomTombstoned(room)) {
+        return SendRefusal::tombstoned;
     }
-    return canSendEventType(room, encrypted ? eventType::roomEncrypted : eventType::roomMessage);
+    if (room.membership() != Membership::join) {
+        return SendRefusal::notJoined;
+    }
+    return canSendEventType(room, encrypted ? eventType::roomEncrypted : eventType::roomMessage)
+               ? SendRefusal::none
+               : SendRefusal::noPower;
+}
+
+bool canSendMessages(Room &room) {
+    return sendRefusal(room) == SendRefusal::none;
 }
 
 bool isRoomTombstoned(const Room &room) {

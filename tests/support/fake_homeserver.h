@@ -88,6 +88,11 @@ public:
     // An empty room id makes a new one. The creator and members join at once.
     QString createRoom(const QString &creator, const QStringList &members = {},
                        const QString &name = {}, QString roomId = {});
+    // When set, new rooms get the power levels a standard "private_chat" preset writes: the
+    // creator at 100, everyone else at 0, events_default 0, state_default 50 and an "events"
+    // map of state types only, so nothing names "m.room.message". Unset: the same levels
+    // without that map.
+    void setPrivateChatPowerLevels(bool on) { privateChatPowerLevels_ = on; }
     // A one-to-one chat marked direct in both users' "m.direct" account data.
     QString createDirectChat(const QString &userId, const QString &otherUserId);
     void invite(const QString &roomId, const QString &sender, const QString &userId);
@@ -240,6 +245,7 @@ private:
     int counter_ = 0;
     int heldSerial_ = 0;
     int initialTimelineLimit_ = 50;
+    bool privateChatPowerLevels_ = false;
 
     // End-to-end keys, per user "|" device.
     struct DeviceKeysState {

@@ -268,16 +268,26 @@ QString FakeHomeserver::createRoom(const QString &creator, const QStringList &me
     appendEvent(roomId, creator, QStringLiteral("m.room.member"),
                 memberContent(creator, QStringLiteral("join")), creator);
     QJsonObject powerUsers{{creator, 100}};
-    appendEvent(roomId, creator, QStringLiteral("m.room.power_levels"),
-                {{QStringLiteral("users"), powerUsers},
-                 {QStringLiteral("users_default"), 0},
-                 {QStringLiteral("events_default"), 0},
-                 {QStringLiteral("state_default"), 50},
-                 {QStringLiteral("ban"), 50},
-                 {QStringLiteral("kick"), 50},
-                 {QStringLiteral("redact"), 50},
-                 {QStringLiteral("invite"), 0}},
-                QString());
+    QJsonObject powerLevels{
+        {QStringLiteral("users"), powerUsers}, {QStringLiteral("users_default"), 0},
+        {QStringLiteral("events_default"), 0}, {QStringLiteral("state_default"), 50},
+        {QStringLiteral("ban"), 50},           {QStringLiteral("kick"), 50},
+        {QStringLiteral("redact"), 50},        {QStringLiteral("invite"), 0}};
+    if (privateChatPowerLevels_) {
+        powerLevels.insert(QStringLiteral("events"),
+                           QJsonObject{{QStringLiteral("m.room.name"), 50},
+                                       {QStringLiteral("m.room.power_levels"), 100},
+                                       {QStringLiteral("m.room.history_visibility"), 100},
+                                       {QStringLiteral("m.room.canonical_alias"), 50},
+                                       {QStringLiteral("m.room.avatar"), 50},
+                                       {QStringLiteral("m.room.tombstone"), 100},
+                                       {QStringLiteral("m.room.server_acl"), 100},
+                                       {QStringLiteral("m.room.encryption"), 100}});
+        powerLevels.insert(QStringLiteral("historical"), 100);
+        powerLevels.insert(QStringLiteral("notifications"),
+                           QJsonObject{{QStringLiteral("room"), 50}});
+    }
+    appendEvent(roomId, creator, QStringLiteral("m.room.power_levels"), powerLevels, QString());
     appendEvent(roomId, creator, QStringLiteral("m.room.join_rules"),
                 {{QStringLiteral("join_rule"), QStringLiteral("invite")}}, QString());
     appendEvent(roomId, creator, QStringLiteral("m.room.history_visibility"),

@@ -96,6 +96,14 @@ void seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                                minutesAgo(38));
     homeserver.sendTextMessage(withMalee, malee, QStringLiteral("ได้ค่ะ ไม่รีบนะคะ"), minutesAgo(37));
 
+    // Bob's room with the levels a standard private chat gets: Somchai is at 0 and writes.
+    homeserver.setPrivateChatPowerLevels(true);
+    const QString bobsRoom =
+        homeserver.createRoom(bob, {somchai, alice}, QStringLiteral("ห้องของบ็อบ · Bob's room"));
+    homeserver.setPrivateChatPowerLevels(false);
+    homeserver.sendTextMessage(bobsRoom, bob, QStringLiteral("Anyone here can post, say hi!"),
+                               minutesAgo(60));
+
     const QString team =
         homeserver.createRoom(somchai, {alice, malee, bob}, QStringLiteral("ทีมพัฒนา · Dev team"));
     homeserver.sendTextMessage(team, somchai, QStringLiteral("ประชุมทีมพรุ่งนี้ 10 โมงนะครับ"),

@@ -74,7 +74,7 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
         environment_.clock = Clock::system();
     }
     roomHolder_ = environment_.client ? environment_.client->getRoomById(roomId_) : nullptr;
-    shownRights_ = {hasLeftRoom(), canSend()};
+    shownRights_ = {hasLeftRoom(), refusal()};
     detailsColumnShown_ =
         getSetting<bool>(AppSetting::displayChatDetailsColumn, environment_.store);
     composer_.restoreDraft();
@@ -140,11 +140,29 @@ QString ChatPageController::ownUserId() const {
     return environment_.ownUserId();
 }
 
-bool ChatPageController::canSend() const {
+SendRefusal ChatPageController::refusal() const {
     const std::shared_ptr<Room> current = room();
-    return current && current->membership() == Membership::join &&
-           current->powerLevelOf(ownUserId()) >=
-               current->powerLevelNeededFor(eventType::roomMessage);
+    return current ? sendRefusal(*current) : SendRefusal::notJoined;
+}
+
+bool ChatPageController::canSend() const {
+    return refusal() == SendRefusal::none;
+}
+
+QString ChatPageController::writeRefusal() const {
+    switch (refusal()) {
+    case SendRefusal::none:
+        return {};
+    case SendRefusal::encryptionNotReady:
+        return qtTrId("chatEncryptionNotReady");
+    case SendRefusal::tombstoned:
+        return qtTrId("chatRoomReplaced");
+    case SendRefusal::notJoined:
+        return qtTrId("chatNotParticipating");
+    case SendRefusal::noPower:
+        return qtTrId("chatOnlyAdminsCanPost");
+    }
+    return {};
 }
 
 bool ChatPageController::sendOnEnter() const {
@@ -253,6 +271,8 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
     }
     initialLoadRunning_ = false;
     loadEnded_ = true;
+    // Opening the timeline loads the room's remaining state, its power levels among them.
+    announceRights();
     releaseReadMarkerHold();
     emit stateChanged();
     setReadMarker();
@@ -310,12 +330,16 @@ void ChatPageController::applyTimelineUpdate() {
     recomputeUnread();
     setReadMarker();
     // A membership or power change arrives as a timeline event.
-    const std::pair<bool, bool> rights{hasLeftRoom(), canSend()};
+    announceRights();
+    emit stateChanged();
+}
+
+void ChatPageController::announceRights() {
+    const std::pair<bool, SendRefusal> rights{hasLeftRoom(), refusal()};
     if (rights != shownRights_) {
         shownRights_ = rights;
         emit roomChanged();
     }
-    emit stateChanged();
 }
 
 void ChatPageController::onTimelineInsert(int index) {

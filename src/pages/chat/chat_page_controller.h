@@ -15,6 +15,7 @@
 #include "pages/chat/unread_tracker.h"
 #include "pages/chat/visible_events_index.h"
 #include "room/event.h"
+#include "room/room_permissions.h"
 
 #include <QObject>
 #include <QPointer>
@@ -59,6 +60,8 @@ class ChatPageController : public QObject {
     Q_PROPERTY(zv::MessageDisplay *messageDisplay READ messageDisplay CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY roomChanged)
+    // Why the user may not write here, shown in place of the composer; empty while they may.
+    Q_PROPERTY(QString writeRefusal READ writeRefusal NOTIFY roomChanged)
     Q_PROPERTY(bool sendOnEnter READ sendOnEnter CONSTANT)
     Q_PROPERTY(bool emojiPanelShown READ emojiPanelShown NOTIFY stateChanged)
     Q_PROPERTY(QList<zv::AttachMenuEntry> attachEntries READ attachEntries NOTIFY roomChanged)
@@ -107,6 +110,7 @@ public:
     std::shared_ptr<Timeline> timeline() const { return timeline_; }
     bool loading() const { return !timeline_; }
     bool canSend() const;
+    QString writeRefusal() const;
     bool sendOnEnter() const;
     bool emojiPanelShown() const { return emojiPanelShown_; }
     bool editing() const { return composer_.editing(); }
@@ -410,8 +414,11 @@ private:
     int windowWidth_ = 0;
     // What the open delete dialog asks about.
     QStringList pendingDeleteIds_;
-    // hasLeftRoom and canSend as last announced by roomChanged.
-    std::pair<bool, bool> shownRights_{false, false};
+    // hasLeftRoom and why the user may not write, as last announced by roomChanged.
+    std::pair<bool, SendRefusal> shownRights_{false, SendRefusal::none};
+    SendRefusal refusal() const;
+    // Emits roomChanged when hasLeftRoom or the refusal moved since last announced.
+    void announceRights();
 
     // Unread tracking.
     UnreadTracker unreads_;

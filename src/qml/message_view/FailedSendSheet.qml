@@ -32,6 +32,7 @@ Rectangle {
             delegate: Item {
                 id: choice
                 required property var modelData
+                objectName: "failed_send_" + modelData.key
                 width: column.width
                 height: Theme.controlSize
                 Row {

@@ -129,7 +129,12 @@ Item {
                         id: startChatButton
                         objectName: page.wide ? "start_chat_button" : "start_chat_fab"
                         anchors.centerIn: parent
-                        visible: !page.controller.showArchived
+                        // Only entries whose page exists are offered.
+                        readonly property bool newGroupShown:
+                            page.app.router.hasView("/rooms/newgroup")
+                        readonly property bool newChatShown:
+                            page.app.router.hasView("/rooms/newprivatechat")
+                        visible: !page.controller.showArchived && (newGroupShown || newChatShown)
                         contentItem: AppIcon {
                             name: "edit"
                             size: Theme.iconMedium
@@ -142,10 +147,15 @@ Item {
                             id: newChatMenu
                             y: parent.height
                             MenuItem {
+                                visible: startChatButton.newGroupShown
+                                height: visible ? implicitHeight : 0
                                 text: qsTrId("chatListNewGroup")
                                 onTriggered: page.app.router.go("/rooms/newgroup")
                             }
                             MenuItem {
+                                objectName: "new_private_chat_entry"
+                                visible: startChatButton.newChatShown
+                                height: visible ? implicitHeight : 0
                                 text: qsTrId("chatListNewChat")
                                 onTriggered: page.app.router.go("/rooms/newprivatechat")
                             }

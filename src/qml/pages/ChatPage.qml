@@ -203,7 +203,7 @@ Item {
                         controller: content.controller
                         avatarHelper: page.app.avatar
                         wide: page.wide
-                        composerHeight: composerBar.height
+                        composerHeight: composerArea.height
                     }
 
                     BusyIndicator {
@@ -269,10 +269,7 @@ Item {
                             }
                             ToolTip.visible: hovered
                             ToolTip.text: qsTrId("chatGoToLatest")
-                            onClicked: {
-                                timeline.positionViewAtBeginning()
-                                timeline.refreshPosition()
-                            }
+                            onClicked: timeline.positionAtNewest()
                         }
                     }
 
@@ -281,14 +278,29 @@ Item {
                         anchors.left: parent.left
                         anchors.right: parent.right
                         anchors.bottom: parent.bottom
-                        height: composerBar.height
+                        height: content.controller.canSend ? composerBar.height
+                                                           : writeRefusal.implicitHeight
                         color: Theme.background
 
                         ChatComposerBar {
                             id: composerBar
                             width: parent.width
+                            visible: content.controller.canSend
                             controller: content.controller
                             wide: page.wide
+                        }
+
+                        // Why the user may not write, in the composer's place.
+                        Label {
+                            id: writeRefusal
+                            objectName: "chat_write_refusal"
+                            width: parent.width
+                            visible: !content.controller.canSend
+                            padding: Theme.spacingLarge
+                            wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignHCenter
+                            color: Theme.textSecondary
+                            text: content.controller.writeRefusal
                         }
                     }
                 }

@@ -80,12 +80,20 @@ ListView {
         controller.reportVisibleRows(visible)
     }
 
+    // The newest message above the composer: the first row at the bottom edge leaves the
+    // margin the composer covers, so the list goes on to its very end.
+    function positionAtNewest() {
+        positionViewAtBeginning()
+        contentY = Math.max(contentY, originY + contentHeight + bottomMargin - height)
+        refreshPosition()
+    }
+
     function loadHistory() {
         controller.requestHistory()
     }
 
     function refreshPosition() {
-        controller.scrolled(atYEnd)
+        controller.scrolled(nearNewestEnd)
         visibleRowsReport.restart()
         if (atYBeginning && count > 0 && rows.loadsHistoryByItself())
             historyLoad.restart()

@@ -655,6 +655,18 @@
         <source>User</source>
         <translation>User</translation>
     </message>
+    <message id="chatOnlyAdminsCanPost">
+        <source>Only admins can post in this chat</source>
+        <translation>Only admins can post in this chat</translation>
+    </message>
+    <message id="chatEncryptionNotReady">
+        <source>Encryption is not ready on this device yet, so you cannot write in this chat</source>
+        <translation>Encryption is not ready on this device yet, so you cannot write in this chat</translation>
+    </message>
+    <message id="chatRoomReplaced">
+        <source>This chat has been replaced and takes no more messages</source>
+        <translation>This chat has been replaced and takes no more messages</translation>
+    </message>
     <message id="chatNotParticipating">
         <source>You are no longer participating in this chat</source>
         <translation>You are no longer participating in this chat</translation>

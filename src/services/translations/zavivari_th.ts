@@ -655,6 +655,18 @@
         <source>User</source>
         <translation>ผู้ใช้</translation>
     </message>
+    <message id="chatOnlyAdminsCanPost">
+        <source>Only admins can post in this chat</source>
+        <translation>เฉพาะผู้ดูแลที่โพสต์ได้</translation>
+    </message>
+    <message id="chatEncryptionNotReady">
+        <source>Encryption is not ready on this device yet, so you cannot write in this chat</source>
+        <translation>การเข้ารหัสบนอุปกรณ์นี้ยังไม่พร้อม จึงยังส่งข้อความในแชทนี้ไม่ได้</translation>
+    </message>
+    <message id="chatRoomReplaced">
+        <source>This chat has been replaced and takes no more messages</source>
+        <translation>แชทนี้ถูกแทนที่แล้ว จึงส่งข้อความไม่ได้อีก</translation>
+    </message>
     <message id="chatNotParticipating">
         <source>You are no longer participating in this chat</source>
         <translation>คุณไม่ได้อยู่ในแชทนี้แล้ว</translation>

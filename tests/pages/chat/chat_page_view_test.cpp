@@ -56,7 +56,7 @@ protected:
     }
 
     // Shows the app in its window and goes to the room's route.
-    void openView() {
+    void openView(const QString &shownRoomId = roomId) {
         viewMessages = &messages;
         previousHandler = qInstallMessageHandler(captureViewMessage);
         engine = std::make_unique<QQmlEngine>();
@@ -65,7 +65,7 @@ protected:
                           store.get());
         app = qobject_cast<ChatApp *>(host->controller());
         ASSERT_TRUE(app);
-        app->router()->go(QStringLiteral("/rooms/") + roomId);
+        app->router()->go(QStringLiteral("/rooms/") + shownRoomId);
         QObject *root = host->rootObject();
         ASSERT_TRUE(root);
         ASSERT_TRUE(settle([&] {
@@ -79,7 +79,7 @@ protected:
         ASSERT_TRUE(list);
         ASSERT_TRUE(settle([&] {
             return controller->model().rowOfEvent(
-                       client->getRoomById(roomId)->lastEvent()->eventId) == 0;
+                       client->getRoomById(shownRoomId)->lastEvent()->eventId) == 0;
         }));
     }
 
@@ -739,6 +739,148 @@ TEST_F(ChatPageViewTest, EachPictureOfAnAlbumAnswersForItsOwnEvent) {
     EXPECT_EQ(
         reactions.first().json().value("m.relates_to").toObject().value("event_id").toString(),
         ids[1]);
+}
+
+// The "latest messages" button shows only while the list is scrolled off its newest end, so
+// at the bottom it covers neither the newest message's time nor its ticks.
+TEST_F(ChatPageViewTest, TheLatestButtonShowsOnlyAwayFromTheNewestMessage) {
+    struct Case {
+        const char *name;
+        int lines;
+    };
+    const Case cases[] = {{"a short chat", 1}, {"a chat taller than the window", 12}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString room = QStringLiteral("!latest%1:localhost").arg(c.lines);
+        homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+        homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Dev team"), room);
+        QStringList lines;
+        for (int i = 0; i < c.lines; ++i) {
+            lines.append(QStringLiteral("line %1").arg(i));
+        }
+        for (int i = 0; i < 5; ++i) {
+            homeserver.sendTextMessage(room, bob, lines.join(QLatin1Char('\n')));
+        }
+        ASSERT_TRUE(settle([&] {
+            const auto shown = client->getRoomById(room);
+            return shown && shown->lastEvent() &&
+                   shown->lastEvent()->content.value("body").toString().endsWith(lines.last());
+        }));
+        ASSERT_NO_FATAL_FAILURE(openView(room));
+        auto *latest = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_scroll_to_latest"));
+        ASSERT_TRUE(list && latest);
+        settleBriefly();
+        EXPECT_FALSE(latest->isVisible()) << "at the newest message";
+        EXPECT_FALSE(controller->showLatest());
+        if (c.lines > 1) {
+            QMetaObject::invokeMethod(list, "positionViewAtEnd");
+            EXPECT_TRUE(settle([&] { return latest->isVisible(); })) << "scrolled up";
+            QMetaObject::invokeMethod(latest, "clicked");
+            EXPECT_TRUE(settle([&] { return !latest->isVisible(); }))
+                << "back at the newest; pixels left below: "
+                << list->property("distanceFromNewestEnd").toDouble();
+            EXPECT_LT(list->property("distanceFromNewestEnd").toDouble(), 1)
+                << "the newest message clears the composer";
+        }
+        closeView();
+        messages.clear();
+    }
+}
+
+// Where only admins may write, the page says so where the composer would be.
+TEST_F(ChatPageViewTest, TheReasonTheUserMayNotWriteStandsInTheComposersPlace) {
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    homeserver.setPrivateChatPowerLevels(true);
+    homeserver.createRoom(bob, {sync.ownUserId()}, QStringLiteral("News"), roomId);
+    QJsonObject levels = homeserver.stateEvent(roomId, QStringLiteral("m.room.power_levels"))
+                             ->value(QStringLiteral("content"))
+                             .toObject();
+    levels.insert(QStringLiteral("events_default"), 50);
+    homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.power_levels"), levels, QString());
+    homeserver.sendTextMessage(roomId, bob, QStringLiteral("announcement"));
+    ASSERT_TRUE(settle([&] {
+        const auto room = client->getRoomById(roomId);
+        return room && room->lastEvent() &&
+               room->lastEvent()->content.value("body") == "announcement";
+    }));
+    ASSERT_NO_FATAL_FAILURE(openView());
+    auto *field = pageItem->findChild<QQuickItem *>(QStringLiteral("composer_field"));
+    auto *refusal = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_write_refusal"));
+    ASSERT_TRUE(field && refusal);
+    EXPECT_FALSE(field->isVisible());
+    EXPECT_TRUE(refusal->isVisible());
+    EXPECT_EQ(refusal->property("text").toString(), qtTrId("chatOnlyAdminsCanPost"));
+
+    // Made a member who may write, the composer comes back.
+    levels.insert(QStringLiteral("users"), QJsonObject{{bob, 100}, {sync.ownUserId(), 50}});
+    homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.power_levels"), levels, QString());
+    EXPECT_TRUE(settle([&] { return field->isVisible() && !refusal->isVisible(); }));
+}
+
+// A message the server refused shows its failure; tapping it offers "Try to send again",
+// which sends it once more under its transaction id.
+TEST_F(ChatPageViewTest, TappingAFailedMessageSendsItAgain) {
+    ASSERT_NO_FATAL_FAILURE(seedRoom());
+    const QString sendPath =
+        QStringLiteral("/_matrix/client/v3/rooms/{roomId}/send/{eventType}/{txnId}");
+    homeserver.server().enqueue(
+        "PUT", sendPath,
+        ScriptedResponse::matrixError(403, QStringLiteral("M_FORBIDDEN"), QStringLiteral("No")));
+    ASSERT_NO_FATAL_FAILURE(openView());
+    controller->composer().setValue(QStringLiteral("second try"));
+    await(controller->sendNow());
+    QQuickItem *failed = nullptr;
+    ASSERT_TRUE(settle([&] {
+        QQuickItem *item = rowItem(0);
+        failed = item ? findShown(item, QStringLiteral("failed_message_status")) : nullptr;
+        return failed && failed->isVisible();
+    }));
+    click(failed, Qt::LeftButton);
+    QQuickItem *again = nullptr;
+    ASSERT_TRUE(settle([&] {
+        again = findShown(QStringLiteral("failed_send_resend"));
+        return again && again->isVisible();
+    })) << "the sheet opens";
+    click(again, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] {
+        return requests(QStringLiteral("/send/m.room.message/"), "PUT").size() == 2;
+    })) << "sent again";
+    const QList<RecordedRequest> sends = requests(QStringLiteral("/send/m.room.message/"), "PUT");
+    EXPECT_EQ(sends[0].decodedPath, sends[1].decodedPath) << "under the same transaction";
+    EXPECT_TRUE(settle([&] {
+        const QList<TimelineModel::Row> &rows = controller->model().rows();
+        return !rows.isEmpty() && rows.first().body == QStringLiteral("second try") &&
+               rows.first().status == QStringLiteral("synced");
+    }));
+}
+
+// Whether some item in the window shows the text.
+bool showsText(QQuickItem *from, const QString &text) {
+    if (from->isVisible() && from->property("text").toString() == text) {
+        return true;
+    }
+    const QList<QQuickItem *> children = from->childItems();
+    return std::any_of(children.begin(), children.end(),
+                       [&](QQuickItem *child) { return showsText(child, text); });
+}
+
+// "New chat" has no page yet: the chat list does not offer it, and its route shows nothing
+// new, not the route's own word.
+TEST_F(ChatPageViewTest, ARouteWithoutAPageShowsNothingNew) {
+    ASSERT_NO_FATAL_FAILURE(seedRoom());
+    ASSERT_NO_FATAL_FAILURE(openView());
+    EXPECT_FALSE(app->router()->hasView(QStringLiteral("/rooms/newprivatechat")));
+    EXPECT_TRUE(app->router()->hasView(QStringLiteral("/rooms/") + roomId));
+    QQuickItem *window = pageItem->window()->contentItem();
+    QObject *entry =
+        host->rootObject()->findChild<QObject *>(QStringLiteral("new_private_chat_entry"));
+    ASSERT_TRUE(entry);
+    EXPECT_FALSE(entry->property("visible").toBool());
+
+    app->router()->go(QStringLiteral("/rooms/newprivatechat"));
+    ASSERT_TRUE(settle([&] { return app->router()->page() == QStringLiteral("newPrivateChat"); }));
+    settleBriefly();
+    EXPECT_FALSE(showsText(window, QStringLiteral("newPrivateChat")));
 }
 
 } // namespace
