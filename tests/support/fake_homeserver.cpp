@@ -20,6 +20,9 @@ FakeHomeserver::FakeHomeserver(quint16 port, QObject *parent)
     : QObject(parent)
     , server_(port)
     , jwtSecret_(defaultJwtSecret()) {
+    for (int minor = 1; minor <= 11; ++minor) {
+        specVersions_.append(QStringLiteral("v1.%1").arg(minor));
+    }
     installRoutes();
 }
 
@@ -71,15 +74,12 @@ std::optional<FakeSession> FakeHomeserver::authenticate(const RecordedRequest &r
 
 void FakeHomeserver::installRoutes() {
     installKeysRoutes();
-    server_.route("GET", QStringLiteral("/_matrix/client/versions"), [](const RecordedRequest &) {
-        QJsonArray versions;
-        for (int minor = 1; minor <= 11; ++minor) {
-            versions.append(QStringLiteral("v1.%1").arg(minor));
-        }
-        return ScriptedResponse::json(
-            QJsonObject{{QStringLiteral("versions"), versions},
-                        {QStringLiteral("unstable_features"), QJsonObject()}});
-    });
+    server_.route(
+        "GET", QStringLiteral("/_matrix/client/versions"), [this](const RecordedRequest &) {
+            return ScriptedResponse::json(
+                QJsonObject{{QStringLiteral("versions"), QJsonArray::fromStringList(specVersions_)},
+                            {QStringLiteral("unstable_features"), QJsonObject()}});
+        });
 
     server_.route(
         "GET", QStringLiteral("/.well-known/matrix/client"), [this](const RecordedRequest &) {
@@ -97,6 +97,13 @@ void FakeHomeserver::installRoutes() {
     server_.route("POST", clientPrefix + QStringLiteral("/login"),
                   [this](const RecordedRequest &request) { return login(request); });
     server_.route("POST", clientPrefix + QStringLiteral("/refresh"),
+                  [this](const RecordedRequest &request) {
+                      if (!refreshAtV3_) {
+                          return error(400, "M_UNRECOGNIZED", "Unrecognized request");
+                      }
+                      return refresh(request);
+                  });
+    server_.route("POST", QStringLiteral("/_matrix/client/v1/refresh"),
                   [this](const RecordedRequest &request) { return refresh(request); });
 
     routeAuthed("POST", clientPrefix + QStringLiteral("/logout"),
