@@ -50,6 +50,18 @@ void FakeHomeserver::routeAuthedDeferred(QByteArray method, QString pathPattern,
         });
 }
 
+namespace {
+
+ScriptedResponse expiredTokenAnswer() {
+    return ScriptedResponse::json(
+        QJsonObject{{QStringLiteral("errcode"), QStringLiteral("M_UNKNOWN_TOKEN")},
+                    {QStringLiteral("error"), QStringLiteral("Access token has expired")},
+                    {QStringLiteral("soft_logout"), true}},
+        401);
+}
+
+} // namespace
+
 std::optional<FakeSession> FakeHomeserver::authenticate(const RecordedRequest &request,
                                                         ScriptedResponse &failure) const {
     const QString token = request.accessToken();
@@ -63,10 +75,7 @@ std::optional<FakeSession> FakeHomeserver::authenticate(const RecordedRequest &r
         return std::nullopt;
     }
     if (found->expiresAtMs && *found->expiresAtMs <= QDateTime::currentMSecsSinceEpoch()) {
-        QJsonObject body{{QStringLiteral("errcode"), QStringLiteral("M_UNKNOWN_TOKEN")},
-                         {QStringLiteral("error"), QStringLiteral("Access token has expired")},
-                         {QStringLiteral("soft_logout"), true}};
-        failure = ScriptedResponse::json(body, 401);
+        failure = expiredTokenAnswer();
         return std::nullopt;
     }
     return *found;
@@ -287,6 +296,20 @@ void FakeHomeserver::revokeAccessToken(const QString &accessToken) {
     if (found != sessions_.constEnd()) {
         refreshTokens_.remove(found->refreshToken);
         sessions_.erase(found);
+    }
+}
+
+void FakeHomeserver::expireAccessToken(const QString &accessToken) {
+    const auto found = sessions_.find(accessToken);
+    if (found == sessions_.end()) {
+        return;
+    }
+    found->expiresAtMs = QDateTime::currentMSecsSinceEpoch();
+    QList<HeldSync> &held = userState(found->userId).heldSyncs;
+    for (qsizetype i = held.size() - 1; i >= 0; --i) {
+        if (held[i].accessToken == accessToken) {
+            held.takeAt(i).responder.respond(expiredTokenAnswer());
+        }
     }
 }
 

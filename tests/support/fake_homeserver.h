@@ -68,6 +68,9 @@ public:
     // Signs the user in as the login endpoint would; gives the session.
     FakeSession createSession(const QString &userId, QString deviceId = {});
     void revokeAccessToken(const QString &accessToken);
+    // The access token expires now: refused as expired (401 M_UNKNOWN_TOKEN, soft_logout),
+    // also to a long poll of it held right now.
+    void expireAccessToken(const QString &accessToken);
     std::optional<FakeSession> session(const QString &accessToken) const;
     QList<FakeSession> sessions() const;
     // When set, logins asking for a refresh token get one and "expires_in_ms", and access
