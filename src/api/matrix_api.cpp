@@ -23,6 +23,10 @@ constexpr Endpoint<WhoamiResponse> getTokenOwnerEndpoint{
 constexpr Endpoint<TokenRefreshResponse> refreshEndpoint{
     RequestType::POST, "_matrix/client/v3/refresh", Authorization::never,
     &TokenRefreshResponse::fromJson};
+// The same before the endpoint moved to v3 (servers of Matrix 1.2 and before).
+constexpr Endpoint<TokenRefreshResponse> refreshV1Endpoint{
+    RequestType::POST, "_matrix/client/v1/refresh", Authorization::never,
+    &TokenRefreshResponse::fromJson};
 constexpr Endpoint<LoginResponse> loginEndpoint{RequestType::POST, "_matrix/client/v3/login",
                                                 Authorization::never, &LoginResponse::fromJson};
 constexpr Endpoint<std::optional<QList<LoginFlow>>> getLoginFlowsEndpoint{
@@ -152,8 +156,19 @@ QCoro::Task<WhoamiResponse> MatrixApi::getTokenOwner() {
 }
 
 QCoro::Task<TokenRefreshResponse> MatrixApi::refresh(QString refreshToken) {
-    return call(refreshEndpoint, {}, {},
-                QJsonObject{{QStringLiteral("refresh_token"), refreshToken}});
+    const QJsonObject body{{QStringLiteral("refresh_token"), refreshToken}};
+    if (!refreshAtV1_) {
+        try {
+            co_return co_await call(refreshEndpoint, {}, {}, body);
+        } catch (const MatrixException &e) {
+            if (e.error() != MatrixError::M_UNRECOGNIZED) {
+                throw;
+            }
+        }
+        // Only a server that does not know the path at all moves the refresh for good.
+        refreshAtV1_ = true;
+    }
+    co_return co_await call(refreshV1Endpoint, {}, {}, body);
 }
 
 QCoro::Task<LoginResponse> MatrixApi::login(QString initialDeviceDisplayName, bool refreshToken,

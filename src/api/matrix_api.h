@@ -90,6 +90,8 @@ public:
     // The id of the uploaded filter.
     QCoro::Task<QString> defineFilter(QString userId, SyncFilter filter);
     QCoro::Task<WhoamiResponse> getTokenOwner();
+    // At v3, else, where the server does not know that path (M_UNRECOGNIZED), at v1; a
+    // server that took v1 is asked there from then on.
     QCoro::Task<TokenRefreshResponse> refresh(QString refreshToken);
     // A token login of type "org.matrix.login.jwt".
     QCoro::Task<LoginResponse> login(QString initialDeviceDisplayName, bool refreshToken,
@@ -200,6 +202,10 @@ public:
     // endpoint, or the media endpoint of servers without it.
     QCoro::Task<MediaConfig> getAuthenticatedMediaConfig();
     QCoro::Task<MediaConfig> getLegacyMediaConfig();
+
+private:
+    // Learnt from the server's answer; the client asks v3 first again after a restart.
+    bool refreshAtV1_ = false;
 };
 
 } // namespace zv

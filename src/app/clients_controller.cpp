@@ -351,7 +351,11 @@ QCoro::Task<void> ClientsController::removeClient(std::shared_ptr<Client> client
     if (remaining.isEmpty()) {
         writeSetting(activeAccountKey, std::nullopt);
     }
-    if (!remaining.isEmpty() && shown_) {
+    if (client->onSessionClear.latest() == SessionClearReason::softLogoutRefreshFailed) {
+        // The user did not sign out: the server would not renew the session. Say so, also
+        // on the sign-in page that follows when no other account is left.
+        showMessageBar(qtTrId("sessionEndedSignInAgain"), sessionEndedMessageMs);
+    } else if (!remaining.isEmpty() && shown_) {
         showMessageBar(qtTrId("signedOut"), signedOutMessageMs);
     }
     if (destination && navigator) {

@@ -60,6 +60,7 @@ class ClientsController : public QObject, public RouteEnvironment, public SignIn
 public:
     static constexpr int maxSignedInClients = 3;
     static constexpr int signedOutMessageMs = 4000;
+    static constexpr int sessionEndedMessageMs = 10000;
     static inline const QString activeAccountKey = QStringLiteral("com.zavivari.active_account");
     static inline const QString unreadKeyPrefix = QStringLiteral("com.zavivari.unread.");
 

@@ -434,6 +434,12 @@ QCoro::Task<void> Client::refreshTokenIfExpiringWithin(std::chrono::milliseconds
 
 QCoro::Task<void> Client::handleSoftLogout() {
     if (!softLogout_ || softLogout_->done()) {
+        if (refreshNotBefore_ && clock().now() < *refreshNotBefore_) {
+            // The last refresh failed a moment ago: the sync loop waits until it may try
+            // again rather than asking the server in a loop.
+            throttleUntil_ = std::max(throttleUntil_, *refreshNotBefore_);
+            co_return;
+        }
         softLogout_ = SharedOperation::start(runSoftLogoutHandling());
     }
     auto running = softLogout_;
@@ -449,16 +455,30 @@ QCoro::Task<void> Client::runSoftLogoutHandling() {
         } else {
             co_await refreshAccessToken();
         }
+        refreshNotBefore_.reset();
+        refreshRetryDelay_ = std::chrono::milliseconds(0);
         onLoginState.add(LoginState::loggedIn);
     } catch (const MatrixException &e) {
+        Logger::instance().warning(
+            QStringLiteral("Unable to refresh session after soft logout. Clearing session..."), e);
+        sessionLost = std::current_exception();
+    } catch (const SessionRefreshUnavailableException &e) {
         Logger::instance().warning(
             QStringLiteral("Unable to refresh session after soft logout. Clearing session..."), e);
         sessionLost = std::current_exception();
     } catch (const std::exception &e) {
         Logger::instance().error(
             QStringLiteral("Unable to refresh session after soft logout. Try again..."), e);
+        refreshRetryDelay_ = refreshRetryDelay_.count() == 0
+                                 ? firstRefreshRetryDelay
+                                 : std::min(2 * refreshRetryDelay_, maxRefreshRetryDelay);
+        refreshNotBefore_ = clock().now().addMSecs(refreshRetryDelay_.count());
+        // The pause of the refresh paces the sync loop now, in place of its own.
+        throttleUntil_ = *refreshNotBefore_;
     }
     if (sessionLost) {
+        refreshNotBefore_.reset();
+        refreshRetryDelay_ = std::chrono::milliseconds(0);
         co_await clearSession(SessionClearReason::softLogoutRefreshFailed);
         std::rethrow_exception(sessionLost);
     }
@@ -468,7 +488,7 @@ QCoro::Task<void> Client::refreshAccessToken() {
     const auto record = co_await database_->getClient();
     const auto refresh = record ? valueOf(*record, "refresh_token") : std::nullopt;
     if (!refresh) {
-        throw Exception(QStringLiteral("No refresh token available"));
+        throw SessionRefreshUnavailableException(QStringLiteral("No refresh token available"));
     }
     if (!homeserver || !userId_ || !deviceId_) {
         throw Exception(QStringLiteral("Cannot refresh access token when not logged in"));
@@ -477,8 +497,17 @@ QCoro::Task<void> Client::refreshAccessToken() {
         throw Exception(
             QStringLiteral("Refreshing the session of an OpenID Connect login is not supported"));
     }
-    const TokenRefreshResponse answer = co_await MatrixApi::refresh(*refresh);
-    const TokenRefreshResult result = TokenRefreshResult::fromRefreshResponse(answer);
+    std::optional<TokenRefreshResponse> answer;
+    try {
+        answer = co_await MatrixApi::refresh(*refresh);
+    } catch (const MatrixException &e) {
+        if (e.error() != MatrixError::M_UNRECOGNIZED) {
+            throw;
+        }
+        throw SessionRefreshUnavailableException(
+            QStringLiteral("The homeserver does not renew sessions: ") + e.toString());
+    }
+    const TokenRefreshResult result = TokenRefreshResult::fromRefreshResponse(*answer);
     bearerToken = result.accessToken;
     accessTokenExpiresAt_ = result.expiresIn
                                 ? std::optional(clock().now().addMSecs(result.expiresIn->count()))

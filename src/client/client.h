@@ -104,6 +104,10 @@ public:
     // The pause before an init that failed without losing the session runs again.
     static constexpr std::chrono::milliseconds initRetryDelay = std::chrono::seconds(3);
     static constexpr std::chrono::milliseconds maxInitRetryDelay = std::chrono::minutes(5);
+    // The pause after a token refresh that failed but may work later, doubling with every
+    // failure up to the longest.
+    static constexpr std::chrono::milliseconds firstRefreshRetryDelay = std::chrono::seconds(2);
+    static constexpr std::chrono::milliseconds maxRefreshRetryDelay = std::chrono::minutes(5);
 
     Client(QString name, std::unique_ptr<ClientDatabase> database, ClientOptions options = {});
     ~Client() override;
@@ -195,6 +199,7 @@ public:
                                  std::function<QJsonObject(const T &)> write,
                                  std::function<T(const QJsonObject &)> read);
 
+    // URL-safe (letters, digits, "-" and "_"): a random part of this run, a counter, the time.
     QString generateUniqueTransactionId() override;
     QStringList ignoredUsers() const;
 
@@ -378,6 +383,9 @@ private:
     std::shared_ptr<SharedOperation> runningRound_;
     std::shared_ptr<SharedOperation> syncTransaction_;
     std::shared_ptr<SharedOperation> softLogout_;
+    // After a refresh that failed and may work later: no new one before that time.
+    std::optional<QDateTime> refreshNotBefore_;
+    std::chrono::milliseconds refreshRetryDelay_{0};
     std::shared_ptr<SharedOperation> startupLoads_;
     std::optional<MediaConfig> mediaConfig_;
     OnceFuture<MediaConfig> mediaConfigRequest_;
@@ -399,6 +407,9 @@ private:
     std::shared_ptr<void> initRetry_;
     int initRetries_ = 0;
     qint64 transactionCounter_ = 0;
+    // Different for every run of the client, so that its transaction ids never repeat
+    // those of an earlier run, even on a clock that stood still.
+    QString transactionPrefix_;
 };
 
 template <typename T>

@@ -8,6 +8,8 @@
 #include "client/client.h"
 #include "client/jwt_sign_in.h"
 
+#include <QRandomGenerator>
+
 namespace zv {
 
 namespace {
@@ -142,9 +144,17 @@ QCoro::Task<bool> Client::supportsAuthenticatedMedia() {
 }
 
 QString Client::generateUniqueTransactionId() {
+    if (transactionPrefix_.isEmpty()) {
+        // The account name is no part of it: it holds blanks and brackets, and would put
+        // the device's name into every request path.
+        QByteArray random(9, Qt::Uninitialized);
+        QRandomGenerator::system()->generate(random.begin(), random.end());
+        transactionPrefix_ = QString::fromLatin1(
+            random.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    }
     ++transactionCounter_;
-    return name_ + QLatin1Char('-') + QString::number(transactionCounter_) + QLatin1Char('-') +
-           QString::number(clock().nowMs());
+    return transactionPrefix_ + QLatin1Char('-') + QString::number(transactionCounter_) +
+           QLatin1Char('-') + QString::number(clock().nowMs());
 }
 
 QStringList Client::ignoredUsers() const {

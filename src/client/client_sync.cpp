@@ -136,6 +136,20 @@ QCoro::Task<void> Client::syncOnce(std::optional<std::chrono::milliseconds> time
         if (!self) {
             co_return;
         }
+        if (loginState() == LoginState::softLoggedOut) {
+            // A refresh that failed before is tried again once its pause is over.
+            co_await handleSoftLogout();
+            if (!self || !isLogged()) {
+                co_return;
+            }
+            const bool tokenStillValid =
+                accessTokenExpiresAt_ && clock().now() < *accessTokenExpiresAt_;
+            if (loginState() == LoginState::softLoggedOut && !tokenStillValid) {
+                // The server refuses this token: a sync would only be refused again. The
+                // round ends; the next one waits for the refresh's pause.
+                co_return;
+            }
+        }
         co_await ensureSyncFilter();
         if (!self) {
             co_return;

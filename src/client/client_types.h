@@ -42,6 +42,13 @@ public:
         : Exception(std::move(message)) {}
 };
 
+// The session cannot be renewed at all: no refresh token is kept, or the homeserver offers
+// no token refresh. Trying again would never help; the session ends as a soft logout.
+class SessionRefreshUnavailableException : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // Wrong use of Client::init.
 class ClientInitPreconditionError : public Exception {
 public:

@@ -33,12 +33,14 @@ QString MxcUri::toString() const {
     return QStringLiteral("mxc://") + server + QLatin1Char('/') + mediaId;
 }
 
-QUrl mediaUrl(const QUrl &homeserver, const MxcUri &uri, const std::optional<QSize> &thumbnail) {
+QUrl mediaUrl(const QUrl &homeserver, const MxcUri &uri, const std::optional<QSize> &thumbnail,
+              bool authenticated) {
     QUrl url = homeserver;
     const QString base = url.path().endsWith(QLatin1Char('/')) ? url.path().chopped(1) : url.path();
-    url.setPath(base +
-                (thumbnail ? QStringLiteral("/_matrix/client/v1/media/thumbnail/")
-                           : QStringLiteral("/_matrix/client/v1/media/download/")) +
+    const QString prefix = authenticated ? QStringLiteral("/_matrix/client/v1/media/")
+                                         : QStringLiteral("/_matrix/media/v3/");
+    url.setPath(base + prefix +
+                (thumbnail ? QStringLiteral("thumbnail/") : QStringLiteral("download/")) +
                 uri.server + QLatin1Char('/') + uri.mediaId);
     if (thumbnail) {
         QUrlQuery query;
@@ -55,8 +57,19 @@ QCoro::Task<QByteArray> downloadMxcMedia(Client *client, MxcUri uri,
     if (!client || !client->homeserver || !client->httpClient) {
         throw Exception(QStringLiteral("No homeserver to load the media from"));
     }
+    QPointer<Client> guarded(client);
+    bool authenticated = true;
+    try {
+        authenticated = co_await client->supportsAuthenticatedMedia();
+    } catch (const std::exception &e) {
+        // Without the versions, the current paths: every server of these days has them.
+        Logger::instance().warning(QStringLiteral("Unable to read the server's versions"), e);
+    }
+    if (!guarded || !client->homeserver || !client->httpClient) {
+        throw Exception(QStringLiteral("No homeserver to load the media from"));
+    }
     HttpRequest request;
-    request.url = mediaUrl(*client->homeserver, uri, thumbnail);
+    request.url = mediaUrl(*client->homeserver, uri, thumbnail, authenticated);
     if (client->bearerToken) {
         request.headers.set("authorization", "Bearer " + client->bearerToken->toUtf8());
     }

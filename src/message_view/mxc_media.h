@@ -24,12 +24,14 @@ struct MxcUri {
     QString toString() const;
 };
 
-// The homeserver's authenticated media path for the file, or for a server-made
-// thumbnail of at least that size.
+// The homeserver's media path for the file, or for a server-made thumbnail of at least
+// that size: the authenticated one, or the older "_matrix/media/v3" one of servers before it.
 QUrl mediaUrl(const QUrl &homeserver, const MxcUri &uri,
-              const std::optional<QSize> &thumbnail = std::nullopt);
+              const std::optional<QSize> &thumbnail = std::nullopt, bool authenticated = true);
 
-// The bytes of the file (or thumbnail) from the client's homeserver; only ever there.
+// The bytes of the file (or thumbnail) from the client's homeserver; only ever there. The
+// path follows the versions the server lists (Client::supportsAuthenticatedMedia); the access
+// token goes with the older paths too, for servers that keep their files to their users.
 // Fails with an Exception for an answer other than 200.
 QCoro::Task<QByteArray> downloadMxcMedia(Client *client, MxcUri uri,
                                          std::optional<QSize> thumbnail = std::nullopt);

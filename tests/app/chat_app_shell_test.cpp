@@ -9,6 +9,7 @@
 #include "client/recording_plain_notifier.h"
 #include "services/settings_store.h"
 #include "support/coro.h"
+#include "support/fake_homeserver.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -103,6 +104,33 @@ TEST_F(ChatAppShellTest, WideWindowsShowTwoPanesWithTheEmptyChatPane) {
     QQuickItem *text = item("empty_chat_pane_text");
     ASSERT_TRUE(text);
     EXPECT_EQ(text->property("text").toString(), QStringLiteral("เลือกแชทเพื่อเริ่มส่งข้อความ"));
+}
+
+TEST_F(ChatAppShellTest, ASessionTheServerWillNotRenewEndsOnTheSignInPageWithTheReason) {
+    testing::FakeHomeserver homeserver;
+    homeserver.addUser(QStringLiteral("@shell:localhost"), QStringLiteral("pw"));
+    const testing::FakeSession session =
+        homeserver.createSession(QStringLiteral("@shell:localhost"), QStringLiteral("DEV"));
+    client->bearerToken.reset();
+    ClientInitParameters parameters;
+    parameters.token = session.accessToken;
+    parameters.homeserver = homeserver.baseUrl();
+    parameters.userId = session.userId;
+    parameters.deviceId = session.deviceId;
+    parameters.waitForFirstSync = false;
+    await(client->init(parameters));
+    ASSERT_TRUE(processEventsUntil([&] { return homeserver.heldSyncCount() == 1; }));
+
+    // Signed in without a refresh token: once the token expires, nothing can renew it.
+    homeserver.expireAccessToken(session.accessToken);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return app->router()->location() == QStringLiteral("/home"); }));
+    QObject *bar = window->findChild<QObject *>(QStringLiteral("app_message_bar"));
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(processEventsUntil([&] { return bar->property("opened").toBool(); }));
+    EXPECT_EQ(bar->property("text").toString(),
+              QStringLiteral("เซสชันของคุณสิ้นสุดแล้ว โปรดเข้าสู่ระบบอีกครั้ง"));
+    EXPECT_FALSE(client->isLogged());
 }
 
 TEST_F(ChatAppShellTest, BackLeavesTheLoadingDialogOfRunningWorkOpen) {

@@ -411,5 +411,48 @@ TEST_F(AccountSwitcherTest, AddAccountSignsInAnotherAccountWhileAPlaceIsFree) {
     EXPECT_EQ(router->location(), QStringLiteral("/rooms"));
 }
 
+
+TEST_F(ClientsControllerTest, ASessionThatCannotBeRenewedAsksTheUserToSignInAgain) {
+    struct Case {
+        const char *name;
+        QStringList accounts;
+        QString location;
+    };
+    const Case cases[] = {
+        {"the only account", {QStringLiteral("solo")}, QStringLiteral("/home")},
+        {"one of two",
+         {QStringLiteral("first"), QStringLiteral("second")},
+         QStringLiteral("/rooms")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto &client : *clients) {
+            controller->cancelClientSubscriptions(client->clientName());
+        }
+        clients->clear();
+        addLoaded(c.accounts);
+        controller->start();
+        const std::shared_ptr<Client> ended = clients->first();
+        await(router->goTo(QStringLiteral("/rooms")));
+        QStringList bars;
+        const QMetaObject::Connection shown =
+            QObject::connect(controller.get(), &ClientsController::messageBarShown,
+                             [&](const QString &text, int) { bars.append(text); });
+        // The server lets the first account's token expire; no refresh token was given
+        // with it, so nothing can renew the session.
+        ASSERT_TRUE(processEventsUntil([&] {
+            return homeserver.heldSyncCount("@" + c.accounts.first() + ":localhost") == 1;
+        }));
+        homeserver.expireAccessToken(*ended->bearerToken);
+
+        ASSERT_TRUE(processEventsUntil([&] { return !clients->contains(ended); }));
+        EXPECT_EQ(ended->onSessionClear.latest(), SessionClearReason::softLogoutRefreshFailed);
+        ASSERT_TRUE(processEventsUntil([&] { return router->location() == c.location; }));
+        EXPECT_EQ(bars, QStringList{qtTrId("sessionEndedSignInAgain")});
+        EXPECT_NE(qtTrId("sessionEndedSignInAgain"), QStringLiteral("sessionEndedSignInAgain"));
+        QObject::disconnect(shown);
+    }
+}
+
 } // namespace
 } // namespace zv

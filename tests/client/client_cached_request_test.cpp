@@ -9,6 +9,8 @@
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -135,11 +137,46 @@ TEST_F(ClientCachedRequestTest, AuthenticatedMediaNeedsVersion1_11OrTheStableFea
     }
 }
 
-TEST_F(ClientCachedRequestTest, TransactionIdsCountUpWithinTheSameMillisecond) {
-    const QString ms = QString::number(clock->nowMs());
-    EXPECT_EQ(client->generateUniqueTransactionId(), "alice-1-" + ms);
-    EXPECT_EQ(client->generateUniqueTransactionId(), "alice-2-" + ms);
+TEST_F(ClientCachedRequestTest, TransactionIdsAreUrlSafeAndNeverRepeatAcrossRestarts) {
     EXPECT_EQ((TripleKey{"alice", "!r:h", "$e"}.toKeyString()), "alice|!r:h|$e");
+    // The account name of a first sign-in is the device's display name, blanks and brackets
+    // and all; the clock does not move between the two runs.
+    const QString accountName = QStringLiteral("ZaviVari vm (windows)");
+    homeserver.addUser(QStringLiteral("@alice:localhost"), QStringLiteral("pw"));
+    const testing::FakeSession session =
+        homeserver.createSession(QStringLiteral("@alice:localhost"), QStringLiteral("DEV"));
+    const QString roomId = homeserver.createRoom(QStringLiteral("@alice:localhost"));
+    static const QRegularExpression urlSafe(QStringLiteral("^[A-Za-z0-9._~-]+$"));
+    QSet<QString> seen;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Client named(accountName, await(openClientDatabase(accountName, environment)),
+                     clientOptions());
+        named.homeserver = homeserver.baseUrl();
+        named.bearerToken = session.accessToken;
+        for (int i = 0; i < 3; ++i) {
+            const QString id = named.generateUniqueTransactionId();
+            EXPECT_TRUE(urlSafe.match(id).hasMatch()) << id.toStdString();
+            EXPECT_FALSE(id.contains(QStringLiteral("ZaviVari"))) << id.toStdString();
+            EXPECT_FALSE(seen.contains(id)) << id.toStdString();
+            seen.insert(id);
+            await(named.sendMessage(roomId, QStringLiteral("m.room.message"), id,
+                                    QJsonObject{{QStringLiteral("body"), QStringLiteral("hi")}}));
+            const auto sent =
+                homeserver.server().requests(QStringLiteral("/_matrix/client/v3/rooms"));
+            ASSERT_FALSE(sent.isEmpty());
+            EXPECT_TRUE(sent.last().path.endsWith(QStringLiteral("/send/m.room.message/") + id))
+                << sent.last().path.toStdString();
+        }
+        await(named.dispose());
+    }
+    // A repeated id would have been taken as a retry of the earlier send: six messages arrived.
+    int messages = 0;
+    for (const QJsonObject &event : homeserver.roomEvents(roomId)) {
+        messages +=
+            event.value(QStringLiteral("type")).toString() == QLatin1String("m.room.message");
+    }
+    EXPECT_EQ(messages, 6);
 }
 
 TEST_F(ClientCachedRequestTest, IgnoredUsersAreTheKeysOfTheIgnoredUserList) {

@@ -618,9 +618,11 @@ TEST_F(ClientSessionTest, TokenRefreshRenewsTheSessionOrEndsItOnlyWhenRefused) {
             }
         }
         if (c.refresh == Refresh::networkFailure) {
-            // The round after the held long poll tries again.
+            // The token still holds, so the sync goes on; the first round after the refresh's
+            // pause tries again.
             networkDown = false;
             ASSERT_TRUE(processEventsUntil([&] { return homeserver.heldSyncCount(user) == 1; }));
+            clock->advance(Client::firstRefreshRetryDelay);
             homeserver.pushSync(
                 QJsonObject{{QStringLiteral("next_batch"), QStringLiteral("s_next")}}, user);
             ASSERT_TRUE(

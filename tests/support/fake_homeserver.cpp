@@ -20,6 +20,9 @@ FakeHomeserver::FakeHomeserver(quint16 port, QObject *parent)
     : QObject(parent)
     , server_(port)
     , jwtSecret_(defaultJwtSecret()) {
+    for (int minor = 1; minor <= 11; ++minor) {
+        specVersions_.append(QStringLiteral("v1.%1").arg(minor));
+    }
     installRoutes();
 }
 
@@ -47,6 +50,18 @@ void FakeHomeserver::routeAuthedDeferred(QByteArray method, QString pathPattern,
         });
 }
 
+namespace {
+
+ScriptedResponse expiredTokenAnswer() {
+    return ScriptedResponse::json(
+        QJsonObject{{QStringLiteral("errcode"), QStringLiteral("M_UNKNOWN_TOKEN")},
+                    {QStringLiteral("error"), QStringLiteral("Access token has expired")},
+                    {QStringLiteral("soft_logout"), true}},
+        401);
+}
+
+} // namespace
+
 std::optional<FakeSession> FakeHomeserver::authenticate(const RecordedRequest &request,
                                                         ScriptedResponse &failure) const {
     const QString token = request.accessToken();
@@ -60,10 +75,7 @@ std::optional<FakeSession> FakeHomeserver::authenticate(const RecordedRequest &r
         return std::nullopt;
     }
     if (found->expiresAtMs && *found->expiresAtMs <= QDateTime::currentMSecsSinceEpoch()) {
-        QJsonObject body{{QStringLiteral("errcode"), QStringLiteral("M_UNKNOWN_TOKEN")},
-                         {QStringLiteral("error"), QStringLiteral("Access token has expired")},
-                         {QStringLiteral("soft_logout"), true}};
-        failure = ScriptedResponse::json(body, 401);
+        failure = expiredTokenAnswer();
         return std::nullopt;
     }
     return *found;
@@ -71,15 +83,12 @@ std::optional<FakeSession> FakeHomeserver::authenticate(const RecordedRequest &r
 
 void FakeHomeserver::installRoutes() {
     installKeysRoutes();
-    server_.route("GET", QStringLiteral("/_matrix/client/versions"), [](const RecordedRequest &) {
-        QJsonArray versions;
-        for (int minor = 1; minor <= 11; ++minor) {
-            versions.append(QStringLiteral("v1.%1").arg(minor));
-        }
-        return ScriptedResponse::json(
-            QJsonObject{{QStringLiteral("versions"), versions},
-                        {QStringLiteral("unstable_features"), QJsonObject()}});
-    });
+    server_.route(
+        "GET", QStringLiteral("/_matrix/client/versions"), [this](const RecordedRequest &) {
+            return ScriptedResponse::json(
+                QJsonObject{{QStringLiteral("versions"), QJsonArray::fromStringList(specVersions_)},
+                            {QStringLiteral("unstable_features"), QJsonObject()}});
+        });
 
     server_.route(
         "GET", QStringLiteral("/.well-known/matrix/client"), [this](const RecordedRequest &) {
@@ -97,6 +106,13 @@ void FakeHomeserver::installRoutes() {
     server_.route("POST", clientPrefix + QStringLiteral("/login"),
                   [this](const RecordedRequest &request) { return login(request); });
     server_.route("POST", clientPrefix + QStringLiteral("/refresh"),
+                  [this](const RecordedRequest &request) {
+                      if (!refreshAtV3_) {
+                          return error(400, "M_UNRECOGNIZED", "Unrecognized request");
+                      }
+                      return refresh(request);
+                  });
+    server_.route("POST", QStringLiteral("/_matrix/client/v1/refresh"),
                   [this](const RecordedRequest &request) { return refresh(request); });
 
     routeAuthed("POST", clientPrefix + QStringLiteral("/logout"),
@@ -280,6 +296,20 @@ void FakeHomeserver::revokeAccessToken(const QString &accessToken) {
     if (found != sessions_.constEnd()) {
         refreshTokens_.remove(found->refreshToken);
         sessions_.erase(found);
+    }
+}
+
+void FakeHomeserver::expireAccessToken(const QString &accessToken) {
+    const auto found = sessions_.find(accessToken);
+    if (found == sessions_.end()) {
+        return;
+    }
+    found->expiresAtMs = QDateTime::currentMSecsSinceEpoch();
+    QList<HeldSync> &held = userState(found->userId).heldSyncs;
+    for (qsizetype i = held.size() - 1; i >= 0; --i) {
+        if (held[i].accessToken == accessToken) {
+            held.takeAt(i).responder.respond(expiredTokenAnswer());
+        }
     }
 }
 

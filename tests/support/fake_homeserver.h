@@ -68,11 +68,21 @@ public:
     // Signs the user in as the login endpoint would; gives the session.
     FakeSession createSession(const QString &userId, QString deviceId = {});
     void revokeAccessToken(const QString &accessToken);
+    // The access token expires now: refused as expired (401 M_UNKNOWN_TOKEN, soft_logout),
+    // also to a long poll of it held right now.
+    void expireAccessToken(const QString &accessToken);
     std::optional<FakeSession> session(const QString &accessToken) const;
     QList<FakeSession> sessions() const;
     // When set, logins asking for a refresh token get one and "expires_in_ms", and access
     // tokens expire (401 M_UNKNOWN_TOKEN with soft_logout) after that many ms.
     void setAccessTokenLifetime(std::optional<qint64> lifetimeMs) { tokenLifetimeMs_ = lifetimeMs; }
+    // What servers differ in. The spec versions "/versions" lists: v1.1 to v1.11 unless set.
+    // Without v1.11 or a later one the authenticated media paths are unknown to the server (400
+    // M_UNRECOGNIZED) and files come only from the older "/_matrix/media/v3" paths.
+    void setSpecVersions(QStringList versions) { specVersions_ = std::move(versions); }
+    // Off, as servers before refresh moved to v3: "/_matrix/client/v3/refresh" answers 400
+    // M_UNRECOGNIZED and only "/_matrix/client/v1/refresh" renews the session.
+    void setRefreshAtV3(bool served) { refreshAtV3_ = served; }
 
     // Login tokens of type "org.matrix.login.jwt" are checked with this secret; their
     // "sub" is a user id or a localpart. An unknown user is created on first login.
@@ -141,6 +151,9 @@ public:
     int heldSendAnswerCount() const { return int(heldSendAnswers_.size()); }
     void releaseSendAnswers();
 
+    // A file of the media repository, served at the paths the spec versions imply; gives
+    // its "mxc://" URI.
+    QString addMedia(QByteArray bytes, QString contentType = QStringLiteral("image/png"));
     // The "m.upload.size" of the media configuration endpoints; none leaves it out.
     void setMediaUploadSize(std::optional<qint64> bytes) { mediaUploadSize_ = bytes; }
 
@@ -210,6 +223,9 @@ private:
 
     ScriptedResponse login(const RecordedRequest &request);
     ScriptedResponse refresh(const RecordedRequest &request);
+    // Whether a listed version is v1.11 or later.
+    bool servesAuthenticatedMedia() const;
+    ScriptedResponse mediaFile(const RecordedRequest &request) const;
     ScriptedResponse sendEvent(const RecordedRequest &request, const FakeSession &session);
     void sync(const RecordedRequest &request, const FakeSession &session, Responder responder);
 
@@ -235,6 +251,13 @@ private:
     QString serverName_ = QStringLiteral("localhost");
     QByteArray jwtSecret_;
     std::optional<qint64> tokenLifetimeMs_;
+    QStringList specVersions_;
+    bool refreshAtV3_ = true;
+    struct StoredMedia {
+        QByteArray bytes;
+        QString contentType;
+    };
+    QHash<QString, StoredMedia> media_;
     QHash<QString, UserState> users_;
     QHash<QString, FakeSession> sessions_;
     QHash<QString, QString> refreshTokens_;

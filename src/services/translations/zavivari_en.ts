@@ -123,6 +123,10 @@
         <source>Open link in browser</source>
         <translation>Open link in browser</translation>
     </message>
+    <message id="sessionEndedSignInAgain">
+        <source>Your session has ended. Please sign in again.</source>
+        <translation>Your session has ended. Please sign in again.</translation>
+    </message>
     <message id="signedOut">
         <source>Signed out</source>
         <translation>Signed out</translation>

@@ -123,6 +123,10 @@
         <source>Open link in browser</source>
         <translation>เปิดลิงก์ในเบราว์เซอร์</translation>
     </message>
+    <message id="sessionEndedSignInAgain">
+        <source>Your session has ended. Please sign in again.</source>
+        <translation>เซสชันของคุณสิ้นสุดแล้ว โปรดเข้าสู่ระบบอีกครั้ง</translation>
+    </message>
     <message id="signedOut">
         <source>Signed out</source>
         <translation>ออกจากระบบแล้ว</translation>
