@@ -159,7 +159,7 @@ QCoro::Task<TokenRefreshResponse> MatrixApi::refresh(QString refreshToken) {
     const QJsonObject body{{QStringLiteral("refresh_token"), refreshToken}};
     if (!refreshAtV1_) {
         try {
-            co_return co_await call(refreshEndpoint, {}, {}, body);
+            co_return co_await call(refreshEndpoint, QStringList(), QueryParameters(), body);
         } catch (const MatrixException &e) {
             if (e.error() != MatrixError::M_UNRECOGNIZED) {
                 throw;
@@ -168,7 +168,7 @@ QCoro::Task<TokenRefreshResponse> MatrixApi::refresh(QString refreshToken) {
         // Only a server that does not know the path at all moves the refresh for good.
         refreshAtV1_ = true;
     }
-    co_return co_await call(refreshV1Endpoint, {}, {}, body);
+    co_return co_await call(refreshV1Endpoint, QStringList(), QueryParameters(), body);
 }
 
 QCoro::Task<LoginResponse> MatrixApi::login(QString initialDeviceDisplayName, bool refreshToken,

@@ -16,11 +16,11 @@ QCoro::Task<MediaConfig> Client::getMediaConfig() {
 
 QCoro::Task<MediaConfig> Client::fetchMediaConfig() {
     const bool authenticated = co_await supportsAuthenticatedMedia();
+    const auto fetch = [this, authenticated] {
+        return authenticated ? getAuthenticatedMediaConfig() : getLegacyMediaConfig();
+    };
     co_return co_await cachedRequest<MediaConfig>(
-        QStringLiteral("media_config"),
-        [this, authenticated] {
-            return authenticated ? getAuthenticatedMediaConfig() : getLegacyMediaConfig();
-        },
+        QStringLiteral("media_config"), fetch,
         [](const MediaConfig &config) { return config.toJson(); }, &MediaConfig::fromJson);
 }
 

@@ -158,7 +158,7 @@ QCoro::Task<UrlPreviewResponse> requestUrlPreview(Client *client, QString url) {
     QueryParameters query;
     query.add(QStringLiteral("url"), url);
     const QJsonObject json = co_await client->request(
-        RequestType::GET, QStringLiteral("/client/v1/media/preview_url"), {}, query);
+        RequestType::GET, QStringLiteral("/client/v1/media/preview_url"), RequestData(), query);
     co_return UrlPreviewResponse::fromJson(json);
 }
 

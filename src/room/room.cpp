@@ -370,10 +370,10 @@ bool Room::isHiddenServiceRoom() const {
 
 QCoro::Task<void> Room::applySyntheticSyncUpdate(SyncUpdate update) {
     RoomHost *owner = host_;
-    co_await owner->roomStore().transaction(
-        [owner, &update](StoreTransaction &t) -> QCoro::Task<void> {
-            co_await owner->handleSync(update, std::nullopt, &t);
-        });
+    const auto apply = [owner, &update](StoreTransaction &t) -> QCoro::Task<void> {
+        co_await owner->handleSync(update, std::nullopt, &t);
+    };
+    co_await owner->roomStore().transaction(apply);
 }
 
 QCoro::Task<std::optional<Event>> Room::refreshLastEvent(std::chrono::milliseconds timeout) {

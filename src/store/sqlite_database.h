@@ -144,7 +144,8 @@ auto SqliteDatabase::run(Work work)
         }
         detail::WorkCompletion::post(completion);
     });
-    co_await detail::WorkCompletion::Awaiter{completion.get()};
+    detail::WorkCompletion::Awaiter awaiter{completion.get()};
+    co_await awaiter;
     if (outcome->error) {
         std::rethrow_exception(outcome->error);
     }

@@ -48,11 +48,12 @@ QCoro::Task<void> start(QStringList arguments, Run &run) {
         auto database = co_await zv::openClientDatabase(QStringLiteral("alice"), environment);
         report(QStringLiteral("opened"));
         if (!co_await database->getClient()) {
-            co_await database->insertClient(
-                zv::StoredClientRecord{.homeserverUrl = arguments.value(3),
-                                       .token = arguments.value(6),
-                                       .userId = arguments.value(4),
-                                       .deviceId = arguments.value(5)});
+            // Named first: GCC 12 destroys a braced temporary of a co_await expression twice.
+            zv::StoredClientRecord record{.homeserverUrl = arguments.value(3),
+                                          .token = arguments.value(6),
+                                          .userId = arguments.value(4),
+                                          .deviceId = arguments.value(5)};
+            co_await database->insertClient(std::move(record));
         }
         zv::ClientOptions options;
         options.httpClient = std::make_shared<zv::NetworkHttpClient>();

@@ -419,7 +419,8 @@ QCoro::Task<void> ServiceMessageCenter::scanClient(QPointer<Client> client,
                     }
                 };
                 timeline =
-                    co_await room->openTimeline(30, std::nullopt, {}, {}, std::move(onUpdate));
+                    co_await room->openTimeline(30, std::nullopt, Timeline::IndexCallback(),
+                                                Timeline::IndexCallback(), std::move(onUpdate));
                 if (!stillCurrent()) {
                     timeline->cancelSubscriptions();
                     co_return;
