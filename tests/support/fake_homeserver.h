@@ -90,7 +90,14 @@ public:
                        const QString &name = {}, QString roomId = {});
     // A one-to-one chat marked direct in both users' "m.direct" account data.
     QString createDirectChat(const QString &userId, const QString &otherUserId);
-    void invite(const QString &roomId, const QString &sender, const QString &userId);
+    // The invitee's next sync holds the room in rooms.invite, with the stripped state and the
+    // invitee's m.room.member from the sender ("is_direct" true when direct). An invited
+    // user may join (POST /rooms/{roomId}/join) or decline (POST /rooms/{roomId}/leave).
+    void invite(const QString &roomId, const QString &sender, const QString &userId,
+                bool direct = false);
+    // While set, joins are refused with this error code (403), as a server that will not let
+    // the user in; empty lets invited users join.
+    void setJoinRefusal(QString errcode) { joinRefusal_ = std::move(errcode); }
     QString appendEvent(const QString &roomId, const QString &sender, const QString &type,
                         const QJsonObject &content, std::optional<QString> stateKey = {},
                         std::optional<qint64> originServerTs = {});
@@ -256,6 +263,7 @@ private:
     QHash<QString, QList<QJsonObject>> toDeviceInbox_;
     std::optional<qint64> mediaUploadSize_ = 50'000'000;
     bool sendAnswersHeld_ = false;
+    QString joinRefusal_;
     bool syncAnswersHeld_ = false;
     QList<std::pair<Responder, ScriptedResponse>> heldSendAnswers_;
 };

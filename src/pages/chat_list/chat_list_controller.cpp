@@ -94,6 +94,13 @@ void ChatListController::setClient(std::shared_ptr<Client> client) {
             client_->onSyncStatus.listen(this, [this](const SyncStatusUpdate &status) {
                 lastStatus_ = status;
                 emit syncStateChanged();
+                // The first sync's update reaches the list before its since-token is stored,
+                // so those rows were placeholders; without this the rooms would wait for the
+                // next update, which a quiet account sends only when the long poll ends.
+                if (status.status == SyncStatus::finished && !rowsSynced_ && client_->prevBatch()) {
+                    invalidateAll();
+                    rebuild();
+                }
             });
     }
     if (!restored_) {
@@ -644,6 +651,7 @@ void ChatListController::rebuild() {
         emit folderChanged();
     }
     const bool synced = client_->prevBatch().has_value();
+    rowsSynced_ = synced;
     const QString query = searchText_.trimmed().toLower();
     ChatListRooms chats;
     for (const ChatListRoomFacts *room : visibleChats(state_, facts)) {

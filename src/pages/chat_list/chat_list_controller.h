@@ -172,6 +172,8 @@ private:
     Subscription statusSubscription_;
     std::optional<SyncStatusUpdate> lastStatus_;
     bool syncReceived_ = false;
+    // The last rebuild saw the client's since-token, so it listed the rooms.
+    bool rowsSynced_ = false;
     std::shared_ptr<void> pause_;
     bool rebuildDue_ = false;
     bool restored_ = false;
