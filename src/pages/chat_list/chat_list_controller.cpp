@@ -3,6 +3,7 @@
 #include "api/async.h"
 #include "api/matrix_names.h"
 #include "app/exception_to_user_text.h"
+#include "client/archived_chats_watcher.h"
 #include "client/client.h"
 #include "pages/chat_list/chat_list_texts.h"
 #include "room/event_texts.h"
@@ -78,6 +79,7 @@ void ChatListController::setClient(std::shared_ptr<Client> client) {
     }
     syncSubscription_.cancel();
     statusSubscription_.cancel();
+    disconnect(joiningConnection_);
     pause_.reset();
     rebuildDue_ = false;
     client_ = std::move(client);
@@ -87,6 +89,10 @@ void ChatListController::setClient(std::shared_ptr<Client> client) {
     syncReceived_ = false;
     if (client_) {
         client_->setSortRoomsBy(&chatListRoomOrder);
+        // Colleagues' invitations are joined while the list of the account is shown.
+        ArchivedChatsWatcher &watcher = ArchivedChatsWatcher::forClient(*client_);
+        joiningConnection_ = connect(&watcher, &ArchivedChatsWatcher::joiningChanged, this,
+                                     &ChatListController::onJoiningChanged);
         lastStatus_ = client_->onSyncStatus.latest();
         syncSubscription_ = client_->onSync.listen(
             this, [this](const SyncUpdate &update) { onSyncUpdate(update); });
@@ -361,18 +367,55 @@ void ChatListController::openChat(const QString &roomId) {
     }
 }
 
+void ChatListController::acceptInvite(const QString &roomId) {
+    openChat(roomId);
+}
+
+void ChatListController::declineInvite(const QString &roomId) {
+    std::shared_ptr<Room> room = client_ ? client_->getRoomById(roomId) : nullptr;
+    if (room && room->membership() == Membership::invite) {
+        runDetached(decline(std::move(room)));
+    }
+}
+
+QCoro::Task<void> ChatListController::decline(std::shared_ptr<Room> room) {
+    QPointer<ChatListController> self(this);
+    bool declined = false;
+    try {
+        co_await room->leave();
+        declined = true;
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to decline the invitation"), e);
+    }
+    if (self && !declined && environment_.showMessage) {
+        environment_.showMessage(qtTrId("actionFailed"));
+    }
+}
+
+void ChatListController::onJoiningChanged(const QString &roomId) {
+    dirtyRooms_.insert(roomId);
+    scheduleRebuild();
+}
+
 QCoro::Task<void> ChatListController::joinAndOpen(std::shared_ptr<Room> room) {
     QPointer<ChatListController> self(this);
     std::shared_ptr<Client> client = client_;
     const QString roomId = room->id();
     bool joined = false;
     try {
-        auto waitForJoin = client->waitForRoomInSync(roomId, true);
-        co_await client->joinRoom(roomId);
-        co_await std::move(waitForJoin);
+        if (isColleagueInvite(*room)) {
+            // Shares the join the watcher may have running already.
+            co_await ArchivedChatsWatcher::forClient(*client).joinInvite(room);
+        } else {
+            auto waitForJoin = client->waitForRoomInSync(roomId, true);
+            co_await room->join();
+            if (room->membership() != Membership::join) {
+                co_await std::move(waitForJoin);
+            }
+        }
         joined = true;
-    } catch (...) {
-        Logger::instance().warning(QStringLiteral("Unable to join chat"));
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to join chat"), e);
     }
     if (!self) {
         co_return;
@@ -508,6 +551,8 @@ ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
     row.service = room.isServiceRoom();
     row.direct = facts.hasPartner && !facts.savedMessages;
     row.invite = facts.invite;
+    row.joining =
+        facts.invite && client_ && ArchivedChatsWatcher::forClient(*client_).isJoining(facts.id);
     row.linked = facts.linkedSystem != nullptr;
     row.name = facts.savedMessages ? qtTrId("chatListSavedMessages")
                                    : room.displayName(AppEventLocalizations());
@@ -536,7 +581,7 @@ ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
         row.time = chatListDateLabel(room.latestEventTime(), now);
     }
     if (row.typing.isEmpty()) {
-        const ChatPreview preview = chatPreview(room, facts.colleagueInvite);
+        const ChatPreview preview = chatPreview(room);
         row.preview = preview.text;
         row.senderName = preview.senderName;
         row.previewRedacted = preview.redacted;

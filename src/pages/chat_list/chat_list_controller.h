@@ -129,6 +129,10 @@ public:
     // A tap on a row.
     Q_INVOKABLE void activateRow(int row);
     Q_INVOKABLE void openChat(const QString &roomId);
+    // The buttons of an invitation's row: accepting joins and opens the chat, declining
+    // leaves the room.
+    Q_INVOKABLE void acceptInvite(const QString &roomId);
+    Q_INVOKABLE void declineInvite(const QString &roomId);
     // The system back action: false when the page used it to leave the archive or search.
     Q_INVOKABLE bool handleBack();
     // Builds the rows now.
@@ -152,6 +156,8 @@ private:
     void watchRoom(const std::shared_ptr<Room> &room);
     void onRoomUpdate(const QString &roomId);
     QCoro::Task<void> joinAndOpen(std::shared_ptr<Room> room);
+    QCoro::Task<void> decline(std::shared_ptr<Room> room);
+    void onJoiningChanged(const QString &roomId);
     // The row of a room without its draft; kept until the room changes.
     const ChatListRow &cachedRow(const ChatListRoomFacts &facts);
     ChatListRow chatRow(const ChatListRoomFacts &facts) const;
@@ -170,6 +176,7 @@ private:
     QString openRoomId_;
     Subscription syncSubscription_;
     Subscription statusSubscription_;
+    QMetaObject::Connection joiningConnection_;
     std::optional<SyncStatusUpdate> lastStatus_;
     bool syncReceived_ = false;
     // The last rebuild saw the client's since-token, so it listed the rooms.

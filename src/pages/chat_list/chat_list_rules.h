@@ -55,8 +55,6 @@ struct ChatListRoomFacts {
     QStringList tags;
 };
 
-// The inviter is on the own server, is no bridged user, and the room is not bridged.
-bool isColleagueInvite(Room &room);
 // A direct chat without any event yet that nothing else keeps in the list.
 bool isPlainDirectChat(const ChatListRoomFacts &facts);
 
