@@ -194,8 +194,13 @@ void ChatListController::onRoomUpdate(const QString &roomId) {
     if (row == rowCache_.constEnd() || facts == factsCache_.constEnd() || !facts->room) {
         return;
     }
-    // Everything else that changes a row comes with a sync update.
-    if (typingIndicatorText(*facts->room) == row->typing) {
+    // Typing that ends, and a member record that arrives after the row was built from a
+    // placeholder (the partner's name and picture, as the chat shows them); everything else
+    // that changes a row comes with a sync update.
+    Room &room = *facts->room;
+    std::optional<QUrl> avatar = room.avatarUrl();
+    if (typingIndicatorText(room) == row->typing && rowName(*facts) == row->name &&
+        (avatar ? avatar->toString() : QString()) == row->avatarUrl) {
         return;
     }
     dirtyRooms_.insert(roomId);
@@ -540,6 +545,11 @@ double ChatListController::syncProgress() const {
     return lastStatus_ && lastStatus_->progress ? *lastStatus_->progress : -1.0;
 }
 
+QString ChatListController::rowName(const ChatListRoomFacts &facts) {
+    return facts.savedMessages ? qtTrId("chatListSavedMessages")
+                               : facts.room->displayName(AppEventLocalizations());
+}
+
 ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
     Room &room = *facts.room;
     ChatListRow row;
@@ -554,8 +564,7 @@ ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
     row.joining =
         facts.invite && client_ && ArchivedChatsWatcher::forClient(*client_).isJoining(facts.id);
     row.linked = facts.linkedSystem != nullptr;
-    row.name = facts.savedMessages ? qtTrId("chatListSavedMessages")
-                                   : room.displayName(AppEventLocalizations());
+    row.name = rowName(facts);
     if (const std::optional<QUrl> avatar = room.avatarUrl()) {
         row.avatarUrl = avatar->toString();
     }

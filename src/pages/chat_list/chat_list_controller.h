@@ -161,6 +161,7 @@ private:
     // The row of a room without its draft; kept until the room changes.
     const ChatListRow &cachedRow(const ChatListRoomFacts &facts);
     ChatListRow chatRow(const ChatListRoomFacts &facts) const;
+    static QString rowName(const ChatListRoomFacts &facts);
     ChatListRow rowWithDraft(const ChatListRoomFacts &facts);
     QList<ChatListRoomFacts> currentFacts();
     void invalidateAll();

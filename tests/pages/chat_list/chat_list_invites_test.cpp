@@ -1,7 +1,6 @@
 #include "pages/chat_list/chat_list_fixture.h"
 #include "support/language_scope.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 
 namespace zv::testing {
@@ -20,24 +19,6 @@ protected:
                        .requests(QStringLiteral("/_matrix/client/v3/rooms/") + roomId +
                                  QStringLiteral("/join"))
                        .size());
-    }
-
-    // Waits for the condition while the test's clock runs ten times faster than real time,
-    // so that the client's sync rounds and the list's rebuild pauses come soon while the
-    // requests over loopback keep their time limits.
-    bool eventually(const std::function<bool()> &condition) {
-        QElapsedTimer real;
-        real.start();
-        qint64 moved = 0;
-        return processEventsUntil([&] {
-            if (condition()) {
-                return true;
-            }
-            const qint64 now = real.elapsed();
-            clock->advance(std::chrono::milliseconds((now - moved) * 10));
-            moved = now;
-            return false;
-        });
     }
 
     // The room's row as the page shows it now, or none.
