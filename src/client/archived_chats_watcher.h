@@ -3,21 +3,27 @@
 #include "api/cached_stream_controller.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <qcorotask.h>
 
 #include <memory>
+#include <optional>
 
 namespace zv {
 
 class Client;
 class Room;
 class SharedOperation;
+struct MatrixEvent;
 struct SyncUpdate;
 
 // One per client: joins the invitations colleagues send without asking, so that the chats
-// they start appear by themselves, and keeps at most one join per invitation running.
+// they start appear by themselves, keeping at most one join per invitation running; and
+// archives chats, bringing one back when a new real message from somebody else arrives in it
+// (unless it is muted).
 class ArchivedChatsWatcher : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +42,21 @@ public:
     // next sync tries again, as the invitation is still pending.
     void joinColleagueInvites();
 
+    // Puts the archive tag on the server, then in the room. A failure reaches the caller and
+    // changes nothing.
+    QCoro::Task<void> archive(std::shared_ptr<Room> room);
+    // Never fails: a failure is logged and the next qualifying message tries again. One runs
+    // per room at a time.
+    QCoro::Task<void> unarchive(std::shared_ptr<Room> room);
+    // Fails with the request's error.
+    QCoro::Task<void> removeArchiveTag(std::shared_ptr<Room> room);
+    // The event is a new real message from somebody else in an archived chat that is not
+    // muted: no state, edit or reaction, and not older than the archive.
+    bool shouldUnarchive(Room &room, const MatrixEvent &event) const;
+    // Sets the room's tag (none removes it) in memory and tells the client's sync listeners at
+    // once; the store is left to the next sync, which brings the server's copy.
+    void setTagLocally(Room &room, const QString &tag, std::optional<QJsonObject> content);
+
 signals:
     // A join of the room's invitation started or ended.
     void joiningChanged(const QString &roomId);
@@ -51,6 +72,7 @@ private:
     Client &client_;
     bool disposed_ = false;
     QHash<QString, std::shared_ptr<SharedOperation>> joining_;
+    QSet<QString> unarchiving_;
     Subscription syncSubscription_;
     Subscription loginSubscription_;
 };

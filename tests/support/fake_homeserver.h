@@ -112,6 +112,9 @@ public:
     QString membership(const QString &roomId, const QString &userId) const;
 
     void setAccountData(const QString &userId, const QString &type, const QJsonObject &content);
+    // The user's tags of the room (tag -> content), as PUT and DELETE .../rooms/{roomId}/tags/
+    // {tag} leave them; syncs deliver them as the room's "m.tag" account data.
+    QJsonObject roomTags(const QString &userId, const QString &roomId) const;
     QJsonObject accountData(const QString &userId, const QString &type) const;
 
     // Queues a sync answer; merged with what room and account-data changes the user has
@@ -192,6 +195,8 @@ private:
     struct UserState {
         FakeUser user;
         QMap<QString, AccountDataEntry> accountData;
+        // Room id -> {"tags": ...} as "m.tag" account data.
+        QMap<QString, AccountDataEntry> roomTags;
         QList<QJsonObject> queuedSyncs;
         int batchCounter = 0;
         // next_batch token -> stream position it stands for, oldest first.

@@ -155,6 +155,37 @@ void FakeHomeserver::installRoomRoutes() {
                                  session.userId, std::nullopt, session.accessToken, {});
                     return ScriptedResponse::json(QJsonObject());
                 });
+    // Room tags, delivered as the room's "m.tag" account data.
+    const auto changeTag = [this](const RecordedRequest &request, const FakeSession &session,
+                                  bool put) {
+        if (request.params.value(QStringLiteral("userId")) != session.userId) {
+            return error(403, "M_FORBIDDEN", "Cannot set tags for other users.");
+        }
+        const QJsonDocument document = QJsonDocument::fromJson(request.body);
+        if (put && !document.isObject()) {
+            return error(400, "M_NOT_JSON", "Content not JSON.");
+        }
+        const QString roomId = request.params.value(QStringLiteral("roomId"));
+        QJsonObject tags = roomTags(session.userId, roomId);
+        if (put) {
+            tags.insert(request.params.value(QStringLiteral("tag")), document.object());
+        } else {
+            tags.remove(request.params.value(QStringLiteral("tag")));
+        }
+        userState(session.userId)
+            .roomTags.insert(roomId,
+                             {QJsonObject{{QStringLiteral("tags"), tags}}, ++streamPosition_});
+        wake(session.userId);
+        return ScriptedResponse::json(QJsonObject());
+    };
+    routeAuthed("PUT", clientPrefix + QStringLiteral("/user/{userId}/rooms/{roomId}/tags/{tag}"),
+                [changeTag](const RecordedRequest &request, const FakeSession &session) {
+                    return changeTag(request, session, true);
+                });
+    routeAuthed("DELETE", clientPrefix + QStringLiteral("/user/{userId}/rooms/{roomId}/tags/{tag}"),
+                [changeTag](const RecordedRequest &request, const FakeSession &session) {
+                    return changeTag(request, session, false);
+                });
     // Read markers, typing and history paging: accepted; history gives no older events.
     routeAuthed("POST", clientPrefix + QStringLiteral("/rooms/{roomId}/read_markers"),
                 [](const RecordedRequest &request, const FakeSession &) {
@@ -496,6 +527,14 @@ ScriptedResponse FakeHomeserver::sendEvent(const RecordedRequest &request,
         transactions_.insert(transactionKey, eventId);
     }
     return ScriptedResponse::json(QJsonObject{{QStringLiteral("event_id"), eventId}});
+}
+
+QJsonObject FakeHomeserver::roomTags(const QString &userId, const QString &roomId) const {
+    const auto state = users_.constFind(userId);
+    if (state == users_.constEnd()) {
+        return {};
+    }
+    return state->roomTags.value(roomId).content.value(QStringLiteral("tags")).toObject();
 }
 
 } // namespace zv::testing

@@ -80,6 +80,7 @@ void ChatListController::setClient(std::shared_ptr<Client> client) {
     syncSubscription_.cancel();
     statusSubscription_.cancel();
     disconnect(joiningConnection_);
+    watcher_.clear();
     pause_.reset();
     rebuildDue_ = false;
     client_ = std::move(client);
@@ -90,8 +91,8 @@ void ChatListController::setClient(std::shared_ptr<Client> client) {
     if (client_) {
         client_->setSortRoomsBy(&chatListRoomOrder);
         // Colleagues' invitations are joined while the list of the account is shown.
-        ArchivedChatsWatcher &watcher = ArchivedChatsWatcher::forClient(*client_);
-        joiningConnection_ = connect(&watcher, &ArchivedChatsWatcher::joiningChanged, this,
+        watcher_ = &ArchivedChatsWatcher::forClient(*client_);
+        joiningConnection_ = connect(watcher_, &ArchivedChatsWatcher::joiningChanged, this,
                                      &ChatListController::onJoiningChanged);
         lastStatus_ = client_->onSyncStatus.latest();
         syncSubscription_ = client_->onSync.listen(
@@ -561,8 +562,7 @@ ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
     row.service = room.isServiceRoom();
     row.direct = facts.hasPartner && !facts.savedMessages;
     row.invite = facts.invite;
-    row.joining =
-        facts.invite && client_ && ArchivedChatsWatcher::forClient(*client_).isJoining(facts.id);
+    row.joining = facts.invite && watcher_ && watcher_->isJoining(facts.id);
     row.linked = facts.linkedSystem != nullptr;
     row.name = rowName(facts);
     if (const std::optional<QUrl> avatar = room.avatarUrl()) {

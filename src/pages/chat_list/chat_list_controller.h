@@ -21,6 +21,7 @@
 
 namespace zv {
 
+class ArchivedChatsWatcher;
 class Client;
 class Clock;
 class Room;
@@ -177,6 +178,8 @@ private:
     QString openRoomId_;
     Subscription syncSubscription_;
     Subscription statusSubscription_;
+    // The client's watcher, which joins colleagues' invitations while the list is shown.
+    QPointer<ArchivedChatsWatcher> watcher_;
     QMetaObject::Connection joiningConnection_;
     std::optional<SyncStatusUpdate> lastStatus_;
     bool syncReceived_ = false;

@@ -60,7 +60,7 @@ ChatListRoomFacts factsOf(const std::shared_ptr<Room> &room, const QSet<QString>
     if (facts.favourite) {
         facts.order = validOrder(tags.value(roomTag::favourite).order);
     }
-    facts.archived = tags.contains(archivedTag);
+    facts.archived = tags.contains(roomTag::archived);
     facts.savedMessages = tags.contains(roomTag::savedMessages);
     facts.tags = tags.keys();
     facts.aliasLocalpart = aliasLocalpartOf(*room);

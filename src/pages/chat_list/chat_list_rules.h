@@ -27,8 +27,6 @@ QString folderIconName(ActiveFilter filter);
 // Where a room would be listed.
 enum class ChatListLocation { allChats, folder, archivedChats };
 
-inline const QString archivedTag = QStringLiteral("com.zavivari.archived");
-
 // What the list rules read of one room, taken once per rebuild so that the passes over a
 // large account stay cheap.
 struct ChatListRoomFacts {

@@ -9,7 +9,6 @@
 #include "support/sync_fixture_builder.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 
 #include <memory>
@@ -66,24 +65,6 @@ protected:
     }
 
     QString roomId(const QString &localpart) const { return sync.roomIdFor(localpart); }
-
-    // Waits for the condition while the test's clock runs ten times faster than real time,
-    // so that the client's sync rounds and the list's rebuild pauses come soon while the
-    // requests over loopback keep their time limits.
-    bool eventually(const std::function<bool()> &condition) {
-        QElapsedTimer real;
-        real.start();
-        qint64 moved = 0;
-        return processEventsUntil([&] {
-            if (condition()) {
-                return true;
-            }
-            const qint64 now = real.elapsed();
-            clock->advance(std::chrono::milliseconds((now - moved) * 10));
-            moved = now;
-            return false;
-        });
-    }
 
     void settle() {
         for (int i = 0; i < 5; ++i) {

@@ -15,7 +15,7 @@ protected:
             .canonicalAlias(QStringLiteral("#developers:localhost"))
             .name(QStringLiteral("Developers"))
             .message(bob, QStringLiteral("build is green"))
-            .tag(archivedTag);
+            .tag(roomTag::archived);
         const std::pair<const char *, std::optional<double>> favourites[] = {
             {"fa", 0.2},
             {"fb", 0.1},
@@ -51,7 +51,7 @@ protected:
         sync.joined(QStringLiteral("oldgroup"))
             .name(QStringLiteral("Old group"))
             .message(bob, QStringLiteral("bye"))
-            .tag(archivedTag);
+            .tag(roomTag::archived);
         sync.joined(QStringLiteral("plain"))
             .name(QStringLiteral("Plain group"))
             .message(bob, QStringLiteral("newest of all"));
