@@ -105,5 +105,28 @@ TEST_F(ArchivedChatsWatcherTest, ATagFromAnotherDeviceNamingTheNewestMessageKeep
     EXPECT_FALSE(homeserver.roomTags(alice, roomId).contains(roomTag::archived));
 }
 
+TEST_F(ArchivedChatsWatcherTest, AColleaguesInvitationIsJoinedOnceHoweverOftenItIsAskedFor) {
+    const QString invited = homeserver.createRoom(bob, {}, QStringLiteral("Project"));
+    homeserver.invite(invited, bob, alice);
+    std::shared_ptr<Room> invite;
+    ASSERT_TRUE(eventually([&] {
+        invite = client->getRoomById(invited);
+        return invite && invite->membership() == Membership::invite;
+    }));
+    // The start-up scan starts the join; the page's tap and another scan share it.
+    ArchivedChatsWatcher &watcher = ArchivedChatsWatcher::forClient(*client);
+    EXPECT_TRUE(watcher.isJoining(invited));
+    watcher.joinColleagueInvites();
+    await(watcher.joinInvite(invite));
+    EXPECT_EQ(invite->membership(), Membership::join);
+    EXPECT_FALSE(watcher.isJoining(invited));
+    int joins = 0;
+    for (const RecordedRequest &request : homeserver.server().requests()) {
+        joins += request.decodedPath.endsWith(QStringLiteral("/rooms/") + invited +
+                                              QStringLiteral("/join"));
+    }
+    EXPECT_EQ(joins, 1);
+}
+
 } // namespace
 } // namespace zv::testing
