@@ -78,6 +78,10 @@ constexpr Endpoint<QJsonObject> getAccountDataEndpoint{
     Authorization::required, &wholeAnswer};
 constexpr Endpoint<void> setRoomAccountDataEndpoint{
     RequestType::PUT, "_matrix/client/v3/user/{userId}/rooms/{roomId}/account_data/{type}"};
+constexpr Endpoint<void> setRoomTagEndpoint{
+    RequestType::PUT, "_matrix/client/v3/user/{userId}/rooms/{roomId}/tags/{tag}"};
+constexpr Endpoint<void> removeRoomTagEndpoint{
+    RequestType::DELETE, "_matrix/client/v3/user/{userId}/rooms/{roomId}/tags/{tag}"};
 constexpr Endpoint<void> setPushRuleEndpoint{RequestType::PUT,
                                              "_matrix/client/v3/pushrules/global/{kind}/{ruleId}"};
 constexpr Endpoint<void> deletePushRuleEndpoint{
@@ -249,6 +253,15 @@ QCoro::Task<QJsonObject> MatrixApi::getAccountData(QString userId, QString type)
 QCoro::Task<void> MatrixApi::setRoomAccountData(QString userId, QString roomId, QString type,
                                                 QJsonObject content) {
     return call(setRoomAccountDataEndpoint, {userId, roomId, type}, {}, std::move(content));
+}
+
+QCoro::Task<void> MatrixApi::setRoomTag(QString userId, QString roomId, QString tag,
+                                        QJsonObject content) {
+    return call(setRoomTagEndpoint, {userId, roomId, tag}, {}, std::move(content));
+}
+
+QCoro::Task<void> MatrixApi::removeRoomTag(QString userId, QString roomId, QString tag) {
+    return call(removeRoomTagEndpoint, {userId, roomId, tag});
 }
 
 QCoro::Task<void> MatrixApi::setPushRule(PushRuleKind kind, QString ruleId, QJsonArray actions,

@@ -124,6 +124,9 @@ public:
     QCoro::Task<QJsonObject> getAccountData(QString userId, QString type);
     QCoro::Task<void> setRoomAccountData(QString userId, QString roomId, QString type,
                                          QJsonObject content);
+    // Room tags of the user's "m.tag" room account data; the content may hold an "order".
+    QCoro::Task<void> setRoomTag(QString userId, QString roomId, QString tag, QJsonObject content);
+    QCoro::Task<void> removeRoomTag(QString userId, QString roomId, QString tag);
     QCoro::Task<void> setPushRule(PushRuleKind kind, QString ruleId, QJsonArray actions,
                                   std::optional<QList<PushCondition>> conditions = std::nullopt);
     QCoro::Task<void> deletePushRule(PushRuleKind kind, QString ruleId);

@@ -131,6 +131,9 @@ namespace roomTag {
 inline const QString favourite = QStringLiteral("m.favourite");
 inline const QString lowPriority = QStringLiteral("m.lowpriority");
 inline const QString savedMessages = QStringLiteral("com.zavivari.saved_messages");
+// An archived chat. Its content remembers the last event when the chat was archived
+// ("last_event_id", "last_event_ts" in ms), so that only newer messages bring it back.
+inline const QString archived = QStringLiteral("com.zavivari.archived");
 } // namespace roomTag
 
 namespace roomType {

@@ -144,6 +144,19 @@ public:
     // From the store, else from the server (not stored); none for an unknown event.
     QCoro::Task<std::optional<Event>> getEventById(QString eventId);
 
+    // The own membership (room_membership.cpp).
+    // Accepts the invitation, or joins the room. A direct invitation is marked in "m.direct"
+    // before the request and unmarked when the server refuses; an invitation the server
+    // refuses with an unrecognised error is declined when leaveOnUnknownError.
+    QCoro::Task<void> join(bool leaveOnUnknownError = true);
+    // Leaves the room or declines the invitation. A room the server no longer knows
+    // leaves the list at once; the refusal still reaches the caller.
+    QCoro::Task<void> leave();
+    // Writes the "m.direct" account data with the room added for the user, or taken out of
+    // every list.
+    QCoro::Task<void> addToDirectChat(QString userId);
+    QCoro::Task<void> removeFromDirectChat();
+
     // Company rules.
     bool isServiceRoom() const;
     bool isHiddenServiceRoom() const;

@@ -251,4 +251,19 @@ bool isDeveloperAlert(const Event &event) {
            isRtcNotification(event);
 }
 
+bool isColleagueInvite(const Room &room) {
+    if (room.membership() != Membership::invite || !room.host() || !room.host()->userID()) {
+        return false;
+    }
+    const QString &ownId = *room.host()->userID();
+    const RoomEvent *own = room.stateEvent(eventType::roomMember, ownId);
+    if (!own) {
+        return false;
+    }
+    const QString inviter = own->sender();
+    const std::optional<QString> inviterServer = matrixIdServer(inviter);
+    return inviterServer && inviterServer == matrixIdServer(ownId) && !isBridgedUser(inviter) &&
+           !roomLinkedSystem(room);
+}
+
 } // namespace zv

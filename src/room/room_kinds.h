@@ -43,6 +43,9 @@ const LinkedSystem *directChatLinkedSystem(const Room &room);
 // The linked system the room is bridged to, from its bridge state, creator, heroes,
 // "m.direct" and the bot's membership.
 const LinkedSystem *roomLinkedSystem(const Room &room);
+// An invitation from a colleague: the inviter is on the own server and no bridged user,
+// and the room is not bridged. Such invitations are joined without asking.
+bool isColleagueInvite(const Room &room);
 
 // "@casebot:" and the server of the room's canonical alias; none without an alias.
 std::optional<QString> caseBotUserId(const Room &room);

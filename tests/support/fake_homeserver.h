@@ -105,7 +105,14 @@ public:
     void setPrivateChatPowerLevels(bool on) { privateChatPowerLevels_ = on; }
     // A one-to-one chat marked direct in both users' "m.direct" account data.
     QString createDirectChat(const QString &userId, const QString &otherUserId);
-    void invite(const QString &roomId, const QString &sender, const QString &userId);
+    // The invitee's next sync holds the room in rooms.invite, with the stripped state and the
+    // invitee's m.room.member from the sender ("is_direct" true when direct). An invited
+    // user may join (POST /rooms/{roomId}/join) or decline (POST /rooms/{roomId}/leave).
+    void invite(const QString &roomId, const QString &sender, const QString &userId,
+                bool direct = false);
+    // While set, joins are refused with this error code (403), as a server that will not let
+    // the user in; empty lets invited users join.
+    void setJoinRefusal(QString errcode) { joinRefusal_ = std::move(errcode); }
     QString appendEvent(const QString &roomId, const QString &sender, const QString &type,
                         const QJsonObject &content, std::optional<QString> stateKey = {},
                         std::optional<qint64> originServerTs = {});
@@ -120,6 +127,9 @@ public:
     QString membership(const QString &roomId, const QString &userId) const;
 
     void setAccountData(const QString &userId, const QString &type, const QJsonObject &content);
+    // The user's tags of the room (tag -> content), as PUT and DELETE .../rooms/{roomId}/tags/
+    // {tag} leave them; syncs deliver them as the room's "m.tag" account data.
+    QJsonObject roomTags(const QString &userId, const QString &roomId) const;
     QJsonObject accountData(const QString &userId, const QString &type) const;
 
     // Queues a sync answer; merged with what room and account-data changes the user has
@@ -203,6 +213,8 @@ private:
     struct UserState {
         FakeUser user;
         QMap<QString, AccountDataEntry> accountData;
+        // Room id -> {"tags": ...} as "m.tag" account data.
+        QMap<QString, AccountDataEntry> roomTags;
         QList<QJsonObject> queuedSyncs;
         int batchCounter = 0;
         // next_batch token -> stream position it stands for, oldest first.
@@ -285,6 +297,7 @@ private:
     QHash<QString, QList<QJsonObject>> toDeviceInbox_;
     std::optional<qint64> mediaUploadSize_ = 50'000'000;
     bool sendAnswersHeld_ = false;
+    QString joinRefusal_;
     bool syncAnswersHeld_ = false;
     QList<std::pair<Responder, ScriptedResponse>> heldSendAnswers_;
 };

@@ -113,6 +113,80 @@ void FakeHomeserver::installRoomRoutes() {
             }
             return ScriptedResponse::json(QJsonObject());
         });
+    // Joining a room the user is invited to (or already in), and leaving or declining.
+    const auto join = [this](const QString &roomId, const FakeSession &session) {
+        const QString now = membership(roomId, session.userId);
+        if (!joinRefusal_.isEmpty()) {
+            const QByteArray code = joinRefusal_.toUtf8();
+            return error(403, code.constData(), "You are not allowed to join this room.");
+        }
+        if (!hasRoom(roomId) ||
+            (now != QStringLiteral("invite") && now != QStringLiteral("join"))) {
+            return error(403, "M_FORBIDDEN", "You are not invited to this room.");
+        }
+        if (now == QStringLiteral("invite")) {
+            QJsonObject content{{QStringLiteral("membership"), QStringLiteral("join")}};
+            if (const std::optional<FakeUser> found = user(session.userId); found) {
+                if (!found->displayName.isEmpty()) {
+                    content.insert(QStringLiteral("displayname"), found->displayName);
+                }
+            }
+            appendStored(roomId, session.userId, QStringLiteral("m.room.member"), content,
+                         session.userId, std::nullopt, session.accessToken, {});
+        }
+        return ScriptedResponse::json(QJsonObject{{QStringLiteral("room_id"), roomId}});
+    };
+    routeAuthed("POST", clientPrefix + QStringLiteral("/rooms/{roomId}/join"),
+                [join](const RecordedRequest &request, const FakeSession &session) {
+                    return join(request.params.value(QStringLiteral("roomId")), session);
+                });
+    routeAuthed("POST", clientPrefix + QStringLiteral("/join/{roomIdOrAlias}"),
+                [join](const RecordedRequest &request, const FakeSession &session) {
+                    return join(request.params.value(QStringLiteral("roomIdOrAlias")), session);
+                });
+    routeAuthed("POST", clientPrefix + QStringLiteral("/rooms/{roomId}/leave"),
+                [this](const RecordedRequest &request, const FakeSession &session) {
+                    const QString roomId = request.params.value(QStringLiteral("roomId"));
+                    const QString now = membership(roomId, session.userId);
+                    if (now != QStringLiteral("invite") && now != QStringLiteral("join")) {
+                        return error(404, "M_NOT_FOUND", "Not a member of this room.");
+                    }
+                    appendStored(roomId, session.userId, QStringLiteral("m.room.member"),
+                                 {{QStringLiteral("membership"), QStringLiteral("leave")}},
+                                 session.userId, std::nullopt, session.accessToken, {});
+                    return ScriptedResponse::json(QJsonObject());
+                });
+    // Room tags, delivered as the room's "m.tag" account data.
+    const auto changeTag = [this](const RecordedRequest &request, const FakeSession &session,
+                                  bool put) {
+        if (request.params.value(QStringLiteral("userId")) != session.userId) {
+            return error(403, "M_FORBIDDEN", "Cannot set tags for other users.");
+        }
+        const QJsonDocument document = QJsonDocument::fromJson(request.body);
+        if (put && !document.isObject()) {
+            return error(400, "M_NOT_JSON", "Content not JSON.");
+        }
+        const QString roomId = request.params.value(QStringLiteral("roomId"));
+        QJsonObject tags = roomTags(session.userId, roomId);
+        if (put) {
+            tags.insert(request.params.value(QStringLiteral("tag")), document.object());
+        } else {
+            tags.remove(request.params.value(QStringLiteral("tag")));
+        }
+        userState(session.userId)
+            .roomTags.insert(roomId,
+                             {QJsonObject{{QStringLiteral("tags"), tags}}, ++streamPosition_});
+        wake(session.userId);
+        return ScriptedResponse::json(QJsonObject());
+    };
+    routeAuthed("PUT", clientPrefix + QStringLiteral("/user/{userId}/rooms/{roomId}/tags/{tag}"),
+                [changeTag](const RecordedRequest &request, const FakeSession &session) {
+                    return changeTag(request, session, true);
+                });
+    routeAuthed("DELETE", clientPrefix + QStringLiteral("/user/{userId}/rooms/{roomId}/tags/{tag}"),
+                [changeTag](const RecordedRequest &request, const FakeSession &session) {
+                    return changeTag(request, session, false);
+                });
     // Read markers, typing and history paging: accepted; history gives no older events.
     routeAuthed("POST", clientPrefix + QStringLiteral("/rooms/{roomId}/read_markers"),
                 [](const RecordedRequest &request, const FakeSession &) {
@@ -362,9 +436,13 @@ QString FakeHomeserver::createDirectChat(const QString &userId, const QString &o
     return roomId;
 }
 
-void FakeHomeserver::invite(const QString &roomId, const QString &sender, const QString &userId) {
-    appendEvent(roomId, sender, QStringLiteral("m.room.member"),
-                {{QStringLiteral("membership"), QStringLiteral("invite")}}, userId);
+void FakeHomeserver::invite(const QString &roomId, const QString &sender, const QString &userId,
+                            bool direct) {
+    QJsonObject content{{QStringLiteral("membership"), QStringLiteral("invite")}};
+    if (direct) {
+        content.insert(QStringLiteral("is_direct"), true);
+    }
+    appendEvent(roomId, sender, QStringLiteral("m.room.member"), content, userId);
 }
 
 QString FakeHomeserver::appendEvent(const QString &roomId, const QString &sender,
@@ -502,6 +580,14 @@ ScriptedResponse FakeHomeserver::sendEvent(const RecordedRequest &request,
         transactions_.insert(transactionKey, eventId);
     }
     return ScriptedResponse::json(QJsonObject{{QStringLiteral("event_id"), eventId}});
+}
+
+QJsonObject FakeHomeserver::roomTags(const QString &userId, const QString &roomId) const {
+    const auto state = users_.constFind(userId);
+    if (state == users_.constEnd()) {
+        return {};
+    }
+    return state->roomTags.value(roomId).content.value(QStringLiteral("tags")).toObject();
 }
 
 } // namespace zv::testing

@@ -317,9 +317,18 @@ std::optional<QJsonObject> FakeHomeserver::takeSyncAnswer(const QString &userId,
     for (const Room &room : std::as_const(rooms_)) {
         const QString now = membershipAt(room, userId, streamPosition_);
         const QString before = initial ? QString() : membershipAt(room, userId, from);
+        const auto tags = state.roomTags.constFind(room.roomId);
+        const auto withTags = [&](QJsonObject joined, bool all) {
+            if (tags != state.roomTags.constEnd() && (all || tags->position > from)) {
+                joined.insert(
+                    QStringLiteral("account_data"),
+                    eventList(QJsonArray{basicEventJson(QStringLiteral("m.tag"), tags->content)}));
+            }
+            return joined;
+        };
         if (now == QStringLiteral("join")) {
             if (before != QStringLiteral("join")) {
-                join.insert(room.roomId, joinedRoomFull(room, userId, accessToken));
+                join.insert(room.roomId, withTags(joinedRoomFull(room, userId, accessToken), true));
                 continue;
             }
             QJsonArray timeline;
@@ -328,12 +337,17 @@ std::optional<QJsonObject> FakeHomeserver::takeSyncAnswer(const QString &userId,
                     timeline.append(deliverable(stored, accessToken));
                 }
             }
+            QJsonObject joined;
             if (!timeline.isEmpty()) {
                 QJsonObject timelineObject = eventList(timeline);
                 timelineObject.insert(QStringLiteral("limited"), false);
                 timelineObject.insert(QStringLiteral("prev_batch"),
                                       QStringLiteral("t%1").arg(from));
-                join.insert(room.roomId, QJsonObject{{QStringLiteral("timeline"), timelineObject}});
+                joined.insert(QStringLiteral("timeline"), timelineObject);
+            }
+            joined = withTags(joined, false);
+            if (!joined.isEmpty()) {
+                join.insert(room.roomId, joined);
             }
         } else if (now == QStringLiteral("invite")) {
             if (before != QStringLiteral("invite")) {

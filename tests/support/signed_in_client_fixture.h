@@ -6,6 +6,7 @@
 #include "support/event_json.h"
 #include "support/stored_session.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -59,6 +60,24 @@ protected:
 
     void applyTimeline(const QString &roomId, const QJsonArray &events) {
         applyJoined(roomId, QJsonObject{{QStringLiteral("timeline"), eventList(events)}});
+    }
+
+    // Waits for the condition while the test's clock runs ten times faster than real time,
+    // so that the client's sync rounds and the list's rebuild pauses come soon while the
+    // requests over loopback keep their time limits.
+    bool eventually(const std::function<bool()> &condition) {
+        QElapsedTimer real;
+        real.start();
+        qint64 moved = 0;
+        return processEventsUntil([&] {
+            if (condition()) {
+                return true;
+            }
+            const qint64 now = real.elapsed();
+            clock->advance(std::chrono::milliseconds((now - moved) * 10));
+            moved = now;
+            return false;
+        });
     }
 
     FakeSession session;

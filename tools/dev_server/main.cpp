@@ -115,6 +115,13 @@ void seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                                minutesAgo(12));
     homeserver.sendTextMessage(team, malee, QStringLiteral("รับทราบค่ะ"), minutesAgo(5));
 
+    // A colleague starts a direct chat with the user of the login ID: the invitation is joined
+    // by itself and becomes a chat.
+    const QString fromBob = homeserver.createRoom(bob);
+    homeserver.sendTextMessage(fromBob, bob, QStringLiteral("Hi Alice, do you have a minute?"),
+                               minutesAgo(1));
+    homeserver.invite(fromBob, bob, alice, true);
+
     // Formatted text, a picture and reactions, so the chat shows each kind of tile.
     const QString agenda = homeserver.appendEvent(
         team, somchai, QStringLiteral("m.room.message"),

@@ -3,6 +3,7 @@
 #include "api/async.h"
 #include "api/matrix_names.h"
 #include "app/exception_to_user_text.h"
+#include "client/archived_chats_watcher.h"
 #include "client/client.h"
 #include "pages/chat_list/chat_list_texts.h"
 #include "room/event_texts.h"
@@ -78,6 +79,8 @@ void ChatListController::setClient(std::shared_ptr<Client> client) {
     }
     syncSubscription_.cancel();
     statusSubscription_.cancel();
+    disconnect(joiningConnection_);
+    watcher_.clear();
     pause_.reset();
     rebuildDue_ = false;
     client_ = std::move(client);
@@ -87,6 +90,10 @@ void ChatListController::setClient(std::shared_ptr<Client> client) {
     syncReceived_ = false;
     if (client_) {
         client_->setSortRoomsBy(&chatListRoomOrder);
+        // Colleagues' invitations are joined while the list of the account is shown.
+        watcher_ = &ArchivedChatsWatcher::forClient(*client_);
+        joiningConnection_ = connect(watcher_, &ArchivedChatsWatcher::joiningChanged, this,
+                                     &ChatListController::onJoiningChanged);
         lastStatus_ = client_->onSyncStatus.latest();
         syncSubscription_ = client_->onSync.listen(
             this, [this](const SyncUpdate &update) { onSyncUpdate(update); });
@@ -94,6 +101,13 @@ void ChatListController::setClient(std::shared_ptr<Client> client) {
             client_->onSyncStatus.listen(this, [this](const SyncStatusUpdate &status) {
                 lastStatus_ = status;
                 emit syncStateChanged();
+                // The first sync's update reaches the list before its since-token is stored,
+                // so those rows were placeholders; without this the rooms would wait for the
+                // next update, which a quiet account sends only when the long poll ends.
+                if (status.status == SyncStatus::finished && !rowsSynced_ && client_->prevBatch()) {
+                    invalidateAll();
+                    rebuild();
+                }
             });
     }
     if (!restored_) {
@@ -181,8 +195,13 @@ void ChatListController::onRoomUpdate(const QString &roomId) {
     if (row == rowCache_.constEnd() || facts == factsCache_.constEnd() || !facts->room) {
         return;
     }
-    // Everything else that changes a row comes with a sync update.
-    if (typingIndicatorText(*facts->room) == row->typing) {
+    // Typing that ends, and a member record that arrives after the row was built from a
+    // placeholder (the partner's name and picture, as the chat shows them); everything else
+    // that changes a row comes with a sync update.
+    Room &room = *facts->room;
+    std::optional<QUrl> avatar = room.avatarUrl();
+    if (typingIndicatorText(room) == row->typing && rowName(*facts) == row->name &&
+        (avatar ? avatar->toString() : QString()) == row->avatarUrl) {
         return;
     }
     dirtyRooms_.insert(roomId);
@@ -354,18 +373,55 @@ void ChatListController::openChat(const QString &roomId) {
     }
 }
 
+void ChatListController::acceptInvite(const QString &roomId) {
+    openChat(roomId);
+}
+
+void ChatListController::declineInvite(const QString &roomId) {
+    std::shared_ptr<Room> room = client_ ? client_->getRoomById(roomId) : nullptr;
+    if (room && room->membership() == Membership::invite) {
+        runDetached(decline(std::move(room)));
+    }
+}
+
+QCoro::Task<void> ChatListController::decline(std::shared_ptr<Room> room) {
+    QPointer<ChatListController> self(this);
+    bool declined = false;
+    try {
+        co_await room->leave();
+        declined = true;
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to decline the invitation"), e);
+    }
+    if (self && !declined && environment_.showMessage) {
+        environment_.showMessage(qtTrId("actionFailed"));
+    }
+}
+
+void ChatListController::onJoiningChanged(const QString &roomId) {
+    dirtyRooms_.insert(roomId);
+    scheduleRebuild();
+}
+
 QCoro::Task<void> ChatListController::joinAndOpen(std::shared_ptr<Room> room) {
     QPointer<ChatListController> self(this);
     std::shared_ptr<Client> client = client_;
     const QString roomId = room->id();
     bool joined = false;
     try {
-        auto waitForJoin = client->waitForRoomInSync(roomId, true);
-        co_await client->joinRoom(roomId);
-        co_await std::move(waitForJoin);
+        if (isColleagueInvite(*room)) {
+            // Shares the join the watcher may have running already.
+            co_await ArchivedChatsWatcher::forClient(*client).joinInvite(room);
+        } else {
+            auto waitForJoin = client->waitForRoomInSync(roomId, true);
+            co_await room->join();
+            if (room->membership() != Membership::join) {
+                co_await std::move(waitForJoin);
+            }
+        }
         joined = true;
-    } catch (...) {
-        Logger::instance().warning(QStringLiteral("Unable to join chat"));
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to join chat"), e);
     }
     if (!self) {
         co_return;
@@ -490,6 +546,11 @@ double ChatListController::syncProgress() const {
     return lastStatus_ && lastStatus_->progress ? *lastStatus_->progress : -1.0;
 }
 
+QString ChatListController::rowName(const ChatListRoomFacts &facts) {
+    return facts.savedMessages ? qtTrId("chatListSavedMessages")
+                               : facts.room->displayName(AppEventLocalizations());
+}
+
 ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
     Room &room = *facts.room;
     ChatListRow row;
@@ -501,9 +562,9 @@ ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
     row.service = room.isServiceRoom();
     row.direct = facts.hasPartner && !facts.savedMessages;
     row.invite = facts.invite;
+    row.joining = facts.invite && watcher_ && watcher_->isJoining(facts.id);
     row.linked = facts.linkedSystem != nullptr;
-    row.name = facts.savedMessages ? qtTrId("chatListSavedMessages")
-                                   : room.displayName(AppEventLocalizations());
+    row.name = rowName(facts);
     if (const std::optional<QUrl> avatar = room.avatarUrl()) {
         row.avatarUrl = avatar->toString();
     }
@@ -529,7 +590,7 @@ ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
         row.time = chatListDateLabel(room.latestEventTime(), now);
     }
     if (row.typing.isEmpty()) {
-        const ChatPreview preview = chatPreview(room, facts.colleagueInvite);
+        const ChatPreview preview = chatPreview(room);
         row.preview = preview.text;
         row.senderName = preview.senderName;
         row.previewRedacted = preview.redacted;
@@ -644,6 +705,7 @@ void ChatListController::rebuild() {
         emit folderChanged();
     }
     const bool synced = client_->prevBatch().has_value();
+    rowsSynced_ = synced;
     const QString query = searchText_.trimmed().toLower();
     ChatListRooms chats;
     for (const ChatListRoomFacts *room : visibleChats(state_, facts)) {

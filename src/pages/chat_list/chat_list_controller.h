@@ -21,6 +21,7 @@
 
 namespace zv {
 
+class ArchivedChatsWatcher;
 class Client;
 class Clock;
 class Room;
@@ -129,6 +130,10 @@ public:
     // A tap on a row.
     Q_INVOKABLE void activateRow(int row);
     Q_INVOKABLE void openChat(const QString &roomId);
+    // The buttons of an invitation's row: accepting joins and opens the chat, declining
+    // leaves the room.
+    Q_INVOKABLE void acceptInvite(const QString &roomId);
+    Q_INVOKABLE void declineInvite(const QString &roomId);
     // The system back action: false when the page used it to leave the archive or search.
     Q_INVOKABLE bool handleBack();
     // Builds the rows now.
@@ -152,9 +157,12 @@ private:
     void watchRoom(const std::shared_ptr<Room> &room);
     void onRoomUpdate(const QString &roomId);
     QCoro::Task<void> joinAndOpen(std::shared_ptr<Room> room);
+    QCoro::Task<void> decline(std::shared_ptr<Room> room);
+    void onJoiningChanged(const QString &roomId);
     // The row of a room without its draft; kept until the room changes.
     const ChatListRow &cachedRow(const ChatListRoomFacts &facts);
     ChatListRow chatRow(const ChatListRoomFacts &facts) const;
+    static QString rowName(const ChatListRoomFacts &facts);
     ChatListRow rowWithDraft(const ChatListRoomFacts &facts);
     QList<ChatListRoomFacts> currentFacts();
     void invalidateAll();
@@ -170,8 +178,13 @@ private:
     QString openRoomId_;
     Subscription syncSubscription_;
     Subscription statusSubscription_;
+    // The client's watcher, which joins colleagues' invitations while the list is shown.
+    QPointer<ArchivedChatsWatcher> watcher_;
+    QMetaObject::Connection joiningConnection_;
     std::optional<SyncStatusUpdate> lastStatus_;
     bool syncReceived_ = false;
+    // The last rebuild saw the client's since-token, so it listed the rooms.
+    bool rowsSynced_ = false;
     std::shared_ptr<void> pause_;
     bool rebuildDue_ = false;
     bool restored_ = false;

@@ -63,6 +63,8 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const {
         return row.direct;
     case InviteRole:
         return row.invite;
+    case JoiningRole:
+        return row.joining;
     case LinkedRole:
         return row.linked;
     case OpacityRole:
@@ -97,6 +99,7 @@ QHash<int, QByteArray> ChatListModel::roleNames() const {
             {ServiceRole, "service"},
             {DirectRole, "direct"},
             {InviteRole, "invite"},
+            {JoiningRole, "joining"},
             {LinkedRole, "linked"},
             {OpacityRole, "rowOpacity"}};
 }

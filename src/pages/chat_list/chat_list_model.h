@@ -54,6 +54,8 @@ struct ChatListRow {
     bool service = false;
     bool direct = false;
     bool invite = false;
+    // The invitation's join is running.
+    bool joining = false;
     bool linked = false;
     double opacity = 1.0;
 
@@ -95,6 +97,7 @@ public:
         ServiceRole,
         DirectRole,
         InviteRole,
+        JoiningRole,
         LinkedRole,
         OpacityRole,
     };

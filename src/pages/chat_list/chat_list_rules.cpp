@@ -60,7 +60,7 @@ ChatListRoomFacts factsOf(const std::shared_ptr<Room> &room, const QSet<QString>
     if (facts.favourite) {
         facts.order = validOrder(tags.value(roomTag::favourite).order);
     }
-    facts.archived = tags.contains(archivedTag);
+    facts.archived = tags.contains(roomTag::archived);
     facts.savedMessages = tags.contains(roomTag::savedMessages);
     facts.tags = tags.keys();
     facts.aliasLocalpart = aliasLocalpartOf(*room);
@@ -121,21 +121,6 @@ QString folderIconName(ActiveFilter filter) {
         break;
     }
     return QStringLiteral("folder");
-}
-
-bool isColleagueInvite(Room &room) {
-    if (room.membership() != Membership::invite || !room.host() || !room.host()->userID()) {
-        return false;
-    }
-    const QString &ownId = *room.host()->userID();
-    const RoomEvent *own = room.stateEvent(eventType::roomMember, ownId);
-    if (!own) {
-        return false;
-    }
-    const QString inviter = own->sender();
-    const std::optional<QString> inviterServer = matrixIdServer(inviter);
-    return inviterServer && inviterServer == matrixIdServer(ownId) && !isBridgedUser(inviter) &&
-           !roomLinkedSystem(room);
 }
 
 bool isPlainDirectChat(const ChatListRoomFacts &facts) {
@@ -209,7 +194,9 @@ bool filterAdmits(const ChatListFolderState &state, ActiveFilter filter,
 
 bool folderAdmits(const ChatListFolderState &state, ActiveFilter filter,
                   const ChatListRoomFacts &room, bool searchVariant) {
-    if (isBridgeSpace(room) || !(room.join || room.invite) || room.colleagueInvite) {
+    // A colleague's invitation is joined by itself; while that runs, or after it failed,
+    // it is listed so that the user can accept or decline it.
+    if (isBridgeSpace(room) || !(room.join || room.invite)) {
         return false;
     }
     const ChatListLocation location =

@@ -27,8 +27,6 @@ QString folderIconName(ActiveFilter filter);
 // Where a room would be listed.
 enum class ChatListLocation { allChats, folder, archivedChats };
 
-inline const QString archivedTag = QStringLiteral("com.zavivari.archived");
-
 // What the list rules read of one room, taken once per rebuild so that the passes over a
 // large account stay cheap.
 struct ChatListRoomFacts {
@@ -55,8 +53,6 @@ struct ChatListRoomFacts {
     QStringList tags;
 };
 
-// The inviter is on the own server, is no bridged user, and the room is not bridged.
-bool isColleagueInvite(Room &room);
 // A direct chat without any event yet that nothing else keeps in the list.
 bool isPlainDirectChat(const ChatListRoomFacts &facts);
 

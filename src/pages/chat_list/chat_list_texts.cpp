@@ -150,9 +150,9 @@ QString chatListDateLabel(const QDateTime &time, const QDateTime &now) {
     return monthDay(local.date(), local.date().year() != today.year());
 }
 
-ChatPreview chatPreview(Room &room, bool colleagueInvite) {
+ChatPreview chatPreview(Room &room) {
     ChatPreview preview;
-    const bool externalInvite = room.membership() == Membership::invite && !colleagueInvite;
+    const bool invite = room.membership() == Membership::invite;
     std::optional<Event> last = room.lastEvent();
     if (last &&
         (isProfileChangeOnly(*last) || isDeveloperAlert(*last) || isHiddenByHistoryClear(*last))) {
@@ -160,14 +160,14 @@ ChatPreview chatPreview(Room &room, bool colleagueInvite) {
         // part of the list; until then the row reads as empty.
         last.reset();
     }
-    if (!last && !externalInvite) {
+    if (!last && !invite) {
         preview.empty = true;
         preview.text = qtTrId("chatListNoMessagesYet");
         return preview;
     }
     const AppEventLocalizations localizations;
     const bool direct = room.directChatPartnerId().has_value();
-    if (externalInvite) {
+    if (invite) {
         const QString ownId =
             room.host() && room.host()->userID() ? *room.host()->userID() : QString();
         const RoomEvent *own = room.stateEvent(eventType::roomMember, ownId);

@@ -32,6 +32,6 @@ struct ChatPreview {
     // The room has nothing to show yet.
     bool empty = false;
 };
-ChatPreview chatPreview(Room &room, bool colleagueInvite);
+ChatPreview chatPreview(Room &room);
 
 } // namespace zv

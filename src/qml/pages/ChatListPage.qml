@@ -275,6 +275,8 @@ Item {
                     wide: page.wide
                     openRoomId: page.openRoomId
                     onActivated: (index) => page.controller.activateRow(index)
+                    onInviteAccepted: (roomId) => page.controller.acceptInvite(roomId)
+                    onInviteDeclined: (roomId) => page.controller.declineInvite(roomId)
                 }
             }
         }

@@ -32,6 +32,8 @@ ItemDelegate {
     required property bool savedMessages
     required property bool service
     required property bool linked
+    required property bool invite
+    required property bool joining
     required property real rowOpacity
 
     required property AvatarHelper avatarHelper
@@ -39,6 +41,8 @@ ItemDelegate {
     property string openRoomId: ""
 
     signal activated(int index)
+    signal inviteAccepted(string roomId)
+    signal inviteDeclined(string roomId)
 
     readonly property bool chat: kind === ChatListRowKind.Value.chat
     readonly property bool shortcut: kind === ChatListRowKind.Value.archivedChats
@@ -202,6 +206,30 @@ ItemDelegate {
                     return (row.thread ? qsTrId("chatListThread") + " · " : "")
                            + prefix + row.preview
                 }
+            }
+            BusyIndicator {
+                objectName: "chat_list_row_joining"
+                visible: row.chat && row.invite && row.joining
+                running: visible
+                Layout.preferredWidth: 20
+                Layout.preferredHeight: 20
+            }
+            Button {
+                objectName: "chat_list_row_accept"
+                visible: row.chat && row.invite && !row.joining
+                flat: true
+                font.pixelSize: Theme.textSmall
+                text: qsTrId("chatListAcceptInvite")
+                onClicked: row.inviteAccepted(row.roomId)
+            }
+            Button {
+                objectName: "chat_list_row_decline"
+                visible: row.chat && row.invite && !row.joining
+                flat: true
+                font.pixelSize: Theme.textSmall
+                palette.buttonText: Theme.error
+                text: qsTrId("chatListDeclineInvite")
+                onClicked: row.inviteDeclined(row.roomId)
             }
             Rectangle {
                 visible: row.chat && row.mention

@@ -491,6 +491,14 @@
         <source>Draft</source>
         <translation>Draft</translation>
     </message>
+    <message id="chatListAcceptInvite">
+        <source>Accept</source>
+        <translation>Accept</translation>
+    </message>
+    <message id="chatListDeclineInvite">
+        <source>Decline invitation</source>
+        <translation>Decline invitation</translation>
+    </message>
     <message id="chatListPinned">
         <source>Pinned</source>
         <translation>Pinned</translation>

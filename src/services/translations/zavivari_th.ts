@@ -491,6 +491,14 @@
         <source>Draft</source>
         <translation>แบบร่าง</translation>
     </message>
+    <message id="chatListAcceptInvite">
+        <source>Accept</source>
+        <translation>ตอบรับ</translation>
+    </message>
+    <message id="chatListDeclineInvite">
+        <source>Decline invitation</source>
+        <translation>ปฏิเสธคำเชิญ</translation>
+    </message>
     <message id="chatListPinned">
         <source>Pinned</source>
         <translation>ปักหมุด</translation>

@@ -15,7 +15,7 @@ protected:
             .canonicalAlias(QStringLiteral("#developers:localhost"))
             .name(QStringLiteral("Developers"))
             .message(bob, QStringLiteral("build is green"))
-            .tag(archivedTag);
+            .tag(roomTag::archived);
         const std::pair<const char *, std::optional<double>> favourites[] = {
             {"fa", 0.2},
             {"fb", 0.1},
@@ -51,7 +51,7 @@ protected:
         sync.joined(QStringLiteral("oldgroup"))
             .name(QStringLiteral("Old group"))
             .message(bob, QStringLiteral("bye"))
-            .tag(archivedTag);
+            .tag(roomTag::archived);
         sync.joined(QStringLiteral("plain"))
             .name(QStringLiteral("Plain group"))
             .message(bob, QStringLiteral("newest of all"));
@@ -68,9 +68,12 @@ TEST_F(ChatListOrderTest, AllChatsListsTheRoomsInTheListOrderAndTheArchiveOnlyTh
     for (const ChatListRoomFacts *room : visibleChats(page.folderState(), facts)) {
         listed.append(room->id);
     }
-    const QStringList expected{
-        roomId("developers"), roomId("fb"),    roomId("fa"),   roomId("fc"),       roomId("fd"),
-        roomId("fe"),         roomId("saved"), roomId("news"), roomId("external"), roomId("plain")};
+    // The colleague's invitation is listed while its join runs (and here, where the server
+    // does not know the room, after it failed), so that it can be accepted or declined.
+    const QStringList expected{roomId("developers"), roomId("fb"),   roomId("fa"),
+                               roomId("fc"),         roomId("fd"),   roomId("fe"),
+                               roomId("saved"),      roomId("news"), roomId("external"),
+                               roomId("colleague"),  roomId("plain")};
     EXPECT_EQ(listed, expected);
 
     // The body: developers first, then the archived-chats row, then the others; the Saved
@@ -117,8 +120,8 @@ TEST_F(ChatListOrderTest, FoldersAdmitTheirRoomsAndTheTelegramChatOnlyItsOwn) {
     for (const ChatListFolder &entry : page.folders()) {
         entries.append(entry.label + QLatin1Char('=') + QString::number(entry.unread));
     }
-    EXPECT_EQ(entries, (QStringList{QStringLiteral("All chats=2"), QStringLiteral("Telegram=0"),
-                                    QStringLiteral("Direct=1"), QStringLiteral("Groups=1")}))
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("All chats=3"), QStringLiteral("Telegram=0"),
+                                    QStringLiteral("Direct=1"), QStringLiteral("Groups=2")}))
         << entries.join(QStringLiteral(", ")).toStdString();
     page.setActiveFilter(ActiveFilter::messages);
     EXPECT_EQ(listed(), QStringList{roomId("dm")});

@@ -121,5 +121,43 @@ TEST_F(ChatListViewTest, TheAccountsChatsShowAndChipsGiveWayToTheRailAbove840) {
         [&] { return app->router()->location() == QStringLiteral("/rooms/") + roomId("plans"); }));
 }
 
+TEST_F(ChatListViewTest, AnInvitationsRowOffersAcceptAndDeclineAndDeclineLeavesTheRoom) {
+    sync.invited(QStringLiteral("partner"), QStringLiteral("@eve:partner.example"))
+        .name(QStringLiteral("Partner project"));
+    sync.applyTo(*client);
+    resize(1100);
+    QQuickItem *page = item(QStringLiteral("chat_list_page"));
+    ASSERT_TRUE(page);
+    QObject *controller = page->property("controller").value<QObject *>();
+    QMetaObject::invokeMethod(controller, "rebuild");
+    const QString rowName = QStringLiteral("chat_list_item_") + roomId("partner");
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(rowName); }));
+    QQuickItem *row = item(rowName);
+    QQuickItem *accept = find(row, QStringLiteral("chat_list_row_accept"));
+    QQuickItem *decline = find(row, QStringLiteral("chat_list_row_decline"));
+    ASSERT_TRUE(accept && decline);
+    EXPECT_TRUE(accept->isVisible());
+    EXPECT_TRUE(decline->isVisible());
+    EXPECT_EQ(accept->property("text").toString(), QStringLiteral("ตอบรับ"));
+    EXPECT_EQ(decline->property("text").toString(), QStringLiteral("ปฏิเสธคำเชิญ"));
+    // A joined chat's row has neither.
+    QQuickItem *joined = item(QStringLiteral("chat_list_item_") + roomId("plans"));
+    ASSERT_TRUE(joined);
+    EXPECT_FALSE(find(joined, QStringLiteral("chat_list_row_accept"))->isVisible());
+
+    // The server no longer knows the room: the leave fails there and the room goes here.
+    QMetaObject::invokeMethod(decline, "clicked");
+    ASSERT_TRUE(processEventsUntil([&] {
+        return !homeserver.server()
+                    .requests(QStringLiteral("/_matrix/client/v3/rooms/") + roomId("partner") +
+                              QStringLiteral("/leave"))
+                    .isEmpty();
+    }));
+    EXPECT_TRUE(eventually([&] {
+        QMetaObject::invokeMethod(controller, "rebuild");
+        return !isShown(rowName);
+    }));
+}
+
 } // namespace
 } // namespace zv::testing

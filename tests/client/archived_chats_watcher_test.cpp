@@ -1,0 +1,132 @@
+#include "api/matrix_names.h"
+#include "client/archived_chats_watcher.h"
+#include "support/signed_in_client_fixture.h"
+
+namespace zv::testing {
+namespace {
+
+// A group with Bob, archived by Alice; Bob's later events decide whether it comes back.
+class ArchivedChatsWatcherTest : public SignedInClientFixture {
+protected:
+    void SetUp() override {
+        SignedInClientFixture::SetUp();
+        homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+        roomId = homeserver.createRoom(bob, {alice}, QStringLiteral("Lunch"));
+        firstId = homeserver.sendTextMessage(roomId, bob, QStringLiteral("first"), firstTs);
+        ASSERT_TRUE(eventually([&] {
+            room = client->getRoomById(roomId);
+            return room && room->lastEvent() && room->lastEvent()->eventId == firstId;
+        }));
+    }
+
+    // The client has processed everything the server handed it, and polls again.
+    bool caughtUp() {
+        return eventually([&] {
+            const QList<FakeHomeserver::HandedOutSync> handed = homeserver.handedOutSyncs(alice);
+            return !handed.isEmpty() && homeserver.heldSyncCount(alice) >= 1 &&
+                   client->prevBatch() ==
+                       handed.last().answer.value(QStringLiteral("next_batch")).toString();
+        });
+    }
+
+    int tagRemovals() const {
+        int count = 0;
+        for (const RecordedRequest &request : homeserver.server().requests()) {
+            count += request.method == "DELETE" &&
+                     request.decodedPath.endsWith(QStringLiteral("/tags/") + roomTag::archived);
+        }
+        return count;
+    }
+
+    const QString alice = QStringLiteral("@alice:localhost");
+    const QString bob = QStringLiteral("@bob:localhost");
+    const qint64 firstTs = 1'700'000'000'000;
+    QString roomId;
+    QString firstId;
+    std::shared_ptr<Room> room;
+};
+
+TEST_F(ArchivedChatsWatcherTest, OnlyANewRealMessageFromSomebodyElseBringsTheChatBack) {
+    ArchivedChatsWatcher &watcher = ArchivedChatsWatcher::forClient(*client);
+    EXPECT_EQ(&ArchivedChatsWatcher::forClient(*client), &watcher);
+    await(watcher.archive(room));
+    EXPECT_EQ(homeserver.roomTags(alice, roomId).value(roomTag::archived).toObject(),
+              (QJsonObject{{QStringLiteral("last_event_id"), firstId},
+                           {QStringLiteral("last_event_ts"), firstTs}}));
+    EXPECT_TRUE(room->tags().contains(roomTag::archived));
+
+    // A reaction, an edit, a state change, the user's own message and a late message from
+    // before the archive leave it archived.
+    homeserver.appendEvent(
+        roomId, bob, QStringLiteral("m.reaction"),
+        {{QStringLiteral("m.relates_to"),
+          QJsonObject{{QStringLiteral("rel_type"), QStringLiteral("m.annotation")},
+                      {QStringLiteral("event_id"), firstId},
+                      {QStringLiteral("key"), QStringLiteral("👍")}}}});
+    homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.message"),
+                           {{QStringLiteral("msgtype"), QStringLiteral("m.text")},
+                            {QStringLiteral("body"), QStringLiteral("* first!")},
+                            {QStringLiteral("m.relates_to"),
+                             QJsonObject{{QStringLiteral("rel_type"), QStringLiteral("m.replace")},
+                                         {QStringLiteral("event_id"), firstId}}}});
+    homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.topic"),
+                           {{QStringLiteral("topic"), QStringLiteral("Fridays")}}, QString());
+    homeserver.sendTextMessage(roomId, alice, QStringLiteral("mine"));
+    homeserver.sendTextMessage(roomId, bob, QStringLiteral("late"), firstTs - 1000);
+    ASSERT_TRUE(caughtUp());
+    EXPECT_TRUE(room->tags().contains(roomTag::archived));
+    EXPECT_EQ(tagRemovals(), 0);
+
+    // A sticker from Bob does.
+    homeserver.appendEvent(roomId, bob, QStringLiteral("m.sticker"),
+                           {{QStringLiteral("body"), QStringLiteral("cat")},
+                            {QStringLiteral("url"), QStringLiteral("mxc://localhost/cat")}});
+    EXPECT_TRUE(eventually([&] { return !room->tags().contains(roomTag::archived); }));
+    EXPECT_FALSE(homeserver.roomTags(alice, roomId).contains(roomTag::archived));
+    EXPECT_EQ(tagRemovals(), 1);
+}
+
+TEST_F(ArchivedChatsWatcherTest, ATagFromAnotherDeviceNamingTheNewestMessageKeepsTheChatArchived) {
+    ArchivedChatsWatcher &watcher = ArchivedChatsWatcher::forClient(*client);
+    // Archived on another device after the newest message arrived: the tag names that
+    // message, so the tag's arrival alone does not bring the chat back.
+    await(client->setRoomTag(
+        alice, roomId, roomTag::archived,
+        {{QStringLiteral("last_event_id"), firstId}, {QStringLiteral("last_event_ts"), firstTs}}));
+    ASSERT_TRUE(eventually([&] { return room->tags().contains(roomTag::archived); }));
+    ASSERT_TRUE(caughtUp());
+    EXPECT_TRUE(room->tags().contains(roomTag::archived));
+    EXPECT_EQ(tagRemovals(), 0);
+    EXPECT_FALSE(watcher.shouldUnarchive(*room, *room->lastEvent()));
+
+    // Unarchiving from the menu removes the tag on the server and at once in the room.
+    await(watcher.removeArchiveTag(room));
+    EXPECT_FALSE(room->tags().contains(roomTag::archived));
+    EXPECT_FALSE(homeserver.roomTags(alice, roomId).contains(roomTag::archived));
+}
+
+TEST_F(ArchivedChatsWatcherTest, AColleaguesInvitationIsJoinedOnceHoweverOftenItIsAskedFor) {
+    const QString invited = homeserver.createRoom(bob, {}, QStringLiteral("Project"));
+    homeserver.invite(invited, bob, alice);
+    std::shared_ptr<Room> invite;
+    ASSERT_TRUE(eventually([&] {
+        invite = client->getRoomById(invited);
+        return invite && invite->membership() == Membership::invite;
+    }));
+    // The start-up scan starts the join; the page's tap and another scan share it.
+    ArchivedChatsWatcher &watcher = ArchivedChatsWatcher::forClient(*client);
+    EXPECT_TRUE(watcher.isJoining(invited));
+    watcher.joinColleagueInvites();
+    await(watcher.joinInvite(invite));
+    EXPECT_EQ(invite->membership(), Membership::join);
+    EXPECT_FALSE(watcher.isJoining(invited));
+    int joins = 0;
+    for (const RecordedRequest &request : homeserver.server().requests()) {
+        joins += request.decodedPath.endsWith(QStringLiteral("/rooms/") + invited +
+                                              QStringLiteral("/join"));
+    }
+    EXPECT_EQ(joins, 1);
+}
+
+} // namespace
+} // namespace zv::testing

@@ -1,0 +1,48 @@
+#include "pages/chat/chat_page_controller.h"
+#include "pages/chat_list/chat_list_fixture.h"
+#include "support/language_scope.h"
+
+namespace zv::testing {
+namespace {
+
+class ChatListNamesTest : public ChatListFixture {};
+
+TEST_F(ChatListNamesTest, AfterARestartTheListAndTheChatNameThePartnerAlike) {
+    const LanguageScope language(Language::english);
+    const QString alice = QStringLiteral("@alice:localhost");
+    const QString bob = QStringLiteral("@bob:localhost");
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob Builder"));
+    const QString roomId = homeserver.createDirectChat(alice, bob);
+    homeserver.sendTextMessage(roomId, bob, QStringLiteral("hi"));
+    {
+        ChatListController &page = openPage();
+        ASSERT_TRUE(eventually([&] {
+            return rowOf(page, roomId) &&
+                   rowOf(page, roomId)->name == QStringLiteral("Bob Builder");
+        }));
+        pages.clear();
+    }
+
+    restartClient();
+    ChatListController &list = openPage();
+    ChatPageEnvironment environment;
+    environment.client = sharedClient();
+    environment.store = store.get();
+    environment.clock = clock;
+    ChatPageController chat(environment, roomId, QString());
+    await(chat.waitUntilLoaded());
+
+    const auto listName = [&] {
+        const ChatListRow *row = rowOf(list, roomId);
+        return row ? row->name : QString();
+    };
+    EXPECT_TRUE(eventually([&] {
+        return listName() == QStringLiteral("Bob Builder") &&
+               chat.roomName() == QStringLiteral("Bob Builder");
+    })) << "list: "
+        << listName().toStdString() << ", chat: " << chat.roomName().toStdString();
+    chat.close();
+}
+
+} // namespace
+} // namespace zv::testing
