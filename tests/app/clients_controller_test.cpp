@@ -411,7 +411,6 @@ TEST_F(AccountSwitcherTest, AddAccountSignsInAnotherAccountWhileAPlaceIsFree) {
     EXPECT_EQ(router->location(), QStringLiteral("/rooms"));
 }
 
-
 TEST_F(ClientsControllerTest, ASessionThatCannotBeRenewedAsksTheUserToSignInAgain) {
     struct Case {
         const char *name;
