@@ -180,7 +180,8 @@ TEST_F(MessageViewsTest, DelegatesOfEveryKindBuildWithoutWarnings) {
                          {"width", width}}));
                     ASSERT_TRUE(view) << component.errorString().toStdString();
                     processEventsUntil([] { return false; }, 20);
-                    if (view->property("shown").toMap().value("kind") == QLatin1String("bubble")) {
+                    if (view->property("shown").value<MessageItem>().kind ==
+                        MessageItemKind::Bubble) {
                         ++bubbles;
                         EXPECT_GT(qobject_cast<QQuickItem *>(view.get())->height(), 0);
                     }
