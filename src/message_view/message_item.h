@@ -18,7 +18,8 @@ QML_ELEMENT
 
 // Text: the rendered message text; IconText: a plain text behind an icon (a call);
 // Undecryptable: the plain notice of a message that could not be decrypted. The keys are
-// capitalised because QML reads only those as enum keys.
+// capitalised: QML's run-time lookup (JavaScript, bindings it does not compile) finds only
+// such keys.
 enum Value : int { Text, IconText, Undecryptable, Image, Sticker };
 Q_ENUM_NS(Value)
 

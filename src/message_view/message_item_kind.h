@@ -12,7 +12,8 @@ namespace MessageItemKind {
 Q_NAMESPACE
 QML_ELEMENT
 
-// Capitalised: QML reads only such keys as enum keys.
+// Capitalised: QML's run-time lookup (JavaScript, bindings it does not compile) finds only
+// such keys.
 enum Value : int { Nothing, InfoRow, Bubble };
 Q_ENUM_NS(Value)
 
