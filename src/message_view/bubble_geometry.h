@@ -2,7 +2,9 @@
 
 #include "room/event.h"
 
+#include <QObject>
 #include <QPainterPath>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -10,6 +12,14 @@ namespace zv {
 
 // A bubble's four corner radii, in screen order.
 struct BubbleRadii {
+    Q_GADGET
+    QML_VALUE_TYPE(bubbleRadii)
+    Q_PROPERTY(qreal topLeft MEMBER topLeft)
+    Q_PROPERTY(qreal topRight MEMBER topRight)
+    Q_PROPERTY(qreal bottomRight MEMBER bottomRight)
+    Q_PROPERTY(qreal bottomLeft MEMBER bottomLeft)
+
+public:
     qreal topLeft = 0;
     qreal topRight = 0;
     qreal bottomRight = 0;
@@ -29,10 +39,5 @@ BubbleRadii bubbleRadii(bool own, bool joinedAbove, bool joinedBelow, bool compa
 QPainterPath bubbleTailPath(qreal width, qreal height, bool own);
 
 qreal bubbleMaxWidth(qreal windowWidth, bool compactLight);
-
-// 840 logical pixels or less is the narrow layout.
-inline bool isWideLayout(qreal windowWidth) {
-    return windowWidth > 840;
-}
 
 } // namespace zv

@@ -62,7 +62,7 @@ std::optional<QString> repliedToId(const Event &event) {
 
 // Who a forwarded message came from: the member's name and picture when the room knows the
 // user, else the name the forwarder recorded.
-QVariantMap forwardedFrom(const Event &event) {
+MessageForward forwardedFrom(const Event &event) {
     const QJsonValue marker = event.content.value(QStringLiteral("com.zavivari.forward"));
     if (!marker.isObject()) {
         return {};
@@ -82,7 +82,7 @@ QVariantMap forwardedFrom(const Event &event) {
     if (name.isEmpty()) {
         return {};
     }
-    return {{QStringLiteral("name"), name}, {QStringLiteral("avatarUrl"), avatar}};
+    return {name, avatar};
 }
 
 // One line of a quoted message: its plain text without the quote of what it replied to.
@@ -102,10 +102,6 @@ QString powerIcon(const Event &event) {
         return QStringLiteral("star");
     }
     return level >= 50 ? QStringLiteral("star_border") : QString();
-}
-
-QVariantList radiiList(const BubbleRadii &radii) {
-    return {radii.topLeft, radii.topRight, radii.bottomRight, radii.bottomLeft};
 }
 
 } // namespace
@@ -166,23 +162,19 @@ std::optional<Event> MessageDisplay::find(const QString &eventId) const {
     return std::nullopt;
 }
 
-QVariantMap MessageDisplay::item(const QString &eventId, const QString &olderEventId,
+MessageItem MessageDisplay::item(const QString &eventId, const QString &olderEventId,
                                  const QString &newerEventId, bool compactLight,
                                  const QColor &textColor, const QColor &linkColor,
                                  qreal maxWidth) const {
+    MessageItem item;
     const std::optional<Event> found = find(eventId);
     if (!found) {
-        return {{QStringLiteral("kind"), QStringLiteral("nothing")}};
+        return item;
     }
     const Event &event = *found;
-    QVariantMap result;
-    const MessageItemKind kind = messageItemKind(event);
-    result.insert(QStringLiteral("kind"), kind == MessageItemKind::bubble ? QStringLiteral("bubble")
-                                          : kind == MessageItemKind::infoRow
-                                              ? QStringLiteral("infoRow")
-                                              : QStringLiteral("nothing"));
-    if (kind != MessageItemKind::bubble) {
-        return result;
+    item.kind = messageItemKind(event);
+    if (item.kind != MessageItemKind::Bubble) {
+        return item;
     }
     const Timeline &timeline = *timeline_;
     const Event shown = event.displayVersion(timeline);
@@ -196,49 +188,39 @@ QVariantMap MessageDisplay::item(const QString &eventId, const QString &olderEve
     const bool groupChatOther = !own && !direct;
     const bool edited = event.hasRelatedEvents(timeline, relType::replace);
 
-    result.insert(QStringLiteral("own"), own);
-    result.insert(QStringLiteral("joinedAbove"), joinedAbove);
-    result.insert(QStringLiteral("joinedBelow"), joinedBelow);
-    result.insert(QStringLiteral("radii"),
-                  radiiList(bubbleRadii(own, joinedAbove, joinedBelow, compactLight)));
-    result.insert(QStringLiteral("bare"), bare);
-    result.insert(QStringLiteral("tail"), !bare && !joinedBelow);
-    result.insert(QStringLiteral("failed"), event.status == EventStatus::error);
-    // A sent message can be answered by swiping it; the direction is the user's choice.
-    result.insert(QStringLiteral("canReply"),
-                  event.status == EventStatus::sent || event.status == EventStatus::synced);
-    result.insert(QStringLiteral("swipeRightToLeft"),
-                  getSetting<bool>(AppSetting::swipeRightToLeftToReply));
-    result.insert(QStringLiteral("showSender"), groupChatOther && !joinedAbove);
-    result.insert(QStringLiteral("avatarColumn"), groupChatOther);
-    result.insert(QStringLiteral("showAvatar"), groupChatOther && !joinedBelow);
-    result.insert(QStringLiteral("senderId"), event.sender);
-    result.insert(QStringLiteral("senderName"), senderName(event));
-    result.insert(QStringLiteral("powerIcon"), powerIcon(event));
-    if (event.room) {
-        const std::optional<QUrl> avatar =
-            event.room->memberOrPlaceholder(event.sender).avatarUrl();
-        result.insert(QStringLiteral("senderAvatarUrl"), avatar ? avatar->toString() : QString());
+    item.own = own;
+    item.joinedAbove = joinedAbove;
+    item.joinedBelow = joinedBelow;
+    item.radii = bubbleRadii(own, joinedAbove, joinedBelow, compactLight);
+    item.bare = bare;
+    item.tail = !bare && !joinedBelow;
+    item.failed = event.status == EventStatus::error;
+    item.showSender = groupChatOther && !joinedAbove;
+    item.avatarColumn = groupChatOther;
+    item.showAvatar = groupChatOther && !joinedBelow;
+    item.senderId = event.sender;
+    item.senderName = senderName(event);
+    item.powerIcon = powerIcon(event);
+    if (!bare) {
+        item.forwardedFrom = forwardedFrom(event);
     }
-    result.insert(QStringLiteral("forwardedFrom"), bare ? QVariantMap() : forwardedFrom(event));
-    result.insert(QStringLiteral("reply"), reply(event));
-    result.insert(QStringLiteral("reactions"), reactions(event));
+    item.reply = reply(event);
+    item.reactions = reactions(event);
 
-    QString tile = QStringLiteral("text");
-    QVariantMap content;
     if (event.type == eventType::callInvite) {
-        tile = QStringLiteral("iconText");
-        content.insert(QStringLiteral("icon"), QStringLiteral("call"));
-        content.insert(QStringLiteral("text"),
-                       QString(senderName(event) + qtTrId("messageStartedACall")));
+        item.tile = MessageTile::IconText;
+        item.textTile.plain = true;
+        item.textTile.icon = QStringLiteral("call");
+        item.textTile.text = senderName(event) + qtTrId("messageStartedACall");
     } else if (messageType == msgType::badEncrypted) {
-        tile = QStringLiteral("undecryptable");
-        content.insert(QStringLiteral("text"), qtTrId("messageUnavailableRetry"));
+        item.tile = MessageTile::Undecryptable;
+        item.textTile.plain = true;
+        item.textTile.text = qtTrId("messageUnavailableRetry");
     } else if (messageType == msgType::image || sticker) {
-        tile = sticker ? QStringLiteral("sticker") : QStringLiteral("image");
-        content = imageTile(shown, sticker);
+        item.tile = sticker ? MessageTile::Sticker : MessageTile::Image;
+        item.imageTile = imageTile(shown, sticker);
     } else {
-        content = textTile(shown, textColor, linkColor, maxWidth);
+        item.textTile = textTile(shown, textColor, linkColor, maxWidth);
     }
     // Tiles that place the badge themselves; the others get it on a line below.
     static const QSet<QString> badgeInside{
@@ -248,69 +230,59 @@ QVariantMap MessageDisplay::item(const QString &eventId, const QString &olderEve
         event.type == eventType::rtcNotification ||
         ((event.type == eventType::roomMessage || event.type == eventType::roomEncrypted) &&
          badgeInside.contains(messageType));
-    result.insert(QStringLiteral("tile"), tile);
-    result.insert(QStringLiteral("content"), content);
-    result.insert(QStringLiteral("badgeBelow"), !inside);
-    result.insert(QStringLiteral("badge"), badge(event, own, edited, false));
-    result.insert(QStringLiteral("fullBadge"), badge(event, own, edited, true));
-    return result;
+    item.badgeBelow = !inside;
+    item.badge = badge(event, own, edited, false);
+    item.fullBadge = badge(event, own, edited, true);
+    return item;
 }
 
-QVariantMap MessageDisplay::badge(const Event &event, bool own, bool edited, bool fullTime) const {
+MessageBadge MessageDisplay::badge(const Event &event, bool own, bool edited, bool fullTime) const {
     const QLocale locale(L10n::instance().isThai() ? QLocale::Thai : QLocale::English);
     const BadgeTexts texts{qtTrId("messageEdited"), qtTrId("messageNotSent")};
     Room *room = event.room;
     const Clock *clock = room && room->host() ? &room->host()->clock() : nullptr;
     const QDateTime now = clock ? clock->now() : QDateTime::currentDateTimeUtc();
-    return {
-        {QStringLiteral("text"), badgeText(event, edited, fullTime, locale, texts)},
-        {QStringLiteral("icon"),
-         deliveryIconName(deliveryIcon(event, *timeline_, own, isLinkedSystemBot, now))},
-        {QStringLiteral("failed"), event.status == EventStatus::error},
-    };
+    return {badgeText(event, edited, fullTime, locale, texts),
+            deliveryIconName(deliveryIcon(event, *timeline_, own, isLinkedSystemBot, now)),
+            event.status == EventStatus::error};
 }
 
-QVariantList MessageDisplay::reactions(const Event &event) const {
-    QVariantList list;
+QList<MessageReaction> MessageDisplay::reactions(const Event &event) const {
+    QList<MessageReaction> list;
     for (const ReactionGroup &group : reactionGroups(event, *timeline_)) {
-        QVariantList names;
-        for (const RoomMember &member : group.reactors) {
-            names.append(displayName(member));
-        }
+        MessageReaction chip;
+        chip.key = group.key;
         const std::optional<MxcUri> emoji = MxcUri::parse(group.key);
-        list.append(QVariantMap{
-            {QStringLiteral("key"), group.key},
-            {QStringLiteral("label"), emoji ? QString() : reactionChipLabel(group.key)},
-            {QStringLiteral("image"),
-             emoji ? RenderedImage{group.key, 20, 20, false}.source() : QString()},
-            {QStringLiteral("count"), group.count},
-            {QStringLiteral("reactedByMe"), group.reactedByMe},
-            {QStringLiteral("reactors"), names},
-        });
+        if (emoji) {
+            chip.image = RenderedImage{group.key, 20, 20, false}.source();
+        } else {
+            chip.label = reactionChipLabel(group.key);
+        }
+        chip.count = group.count;
+        chip.reactedByMe = group.reactedByMe;
+        for (const RoomMember &member : group.reactors) {
+            chip.reactors.append(displayName(member));
+        }
+        list.append(chip);
     }
     return list;
 }
 
-QVariantMap MessageDisplay::reply(const Event &event) const {
+MessageReply MessageDisplay::reply(const Event &event) const {
     const std::optional<QString> target = repliedToId(event);
     if (!target) {
         return {};
     }
-    QVariantMap quote{{QStringLiteral("eventId"), *target}};
     if (const std::optional<Event> quoted = find(*target)) {
         const Event shown = quoted->displayVersion(*timeline_);
-        quote.insert(QStringLiteral("senderName"), senderName(shown));
-        quote.insert(QStringLiteral("text"), quoteLine(shown));
-    } else {
-        // Until the target is found the quote names the replying user.
-        quote.insert(QStringLiteral("senderName"), senderName(event));
-        quote.insert(QStringLiteral("text"), QStringLiteral("..."));
+        return {*target, senderName(shown), quoteLine(shown)};
     }
-    return quote;
+    // Until the target is found the quote names the replying user.
+    return {*target, senderName(event), QStringLiteral("...")};
 }
 
-QVariantMap MessageDisplay::textTile(const Event &event, const QColor &textColor,
-                                     const QColor &linkColor, qreal maxWidth) const {
+MessageTextTile MessageDisplay::textTile(const Event &event, const QColor &textColor,
+                                         const QColor &linkColor, qreal maxWidth) const {
     const bool html = renderHtml_ &&
                       event.content.value(QStringLiteral("format")) == messageFormat::customHtml &&
                       event.content.value(QStringLiteral("formatted_body")).isString();
@@ -342,25 +314,24 @@ QVariantMap MessageDisplay::textTile(const Event &event, const QColor &textColor
     // Tested on the plain body even for formatted messages, which are never drawn enlarged
     // but lose their preview all the same.
     const bool listed = enlargedBodies_.contains(rawBody(event));
-    QVariantMap tile{
-        {QStringLiteral("richText"), message.richText},
-        {QStringLiteral("collapsible"), message.collapsed(maxLines_)},
-        {QStringLiteral("maxLines"), maxLines_},
-        {QStringLiteral("fontScale"), listed && !html ? 2.5 : 1.0},
-    };
+    MessageTextTile tile;
+    tile.text = message.richText;
+    tile.collapsible = message.collapsed(maxLines_);
+    tile.maxLines = maxLines_;
+    tile.fontScale = listed && !html ? 2.5 : 1.0;
     if (room && room->host()) {
         const QString host =
             Client::of(*room)->homeserver ? Client::of(*room)->homeserver->host() : QString();
         const std::optional<QUrl> preview =
             LinkPreviewUrlCache::of(*Client::of(*room))
                 .linkPreviewUrlFor(event, listed, renderHtml_, host);
-        tile.insert(QStringLiteral("linkPreviewUrl"), preview ? preview->toString() : QString());
+        tile.linkPreviewUrl = preview ? preview->toString() : QString();
     }
     rendered_.insert(event.eventId, std::move(message));
     return tile;
 }
 
-QVariantMap MessageDisplay::imageTile(const Event &event, bool sticker) const {
+MessageImageTile MessageDisplay::imageTile(const Event &event, bool sticker) const {
     const ImageTileSize size = imageTileSize(event.content, sticker);
     const QJsonObject info = event.content.value(QStringLiteral("info")).toObject();
     const QString url = event.content.value(QStringLiteral("url")).toString();
@@ -369,15 +340,13 @@ QVariantMap MessageDisplay::imageTile(const Event &event, bool sticker) const {
         source = RenderedImage{url, int(size.width), int(size.height), size.useThumbnail}.source();
     }
     const QJsonValue blurhash = info.value(QStringLiteral("xyz.pelvark.blurhash"));
-    return {
-        {QStringLiteral("source"), source},
-        {QStringLiteral("width"), size.width},
-        {QStringLiteral("height"), size.height},
-        {QStringLiteral("cover"), size.fit == ImageFit::cover},
-        {QStringLiteral("blurhash"), blurhash.isString() ? blurhash.toString() : defaultBlurhash},
-        {QStringLiteral("caption"), fileCaption(event).value_or(QString())},
-        {QStringLiteral("sending"), event.status == EventStatus::sending},
-    };
+    return {source,
+            size.width,
+            size.height,
+            size.fit == ImageFit::cover,
+            blurhash.isString() ? blurhash.toString() : defaultBlurhash,
+            fileCaption(event).value_or(QString()),
+            event.status == EventStatus::sending};
 }
 
 AlbumGrid MessageDisplay::album(const QStringList &eventIds, qreal availableWidth) const {
@@ -513,7 +482,7 @@ void MessageDisplay::cancelSend(const QString &eventId) {
     }(event->room, *event));
 }
 
-QVariantMap MessageDisplay::linkPreview(const QString &url) {
+LinkPreview MessageDisplay::linkPreview(const QString &url) {
     Room *room = timeline_ ? timeline_->room : nullptr;
     if (!room || !room->host() || url.isEmpty()) {
         return {};
@@ -548,13 +517,8 @@ QVariantMap MessageDisplay::linkPreview(const QString &url) {
                            .source()
                      : RenderedImage{*data.imageMxcUri, 64, 64, true}.source();
     }
-    return {
-        {QStringLiteral("siteName"), data.siteName.value_or(QUrl(url).host())},
-        {QStringLiteral("title"), data.title.value_or(QString())},
-        {QStringLiteral("description"), data.description.value_or(QString())},
-        {QStringLiteral("image"), image},
-        {QStringLiteral("wideImage"), wide && !image.isEmpty()},
-    };
+    return {data.siteName.value_or(QUrl(url).host()), data.title.value_or(QString()),
+            data.description.value_or(QString()), image, wide && !image.isEmpty()};
 }
 
 } // namespace zv

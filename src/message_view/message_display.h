@@ -2,6 +2,7 @@
 
 #include "api/cached_stream_controller.h"
 #include "message_view/formatted_message_renderer.h"
+#include "message_view/message_item.h"
 #include "room/event.h"
 
 #include <QColor>
@@ -9,7 +10,6 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
@@ -96,10 +96,10 @@ public:
 
     // Everything one timeline item shows. `older` and `newer` are the events drawn directly
     // above and below it ("" for none); `maxWidth` is the bubble's largest width.
-    Q_INVOKABLE QVariantMap item(const QString &eventId, const QString &olderEventId,
-                                 const QString &newerEventId, bool compactLight,
-                                 const QColor &textColor, const QColor &linkColor,
-                                 qreal maxWidth) const;
+    Q_INVOKABLE zv::MessageItem item(const QString &eventId, const QString &olderEventId,
+                                     const QString &newerEventId, bool compactLight,
+                                     const QColor &textColor, const QColor &linkColor,
+                                     qreal maxWidth) const;
 
     // The grid of an album of 2 to 10 pictures (empty for any other count).
     Q_INVOKABLE zv::AlbumGrid album(const QStringList &eventIds, qreal availableWidth) const;
@@ -112,9 +112,9 @@ public:
     Q_INVOKABLE void resend(const QString &eventId);
     // Deletes a message whose sending failed.
     Q_INVOKABLE void cancelSend(const QString &eventId);
-    // The preview of a page once the homeserver has described it ({} until then, and for
+    // The preview of a page once the homeserver has described it (empty until then, and for
     // a page without one); asks for it on first use.
-    Q_INVOKABLE QVariantMap linkPreview(const QString &url);
+    Q_INVOKABLE zv::LinkPreview linkPreview(const QString &url);
 
 signals:
     void changed();
@@ -125,12 +125,12 @@ signals:
 
 private:
     std::optional<Event> find(const QString &eventId) const;
-    QVariantMap badge(const Event &event, bool own, bool edited, bool fullTime) const;
-    QVariantList reactions(const Event &event) const;
-    QVariantMap reply(const Event &event) const;
-    QVariantMap textTile(const Event &event, const QColor &textColor, const QColor &linkColor,
-                         qreal maxWidth) const;
-    QVariantMap imageTile(const Event &event, bool sticker) const;
+    MessageBadge badge(const Event &event, bool own, bool edited, bool fullTime) const;
+    QList<MessageReaction> reactions(const Event &event) const;
+    MessageReply reply(const Event &event) const;
+    MessageTextTile textTile(const Event &event, const QColor &textColor, const QColor &linkColor,
+                             qreal maxWidth) const;
+    MessageImageTile imageTile(const Event &event, bool sticker) const;
     QString ownUserId() const;
     void runAction(QCoro::Task<void> task);
 

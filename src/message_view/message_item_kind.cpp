@@ -6,9 +6,9 @@
 
 namespace zv {
 
-MessageItemKind messageItemKind(const Event &event) {
+MessageItemKind::Value messageItemKind(const Event &event) {
     if (event.isRedacted()) {
-        return MessageItemKind::nothing;
+        return MessageItemKind::Nothing;
     }
     static const QSet<QString> bubbleTypes{
         eventType::roomMessage, eventType::roomEncrypted,   eventType::sticker,
@@ -16,12 +16,12 @@ MessageItemKind messageItemKind(const Event &event) {
     };
     if (bubbleTypes.contains(event.type) &&
         event.messageType() != msgType::keyVerificationRequest) {
-        return MessageItemKind::bubble;
+        return MessageItemKind::Bubble;
     }
     if (event.type.startsWith(QLatin1String("m.call."))) {
-        return MessageItemKind::nothing;
+        return MessageItemKind::Nothing;
     }
-    return MessageItemKind::infoRow;
+    return MessageItemKind::InfoRow;
 }
 
 } // namespace zv

@@ -2,11 +2,23 @@
 
 #include "room/event.h"
 
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
 namespace zv {
 
 // What one timeline item becomes on screen.
-enum class MessageItemKind { nothing, infoRow, bubble };
+namespace MessageItemKind {
+Q_NAMESPACE
+QML_ELEMENT
 
-MessageItemKind messageItemKind(const Event &event);
+// Capitalised: QML's run-time lookup (JavaScript, bindings it does not compile) finds only
+// such keys.
+enum Value : int { Nothing, InfoRow, Bubble };
+Q_ENUM_NS(Value)
+
+} // namespace MessageItemKind
+
+MessageItemKind::Value messageItemKind(const Event &event);
 
 } // namespace zv

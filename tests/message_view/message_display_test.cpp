@@ -49,7 +49,7 @@ protected:
         display.setTimeline(timeline);
     }
 
-    QVariantMap itemOf(const QString &eventId) {
+    MessageItem itemOf(const QString &eventId) {
         return display.item(eventId, {}, {}, false, Qt::black, Qt::blue, 570);
     }
 
@@ -76,9 +76,7 @@ protected:
             << iconOf(key).toStdString();
     }
 
-    QString iconOf(const QString &eventId) {
-        return itemOf(eventId).value("badge").toMap().value("icon").toString();
-    }
+    QString iconOf(const QString &eventId) { return itemOf(eventId).badge.icon; }
 
     bool loaded(const QString &eventId) {
         return processEventsUntil([&] {
@@ -158,9 +156,9 @@ TEST_F(MessageDisplayTest, TicksFollowTheServerAnswerAndThePartnersReceipt) {
 TEST_F(MessageDisplayTest, AFailedSendOffersToSendAgain) {
     QString key;
     ASSERT_NO_FATAL_FAILURE(failedSend(QStringLiteral("hello"), key));
-    const QVariantMap badge = itemOf(key).value("badge").toMap();
-    EXPECT_TRUE(badge.value("failed").toBool());
-    EXPECT_TRUE(badge.value("text").toString().endsWith(" Could not be sent"));
+    const MessageBadge badge = itemOf(key).badge;
+    EXPECT_TRUE(badge.failed);
+    EXPECT_TRUE(badge.text.endsWith(" Could not be sent"));
 
     const int putsBefore =
         homeserver.server().requestCount(clientPrefix + "/rooms/" + roomId + "/send/");
@@ -188,7 +186,7 @@ TEST_F(MessageDisplayTest, AFailedSendCanBeDeletedButASentOneCannot) {
     QObject::connect(&display, &MessageDisplay::actionFailed, &connection,
                      [&](const QString &message) { failure = message; });
     display.cancelSend(key);
-    ASSERT_TRUE(processEventsUntil([&] { return itemOf(key).value("kind") == "nothing"; }))
+    ASSERT_TRUE(processEventsUntil([&] { return itemOf(key).kind == MessageItemKind::Nothing; }))
         << failure.toStdString() << " " << key.toStdString() << " "
         << timeline->chunk.events.first().eventId.toStdString();
     for (const Event &event : timeline->chunk.events) {
@@ -250,13 +248,13 @@ TEST_F(MessageDisplayTest, ReactionChipsCountAndToggleTheOwnReaction) {
     open();
     ASSERT_TRUE(loaded(later));
 
-    QVariantList chips = itemOf(message).value("reactions").toList();
+    const QList<MessageReaction> chips = itemOf(message).reactions;
     ASSERT_EQ(chips.size(), 2);
-    EXPECT_EQ(chips[0].toMap().value("key"), "👍");
-    EXPECT_EQ(chips[0].toMap().value("count"), 3);
-    EXPECT_TRUE(chips[0].toMap().value("reactedByMe").toBool());
-    EXPECT_EQ(chips[1].toMap().value("count"), 1);
-    EXPECT_FALSE(chips[1].toMap().value("reactedByMe").toBool());
+    EXPECT_EQ(chips[0].key, "👍");
+    EXPECT_EQ(chips[0].count, 3);
+    EXPECT_TRUE(chips[0].reactedByMe);
+    EXPECT_EQ(chips[1].count, 1);
+    EXPECT_FALSE(chips[1].reactedByMe);
 
     display.toggleReaction(message, "👍");
     ASSERT_TRUE(processEventsUntil([&] { return !redacted.isEmpty(); }));
@@ -265,11 +263,10 @@ TEST_F(MessageDisplayTest, ReactionChipsCountAndToggleTheOwnReaction) {
 
     syncRedaction(own);
     ASSERT_TRUE(processEventsUntil([&] {
-        const QVariantList now = itemOf(message).value("reactions").toList();
-        return !now.isEmpty() && now[0].toMap().value("count") == 2;
+        const QList<MessageReaction> now = itemOf(message).reactions;
+        return !now.isEmpty() && now[0].count == 2;
     }));
-    EXPECT_FALSE(
-        itemOf(message).value("reactions").toList()[0].toMap().value("reactedByMe").toBool());
+    EXPECT_FALSE(itemOf(message).reactions[0].reactedByMe);
 
     display.toggleReaction(message, "👍");
     ASSERT_TRUE(processEventsUntil([&] { return sentReactions().size() == 1; }));
@@ -291,7 +288,7 @@ TEST_F(MessageDisplayTest, TickingATaskRelatesToItAndUntickingRedactsTheRelation
     routeRedactions();
     open();
     ASSERT_TRUE(loaded(list));
-    const QString richText = itemOf(list).value("content").toMap().value("richText").toString();
+    const QString richText = itemOf(list).textTile.text;
     EXPECT_TRUE(richText.contains("zv:task/3"));
     EXPECT_FALSE(richText.contains("zv:task/2"));
 
@@ -306,11 +303,7 @@ TEST_F(MessageDisplayTest, TickingATaskRelatesToItAndUntickingRedactsTheRelation
     // The relation comes back by sync and ticks the box; a second tap takes it back.
     ASSERT_TRUE(processEventsUntil([&] {
         return display.item(list, {}, {}, false, Qt::black, Qt::blue, 570)
-            .value("content")
-            .toMap()
-            .value("richText")
-            .toString()
-            .contains("☑</a>");
+            .textTile.text.contains("☑</a>");
     }));
     display.activateLink(list, "zv:task/3");
     ASSERT_TRUE(processEventsUntil([&] { return redacted.size() == 1; }));
@@ -342,22 +335,20 @@ TEST_F(MessageDisplayTest, LinkPreviewsAreAskedOncePerUrlAndLoadNoWebPictures) {
     open();
     ASSERT_TRUE(loaded(ownServer));
 
-    auto urlOf = [&](const QString &eventId) {
-        return itemOf(eventId).value("content").toMap().value("linkPreviewUrl").toString();
-    };
+    auto urlOf = [&](const QString &eventId) { return itemOf(eventId).textTile.linkPreviewUrl; };
     EXPECT_EQ(urlOf(first), "https://example.com/page");
     EXPECT_EQ(urlOf(second), "https://example.com/page");
     EXPECT_EQ(urlOf(permalink), "");
     EXPECT_EQ(urlOf(ownServer), "");
 
-    EXPECT_TRUE(display.linkPreview(urlOf(first)).isEmpty());
-    EXPECT_TRUE(display.linkPreview(urlOf(second)).isEmpty());
-    ASSERT_TRUE(processEventsUntil([&] { return !display.linkPreview(urlOf(first)).isEmpty(); }));
-    const QVariantMap card = display.linkPreview(urlOf(second));
+    EXPECT_EQ(display.linkPreview(urlOf(first)), LinkPreview{});
+    EXPECT_EQ(display.linkPreview(urlOf(second)), LinkPreview{});
+    ASSERT_TRUE(processEventsUntil([&] { return display.linkPreview(urlOf(first)).shown(); }));
+    const LinkPreview card = display.linkPreview(urlOf(second));
     EXPECT_EQ(previewRequests, 1);
-    EXPECT_EQ(card.value("title"), "Example page");
-    EXPECT_EQ(card.value("siteName"), "Example");
-    EXPECT_EQ(card.value("image"), "");
+    EXPECT_EQ(card.title, "Example page");
+    EXPECT_EQ(card.siteName, "Example");
+    EXPECT_EQ(card.image, "");
     EXPECT_EQ(homeserver.server().requestCount("/_matrix/client/v1/media/download"), 0);
     EXPECT_EQ(homeserver.server().requestCount("/_matrix/client/v1/media/thumbnail"), 0);
 }
@@ -388,9 +379,9 @@ TEST_F(MessageDisplayTest, EnlargedBodiesGrowUnlessFormattedAndNeverGetAPreview)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.eventId.toStdString());
-        const QVariantMap content = itemOf(c.eventId).value("content").toMap();
-        EXPECT_EQ(content.value("fontScale").toDouble(), c.fontScale);
-        EXPECT_EQ(content.value("linkPreviewUrl").toString(), c.preview);
+        const MessageTextTile content = itemOf(c.eventId).textTile;
+        EXPECT_EQ(content.fontScale, c.fontScale);
+        EXPECT_EQ(content.linkPreviewUrl, c.preview);
     }
 }
 
@@ -416,8 +407,7 @@ TEST_F(MessageDisplayTest, AForwardedMessageNamesWhereItCameFrom) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.eventId.toStdString());
-        EXPECT_EQ(itemOf(c.eventId).value("forwardedFrom").toMap().value("name").toString(),
-                  c.name);
+        EXPECT_EQ(itemOf(c.eventId).forwardedFrom.name, c.name);
     }
     EXPECT_NE(cases[0].name, "Robert (old name)");
 }
@@ -445,7 +435,7 @@ TEST_F(MessageDisplayTest, PicturesOfFormattedBodiesComeAsThumbnailsFromTheHomes
                                        "<img src=\"https://example.com/x.png\" alt=\"web\">"}});
     open();
     ASSERT_TRUE(loaded(message));
-    const QString richText = itemOf(message).value("content").toMap().value("richText").toString();
+    const QString richText = itemOf(message).textTile.text;
     const QString prefix = QStringLiteral("src=\"image://mxc/");
     const qsizetype at = richText.indexOf(prefix);
     ASSERT_GE(at, 0) << richText.toStdString();
@@ -485,31 +475,25 @@ TEST_F(MessageDisplayTest, RepliesQuoteTheirTargetAndGroupRunsOfOneSender) {
     open();
     ASSERT_TRUE(loaded(lost));
 
-    const QVariantMap reply = itemOf(answer).value("reply").toMap();
-    EXPECT_EQ(reply.value("eventId"), target);
-    EXPECT_EQ(reply.value("senderName"), "Bob");
-    EXPECT_EQ(reply.value("text"), "first line");
-    const QString richText = itemOf(answer).value("content").toMap().value("richText").toString();
+    EXPECT_EQ(itemOf(answer).reply, (MessageReply{target, "Bob", "first line"}));
+    const QString richText = itemOf(answer).textTile.text;
     EXPECT_TRUE(richText.contains("my answer"));
     EXPECT_FALSE(richText.contains("first line")) << richText.toStdString();
 
-    const QVariantMap missing = itemOf(lost).value("reply").toMap();
-    EXPECT_EQ(missing.value("eventId"), "$gone");
-    EXPECT_EQ(missing.value("text"), "...");
-    EXPECT_EQ(missing.value("senderName"), "Alice");
+    EXPECT_EQ(itemOf(lost).reply, (MessageReply{"$gone", "Alice", "..."}));
 
     // Alice's two messages 10 s apart form a run: the first has no tail, the second does.
-    const QVariantMap top = display.item(answer, target, lost, false, Qt::black, Qt::blue, 570);
-    const QVariantMap last = display.item(lost, answer, {}, false, Qt::black, Qt::blue, 570);
-    EXPECT_FALSE(top.value("joinedAbove").toBool());
-    EXPECT_TRUE(top.value("joinedBelow").toBool());
-    EXPECT_FALSE(top.value("tail").toBool());
-    EXPECT_TRUE(last.value("joinedAbove").toBool());
-    EXPECT_TRUE(last.value("tail").toBool());
-    EXPECT_EQ(last.value("radii").toList(), (QVariantList{18.0, 18.0, 6.0, 18.0}));
-    EXPECT_TRUE(last.value("own").toBool());
-    EXPECT_EQ(last.value("badge").toMap().value("icon"), "done");
-    EXPECT_EQ(itemOf(target).value("badge").toMap().value("icon"), "");
+    const MessageItem top = display.item(answer, target, lost, false, Qt::black, Qt::blue, 570);
+    const MessageItem last = display.item(lost, answer, {}, false, Qt::black, Qt::blue, 570);
+    EXPECT_FALSE(top.joinedAbove);
+    EXPECT_TRUE(top.joinedBelow);
+    EXPECT_FALSE(top.tail);
+    EXPECT_TRUE(last.joinedAbove);
+    EXPECT_TRUE(last.tail);
+    EXPECT_EQ(last.radii, (BubbleRadii{18, 18, 6, 18}));
+    EXPECT_TRUE(last.own);
+    EXPECT_EQ(last.badge.icon, "done");
+    EXPECT_EQ(itemOf(target).badge.icon, "");
 }
 
 TEST(UrlPreviewCacheTest, KeepsTheNewest128AndForgetsAMissingPreviewAfterFiveMinutes) {

@@ -28,49 +28,49 @@ Event madeEvent(const QString &type, const QJsonObject &content,
 
 TEST(MessageItemKindTest, FixtureTimelineGivesTheKindOfEveryEvent) {
     ZV_REQUIRE_TEST_INPUT(testing::missingSpecFixtures());
-    using K = MessageItemKind;
+    using K = MessageItemKind::Value;
     struct Case {
         QString file;
         K kind;
     };
     const QList<Case> fromMatrixExamples{
-        {"m.room.message$m.text.yaml", K::bubble},
-        {"m.room.message$m.emote.yaml", K::bubble},
-        {"m.room.message$m.notice.yaml", K::bubble},
-        {"m.room.message$m.image.yaml", K::bubble},
-        {"m.room.message$m.video.yaml", K::bubble},
-        {"m.room.message$m.audio.yaml", K::bubble},
-        {"m.room.message$m.file.yaml", K::bubble},
-        {"m.room.message$m.location.yaml", K::bubble},
-        {"m.room.message$m.server_notice.yaml", K::bubble},
-        {"m.room.message$m.key.verification.request.yaml", K::infoRow},
-        {"m.sticker.yaml", K::bubble},
-        {"m.room.encrypted$megolm.yaml", K::bubble},
-        {"m.call.invite.yaml", K::bubble},
-        {"m.call.hangup.yaml", K::nothing},
-        {"m.call.answer.yaml", K::nothing},
-        {"m.call.candidates.yaml", K::nothing},
-        {"m.call.negotiate.yaml", K::nothing},
-        {"m.call.reject.yaml", K::nothing},
-        {"m.call.select_answer.yaml", K::nothing},
-        {"m.call.sdp_stream_metadata_changed.yaml", K::nothing},
-        {"m.reaction.yaml", K::infoRow},
-        {"m.room.redaction.yaml", K::infoRow},
-        {"m.room.member.yaml", K::infoRow},
-        {"m.room.member$third_party_invite.yaml", K::infoRow},
-        {"m.room.name.yaml", K::infoRow},
-        {"m.room.topic.yaml", K::infoRow},
-        {"m.room.avatar.yaml", K::infoRow},
-        {"m.room.create.yaml", K::infoRow},
-        {"m.room.power_levels.yaml", K::infoRow},
-        {"m.room.join_rules.yaml", K::infoRow},
-        {"m.room.history_visibility.yaml", K::infoRow},
-        {"m.room.guest_access.yaml", K::infoRow},
-        {"m.room.encryption.yaml", K::infoRow},
-        {"m.room.canonical_alias.yaml", K::infoRow},
-        {"m.room.pinned_events.yaml", K::infoRow},
-        {"m.room.tombstone.yaml", K::infoRow},
-        {"m.room.server_acl.yaml", K::infoRow},
+        {"m.room.message$m.text.yaml", K::Bubble},
+        {"m.room.message$m.emote.yaml", K::Bubble},
+        {"m.room.message$m.notice.yaml", K::Bubble},
+        {"m.room.message$m.image.yaml", K::Bubble},
+        {"m.room.message$m.video.yaml", K::Bubble},
+        {"m.room.message$m.audio.yaml", K::Bubble},
+        {"m.room.message$m.file.yaml", K::Bubble},
+        {"m.room.message$m.location.yaml", K::Bubble},
+        {"m.room.message$m.server_notice.yaml", K::Bubble},
+        {"m.room.message$m.key.verification.request.yaml", K::InfoRow},
+        {"m.sticker.yaml", K::Bubble},
+        {"m.room.encrypted$megolm.yaml", K::Bubble},
+        {"m.call.invite.yaml", K::Bubble},
+        {"m.call.hangup.yaml", K::Nothing},
+        {"m.call.answer.yaml", K::Nothing},
+        {"m.call.candidates.yaml", K::Nothing},
+        {"m.call.negotiate.yaml", K::Nothing},
+        {"m.call.reject.yaml", K::Nothing},
+        {"m.call.select_answer.yaml", K::Nothing},
+        {"m.call.sdp_stream_metadata_changed.yaml", K::Nothing},
+        {"m.reaction.yaml", K::InfoRow},
+        {"m.room.redaction.yaml", K::InfoRow},
+        {"m.room.member.yaml", K::InfoRow},
+        {"m.room.member$third_party_invite.yaml", K::InfoRow},
+        {"m.room.name.yaml", K::InfoRow},
+        {"m.room.topic.yaml", K::InfoRow},
+        {"m.room.avatar.yaml", K::InfoRow},
+        {"m.room.create.yaml", K::InfoRow},
+        {"m.room.power_levels.yaml", K::InfoRow},
+        {"m.room.join_rules.yaml", K::InfoRow},
+        {"m.room.history_visibility.yaml", K::InfoRow},
+        {"m.room.guest_access.yaml", K::InfoRow},
+        {"m.room.encryption.yaml", K::InfoRow},
+        {"m.room.canonical_alias.yaml", K::InfoRow},
+        {"m.room.pinned_events.yaml", K::InfoRow},
+        {"m.room.tombstone.yaml", K::InfoRow},
+        {"m.room.server_acl.yaml", K::InfoRow},
     };
     int checked = 0;
     for (const Case &c : fromMatrixExamples) {
@@ -91,13 +91,13 @@ TEST(MessageItemKindTest, FixtureTimelineGivesTheKindOfEveryEvent) {
         K kind;
     };
     const QList<Made> made{
-        {"redacted message", madeEvent("m.room.message", {}, redactedBy), K::nothing},
-        {"redacted sticker", madeEvent("m.sticker", {}, redactedBy), K::nothing},
-        {"poll start", madeEvent("org.matrix.msc3381.poll.start", {}), K::bubble},
-        {"call notification", madeEvent("org.matrix.msc4075.rtc.notification", {}), K::bubble},
-        {"message without msgtype", madeEvent("m.room.message", {{"body", "x"}}), K::bubble},
-        {"unknown type", madeEvent("com.example.unknown", text), K::infoRow},
-        {"call member state", madeEvent("m.call.member", {}), K::nothing},
+        {"redacted message", madeEvent("m.room.message", {}, redactedBy), K::Nothing},
+        {"redacted sticker", madeEvent("m.sticker", {}, redactedBy), K::Nothing},
+        {"poll start", madeEvent("org.matrix.msc3381.poll.start", {}), K::Bubble},
+        {"call notification", madeEvent("org.matrix.msc4075.rtc.notification", {}), K::Bubble},
+        {"message without msgtype", madeEvent("m.room.message", {{"body", "x"}}), K::Bubble},
+        {"unknown type", madeEvent("com.example.unknown", text), K::InfoRow},
+        {"call member state", madeEvent("m.call.member", {}), K::Nothing},
     };
     for (const Made &c : made) {
         SCOPED_TRACE(c.name);
@@ -177,8 +177,6 @@ TEST(BubbleGeometryTest, TailAndWidthFollowTheWindow) {
     EXPECT_EQ(bubbleMaxWidth(1000, false), 570);
     EXPECT_EQ(bubbleMaxWidth(600, false), 450);
     EXPECT_NEAR(bubbleMaxWidth(500, true), 410, 1e-9);
-    EXPECT_TRUE(isWideLayout(841));
-    EXPECT_FALSE(isWideLayout(840));
 }
 
 } // namespace

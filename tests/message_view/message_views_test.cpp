@@ -180,7 +180,8 @@ TEST_F(MessageViewsTest, DelegatesOfEveryKindBuildWithoutWarnings) {
                          {"width", width}}));
                     ASSERT_TRUE(view) << component.errorString().toStdString();
                     processEventsUntil([] { return false; }, 20);
-                    if (view->property("shown").toMap().value("kind") == QLatin1String("bubble")) {
+                    if (view->property("shown").value<MessageItem>().kind ==
+                        MessageItemKind::Bubble) {
                         ++bubbles;
                         EXPECT_GT(qobject_cast<QQuickItem *>(view.get())->height(), 0);
                     }
@@ -287,6 +288,52 @@ TEST(FormattedMessageViewTest, ShowsItsIconAndToggleOnlyWhenGivenThem) {
         }
         // The toggle takes room under the text; without one the view ends under the text.
         EXPECT_EQ(view->implicitHeight() > messageRect.bottom() + 6 + 1, c.collapsible);
+    }
+}
+
+// A bubble draws the texts its record holds: the quote of the message it answers, where it
+// was forwarded from, its reaction chip and its time badge.
+TEST_F(MessageViewsTest, ABubbleDrawsTheTextsOfItsRecord) {
+    const QString hello = homeserver.sendTextMessage(roomId, bob, "hello");
+    const QString answer = homeserver.appendEvent(
+        roomId, alice, "m.room.message",
+        {{"msgtype", "m.text"},
+         {"body", "> <@bob:localhost> hello\n\nanswer"},
+         {"m.relates_to", QJsonObject{{"m.in_reply_to", QJsonObject{{"event_id", hello}}}}},
+         {"com.zavivari.forward", QJsonObject{{"name", "Carol"}}}});
+    homeserver.appendEvent(
+        roomId, bob, "m.reaction",
+        {{"m.relates_to",
+          QJsonObject{{"rel_type", "m.annotation"}, {"event_id", answer}, {"key", "🎉"}}}});
+    initAndSync();
+    auto timeline = await(room->openTimeline(30));
+    ASSERT_TRUE(timeline);
+    MessageDisplay display;
+    display.setTimeline(timeline);
+    auto itemOf = [&] { return display.item(answer, {}, {}, false, Qt::black, Qt::blue, 570); };
+    ASSERT_TRUE(processEventsUntil([&] { return itemOf().reactions.size() == 1; }));
+    const MessageItem item = itemOf();
+    EXPECT_EQ(item.reply.text, "hello");
+    EXPECT_EQ(item.forwardedFrom.name, "Carol");
+
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    QQmlComponent component(&engine, QUrl(viewsDir + QStringLiteral("MessageDelegate.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(
+        {{"display", QVariant::fromValue<QObject *>(&display)},
+         {"eventId", answer},
+         {"width", 1000}}));
+    auto *view = qobject_cast<QQuickItem *>(object.get());
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    QStringList shown;
+    for (QQuickItem *text : shownTexts(view)) {
+        shown.append(text->property("text").toString());
+    }
+    for (const QString &expected : {item.reply.senderName, item.reply.text, item.forwardedFrom.name,
+                                    item.reactions[0].label, item.badge.text}) {
+        SCOPED_TRACE(expected.toStdString());
+        EXPECT_TRUE(shown.contains(expected)) << shown.join(" | ").toStdString();
     }
 }
 

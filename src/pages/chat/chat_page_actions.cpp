@@ -216,7 +216,7 @@ void ChatPageController::onMessageAction(const QString &eventId, MessageAction::
         break;
     }
     case MessageAction::select:
-        toggleEventSelection(eventId);
+        selection_.toggle(eventId);
         break;
     case MessageAction::delete_:
         requestDeleteEvents(eventId);

@@ -78,12 +78,9 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     detailsColumnShown_ =
         getSetting<bool>(AppSetting::displayChatDetailsColumn, environment_.store);
     composer_.restoreDraft();
-    connect(&composer_, &ChatComposer::targetsChanged, this, &ChatPageController::stateChanged);
     connect(&composer_, &ChatComposer::errorReported, this, &ChatPageController::errorReported);
-    connect(&selection_, &ChatSelection::changed, this, [this] {
-        model_.setSelectedIds(selection_.eventIdSet());
-        emit stateChanged();
-    });
+    connect(&selection_, &ChatSelection::changed, this,
+            [this] { model_.setSelectedIds(selection_.eventIdSet()); });
     emojiButton_ = std::make_unique<EmojiButtonState>(
         environment_.clock, EmojiButtonState::Panel{[this] { return emojiPanelShown_; },
                                                     [this](bool shown) {
@@ -451,18 +448,6 @@ void ChatPageController::toggleEventRun(const QString &eventId, bool expand) {
 
 // ---- Selection, reply, edit ----
 
-void ChatPageController::toggleEventSelection(const QString &eventId) {
-    selection_.toggle(eventId);
-}
-
-void ChatPageController::enterSelectionMode() {
-    selection_.enterMode();
-}
-
-void ChatPageController::clearSelection() {
-    selection_.clear();
-}
-
 void ChatPageController::replyAction(const QString &eventId) {
     const QString target = eventId.isEmpty() ? selection_.oldest() : eventId;
     const std::optional<Event> event = findEvent(target);
@@ -486,7 +471,7 @@ void ChatPageController::startEdit(const QString &eventId, bool clearSelection) 
     }
     composer_.startEdit(*event);
     if (clearSelection) {
-        this->clearSelection();
+        selection_.clear();
     }
     emit composerFocusRequested();
 }
@@ -556,8 +541,8 @@ bool ChatPageController::dismissTopmost() {
         cancelReply();
         return true;
     }
-    if (selectionActive()) {
-        clearSelection();
+    if (selection_.active()) {
+        selection_.clear();
         return true;
     }
     return false;
@@ -727,7 +712,7 @@ bool ChatPageController::pageKey(int key, int modifiers, const QString &text) {
     if (key == Qt::Key_Escape) {
         return escape();
     }
-    if (!canSend() || selectionActive()) {
+    if (!canSend() || selection_.active()) {
         return false;
     }
     if ((modifiers & (Qt::ControlModifier | Qt::MetaModifier)) != 0) {

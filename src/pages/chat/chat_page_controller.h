@@ -55,7 +55,10 @@ class ChatPageController : public QObject {
     Q_PROPERTY(QString roomId READ roomId CONSTANT)
     Q_PROPERTY(QString roomName READ roomName NOTIFY roomChanged)
     Q_PROPERTY(zv::TimelineModel *timeline READ timelineModel CONSTANT)
+    // The composer bar reads the composer's state (reply and edit targets, ...) and the page
+    // the selection's directly.
     Q_PROPERTY(zv::ChatComposer *composer READ composerController CONSTANT)
+    Q_PROPERTY(zv::ChatSelection *selection READ selectionController CONSTANT)
     // What the message tiles of the rows show.
     Q_PROPERTY(zv::MessageDisplay *messageDisplay READ messageDisplay CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
@@ -65,14 +68,6 @@ class ChatPageController : public QObject {
     Q_PROPERTY(bool sendOnEnter READ sendOnEnter CONSTANT)
     Q_PROPERTY(bool emojiPanelShown READ emojiPanelShown NOTIFY stateChanged)
     Q_PROPERTY(QList<zv::AttachMenuEntry> attachEntries READ attachEntries NOTIFY roomChanged)
-    Q_PROPERTY(bool editing READ editing NOTIFY stateChanged)
-    Q_PROPERTY(bool editingMedia READ isEditingMedia NOTIFY stateChanged)
-    Q_PROPERTY(QString editPreview READ editPreview NOTIFY stateChanged)
-    Q_PROPERTY(bool replying READ replying NOTIFY stateChanged)
-    Q_PROPERTY(QString replySenderName READ replySenderName NOTIFY stateChanged)
-    Q_PROPERTY(QString replyPreview READ replyPreview NOTIFY stateChanged)
-    Q_PROPERTY(bool selectionMode READ selectionActive NOTIFY stateChanged)
-    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY stateChanged)
     Q_PROPERTY(bool detailsColumnShown READ detailsColumnShown NOTIFY stateChanged)
     Q_PROPERTY(int mentionCount READ mentionCount NOTIFY jumpButtonsChanged)
     Q_PROPERTY(bool showLatest READ showLatest NOTIFY jumpButtonsChanged)
@@ -113,17 +108,8 @@ public:
     QString writeRefusal() const;
     bool sendOnEnter() const;
     bool emojiPanelShown() const { return emojiPanelShown_; }
-    bool editing() const { return composer_.editing(); }
-    bool isEditingMedia() const { return composer_.isEditingMedia(); }
-    QString editPreview() const { return composer_.editPreview(); }
-    bool replying() const { return composer_.replying(); }
-    QString replySenderName() const { return composer_.replySenderName(); }
-    QString replyPreview() const { return composer_.replyPreview(); }
     ChatSelection &selection() { return selection_; }
-    bool selectionActive() const { return selection_.active(); }
-    int selectedCount() const { return selection_.count(); }
-    // Oldest first.
-    const QList<QString> &selectedEventIds() const { return selection_.eventIds(); }
+    ChatSelection *selectionController() { return &selection_; }
     bool detailsColumnShown() const { return detailsColumnShown_; }
     const JumpButtonsState &jumpButtons() const { return jumpButtons_; }
     int mentionCount() const { return jumpButtons_.mentionCount; }
@@ -218,10 +204,6 @@ public:
     // Expands (or folds) the run of collapsible events that starts at the event and goes
     // towards older ones.
     Q_INVOKABLE void toggleEventRun(const QString &eventId, bool expand);
-    // Selects or deselects; the selection stays sorted oldest first.
-    Q_INVOKABLE void toggleEventSelection(const QString &eventId);
-    Q_INVOKABLE void enterSelectionMode();
-    Q_INVOKABLE void clearSelection();
     // Replies to the event, or without one to the oldest selected event, and ends the selection.
     Q_INVOKABLE void replyAction(const QString &eventId = {});
     Q_INVOKABLE void cancelReply();

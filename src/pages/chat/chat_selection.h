@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -14,6 +15,8 @@ namespace zv {
 // mode (entered with nothing selected yet).
 class ChatSelection : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the chat page controller")
     Q_PROPERTY(bool active READ active NOTIFY changed)
     Q_PROPERTY(int count READ count NOTIFY changed)
 

@@ -8,8 +8,8 @@ Item {
     id: album
 
     property albumGrid layout
-    // The time badge (MessageDisplay.item's badge record), none without one.
-    property var badgeData: null
+    // The time badge (MessageDisplay.item's badge).
+    property messageBadge badgeData
     property color textColor: Theme.textPrimary
     property color badgeColor: Theme.textSecondary
     property string albumOfText: ""
@@ -132,7 +132,7 @@ Item {
         anchors.rightMargin: Theme.spacingRelaxed
         anchors.bottom: parent.bottom
         anchors.bottomMargin: Theme.spacingCompact
-        badgeData: album.badgeData ?? ({})
+        badgeData: album.badgeData
         color: album.badgeColor
         onFailedTapped: album.failedTapped()
     }

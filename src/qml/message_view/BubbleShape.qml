@@ -10,8 +10,10 @@ Item {
     id: shape
 
     property color color: Theme.card
+    property bubbleRadii radii
     // Top-left, top-right, bottom-right, bottom-left.
-    property var radii: [18, 18, 18, 18]
+    readonly property list<real> corners: [radii.topLeft, radii.topRight, radii.bottomRight,
+                                           radii.bottomLeft]
     property bool tail: false
     property bool own: false
     property color borderColor: "transparent"
@@ -19,7 +21,8 @@ Item {
     readonly property int borderWidth: 1
     property bool shadow: false
 
-    readonly property real large: Math.max(radii[0], radii[1], radii[2], radii[3])
+    readonly property real large: Math.max(radii.topLeft, radii.topRight, radii.bottomRight,
+                                           radii.bottomLeft)
 
     // A light shadow under the bubble (offset 0,1, blur about 2).
     Rectangle {
@@ -53,7 +56,7 @@ Item {
         delegate: Item {
             id: corner
             required property int index
-            readonly property real r: shape.radii[index]
+            readonly property real r: shape.corners[index]
             readonly property real big: Math.min(shape.large, shape.height / 2, shape.width / 2)
             readonly property bool atRight: index === 1 || index === 2
             readonly property bool atBottom: index === 2 || index === 3
@@ -91,7 +94,7 @@ Item {
         anchors.margins: -shape.borderWidth
         sourceComponent: Canvas {
             anchors.fill: parent
-            readonly property var r: shape.radii
+            readonly property list<real> r: shape.corners
             readonly property color edge: shape.borderColor
             onRChanged: requestPaint()
             onEdgeChanged: requestPaint()

@@ -18,8 +18,9 @@ Item {
     property bool collapsible: false
     property int maxLines: 0
     property real maxWidth: 300
-    // The time badge (MessageDisplay.item's badge record), none without one.
-    property var badgeData: null
+    // The time badge (MessageDisplay.item's badge), drawn when shown.
+    property bool badgeShown: false
+    property messageBadge badgeData
     property color badgeColor: Theme.textSecondary
     property color linkColor: Theme.accent
     property string showMoreText: ""
@@ -30,7 +31,7 @@ Item {
     signal failedTapped()
 
     property bool expanded: false
-    readonly property bool hasBadge: !!badgeData
+    readonly property bool hasBadge: badgeShown
     // Room kept free at the end of the last line: no-break spaces of about 3 pixels each.
     readonly property string reserve: hasBadge && !plain
         ? "<span style=\"font-size:" + Theme.textCaption + "px\">"
@@ -112,7 +113,7 @@ Item {
         anchors.rightMargin: Theme.spacingRelaxed
         anchors.bottom: parent.bottom
         anchors.bottomMargin: Theme.spacingCompact
-        badgeData: view.badgeData ?? ({})
+        badgeData: view.badgeData
         color: view.badgeColor
         onFailedTapped: view.failedTapped()
     }

@@ -6,20 +6,21 @@ import ZaviVari
 Item {
     id: tile
 
-    // The picture's tile (MessageDisplay.item's content record).
-    property var image: ({})
+    // The picture's tile (MessageDisplay.item's imageTile).
+    property messageImageTile image
     property bool sticker: false
     property real availableWidth: 256
-    // The time badge (MessageDisplay.item's badge record), none without one.
-    property var badgeData: null
+    // The time badge (MessageDisplay.item's badge); a sticker has none.
+    property messageBadge badgeData
     property color textColor: Theme.textPrimary
 
     signal failedTapped()
     signal tapped()
 
-    readonly property real baseWidth: image && image.width ? image.width : (sticker ? 128 : 256)
-    readonly property real baseHeight: image && image.height ? image.height : baseWidth
-    readonly property string caption: image && image.caption ? image.caption : ""
+    // A tile without a size (as built alone) takes the default one.
+    readonly property real baseWidth: image.width > 0 ? image.width : (sticker ? 128 : 256)
+    readonly property real baseHeight: image.height > 0 ? image.height : baseWidth
+    readonly property string caption: image.caption
     readonly property real shownWidth: {
         let w = Math.min(baseWidth, availableWidth)
         if (caption !== "")
@@ -28,8 +29,8 @@ Item {
     }
     readonly property real shownHeight: caption !== "" ? baseHeight * Math.min(baseWidth, availableWidth) / baseWidth
                                                        : baseHeight * shownWidth / baseWidth
-    readonly property bool cover: caption !== "" || !!(image && image.cover)
-    readonly property bool sending: !!(image && image.sending)
+    readonly property bool cover: caption !== "" || image.cover
+    readonly property bool sending: image.sending
 
     implicitWidth: shownWidth
     implicitHeight: picture.height + (captionText.visible ? captionText.implicitHeight + 2 * Theme.spacingCompact : 0)
@@ -51,7 +52,7 @@ Item {
             smooth: true
             sourceSize.width: 32
             sourceSize.height: 32
-            source: !tile.sticker && tile.image && tile.image.blurhash
+            source: !tile.sticker && tile.image.blurhash !== ""
                     ? "image://blurhash/" + encodeURIComponent(tile.image.blurhash) : ""
         }
         Image {
@@ -59,7 +60,7 @@ Item {
             anchors.fill: parent
             asynchronous: true
             fillMode: tile.cover ? Image.PreserveAspectCrop : Image.PreserveAspectFit
-            source: tile.image && tile.image.source ? tile.image.source : ""
+            source: tile.image.source
             sourceSize.width: tile.shownWidth
         }
         Rectangle {
@@ -84,7 +85,7 @@ Item {
             }
         }
         Rectangle {
-            visible: tile.caption === "" && !!tile.badgeData && !tile.sticker
+            visible: tile.caption === "" && !tile.sticker
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: Theme.spacingCompact
@@ -97,7 +98,7 @@ Item {
             MessageTimeBadge {
                 id: overlayBadge
                 anchors.centerIn: parent
-                badgeData: tile.badgeData ?? ({})
+                badgeData: tile.badgeData
                 color: Theme.onAccent
                 onFailedTapped: tile.failedTapped()
             }

@@ -6,16 +6,15 @@ Item {
     id: card
 
     property string url: ""
-    // What the homeserver described of the page (MessageDisplay.linkPreview), read as
-    // JavaScript data.
-    property var preview: ({})
+    // What the homeserver described of the page (MessageDisplay.linkPreview).
+    property linkPreview preview
     property color textColor: Theme.textPrimary
     property color linkColor: Theme.accent
 
     signal tapped()
 
-    readonly property bool hasImage: !!(preview && preview.image)
-    readonly property bool wideImage: !!(preview && preview.wideImage)
+    readonly property bool hasImage: preview.image !== ""
+    readonly property bool wideImage: preview.wideImage
 
     implicitWidth: 320
     implicitHeight: box.height
@@ -50,7 +49,7 @@ Item {
                         font.weight: 600
                         font.pixelSize: Theme.textLabel
                         color: card.linkColor
-                        text: card.preview && card.preview.siteName ? card.preview.siteName : ""
+                        text: card.preview.siteName
                     }
                     Text {
                         width: parent.width
@@ -62,7 +61,7 @@ Item {
                         font.weight: 600
                         font.pixelSize: Theme.textLabel
                         color: card.textColor
-                        text: card.preview && card.preview.title ? card.preview.title : ""
+                        text: card.preview.title
                     }
                     Text {
                         width: parent.width
@@ -73,7 +72,7 @@ Item {
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.textLabel
                         color: card.textColor
-                        text: card.preview && card.preview.description ? card.preview.description : ""
+                        text: card.preview.description
                     }
                 }
                 Image {

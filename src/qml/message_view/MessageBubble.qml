@@ -10,9 +10,8 @@ Item {
 
     property MessageDisplay display: null
     property string eventId: ""
-    // What the message display worked out for the item (MessageDisplay.item): a record of the
-    // view, read as JavaScript data.
-    property var data_: ({})
+    // What the message display worked out for the item (MessageDisplay.item).
+    property messageItem item
     property list<string> albumEventIds
     // What wraps each picture of an album (AlbumTile.eventWrapper).
     property Component eventWrapper: null
@@ -32,26 +31,27 @@ Item {
     signal selectionToggled()
     signal userProfileRequested(string userId)
 
-    readonly property bool own: !!data_.own
-    readonly property var radii: data_.radii ?? [18, 18, 18, 18]
-    readonly property var content: data_.content ?? ({})
-    readonly property string tile: data_.tile ?? "text"
+    readonly property bool own: item.own
+    readonly property bool bare: item.bare
+    readonly property int tile: item.tile
+    readonly property messageTextTile textContent: item.textTile
+    readonly property messageReply reply: item.reply
     readonly property bool isAlbum: albumEventIds.length >= 2
     readonly property albumGrid albumLayout: isAlbum && display
                                              ? display.album(albumEventIds, maxBubbleWidth)
                                              : emptyAlbum
     property albumGrid emptyAlbum
-    readonly property color bubbleColor: data_.bare ? "transparent"
+    readonly property color bubbleColor: bare ? "transparent"
                                        : own ? Theme.ownBubble : Theme.inputFill
-    readonly property color badgeColor: own && !data_.bare ? Theme.ownBubbleMeta
-                                                          : Theme.textSecondary
-    readonly property var badgeData: selected ? data_.fullBadge : data_.badge
-    readonly property string previewUrl: content.linkPreviewUrl ?? ""
-    readonly property var preview: previewUrl !== "" && display && display.revision >= 0
-                                   ? display.linkPreview(previewUrl) : ({})
-    readonly property bool hasPreview: !!(preview && (preview.title || preview.image))
-    readonly property bool badgeOnOwnLine: !!data_.badgeBelow || hasPreview
-    readonly property bool isCase: tile === "case"
+    readonly property color badgeColor: own && !bare ? Theme.ownBubbleMeta
+                                                     : Theme.textSecondary
+    readonly property messageBadge badgeData: selected ? item.fullBadge : item.badge
+    readonly property string previewUrl: textContent.linkPreviewUrl
+    readonly property linkPreview preview: previewUrl !== "" && display && display.revision >= 0
+                                           ? display.linkPreview(previewUrl) : noPreview
+    property linkPreview noPreview
+    readonly property bool hasPreview: preview.shown
+    readonly property bool badgeOnOwnLine: item.badgeBelow || hasPreview
     readonly property bool selectButtonShown: selectionMode && !isAlbum
 
     // The first letter of a name, or "?" without one.
@@ -59,7 +59,7 @@ Item {
         return name ? String(name).charAt(0).toUpperCase() : "?"
     }
 
-    implicitHeight: layout.implicitHeight + (data_.joinedAbove ? 1 : Theme.spacingCompact) + 1
+    implicitHeight: layout.implicitHeight + (item.joinedAbove ? 1 : Theme.spacingCompact) + 1
 
     Rectangle {
         anchors.fill: parent
@@ -104,7 +104,7 @@ Item {
 
     Row {
         id: layout
-        y: bubble.data_.joinedAbove ? 1 : Theme.spacingCompact
+        y: bubble.item.joinedAbove ? 1 : Theme.spacingCompact
         x: bubble.own ? bubble.width - width - Theme.spacingMedium
                      : Theme.spacingMedium
                        + (bubble.selectButtonShown ? selectButton.width + Theme.spacingSmall : 0)
@@ -113,11 +113,11 @@ Item {
 
         // Avatar of the sender beside the last message of a run.
         Item {
-            visible: !!bubble.data_.avatarColumn && !bubble.selectButtonShown
+            visible: bubble.item.avatarColumn && !bubble.selectButtonShown
             width: bubble.avatarSize
             height: column.height
             Rectangle {
-                visible: !!bubble.data_.showAvatar
+                visible: bubble.item.showAvatar
                 // Beside the bubble's bottom edge, not the reactions under it.
                 y: Math.max(0, box.height - height)
                 width: bubble.avatarSize
@@ -130,12 +130,12 @@ Item {
                     font.pixelSize: Theme.textLabel
                     font.weight: 600
                     textFormat: Text.PlainText
-                    text: bubble.initialOf(bubble.data_.senderName)
+                    text: bubble.initialOf(bubble.item.senderName)
                 }
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: bubble.userProfileRequested(bubble.data_.senderId ?? "")
+                    onClicked: bubble.userProfileRequested(bubble.item.senderId)
                 }
             }
         }
@@ -151,13 +151,12 @@ Item {
 
                 BubbleShape {
                     anchors.fill: parent
-                    visible: !bubble.isCase
                     color: bubble.bubbleColor
-                    radii: bubble.radii
-                    tail: !!bubble.data_.tail
+                    radii: bubble.item.radii
+                    tail: bubble.item.tail
                     own: bubble.own
-                    borderColor: bubble.data_.failed ? Theme.error : "transparent"
-                    shadow: bubble.compactLight && !bubble.own && !bubble.data_.bare
+                    borderColor: bubble.item.failed ? Theme.error : "transparent"
+                    shadow: bubble.compactLight && !bubble.own && !bubble.bare
                 }
 
                 Column {
@@ -165,16 +164,16 @@ Item {
                     width: box.width
 
                     Row {
-                        visible: !!bubble.data_.showSender
+                        visible: bubble.item.showSender
                         x: Theme.spacingRelaxed
                         topPadding: Theme.spacingCompact
                         spacing: Theme.spacingXSmall
                         AppIcon {
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: !!bubble.data_.powerIcon
+                            visible: bubble.item.powerIcon !== ""
                             size: Math.round(Theme.textSmall * bubble.textScale)
                             color: Theme.accent
-                            name: bubble.data_.powerIcon ?? ""
+                            name: bubble.item.powerIcon
                         }
                         Text {
                             width: Math.min(implicitWidth, box.width - 40)
@@ -183,16 +182,14 @@ Item {
                             font.pixelSize: Math.round(Theme.textLabel * bubble.textScale)
                             textFormat: Text.PlainText
                             color: Theme.accent
-                            text: bubble.data_.senderName ?? ""
+                            text: bubble.item.senderName
                         }
                     }
 
                     // "Forwarded from: <name>" of a forwarded message.
                     Row {
                         id: forwarded
-                        readonly property string originName: bubble.data_.forwardedFrom
-                                                             ? bubble.data_.forwardedFrom.name ?? ""
-                                                             : ""
+                        readonly property string originName: bubble.item.forwardedFrom.name
                         readonly property color tint: bubble.own ? bubble.textColor : Theme.accent
                         visible: originName !== ""
                         x: Theme.spacingRelaxed
@@ -233,7 +230,7 @@ Item {
                     }
 
                     Item {
-                        visible: !!(bubble.data_.reply && bubble.data_.reply.eventId)
+                        visible: bubble.reply.eventId !== ""
                         width: box.width
                         height: visible ? quote.implicitHeight + Theme.spacingSmall : 0
                         ReplyPreview {
@@ -242,7 +239,7 @@ Item {
                             x: Theme.spacingMedium
                             y: Theme.spacingSmall
                             width: box.width - 2 * Theme.spacingMedium
-                            reply: bubble.data_.reply ?? ({})
+                            reply: bubble.reply
                             own: bubble.own
                             compactLight: bubble.compactLight
                             ownTextColor: bubble.textColor
@@ -253,7 +250,8 @@ Item {
                     BoundLoader {
                         id: contentLoader
                         sourceComponent: bubble.isAlbum ? albumTile
-                                       : bubble.tile === "image" || bubble.tile === "sticker" ? imageTile
+                                       : bubble.tile === MessageTile.Image
+                                         || bubble.tile === MessageTile.Sticker ? imageTile
                                        : textTile
                     }
 
@@ -282,7 +280,7 @@ Item {
                             id: ownLineBadge
                             anchors.right: parent.right
                             anchors.rightMargin: Theme.spacingRelaxed
-                            badgeData: bubble.badgeData ?? ({})
+                            badgeData: bubble.badgeData
                             color: bubble.badgeColor
                             onFailedTapped: failedSheet.active = true
                         }
@@ -292,13 +290,16 @@ Item {
 
             ReactionsRow {
                 textScale: bubble.textScale
-                visible: !!(bubble.data_.reactions && bubble.data_.reactions.length > 0)
+                visible: bubble.item.reactions.length > 0
                 width: Math.max(box.width, 200)
-                reactions: bubble.data_.reactions ?? []
+                reactions: bubble.item.reactions
                 own: bubble.own
                 compactLight: bubble.compactLight
                 onToggled: (key) => { if (bubble.display) bubble.display.toggleReaction(bubble.eventId, key) }
-                onReactorsRequested: (reaction) => reactors.reaction = reaction
+                onReactorsRequested: (reaction) => {
+                    reactors.reaction = reaction
+                    reactors.active = true
+                }
             }
 
             BoundLoader {
@@ -316,8 +317,8 @@ Item {
     // Who reacted with one key, opened by a long press or secondary click on its chip.
     BoundLoader {
         id: reactors
-        property var reaction: null
-        active: reaction !== null
+        property messageReaction reaction
+        active: false
         z: 10
         x: bubble.own ? bubble.width - width - Theme.spacingMedium
                           : Theme.spacingMedium + bubble.avatarSize + Theme.spacingSmall
@@ -343,12 +344,12 @@ Item {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     font.pixelSize: Theme.textHeadline
-                    text: reactors.reaction ? reactors.reaction.label : ""
+                    text: reactors.reaction.label
                 }
                 Repeater {
-                    model: reactors.reaction ? reactors.reaction.reactors : []
+                    model: reactors.reaction.reactors
                     delegate: Text {
-                        required property var modelData
+                        required property string modelData
                         width: reactorsColumn.width
                         elide: Text.ElideRight
                         font.pixelSize: Theme.textBody
@@ -360,7 +361,7 @@ Item {
             }
             MouseArea {
                 anchors.fill: parent
-                onClicked: reactors.reaction = null
+                onClicked: reactors.active = false
             }
         }
     }
@@ -370,15 +371,15 @@ Item {
         FormattedMessageView {
             display: bubble.display
             eventId: bubble.eventId
-            plain: bubble.tile !== "text"
-            richText: bubble.tile === "text" ? (bubble.content.richText ?? "")
-                    : (bubble.content.text ?? "")
-            icon: bubble.content.icon ?? ""
-            collapsible: !!bubble.content.collapsible
-            maxLines: bubble.content.maxLines ?? 0
-            fontScale: (bubble.content.fontScale ?? 1) * bubble.textScale
+            plain: bubble.textContent.plain
+            richText: bubble.textContent.text
+            icon: bubble.textContent.icon
+            collapsible: bubble.textContent.collapsible
+            maxLines: bubble.textContent.maxLines
+            fontScale: bubble.textContent.fontScale * bubble.textScale
             maxWidth: bubble.maxBubbleWidth
-            badgeData: bubble.badgeOnOwnLine ? null : bubble.badgeData
+            badgeShown: !bubble.badgeOnOwnLine
+            badgeData: bubble.badgeData
             badgeColor: bubble.badgeColor
             linkColor: bubble.linkColor
             showMoreText: qsTrId("messageShowMore")
@@ -389,10 +390,10 @@ Item {
     Component {
         id: imageTile
         ImageMessageTile {
-            image: bubble.content
-            sticker: bubble.tile === "sticker"
+            image: bubble.item.imageTile
+            sticker: bubble.tile === MessageTile.Sticker
             availableWidth: bubble.maxBubbleWidth
-            badgeData: bubble.tile === "sticker" ? null : bubble.badgeData
+            badgeData: bubble.badgeData
             textColor: bubble.textColor
             onFailedTapped: failedSheet.active = true
         }

@@ -35,16 +35,13 @@ Item {
     signal foldToggled(string eventId)
 
     readonly property bool compactLight: !wide && !Theme.dark
-    // What the message display worked out for the item (MessageDisplay.item): a record of the
-    // view, read as JavaScript data.
-    readonly property var shown: {
-        if (!display || eventId === "" || folded)
-            return { kind: "nothing" }
-        return display.revision >= 0
-            ? display.item(eventId, olderEventId, newerEventId, compactLight,
-                           delegate.textColor, delegate.linkColor, delegate.bubbleMaxWidth)
-            : { kind: "nothing" }
-    }
+    // What the message display worked out for the item (MessageDisplay.item).
+    readonly property messageItem shown: display && eventId !== "" && !folded
+                                         && display.revision >= 0
+        ? display.item(eventId, olderEventId, newerEventId, compactLight,
+                       delegate.textColor, delegate.linkColor, delegate.bubbleMaxWidth)
+        : nothingShown
+    property messageItem nothingShown
     readonly property real bubbleMaxWidth: Math.min(570, width * (compactLight ? 0.82 : 0.75))
     readonly property color textColor: Theme.textPrimary
     readonly property color linkColor: Theme.accent
@@ -55,8 +52,8 @@ Item {
     BoundLoader {
         id: loader
         width: delegate.width
-        sourceComponent: delegate.shown.kind === "bubble" ? bubble
-                       : delegate.shown.kind === "infoRow" ? infoRow : null
+        sourceComponent: delegate.shown.kind === MessageItemKind.Bubble ? bubble
+                       : delegate.shown.kind === MessageItemKind.InfoRow ? infoRow : null
     }
 
     Component {
@@ -76,7 +73,7 @@ Item {
             width: delegate.width
             display: delegate.display
             eventId: delegate.eventId
-            data_: delegate.shown
+            item: delegate.shown
             albumEventIds: delegate.albumEvents.map(e => String(e.event_id))
             eventWrapper: delegate.eventWrapper
             compactLight: delegate.compactLight

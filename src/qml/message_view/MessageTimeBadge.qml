@@ -6,14 +6,14 @@ import ZaviVari
 Item {
     id: badge
 
-    // The badge (MessageDisplay.item's badge record): its text, Material icon and failure.
-    property var badgeData: ({})
+    // MessageDisplay.item's badge.
+    property messageBadge badgeData
     property color color: Theme.textSecondary
 
     signal failedTapped()
 
-    readonly property string icon: badgeData && badgeData.icon ? badgeData.icon : ""
-    readonly property bool failed: !!(badgeData && badgeData.failed)
+    readonly property string icon: badgeData.icon
+    readonly property bool failed: badgeData.failed
 
     implicitWidth: row.implicitWidth
     implicitHeight: Math.max(row.implicitHeight, icon !== "" ? 14 : 0)
@@ -28,7 +28,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             color: badge.color
             font.pixelSize: Theme.textCaption
-            text: badge.badgeData && badge.badgeData.text ? badge.badgeData.text : ""
+            text: badge.badgeData.text
         }
         AppIcon {
             anchors.verticalCenter: parent.verticalCenter

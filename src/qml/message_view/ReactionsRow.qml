@@ -7,14 +7,14 @@ import ZaviVari
 Flow {
     id: reactionsRow
 
-    // The reaction chips (MessageDisplay.item's reactions records).
-    property var reactions: []
+    // The reaction chips (MessageDisplay.item's reactions).
+    property list<messageReaction> reactions
     property bool own: false
     property bool compactLight: false
     property real textScale: 1
 
     signal toggled(string key)
-    signal reactorsRequested(var reaction)
+    signal reactorsRequested(messageReaction reaction)
 
     spacing: Theme.spacingXSmall
     layoutDirection: own ? Qt.RightToLeft : Qt.LeftToRight
@@ -23,8 +23,7 @@ Flow {
         model: reactionsRow.reactions
         delegate: Rectangle {
             id: chip
-            // A record of reactionsRow.reactions.
-            required property var modelData
+            required property messageReaction modelData
             readonly property color accent: Theme.accent
             implicitWidth: content.implicitWidth + 2 * Theme.spacingSmall
             implicitHeight: content.implicitHeight + 2 * Theme.spacingXSmall

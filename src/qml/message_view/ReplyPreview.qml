@@ -5,8 +5,8 @@ import ZaviVari
 Item {
     id: preview
 
-    // The quote (MessageDisplay.item's reply record): event id, sender name and text.
-    property var reply: ({})
+    // The quote (MessageDisplay.item's reply).
+    property messageReply reply
     property bool own: false
     property bool compactLight: false
     property real textScale: 1
@@ -51,7 +51,7 @@ Item {
                 font.pixelSize: Math.round(Theme.textLabel * preview.textScale)
                 textFormat: Text.PlainText
                 color: preview.accent
-                text: preview.reply && preview.reply.senderName ? preview.reply.senderName : ""
+                text: preview.reply.senderName
             }
             Text {
                 id: line
@@ -62,13 +62,13 @@ Item {
                 font.pixelSize: Math.round(Theme.textLabel * preview.textScale)
                 textFormat: Text.PlainText
                 color: preview.lineColor
-                text: preview.reply && preview.reply.text ? preview.reply.text : ""
+                text: preview.reply.text
             }
         }
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
-            onClicked: preview.tapped(preview.reply && preview.reply.eventId ? preview.reply.eventId : "")
+            onClicked: preview.tapped(preview.reply.eventId)
         }
     }
 }

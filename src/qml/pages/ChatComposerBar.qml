@@ -49,7 +49,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.leftMargin: Theme.spacingSmall
         Layout.rightMargin: Theme.spacingSmall
-        visible: bar.controller.replying || bar.controller.editing
+        visible: bar.controller.composer.replying || bar.controller.composer.editing
         implicitHeight: visible ? bannerRow.implicitHeight + 2 * Theme.spacingSmall : 0
         radius: Theme.radiusField
         color: Theme.backgroundAlt
@@ -72,9 +72,9 @@ ColumnLayout {
                     font.weight: Font.DemiBold
                     textFormat: Text.PlainText
                     color: Theme.accent
-                    text: bar.controller.editing
-                          ? (bar.controller.editingMedia ? qsTrId("chatEditCaption") : qsTrId("edit"))
-                          : qsTrId("chatReplyingTo") + " " + bar.controller.replySenderName
+                    text: bar.controller.composer.editing
+                          ? (bar.controller.composer.editingMedia ? qsTrId("chatEditCaption") : qsTrId("edit"))
+                          : qsTrId("chatReplyingTo") + " " + bar.controller.composer.replySenderName
                 }
                 Label {
                     Layout.fillWidth: true
@@ -83,8 +83,8 @@ ColumnLayout {
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
                     color: Theme.textSecondary
-                    text: bar.controller.editing ? bar.controller.editPreview
-                                                 : bar.controller.replyPreview
+                    text: bar.controller.composer.editing ? bar.controller.composer.editPreview
+                                                 : bar.controller.composer.replyPreview
                 }
             }
             ToolButton {
@@ -96,7 +96,7 @@ ColumnLayout {
                 }
                 ToolTip.visible: hovered
                 ToolTip.text: qsTrId("close")
-                onClicked: bar.controller.editing ? bar.controller.cancelEdit()
+                onClicked: bar.controller.composer.editing ? bar.controller.cancelEdit()
                                                   : bar.controller.cancelReply()
             }
         }
@@ -134,7 +134,7 @@ ColumnLayout {
             TextArea {
                 id: field
                 objectName: "composer_field"
-                placeholderText: bar.controller.editingMedia ? qsTrId("chatAddCaption")
+                placeholderText: bar.controller.composer.editingMedia ? qsTrId("chatAddCaption")
                                                              : qsTrId("chatWriteMessage")
                 wrapMode: TextEdit.Wrap
                 enabled: bar.controller.canSend
@@ -186,7 +186,7 @@ ColumnLayout {
             implicitWidth: Theme.controlSize
             implicitHeight: Theme.controlSize
             contentItem: AppIcon {
-                name: bar.controller.editing ? "check_rounded" : "send_rounded"
+                name: bar.controller.composer.editing ? "check_rounded" : "send_rounded"
                 color: sendButton.palette.buttonText
                 opacity: sendButton.enabled ? 1 : 0.4
             }

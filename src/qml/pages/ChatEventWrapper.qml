@@ -175,7 +175,7 @@ Item {
                 const p = wrapper.mapToItem(target, mouse.x, mouse.y)
                 target.openMenu(p.x, p.y)
             } else {
-                target.controller.toggleEventSelection(target.eventId)
+                target.controller.selection.toggle(target.eventId)
             }
         }
         onPressAndHold: (mouse) => wrapper.wrapperAt(mouse.x, mouse.y).openMenu()

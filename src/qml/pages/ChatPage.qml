@@ -177,9 +177,9 @@ Item {
                     font.weight: page.wide ? Font.DemiBold : Font.Bold
                     horizontalAlignment: page.wide ? Text.AlignLeft : Text.AlignHCenter
                     color: Theme.textPrimary
-                    text: content.controller.selectionMode
-                          ? (content.controller.selectedCount > 0
-                             ? String(content.controller.selectedCount)
+                    text: content.controller.selection.active
+                          ? (content.controller.selection.count > 0
+                             ? String(content.controller.selection.count)
                              : qsTrId("chatSelectMessages"))
                           : content.controller.roomName
                 }

@@ -183,7 +183,7 @@ ListView {
             controller: list.controller
             // What may be done with this picture's own event.
             flags: list.controller.itemFlags(eventId)
-            selecting: list.controller.selectionMode
+            selecting: list.controller.selection.active
             swipeRightToLeft: list.swipeRightToLeft
             doubleTapToReact: list.doubleTapToReact
         }
@@ -444,7 +444,7 @@ ListView {
             controller: list.controller
             eventId: row.eventId
             flags: row.flags
-            selecting: list.controller.selectionMode
+            selecting: list.controller.selection.active
             swipeRightToLeft: list.swipeRightToLeft
             doubleTapToReact: list.doubleTapToReact
             transform: Translate { id: riseShift }
@@ -466,7 +466,7 @@ ListView {
                 selectionMode: wrapper.selecting
                 eventWrapper: albumEventWrapper
                 onReplyRequested: (eventId) => list.controller.replyAction(eventId)
-                onSelectionToggled: (eventId) => list.controller.toggleEventSelection(eventId)
+                onSelectionToggled: (eventId) => list.controller.selection.toggle(eventId)
                 onFoldToggled: (eventId) => list.controller.toggleEventRun(eventId,
                                                                            !row.foldExpanded)
                 onJumpRequested: (eventId) => list.controller.scrollToEventId(eventId)

@@ -331,10 +331,10 @@ TEST_F(ChatPageActionsTest, SelectionReplyEditForwardInfoAndMentions) {
 
     const auto info = recordSignal(page.get(), &ChatPageController::messageInfoRequested);
     const auto forwards = recordSignal(page.get(), &ChatPageController::forwardRequested);
-    page->toggleEventSelection(from.value(dan));
+    page->selection().toggle(from.value(dan));
     page->showMessageInfo();
-    page->toggleEventSelection(from.value(bob));
-    page->toggleEventSelection(from.value(carol));
+    page->selection().toggle(from.value(bob));
+    page->selection().toggle(from.value(carol));
     page->showMessageInfo();
     ASSERT_EQ(info->size(), 1) << "only with exactly one event selected";
     EXPECT_EQ(info->first().value(0).toString(), from.value(dan));
@@ -349,18 +349,19 @@ TEST_F(ChatPageActionsTest, SelectionReplyEditForwardInfoAndMentions) {
     EXPECT_EQ(forwards->size(), 1) << "a state event is not forwarded";
 
     page->replyAction();
-    EXPECT_TRUE(page->replying());
-    EXPECT_EQ(page->replyPreview(), QStringLiteral("from ") + bob) << "the oldest selected";
-    EXPECT_EQ(page->selectedCount(), 0);
+    EXPECT_TRUE(page->composer().replying());
+    EXPECT_EQ(page->composer().replyPreview(), QStringLiteral("from ") + bob)
+        << "the oldest selected";
+    EXPECT_EQ(page->selection().count(), 0);
     page->cancelReply();
 
     page->onMessageAction(from.value(bob), MessageAction::edit);
-    EXPECT_FALSE(page->editing()) << "another user's message is not edited";
-    page->toggleEventSelection(from.value(carol));
+    EXPECT_FALSE(page->composer().editing()) << "another user's message is not edited";
+    page->selection().toggle(from.value(carol));
     page->onMessageAction(from.value(sync.ownUserId()), MessageAction::edit);
-    EXPECT_TRUE(page->editing());
+    EXPECT_TRUE(page->composer().editing());
     EXPECT_EQ(page->composer().text(), QStringLiteral("from ") + sync.ownUserId());
-    EXPECT_EQ(page->selectedCount(), 0) << "an edit from the menu ends the selection";
+    EXPECT_EQ(page->selection().count(), 0) << "an edit from the menu ends the selection";
 }
 
 TEST_F(ChatPageActionsTest, LeavingTheRoomTakesTheRightsAway) {
@@ -436,7 +437,7 @@ TEST_F(ChatPageActionsTest, AnEditLinksItsMentionsAgain) {
     sync.applyTo(*client);
     openPage(roomId);
     page->startEdit(edited);
-    ASSERT_TRUE(page->editing());
+    ASSERT_TRUE(page->composer().editing());
     EXPECT_EQ(page->composer().ranges(), (QList<MentionRange>{{3, 7, bob}, {12, 16, namesake}}))
         << "namesakes in the order listed; a name no longer in the text gets no range";
 }
@@ -459,9 +460,9 @@ TEST_F(ChatPageActionsTest, RetrySendsAFailedMessageAgainUnderItsTransaction) {
         }
         return failed.has_value();
     }));
-    page->toggleEventSelection(eventKey(*failed));
+    page->selection().toggle(eventKey(*failed));
     page->onMessageAction(eventKey(*failed), MessageAction::retry);
-    EXPECT_EQ(page->selectedCount(), 0);
+    EXPECT_EQ(page->selection().count(), 0);
     ASSERT_TRUE(settle(
         [&] { return requests(QStringLiteral("/send/m.room.message/"), "PUT").size() == 2; }));
     const QList<RecordedRequest> sends = requests(QStringLiteral("/send/m.room.message/"), "PUT");

@@ -309,21 +309,21 @@ TEST_F(ChatPageComposerTest, EscapeClosesOneThingAtATime) {
     page->startEdit(ownMessage);
     EXPECT_EQ(page->composer().text(), QStringLiteral("my last words"));
     page->replyAction(bobMessage);
-    page->toggleEventSelection(bobMessage);
+    page->selection().toggle(bobMessage);
     page->toggleEmojiPanel();
 
     ASSERT_TRUE(page->escape());
     EXPECT_FALSE(page->emojiPanelShown());
-    EXPECT_TRUE(page->editing());
+    EXPECT_TRUE(page->composer().editing());
     ASSERT_TRUE(page->escape());
-    EXPECT_FALSE(page->editing());
+    EXPECT_FALSE(page->composer().editing());
     EXPECT_EQ(page->composer().text(), QStringLiteral("before the edit"));
-    EXPECT_TRUE(page->replying());
+    EXPECT_TRUE(page->composer().replying());
     ASSERT_TRUE(page->escape());
-    EXPECT_FALSE(page->replying());
-    EXPECT_EQ(page->selectedCount(), 1);
+    EXPECT_FALSE(page->composer().replying());
+    EXPECT_EQ(page->selection().count(), 1);
     ASSERT_TRUE(page->escape());
-    EXPECT_EQ(page->selectedCount(), 0);
+    EXPECT_EQ(page->selection().count(), 0);
     EXPECT_TRUE(page->detailsColumnShown());
     ASSERT_TRUE(page->escape());
     EXPECT_FALSE(page->detailsColumnShown());
@@ -335,7 +335,7 @@ TEST_F(ChatPageComposerTest, ArrowUpEditsTheLastOwnMessageAndSendsAnEdit) {
     buildRoom();
     openPage(roomId);
     ASSERT_TRUE(page->composerKey(Qt::Key_Up, Qt::NoModifier));
-    ASSERT_TRUE(page->editing());
+    ASSERT_TRUE(page->composer().editing());
     type(QStringLiteral("better words"));
     const QList<QJsonObject> sent = sendAndCollect();
     ASSERT_EQ(sent.size(), 1);
@@ -345,7 +345,7 @@ TEST_F(ChatPageComposerTest, ArrowUpEditsTheLastOwnMessageAndSendsAnEdit) {
                   .value(QStringLiteral("event_id"))
                   .toString(),
               ownMessage);
-    EXPECT_FALSE(page->editing());
+    EXPECT_FALSE(page->composer().editing());
 }
 
 TEST_F(ChatPageComposerTest, EditingAnOwnMessageDropsOnlyTheFallbackOfAReply) {
@@ -387,7 +387,7 @@ TEST_F(ChatPageComposerTest, EditingAnOwnMessageDropsOnlyTheFallbackOfAReply) {
         const Case &c = cases[i];
         SCOPED_TRACE(c.name);
         page->startEdit(ids[i]);
-        ASSERT_TRUE(page->editing());
+        ASSERT_TRUE(page->composer().editing());
         EXPECT_EQ(page->composer().text().toStdString(), c.inComposer.toStdString());
         type(page->composer().text() + QStringLiteral(" too"));
         const QList<QJsonObject> sent = sendAndCollect();
@@ -405,7 +405,7 @@ TEST_F(ChatPageComposerTest, EditingAnOwnMessageDropsOnlyTheFallbackOfAReply) {
                       .value(QStringLiteral("event_id"))
                       .toString(),
                   ids[i]);
-        EXPECT_FALSE(page->editing());
+        EXPECT_FALSE(page->composer().editing());
     }
 }
 
@@ -422,7 +422,7 @@ TEST_F(ChatPageComposerTest, ClearingAnImageCaptionSendsTheFileNameAsItsBody) {
     sync.applyTo(*client);
     openPage(roomId);
     page->startEdit(imageId);
-    ASSERT_TRUE(page->isEditingMedia());
+    ASSERT_TRUE(page->composer().isEditingMedia());
     EXPECT_EQ(page->composer().text(), QStringLiteral("old caption"));
     type(QStringLiteral("   "));
     const QList<QJsonObject> sent = sendAndCollect();
@@ -457,7 +457,7 @@ TEST_F(ChatPageComposerTest, CaptionEditWhileTheTimelineReloadsIsSentOnceItIsBac
                   .toString(),
               QStringLiteral("a new caption"));
     EXPECT_EQ(page->unloadableEventId(), QStringLiteral("$missing:localhost"));
-    EXPECT_FALSE(page->editing());
+    EXPECT_FALSE(page->composer().editing());
 }
 
 TEST_F(ChatPageComposerTest, KeysTypedOnThePageGoToTheComposer) {
@@ -483,7 +483,7 @@ TEST_F(ChatPageComposerTest, KeysTypedOnThePageGoToTheComposer) {
         EXPECT_EQ(page->pageKey(c.key, int(c.modifiers), QString::fromUtf8(c.text)), c.redirected);
         EXPECT_EQ(page->composer().text(), c.redirected ? QString::fromUtf8(c.text) : QString());
     }
-    page->toggleEventSelection(bobMessage);
+    page->selection().toggle(bobMessage);
     EXPECT_FALSE(page->pageKey(Qt::Key_H, Qt::NoModifier, QStringLiteral("h")))
         << "nothing is redirected while messages are selected";
 }
@@ -516,13 +516,13 @@ TEST_F(ChatPageComposerTest, EmojiPanelDeleteRemovesWholeCharacters) {
 TEST_F(ChatPageComposerTest, CopyJoinsSelectedTextsWithBlankLines) {
     buildRoom();
     openPage(roomId);
-    page->toggleEventSelection(bobMessage);
+    page->selection().toggle(bobMessage);
     EXPECT_EQ(page->selectedEventsText(), QStringLiteral("hello"));
-    page->toggleEventSelection(ownMessage);
+    page->selection().toggle(ownMessage);
     EXPECT_EQ(page->selectedEventsText(), QStringLiteral("hello\n\nmy last words"));
     page->copySelectedEvents();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hello\n\nmy last words"));
-    EXPECT_EQ(page->selectedCount(), 0);
+    EXPECT_EQ(page->selection().count(), 0);
 }
 
 } // namespace

@@ -273,28 +273,28 @@ TEST_F(ChatPageViewTest, SecondaryClickOpensTheActionMenuWhoseReplySetsTheTarget
     EXPECT_TRUE(label == QStringLiteral("Reply") || label == QStringLiteral("ตอบกลับ"))
         << label.toStdString();
     click(reply, Qt::LeftButton);
-    ASSERT_TRUE(settle([&] { return controller->replying(); }));
-    EXPECT_EQ(controller->replyPreview(), QStringLiteral("hello 4"));
+    ASSERT_TRUE(settle([&] { return controller->composer().replying(); }));
+    EXPECT_EQ(controller->composer().replyPreview(), QStringLiteral("hello 4"));
     EXPECT_TRUE(settle([&] { return !newest->property("menuOpen").toBool(); }));
 }
 
 TEST_F(ChatPageViewTest, InSelectionModeAClickSelectsTheMessage) {
     seedRoom();
     openView();
-    controller->enterSelectionMode();
+    controller->selection().enterMode();
     QQuickItem *second = nullptr;
     ASSERT_TRUE(settle([&] {
         second = eventItem(1);
         return second && second->property("selecting").toBool();
     }));
     click(second, Qt::LeftButton);
-    ASSERT_TRUE(settle([&] { return controller->selectedCount() == 1; }));
+    ASSERT_TRUE(settle([&] { return controller->selection().count() == 1; }));
     EXPECT_EQ(controller->selectedEventsText(), QStringLiteral("hello 3"));
     // The tile's own taps stay blocked: no menu, no reply.
     EXPECT_FALSE(second->property("menuOpen").toBool());
-    EXPECT_FALSE(controller->replying());
+    EXPECT_FALSE(controller->composer().replying());
     click(second, Qt::LeftButton);
-    EXPECT_TRUE(settle([&] { return controller->selectedCount() == 0; }));
+    EXPECT_TRUE(settle([&] { return controller->selection().count() == 0; }));
 }
 
 TEST_F(ChatPageViewTest, TappingADateChipOffersTheDayPickerAtThatDay) {
@@ -362,9 +362,9 @@ TEST_F(ChatPageViewTest, AMessageArrivingAtTheNewestEndRisesInOnce) {
     EXPECT_FALSE(rowItem(1)->property("entryPlayed").toBool());
 
     // Later rebuilds of the page do not play it again.
-    controller->enterSelectionMode();
+    controller->selection().enterMode();
     settleBriefly();
-    controller->clearSelection();
+    controller->selection().clear();
     settleBriefly();
     EXPECT_EQ(list->property("entryAnimationsPlayed").toInt(), 1);
 }
@@ -692,16 +692,16 @@ TEST_F(ChatPageViewTest, EachPictureOfAnAlbumAnswersForItsOwnEvent) {
                      selects);
         ASSERT_EQ(selects.size(), 1) << "one menu opens for one click";
         click(selects.first(), Qt::LeftButton);
-        ASSERT_TRUE(settle([&] { return controller->selectedCount() == 1; }));
+        ASSERT_TRUE(settle([&] { return controller->selection().count() == 1; }));
     };
 
     // On the second picture: its own menu, none for the row.
     ASSERT_NO_FATAL_FAILURE(
         selectThroughMenu(second, QPointF(second->width() / 2, second->height() / 2), second));
     EXPECT_FALSE(row->property("menuOpen").toBool());
-    EXPECT_EQ(controller->selectedEventIds(), QList<QString>{ids[1]});
-    controller->clearSelection();
-    ASSERT_TRUE(settle([&] { return controller->selectedCount() == 0; }));
+    EXPECT_EQ(controller->selection().eventIds(), QList<QString>{ids[1]});
+    controller->selection().clear();
+    ASSERT_TRUE(settle([&] { return controller->selection().count() == 0; }));
 
     // Below the pictures, on the bubble: the row's menu, for the row's event.
     ASSERT_TRUE(findPictures());
@@ -714,7 +714,7 @@ TEST_F(ChatPageViewTest, EachPictureOfAnAlbumAnswersForItsOwnEvent) {
         gridLeft = std::min(gridLeft, box.left());
     }
     ASSERT_NO_FATAL_FAILURE(selectThroughMenu(row, QPointF(gridLeft + 12, gridBottom + 8), row));
-    EXPECT_EQ(controller->selectedEventIds(), QList<QString>{rowEventId});
+    EXPECT_EQ(controller->selection().eventIds(), QList<QString>{rowEventId});
 
     // In selection mode a click on a picture selects that picture.
     ASSERT_TRUE(settle([&] { return row->property("selecting").toBool(); }));
@@ -722,9 +722,9 @@ TEST_F(ChatPageViewTest, EachPictureOfAnAlbumAnswersForItsOwnEvent) {
     QQuickItem *firstPicture = pictureOf(ids[0]);
     ASSERT_TRUE(firstPicture);
     click(firstPicture, Qt::LeftButton);
-    ASSERT_TRUE(settle([&] { return controller->selectedCount() == 2; }));
-    EXPECT_TRUE(controller->selectedEventIds().contains(ids[0]));
-    controller->clearSelection();
+    ASSERT_TRUE(settle([&] { return controller->selection().count() == 2; }));
+    EXPECT_TRUE(controller->selection().eventIds().contains(ids[0]));
+    controller->selection().clear();
 
     // A double tap on the second picture reacts to that picture.
     ASSERT_TRUE(settle([&] { return !row->property("selecting").toBool(); }));

@@ -139,7 +139,7 @@ TEST_F(TimelineModelTest, OnlyRowsWhoseItemChangedAreSignalled) {
     EXPECT_EQ(role(model, model.rowOfEvent(ids[8]), "body"), QStringLiteral("edited"));
 
     recorder.clear();
-    page->toggleEventSelection(ids[3]);
+    page->selection().toggle(ids[3]);
     EXPECT_EQ(recorder.changed, (QSet<int>{model.rowOfEvent(ids[3])})) << "selection is cheap";
     EXPECT_TRUE(role(model, model.rowOfEvent(ids[3]), "selected").toBool());
 }
