@@ -155,10 +155,22 @@ QCoro::Task<UrlPreviewResponse> requestUrlPreview(Client *client, QString url) {
     if (!client) {
         throw Exception(QStringLiteral("The client has gone"));
     }
+    QPointer<Client> guarded(client);
+    bool authenticated = true;
+    try {
+        authenticated = co_await client->supportsAuthenticatedMedia();
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to read the server's versions"), e);
+    }
+    if (!guarded) {
+        throw Exception(QStringLiteral("The client has gone"));
+    }
     QueryParameters query;
     query.add(QStringLiteral("url"), url);
-    const QJsonObject json = co_await client->request(
-        RequestType::GET, QStringLiteral("/client/v1/media/preview_url"), RequestData(), query);
+    // The same path rule as for files: servers before authenticated media know only the older one.
+    const QString path = authenticated ? QStringLiteral("/client/v1/media/preview_url")
+                                       : QStringLiteral("/media/v3/preview_url");
+    const QJsonObject json = co_await client->request(RequestType::GET, path, RequestData(), query);
     co_return UrlPreviewResponse::fromJson(json);
 }
 

@@ -90,7 +90,8 @@ private:
     std::map<QString, InFlight> inFlight_;
 };
 
-// GET _matrix/client/v1/media/preview_url of the client's homeserver.
+// GET _matrix/client/v1/media/preview_url of the client's homeserver, or
+// _matrix/media/v3/preview_url on a server from before authenticated media.
 QCoro::Task<UrlPreviewResponse> requestUrlPreview(Client *client, QString url);
 
 } // namespace zv

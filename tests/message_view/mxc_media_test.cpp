@@ -1,4 +1,5 @@
 #include "message_view/mxc_media.h"
+#include "message_view/url_preview_cache.h"
 #include "support/client_test_fixture.h"
 
 #include <QBuffer>
@@ -51,6 +52,11 @@ TEST_F(MxcMediaTest, PicturesComeFromThePathsTheServersVersionsName) {
 
         EXPECT_EQ(await(downloadMxcMedia(&reader, *uri)), picture);
         EXPECT_EQ(await(downloadMxcMedia(&reader, *uri, QSize(64, 64))), picture);
+        const QString page = QStringLiteral("https://example.org/%1").arg(round);
+        homeserver.setUrlPreview(page, {{QStringLiteral("og:title"), QStringLiteral("A page")}});
+        EXPECT_EQ(
+            await(requestUrlPreview(&reader, page)).openGraph.value(QStringLiteral("og:title")),
+            QStringLiteral("A page"));
 
         const auto fetched = homeserver.server().requests(QStringLiteral("/_matrix/"));
         QStringList mediaPaths;
@@ -62,7 +68,8 @@ TEST_F(MxcMediaTest, PicturesComeFromThePathsTheServersVersionsName) {
             }
         }
         EXPECT_EQ(mediaPaths, (QStringList{c.pathPrefix + "download/localhost/" + uri->mediaId,
-                                           c.pathPrefix + "thumbnail/localhost/" + uri->mediaId}));
+                                           c.pathPrefix + "thumbnail/localhost/" + uri->mediaId,
+                                           c.pathPrefix + "preview_url"}));
         await(reader.dispose());
     }
 }

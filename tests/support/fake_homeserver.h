@@ -164,6 +164,11 @@ public:
     // A file of the media repository, served at the paths the spec versions imply; gives
     // its "mxc://" URI.
     QString addMedia(QByteArray bytes, QString contentType = QStringLiteral("image/png"));
+    // The Open Graph data the preview endpoints give for a page, at the paths the spec
+    // versions imply; a page without any is not found.
+    void setUrlPreview(const QString &url, QJsonObject openGraph) {
+        urlPreviews_.insert(url, std::move(openGraph));
+    }
     // The "m.upload.size" of the media configuration endpoints; none leaves it out.
     void setMediaUploadSize(std::optional<qint64> bytes) { mediaUploadSize_ = bytes; }
 
@@ -270,6 +275,7 @@ private:
         QString contentType;
     };
     QHash<QString, StoredMedia> media_;
+    QHash<QString, QJsonObject> urlPreviews_;
     QHash<QString, UserState> users_;
     QHash<QString, FakeSession> sessions_;
     QHash<QString, QString> refreshTokens_;

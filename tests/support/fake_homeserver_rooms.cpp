@@ -335,6 +335,25 @@ void FakeHomeserver::installRoomRoutes() {
         server_.route("GET", QStringLiteral("/_matrix/media/v3/%1/{server}/{mediaId}").arg(kind),
                       [this](const RecordedRequest &request) { return mediaFile(request); });
     }
+    // Link previews: the same two paths, both for signed-in users only.
+    const auto preview = [this](bool authenticatedPath) {
+        return [this, authenticatedPath](const RecordedRequest &request) {
+            if (authenticatedPath && !servesAuthenticatedMedia()) {
+                return error(400, "M_UNRECOGNIZED", "Unrecognized request");
+            }
+            ScriptedResponse failure;
+            if (!authenticate(request, failure)) {
+                return failure;
+            }
+            const auto found = urlPreviews_.constFind(request.queryValue(QStringLiteral("url")));
+            if (found == urlPreviews_.constEnd()) {
+                return error(404, "M_NOT_FOUND", "Not found");
+            }
+            return ScriptedResponse::json(*found);
+        };
+    };
+    server_.route("GET", QStringLiteral("/_matrix/client/v1/media/preview_url"), preview(true));
+    server_.route("GET", QStringLiteral("/_matrix/media/v3/preview_url"), preview(false));
 }
 
 bool FakeHomeserver::servesAuthenticatedMedia() const {
