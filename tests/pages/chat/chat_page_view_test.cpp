@@ -787,6 +787,63 @@ TEST_F(ChatPageViewTest, TheLatestButtonShowsOnlyAwayFromTheNewestMessage) {
     }
 }
 
+// At the newest message, what arrives next (from the partner or sent here) comes into view
+// above the composer, and the latest button stays down.
+TEST_F(ChatPageViewTest, ANewMessageAtTheNewestEndComesIntoView) {
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Dev team"), roomId);
+    QStringList lines;
+    for (int i = 0; i < 12; ++i) {
+        lines.append(QStringLiteral("line %1").arg(i));
+    }
+    for (int i = 0; i < 5; ++i) {
+        homeserver.sendTextMessage(roomId, bob, lines.join(QLatin1Char('\n')));
+    }
+    ASSERT_TRUE(settle([&] {
+        const auto room = client->getRoomById(roomId);
+        return room && room->lastEvent() &&
+               room->lastEvent()->content.value("body").toString().endsWith(lines.last());
+    }));
+    ASSERT_NO_FATAL_FAILURE(openView());
+    auto *latest = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_scroll_to_latest"));
+    ASSERT_TRUE(list && latest);
+    ASSERT_TRUE(settle([&] { return list->property("nearNewestEnd").toBool(); }));
+
+    struct Step {
+        const char *name;
+        std::function<void()> arrive;
+        QString body;
+    };
+    const Step steps[] = {
+        {"from the partner",
+         [&] { homeserver.sendTextMessage(roomId, bob, QStringLiteral("partner's news")); },
+         QStringLiteral("partner's news")},
+        {"sent here",
+         [&] {
+             controller->composer().edited(QStringLiteral("my answer"), 9);
+             controller->send();
+         },
+         QStringLiteral("my answer")},
+        {"a reply sent here, with its quote",
+         [&] {
+             controller->replyAction(client->getRoomById(roomId)->lastEvent()->eventId);
+             controller->composer().edited(QStringLiteral("quoting you"), 11);
+             controller->send();
+         },
+         QStringLiteral("quoting you")},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        const int before = list->property("count").toInt();
+        step.arrive();
+        ASSERT_TRUE(settle([&] { return list->property("count").toInt() > before; }));
+        EXPECT_TRUE(settle([&] { return list->property("distanceFromNewestEnd").toDouble() < 1; }))
+            << "pixels of the newest message under the composer: "
+            << list->property("distanceFromNewestEnd").toDouble();
+        EXPECT_FALSE(latest->isVisible());
+    }
+}
+
 // Where only admins may write, the page says so where the composer would be.
 TEST_F(ChatPageViewTest, TheReasonTheUserMayNotWriteStandsInTheComposersPlace) {
     homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
