@@ -203,7 +203,7 @@ QVariantMap MessageDisplay::item(const QString &eventId, const QString &olderEve
                   radiiList(bubbleRadii(own, joinedAbove, joinedBelow, compactLight)));
     result.insert(QStringLiteral("bare"), bare);
     result.insert(QStringLiteral("tail"), !bare && !joinedBelow);
-    result.insert(QStringLiteral("failed"), event.status == EventStatus::error);
+    result.insert(QStringLiteral("failed"), !failedSendsOf(event, timeline).isEmpty());
     // A sent message can be answered by swiping it; the direction is the user's choice.
     result.insert(QStringLiteral("canReply"),
                   event.status == EventStatus::sent || event.status == EventStatus::synced);
@@ -262,11 +262,17 @@ QVariantMap MessageDisplay::badge(const Event &event, bool own, bool edited, boo
     Room *room = event.room;
     const Clock *clock = room && room->host() ? &room->host()->clock() : nullptr;
     const QDateTime now = clock ? clock->now() : QDateTime::currentDateTimeUtc();
+    // A message whose edit or reaction did not go out reads as not sent until it does.
+    Event shown = event;
+    const bool failed = !failedSendsOf(event, *timeline_).isEmpty();
+    if (failed) {
+        shown.status = EventStatus::error;
+    }
     return {
-        {QStringLiteral("text"), badgeText(event, edited, fullTime, locale, texts)},
+        {QStringLiteral("text"), badgeText(shown, edited, fullTime, locale, texts)},
         {QStringLiteral("icon"),
-         deliveryIconName(deliveryIcon(event, *timeline_, own, isLinkedSystemBot, now))},
-        {QStringLiteral("failed"), event.status == EventStatus::error},
+         deliveryIconName(deliveryIcon(shown, *timeline_, own, isLinkedSystemBot, now))},
+        {QStringLiteral("failed"), failed},
     };
 }
 
@@ -488,12 +494,14 @@ void MessageDisplay::toggleReaction(const QString &eventId, const QString &key) 
 
 void MessageDisplay::resend(const QString &eventId) {
     const std::optional<Event> event = find(eventId);
-    if (!event || !event->room || event->status != EventStatus::error) {
+    if (!event || !event->room) {
         return;
     }
-    runAction([](Room *room, Event event) -> QCoro::Task<void> {
-        co_await resendEvent(*room, std::move(event));
-    }(event->room, *event));
+    QList<Event> failed = failedSendsOf(*event, *timeline_);
+    if (failed.isEmpty()) {
+        return;
+    }
+    runAction(resendFailed(*event->room, std::move(failed)));
 }
 
 void MessageDisplay::setEnlargedBodies(const QSet<QString> &bodies) {
@@ -505,12 +513,14 @@ void MessageDisplay::setEnlargedBodies(const QSet<QString> &bodies) {
 
 void MessageDisplay::cancelSend(const QString &eventId) {
     const std::optional<Event> event = find(eventId);
-    if (!event || !event->room || event->status != EventStatus::error) {
+    if (!event || !event->room) {
         return;
     }
-    runAction([](Room *room, Event event) -> QCoro::Task<void> {
-        co_await zv::cancelSend(*room, std::move(event));
-    }(event->room, *event));
+    QList<Event> failed = failedSendsOf(*event, *timeline_);
+    if (failed.isEmpty()) {
+        return;
+    }
+    runAction(cancelFailed(*event->room, std::move(failed)));
 }
 
 QVariantMap MessageDisplay::linkPreview(const QString &url) {
