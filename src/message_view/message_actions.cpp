@@ -105,6 +105,62 @@ QCoro::Task<std::optional<QString>> resendEvent(Room &room, Event event) {
     co_return co_await room.sendEvent(event.content, options);
 }
 
+QList<Event> failedSendsOf(const Event &event, const Timeline &timeline) {
+    QList<Event> failed;
+    if (event.status == EventStatus::error) {
+        failed.append(event);
+    }
+    QList<Event> related;
+    // Relations made while the message was an echo name its transaction id.
+    QStringList ids{event.eventId};
+    if (const std::optional<QString> transactionId = event.transactionId();
+        transactionId && *transactionId != event.eventId) {
+        ids.append(*transactionId);
+    }
+    for (const QString &id : std::as_const(ids)) {
+        const auto found = timeline.relations.constFind(id);
+        if (found == timeline.relations.constEnd()) {
+            continue;
+        }
+        for (const QList<Event> &ofType : *found) {
+            for (const Event &one : ofType) {
+                if (one.status == EventStatus::error) {
+                    related.append(one);
+                }
+            }
+        }
+    }
+    std::stable_sort(related.begin(), related.end(), [](const Event &a, const Event &b) {
+        return a.originServerTs < b.originServerTs;
+    });
+    return failed + related;
+}
+
+QCoro::Task<void> resendFailed(Room &room, QList<Event> events) {
+    // The room's queue keeps their order; each waits for the one before.
+    std::exception_ptr first;
+    for (const Event &event : std::as_const(events)) {
+        try {
+            co_await resendEvent(room, event);
+        } catch (...) {
+            Logger::instance().warning(QStringLiteral("Unable to send again"),
+                                       std::current_exception());
+            if (!first) {
+                first = std::current_exception();
+            }
+        }
+    }
+    if (first) {
+        std::rethrow_exception(first);
+    }
+}
+
+QCoro::Task<void> cancelFailed(Room &room, QList<Event> events) {
+    for (const Event &event : std::as_const(events)) {
+        co_await cancelSend(room, event);
+    }
+}
+
 QCoro::Task<void> cancelSend(Room &room, Event event) {
     if (event.status != EventStatus::error) {
         throw Exception(QStringLiteral("Only a failed event can be deleted before it is sent"));

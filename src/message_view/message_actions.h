@@ -40,6 +40,15 @@ QCoro::Task<void> toggleReaction(Room &room, QString eventId, ReactionGroup grou
 
 // Sends a failed event again under its transaction id.
 QCoro::Task<std::optional<QString>> resendEvent(Room &room, Event event);
+// What of a message did not reach the server: the message itself when its send failed, then
+// the edits, reactions and other relations to it whose sends failed (only own echoes ever
+// fail), oldest first. A message shows as failed, and offers to send again, while this is
+// not empty.
+QList<Event> failedSendsOf(const Event &event, const Timeline &timeline);
+// Sends each again in order; one that fails again stays failed and the others still go.
+QCoro::Task<void> resendFailed(Room &room, QList<Event> events);
+// Drops each from the room and its open timelines.
+QCoro::Task<void> cancelFailed(Room &room, QList<Event> events);
 // Drops a message whose sending failed from the room and its open timelines; a message
 // that went out (or is still going) is refused.
 QCoro::Task<void> cancelSend(Room &room, Event event);

@@ -194,7 +194,7 @@ MessageItem MessageDisplay::item(const QString &eventId, const QString &olderEve
     item.radii = bubbleRadii(own, joinedAbove, joinedBelow, compactLight);
     item.bare = bare;
     item.tail = !bare && !joinedBelow;
-    item.failed = event.status == EventStatus::error;
+    item.failed = !failedSendsOf(event, timeline).isEmpty();
     item.showSender = groupChatOther && !joinedAbove;
     item.avatarColumn = groupChatOther;
     item.showAvatar = groupChatOther && !joinedBelow;
@@ -242,9 +242,15 @@ MessageBadge MessageDisplay::badge(const Event &event, bool own, bool edited, bo
     Room *room = event.room;
     const Clock *clock = room && room->host() ? &room->host()->clock() : nullptr;
     const QDateTime now = clock ? clock->now() : QDateTime::currentDateTimeUtc();
-    return {badgeText(event, edited, fullTime, locale, texts),
-            deliveryIconName(deliveryIcon(event, *timeline_, own, isLinkedSystemBot, now)),
-            event.status == EventStatus::error};
+    // A message whose edit or reaction did not go out reads as not sent until it does.
+    Event shown = event;
+    const bool failed = !failedSendsOf(event, *timeline_).isEmpty();
+    if (failed) {
+        shown.status = EventStatus::error;
+    }
+    return {badgeText(shown, edited, fullTime, locale, texts),
+            deliveryIconName(deliveryIcon(shown, *timeline_, own, isLinkedSystemBot, now)),
+            failed};
 }
 
 QList<MessageReaction> MessageDisplay::reactions(const Event &event) const {
@@ -457,12 +463,14 @@ void MessageDisplay::toggleReaction(const QString &eventId, const QString &key) 
 
 void MessageDisplay::resend(const QString &eventId) {
     const std::optional<Event> event = find(eventId);
-    if (!event || !event->room || event->status != EventStatus::error) {
+    if (!event || !event->room) {
         return;
     }
-    runAction([](Room *room, Event event) -> QCoro::Task<void> {
-        co_await resendEvent(*room, std::move(event));
-    }(event->room, *event));
+    QList<Event> failed = failedSendsOf(*event, *timeline_);
+    if (failed.isEmpty()) {
+        return;
+    }
+    runAction(resendFailed(*event->room, std::move(failed)));
 }
 
 void MessageDisplay::setEnlargedBodies(const QSet<QString> &bodies) {
@@ -474,12 +482,14 @@ void MessageDisplay::setEnlargedBodies(const QSet<QString> &bodies) {
 
 void MessageDisplay::cancelSend(const QString &eventId) {
     const std::optional<Event> event = find(eventId);
-    if (!event || !event->room || event->status != EventStatus::error) {
+    if (!event || !event->room) {
         return;
     }
-    runAction([](Room *room, Event event) -> QCoro::Task<void> {
-        co_await zv::cancelSend(*room, std::move(event));
-    }(event->room, *event));
+    QList<Event> failed = failedSendsOf(*event, *timeline_);
+    if (failed.isEmpty()) {
+        return;
+    }
+    runAction(cancelFailed(*event->room, std::move(failed)));
 }
 
 LinkPreview MessageDisplay::linkPreview(const QString &url) {

@@ -233,7 +233,12 @@ TimelineItemFlags ChatPageController::itemFlags(const QString &eventId) const {
     if (!event || !current) {
         return {};
     }
-    return TimelineItemFlags::forEvent(*event, *current, hasLeftRoom(), accountsInRoom());
+    TimelineItemFlags flags =
+        TimelineItemFlags::forEvent(*event, *current, hasLeftRoom(), accountsInRoom());
+    if (timeline_) {
+        flags.menuRetry = !failedSendsOf(*event, *timeline_).isEmpty();
+    }
+    return flags;
 }
 
 void ChatPageController::mentionSender(const QString &eventId) {

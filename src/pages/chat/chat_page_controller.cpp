@@ -487,26 +487,16 @@ void ChatPageController::retrySend(const QString &eventId) {
     if (!event || !current || !timeline_) {
         return;
     }
-    QList<Event> failed;
-    if (event->status == EventStatus::error) {
-        failed.append(*event);
-    }
-    for (const Event &edit : event->relatedEvents(*timeline_, relType::replace)) {
-        if (edit.status == EventStatus::error) {
-            failed.append(edit);
-        }
-    }
+    QList<Event> failed = failedSendsOf(*event, *timeline_);
     if (!failed.isEmpty()) {
         auto resend = [](std::shared_ptr<Room> room, QList<Event> events) -> QCoro::Task<void> {
-            for (const Event &one : events) {
-                try {
-                    co_await resendEvent(*room, one);
-                } catch (const std::exception &e) {
-                    Logger::instance().warning(QStringLiteral("Unable to send again"), e.what());
-                }
+            try {
+                co_await resendFailed(*room, std::move(events));
+            } catch (const std::exception &) {
+                // Each failure is logged, and the message shows as failed again.
             }
         };
-        runDetached(resend(current, failed));
+        runDetached(resend(current, std::move(failed)));
     }
     selection_.clear();
 }

@@ -2,6 +2,7 @@
 
 #include "api/matrix_names.h"
 #include "client/client.h"
+#include "message_view/message_actions.h"
 #include "pages/chat/chat_read_state.h"
 #include "pages/chat/date_separator_label.h"
 #include "room/event_texts.h"
@@ -268,6 +269,7 @@ void TimelineModel::reset(std::shared_ptr<Timeline> timeline, const VisibleEvent
         if (room) {
             memo.flags = TimelineItemFlags::forEvent(first, *room, hasLeftRoom_, accounts,
                                                      group.events.size());
+            memo.flags.menuRetry = !failedSendsOf(first, *timeline).isEmpty();
         }
         memo.settings = itemSettings_;
         items.append(std::move(item));

@@ -85,7 +85,10 @@ Item {
             }
         }
         Rectangle {
-            visible: tile.caption === "" && !tile.sticker
+            // Over the picture with or without a caption, and above the picture's tap area: a
+            // failed picture is tapped here.
+            visible: !tile.sticker
+            z: 1
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: Theme.spacingCompact

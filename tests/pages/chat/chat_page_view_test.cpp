@@ -3,8 +3,10 @@
 #include "app/qml_root_view_host.h"
 #include "pages/chat/chat_page_test_fixture.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMouseEvent>
@@ -56,7 +58,9 @@ protected:
     }
 
     // Shows the app in its window and goes to the room's route.
-    void openView(const QString &shownRoomId = roomId) {
+    // `atNewest`: waits until the room's last event is the newest row (it is not when that
+    // event is an edit or a reaction, which show on their message).
+    void openView(const QString &shownRoomId = roomId, bool atNewest = true) {
         viewMessages = &messages;
         previousHandler = qInstallMessageHandler(captureViewMessage);
         engine = std::make_unique<QQmlEngine>();
@@ -78,8 +82,9 @@ protected:
         list = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_timeline"));
         ASSERT_TRUE(list);
         ASSERT_TRUE(settle([&] {
-            return controller->model().rowOfEvent(
-                       client->getRoomById(shownRoomId)->lastEvent()->eventId) == 0;
+            return atNewest ? controller->model().rowOfEvent(
+                                  client->getRoomById(shownRoomId)->lastEvent()->eventId) == 0
+                            : !controller->model().rows().isEmpty();
         }));
     }
 
@@ -909,6 +914,245 @@ TEST_F(ChatPageViewTest, TappingAFailedMessageSendsItAgain) {
         return !rows.isEmpty() && rows.first().body == QStringLiteral("second try") &&
                rows.first().status == QStringLiteral("synced");
     }));
+}
+
+// Every kind of event the sending queue holds, refused once by the server, is shown failed on
+// the message it belongs to and goes out again, once and unchanged, under its first
+// transaction: from the failed message's sheet or its menu, in the same run or after a
+// restart that brings the failed event back from the store.
+TEST_F(ChatPageViewTest, EveryKindOfFailedSendGoesOutAgainOnce) {
+    ASSERT_NO_FATAL_FAILURE(seedRoom());
+    const QString own = sync.ownUserId();
+    const QString picture = homeserver.appendEvent(
+        roomId, own, QStringLiteral("m.room.message"),
+        QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.image")},
+                    {QStringLiteral("body"), QStringLiteral("pic.png")},
+                    {QStringLiteral("filename"), QStringLiteral("pic.png")},
+                    {QStringLiteral("url"), QStringLiteral("mxc://localhost/pic")},
+                    {QStringLiteral("info"),
+                     QJsonObject{{QStringLiteral("mimetype"), QStringLiteral("image/png")},
+                                 {QStringLiteral("w"), 40},
+                                 {QStringLiteral("h"), 30},
+                                 {QStringLiteral("size"), 100}}}},
+        std::nullopt);
+    ASSERT_TRUE(settle([&] {
+        const auto room = client->getRoomById(roomId);
+        return room && room->lastEvent() && room->lastEvent()->eventId == picture;
+    }));
+    QStringList bobsMessages;
+    for (const QJsonObject &event : homeserver.roomEvents(roomId)) {
+        if (event.value(QStringLiteral("sender")).toString() == bob &&
+            event.value(QStringLiteral("type")).toString() == QStringLiteral("m.room.message")) {
+            bobsMessages.append(event.value(QStringLiteral("event_id")).toString());
+        }
+    }
+    ASSERT_EQ(bobsMessages.size(), 5);
+    QByteArray png;
+    {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    for (const char *path : {"/_matrix/client/v1/media/thumbnail/{server}/{mediaId}",
+                             "/_matrix/client/v1/media/download/{server}/{mediaId}"}) {
+        homeserver.server().route("GET", QString::fromLatin1(path), [png](const RecordedRequest &) {
+            return ScriptedResponse::raw(png, "image/png");
+        });
+    }
+    ASSERT_NO_FATAL_FAILURE(openView());
+
+    const auto numbered = [](const char *text, int n) -> QString {
+        return QString::fromUtf8(text) + u' ' + QString::number(n);
+    };
+    // Sends an own text that reaches the server; gives its event id.
+    const auto sendDelivered = [&](const QString &text) {
+        controller->composer().setValue(text);
+        await(controller->sendNow());
+        QString id;
+        settle([&] {
+            for (const QJsonObject &event : homeserver.roomEvents(roomId)) {
+                if (event.value(QStringLiteral("content")).toObject().value("body") == text) {
+                    id = event.value(QStringLiteral("event_id")).toString();
+                }
+            }
+            return !id.isEmpty() && controller->model().rowOfEvent(id) >= 0;
+        });
+        return id;
+    };
+    const auto type = [&](const QString &text) {
+        controller->composer().setValue(text);
+        await(controller->sendNow());
+    };
+    // The own message the server refused.
+    const auto newestEcho = [&] {
+        QString id;
+        settle([&] {
+            const QList<TimelineModel::Row> &rows = controller->model().rows();
+            for (const TimelineModel::Row &row : rows) {
+                if (row.isOwn && row.status == QStringLiteral("error")) {
+                    id = row.eventId;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return id;
+    };
+
+    QStringList editTargets;
+    for (int n = 0; n < 4; ++n) {
+        editTargets.append(sendDelivered(numbered("before the edit", n)));
+        ASSERT_FALSE(editTargets.last().isEmpty());
+    }
+
+    struct Case {
+        const char *name;
+        QString eventType;
+        // Sends what the server refuses, different in each of the four rounds; gives the id
+        // of the message that shows it.
+        std::function<QString(int)> send;
+    };
+    const std::vector<Case> cases{
+        {"text", QStringLiteral("m.room.message"),
+         [&](int n) {
+             type(numbered("plain words", n));
+             return newestEcho();
+         }},
+        {"markdown", QStringLiteral("m.room.message"),
+         [&](int n) {
+             type(numbered("**bold** words", n));
+             return newestEcho();
+         }},
+        {"emote", QStringLiteral("m.room.message"),
+         [&](int n) {
+             type(numbered("/me waves", n));
+             return newestEcho();
+         }},
+        {"plain command", QStringLiteral("m.room.message"),
+         [&](int n) {
+             type(numbered("/plain *as typed*", n));
+             return newestEcho();
+         }},
+        {"mention", QStringLiteral("m.room.message"),
+         [&](int n) {
+             controller->composer().setValue(numbered("hi", n) + u' ');
+             await(controller->insertMentionOf(bob));
+             await(controller->sendNow());
+             return newestEcho();
+         }},
+        {"reply", QStringLiteral("m.room.message"),
+         [&](int n) {
+             controller->replyAction(bobsMessages[4]);
+             type(numbered("an answer", n));
+             return newestEcho();
+         }},
+        {"edit", QStringLiteral("m.room.message"),
+         [&](int n) {
+             controller->startEdit(editTargets[n]);
+             type(numbered("after the edit", n));
+             return editTargets[n];
+         }},
+        {"caption edit", QStringLiteral("m.room.message"),
+         [&](int n) {
+             controller->startEdit(picture);
+             type(numbered("a caption", n));
+             return picture;
+         }},
+        {"reaction", QStringLiteral("m.reaction"),
+         [&](int n) {
+             controller->messageDisplay()->toggleReaction(bobsMessages[n],
+                                                          QStringLiteral("\U0001F44D"));
+             return bobsMessages[n];
+         }},
+    };
+    const QString sendPath =
+        QStringLiteral("/_matrix/client/v3/rooms/{roomId}/send/{eventType}/{txnId}");
+    int round = 0;
+    for (const Case &c : cases) {
+        for (const bool restart : {false, true}) {
+            for (const bool fromSheet : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + (restart ? ", after a restart" : "") +
+                             (fromSheet ? ", from the sheet" : ", from the menu"));
+                const int caseRound = round % 4;
+                ++round;
+                // Time passes between two sends, so a client started again makes new
+                // transaction ids.
+                clock->advance(std::chrono::seconds(1));
+                const QString pathPart = QStringLiteral("/send/") + c.eventType + u'/';
+                const qsizetype before = requests(pathPart, "PUT").size();
+                homeserver.server().enqueue(
+                    "PUT", sendPath,
+                    ScriptedResponse::matrixError(500, QStringLiteral("M_UNKNOWN"),
+                                                  QStringLiteral("Try later")));
+                const QString shownId = c.send(caseRound);
+                ASSERT_FALSE(shownId.isEmpty());
+                ASSERT_TRUE(settle([&] { return requests(pathPart, "PUT").size() == before + 1; }));
+                const RecordedRequest refused = requests(pathPart, "PUT").last();
+                const auto failedBadge = [&]() -> QQuickItem * {
+                    const int row = controller->model().rowOfEvent(shownId);
+                    QQuickItem *item = row >= 0 ? rowItem(row) : nullptr;
+                    if (row < 0) {
+                        // Older than the page loaded after a restart: scrolled up to.
+                        controller->requestHistory();
+                    } else if (!item) {
+                        // Scrolled into sight, as the user would.
+                        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row),
+                                                  Q_ARG(int, 1));
+                    }
+                    QQuickItem *badge =
+                        item ? findShown(item, QStringLiteral("failed_message_status")) : nullptr;
+                    return badge && badge->isVisible() ? badge : nullptr;
+                };
+                if (restart) {
+                    closeView();
+                    messages.clear();
+                    ASSERT_NO_FATAL_FAILURE(restartClient());
+                    ASSERT_NO_FATAL_FAILURE(openView(roomId, false));
+                }
+                ASSERT_TRUE(settle([&] { return failedBadge() != nullptr; }))
+                    << "the message shows its failure: " << shownId.toStdString() << " row "
+                    << controller->model().rowOfEvent(shownId);
+                if (fromSheet) {
+                    // In sight, as the user sees it before tapping.
+                    QMetaObject::invokeMethod(list, "positionViewAtIndex",
+                                              Q_ARG(int, controller->model().rowOfEvent(shownId)),
+                                              Q_ARG(int, 1));
+                    ASSERT_TRUE(settle([&] { return failedBadge() != nullptr; }));
+                    click(failedBadge(), Qt::LeftButton);
+                    QQuickItem *again = nullptr;
+                    ASSERT_TRUE(settle([&] {
+                        again = findShown(QStringLiteral("failed_send_resend"));
+                        return again && again->isVisible();
+                    })) << "the sheet opens";
+                    click(again, Qt::LeftButton);
+                } else {
+                    ASSERT_TRUE(controller->itemFlags(shownId).menuRetry)
+                        << "the menu offers to send again";
+                    controller->onMessageAction(shownId, MessageAction::retry);
+                }
+                ASSERT_TRUE(settle([&] { return requests(pathPart, "PUT").size() == before + 2; }))
+                    << "sent again";
+                const RecordedRequest again = requests(pathPart, "PUT").last();
+                EXPECT_EQ(again.decodedPath, refused.decodedPath) << "under the same transaction";
+                EXPECT_EQ(again.json(), refused.json()) << "unchanged";
+                EXPECT_TRUE(settle([&] { return failedBadge() == nullptr; }))
+                    << "the failure is gone";
+                const QList<QJsonObject> stored = homeserver.roomEvents(roomId);
+                EXPECT_EQ(std::count_if(stored.begin(), stored.end(),
+                                        [&](const QJsonObject &event) {
+                                            return event.value(QStringLiteral("content")) ==
+                                                   refused.json();
+                                        }),
+                          1)
+                    << "arrived once";
+                settleBriefly();
+                EXPECT_EQ(requests(pathPart, "PUT").size(), before + 2) << "nothing more";
+            }
+        }
+    }
+    EXPECT_EQ(round, int(cases.size()) * 4);
 }
 
 // Whether some item in the window shows the text.
