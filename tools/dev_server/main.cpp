@@ -239,7 +239,14 @@ int main(int argc, char **argv) {
     QSocketNotifier input(fileno(stdin), QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         QTextStream in(stdin);
-        const QString line = in.readLine().trimmed();
+        const QString read = in.readLine();
+        if (read.isNull()) {
+            // Standard input has ended (a server started in the background reads /dev/null):
+            // nothing more will come, and an end left watched would wake the loop for ever.
+            input.setEnabled(false);
+            return;
+        }
+        const QString line = read.trimmed();
         const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (words.isEmpty()) {
             return;
