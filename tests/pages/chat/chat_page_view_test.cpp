@@ -57,6 +57,25 @@ protected:
         }));
     }
 
+    // A room of Bob's with five messages of `lines` lines each, known to the client; tall
+    // messages let the list scroll well away from its newest end.
+    void seedTallRoom(const QString &room, int lines) {
+        homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+        homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Dev team"), room);
+        QStringList text;
+        for (int i = 0; i < lines; ++i) {
+            text.append(QStringLiteral("line %1").arg(i));
+        }
+        for (int i = 0; i < 5; ++i) {
+            homeserver.sendTextMessage(room, bob, text.join(QLatin1Char('\n')));
+        }
+        ASSERT_TRUE(settle([&] {
+            const auto shown = client->getRoomById(room);
+            return shown && shown->lastEvent() &&
+                   shown->lastEvent()->content.value("body").toString().endsWith(text.last());
+        }));
+    }
+
     // Shows the app in its window and goes to the room's route.
     // `atNewest`: waits until the room's last event is the newest row (it is not when that
     // event is an edit or a reaction, which show on their message).
@@ -598,21 +617,7 @@ TEST_F(ChatPageViewTest, TheMousePassingOverTheEmojiButtonOnlyArmsItsOpenTimer) 
 }
 
 TEST_F(ChatPageViewTest, AMessageArrivingWhileScrolledUpDoesNotRiseIn) {
-    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
-    homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Dev team"), roomId);
-    // Tall messages, so the list can be scrolled well away from its newest end.
-    QStringList lines;
-    for (int i = 0; i < 12; ++i) {
-        lines.append(QStringLiteral("line %1").arg(i));
-    }
-    for (int i = 0; i < 5; ++i) {
-        homeserver.sendTextMessage(roomId, bob, lines.join(QLatin1Char('\n')));
-    }
-    ASSERT_TRUE(settle([&] {
-        const auto room = client->getRoomById(roomId);
-        return room && room->lastEvent() &&
-               room->lastEvent()->content.value("body").toString().endsWith("line 11");
-    }));
+    ASSERT_NO_FATAL_FAILURE(seedTallRoom(roomId, 12));
     openView();
     QObject *rows = controller->timelineModel();
     EXPECT_TRUE(rows->property("nearNewestEnd").toBool());
@@ -757,20 +762,7 @@ TEST_F(ChatPageViewTest, TheLatestButtonShowsOnlyAwayFromTheNewestMessage) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString room = QStringLiteral("!latest%1:localhost").arg(c.lines);
-        homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
-        homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Dev team"), room);
-        QStringList lines;
-        for (int i = 0; i < c.lines; ++i) {
-            lines.append(QStringLiteral("line %1").arg(i));
-        }
-        for (int i = 0; i < 5; ++i) {
-            homeserver.sendTextMessage(room, bob, lines.join(QLatin1Char('\n')));
-        }
-        ASSERT_TRUE(settle([&] {
-            const auto shown = client->getRoomById(room);
-            return shown && shown->lastEvent() &&
-                   shown->lastEvent()->content.value("body").toString().endsWith(lines.last());
-        }));
+        ASSERT_NO_FATAL_FAILURE(seedTallRoom(room, c.lines));
         ASSERT_NO_FATAL_FAILURE(openView(room));
         auto *latest = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_scroll_to_latest"));
         ASSERT_TRUE(list && latest);
@@ -795,20 +787,7 @@ TEST_F(ChatPageViewTest, TheLatestButtonShowsOnlyAwayFromTheNewestMessage) {
 // At the newest message, what arrives next (from the partner or sent here) comes into view
 // above the composer, and the latest button stays down.
 TEST_F(ChatPageViewTest, ANewMessageAtTheNewestEndComesIntoView) {
-    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
-    homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Dev team"), roomId);
-    QStringList lines;
-    for (int i = 0; i < 12; ++i) {
-        lines.append(QStringLiteral("line %1").arg(i));
-    }
-    for (int i = 0; i < 5; ++i) {
-        homeserver.sendTextMessage(roomId, bob, lines.join(QLatin1Char('\n')));
-    }
-    ASSERT_TRUE(settle([&] {
-        const auto room = client->getRoomById(roomId);
-        return room && room->lastEvent() &&
-               room->lastEvent()->content.value("body").toString().endsWith(lines.last());
-    }));
+    ASSERT_NO_FATAL_FAILURE(seedTallRoom(roomId, 12));
     ASSERT_NO_FATAL_FAILURE(openView());
     auto *latest = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_scroll_to_latest"));
     ASSERT_TRUE(list && latest);
