@@ -898,8 +898,14 @@ TEST_F(ChatPageViewTest, TappingAFailedMessageSendsItAgain) {
 // Every kind of event the sending queue holds, refused once by the server, is shown failed on
 // the message it belongs to and goes out again, once and unchanged, under its first
 // transaction: from the failed message's sheet or its menu, in the same run or after a
-// restart that brings the failed event back from the store.
-TEST_F(ChatPageViewTest, EveryKindOfFailedSendGoesOutAgainOnce) {
+// restart that brings the failed event back from the store. One test per kind, so that no
+// run piles up the rows and restarts of all of them.
+class ChatPageResendTest : public ChatPageViewTest {
+protected:
+    void resendEachWay(const std::string &kind);
+};
+
+void ChatPageResendTest::resendEachWay(const std::string &kind) {
     ASSERT_NO_FATAL_FAILURE(seedRoom());
     const QString own = sync.ownUserId();
     const QString picture = homeserver.appendEvent(
@@ -1050,6 +1056,9 @@ TEST_F(ChatPageViewTest, EveryKindOfFailedSendGoesOutAgainOnce) {
         QStringLiteral("/_matrix/client/v3/rooms/{roomId}/send/{eventType}/{txnId}");
     int round = 0;
     for (const Case &c : cases) {
+        if (kind != c.name) {
+            continue;
+        }
         for (const bool restart : {false, true}) {
             for (const bool fromSheet : {true, false}) {
                 SCOPED_TRACE(std::string(c.name) + (restart ? ", after a restart" : "") +
@@ -1131,7 +1140,35 @@ TEST_F(ChatPageViewTest, EveryKindOfFailedSendGoesOutAgainOnce) {
             }
         }
     }
-    EXPECT_EQ(round, int(cases.size()) * 4);
+    EXPECT_EQ(round, 4) << "no such kind: " << kind;
+}
+
+TEST_F(ChatPageResendTest, AFailedTextGoesOutAgainOnce) {
+    resendEachWay("text");
+}
+TEST_F(ChatPageResendTest, AFailedMarkdownTextGoesOutAgainOnce) {
+    resendEachWay("markdown");
+}
+TEST_F(ChatPageResendTest, AFailedEmoteGoesOutAgainOnce) {
+    resendEachWay("emote");
+}
+TEST_F(ChatPageResendTest, AFailedPlainCommandGoesOutAgainOnce) {
+    resendEachWay("plain command");
+}
+TEST_F(ChatPageResendTest, AFailedMentionGoesOutAgainOnce) {
+    resendEachWay("mention");
+}
+TEST_F(ChatPageResendTest, AFailedReplyGoesOutAgainOnce) {
+    resendEachWay("reply");
+}
+TEST_F(ChatPageResendTest, AFailedEditGoesOutAgainOnce) {
+    resendEachWay("edit");
+}
+TEST_F(ChatPageResendTest, AFailedCaptionEditGoesOutAgainOnce) {
+    resendEachWay("caption edit");
+}
+TEST_F(ChatPageResendTest, AFailedReactionGoesOutAgainOnce) {
+    resendEachWay("reaction");
 }
 
 // Whether some item in the window shows the text.
