@@ -141,7 +141,11 @@ void Event::startStaleSendRule() const {
     }
     RoomHost &host = *room->host();
     const qint64 age = originServerTs.msecsTo(host.clock().now());
-    if (age <= qint64(host.sendTimeout().count())) {
+    const qint64 timeout = qint64(host.sendTimeout().count());
+    if (age <= timeout) {
+        // Left by an earlier run, or by a send that is still to register: look again once the
+        // timeout has passed, so the echo does not stay "sending" while the app stays open.
+        room->recheckSendingEchoAfter(eventId, std::chrono::milliseconds(timeout - age + 1));
         return;
     }
     QJsonObject json = toJson();
