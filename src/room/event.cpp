@@ -143,8 +143,8 @@ void Event::startStaleSendRule() const {
     const qint64 age = originServerTs.msecsTo(host.clock().now());
     const qint64 timeout = qint64(host.sendTimeout().count());
     if (age <= timeout) {
-        // Left by an earlier run, or by a send that is still to register: look again once the
-        // timeout has passed, so the echo does not stay "sending" while the app stays open.
+        // Not old enough yet: look again once it has outlived the timeout, so an echo left by
+        // an earlier run does not stay "sending" while this one stays open.
         room->recheckSendingEchoAfter(eventId, std::chrono::milliseconds(timeout - age + 1));
         return;
     }

@@ -364,20 +364,25 @@ void Room::recheckSendingEchoAfter(const QString &eventId, std::chrono::millisec
     if (!host_ || sendingEchoRechecks_.contains(eventId)) {
         return;
     }
-    sendingEchoRechecks_.insert(eventId, host_->clock().callAfter(delay, [this, eventId] {
-        runDetached(recheckSendingEcho(eventId));
-    }));
+    sendingEchoRechecks_.insert(
+        eventId,
+        host_->clock().callAfter(delay, [this, owner = QPointer<RoomHost>(host_), eventId] {
+            if (owner) {
+                runDetached(recheckSendingEcho(eventId));
+            }
+        }));
 }
 
 QCoro::Task<void> Room::recheckSendingEcho(QString eventId) {
     const std::shared_ptr<Room> self = weak_from_this().lock();
-    if (!self || !host_) {
+    const QPointer<RoomHost> owner(host_);
+    if (!self || !owner) {
         co_return;
     }
     try {
         // Building the stored echo applies the rule for abandoned sends; a copy the server
         // has sent back in the meantime has replaced it and is left alone.
-        co_await host_->roomStore().getEventById(eventId, this);
+        co_await owner->roomStore().getEventById(eventId, this);
     } catch (const std::exception &e) {
         Logger::instance().warning(QStringLiteral("Unable to read a sending message again"), e);
     }
