@@ -141,7 +141,11 @@ void Event::startStaleSendRule() const {
     }
     RoomHost &host = *room->host();
     const qint64 age = originServerTs.msecsTo(host.clock().now());
-    if (age <= qint64(host.sendTimeout().count())) {
+    const qint64 timeout = qint64(host.sendTimeout().count());
+    if (age <= timeout) {
+        // Not old enough yet: look again once it has outlived the timeout, so an echo left by
+        // an earlier run does not stay "sending" while this one stays open.
+        room->recheckSendingEchoAfter(eventId, std::chrono::milliseconds(timeout - age + 1));
         return;
     }
     QJsonObject json = toJson();

@@ -180,6 +180,9 @@ public:
     QCoro::Task<std::optional<QString>> sendEvent(QJsonObject content,
                                                   SendEventOptions options = {});
     QCoro::Task<QString> encryptAndTransmit(QString type, QJsonObject content, QString txid);
+    // Reads the stored echo again after the delay, so that one whose send no longer runs turns
+    // failed once it outlives the send timeout, also while the app stays open. Once per echo.
+    void recheckSendingEchoAfter(const QString &eventId, std::chrono::milliseconds delay);
     // Asks the key backup, then the members' devices, for a session this device lacks
     // (room_session_keys.cpp); does nothing without an Olm account.
     QCoro::Task<void> requestSessionKey(QString sessionId, QString senderKey);
@@ -268,6 +271,8 @@ private:
     QMap<QString, BasicEvent> roomAccountData_;
     QStringList sendingTransactionIds_;
     QList<std::shared_ptr<SendQueueEntry>> sendingQueue_;
+    // Event id -> the pending recheck of a sending echo.
+    QHash<QString, std::shared_ptr<void>> sendingEchoRechecks_;
     bool partial_ = true;
     std::optional<QString> directChatPartnerCache_;
     std::optional<Event> lastEvent_;
@@ -280,6 +285,7 @@ private:
 
     QCoro::Task<std::optional<RoomMember>> lookUpMember(QString userId, bool ignoreErrors,
                                                         bool requestProfile);
+    QCoro::Task<void> recheckSendingEcho(QString eventId);
 };
 
 } // namespace zv

@@ -13,6 +13,7 @@
 #include "room/reply_fallback.h"
 #include "room/room.h"
 #include "room/room_host.h"
+#include "room/room_store.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -357,6 +358,35 @@ QCoro::Task<std::optional<QString>> Room::sendEvent(QJsonObject content, SendEve
         std::rethrow_exception(failure);
     }
     co_return eventId;
+}
+
+void Room::recheckSendingEchoAfter(const QString &eventId, std::chrono::milliseconds delay) {
+    if (!host_ || sendingEchoRechecks_.contains(eventId)) {
+        return;
+    }
+    sendingEchoRechecks_.insert(
+        eventId,
+        host_->clock().callAfter(delay, [this, owner = QPointer<RoomHost>(host_), eventId] {
+            if (owner) {
+                runDetached(recheckSendingEcho(eventId));
+            }
+        }));
+}
+
+QCoro::Task<void> Room::recheckSendingEcho(QString eventId) {
+    const std::shared_ptr<Room> self = weak_from_this().lock();
+    const QPointer<RoomHost> owner(host_);
+    if (!self || !owner) {
+        co_return;
+    }
+    try {
+        // Building the stored echo applies the rule for abandoned sends; a copy the server
+        // has sent back in the meantime has replaced it and is left alone.
+        co_await owner->roomStore().getEventById(eventId, this);
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to read a sending message again"), e);
+    }
+    sendingEchoRechecks_.remove(eventId);
 }
 
 QCoro::Task<QString> Room::encryptAndTransmit(QString type, QJsonObject content, QString txid) {

@@ -142,6 +142,11 @@ public:
     // stalls: not with news, not when the long poll runs out. Ending the hold answers the
     // ones still connected at once, with what is new or else an unchanged answer.
     void setSyncAnswersHeld(bool held);
+    // How the server is away, as seen through the proxy in front of a stopped homeserver:
+    // every request, sync and send alike, is refused and nothing is stored; long polls and
+    // send answers held right now get the same. Back (`none`) serves as before.
+    enum class Away { none, connectionRefused, badGateway, serviceUnavailable };
+    void setAway(Away away);
     // A sync answer as it was handed out, with the since-token of its request (empty for an
     // initial sync). Answers that only repeat the since-token after a quiet long poll are
     // not among them.

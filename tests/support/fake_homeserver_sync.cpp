@@ -132,6 +132,38 @@ void FakeHomeserver::setSyncAnswersHeld(bool held) {
     }
 }
 
+void FakeHomeserver::setAway(Away away) {
+    std::optional<ScriptedResponse> answer;
+    switch (away) {
+    case Away::none:
+        break;
+    case Away::connectionRefused:
+        answer = ScriptedResponse::drop();
+        break;
+    case Away::badGateway:
+        answer = ScriptedResponse::raw("<html><body><h1>502 Bad Gateway</h1></body></html>",
+                                       "text/html", 502);
+        break;
+    case Away::serviceUnavailable:
+        answer = ScriptedResponse::raw(
+            "<html><body><h1>503 Service Temporarily Unavailable</h1></body></html>", "text/html",
+            503);
+        break;
+    }
+    server_.setOutage(answer);
+    if (!answer) {
+        return;
+    }
+    for (auto user = users_.begin(); user != users_.end(); ++user) {
+        for (const HeldSync &sync : std::exchange(user->heldSyncs, {})) {
+            sync.responder.respond(*answer);
+        }
+    }
+    for (const auto &held : std::exchange(heldSendAnswers_, {})) {
+        held.first.respond(*answer);
+    }
+}
+
 void FakeHomeserver::wake(const QString &userId) {
     const auto found = users_.find(userId);
     if (found == users_.end() || syncAnswersHeld_) {

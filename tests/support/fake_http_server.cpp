@@ -526,6 +526,12 @@ void FakeHttpServer::dispatch(RecordedRequest request, Responder responder) {
     const auto methodMatches = [&request](const QByteArray &method) {
         return method == "*" || method == request.method;
     };
+    if (outage_) {
+        requests_.append(request);
+        emit requestReceived(request);
+        responder.respond(*outage_);
+        return;
+    }
 
     for (qsizetype i = 0; i < queued_.size(); ++i) {
         const QueuedResponse &queued = queued_[i];

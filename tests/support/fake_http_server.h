@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTcpServer;
 
@@ -110,6 +111,10 @@ public:
     // One-shot answers for a decoded path (route patterns work too), used in order before
     // any route.
     void enqueue(QByteArray method, QString path, ScriptedResponse response);
+    // While set, every request gets this answer before any queued answer or route, as from a
+    // proxy whose upstream is gone; requests are still recorded. None serves as usual.
+    void setOutage(std::optional<ScriptedResponse> answer) { outage_ = std::move(answer); }
+    bool hasOutage() const { return outage_.has_value(); }
 
     QList<RecordedRequest> requests() const;
     // Requests whose decoded path starts with the prefix, in arrival order.
@@ -146,6 +151,7 @@ private:
     QTcpServer *server_ = nullptr;
     QList<Route> routes_;
     QList<QueuedResponse> queued_;
+    std::optional<ScriptedResponse> outage_;
     QList<RecordedRequest> requests_;
     int connectionCount_ = 0;
     int openConnectionCount_ = 0;

@@ -1200,5 +1200,129 @@ TEST_F(ChatPageViewTest, ARouteWithoutAPageShowsNothingNew) {
     EXPECT_FALSE(showsText(window, QStringLiteral("newPrivateChat")));
 }
 
+// The server goes away (a proxy in front of a stopped homeserver) while the user writes: the
+// message fails once its send gives up, also across a restart; when the server is back and the
+// sync resumes, it still shows its failure, once, until it is sent again from its sheet, and
+// then the server holds it once.
+TEST_F(ChatPageViewTest, AMessageThatFailedWhileTheServerWasAwayIsOfferedAgainOnceItIsBack) {
+    ASSERT_NO_FATAL_FAILURE(seedRoom());
+    ASSERT_NO_FATAL_FAILURE(openView());
+    enum class Restart { none, afterTheFailure, whileSending };
+    struct Case {
+        const char *name;
+        FakeHomeserver::Away away;
+        Restart restart;
+    };
+    const std::vector<Case> cases{
+        {"502", FakeHomeserver::Away::badGateway, Restart::none},
+        {"refused connections", FakeHomeserver::Away::connectionRefused, Restart::none},
+        {"503, restarted after the failure", FakeHomeserver::Away::serviceUnavailable,
+         Restart::afterTheFailure},
+        {"refused connections, restarted while sending", FakeHomeserver::Away::connectionRefused,
+         Restart::whileSending},
+    };
+    const auto restartWhileAway = [&] {
+        closeView();
+        messages.clear();
+        await(client->dispose());
+        client.reset();
+        makeClient(openDatabase());
+        await(client->init());
+        openView(roomId, false);
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = QStringLiteral("written while the server was away %1").arg(++n);
+        const auto rowsOfText = [&] {
+            QList<TimelineModel::Row> found;
+            for (const TimelineModel::Row &row : controller->model().rows()) {
+                if (row.isOwn && row.body == text) {
+                    found.append(row);
+                }
+            }
+            return found;
+        };
+        const auto heldByServer = [&] {
+            const QList<QJsonObject> stored = homeserver.roomEvents(roomId);
+            return std::count_if(stored.begin(), stored.end(), [&](const QJsonObject &event) {
+                return event.value(QStringLiteral("content")).toObject().value("body") == text;
+            });
+        };
+        const auto failedBadge = [&]() -> QQuickItem * {
+            const QList<TimelineModel::Row> shown = rowsOfText();
+            const int row =
+                shown.size() == 1 ? controller->model().rowOfEvent(shown[0].eventId) : -1;
+            QQuickItem *item = row >= 0 ? rowItem(row) : nullptr;
+            if (row >= 0 && !item) {
+                QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row),
+                                          Q_ARG(int, 1));
+            }
+            QQuickItem *badge =
+                item ? findShown(item, QStringLiteral("failed_message_status")) : nullptr;
+            return badge && badge->isVisible() ? badge : nullptr;
+        };
+        const qsizetype sendsBefore = requests(QStringLiteral("/send/"), "PUT").size();
+
+        homeserver.setAway(c.away);
+        controller->composer().setValue(text);
+        await(controller->sendNow());
+        ASSERT_TRUE(settle([&] {
+            return requests(QStringLiteral("/send/"), "PUT").size() > sendsBefore;
+        })) << "the send tries the server";
+        if (c.restart == Restart::whileSending) {
+            ASSERT_EQ(rowsOfText().size(), 1);
+            EXPECT_EQ(rowsOfText()[0].status, QStringLiteral("sending"));
+            ASSERT_NO_FATAL_FAILURE(restartWhileAway());
+            // The send of the closed client is gone; its echo is older than the timeout now.
+            clock->advance(client->sendTimeout() + std::chrono::seconds(1));
+        }
+        ASSERT_TRUE(eventually([&] {
+            const QList<TimelineModel::Row> shown = rowsOfText();
+            return shown.size() == 1 && shown[0].status == QStringLiteral("error");
+        })) << "the message is marked failed when its send gives up";
+        if (c.restart == Restart::afterTheFailure) {
+            ASSERT_NO_FATAL_FAILURE(restartWhileAway());
+        }
+        ASSERT_TRUE(settle([&] { return failedBadge() != nullptr; })) << "shown failed";
+
+        homeserver.setAway(FakeHomeserver::Away::none);
+        ASSERT_TRUE(eventually([&] { return homeserver.heldSyncCount() >= 1; }))
+            << "the sync resumes";
+        const QString news =
+            homeserver.sendTextMessage(roomId, bob, QStringLiteral("back again %1").arg(n));
+        ASSERT_TRUE(eventually([&] { return controller->model().rowOfEvent(news) >= 0; }))
+            << "what the server has now arrives";
+        settleBriefly();
+        ASSERT_EQ(rowsOfText().size(), 1) << "neither dropped nor doubled";
+        EXPECT_EQ(rowsOfText()[0].status, QStringLiteral("error")) << "not stuck in sending";
+        EXPECT_EQ(heldByServer(), 0);
+
+        QMetaObject::invokeMethod(
+            list, "positionViewAtIndex",
+            Q_ARG(int, controller->model().rowOfEvent(rowsOfText()[0].eventId)), Q_ARG(int, 1));
+        ASSERT_TRUE(settle([&] { return failedBadge() != nullptr; })) << "still shown failed";
+        click(failedBadge(), Qt::LeftButton);
+        QQuickItem *again = nullptr;
+        ASSERT_TRUE(settle([&] {
+            again = findShown(QStringLiteral("failed_send_resend"));
+            return again && again->isVisible();
+        })) << "tapping it opens its sheet";
+        // The choice in the language the app shows.
+        EXPECT_TRUE(showsText(again, QStringLiteral("Try to send again")) ||
+                    showsText(again, QStringLiteral("ลองส่งอีกครั้ง")));
+        click(again, Qt::LeftButton);
+        ASSERT_TRUE(settle([&] { return heldByServer() == 1; })) << "sent again";
+        EXPECT_TRUE(settle([&] {
+            const QList<TimelineModel::Row> shown = rowsOfText();
+            return shown.size() == 1 && shown[0].status != QStringLiteral("error") &&
+                   shown[0].status != QStringLiteral("sending") && failedBadge() == nullptr;
+        })) << "the failure is gone";
+        settleBriefly();
+        EXPECT_EQ(heldByServer(), 1) << "the server holds it once";
+        EXPECT_EQ(rowsOfText().size(), 1);
+    }
+}
+
 } // namespace
 } // namespace zv::testing
