@@ -249,8 +249,7 @@ MessageBadge MessageDisplay::badge(const Event &event, bool own, bool edited, bo
         shown.status = EventStatus::error;
     }
     return {badgeText(shown, edited, fullTime, locale, texts),
-            deliveryIconName(deliveryIcon(shown, *timeline_, own, isLinkedSystemBot, now)),
-            failed};
+            deliveryIconName(deliveryIcon(shown, *timeline_, own, isLinkedSystemBot, now)), failed};
 }
 
 QList<MessageReaction> MessageDisplay::reactions(const Event &event) const {
