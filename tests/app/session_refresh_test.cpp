@@ -74,7 +74,7 @@ protected:
 };
 
 TEST_F(SessionRefreshTest, AServerWithoutRefreshAtV3RenewsAtV1AndTheClientRemembersIt) {
-    homeserver.setSpecVersions(
+    homeserver.setServedVersions(
         {QStringLiteral("r0.6.1"), QStringLiteral("v1.1"), QStringLiteral("v1.2")});
     homeserver.setRefreshAtV3(false);
     startSession(50s);

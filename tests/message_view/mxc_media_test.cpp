@@ -39,7 +39,7 @@ TEST_F(MxcMediaTest, PicturesComeFromThePathsTheServersVersionsName) {
     int round = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        homeserver.setSpecVersions(c.versions);
+        homeserver.setServedVersions(c.versions);
         homeserver.server().clearRequests();
         // A client of its own per server: the versions answer is kept for days.
         const QString name = QStringLiteral("media%1").arg(++round);

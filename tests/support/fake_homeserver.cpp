@@ -21,7 +21,7 @@ FakeHomeserver::FakeHomeserver(quint16 port, QObject *parent)
     , server_(port)
     , jwtSecret_(defaultJwtSecret()) {
     for (int minor = 1; minor <= 11; ++minor) {
-        specVersions_.append(QStringLiteral("v1.%1").arg(minor));
+        servedVersions_.append(QStringLiteral("v1.%1").arg(minor));
     }
     installRoutes();
 }
@@ -83,12 +83,12 @@ std::optional<FakeSession> FakeHomeserver::authenticate(const RecordedRequest &r
 
 void FakeHomeserver::installRoutes() {
     installKeysRoutes();
-    server_.route(
-        "GET", QStringLiteral("/_matrix/client/versions"), [this](const RecordedRequest &) {
-            return ScriptedResponse::json(
-                QJsonObject{{QStringLiteral("versions"), QJsonArray::fromStringList(specVersions_)},
-                            {QStringLiteral("unstable_features"), QJsonObject()}});
-        });
+    server_.route("GET", QStringLiteral("/_matrix/client/versions"),
+                  [this](const RecordedRequest &) {
+                      return ScriptedResponse::json(QJsonObject{
+                          {QStringLiteral("versions"), QJsonArray::fromStringList(servedVersions_)},
+                          {QStringLiteral("unstable_features"), QJsonObject()}});
+                  });
 
     server_.route(
         "GET", QStringLiteral("/.well-known/matrix/client"), [this](const RecordedRequest &) {

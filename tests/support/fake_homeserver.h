@@ -76,10 +76,10 @@ public:
     // When set, logins asking for a refresh token get one and "expires_in_ms", and access
     // tokens expire (401 M_UNKNOWN_TOKEN with soft_logout) after that many ms.
     void setAccessTokenLifetime(std::optional<qint64> lifetimeMs) { tokenLifetimeMs_ = lifetimeMs; }
-    // What servers differ in. The spec versions "/versions" lists: v1.1 to v1.11 unless set.
+    // What servers differ in. The Matrix versions "/versions" lists: v1.1 to v1.11 unless set.
     // Without v1.11 or a later one the authenticated media paths are unknown to the server (400
     // M_UNRECOGNIZED) and files come only from the older "/_matrix/media/v3" paths.
-    void setSpecVersions(QStringList versions) { specVersions_ = std::move(versions); }
+    void setServedVersions(QStringList versions) { servedVersions_ = std::move(versions); }
     // Off, as servers before refresh moved to v3: "/_matrix/client/v3/refresh" answers 400
     // M_UNRECOGNIZED and only "/_matrix/client/v1/refresh" renews the session.
     void setRefreshAtV3(bool served) { refreshAtV3_ = served; }
@@ -166,10 +166,10 @@ public:
     int heldSendAnswerCount() const { return int(heldSendAnswers_.size()); }
     void releaseSendAnswers();
 
-    // A file of the media repository, served at the paths the spec versions imply; gives
+    // A file of the media repository, served at the paths the listed versions imply; gives
     // its "mxc://" URI.
     QString addMedia(QByteArray bytes, QString contentType = QStringLiteral("image/png"));
-    // The Open Graph data the preview endpoints give for a page, at the paths the spec
+    // The Open Graph data the preview endpoints give for a page, at the paths the listed
     // versions imply; a page without any is not found.
     void setUrlPreview(const QString &url, QJsonObject openGraph) {
         urlPreviews_.insert(url, std::move(openGraph));
@@ -273,7 +273,7 @@ private:
     QString serverName_ = QStringLiteral("localhost");
     QByteArray jwtSecret_;
     std::optional<qint64> tokenLifetimeMs_;
-    QStringList specVersions_;
+    QStringList servedVersions_;
     bool refreshAtV3_ = true;
     struct StoredMedia {
         QByteArray bytes;

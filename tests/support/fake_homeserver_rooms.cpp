@@ -358,7 +358,7 @@ void FakeHomeserver::installRoomRoutes() {
 
 bool FakeHomeserver::servesAuthenticatedMedia() const {
     static const QRegularExpression pattern(QStringLiteral("^v(\\d+)\\.(\\d+)$"));
-    return std::any_of(specVersions_.begin(), specVersions_.end(), [](const QString &version) {
+    return std::any_of(servedVersions_.begin(), servedVersions_.end(), [](const QString &version) {
         const QRegularExpressionMatch match = pattern.match(version);
         const int major = match.captured(1).toInt();
         return match.hasMatch() && (major > 1 || (major == 1 && match.captured(2).toInt() >= 11));
