@@ -142,7 +142,9 @@ TEST_F(ChatPageWritingTest, APowerChangeWhileThePageIsOpenMovesTheComposerAndThe
                            QString());
     ASSERT_TRUE(settle([&] { return !page->canSend(); }));
     EXPECT_EQ(page->writeRefusal(), QStringLiteral("Only admins can post in this chat"));
-    EXPECT_FALSE(announced->isEmpty());
+    // The view hears of it (the page tells after the timeline's update, which may come a
+    // moment after the room's state).
+    EXPECT_TRUE(settle([&] { return !announced->isEmpty(); }));
 }
 
 } // namespace
