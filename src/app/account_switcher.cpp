@@ -101,16 +101,21 @@ void AccountSwitcher::rebuild() {
 QCoro::Task<void> AccountSwitcher::loadProfile(std::shared_ptr<Client> client) {
     QPointer<AccountSwitcher> self(this);
     const QString name = client->clientName();
+    ++profileLoadsRunning_;
     try {
         const StoredProfile profile = co_await client->fetchProfile(*client->userID());
         if (!self) {
             co_return;
         }
+        --profileLoadsRunning_;
         profiles_.insert(name, profile);
         rebuild();
     } catch (const std::exception &e) {
         // The menu keeps the localpart as the name.
         Logger::instance().warning(QStringLiteral("Unable to load the account's own profile"), e);
+        if (self) {
+            --profileLoadsRunning_;
+        }
     }
 }
 

@@ -61,6 +61,8 @@ public:
     int count() const { return int(rows_.size()); }
     // Fewer accounts than the most the app keeps are signed in.
     bool canAddAccount() const;
+    // Some account's own profile is still being asked for.
+    bool loadingProfiles() const { return profileLoadsRunning_ > 0; }
 
     // Makes the account active and shows its chats; the active one only shows the chats.
     Q_INVOKABLE void select(const QString &clientName);
@@ -83,6 +85,7 @@ private:
     // One load of each account's own profile, by client name.
     QHash<QString, ProfileInformation> profiles_;
     QSet<QString> profileLoads_;
+    int profileLoadsRunning_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -350,6 +350,8 @@ TEST_F(AccountSwitcherTest, ListsTheSignedInAccountsWithTheirNamesAndUnreadChats
     EXPECT_FALSE(switcher.canAddAccount());
     EXPECT_EQ(switcher.rowCount(), 3);
     EXPECT_EQ(switcher.data(switcher.index(1), AccountSwitcher::unreadCountRole).toInt(), 1);
+    // No profile request outlives the test.
+    EXPECT_TRUE(processEventsUntil([&] { return !switcher.loadingProfiles(); }));
 }
 
 TEST_F(AccountSwitcherTest, ChoosingAnAccountMakesItActiveAndGoesToTheChats) {
@@ -377,6 +379,8 @@ TEST_F(AccountSwitcherTest, ChoosingAnAccountMakesItActiveAndGoesToTheChats) {
         EXPECT_TRUE(switcher.rows().at(1).current);
         EXPECT_FALSE(switcher.rows().at(0).current);
     }
+    // No profile request outlives the test.
+    EXPECT_TRUE(processEventsUntil([&] { return !switcher.loadingProfiles(); }));
 }
 
 TEST_F(AccountSwitcherTest, AddAccountSignsInAnotherAccountWhileAPlaceIsFree) {
@@ -409,6 +413,8 @@ TEST_F(AccountSwitcherTest, AddAccountSignsInAnotherAccountWhileAPlaceIsFree) {
     EXPECT_FALSE(switcher.addAccount());
     QCoreApplication::processEvents();
     EXPECT_EQ(router->location(), QStringLiteral("/rooms"));
+    // No profile request outlives the test.
+    EXPECT_TRUE(processEventsUntil([&] { return !switcher.loadingProfiles(); }));
 }
 
 TEST_F(ClientsControllerTest, ASessionThatCannotBeRenewedAsksTheUserToSignInAgain) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/clock.h"
+#include "support/next_signal.h"
 
 #include <QObject>
 #include <qcorosignal.h>
@@ -23,8 +24,10 @@ public:
     QCoro::Task<void> sleep(std::chrono::milliseconds duration) override {
         const QDateTime until = now_.addMSecs(duration.count());
         ++sleepers_;
+        // A test that moves the clock in a loop emits advanced() again and again before a
+        // sleeper's turn comes: QCoro's signal wait would run on its freed awaiter then.
         while (now_ < until) {
-            co_await qCoro(this, &FakeClock::advanced);
+            co_await nextSignal(this, &FakeClock::advanced);
         }
         --sleepers_;
     }
