@@ -8,6 +8,7 @@
 #include "company/client_factory.h"
 #include "services/settings_store.h"
 #include "support/coro.h"
+#include "support/factory_accounts.h"
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
 
@@ -31,15 +32,7 @@ class AccountMenuViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         store = await(SettingsStore::open(dir.filePath(QStringLiteral("settings.json"))));
-        environment.database.credentialStore = std::make_shared<InMemoryCredentialStore>();
-        environment.database.notifier = std::make_shared<RecordingPlainNotifier>();
-        environment.database.supportDirectory = dir.path();
-        environment.database.temporaryDirectory = dir.path();
-        environment.settings = std::make_shared<InMemoryKeyValueSettings>();
-        environment.clock = clock;
-        environment.hostRule = {
-            CompanyHostRule::builtIn().hosts, true, {QStringLiteral("127.0.0.1")}};
-        environment.createEncryption = [](Client &) { return std::unique_ptr<ClientEncryption>(); };
+        environment = testing::loopbackFactoryEnvironment(dir.path(), clock);
         clients->append(signedInClient(QStringLiteral("anna"), QStringLiteral("@anna:localhost"),
                                        QStringLiteral("Anna Lee")));
         clients->append(signedInClient(QStringLiteral("ben"), QStringLiteral("@ben:localhost"),
@@ -63,14 +56,7 @@ protected:
                                            const QString &displayName) {
         homeserver.addUser(userId, QStringLiteral("secret"), displayName);
         std::shared_ptr<Client> client = await(createMatrixClient(name, environment));
-        const auto session = homeserver.createSession(userId);
-        ClientInitParameters parameters;
-        parameters.token = session.accessToken;
-        parameters.homeserver = homeserver.baseUrl();
-        parameters.userId = userId;
-        parameters.deviceId = session.deviceId;
-        parameters.waitForFirstSync = false;
-        await(client->init(parameters));
+        testing::signInAt(homeserver, *client, userId);
         return client;
     }
 

@@ -7,6 +7,7 @@
 #include "company/client_factory.h"
 #include "services/settings_store.h"
 #include "support/coro.h"
+#include "support/factory_accounts.h"
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
 
@@ -48,17 +49,7 @@ class ClientsControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         store = await(SettingsStore::open(dir.filePath(QStringLiteral("settings.json"))));
-        environment.database.credentialStore = std::make_shared<InMemoryCredentialStore>();
-        environment.database.notifier = std::make_shared<RecordingPlainNotifier>();
-        environment.database.supportDirectory = dir.path();
-        environment.database.temporaryDirectory = dir.path();
-        environment.settings = std::make_shared<InMemoryKeyValueSettings>();
-        environment.clock = clock;
-        environment.hostRule = {
-            CompanyHostRule::builtIn().hosts, true, {QStringLiteral("127.0.0.1")}};
-        // Accounts without end-to-end encryption: its key uploads are not what these tests
-        // look at.
-        environment.createEncryption = [](Client &) { return std::unique_ptr<ClientEncryption>(); };
+        environment = testing::loopbackFactoryEnvironment(dir.path(), clock);
         controller = std::make_unique<ClientsController>(
             clients, *store,
             [this](QString name) -> QCoro::Task<std::shared_ptr<Client>> {
@@ -89,17 +80,7 @@ protected:
     }
 
     void signIn(Client &client, const QString &userId) {
-        if (!homeserver.user(userId)) {
-            homeserver.addUser(userId, QStringLiteral("secret"));
-        }
-        const auto session = homeserver.createSession(userId);
-        ClientInitParameters parameters;
-        parameters.token = session.accessToken;
-        parameters.homeserver = homeserver.baseUrl();
-        parameters.userId = userId;
-        parameters.deviceId = session.deviceId;
-        parameters.waitForFirstSync = false;
-        await(client.init(parameters));
+        testing::signInAt(homeserver, client, userId);
     }
 
     void addLoaded(const QStringList &names) {
