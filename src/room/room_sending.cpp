@@ -10,6 +10,7 @@
 #include "room/event_texts.h"
 #include "room/html_escape.h"
 #include "room/markdown_to_matrix_html.h"
+#include "room/matrix_id_scanner.h"
 #include "room/reply_fallback.h"
 #include "room/room.h"
 #include "room/room_host.h"
@@ -215,6 +216,14 @@ QJsonObject Room::textMessageContent(const QString &text, const SendTextMessageO
         }
         if (!userId) {
             userId = resolver(candidate);
+        }
+        if (!userId) {
+            // "@Bob, look": the markdown links the mention without the punctuation after it,
+            // and so must the list of mentioned users.
+            const std::optional<qsizetype> end = MatrixIdScanner(candidate).mentionEnd(0);
+            if (end && *end < candidate.size()) {
+                userId = resolver(candidate.left(*end));
+            }
         }
         if (userId && !userIds.contains(*userId)) {
             userIds.append(*userId);

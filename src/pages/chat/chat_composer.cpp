@@ -21,6 +21,7 @@
 
 #include <QJsonArray>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -418,9 +419,16 @@ void ChatComposer::sendText(const QString &composed, std::optional<Event> replyT
 QCoro::Task<void> ChatComposer::sendNow() {
     const QPointer<ChatComposer> self(this);
     const std::shared_ptr<Room> current = context_.room();
-    if (!current || closed_) {
+    // A second Enter while a send waits would send the same message again.
+    if (!current || closed_ || sending_) {
         co_return;
     }
+    sending_ = true;
+    const auto sendEnded = qScopeGuard([self] {
+        if (self) {
+            self->sending_ = false;
+        }
+    });
     // Identities seen for the first time are pinned before anything goes out to them. When
     // that fails nothing is sent and the composer keeps the message.
     bool pinned = false;
@@ -440,13 +448,28 @@ QCoro::Task<void> ChatComposer::sendNow() {
     if (text().trimmed().isEmpty() && !isEditingMedia()) {
         co_return;
     }
+    if (isEditingMedia() && !context_.timeline()) {
+        // A caption edit needs the timeline's newest caption: wait for a load in progress
+        // rather than drop the edit. The user may end or change the edit meanwhile, which
+        // frees the target: hold a copy, and send only when the same edit is still open.
+        const QString targetId = editEvent_->eventId;
+        co_await context_.waitUntilLoaded();
+        if (!self || self->closed_ || !self->editEvent_ || self->editEvent_->eventId != targetId ||
+            !self->isEditingMedia()) {
+            co_return;
+        }
+        if (!context_.timeline()) {
+            emit errorReported(qtTrId("actionFailed"));
+            co_return;
+        }
+    }
     draftTimer_.cancel();
     pendingDraftSave_ = nullptr;
     runDetached(clearDraft(environment_.store, environment_.ownUserId(), roomId_));
     stopTyping();
     const std::optional<Event> reply = replyTo_;
-    const std::optional<QString> editId =
-        editEvent_ ? std::optional(editEvent_->eventId) : std::nullopt;
+    const std::optional<Event> target = editEvent_;
+    const std::optional<QString> editId = target ? std::optional(target->eventId) : std::nullopt;
     if (!isEditingMedia()) {
         const QString composed = text();
         if (ranges().isEmpty()) {
@@ -469,34 +492,19 @@ QCoro::Task<void> ChatComposer::sendNow() {
                 runDetached(run(current, *capture.content, options));
             }
         }
-    } else {
-        // A caption edit needs the timeline's newest caption: wait for a load in progress
-        // rather than drop the edit.
-        if (!context_.timeline()) {
-            co_await context_.waitUntilLoaded();
-            if (!self) {
-                co_return;
-            }
-        }
-        if (!context_.timeline()) {
-            emit errorReported(qtTrId("actionFailed"));
-            co_return;
-        }
-        const bool sent = co_await sendCaptionEdit(*editEvent_);
-        if (!self || !sent) {
-            co_return;
-        }
+    } else if (!sendCaptionEdit(*target)) {
+        co_return;
     }
     setValue(savedText_, 0, 0);
     restoreMentions(savedMentionsJson_);
     resetTargets();
 }
 
-QCoro::Task<bool> ChatComposer::sendCaptionEdit(Event target) {
+bool ChatComposer::sendCaptionEdit(const Event &target) {
     const std::shared_ptr<Room> current = context_.room();
     const std::shared_ptr<Timeline> timeline = context_.timeline();
     if (!current || !timeline) {
-        co_return false;
+        return false;
     }
     const Event shown = target.displayVersion(*timeline);
     const QString composed = text();
@@ -518,7 +526,7 @@ QCoro::Task<bool> ChatComposer::sendCaptionEdit(Event target) {
     }
     const QString currentCaption = fileCaption(shown).value_or(QString()).trimmed();
     if (caption.value(QStringLiteral("body")).toString() == currentCaption) {
-        co_return true;
+        return true;
     }
     SendEventOptions options;
     options.editEventId = target.eventId;
@@ -529,7 +537,7 @@ QCoro::Task<bool> ChatComposer::sendCaptionEdit(Event target) {
         co_await room->sendEvent(std::move(content), std::move(options));
     };
     runDetached(run(current, content, options));
-    co_return true;
+    return true;
 }
 
 // ---- Shut-down ----

@@ -79,7 +79,7 @@ public:
     Q_INVOKABLE void cancelEdit();
 
     // Sends the text, the reply or the edit. Nothing goes out (and the text stays) while the
-    // members' new identities cannot be pinned.
+    // members' new identities cannot be pinned; a call while another send waits does nothing.
     QCoro::Task<void> sendNow();
 
     // Saves a waiting draft and withdraws typing.
@@ -102,7 +102,8 @@ private:
     void stopTyping();
     // Links the mentions of the edited message ("m.mentions") to their text in the composer.
     void placeEditMentions(const Event &shown);
-    QCoro::Task<bool> sendCaptionEdit(Event target);
+    // False when no timeline is loaded to read the current caption from.
+    bool sendCaptionEdit(const Event &target);
     void sendText(const QString &text, std::optional<Event> replyTo,
                   std::optional<QString> editEventId);
     void resetTargets();
@@ -111,6 +112,8 @@ private:
     QString roomId_;
     ChatComposerContext context_;
     bool closed_ = false;
+    // A send is under way (it may wait for the identity check or the timeline).
+    bool sending_ = false;
 
     std::optional<Event> replyTo_;
     std::optional<Event> editEvent_;

@@ -21,22 +21,27 @@ QString legacyDraftMentionsKey(const QString &roomId) {
     return QStringLiteral("draft_mentions_") + roomId;
 }
 
-Draft loadDraft(SettingsStore &store, const QString &userId, const QString &roomId) {
+Draft readDraft(const SettingsStore &store, const QString &userId, const QString &roomId) {
+    const bool legacy =
+        !store.contains(draftKey(userId, roomId)) && store.contains(legacyDraftKey(roomId));
+    const QString key = legacy ? legacyDraftKey(roomId) : draftKey(userId, roomId);
+    const QString mentionsKey =
+        legacy ? legacyDraftMentionsKey(roomId) : draftMentionsKey(userId, roomId);
     Draft draft;
-    const QString key = draftKey(userId, roomId);
-    const QString mentionsKey = draftMentionsKey(userId, roomId);
-    if (!store.contains(key) && store.contains(legacyDraftKey(roomId))) {
+    draft.text = store.getString(key).value_or(QString());
+    draft.mentionsJson = store.getString(mentionsKey).value_or(QStringLiteral("[]"));
+    return draft;
+}
+
+Draft loadDraft(SettingsStore &store, const QString &userId, const QString &roomId) {
+    const Draft draft = readDraft(store, userId, roomId);
+    if (!store.contains(draftKey(userId, roomId)) && store.contains(legacyDraftKey(roomId))) {
         // The old room-only draft belongs to whichever account opens the room first.
-        const QString text = store.getString(legacyDraftKey(roomId)).value_or(QString());
-        const QString mentions =
-            store.getString(legacyDraftMentionsKey(roomId)).value_or(QStringLiteral("[]"));
-        runDetached(store.setString(mentionsKey, mentions));
-        runDetached(store.setString(key, text));
+        runDetached(store.setString(draftMentionsKey(userId, roomId), draft.mentionsJson));
+        runDetached(store.setString(draftKey(userId, roomId), draft.text));
         runDetached(store.remove(legacyDraftKey(roomId)));
         runDetached(store.remove(legacyDraftMentionsKey(roomId)));
     }
-    draft.text = store.getString(key).value_or(QString());
-    draft.mentionsJson = store.getString(mentionsKey).value_or(QStringLiteral("[]"));
     return draft;
 }
 
@@ -45,18 +50,23 @@ QCoro::Task<void> saveDraft(SettingsStore *store, QString userId, QString roomId
     if (!store) {
         co_return;
     }
-    co_await store->setString(draftMentionsKey(userId, roomId), mentionsJson);
-    co_await store->setString(draftKey(userId, roomId), text);
-    DraftChanges::instance().notify(roomId);
+    QCoro::Task<void> mentionsWritten =
+        store->setString(draftMentionsKey(userId, roomId), std::move(mentionsJson));
+    QCoro::Task<void> textWritten = store->setString(draftKey(userId, roomId), std::move(text));
+    co_await std::move(mentionsWritten);
+    co_await std::move(textWritten);
+    DraftChanges::instance().notify(userId, roomId);
 }
 
 QCoro::Task<void> clearDraft(SettingsStore *store, QString userId, QString roomId) {
     if (!store) {
         co_return;
     }
-    co_await store->remove(draftKey(userId, roomId));
-    co_await store->remove(draftMentionsKey(userId, roomId));
-    DraftChanges::instance().notify(roomId);
+    QCoro::Task<void> textRemoved = store->remove(draftKey(userId, roomId));
+    QCoro::Task<void> mentionsRemoved = store->remove(draftMentionsKey(userId, roomId));
+    co_await std::move(textRemoved);
+    co_await std::move(mentionsRemoved);
+    DraftChanges::instance().notify(userId, roomId);
 }
 
 DraftChanges &DraftChanges::instance() {
@@ -64,9 +74,9 @@ DraftChanges &DraftChanges::instance() {
     return changes;
 }
 
-void DraftChanges::notify(const QString &roomId) {
+void DraftChanges::notify(const QString &userId, const QString &roomId) {
     ++notifications_;
-    emit draftChanged(roomId);
+    emit draftChanged(userId, roomId);
 }
 
 } // namespace zv

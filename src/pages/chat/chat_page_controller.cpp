@@ -173,8 +173,18 @@ QString ChatPageEnvironment::ownUserId() const {
 QCoro::Task<void> ChatPageController::waitUntilLoaded() {
     const QPointer<ChatPageController> self(this);
     while (self && !self->loadEnded_) {
-        co_await qCoro(self.data(), &ChatPageController::stateChanged);
+        // Each signal object completes once, so a waiter never hears a second emission
+        // after it resumed.
+        const std::shared_ptr<detail::CompletionSignal> ended = self->loadEndedSignal_;
+        co_await qCoro(ended.get(), &detail::CompletionSignal::completed);
     }
+}
+
+void ChatPageController::endLoadWait() {
+    loadEnded_ = true;
+    const std::shared_ptr<detail::CompletionSignal> ended =
+        std::exchange(loadEndedSignal_, std::make_shared<detail::CompletionSignal>());
+    emit ended->completed();
 }
 
 // ---- Timeline ----
@@ -267,7 +277,7 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
         runDetached(findUnreadMentionsFurtherDown());
     }
     initialLoadRunning_ = false;
-    loadEnded_ = true;
+    endLoadWait();
     // Opening the timeline loads the room's remaining state, its power levels among them.
     announceRights();
     releaseReadMarkerHold();
@@ -744,7 +754,7 @@ void ChatPageController::close() {
         return;
     }
     closed_ = true;
-    loadEnded_ = true;
+    endLoadWait();
     if (timeline_) {
         timeline_->cancelSubscriptions();
         timeline_.reset();

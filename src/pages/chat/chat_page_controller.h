@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/async.h"
 #include "message_view/message_display.h"
 #include "pages/chat/attach_menu.h"
 #include "pages/chat/chat_composer.h"
@@ -389,6 +390,11 @@ private:
     bool updatePending_ = false;
     QString arrivingKey_;
     bool loadEnded_ = false;
+    // Completes when the running load ends; replaced by a fresh one then.
+    std::shared_ptr<detail::CompletionSignal> loadEndedSignal_ =
+        std::make_shared<detail::CompletionSignal>();
+    // Marks the load ended and wakes its waiters.
+    void endLoadWait();
 
     // Composer targets and panels.
     bool emojiPanelShown_ = false;

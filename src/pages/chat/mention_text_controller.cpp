@@ -96,12 +96,17 @@ std::pair<QString, QMap<QString, MentionCaptureRoom::Mention>>
 MentionTextController::textWithPlaceholders(int start, int end, qint64 stampMicros) const {
     QString text = text_.mid(start, end - start);
     QMap<QString, MentionCaptureRoom::Mention> table;
+    // Every index has as many digits as the last one, so that no placeholder begins another
+    // ("_1" would begin "_10") and the capture room replaces each one whole.
+    const int width = int(QString::number(std::max<qsizetype>(ranges_.size() - 1, 0)).size());
     for (qsizetype i = ranges_.size() - 1; i >= 0; --i) {
         const MentionRange &range = ranges_[i];
         if (range.start < start || range.end > end) {
             continue;
         }
-        const QString placeholder = QStringLiteral("@kivo%1_%2").arg(stampMicros).arg(i);
+        const QString placeholder = QStringLiteral("@kivo%1_%2")
+                                        .arg(stampMicros)
+                                        .arg(qlonglong(i), width, 10, QLatin1Char('0'));
         table.insert(placeholder, {text_.mid(range.start, range.end - range.start), range.mxid});
         text.replace(range.start - start, range.end - range.start, placeholder);
     }

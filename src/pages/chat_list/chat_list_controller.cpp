@@ -5,6 +5,7 @@
 #include "app/exception_to_user_text.h"
 #include "client/archived_chats_watcher.h"
 #include "client/client.h"
+#include "pages/chat/chat_drafts.h"
 #include "pages/chat_list/chat_list_texts.h"
 #include "room/event_texts.h"
 #include "room/room.h"
@@ -69,7 +70,15 @@ QString tagFolderName(const QString &tag) {
 
 ChatListController::ChatListController(ChatListEnvironment environment, QObject *parent)
     : QObject(parent)
-    , environment_(std::move(environment)) {}
+    , environment_(std::move(environment)) {
+    // A draft typed in a chat shows in its row while the list stays open.
+    connect(&DraftChanges::instance(), &DraftChanges::draftChanged, this,
+            [this](const QString &userId, const QString &) {
+                if (client_ && client_->userID() == userId) {
+                    scheduleRebuild();
+                }
+            });
+}
 
 ChatListController::~ChatListController() = default;
 
@@ -673,7 +682,8 @@ const ChatListRow &ChatListController::cachedRow(const ChatListRoomFacts &facts)
 
 ChatListRow ChatListController::rowWithDraft(const ChatListRoomFacts &facts) {
     ChatListRow row = cachedRow(facts);
-    const std::optional<QString> draft = readDraftPreview(environment_.store, facts.id);
+    const std::optional<QString> draft =
+        readDraftPreview(environment_.store, client_->userID().value_or(QString()), facts.id);
     if (draft) {
         // A draft hides the send status and the preview; someone typing covers the draft.
         row.tick = facts.invite ? row.tick : ChatListRow::Tick::none;

@@ -2,6 +2,7 @@
 
 #include "api/matrix_names.h"
 #include "client/client.h"
+#include "pages/chat/chat_drafts.h"
 #include "room/event_texts.h"
 #include "room/reply_fallback.h"
 #include "room/room.h"
@@ -122,11 +123,12 @@ std::optional<QString> muteStatusLabel(Room &room, const QDateTime &now) {
     return qtTrId("chatListMutedUntil").arg(date + QLatin1Char(' ') + time);
 }
 
-std::optional<QString> readDraftPreview(const SettingsStore *store, const QString &roomId) {
+std::optional<QString> readDraftPreview(const SettingsStore *store, const QString &userId,
+                                        const QString &roomId) {
     if (!store) {
         return std::nullopt;
     }
-    QString text = store->getString(QStringLiteral("draft_") + roomId).value_or(QString());
+    QString text = readDraft(*store, userId, roomId).text;
     if (text.isEmpty()) {
         return std::nullopt;
     }

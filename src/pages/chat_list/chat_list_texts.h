@@ -16,8 +16,9 @@ QString typingIndicatorText(Room &room);
 std::optional<QDateTime> roomMuteUntil(const Room &room);
 // "Muted until …" while the room is muted and the mute has not ended yet.
 std::optional<QString> muteStatusLabel(Room &room, const QDateTime &now);
-// The room's stored composer draft on one line, or none.
-std::optional<QString> readDraftPreview(const SettingsStore *store, const QString &roomId);
+// The account's stored composer draft of the room on one line, or none.
+std::optional<QString> readDraftPreview(const SettingsStore *store, const QString &userId,
+                                        const QString &roomId);
 // The date label of an event time: the time today, the weekday within a week, the date
 // (with the year only when it is not this year) otherwise.
 QString chatListDateLabel(const QDateTime &time, const QDateTime &now);

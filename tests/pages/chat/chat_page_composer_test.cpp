@@ -1,3 +1,4 @@
+#include "api/matrix_permalink.h"
 #include "pages/chat/chat_drafts.h"
 #include "pages/chat/chat_page_test_fixture.h"
 #include "pages/chat/composer_input.h"
@@ -121,6 +122,96 @@ TEST_F(ChatPageComposerTest, MentionLinksTheChosenMemberAmongNamesakes) {
         << html.toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("kivo"))) << html.toStdString();
     EXPECT_FALSE(content.value(QStringLiteral("body")).toString().contains(QStringLiteral("kivo")));
+}
+
+// The pill of a mention as the sent formatted body carries it.
+QString pill(const QString &userId, const QString &text) {
+    return QStringLiteral("<a href=\"") + matrixPermalinkPrefix() + userId + QStringLiteral("\">") +
+           text + QStringLiteral("</a>");
+}
+
+QJsonArray mentionedIds(const QJsonObject &content) {
+    return content.value(QStringLiteral("m.mentions"))
+        .toObject()
+        .value(QStringLiteral("user_ids"))
+        .toArray();
+}
+
+TEST_F(ChatPageComposerTest, AMentionFollowedByPunctuationOrInBracketsIsMentioned) {
+    buildRoom();
+    openPage(roomId);
+    struct Case {
+        const char *before;
+        const char *after;
+        // The markdown links a mention only after a blank, "(" or sentence punctuation.
+        bool pill;
+    };
+    const Case cases[] = {
+        {"hi ", ", look", true},    {"hi ", ". look", true},     {"hi ", "! look", true},
+        {"hi ", "? look", true},    {"hi ", ": look", true},     {"hi ", "; look", true},
+        {"see (", ") there", true}, {"see [", "] there", false}, {"", ",", true},
+    };
+    for (const Case &c : cases) {
+        const QString before = QString::fromUtf8(c.before);
+        const QString after = QString::fromUtf8(c.after);
+        const QString typed = before + QStringLiteral("@Bob") + after;
+        SCOPED_TRACE(typed.toStdString());
+        // As choosing the member from the suggestions places it.
+        page->composer().setValue(typed);
+        page->composer().addMention(int(before.size()), int(before.size()) + 4, bob);
+        page->onInputChanged(typed);
+        const QList<QJsonObject> sent = sendAndCollect();
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent.first().value(QStringLiteral("body")).toString().toStdString(),
+                  typed.toStdString());
+        const QString html = c.pill ? before.toHtmlEscaped() + pill(bob, QStringLiteral("@Bob")) +
+                                          after.toHtmlEscaped()
+                                    : QString();
+        EXPECT_EQ(sent.first().value(QStringLiteral("formatted_body")).toString().toStdString(),
+                  html.toStdString());
+        EXPECT_EQ(mentionedIds(sent.first()), (QJsonArray{bob}));
+    }
+}
+
+TEST_F(ChatPageComposerTest, EveryOneOfManyMentionsKeepsItsOwnText) {
+    createServerRoom();
+    const QStringList names{QStringLiteral("Ann"), QStringLiteral("Ben"), QStringLiteral("Cid"),
+                            QStringLiteral("Dan"), QStringLiteral("Eve"), QStringLiteral("Fay"),
+                            QStringLiteral("Gus"), QStringLiteral("Hal"), QStringLiteral("Ivy"),
+                            QStringLiteral("Jay"), QStringLiteral("Kim"), QStringLiteral("Lou")};
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"));
+    QStringList ids;
+    for (const QString &name : names) {
+        ids.append(QLatin1Char('@') + name.toLower() + QStringLiteral(":localhost"));
+        room.member(ids.last(), QStringLiteral("join"), name);
+    }
+    room.message(sync.ownUserId(), QStringLiteral("hello all"));
+    sync.applyTo(*client);
+    openPage(roomId);
+    for (const int count : {1, 9, 10, 11, 12}) {
+        SCOPED_TRACE(count);
+        QString body;
+        QStringList pills;
+        QJsonArray mentioned;
+        for (int i = 0; i < count; ++i) {
+            await(page->insertMentionOf(ids[i]));
+            body += QLatin1Char('@') + names[i] + QLatin1Char(' ');
+            pills.append(pill(ids[i], QLatin1Char('@') + names[i]));
+            mentioned.append(ids[i]);
+        }
+        // The markdown drops the blank at the end.
+        const QString html = pills.join(QLatin1Char(' '));
+        ASSERT_EQ(page->composer().text(), body);
+        ASSERT_EQ(page->composer().ranges().size(), count);
+        const QList<QJsonObject> sent = sendAndCollect();
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent.first().value(QStringLiteral("body")).toString().toStdString(),
+                  body.toStdString());
+        EXPECT_EQ(sent.first().value(QStringLiteral("formatted_body")).toString().toStdString(),
+                  html.toStdString());
+        EXPECT_EQ(mentionedIds(sent.first()), mentioned);
+    }
 }
 
 TEST_F(ChatPageComposerTest, EnterTable) {
@@ -458,6 +549,75 @@ TEST_F(ChatPageComposerTest, CaptionEditWhileTheTimelineReloadsIsSentOnceItIsBac
               QStringLiteral("a new caption"));
     EXPECT_EQ(page->unloadableEventId(), QStringLiteral("$missing:localhost"));
     EXPECT_FALSE(page->composer().editing());
+}
+
+TEST_F(ChatPageComposerTest, CaptionEditEndedOrSentAgainWhileTheTimelineReloadsGoesOutAtMostOnce) {
+    createServerRoom();
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
+        .event(QStringLiteral("m.room.message"), sync.ownUserId(),
+               QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.image")},
+                           {QStringLiteral("body"), QStringLiteral("cat.png")},
+                           {QStringLiteral("url"), QStringLiteral("mxc://localhost/cat")}});
+    const QString imageId = room.lastEventId();
+    sync.applyTo(*client);
+    openPage(roomId);
+    struct Case {
+        const char *name;
+        // While the first send waits: Escape, else a second Enter.
+        bool escape;
+        // What reaches the server before the message sent afterwards, as new captions.
+        QStringList edits;
+    };
+    const Case cases[] = {
+        {"Escape ends the edit: nothing is sent", true, {}},
+        {"a second Enter sends nothing more", false, {QStringLiteral("a new caption")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        type(QStringLiteral("typed before the edit"));
+        page->startEdit(imageId);
+        ASSERT_TRUE(page->composer().isEditingMedia());
+        type(QStringLiteral("a new caption"));
+        // The event is unknown to the server: the page goes back to the newest messages.
+        page->scrollToEventId(QStringLiteral("$missing:localhost"));
+        ASSERT_FALSE(page->timeline());
+        const qsizetype before = sentContents().size();
+        QCoro::Task<void> first = page->sendNow();
+        if (c.escape) {
+            EXPECT_TRUE(page->composerKey(Qt::Key_Escape, Qt::NoModifier));
+            EXPECT_FALSE(page->composer().editing());
+        } else {
+            EXPECT_TRUE(page->composerKey(Qt::Key_Return, Qt::ControlModifier));
+        }
+        await(std::move(first));
+        ASSERT_TRUE(page->timeline());
+        EXPECT_FALSE(page->composer().editing());
+        EXPECT_EQ(page->composer().text(), QStringLiteral("typed before the edit"));
+
+        // The room sends in order: a message sent now reaches the server after anything the
+        // waiting sends sent.
+        await(page->sendNow());
+        ASSERT_TRUE(settle([&] {
+            const QList<QJsonObject> sent = sentContents().mid(before);
+            return !sent.isEmpty() && sent.last().value(QStringLiteral("body")).toString() ==
+                                          QStringLiteral("typed before the edit");
+        }));
+        settleBriefly();
+        const QList<QJsonObject> sent = sentContents().mid(before);
+        ASSERT_FALSE(sent.isEmpty());
+        QStringList edits;
+        for (const QJsonObject &content : sent.mid(0, sent.size() - 1)) {
+            edits.append(content.value(QStringLiteral("m.new_content"))
+                             .toObject()
+                             .value(QStringLiteral("body"))
+                             .toString());
+        }
+        EXPECT_EQ(edits.join(QLatin1Char('|')).toStdString(),
+                  c.edits.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(sent.last().value(QStringLiteral("body")).toString().toStdString(),
+                  "typed before the edit");
+    }
 }
 
 TEST_F(ChatPageComposerTest, KeysTypedOnThePageGoToTheComposer) {

@@ -1,3 +1,4 @@
+#include "pages/chat/chat_drafts.h"
 #include "pages/chat_list/chat_list_fixture.h"
 #include "pages/chat_list/chat_list_texts.h"
 #include "room/room.h"
@@ -48,9 +49,10 @@ TEST_F(ChatListRowTest, TheRowShowsDraftTypingTicksAndPreviewAsTheyCoverEachOthe
                            {QStringLiteral("reason"), QStringLiteral("About the contract")}},
                QStringLiteral("@eve:partner.example"));
     sync.applyTo(*client);
-    await(store->setString(QStringLiteral("draft_") + roomId("drafted"),
-                           QStringLiteral("first line\n   second line")));
-    await(store->setString(QStringLiteral("draft_") + roomId("typed"), QStringLiteral("unsent")));
+    await(saveDraft(store.get(), sync.ownUserId(), roomId("drafted"),
+                    QStringLiteral("first line\n   second line"), QStringLiteral("[]")));
+    await(saveDraft(store.get(), sync.ownUserId(), roomId("typed"), QStringLiteral("unsent"),
+                    QStringLiteral("[]")));
 
     ChatListController &page = openPage();
     struct Case {

@@ -1,0 +1,106 @@
+#include "pages/chat/chat_drafts.h"
+#include "pages/chat/chat_page_test_fixture.h"
+#include "pages/chat_list/chat_list_controller.h"
+#include "room/room.h"
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString roomId = QStringLiteral("!drafts:localhost");
+const QString bob = QStringLiteral("@bob:localhost");
+
+// The chat page and the chat list of one account over one settings store, as in the app.
+class ChatDraftsTest : public ChatPageFixture {
+protected:
+    void SetUp() override {
+        ChatPageFixture::SetUp();
+        homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+        homeserver.createRoom(sync.ownUserId(), {bob}, {}, roomId);
+        ASSERT_TRUE(settle([&] { return client->getRoomById(roomId) != nullptr; }));
+        sync.joined(roomId)
+            .member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
+            .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+            .message(bob, QStringLiteral("hello"));
+        sync.applyTo(*client);
+        ChatListEnvironment environment;
+        environment.store = store.get();
+        list = std::make_unique<ChatListController>(std::move(environment));
+        list->setClient(sharedClient());
+    }
+
+    void TearDown() override {
+        list.reset();
+        ChatPageFixture::TearDown();
+    }
+
+    void type(const QString &text) {
+        page->composer().setValue(text);
+        page->onInputChanged(text);
+    }
+
+    // The draft line of the room's row; none without a row.
+    std::optional<QString> listedDraft() {
+        for (const ChatListRow &row : list->model().rows()) {
+            if (row.roomId == roomId) {
+                return row.draft;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::unique_ptr<ChatListController> list;
+};
+
+TEST_F(ChatDraftsTest, ADraftTypedInAChatShowsInItsRowAndGoesWhenSent) {
+    openPage(roomId);
+    ASSERT_TRUE(eventually([&] { return listedDraft() == QString(); }));
+    type(QStringLiteral("see you\nat noon"));
+    ASSERT_TRUE(eventually([&] { return listedDraft() == QStringLiteral("see you at noon"); }));
+
+    await(page->sendNow());
+    ASSERT_TRUE(eventually([&] { return listedDraft() == QString(); }));
+}
+
+TEST_F(ChatDraftsTest, ADraftOfAnOlderVersionShowsUntilTheChatOpens) {
+    await(store->setString(legacyDraftKey(roomId), QStringLiteral("from before")));
+    list->rebuild();
+    EXPECT_EQ(listedDraft(), QStringLiteral("from before"));
+    openPage(roomId);
+    EXPECT_EQ(page->composer().text(), QStringLiteral("from before"));
+    list->rebuild();
+    EXPECT_EQ(listedDraft(), QStringLiteral("from before")) << "now under the account's key";
+    EXPECT_FALSE(store->contains(legacyDraftKey(roomId)));
+}
+
+TEST_F(ChatDraftsTest, SendingWhileTheDraftIsBeingWrittenLeavesNoDraft) {
+    openPage(roomId);
+    const QString file = store->filePath();
+    type(QStringLiteral("on its way"));
+    // The draft's save starts and waits for the disk; the message goes out meanwhile.
+    clock->advance(500ms);
+    const qsizetype before = sentContents().size();
+    await(page->sendNow());
+    ASSERT_TRUE(settle([&] { return sentContents().size() > before; }));
+    EXPECT_EQ(sentContents().last().value(QStringLiteral("body")).toString(),
+              QStringLiteral("on its way"));
+    await(store->flush());
+    settleBriefly();
+    EXPECT_FALSE(store->contains(draftKey(sync.ownUserId(), roomId)));
+    EXPECT_FALSE(store->contains(draftMentionsKey(sync.ownUserId(), roomId)));
+    list->rebuild();
+    EXPECT_EQ(listedDraft(), QString());
+
+    // Nor after a restart.
+    closePage();
+    await(store->flush());
+    const std::unique_ptr<SettingsStore> reread = await(SettingsStore::open(file));
+    EXPECT_FALSE(reread->contains(draftKey(sync.ownUserId(), roomId)));
+    EXPECT_FALSE(reread->contains(draftMentionsKey(sync.ownUserId(), roomId)));
+}
+
+} // namespace
+} // namespace zv::testing
