@@ -197,6 +197,8 @@ void ChatComposer::cancelEdit() {
     savedMentionsJson_ = QStringLiteral("[]");
     editEvent_.reset();
     emit targetsChanged();
+    // What was typed during the edit was kept as the draft; the text back in the composer is.
+    saveDraftSoon(text());
 }
 
 void ChatComposer::resetTargets() {
@@ -280,11 +282,11 @@ void ChatComposer::typeText(const QString &typed) {
     onInputChanged(typed);
 }
 
-void ChatComposer::onInputChanged(const QString &typed) {
+void ChatComposer::saveDraftSoon(const QString &composed) {
     draftTimer_.cancel();
     pendingDraftSave_ = [store = environment_.store, userId = environment_.ownUserId(),
-                         roomId = roomId_, typed, mentions = mentionsJson()] {
-        runDetached(saveDraft(store, userId, roomId, typed, mentions));
+                         roomId = roomId_, composed, mentions = mentionsJson()] {
+        runDetached(saveDraft(store, userId, roomId, composed, mentions));
     };
     const QPointer<ChatComposer> self(this);
     draftTimer_.handle = environment_.clock->callAfter(draftSaveDelay, [self] {
@@ -295,6 +297,11 @@ void ChatComposer::onInputChanged(const QString &typed) {
             save();
         }
     });
+}
+
+void ChatComposer::onInputChanged(const QString &typed) {
+    saveDraftSoon(typed);
+    const QPointer<ChatComposer> self(this);
     if (!environment_.typingNotifications.value_or(
             getSetting<bool>(AppSetting::sendTypingNotifications, environment_.store))) {
         return;
@@ -358,7 +365,7 @@ QCoro::Task<void> ChatComposer::insertMentionOf(QString userId) {
     }
     // Members that sent nothing loaded are not in memory: ask the store (or server).
     std::optional<RoomMember> member = co_await current->requestMember(userId, true, false);
-    if (!self) {
+    if (!self || self->closed_) {
         co_return;
     }
     const QString label =
@@ -498,6 +505,10 @@ QCoro::Task<void> ChatComposer::sendNow() {
     setValue(savedText_, 0, 0);
     restoreMentions(savedMentionsJson_);
     resetTargets();
+    // An edit started over unsent text: that text is the draft again.
+    if (!text().isEmpty()) {
+        saveDraftSoon(text());
+    }
 }
 
 bool ChatComposer::sendCaptionEdit(const Event &target) {

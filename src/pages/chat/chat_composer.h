@@ -97,6 +97,8 @@ private:
         void cancel() { handle.reset(); }
     };
 
+    // Stores the composer's text and mentions as the draft 500 ms from now, unless it changes.
+    void saveDraftSoon(const QString &composed);
     void flushPendingDraft();
     void setTyping(bool typing, std::optional<qint64> timeout = std::nullopt);
     void stopTyping();

@@ -102,5 +102,46 @@ TEST_F(ChatDraftsTest, SendingWhileTheDraftIsBeingWrittenLeavesNoDraft) {
     EXPECT_FALSE(reread->contains(draftMentionsKey(sync.ownUserId(), roomId)));
 }
 
+TEST_F(ChatDraftsTest, TheTextTypedBeforeAnEditIsTheDraftAgainWhenTheEditEnds) {
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.message(sync.ownUserId(), QStringLiteral("my words"));
+    const QString ownMessage = room.lastEventId();
+    sync.applyTo(*client);
+    struct Case {
+        const char *name;
+        // Ends the edit by Escape, else by sending it.
+        bool escape;
+    };
+    for (const Case &c : {Case{"Escape", true}, Case{"sent", false}}) {
+        SCOPED_TRACE(c.name);
+        openPage(roomId);
+        type(QStringLiteral("not sent yet"));
+        page->startEdit(ownMessage);
+        ASSERT_TRUE(page->composer().editing());
+        // What is typed during the edit is kept as the draft meanwhile.
+        type(QStringLiteral("my words, edited"));
+        clock->advance(500ms);
+        ASSERT_TRUE(settle([&] {
+            return store->getString(draftKey(sync.ownUserId(), roomId)) ==
+                   QStringLiteral("my words, edited");
+        }));
+        if (c.escape) {
+            EXPECT_TRUE(page->composerKey(Qt::Key_Escape, Qt::NoModifier));
+        } else {
+            const qsizetype before = sentContents().size();
+            await(page->sendNow());
+            ASSERT_TRUE(settle([&] { return sentContents().size() > before; }));
+        }
+        EXPECT_FALSE(page->composer().editing());
+        EXPECT_EQ(page->composer().text(), QStringLiteral("not sent yet"));
+        closePage();
+        ASSERT_TRUE(eventually([&] { return listedDraft() == QStringLiteral("not sent yet"); }));
+        openPage(roomId);
+        EXPECT_EQ(page->composer().text(), QStringLiteral("not sent yet"));
+        type(QString());
+        closePage();
+    }
+}
+
 } // namespace
 } // namespace zv::testing

@@ -620,6 +620,29 @@ TEST_F(ChatPageComposerTest, CaptionEditEndedOrSentAgainWhileTheTimelineReloadsG
     }
 }
 
+TEST_F(ChatPageComposerTest, WaitingForTheTimelineSurvivesPageChangesRightAfterTheLoad) {
+    buildRoom();
+    openPage(roomId);
+    page->scrollToEventId(QStringLiteral("$missing:localhost"));
+    ASSERT_FALSE(page->timeline());
+    // The page changes again in the same turn as the load ends, before any waiter resumes.
+    ChatPageController *opened = page.get();
+    bool changed = false;
+    QObject::connect(opened, &ChatPageController::stateChanged, opened, [opened, &changed] {
+        if (opened->timeline() && !changed) {
+            changed = true;
+            opened->toggleEmojiPanel();
+        }
+    });
+    await(page->waitUntilLoaded());
+    EXPECT_TRUE(page->timeline());
+    EXPECT_TRUE(page->emojiPanelShown());
+    settleBriefly();
+    page->toggleEmojiPanel();
+    settleBriefly();
+    EXPECT_FALSE(page->emojiPanelShown());
+}
+
 TEST_F(ChatPageComposerTest, KeysTypedOnThePageGoToTheComposer) {
     buildRoom();
     openPage(roomId);
