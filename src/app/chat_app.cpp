@@ -123,6 +123,14 @@ void ChatApp::onApplicationStateChanged(Qt::ApplicationState applicationState) {
     }
 }
 
+void ChatApp::onWindowVisibilityChanged(QWindow::Visibility visibility) {
+    const bool shown = visibility != QWindow::Minimized && visibility != QWindow::Hidden;
+    if (appLockState_ && shown != windowShown_) {
+        windowShown_ = shown;
+        appLockState_->onWindowShownChanged(shown);
+    }
+}
+
 void ChatApp::showAppMessage(const QString &text) {
     emit appMessageShown(text, appMessageDurationMs);
 }
