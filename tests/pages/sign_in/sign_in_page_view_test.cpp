@@ -1,8 +1,10 @@
 #include "app/company_qml_network_factory.h"
 #include "app/qml_views.h"
 #include "app/theme.h"
+#include "company/http/company_http_overrides.h"
 #include "pages/sign_in/qr_code_image.h"
 #include "pages/sign_in/sign_in_page_fixture.h"
+#include "support/scoped_network_access_manager_factory.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -23,6 +25,9 @@ using namespace zv::testing;
 class SignInPageViewTest : public SignInPageControllerTest {
 protected:
     void SetUp() override {
+        // The app's guard, with the loopback address of the fake servers let through.
+        CompanyHttpOverrides::install(
+            CompanyHostRule{CompanyHostRule::builtIn().hosts, true, {QStringLiteral("127.0.0.1")}});
         SignInPageControllerTest::SetUp();
         engine.setNetworkAccessManagerFactory(&networkFactory);
         prepareQmlEngine(engine);
@@ -83,6 +88,7 @@ protected:
         return boxes;
     }
 
+    ScopedNetworkAccessManagerFactory restorer;
     CompanyQmlNetworkFactory networkFactory;
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
