@@ -34,8 +34,7 @@ Button {
                 textFormat: Text.PlainText
                 text: button.text
                 font: button.font
-                color: button.highlighted ? button.palette.brightText : button.palette.buttonText
-                opacity: button.enabled ? 1 : 0.5
+                color: button.palette.buttonText
             }
         }
     }

@@ -103,6 +103,7 @@ Page {
 
             BoundLoader {
                 id: stepLoader
+                objectName: "sign_in_step_area"
                 Layout.fillWidth: true
                 sourceComponent: {
                     switch (page.controller.step) {
@@ -126,6 +127,7 @@ Page {
             }
 
             Flow {
+                objectName: "sign_in_methods"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.maximumWidth: body.width
                 spacing: Theme.spacingSmall
@@ -163,6 +165,8 @@ Page {
         id: idStep
         ColumnLayout {
             width: parent ? parent.width : 0
+            // As tall as its content, whatever size the loader gave it first.
+            height: implicitHeight
             spacing: 0
             Label {
                 objectName: "id_login_id_label"
@@ -252,6 +256,8 @@ Page {
         id: phoneStep
         ColumnLayout {
             width: parent ? parent.width : 0
+            // As tall as its content, whatever size the loader gave it first.
+            height: implicitHeight
             spacing: Theme.spacingMedium
             Label {
                 objectName: "otp_phone_label"
@@ -312,6 +318,8 @@ Page {
         id: otpCodeForm
         ColumnLayout {
             width: parent ? parent.width : 0
+            // As tall as its content, whatever size the loader gave it first.
+            height: implicitHeight
             spacing: 0
             OtpCodeBoxes {
                 id: codeBoxes
@@ -357,6 +365,8 @@ Page {
         id: codeStep
         ColumnLayout {
             width: parent ? parent.width : 0
+            // As tall as its content, whatever size the loader gave it first.
+            height: implicitHeight
             spacing: Theme.spacingSmall
             BoundLoader {
                 Layout.fillWidth: true
@@ -388,6 +398,8 @@ Page {
         id: approvalStep
         ColumnLayout {
             width: parent ? parent.width : 0
+            // As tall as its content, whatever size the loader gave it first.
+            height: implicitHeight
             spacing: Theme.spacingMedium
             Component.onCompleted: page.controller.setApprovalViewVisible(true)
             Component.onDestruction: page.controller.setApprovalViewVisible(false)
@@ -507,6 +519,8 @@ Page {
         id: qrStep
         ColumnLayout {
             width: parent ? parent.width : 0
+            // As tall as its content, whatever size the loader gave it first.
+            height: implicitHeight
             spacing: Theme.spacingLarge
             Component.onCompleted: page.qr.setViewVisible(true)
             Component.onDestruction: page.qr.setViewVisible(false)

@@ -54,7 +54,14 @@ protected:
         ASSERT_TRUE(view) << component.errorString().toStdString();
         view->setParentItem(window->contentItem());
         view->setSize(QSizeF(600, height));
+        QObject::connect(window.get(), &QQuickWindow::frameSwapped, [this] { ++frames; });
         window->show();
+    }
+    // Until the window has drawn the page as it stands now.
+    void waitForFrame() {
+        const int seen = frames;
+        window->update();
+        ASSERT_TRUE(processEventsUntil([&] { return frames > seen; }));
     }
 
     QQuickItem *item(const char *name) const {
@@ -94,6 +101,7 @@ protected:
     std::unique_ptr<QQuickWindow> window;
     std::unique_ptr<QQuickItem> view;
     QStringList opened;
+    int frames = 0;
 };
 
 TEST_F(SignInPageViewTest, TheQrCodeIsDrawnOnThisDeviceAndShows) {
@@ -222,8 +230,12 @@ TEST_F(SignInPageViewTest, TheCodeShowsInSixBoxesThatAnErrorMarksRed) {
 
 TEST_F(SignInPageViewTest, TheApprovalCardMarksItsStatus) {
     show();
-    company.setApprovalRequired(phone);
+    // Shown right after the taller QR step, the card's step is as tall as its own content.
+    page->selectMethod(SignInPageController::Method::qr);
+    ASSERT_TRUE(processEventsUntil([&] { return !page->qr().payload().isEmpty(); }));
+    waitForFrame();
     page->selectMethod(SignInPageController::Method::phone);
+    company.setApprovalRequired(phone);
     requestCodeFor(phone);
     ASSERT_TRUE(processEventsUntil([&] { return item("login_approval_card") != nullptr; }));
     EXPECT_TRUE(shown("login_approval_ring"));
@@ -232,6 +244,14 @@ TEST_F(SignInPageViewTest, TheApprovalCardMarksItsStatus) {
     EXPECT_EQ(item("login_approval_mark")->width(), 32);
     EXPECT_EQ(textOf("login_approval_title"), QStringLiteral("Waiting for approval"));
     EXPECT_EQ(textOf("login_approval_countdown"), QStringLiteral("05:00"));
+    // The step area holds the whole card and its buttons: the method row comes after them.
+    QQuickItem *cancel = item("login_approval_cancel");
+    QQuickItem *methods = item("sign_in_methods");
+    ASSERT_TRUE(cancel && methods);
+    waitForFrame();
+    EXPECT_TRUE(processEventsUntil([&] {
+        return cancel->mapToScene({0, cancel->height()}).y() <= methods->mapToScene({0, 0}).y();
+    }));
 
     company.denyApproval(company.lastRequestId());
     clock->advance(3s);
