@@ -24,7 +24,17 @@ if [[ -n "${ZV_DEV_SESSION:-}" ]]; then
         gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
 fi
 
-"$BUILD_DIR/tools/dev_server/zavivari-devserver" &
+# The server's standard input is not this terminal: its commands, which play the phone that
+# is already signed in, are sent over loopback instead.
+# The development profile names this port for the company server.
+COMPANY_PORT=8009
+"$BUILD_DIR/tools/dev_server/zavivari-devserver" --company-port "$COMPANY_PORT" </dev/null &
 SERVER_PID=$!
 trap 'kill $SERVER_PID 2>/dev/null || true' EXIT
+cat <<COMMANDS
+Development server commands (from another terminal while the app runs):
+  approve the waiting sign-in:  curl http://127.0.0.1:$COMPANY_PORT/dev/approve
+  deny it:                      curl http://127.0.0.1:$COMPANY_PORT/dev/deny
+  approve the newest QR code:   curl 'http://127.0.0.1:$COMPANY_PORT/dev/qr?user=@alice:localhost'
+COMMANDS
 "$BUILD_DIR/src/zavivari" "$@"

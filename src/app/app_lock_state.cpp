@@ -134,7 +134,7 @@ AppLockState::~AppLockState() {
 }
 
 bool AppLockState::isDesktopPlatform() {
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS) || (defined(Q_OS_LINUX) && !defined(Q_OS_ANDROID))
     return true;
 #else
     return false;
@@ -233,6 +233,10 @@ void AppLockState::onLifecycleChanged(Qt::ApplicationState state) {
         }(this));
     }
     restartInactivityTimer();
+}
+
+void AppLockState::onWindowShownChanged(bool shown) {
+    onLifecycleChanged(shown ? Qt::ApplicationActive : Qt::ApplicationHidden);
 }
 
 void AppLockState::restartInactivityTimer() {

@@ -72,8 +72,9 @@ struct StoredPin {
 // Whether the text is a PIN the lock accepts.
 bool isValidPin(const QString &pin);
 
-// When the app is locked behind the PIN: after going to the background, after 300 s idle on
-// Windows and macOS, never while a call holds the lock back.
+// When the app is locked behind the PIN: after going to the background (the window
+// minimised or hidden to the tray included), after 300 s without input on a desktop, never
+// while a call holds the lock back.
 class AppLockState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -88,7 +89,8 @@ public:
     struct Environment {
         CredentialStore *credentials = nullptr;
         std::shared_ptr<Clock> clock;
-        // macOS or Windows: the idle lock and the key handler exist there only.
+        // A desktop system (Windows, macOS, Linux on X11 or Wayland): the idle lock and the
+        // input watch exist there only.
         bool desktop = false;
         std::function<bool()> anyClientSignedIn;
         std::function<QCoro::Task<void>()> signOutAll;
@@ -114,6 +116,9 @@ public:
     void setSuspended(bool suspended);
 
     void onLifecycleChanged(Qt::ApplicationState state);
+    // The window was minimised or hidden (to the tray): the app is in the background, as far
+    // as the lock goes, until the window shows again.
+    void onWindowShownChanged(bool shown);
     Q_INVOKABLE void restartInactivityTimer();
     void lockNow();
     QCoro::Task<bool> unlockWithBiometrics();

@@ -123,6 +123,14 @@ void ChatApp::onApplicationStateChanged(Qt::ApplicationState applicationState) {
     }
 }
 
+void ChatApp::onWindowVisibilityChanged(QWindow::Visibility visibility) {
+    const bool shown = visibility != QWindow::Minimized && visibility != QWindow::Hidden;
+    if (appLockState_ && shown != windowShown_) {
+        windowShown_ = shown;
+        appLockState_->onWindowShownChanged(shown);
+    }
+}
+
 void ChatApp::showAppMessage(const QString &text) {
     emit appMessageShown(text, appMessageDurationMs);
 }
@@ -172,8 +180,18 @@ Page *ownedByItsView(Page *page) {
 } // namespace
 
 SignInPageController *ChatApp::createSignInPage(bool addAccount, QObject *view) {
-    return ownedByItsView(
-        createSignInPageController(*clientsController(), settingsStore(), addAccount, view));
+    QPointer<ChatApp> self(this);
+    const auto openLink = [self](const QString &link) {
+        if (self) {
+            self->openLink(link);
+        }
+    };
+    SignInPageController *page = createSignInPageController(*clientsController(), settingsStore(),
+                                                            addAccount, openLink, view);
+    if (backNavigation_ && router_) {
+        holdSignInBackHandler(*page, *backNavigation_, *router_);
+    }
+    return ownedByItsView(page);
 }
 
 PostSignInLandingController *ChatApp::createPostSignInLandingPage(QObject *view) {

@@ -22,6 +22,7 @@ Q_MOC_INCLUDE("pages/post_sign_in/post_sign_in_landing_controller.h")
 Q_MOC_INCLUDE("pages/sign_in/sign_in_page_controller.h")
 
 #include <QObject>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -128,6 +129,9 @@ public:
     ServiceMessagePrompt *serviceMessagePrompt() const { return serviceMessagePrompt_.get(); }
     // The view reports the application's state and the first frame.
     Q_INVOKABLE void onApplicationStateChanged(Qt::ApplicationState state);
+    // The window's visibility: minimised or hidden (to the tray) counts as the background for
+    // the app lock, which Qt's application state does not tell on X11 and Wayland.
+    void onWindowVisibilityChanged(QWindow::Visibility visibility);
 
     static constexpr int appMessageDurationMs = 4000;
     // The app's message bar, for 4 seconds.
@@ -176,6 +180,7 @@ private:
     std::unique_ptr<AccountSwitcher> accountSwitcher_;
     std::unique_ptr<BackNavigationScope> backNavigation_;
     std::unique_ptr<AppLockState> appLockState_;
+    bool windowShown_ = true;
     std::unique_ptr<Avatar> avatar_;
     std::unique_ptr<ServiceMessagePrompt> serviceMessagePrompt_;
 };

@@ -12,6 +12,7 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QWindow>
 
 namespace zv {
 
@@ -56,6 +57,12 @@ void QmlRootViewHost::show(const QUrl &url, QObject *controller) {
     }
     if (controller_) {
         controller_->deleteLater();
+    }
+    if (auto *chatApp = qobject_cast<ChatApp *>(controller)) {
+        if (auto *window = qobject_cast<QWindow *>(root)) {
+            connect(window, &QWindow::visibilityChanged, chatApp,
+                    &ChatApp::onWindowVisibilityChanged);
+        }
     }
     root_ = root;
     controller_ = controller;

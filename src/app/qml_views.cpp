@@ -2,6 +2,7 @@
 
 #include "app/app_settings_builder.h"
 #include "app/material_icons.h"
+#include "pages/sign_in/qr_code_image.h"
 
 #include <QQmlEngine>
 
@@ -24,6 +25,7 @@ void prepareQmlEngine(QQmlEngine &engine) {
     if (!engine.importPathList().contains(modules)) {
         engine.addImportPath(modules);
     }
+    installQrCodeImageProvider(engine);
 }
 
 } // namespace zv

@@ -9,7 +9,7 @@ namespace zv {
 void prepareQmlViews();
 
 // Readies an engine for the views: it finds the ZaviVari module among the resources
-// (qrc:/qt/qml, which Qt 6.4 does not search by itself).
+// (qrc:/qt/qml, which Qt 6.4 does not search by itself) and draws the sign-in QR codes.
 void prepareQmlEngine(QQmlEngine &engine);
 
 } // namespace zv

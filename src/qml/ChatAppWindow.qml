@@ -10,6 +10,7 @@ ApplicationWindow {
 
     required property ChatApp controller
     readonly property AppSettingsBuilder appSettings: controller.settings
+    readonly property bool locked: controller.appLock !== null && controller.appLock.locked
 
     width: 1100
     height: 720
@@ -42,6 +43,16 @@ ApplicationWindow {
         objectName: "chat_app_page"
         anchors.fill: parent
         focus: true
+        // Built but out of reach of input and focus while locked.
+        enabled: !window.locked
+
+        // While locked, the dialogs, sheets and the message bar are out of sight and reach
+        // with the pages; they are back as they were once unlocked.
+        Binding {
+            target: page.Overlay.overlay
+            property: "visible"
+            value: !window.locked
+        }
         Keys.onPressed: (event) => {
             const back = window.controller.backNavigation
             event.accepted = back ? back.handleKey(event.key, event.modifiers) : false
@@ -89,6 +100,7 @@ ApplicationWindow {
     MouseArea {
         anchors.fill: parent
         z: 1000
+        enabled: !window.locked
         acceptedButtons: Qt.BackButton
         onPressed: (mouse) => {
             const back = window.controller.backNavigation
@@ -101,8 +113,12 @@ ApplicationWindow {
         objectName: "app_lock_screen"
         anchors.fill: parent
         z: 2000
-        visible: window.controller.appLock !== null && window.controller.appLock.locked
+        visible: window.locked
         color: Theme.background
+        onVisibleChanged: {
+            if (visible)
+                pinField.forceActiveFocus()
+        }
 
         MouseArea {
             anchors.fill: parent

@@ -1,4 +1,5 @@
 #include "support/coro.h"
+#include "support/fake_company_dev_commands.h"
 #include "support/fake_company_server.h"
 #include "support/fake_homeserver.h"
 #include "support/fake_http_server.h"
@@ -274,6 +275,64 @@ TEST_F(FakeServersTest, ReadsChunkedAndPipelinedRequestsOffTheWire) {
     EXPECT_TRUE(received.contains("Content-Length: 11\r\n\r\nhello world"));
     EXPECT_TRUE(received.endsWith("Connection: close\r\n\r\nabc"));
     EXPECT_EQ(server.requestCount(), 2);
+}
+
+// The development server's commands over loopback play the signed-in phone: they decide the
+// waiting sign-in and approve the newest QR code, where no terminal feeds standard input.
+TEST_F(FakeServersTest, DevCommandsOverLoopbackApproveWaitingSignInsAndQrCodes) {
+    FakeCompanyServer company;
+    FakeCompanyDevCommands commands(company);
+    const QString bob = QStringLiteral("@bob:localhost");
+    company.addEmployee(QStringLiteral("0923456789"), bob);
+    company.setApprovalRequired(QStringLiteral("0923456789"));
+    const QString base = company.baseUrl().toString();
+    const auto dev = [&](const QString &command) {
+        return fetch("GET", url(company.server(), QStringLiteral("/dev/") + command));
+    };
+
+    const Answer early = dev(QStringLiteral("approve"));
+    EXPECT_EQ(early.status, 409);
+    EXPECT_FALSE(early.json().value("done").toBool());
+    EXPECT_EQ(dev(QStringLiteral("qr?user=@bob:localhost")).status, 409);
+    EXPECT_EQ(dev(QStringLiteral("reboot")).status, 409);
+
+    struct Case {
+        const char *command;
+        QString status;
+    };
+    const Case cases[] = {{"approve", "approved"}, {"deny", "denied"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        const Answer request =
+            fetch("POST", QUrl(base + "/request"), R"({"phone":"0923456789","device_name":"pc"})");
+        ASSERT_EQ(request.json().value("channel").toString(), QStringLiteral("approval"));
+        const QByteArray poll =
+            QJsonDocument(QJsonObject{{"request_id", request.json().value("request_id")},
+                                      {"poll_token", request.json().value("poll_token")}})
+                .toJson();
+        EXPECT_EQ(fetch("POST", QUrl(base + "/approval/poll"), poll).json().value("status"),
+                  QStringLiteral("pending"));
+        const Answer decided = dev(QString::fromLatin1(c.command));
+        EXPECT_EQ(decided.status, 200);
+        EXPECT_TRUE(decided.json().value("done").toBool());
+        EXPECT_EQ(fetch("POST", QUrl(base + "/approval/poll"), poll).json().value("status"),
+                  c.status);
+    }
+
+    const Answer session = fetch("POST", QUrl(base + "/qr/create"), R"({"device_name":"pc"})");
+    ASSERT_EQ(session.status, 200);
+    const Answer approved = dev(QStringLiteral("qr?user=%40bob%3Alocalhost"));
+    EXPECT_EQ(approved.status, 200);
+    const Answer polled =
+        fetch("POST", QUrl(base + "/qr/poll"),
+              QJsonDocument(QJsonObject{{"session_id", session.json().value("session_id")},
+                                        {"poll_token", session.json().value("poll_token")}})
+                  .toJson());
+    EXPECT_EQ(polled.json().value("status"), QStringLiteral("approved"));
+    EXPECT_FALSE(polled.json().value("login_token").toString().isEmpty());
+    // Typed on standard input, the same commands give the same outcome.
+    EXPECT_TRUE(commands.run(QStringLiteral("  qr @bob:localhost ")).done);
+    EXPECT_FALSE(commands.run(QStringLiteral("qr")).done);
 }
 
 // The homeserver's sign-in and sync over the wire, as a client sees them.

@@ -92,7 +92,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             controller.selectMethod(method);
             QCoreApplication::processEvents();
         }
-        shown.append(url.fileName());
+        shown.append({url.fileName(), QStringLiteral("SignInButton.qml")});
     }
     // The landing page after a sign-in, with nobody signed in.
     {
@@ -154,6 +154,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"pages/ChatConfirmDialog",
              {{"title", "Delete message?"}, {"choiceLabel", "Delete for all members"}}},
             {"pages/ChatMessageActionMenu", {{"flags", QVariant::fromValue(flags)}}},
+            {"pages/OtpCodeBoxes", {{"code", "12"}, {"hasError", true}}},
             {"pages/JumpToDateDialog",
              {{"firstDayMs", 1'690'000'000'000.0},
               {"lastDayMs", 1'700'000'000'000.0},

@@ -1,6 +1,7 @@
 // The local development servers: a homeserver and a company server on loopback, seeded
 // with demo users and chats, so the app built with the development profile can sign in.
 
+#include "support/fake_company_dev_commands.h"
 #include "support/fake_company_server.h"
 #include "support/fake_homeserver.h"
 
@@ -16,6 +17,7 @@
 
 namespace {
 
+using zv::testing::FakeCompanyDevCommands;
 using zv::testing::FakeCompanyServer;
 using zv::testing::FakeHomeserver;
 
@@ -41,7 +43,7 @@ const char *demoLoginIdUser = "@alice:localhost";
 const QString secondLoginId = QStringLiteral("qz-8m3p5r");
 const QString secondLoginIdCode = QStringLiteral("pqrs-tuvw-xyzk");
 const char *secondLoginIdUser = "@somchai:localhost";
-// Code requests for this number wait for an approval, granted by typing "approve" here.
+// Code requests for this number wait for an approval, granted by the command "approve".
 const char *approvalPhone = "0923456789";
 // The picture of the demo image message (a 240 x 160 PNG), served for every media id.
 const char *demoPictureBase64 =
@@ -229,13 +231,19 @@ int main(int argc, char **argv) {
     out << "Login ID sign-in: ID " << demoLoginId << ", code " << demoLoginIdCode << " ("
         << demoLoginIdUser << "); another account: ID " << secondLoginId << ", code "
         << secondLoginIdCode << " (" << secondLoginIdUser << ")\n";
-    out << "Sign-in by " << approvalPhone << " waits for approval: type \"approve\" or \"deny\";"
+    // Commands play the already signed-in phone: typed here, or sent with curl where this
+    // server's standard input is not the terminal (scripts/run-dev.sh).
+    FakeCompanyDevCommands commands(company);
+    out << "Sign-in by " << approvalPhone << " waits for approval: run \"approve\" or \"deny\";"
         << " the code above also works.\n";
-    out << "QR sign-in: type \"qr <user id>\" to approve the newest QR code as that user.\n";
+    out << "QR sign-in: run \"qr <user id>\" to approve the newest QR code as that user.\n";
+    out << "Type the commands here, or run them from any terminal:\n";
+    for (const QString &curl : commands.curlCommands()) {
+        out << "  " << curl << "\n";
+    }
     out << "Running until stopped.\n";
     out.flush();
 
-    // Commands on standard input play the already signed-in phone.
     QSocketNotifier input(fileno(stdin), QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         QTextStream in(stdin);
@@ -246,27 +254,10 @@ int main(int argc, char **argv) {
             input.setEnabled(false);
             return;
         }
-        const QString line = read.trimmed();
-        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.isEmpty()) {
+        if (read.trimmed().isEmpty()) {
             return;
         }
-        if (words[0] == QLatin1String("approve") || words[0] == QLatin1String("deny")) {
-            const QString requestId = company.lastRequestId();
-            if (words[0] == QLatin1String("approve")) {
-                company.grantApproval(requestId);
-            } else {
-                company.denyApproval(requestId);
-            }
-            out << (words[0] == QLatin1String("approve") ? "Approved" : "Denied") << " request "
-                << requestId << "\n";
-        } else if (words[0] == QLatin1String("qr") && words.size() == 2 &&
-                   !company.qrSessionIds().isEmpty()) {
-            company.approveQrSession(company.qrSessionIds().last(), words[1]);
-            out << "approved QR session " << company.qrSessionIds().last() << "\n";
-        } else {
-            out << "Commands: approve, deny, qr <user id>\n";
-        }
+        out << commands.run(read).message << "\n";
         out.flush();
     });
     return QCoreApplication::exec();

@@ -2,7 +2,10 @@
 
 #include <QColor>
 #include <QImage>
+#include <QQuickImageProvider>
 #include <QString>
+
+class QQmlEngine;
 
 namespace zv {
 
@@ -13,7 +16,23 @@ inline const QColor qrCodeColor = QColor(0x0F, 0x17, 0x2A);
 // text does not fit a QR code.
 QImage renderQrCode(const QString &text, int moduleSize = 8, QColor dark = qrCodeColor);
 
-// The same as a "data:image/png;base64," URL for an image view; empty when it fails.
-QString qrCodeDataUrl(const QString &text, int moduleSize = 8);
+// The QR code with the app's logo over its centre, as the sign-in page shows it.
+QImage renderQrCodeWithLogo(const QString &text, int moduleSize = 8);
+
+// Where an image view finds the QR code of the text: "image://qr/" and the text in
+// base64url, so no character of the text means anything to the URL. Empty for an empty text.
+QString qrCodeImageUrl(const QString &text);
+
+// Draws the QR codes of "image://qr/" URLs in the process, so a code made on this device
+// never goes through the network stack (which refuses every address outside the company).
+class QrCodeImageProvider : public QQuickImageProvider {
+public:
+    static inline const QString name = QStringLiteral("qr");
+
+    QrCodeImageProvider();
+    QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
+};
+
+void installQrCodeImageProvider(QQmlEngine &engine);
 
 } // namespace zv

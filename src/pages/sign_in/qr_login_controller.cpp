@@ -18,7 +18,7 @@ QrLoginController::QrLoginController(SignInPageController &page, QObject *parent
 QrLoginController::~QrLoginController() = default;
 
 QString QrLoginController::image() const {
-    return payload_.isEmpty() ? QString() : qrCodeDataUrl(payload_);
+    return qrCodeImageUrl(payload_);
 }
 
 void QrLoginController::setViewVisible(bool visible) {

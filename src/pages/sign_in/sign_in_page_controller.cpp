@@ -82,6 +82,11 @@ QString SignInPageController::title() const {
     return qtTrId("signInEnterCode");
 }
 
+bool SignInPageController::showsLogo() const {
+    const Step shown = step();
+    return shown != Step::qr && shown != Step::approval;
+}
+
 QString SignInPageController::subtitle() const {
     if (method_ != Method::phone) {
         return {};
@@ -149,6 +154,22 @@ QString SignInPageController::approvalTitle() const {
         return qtTrId("signInRequestExpired");
     }
     return {};
+}
+
+QString SignInPageController::approvalMarkIcon() const {
+    if (!waiter_) {
+        return {};
+    }
+    switch (waiter_->status()) {
+    case LoginApprovalStatus::pending:
+        return {};
+    case LoginApprovalStatus::approved:
+        return busy_ ? QString() : QStringLiteral("check_circle");
+    case LoginApprovalStatus::denied:
+    case LoginApprovalStatus::expired:
+        break;
+    }
+    return QStringLiteral("hourglass_disabled");
 }
 
 QString SignInPageController::approvalCountdown() const {
@@ -551,6 +572,34 @@ void SignInPageController::backToStart() {
     emit changed();
     if (method_ == Method::phone) {
         emit focusPhoneFieldRequested();
+    }
+}
+
+void SignInPageController::back() {
+    if (busy_) {
+        return;
+    }
+    if (request_) {
+        backToStart();
+    } else if (addAccount_) {
+        environment_.target->goToRoute(settingsRoute);
+    }
+}
+
+bool SignInPageController::handleBackAction() {
+    if (busy_) {
+        return true;
+    }
+    if (!request_) {
+        return false;
+    }
+    backToStart();
+    return true;
+}
+
+void SignInPageController::openPrivacyPolicy() {
+    if (environment_.openLink && !environment_.privacyPolicyUrl.isEmpty()) {
+        environment_.openLink(environment_.privacyPolicyUrl);
     }
 }
 

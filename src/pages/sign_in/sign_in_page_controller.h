@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/cached_stream_controller.h"
 #include "api/clock.h"
 #include "company/signin/company_auth_api.h"
 #include "company/signin/login_approval_waiter.h"
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 Q_MOC_INCLUDE("pages/sign_in/qr_login_controller.h")
 
@@ -34,6 +36,9 @@ struct SignInEnvironment {
     QString homeserver;
     QString deviceName;
     QString applicationName;
+    // The setting privacyPolicy, opened in the browser by "Privacy".
+    QString privacyPolicyUrl;
+    std::function<void(const QString &)> openLink;
     std::shared_ptr<Clock> clock = Clock::system();
 };
 
@@ -68,6 +73,10 @@ class SignInPageController : public QObject {
     Q_PROPERTY(zv::SignInPageController::Step step READ step NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
+    // The app bar's back button: while a code is requested, and in add-account mode.
+    Q_PROPERTY(bool hasBackButton READ hasBackButton NOTIFY changed)
+    // The logo stands above every step but the QR code and the wait for approval.
+    Q_PROPERTY(bool showsLogo READ showsLogo NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(QString phoneText READ phoneText NOTIFY changed)
     Q_PROPERTY(QString phoneError READ phoneError NOTIFY changed)
@@ -81,6 +90,8 @@ class SignInPageController : public QObject {
     // The approval is still awaited.
     Q_PROPERTY(bool approvalPending READ approvalPending NOTIFY changed)
     Q_PROPERTY(QString approvalTitle READ approvalTitle NOTIFY changed)
+    // The approval card's status mark: the icon's name, or empty for a progress ring.
+    Q_PROPERTY(QString approvalMarkIcon READ approvalMarkIcon NOTIFY changed)
     Q_PROPERTY(QString approvalCountdown READ approvalCountdown NOTIFY changed)
     Q_PROPERTY(QString approvalError READ approvalError NOTIFY changed)
     Q_PROPERTY(QString maskedPhone READ maskedPhone NOTIFY changed)
@@ -99,6 +110,8 @@ public:
     Q_ENUM(Step)
 
     static constexpr std::chrono::seconds resendTick{1};
+    // Where the add-account page's back button leads.
+    static inline const QString settingsRoute = QStringLiteral("/rooms/settings");
 
     SignInPageController(SignInEnvironment environment, bool addAccount = false,
                          QObject *parent = nullptr);
@@ -109,6 +122,8 @@ public:
     Step step() const;
     bool busy() const { return busy_; }
     QString title() const;
+    bool hasBackButton() const { return request_.has_value() || addAccount_; }
+    bool showsLogo() const;
     QString subtitle() const;
     QString phoneText() const { return phoneText_; }
     QString phoneError() const { return phoneError_; }
@@ -123,6 +138,7 @@ public:
     QString approvalStatus() const;
     bool approvalPending() const;
     QString approvalTitle() const;
+    QString approvalMarkIcon() const;
     QString approvalCountdown() const;
     QString approvalError() const;
     QString maskedPhone() const;
@@ -147,6 +163,14 @@ public:
     Q_INVOKABLE void onCodeChanged(const QString &text);
     Q_INVOKABLE void loginWithCode();
     Q_INVOKABLE void backToStart();
+    // The app bar's back button: the first step again while a code is requested, else out
+    // of the add-account page to the settings.
+    Q_INVOKABLE void back();
+    // The back action (Escape, the mouse's back button): true when the page used it, which
+    // it does while a request exists (going back a step) or while busy; the page may be left
+    // only from its first step.
+    bool handleBackAction();
+    Q_INVOKABLE void openPrivacyPolicy();
     Q_INVOKABLE void showAdminCodeEntry();
     // "Try again" of the approval card.
     Q_INVOKABLE void retryApprovalStep();
@@ -181,6 +205,8 @@ public:
 
     void startResendCountdown(qint64 seconds);
     void updateResendCountdown();
+
+    void holdSubscription(Subscription subscription) { held_.push_back(std::move(subscription)); }
 
     QString signInErrorText(const SignInServiceError &error) const;
     // The text of a failure that is no SignInServiceError.
@@ -222,6 +248,7 @@ private:
     bool applicationActive_ = true;
     bool approvalViewVisible_ = false;
     QrLoginController *qr_;
+    std::vector<Subscription> held_;
 };
 
 } // namespace zv

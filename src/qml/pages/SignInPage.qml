@@ -15,6 +15,13 @@ Page {
     readonly property QrLoginController qr: controller.qr
     // The widest the form grows on a wide window.
     readonly property int bodyMaxWidth: 468
+    // The body is centred in the page's height less this.
+    readonly property int bodyMargin: 24
+    readonly property url logoSource: "qrc:/qt/qml/ZaviVari/assets/logo/mini/logo_mini.png"
+    // The logo is smaller on a low window.
+    readonly property int logoHeight: height < 560 ? 48 : 64
+    readonly property int approvalMarkSize: 32
+    readonly property int qrBadgeSize: 26
 
     title: controller.addAccount ? qsTrId("signInAddAccount") : ""
 
@@ -28,8 +35,7 @@ Page {
     }
 
     header: ToolBar {
-        visible: page.controller.addAccount || page.controller.step === SignInPageController.Step.code
-                 || page.controller.step === SignInPageController.Step.approval
+        visible: page.controller.hasBackButton
         RowLayout {
             anchors.fill: parent
             ToolButton {
@@ -41,7 +47,7 @@ Page {
                     opacity: backButton.enabled ? 1 : 0.4
                 }
                 enabled: !page.controller.busy
-                onClicked: page.controller.backToStart()
+                onClicked: page.controller.back()
             }
             Label {
                 text: page.title
@@ -51,36 +57,53 @@ Page {
     }
 
     Flickable {
+        id: scroller
         anchors.fill: parent
-        contentHeight: Math.max(body.implicitHeight + 2 * Theme.spacingXLarge,
-                                 height - Theme.spacingXLarge)
+        // The content is centred in at least the page's height less a margin.
+        contentHeight: Math.max(body.implicitHeight, height - page.bodyMargin)
         clip: true
 
         ColumnLayout {
             id: body
+            objectName: "sign_in_body"
             width: Math.min(page.bodyMaxWidth, parent.width - 2 * Theme.spacingLarge)
             anchors.horizontalCenter: parent.horizontalCenter
-            y: Theme.spacingXLarge
+            y: Math.max(0, (scroller.contentHeight - implicitHeight) / 2)
             spacing: Theme.spacingMedium
 
+            Image {
+                objectName: "sign_in_logo"
+                Layout.alignment: Qt.AlignHCenter
+                visible: page.controller.showsLogo
+                source: page.logoSource
+                fillMode: Image.PreserveAspectFit
+                sourceSize.height: page.logoHeight
+                Layout.preferredHeight: page.logoHeight
+                Layout.preferredWidth: page.logoHeight
+            }
             Label {
+                objectName: "sign_in_title"
                 Layout.alignment: Qt.AlignHCenter
                 visible: page.controller.title !== ""
+                textFormat: Text.PlainText
                 text: page.controller.title
                 font.pixelSize: Theme.textHero
                 font.weight: Font.DemiBold
             }
             Label {
+                objectName: "sign_in_subtitle"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 visible: page.controller.subtitle !== ""
+                textFormat: Text.PlainText
                 text: page.controller.subtitle
             }
 
             BoundLoader {
                 id: stepLoader
+                objectName: "sign_in_step_area"
                 Layout.fillWidth: true
                 sourceComponent: {
                     switch (page.controller.step) {
@@ -91,10 +114,22 @@ Page {
                     default: return idStep
                     }
                 }
+                onItemChanged: stepFade.restart()
+                NumberAnimation {
+                    id: stepFade
+                    target: stepLoader
+                    property: "opacity"
+                    from: 0
+                    to: 1
+                    duration: Theme.durationStandard
+                    easing: Theme.easingMove
+                }
             }
 
             Flow {
+                objectName: "sign_in_methods"
                 Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: body.width
                 spacing: Theme.spacingSmall
                 Repeater {
                     // The methods (JavaScript records of the view).
@@ -116,6 +151,12 @@ Page {
                         onClicked: page.controller.selectMethod(modelData.method)
                     }
                 }
+                Button {
+                    objectName: "sign_in_privacy"
+                    flat: true
+                    text: qsTrId("signInPrivacy")
+                    onClicked: page.controller.openPrivacyPolicy()
+                }
             }
         }
     }
@@ -124,7 +165,15 @@ Page {
         id: idStep
         ColumnLayout {
             width: parent ? parent.width : 0
-            spacing: Theme.spacingMedium
+            // As tall as its content, whatever size the loader gave it first.
+            height: implicitHeight
+            spacing: 0
+            Label {
+                objectName: "id_login_id_label"
+                text: qsTrId("signInMethodId")
+                textFormat: Text.PlainText
+                Layout.bottomMargin: Theme.spacingXSmall
+            }
             TextField {
                 id: loginIdField
                 objectName: "id_login_id_field"
@@ -132,8 +181,10 @@ Page {
                 placeholderText: "qz-7k4q2m"
                 readOnly: page.controller.busy
                 inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                EnterKey.type: Qt.EnterKeyNext
                 text: page.controller.loginId
                 onTextEdited: page.controller.onLoginIdChanged(text)
+                onAccepted: idCodeField.forceActiveFocus()
                 Connections {
                     target: page.controller
                     function onChanged() {
@@ -142,6 +193,13 @@ Page {
                     }
                 }
             }
+            Label {
+                objectName: "id_login_code_label"
+                Layout.topMargin: Theme.spacingMedium
+                Layout.bottomMargin: Theme.spacingXSmall
+                text: qsTrId("signInCodeLabel")
+                textFormat: Text.PlainText
+            }
             TextField {
                 id: idCodeField
                 objectName: "id_login_code_field"
@@ -149,6 +207,7 @@ Page {
                 placeholderText: "xxxx-xxxx-xxxx"
                 readOnly: page.controller.busy
                 inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                EnterKey.type: Qt.EnterKeyGo
                 property string lastText: ""
                 onTextEdited: {
                     const edit = page.controller.editIdCode(lastText, text, cursorPosition,
@@ -170,17 +229,23 @@ Page {
                 }
             }
             Label {
+                objectName: "id_login_code_help"
                 Layout.fillWidth: true
+                Layout.topMargin: Theme.spacingXSmall
                 wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                font.pixelSize: Theme.textSmall
                 text: page.controller.idError !== "" ? page.controller.idError
                                                      : qsTrId("signInIdCodeHelp")
                 color: page.controller.idError !== "" ? Theme.error : Theme.textSecondary
             }
-            Button {
+            SignInButton {
                 objectName: "id_login_button"
                 Layout.fillWidth: true
-                highlighted: true
-                text: page.controller.busy ? "…" : qsTrId("signInLogin")
+                Layout.topMargin: Theme.spacingLarge
+                text: qsTrId("signInLogin")
+                running: page.controller.busy
+                ringReplacesLabel: true
                 enabled: page.controller.canLoginWithId
                 onClicked: page.controller.loginWithIdCode()
             }
@@ -191,39 +256,58 @@ Page {
         id: phoneStep
         ColumnLayout {
             width: parent ? parent.width : 0
+            // As tall as its content, whatever size the loader gave it first.
+            height: implicitHeight
             spacing: Theme.spacingMedium
-            Label { text: qsTrId("signInPhoneNumber") }
-            RowLayout {
+            Label {
+                objectName: "otp_phone_label"
+                text: qsTrId("signInPhoneNumber")
+                textFormat: Text.PlainText
+            }
+            TextField {
+                id: phoneField
+                objectName: "otp_phone_field"
                 Layout.fillWidth: true
-                Label { text: "+66" }
-                TextField {
-                    id: phoneField
-                    objectName: "otp_phone_field"
-                    Layout.fillWidth: true
-                    inputMethodHints: Qt.ImhDialableCharactersOnly
-                    readOnly: page.controller.busy
-                    text: page.controller.phoneText
-                    onTextEdited: {
-                        const shown = page.controller.editPhone(text)
-                        if (shown !== text)
-                            text = shown
-                    }
-                    onAccepted: page.controller.requestCode()
-                    Component.onCompleted: forceActiveFocus()
+                leftPadding: prefix.x + prefix.width + Theme.spacingSmall
+                inputMethodHints: Qt.ImhDialableCharactersOnly
+                EnterKey.type: Qt.EnterKeyGo
+                readOnly: page.controller.busy
+                text: page.controller.phoneText
+                onTextEdited: {
+                    const shown = page.controller.editPhone(text)
+                    if (shown !== text)
+                        text = shown
+                }
+                onAccepted: page.controller.requestCode()
+                Component.onCompleted: forceActiveFocus()
+                Connections {
+                    target: page.controller
+                    function onFocusPhoneFieldRequested() { phoneField.forceActiveFocus() }
+                }
+                Label {
+                    id: prefix
+                    x: Theme.spacingMedium
+                    anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
+                    text: "+66"
+                    color: Theme.textSecondary
                 }
             }
             Label {
+                objectName: "otp_phone_error"
                 visible: page.controller.phoneError !== ""
+                textFormat: Text.PlainText
                 text: page.controller.phoneError
                 color: Theme.error
+                font.pixelSize: Theme.textSmall
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
             }
-            Button {
+            SignInButton {
                 objectName: "otp_request_button"
                 Layout.fillWidth: true
-                highlighted: true
                 text: qsTrId("signInGetCode")
+                running: page.controller.busy
                 enabled: !page.controller.busy
                 onClicked: page.controller.requestCode()
             }
@@ -234,45 +318,43 @@ Page {
         id: otpCodeForm
         ColumnLayout {
             width: parent ? parent.width : 0
-            spacing: Theme.spacingMedium
-            TextField {
-                id: codeField
-                objectName: "otp_code_field"
+            // As tall as its content, whatever size the loader gave it first.
+            height: implicitHeight
+            spacing: 0
+            OtpCodeBoxes {
+                id: codeBoxes
+                objectName: "otp_code_boxes"
                 Layout.fillWidth: true
-                horizontalAlignment: TextInput.AlignHCenter
-                font.pixelSize: Theme.textCodeEntry
-                font.letterSpacing: 12
-                font.weight: Font.DemiBold
-                maximumLength: 6
-                validator: RegularExpressionValidator { regularExpression: /[0-9]{0,6}/ }
-                inputMethodHints: Qt.ImhDigitsOnly
-                enabled: !page.controller.busy && !page.controller.codeLocked
-                text: page.controller.codeText
-                Accessible.name: qsTrId("signInEnterCode")
-                onTextEdited: page.controller.onCodeChanged(text)
-                onAccepted: page.controller.loginWithCode()
-                Component.onCompleted: forceActiveFocus()
+                code: page.controller.codeText
+                hasError: page.controller.codeError !== ""
+                inputEnabled: !page.controller.busy && !page.controller.codeLocked
+                onCodeEdited: (text) => page.controller.onCodeChanged(text)
+                onSubmitted: page.controller.loginWithCode()
+                Component.onCompleted: focusField()
                 Connections {
                     target: page.controller
-                    function onChanged() {
-                        if (codeField.text !== page.controller.codeText)
-                            codeField.text = page.controller.codeText
-                    }
-                    function onFocusCodeFieldRequested() { codeField.forceActiveFocus() }
+                    function onFocusCodeFieldRequested() { codeBoxes.focusField() }
                 }
             }
             Label {
+                objectName: "otp_code_error"
                 Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: Theme.spacingMedium
+                Layout.maximumWidth: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
                 visible: page.controller.codeError !== ""
                          && page.controller.step === SignInPageController.Step.code
+                textFormat: Text.PlainText
                 text: page.controller.codeError
                 color: Theme.error
             }
-            Button {
+            SignInButton {
                 objectName: "otp_verify_button"
                 Layout.fillWidth: true
-                highlighted: true
+                Layout.topMargin: Theme.spacingLarge
                 text: qsTrId("signInLogin")
+                running: page.controller.busy
                 enabled: page.controller.canVerifyCode
                 onClicked: page.controller.loginWithCode()
             }
@@ -283,13 +365,17 @@ Page {
         id: codeStep
         ColumnLayout {
             width: parent ? parent.width : 0
+            // As tall as its content, whatever size the loader gave it first.
+            height: implicitHeight
             spacing: Theme.spacingSmall
             BoundLoader {
                 Layout.fillWidth: true
                 sourceComponent: otpCodeForm
             }
-            RowLayout {
+            Flow {
                 Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: parent.width
+                spacing: Theme.spacingSmall
                 Button {
                     objectName: "otp_resend_button"
                     flat: true
@@ -298,6 +384,7 @@ Page {
                     onClicked: page.controller.requestCode()
                 }
                 Button {
+                    objectName: "otp_change_number"
                     flat: true
                     text: qsTrId("signInChangeNumber")
                     enabled: !page.controller.busy
@@ -311,52 +398,97 @@ Page {
         id: approvalStep
         ColumnLayout {
             width: parent ? parent.width : 0
-            spacing: Theme.spacingRelaxed
+            // As tall as its content, whatever size the loader gave it first.
+            height: implicitHeight
+            spacing: Theme.spacingMedium
             Component.onCompleted: page.controller.setApprovalViewVisible(true)
             Component.onDestruction: page.controller.setApprovalViewVisible(false)
 
-            BusyIndicator {
-                Layout.alignment: Qt.AlignHCenter
-                running: page.controller.approvalPending || page.controller.busy
-                visible: running
-            }
-            Label {
-                Layout.alignment: Qt.AlignHCenter
-                text: page.controller.approvalTitle
-                font.pixelSize: Theme.textLarge
-                font.weight: Font.DemiBold
-            }
-            Label {
-                Layout.alignment: Qt.AlignHCenter
-                visible: page.controller.approvalPending
-                text: qsTrId("signInWaitingForOwner")
-            }
-            Label {
-                Layout.alignment: Qt.AlignHCenter
-                text: page.controller.maskedPhone
-            }
-            Label {
-                objectName: "login_approval_countdown"
-                Layout.alignment: Qt.AlignHCenter
-                visible: page.controller.approvalPending
-                text: page.controller.approvalCountdown
-            }
-            Label {
-                Layout.alignment: Qt.AlignHCenter
+            Pane {
+                objectName: "login_approval_card"
                 Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                visible: page.controller.approvalError !== ""
-                text: page.controller.approvalError
-                color: Theme.error
-            }
-            Button {
-                objectName: "login_approval_retry"
-                Layout.alignment: Qt.AlignHCenter
-                flat: true
-                visible: !page.controller.approvalPending && !page.controller.busy
-                text: qsTrId("tryAgain")
-                onClicked: page.controller.retryApprovalStep()
+                padding: Theme.spacingXLarge
+                background: Rectangle {
+                    color: Theme.card
+                    radius: Theme.radiusLarge
+                }
+                ColumnLayout {
+                    width: parent.width
+                    spacing: Theme.spacingSmall
+                    Item {
+                        objectName: "login_approval_mark"
+                        Layout.alignment: Qt.AlignHCenter
+                        implicitWidth: page.approvalMarkSize
+                        implicitHeight: page.approvalMarkSize
+                        BusyIndicator {
+                            objectName: "login_approval_ring"
+                            anchors.fill: parent
+                            padding: 0
+                            visible: page.controller.approvalMarkIcon === ""
+                            running: visible
+                        }
+                        AppIcon {
+                            objectName: "login_approval_icon"
+                            anchors.centerIn: parent
+                            visible: page.controller.approvalMarkIcon !== ""
+                            name: page.controller.approvalMarkIcon
+                            size: page.approvalMarkSize
+                            color: page.controller.approvalPending ? Theme.primary
+                                   : page.controller.approvalMarkIcon === "check_circle"
+                                     ? Theme.positive : Theme.textSecondary
+                        }
+                    }
+                    Label {
+                        objectName: "login_approval_title"
+                        Layout.alignment: Qt.AlignHCenter
+                        textFormat: Text.PlainText
+                        text: page.controller.approvalTitle
+                        font.pixelSize: Theme.textLarge
+                        font.weight: Font.DemiBold
+                    }
+                    Label {
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.maximumWidth: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        visible: page.controller.approvalPending
+                        textFormat: Text.PlainText
+                        text: qsTrId("signInWaitingForOwner")
+                        color: Theme.textSecondary
+                    }
+                    Label {
+                        Layout.alignment: Qt.AlignHCenter
+                        textFormat: Text.PlainText
+                        text: page.controller.maskedPhone
+                    }
+                    Label {
+                        objectName: "login_approval_countdown"
+                        Layout.alignment: Qt.AlignHCenter
+                        visible: page.controller.approvalPending
+                        textFormat: Text.PlainText
+                        text: page.controller.approvalCountdown
+                        font.pixelSize: Theme.textTitle
+                        font.weight: Font.DemiBold
+                    }
+                    Label {
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.maximumWidth: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        visible: page.controller.approvalError !== ""
+                        textFormat: Text.PlainText
+                        text: page.controller.approvalError
+                        color: Theme.error
+                    }
+                    Button {
+                        objectName: "login_approval_retry"
+                        Layout.alignment: Qt.AlignHCenter
+                        flat: true
+                        visible: !page.controller.approvalPending && !page.controller.busy
+                        text: qsTrId("tryAgain")
+                        onClicked: page.controller.retryApprovalStep()
+                    }
+                }
             }
             Button {
                 objectName: "have_admin_code"
@@ -373,6 +505,7 @@ Page {
                 sourceComponent: otpCodeForm
             }
             Button {
+                objectName: "login_approval_cancel"
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
                 enabled: !page.controller.busy
@@ -386,6 +519,8 @@ Page {
         id: qrStep
         ColumnLayout {
             width: parent ? parent.width : 0
+            // As tall as its content, whatever size the loader gave it first.
+            height: implicitHeight
             spacing: Theme.spacingLarge
             Component.onCompleted: page.qr.setViewVisible(true)
             Component.onDestruction: page.qr.setViewVisible(false)
@@ -406,6 +541,7 @@ Page {
                     onClicked: page.qr.restart()
                 }
                 BusyIndicator {
+                    objectName: "qr_login_ring"
                     anchors.centerIn: parent
                     running: !page.qr.stopped && page.qr.image === ""
                     visible: running
@@ -421,8 +557,13 @@ Page {
                 }
             }
             Label {
+                objectName: "qr_login_error"
                 Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
                 visible: page.qr.expired || page.qr.error !== ""
+                textFormat: Text.PlainText
                 text: page.qr.expired ? qsTrId("signInQrExpired") : page.qr.error
                 color: page.qr.expired ? Theme.textSecondary : Theme.error
             }
@@ -442,26 +583,30 @@ Page {
                     required property int index
                     spacing: Theme.spacingMedium
                     Rectangle {
-                        implicitWidth: 26
-                        implicitHeight: 26
+                        implicitWidth: page.qrBadgeSize
+                        implicitHeight: page.qrBadgeSize
                         radius: implicitHeight / 2
                         color: Theme.primary
                         visible: !(qrStepRow.index === 2 && page.qr.confirming)
                         Label {
                             anchors.centerIn: parent
+                            textFormat: Text.PlainText
                             text: qrStepRow.index + 1
                             color: Theme.onAccent
                         }
                     }
                     BusyIndicator {
-                        implicitWidth: 26
-                        implicitHeight: 26
+                        objectName: "qr_login_scan_ring"
+                        implicitWidth: page.qrBadgeSize
+                        implicitHeight: page.qrBadgeSize
+                        padding: 0
                         visible: qrStepRow.index === 2 && page.qr.confirming
                         running: visible
                     }
                     Label {
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
                         text: qrStepRow.modelData
                     }
                 }

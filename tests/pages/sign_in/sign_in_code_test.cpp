@@ -88,7 +88,8 @@ TEST(SignInCodeTest, TheQrCodeIsASquareOfDarkModulesInAQuietZone) {
     // Finder pattern in the top left corner, after four white modules.
     EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(16 + 1, 16 + 1), qrCodeColor);
-    EXPECT_TRUE(qrCodeDataUrl(QStringLiteral("x")).startsWith("data:image/png;base64,"));
+    EXPECT_TRUE(qrCodeImageUrl(QStringLiteral("x")).startsWith("image://qr/"));
+    EXPECT_TRUE(qrCodeImageUrl(QString()).isEmpty());
 }
 
 } // namespace

@@ -1,20 +1,8 @@
-#include "api/network_http_client.h"
-#include "app/clients_controller.h"
-#include "app/sign_in_target.h"
-#include "client/client.h"
-#include "client/in_memory_credential_store.h"
-#include "client/open_client_database.h"
-#include "client/recording_plain_notifier.h"
-#include "company/http/company_only_http_client.h"
-#include "pages/sign_in/qr_login_controller.h"
-#include "pages/sign_in/sign_in_page_controller.h"
-#include "services/l10n.h"
-#include "support/coro.h"
-#include "support/fake_clock.h"
-#include "support/fake_company_server.h"
-#include "support/fake_homeserver.h"
+#include "app/app_router.h"
+#include "app/back_navigation_scope.h"
+#include "pages/sign_in/sign_in_page_factory.h"
+#include "pages/sign_in/sign_in_page_fixture.h"
 
-#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -23,118 +11,7 @@ namespace zv {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::await;
-using testing::FakeClock;
-using testing::FakeCompanyServer;
-using testing::FakeHomeserver;
-using testing::processEventsUntil;
-using testing::RecordedRequest;
-using testing::ScriptedResponse;
-
-const QString phone = QStringLiteral("0812345678");
-const QString alice = QStringLiteral("@alice:localhost");
-const QString bob = QStringLiteral("@bob:localhost");
-const QString loginPath = QStringLiteral("/_matrix/client/v3/login");
-
-// The multi-account controller and router as the sign-in page sees them: it makes real
-// clients over loopback and records what the page hands back.
-class RecordingSignInTarget : public SignInTarget {
-public:
-    std::function<QCoro::Task<std::shared_ptr<Client>>()> makeClient;
-    bool limitReached = false;
-    int loginClientCalls = 0;
-    QList<std::shared_ptr<Client>> added;
-    QList<std::shared_ptr<Client>> made;
-    QStringList routes;
-
-    QCoro::Task<std::shared_ptr<Client>> loginClient() override {
-        ++loginClientCalls;
-        if (limitReached) {
-            throw AccountLimitReachedException();
-        }
-        if (!pending_) {
-            pending_ = co_await makeClient();
-            made.append(pending_);
-        }
-        std::shared_ptr<Client> client = pending_;
-        co_return client;
-    }
-    QCoro::Task<std::shared_ptr<Client>> addClient(std::shared_ptr<Client> client) override {
-        added.append(client);
-        pending_.reset();
-        co_return client;
-    }
-    void goToRoute(const QString &path) override { routes.append(path); }
-
-private:
-    std::shared_ptr<Client> pending_;
-};
-
-class SignInPageControllerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
-        environment.notifier = std::make_shared<RecordingPlainNotifier>();
-        environment.supportDirectory = dir.path();
-        environment.temporaryDirectory = dir.path();
-        homeserver.addUser(alice, QStringLiteral("pw"), QStringLiteral("Alice"));
-        company.addEmployee(phone, alice);
-        target.makeClient = [this]() -> QCoro::Task<std::shared_ptr<Client>> {
-            const QString name = QStringLiteral("zavivari-%1").arg(++clientCounter);
-            std::unique_ptr<ClientDatabase> database =
-                co_await openClientDatabase(name, environment);
-            ClientOptions options;
-            options.httpClient = std::make_shared<CompanyOnlyHttpClient>(
-                std::make_shared<NetworkHttpClient>(), CompanyHostRule{{}, true, {}});
-            options.clock = clock;
-            co_return std::make_shared<Client>(name, std::move(database), options);
-        };
-        page = std::make_unique<SignInPageController>(makeEnvironment());
-        page->selectMethod(SignInPageController::Method::phone);
-    }
-
-    void TearDown() override {
-        page.reset();
-        for (const std::shared_ptr<Client> &client : target.made) {
-            await(client->dispose());
-        }
-    }
-
-    SignInEnvironment makeEnvironment() {
-        SignInEnvironment signIn;
-        signIn.target = &target;
-        signIn.otpServiceUrl = company.baseUrl().toString();
-        signIn.homeserver = homeserver.baseUrl().toString();
-        signIn.deviceName = QStringLiteral("ZaviVari desk (windows)");
-        signIn.applicationName = QStringLiteral("ZaviVari");
-        signIn.clock = clock;
-        L10n::instance().setLanguage(Language::english);
-        return signIn;
-    }
-
-    QString text(const char *id) const { return qtTrId(id); }
-    int requests(const QString &endpoint) const { return company.requestCount(endpoint); }
-    bool signedIn() const { return target.routes == QStringList{QStringLiteral("/backup")}; }
-    void waitIdle() {
-        ASSERT_TRUE(processEventsUntil([&] { return !page->busy(); }));
-    }
-    static void settle() {
-        processEventsUntil([] { return false; }, 60);
-    }
-    void requestCodeFor(const QString &typed) {
-        page->editPhone(typed);
-        await(page->requestCodeTask());
-    }
-
-    QTemporaryDir dir;
-    ClientDatabaseEnvironment environment;
-    FakeHomeserver homeserver;
-    FakeCompanyServer company;
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-    RecordingSignInTarget target;
-    int clientCounter = 0;
-    std::unique_ptr<SignInPageController> page;
-};
+using namespace zv::testing;
 
 TEST_F(SignInPageControllerTest, EveryWayOfWritingTheNumberRequestsTheSameOne) {
     struct Case {
@@ -422,6 +299,88 @@ TEST_F(SignInPageControllerTest, IdErrorsNameTheWaitInMinutes) {
         await(page->loginWithIdCodeTask());
         EXPECT_EQ(page->idError(), c.error);
     }
+}
+
+// The routes of a signed-in app, for the add-account page.
+class SignedInRoutes : public RouteEnvironment {
+public:
+    bool anyClientSignedIn() const override { return true; }
+    bool hasClientNamed(const QString &) const override { return false; }
+    void activateClientNamed(const QString &) override {}
+    QCoro::Task<bool> isHiddenServiceRoom(std::optional<QString>, QString) override {
+        co_return false;
+    }
+    void startCall(std::optional<QString>, QString) override {}
+};
+
+TEST_F(SignInPageControllerTest, BackOnACodeGoesAStepBackAndOnlyTheFirstStepLeavesThePage) {
+    enum class Input { backButton, escape, mouseBack };
+    struct Case {
+        const char *name;
+        Input input;
+        // Where leaving the first step goes: the page's own route, or the router's parent.
+        QStringList targetRoutes;
+    };
+    const Case cases[] = {
+        {"the app bar's back button", Input::backButton, {SignInPageController::settingsRoute}},
+        {"Escape", Input::escape, {}},
+        {"the mouse's back button", Input::mouseBack, {}},
+    };
+    const QString addAccount = QStringLiteral("/rooms/settings/addaccount");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SignedInRoutes routes;
+        AppRouter router(routes);
+        ModalRouteStack modals;
+        BackNavigationScope scope(router, modals);
+        await(router.goTo(addAccount));
+        target.routes.clear();
+        page = std::make_unique<SignInPageController>(makeEnvironment(), true);
+        holdSignInBackHandler(*page, scope, router);
+        page->selectMethod(SignInPageController::Method::phone);
+        EXPECT_TRUE(page->hasBackButton());
+        const auto press = [&] {
+            switch (c.input) {
+            case Input::backButton:
+                page->back();
+                return true;
+            case Input::escape:
+                return scope.handleKey(Qt::Key_Escape, Qt::NoModifier);
+            case Input::mouseBack:
+                return scope.handleMousePress(Qt::BackButton);
+            }
+            return false;
+        };
+
+        requestCodeFor(QStringLiteral("0812345678"));
+        ASSERT_EQ(page->step(), SignInPageController::Step::code);
+        EXPECT_TRUE(press());
+        EXPECT_EQ(page->step(), SignInPageController::Step::phone);
+        EXPECT_FALSE(page->request().has_value());
+        EXPECT_EQ(page->phoneText(), QStringLiteral("0812345678"));
+        EXPECT_EQ(router.location(), addAccount);
+        EXPECT_TRUE(target.routes.isEmpty());
+
+        // From the first step the page is left.
+        EXPECT_TRUE(press());
+        EXPECT_EQ(target.routes, c.targetRoutes);
+        if (c.input != Input::backButton) {
+            EXPECT_TRUE(processEventsUntil(
+                [&] { return router.location() == SignInPageController::settingsRoute; }));
+        }
+        page.reset();
+    }
+}
+
+TEST_F(SignInPageControllerTest, TheFirstSignInHasNoWayBackFromItsFirstStep) {
+    EXPECT_FALSE(page->hasBackButton());
+    page->back();
+    EXPECT_TRUE(target.routes.isEmpty());
+    EXPECT_FALSE(page->handleBackAction());
+    requestCodeFor(phone);
+    EXPECT_TRUE(page->hasBackButton());
+    EXPECT_TRUE(page->handleBackAction());
+    EXPECT_EQ(page->step(), SignInPageController::Step::phone);
 }
 
 class QrSignInTest : public SignInPageControllerTest {
