@@ -1,5 +1,7 @@
 #pragma once
 
+#include "room/event.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -33,5 +35,8 @@ struct ChatPreview {
     bool empty = false;
 };
 ChatPreview chatPreview(Room &room);
+// The event a room's preview describes: its last event, else, when the timeline hides that
+// one, the newest stored event it shows, loaded in the background (none meanwhile).
+std::optional<Event> lastDisplayableEvent(Room &room);
 
 } // namespace zv
