@@ -163,5 +163,22 @@ TEST_F(ChatListPreviewTest, ARoomWithNothingShownLeftSaysSoAfterTheLoad) {
     EXPECT_TRUE(rowOf(page, roomId(QStringLiteral("dev")))->senderName.isEmpty());
 }
 
+TEST_F(ChatListPreviewTest, ANameLoadedAfterTheRowWasBuiltRedrawsIt) {
+    // Only senders of messages come with the room; the one who redacted is looked up.
+    RoomSyncBuilder &removed = sync.joined(QStringLiteral("removed"));
+    removed.name(QStringLiteral("Removed"))
+        .member(alice, QStringLiteral("join"), QStringLiteral("Alice A"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob B"))
+        .message(bob, QStringLiteral("oops"));
+    const QString oops = removed.lastEventId();
+    removed.event(QStringLiteral("m.room.redaction"), alice,
+                  QJsonObject{{QStringLiteral("redacts"), oops}});
+    sync.applyTo(*client);
+
+    ChatListController &page = openPage();
+    EXPECT_TRUE(eventually([&] { return previewOf(page, "removed") == "Redacted by Alice A"; }))
+        << previewOf(page, "removed").toStdString();
+}
+
 } // namespace
 } // namespace zv::testing
