@@ -84,9 +84,9 @@ MessageForward forwardedFrom(const Event &event) {
     return {name, avatar};
 }
 
-// One line of a quoted message: its plain text without the quote of what it replied to.
+// One line of a quoted message: its text without the quote of what it replied to.
 QString quoteLine(const Event &event) {
-    return bodyText(event, {.hideReply = true, .plaintextBody = true})
+    return toDisplayText(event, AppEventLocalizations(), {.hideReply = true, .plaintextBody = true})
         .trimmed()
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }

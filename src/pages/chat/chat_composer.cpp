@@ -107,7 +107,7 @@ ComposerCommand parseComposerCommand(const QString &text) {
 
 // The one-line preview of a reply or edit target.
 QString previewLine(const Event &shown) {
-    return bodyText(shown, {.hideReply = true})
+    return toDisplayText(shown, AppEventLocalizations(), {.hideReply = true})
         .trimmed()
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
