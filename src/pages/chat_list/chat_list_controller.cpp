@@ -204,7 +204,7 @@ void ChatListController::onRoomUpdate(const QString &roomId) {
         if (!row->typing.isEmpty()) {
             return true;
         }
-        const ChatPreview preview = chatPreview(room);
+        const ChatPreview preview = chatPreview(room, false);
         return preview.text == row->preview && preview.senderName == row->senderName;
     };
     if (typingIndicatorText(room) == row->typing && rowName(*facts) == row->name &&

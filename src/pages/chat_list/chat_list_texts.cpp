@@ -152,7 +152,7 @@ std::optional<Event> lastDisplayableEvent(Room &room) {
     return LastShownEventCache::of(room)->lastShownEvent(room, settings);
 }
 
-ChatPreview chatPreview(Room &room) {
+ChatPreview chatPreview(Room &room, bool fetchSender) {
     ChatPreview preview;
     // A colleague's invitation is joined by itself; one whose join failed still reads as an
     // invitation, since its row offers to accept or decline it.
@@ -188,7 +188,9 @@ ChatPreview chatPreview(Room &room) {
         } else {
             // Named from the user id until the member arrives; the room's update then
             // redraws the row.
-            event.fetchSender();
+            if (fetchSender) {
+                event.fetchSender();
+            }
             preview.senderName =
                 displayName(RoomMember::fromProfile(event.sender, &room), localizations);
         }

@@ -180,5 +180,24 @@ TEST_F(ChatListPreviewTest, ANameLoadedAfterTheRowWasBuiltRedrawsIt) {
         << previewOf(page, "removed").toStdString();
 }
 
+TEST_F(ChatListPreviewTest, TheSenderOfTheLastMessageIsLookedUpForThePrefix) {
+    const QString dave = QStringLiteral("@dave:localhost");
+    homeserver.addUser(dave, QStringLiteral("pw"), QStringLiteral("Dave D"));
+    sync.joined(QStringLiteral("group"))
+        .name(QStringLiteral("Group"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob B"))
+        .message(dave, QStringLiteral("hello"));
+    sync.applyTo(*client);
+
+    ChatListController &page = openPage();
+    const auto senderOf = [&] {
+        const ChatListRow *row = rowOf(page, roomId(QStringLiteral("group")));
+        return row ? row->senderName : QString();
+    };
+    EXPECT_TRUE(eventually([&] { return senderOf() == QStringLiteral("Dave D"); }))
+        << senderOf().toStdString();
+    EXPECT_EQ(previewOf(page, "group"), QStringLiteral("hello"));
+}
+
 } // namespace
 } // namespace zv::testing
