@@ -1,5 +1,6 @@
 #include "api/matrix_exception.h"
 
+#include "api/format_file_size.h"
 #include "api/json_reads.h"
 #include "api/json_text.h"
 
@@ -115,6 +116,23 @@ QString MatrixException::toString() const {
 
 EventTooLargeException::EventTooLargeException()
     : Exception(QStringLiteral("Event too large")) {}
+
+namespace {
+
+QJsonObject fileTooLargeBody(qint64 fileSize, qint64 maxFileSize) {
+    const QString error = QStringLiteral("File size ") + formatFileSize(fileSize) +
+                          QStringLiteral(" exceeds allowed maximum of ") +
+                          formatFileSize(maxFileSize);
+    return QJsonObject{{QStringLiteral("errcode"), QStringLiteral("M_TOO_LARGE")},
+                       {QStringLiteral("error"), error}};
+}
+
+} // namespace
+
+FileTooLargeException::FileTooLargeException(qint64 fileSize, qint64 maxFileSize)
+    : MatrixException(fileTooLargeBody(fileSize, maxFileSize))
+    , fileSize_(fileSize)
+    , maxFileSize_(maxFileSize) {}
 
 void throwMatrixErrorResponse(const QByteArray &body) {
     QJsonObject raw;

@@ -56,6 +56,20 @@ public:
     EventTooLargeException();
 };
 
+// Raised before an upload that is larger than the server's upload limit: the refusal the
+// server would give ("M_TOO_LARGE"), with both sizes in bytes.
+class FileTooLargeException : public MatrixException {
+public:
+    FileTooLargeException(qint64 fileSize, qint64 maxFileSize);
+
+    qint64 fileSize() const { return fileSize_; }
+    qint64 maxFileSize() const { return maxFileSize_; }
+
+private:
+    qint64 fileSize_;
+    qint64 maxFileSize_;
+};
+
 // The refusal a non-success reply of an endpoint operation stands for: a MatrixException
 // when the body is a JSON object with "errcode", "session" or "flows", else the plain
 // failure "http error response".

@@ -5,8 +5,8 @@
 #include "app/startup_services.h"
 #include "client/bad_server_login_types_exception.h"
 #include "client/client_types.h"
-
-#include <cmath>
+#include "encryption/secret_storage.h"
+#include "pages/chat/partner_not_signed_in_error.h"
 
 namespace zv {
 
@@ -35,8 +35,14 @@ QString exceptionToUserText(const std::exception_ptr &error,
         if (error) {
             std::rethrow_exception(error);
         }
+    } catch (const FileTooLargeException &e) {
+        return qtTrId("fileTooLarge").arg(formatFileSize(e.maxFileSize()));
+    } catch (const PartnerNotSignedInError &) {
+        return qtTrId("partnerNotSignedIn");
     } catch (const MatrixException &e) {
         return matrixText(e, context);
+    } catch (const InvalidSecretStorageKeyError &) {
+        return qtTrId("actionFailed");
     } catch (const RunnerChannelException &e) {
         if (e.code() == QLatin1String("CANCELED")) {
             return qtTrId("processCanceled");
@@ -58,24 +64,6 @@ QString exceptionToUserText(const std::exception_ptr &error,
         return qtTrId("unableToJoinChat");
     }
     return qtTrId("unexpectedError").arg(exceptionText(error));
-}
-
-QString formatFileSize(qint64 bytes) {
-    if (bytes < 1000) {
-        return QString::number(bytes) + QStringLiteral(" B");
-    }
-    static const char units[] = "kMGTPEZY";
-    // Counted in integers: the logarithm is not exact at the powers of 1000 themselves.
-    int exponent = 0;
-    for (qint64 rest = bytes; rest >= 1000; rest /= 1000) {
-        ++exponent;
-    }
-    const double value = double(bytes) / std::pow(1000.0, exponent);
-    const double rounded = std::round(value);
-    const int decimals = rounded > 99 ? 0 : rounded > 9 ? 1 : 2;
-    const QString number =
-        decimals == 0 ? QString::number(qint64(rounded)) : QString::number(value, 'f', decimals);
-    return number + QLatin1Char(' ') + QLatin1Char(units[exponent - 1]) + QLatin1Char('B');
 }
 
 } // namespace zv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/exception.h"
+#include "api/format_file_size.h"
 #include "services/l10n.h"
 
 #include <QString>
@@ -22,8 +23,5 @@ public:
 // One sentence for the user about any error; never fails.
 QString exceptionToUserText(const std::exception_ptr &error,
                             std::optional<ExceptionContext> context = std::nullopt);
-
-// A byte count for people: "999 B", "1.50 kB", "10.2 kB", "150 kB", "1.00 MB".
-QString formatFileSize(qint64 bytes);
 
 } // namespace zv

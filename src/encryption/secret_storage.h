@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/exception.h"
 #include "encryption/to_device_event.h"
 
 #include <QHash>
@@ -9,6 +10,13 @@
 #include <functional>
 
 namespace zv {
+
+// A recovery key or passphrase that does not unlock secret storage.
+class InvalidSecretStorageKeyError : public Exception {
+public:
+    InvalidSecretStorageKeyError()
+        : Exception(QStringLiteral("Invalid secret storage key")) {}
+};
 
 // Secret storage and the sharing of secrets between the user's own devices. Until it is
 // built it keeps what the other parts register with it and handles no secret.

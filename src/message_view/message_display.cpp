@@ -13,7 +13,6 @@
 #include "message_view/mxc_media.h"
 #include "message_view/url_preview_cache.h"
 #include "room/event_texts.h"
-#include "room/reply_fallback.h"
 #include "room/room.h"
 #include "room/room_kinds.h"
 #include "room/room_permissions.h"
@@ -85,9 +84,9 @@ MessageForward forwardedFrom(const Event &event) {
     return {name, avatar};
 }
 
-// One line of a quoted message: its plain text without the quote of what it replied to.
+// One line of a quoted message: its text without the quote of what it replied to.
 QString quoteLine(const Event &event) {
-    return withoutReplyFallback(event, plainTextBody(event))
+    return toDisplayText(event, AppEventLocalizations(), {.hideReply = true, .plaintextBody = true})
         .trimmed()
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
@@ -292,7 +291,7 @@ MessageTextTile MessageDisplay::textTile(const Event &event, const QColor &textC
                       event.content.value(QStringLiteral("format")) == messageFormat::customHtml &&
                       event.content.value(QStringLiteral("formatted_body")).isString();
     QString markup = html ? event.content.value(QStringLiteral("formatted_body")).toString()
-                          : plainBodyMarkup(withoutReplyFallback(event, body(event)));
+                          : plainBodyMarkup(bodyText(event, {.hideReply = true}));
     if (event.messageType() == msgType::emote) {
         markup.prepend(QStringLiteral("* "));
     }

@@ -4,9 +4,13 @@
 #include "api/json_reads.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
+#include "room/gumbo_tree.h"
 #include "room/html_to_plain_text.h"
+#include "room/markdown_to_matrix_html.h"
+#include "room/reply_fallback.h"
 #include "room/room.h"
 #include "room/room_host.h"
+#include "room/timeline_display.h"
 
 namespace zv {
 
@@ -305,6 +309,73 @@ QString plainTextBody(const Event &event) {
         return htmlToPlainText(html);
     }
     return body(event);
+}
+
+QString bodyText(const Event &event, const BodyTextOptions &options) {
+    if (const std::optional<Event> redaction = event.redactedBecause()) {
+        const RoomMember redactor = memberOf(event, redaction->sender);
+        const std::optional<QString> name = redactor.rawDisplayName();
+        return qtTrId("eventRemovedBy").arg(name ? *name : redaction->sender);
+    }
+    QString text = options.plaintextBody ? plainTextBody(event) : body(event);
+    // The HTML conversion already leaves the quoted reply out.
+    bool removeReply =
+        !(options.plaintextBody && textOf(event.content, "format") == messageFormat::customHtml &&
+          !formattedBody(event).isEmpty());
+    const QJsonValue newContent = event.content.value(contentKey::newContent);
+    if (options.hideEdit && event.relationType() == relType::replace && newContent.isObject()) {
+        const QJsonObject edited = newContent.toObject();
+        const QString editedHtml = textOf(edited, "formatted_body");
+        if (options.plaintextBody && textOf(edited, "format") == messageFormat::customHtml &&
+            !editedHtml.isEmpty()) {
+            text = htmlToPlainText(editedHtml);
+            removeReply = false;
+        } else {
+            if (const QJsonValue editedBody = edited.value(QStringLiteral("body"));
+                editedBody.isString()) {
+                text = editedBody.toString();
+            }
+            removeReply = true;
+        }
+    }
+    if (options.hideReply && removeReply) {
+        text = withoutReplyFallback(event, text);
+    }
+    if (options.removeMarkdown) {
+        const GumboDocument document(markdownToMatrixHtml(text, false));
+        if (document.root() && gumbo::tagName(document.root()) == QLatin1String("html")) {
+            text = gumbo::textContent(document.root()).trimmed();
+        }
+    }
+    return text;
+}
+
+QString toDisplayText(const Event &event, const EventLocalizations &localizations,
+                      const BodyTextOptions &options) {
+    if (const std::optional<Event> redaction = event.redactedBecause()) {
+        if (event.status != EventStatus::synced) {
+            // The local echo of a send that was cancelled.
+            return qtTrId("eventSendingCanceled");
+        }
+        return qtTrId("eventRedactedBy").arg(displayName(memberOf(event, redaction->sender)));
+    }
+    const QString text = bodyText(event, options);
+    const auto &formatters = eventTypeTextFormatters();
+    const auto formatter = formatters.constFind(event.type);
+    if (formatter == formatters.constEnd()) {
+        return qtTrId("eventOfUnknownType").arg(event.type);
+    }
+    return (*formatter)(event, localizations, text);
+}
+
+std::optional<QString> historyClearedText(const Event &event,
+                                          const EventLocalizations &localizations) {
+    if (!event.room || !isValidHistoryClear(*event.room, event)) {
+        return std::nullopt;
+    }
+    const QJsonValue by = event.content.value(QStringLiteral("by"));
+    const QString userId = by.isString() ? by.toString() : event.sender;
+    return qtTrId("historyCleared").arg(displayName(memberOf(event, userId), localizations));
 }
 
 RoomMember senderMember(const Event &event) {

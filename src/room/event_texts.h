@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 namespace zv {
 
@@ -66,6 +67,33 @@ QString body(const Event &event);
 QString formattedBody(const Event &event);
 // The HTML body as plain text when there is one, else body().
 QString plainTextBody(const Event &event);
+
+// What Event.bodyText leaves out or converts.
+struct BodyTextOptions {
+    // Drops the quote of the answered message that a reply's plain body starts with.
+    bool hideReply = false;
+    // Gives an edit's new text instead of its own ("* " and the old text).
+    bool hideEdit = false;
+    // Takes out markdown markers such as emphasis stars.
+    bool removeMarkdown = false;
+    // Starts from the HTML body as plain text when there is one.
+    bool plaintextBody = false;
+};
+// The plain text of a message, as previews, notifications, captions and search show it:
+// "Removed by <name>" for a redacted event, else its body with the chosen changes.
+QString bodyText(const Event &event, const BodyTextOptions &options = {});
+
+// The one line that describes an event, as the chat list, reply and pinned previews and
+// notifications show it: the redaction text for a redacted event, else the sentence of its
+// type's formatter over bodyText.
+QString toDisplayText(const Event &event, const EventLocalizations &localizations,
+                      const BodyTextOptions &options = {});
+
+// "<name> cleared the chat" for a valid history clear, named after the content's "by" user,
+// else the sender; none for any other event.
+std::optional<QString> historyClearedText(const Event &event,
+                                          const EventLocalizations &localizations);
+
 RoomMember senderMember(const Event &event);
 // Fails for any event but "m.room.member".
 MemberChangeType roomMemberChangeType(const Event &event);

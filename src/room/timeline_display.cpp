@@ -3,7 +3,6 @@
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
 #include "room/event_texts.h"
-#include "room/reply_fallback.h"
 #include "room/room.h"
 #include "room/room_host.h"
 #include "room/room_kinds.h"
@@ -338,7 +337,7 @@ std::optional<QString> fileCaption(const Event &event) {
     if (!filename.isString() || !bodyValue.isString() || bodyValue.toString().isEmpty()) {
         return std::nullopt;
     }
-    const QString text = withoutReplyFallback(event, plainTextBody(event));
+    const QString text = bodyText(event, {.hideReply = true, .plaintextBody = true});
     if (text == filename.toString()) {
         return std::nullopt;
     }

@@ -4,6 +4,8 @@
 #include "app/startup_services.h"
 #include "client/client_types.h"
 #include "company/http/company_server_only_exception.h"
+#include "encryption/secret_storage.h"
+#include "pages/chat/partner_not_signed_in_error.h"
 #include "support/language_scope.h"
 
 #include <QJsonObject>
@@ -33,6 +35,18 @@ TEST(ExceptionToUserTextTest, EachKindOfErrorHasItsSentence) {
         const char *thai;
     };
     const Case cases[] = {
+        {"file over the upload limit", errorOf(FileTooLargeException(12'500'000, 10'000'000)),
+         std::nullopt, "Unable to send! The server only supports attachments up to 10.0 MB.",
+         "ส่งไม่ได้! เซิร์ฟเวอร์รองรับไฟล์แนบขนาดไม่เกิน 10.0 MB"},
+        {"file over the upload limit while joining", errorOf(FileTooLargeException(2000, 1500)),
+         ExceptionContext::joinRoom,
+         "Unable to send! The server only supports attachments up to 1.50 kB.",
+         "ส่งไม่ได้! เซิร์ฟเวอร์รองรับไฟล์แนบขนาดไม่เกิน 1.50 kB"},
+        {"partner not signed in", errorOf(PartnerNotSignedInError()), std::nullopt,
+         "The other party is currently not logged in and therefore cannot receive messages!",
+         "อีกฝ่ายยังไม่ได้เข้าสู่ระบบ จึงยังรับข้อความไม่ได้!"},
+        {"wrong recovery key", errorOf(InvalidSecretStorageKeyError()), std::nullopt,
+         "Couldn't complete this. Try again.", "ทำรายการไม่ได้ ลองอีกครั้ง"},
         {"rate limited", errorOf(matrixError({{"errcode", "M_LIMIT_EXCEEDED"}})), std::nullopt,
          "Too many requests. Please try again later!", "มีคำขอมากเกินไป โปรดลองใหม่ภายหลัง!"},
         {"401 without errcode", errorOf(matrixError({}, 401)), std::nullopt, "No permission",
@@ -75,6 +89,15 @@ TEST(ExceptionToUserTextTest, EachKindOfErrorHasItsSentence) {
                                       [&] { return exceptionToUserText(c.error, c.context); }),
                   QString::fromUtf8(c.thai));
     }
+}
+
+TEST(ExceptionToUserTextTest, AFileTooLargeIsTheServersOwnRefusal) {
+    const FileTooLargeException e(12'500'000, 10'000'000);
+    EXPECT_EQ(e.error(), MatrixError::M_TOO_LARGE);
+    EXPECT_EQ(e.errorMessage(),
+              QStringLiteral("File size 12.5 MB exceeds allowed maximum of 10.0 MB"));
+    EXPECT_EQ(e.fileSize(), 12'500'000);
+    EXPECT_EQ(e.maxFileSize(), 10'000'000);
 }
 
 TEST(FormatFileSizeTest, WritesBytesForPeople) {

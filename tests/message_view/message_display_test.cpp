@@ -496,6 +496,23 @@ TEST_F(MessageDisplayTest, RepliesQuoteTheirTargetAndGroupRunsOfOneSender) {
     EXPECT_EQ(itemOf(target).badge.icon, "");
 }
 
+TEST_F(MessageDisplayTest, AQuotedPictureReadsAsItsEventText) {
+    const QString picture = homeserver.appendEvent(
+        roomId, bob, "m.room.message",
+        QJsonObject{{"msgtype", "m.image"}, {"body", "IMG_0042.jpg"}, {"url", "mxc://localhost/p"}},
+        std::nullopt, 1'700'000'000'000);
+    const QString answer = homeserver.appendEvent(
+        roomId, alice, "m.room.message",
+        QJsonObject{
+            {"msgtype", "m.text"},
+            {"body", "> <@bob:localhost> sent an image.\n\nNice"},
+            {"m.relates_to", QJsonObject{{"m.in_reply_to", QJsonObject{{"event_id", picture}}}}}},
+        std::nullopt, 1'700'000'010'000);
+    open();
+    ASSERT_TRUE(loaded(answer));
+    EXPECT_EQ(itemOf(answer).reply, (MessageReply{picture, "Bob", "🖼️ Bob sent a picture"}));
+}
+
 TEST(UrlPreviewCacheTest, KeepsTheNewest128AndForgetsAMissingPreviewAfterFiveMinutes) {
     auto clock = std::make_shared<testing::FakeClock>();
     QStringList fetched;

@@ -267,5 +267,207 @@ TEST_F(EventTextsTest, BodiesAndMemberNames) {
     EXPECT_EQ(displayName(senderMember(html)), "Carol C");
 }
 
+QJsonObject replyTo(const char *eventId) {
+    return QJsonObject{{"m.in_reply_to", QJsonObject{{"event_id", eventId}}}};
+}
+
+QJsonObject editOf(const char *eventId) {
+    return QJsonObject{{"rel_type", "m.replace"}, {"event_id", eventId}};
+}
+
+TEST_F(EventTextsTest, BodyTextLeavesOutWhatItIsAskedTo) {
+    const QString fallback = QStringLiteral("> <@bob_the_builder:localhost> Lunch?\n\n");
+    const Event reply = event(QStringLiteral("m.room.message"), carol,
+                              QJsonObject{{"msgtype", "m.text"},
+                                          {"body", QString(fallback + "Yes *please*")},
+                                          {"m.relates_to", replyTo("$q")}});
+    const Event htmlReply =
+        event(QStringLiteral("m.room.message"), carol,
+              QJsonObject{{"msgtype", "m.text"},
+                          {"body", QString(fallback + "Yes")},
+                          {"format", "org.matrix.custom.html"},
+                          {"formatted_body", "<mx-reply><blockquote>Lunch?</blockquote></mx-reply>"
+                                             "<b>Yes</b>"},
+                          {"m.relates_to", replyTo("$q")}});
+    // A message of its own that merely looks like a quoted reply keeps its text.
+    const Event quoteLike =
+        event(QStringLiteral("m.room.message"), carol,
+              QJsonObject{{"msgtype", "m.text"}, {"body", QString(fallback + "Yes")}});
+    const Event edit =
+        event(QStringLiteral("m.room.message"), carol,
+              QJsonObject{{"msgtype", "m.text"},
+                          {"body", "* Fixed *text*"},
+                          {"m.new_content",
+                           QJsonObject{{"msgtype", "m.text"},
+                                       {"body", "Fixed *text*"},
+                                       {"format", "org.matrix.custom.html"},
+                                       {"formatted_body", "Fixed <em>text</em> &amp; more"}}},
+                          {"m.relates_to", editOf("$o")}});
+    const Event editWithoutBody =
+        event(QStringLiteral("m.room.message"), carol,
+              QJsonObject{{"msgtype", "m.text"},
+                          {"body", "* Fixed"},
+                          {"m.new_content", QJsonObject{{"msgtype", "m.text"}, {"body", 5}}},
+                          {"m.relates_to", editOf("$o")}});
+    const Event newContentOfNoEdit =
+        event(QStringLiteral("m.room.message"), carol,
+              QJsonObject{
+                  {"msgtype", "m.text"},
+                  {"body", "Original"},
+                  {"m.new_content", QJsonObject{{"msgtype", "m.text"}, {"body", "Not an edit"}}}});
+    const Event markdown =
+        event(QStringLiteral("m.room.message"), carol,
+              QJsonObject{{"msgtype", "m.text"}, {"body", "*Hi* __there__ `code` ~~gone~~\nnext"}});
+    const Event typedHtml =
+        event(QStringLiteral("m.room.message"), carol,
+              QJsonObject{{"msgtype", "m.text"}, {"body", "<b>bold</b> & <img src=x>"}});
+    struct Case {
+        const char *name;
+        Event event;
+        BodyTextOptions options;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {"reply as it came", reply, {}, fallback + "Yes *please*"},
+        {"reply without its fallback", reply, {.hideReply = true}, "Yes *please*"},
+        {"reply without fallback and markdown",
+         reply,
+         {.hideReply = true, .removeMarkdown = true},
+         "Yes please"},
+        {"formatted reply: the HTML leaves the quote out",
+         htmlReply,
+         {.hideReply = true, .plaintextBody = true},
+         "**Yes**"},
+        {"formatted reply read from its plain body", htmlReply, {.hideReply = true}, "Yes"},
+        {"a quote that is no reply", quoteLike, {.hideReply = true}, fallback + "Yes"},
+        {"edit as it came", edit, {}, "* Fixed *text*"},
+        {"edit's new text", edit, {.hideEdit = true}, "Fixed *text*"},
+        {"edit's new text from its HTML",
+         edit,
+         {.hideEdit = true, .plaintextBody = true},
+         "Fixed *text* & more"},
+        {"edit's new text without markdown",
+         edit,
+         {.hideEdit = true, .removeMarkdown = true},
+         "Fixed text"},
+        {"edit whose new body is no text", editWithoutBody, {.hideEdit = true}, "* Fixed"},
+        {"new content without an edit relation",
+         newContentOfNoEdit,
+         {.hideEdit = true},
+         "Original"},
+        {"markdown removed", markdown, {.removeMarkdown = true}, "Hi there code gone\nnext"},
+        {"typed HTML stays text", typedHtml, {.removeMarkdown = true}, "<b>bold</b> & <img src=x>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bodyText(c.event, c.options).toStdString(), c.expected.toStdString());
+    }
+}
+
+TEST_F(EventTextsTest, ARedactedEventNamesWhoRemovedIt) {
+    const auto redactedBy = [&](const QString &sender, EventStatus status) {
+        const QJsonObject redaction{{"type", "m.room.redaction"},
+                                    {"sender", sender},
+                                    {"event_id", "$r"},
+                                    {"origin_server_ts", 2000},
+                                    {"content", QJsonObject()}};
+        Event redacted = event(QStringLiteral("m.room.message"), carol, {}, std::nullopt,
+                               QJsonObject{{"redacted_because", redaction}});
+        redacted.status = status;
+        return redacted;
+    };
+    struct Case {
+        const char *name;
+        Event event;
+        QString body;
+        QString bodyThai;
+        QString display;
+        QString displayThai;
+    };
+    const QList<Case> cases = {
+        {"by a member with a name", redactedBy(carol, EventStatus::synced), "Removed by Carol C",
+         "ลบโดย Carol C", "Redacted by Carol C", "ลบโดย Carol C"},
+        {"by a user the room does not know", redactedBy(bob, EventStatus::synced),
+         "Removed by @bob_the_builder:localhost", "ลบโดย @bob_the_builder:localhost",
+         "Redacted by Bob The Builder", "ลบโดย Bob The Builder"},
+        {"a cancelled send", redactedBy(carol, EventStatus::error), "Removed by Carol C",
+         "ลบโดย Carol C", "Sending canceled", "ยกเลิกการส่งแล้ว"},
+    };
+    const AppEventLocalizations l;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BodyTextOptions options{.hideReply = true, .plaintextBody = true};
+        EXPECT_EQ(
+            testing::inLanguage(Language::english, [&] { return bodyText(c.event, options); }),
+            c.body);
+        EXPECT_EQ(testing::inLanguage(Language::thai, [&] { return bodyText(c.event, options); }),
+                  c.bodyThai);
+        EXPECT_EQ(testing::inLanguage(Language::english,
+                                      [&] { return toDisplayText(c.event, l, options); }),
+                  c.display);
+        EXPECT_EQ(
+            testing::inLanguage(Language::thai, [&] { return toDisplayText(c.event, l, options); }),
+            c.displayThai);
+    }
+}
+
+TEST_F(EventTextsTest, DisplayTextFormatsTheBodyTextByType) {
+    const Event reply =
+        event(QStringLiteral("m.room.message"), carol,
+              QJsonObject{{"msgtype", "m.emote"},
+                          {"body", "> <@bob_the_builder:localhost> Lunch?\n\nwaves **hard**"},
+                          {"m.relates_to", replyTo("$q")}});
+    const Event custom = event(QStringLiteral("com.example.custom"), carol, {{"body", "x"}});
+    const Event image = event(QStringLiteral("m.room.message"), carol,
+                              QJsonObject{{"msgtype", "m.image"}, {"body", "p.png"}});
+    const AppEventLocalizations l;
+    const testing::LanguageScope english(Language::english);
+    EXPECT_EQ(toDisplayText(reply, l, {.hideReply = true, .removeMarkdown = true}), "* waves hard");
+    EXPECT_EQ(toDisplayText(custom, l), "User sent a com.example.custom event");
+    EXPECT_EQ(testing::inLanguage(Language::thai, [&] { return toDisplayText(custom, l); }),
+              "User ส่งเหตุการณ์ com.example.custom");
+    EXPECT_EQ(toDisplayText(image, l), text(image));
+}
+
+TEST_F(EventTextsTest, HistoryClearedTextNamesWhoCleared) {
+    room->storeStateEvent(event(QStringLiteral("m.room.canonical_alias"), carol,
+                                {{"alias", "#developers:localhost"}}, QString()));
+    room->storeStateEvent(event(QStringLiteral("m.room.power_levels"), carol,
+                                {{"users", QJsonObject{{carol, 100}}}}, QString()));
+    const auto clear = [&](const QString &sender, QJsonObject content) {
+        return event(QStringLiteral("com.zavivari.history_cleared"), sender, std::move(content),
+                     QString());
+    };
+    struct Case {
+        const char *name;
+        Event event;
+        std::optional<QString> english;
+        std::optional<QString> thai;
+    };
+    const QList<Case> cases = {
+        {"by the sender", clear(carol, {{"before", 5000}}), "Carol C cleared the chat",
+         "Carol C ล้างแชท"},
+        {"on behalf of another user", clear(carol, {{"before", 5000}, {"by", bob}}),
+         "Bob The Builder cleared the chat", "Bob The Builder ล้างแชท"},
+        {"a \"by\" that is no text", clear(carol, {{"before", 5000}, {"by", 3}}),
+         "Carol C cleared the chat", "Carol C ล้างแชท"},
+        {"by someone without the right", clear(bob, {{"before", 5000}}), std::nullopt,
+         std::nullopt},
+        {"without a time", clear(carol, {}), std::nullopt, std::nullopt},
+        {"another event", event(QStringLiteral("m.room.message"), carol, {{"body", "x"}}),
+         std::nullopt, std::nullopt},
+    };
+    const AppEventLocalizations l;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            testing::inLanguage(Language::english, [&] { return historyClearedText(c.event, l); }),
+            c.english);
+        EXPECT_EQ(
+            testing::inLanguage(Language::thai, [&] { return historyClearedText(c.event, l); }),
+            c.thai);
+    }
+}
+
 } // namespace
 } // namespace zv

@@ -11,7 +11,6 @@
 #include "pages/chat/composer_input.h"
 #include "room/event_texts.h"
 #include "room/mention_capture_room.h"
-#include "room/reply_fallback.h"
 #include "room/room.h"
 #include "room/timeline.h"
 #include "room/timeline_display.h"
@@ -48,7 +47,7 @@ bool isCaptionedMedia(const Event &event) {
 // The file name of a media message: "filename", else its body.
 QString mediaFileNameOf(const Event &event) {
     const QString fileName = event.content.value(QStringLiteral("filename")).toString();
-    return fileName.isEmpty() ? withoutReplyFallback(event, rawBody(event)) : fileName;
+    return fileName.isEmpty() ? bodyText(event, {.hideReply = true}) : fileName;
 }
 
 // A media content with a new caption; a blank caption brings back the file name as the body.
@@ -109,7 +108,7 @@ ComposerCommand parseComposerCommand(const QString &text) {
 
 // The one-line preview of a reply or edit target.
 QString previewLine(const Event &shown) {
-    return withoutReplyFallback(shown, body(shown))
+    return toDisplayText(shown, AppEventLocalizations(), {.hideReply = true})
         .trimmed()
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
@@ -183,7 +182,7 @@ void ChatComposer::startEdit(const Event &event) {
     editEvent_ = event;
     const Event shown = event.displayVersion(*timeline);
     const QString edited = isCaptionedMedia(shown) ? fileCaption(shown).value_or(QString())
-                                                   : withoutReplyFallback(shown, rawBody(shown));
+                                                   : bodyText(shown, {.hideReply = true});
     setValue(edited);
     restoreMentions(QStringLiteral("[]"));
     placeEditMentions(shown);

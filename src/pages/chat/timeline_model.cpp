@@ -6,7 +6,6 @@
 #include "pages/chat/chat_read_state.h"
 #include "pages/chat/date_separator_label.h"
 #include "room/event_texts.h"
-#include "room/reply_fallback.h"
 #include "room/room.h"
 #include "room/timeline.h"
 #include "services/l10n.h"
@@ -403,13 +402,10 @@ TimelineModel::Row TimelineModel::buildRow(qsizetype g) const {
                          ? displayName(first.room->memberOrPlaceholder(first.sender), localizations)
                          : first.sender;
     if (first.stateKey || isNonMessageEvent(first)) {
-        const auto &formatters = eventTypeTextFormatters();
-        const auto formatter = formatters.constFind(first.type);
-        row.body = formatter != formatters.constEnd()
-                       ? (*formatter)(shown, localizations, body(shown))
-                       : body(shown);
+        row.body =
+            historyClearedText(shown, localizations).value_or(toDisplayText(shown, localizations));
     } else {
-        row.body = withoutReplyFallback(shown, body(shown));
+        row.body = bodyText(shown, {.hideReply = true});
         const QString html = formattedBody(shown);
         if (shown.content.value(QStringLiteral("format")).toString() == messageFormat::customHtml) {
             row.formattedBody = html;

@@ -205,12 +205,19 @@ void ChatListController::onRoomUpdate(const QString &roomId) {
         return;
     }
     // Typing that ends, and a member record that arrives after the row was built from a
-    // placeholder (the partner's name and picture, as the chat shows them); everything else
-    // that changes a row comes with a sync update.
+    // placeholder (the partner's name and picture, as the chat shows them, or the name in the
+    // preview); everything else that changes a row comes with a sync update.
     Room &room = *facts->room;
     std::optional<QUrl> avatar = room.avatarUrl();
+    const auto samePreview = [&] {
+        if (!row->typing.isEmpty()) {
+            return true;
+        }
+        const ChatPreview preview = chatPreview(room, false);
+        return preview.text == row->preview && preview.senderName == row->senderName;
+    };
     if (typingIndicatorText(room) == row->typing && rowName(*facts) == row->name &&
-        (avatar ? avatar->toString() : QString()) == row->avatarUrl) {
+        (avatar ? avatar->toString() : QString()) == row->avatarUrl && samePreview()) {
         return;
     }
     dirtyRooms_.insert(roomId);

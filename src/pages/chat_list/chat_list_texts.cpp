@@ -3,11 +3,12 @@
 #include "api/matrix_names.h"
 #include "client/client.h"
 #include "pages/chat/chat_drafts.h"
+#include "pages/chat_list/last_shown_event_cache.h"
 #include "room/event_texts.h"
-#include "room/reply_fallback.h"
 #include "room/room.h"
 #include "room/room_kinds.h"
 #include "room/timeline_display.h"
+#include "services/app_setting.h"
 #include "services/l10n.h"
 #include "services/settings_store.h"
 
@@ -35,19 +36,6 @@ QString monthDay(const QDate &date, bool withYear) {
     }
     return locale.toString(date,
                            withYear ? QStringLiteral("MMM d, yyyy") : QStringLiteral("MMM d"));
-}
-
-// An edit shows what it changes the message to.
-Event shownVersion(const Event &event) {
-    const QJsonObject relates = event.content.value(contentKey::relatesTo).toObject();
-    const QJsonValue newContent = event.content.value(contentKey::newContent);
-    if (relates.value(QStringLiteral("rel_type")).toString() == relType::replace &&
-        newContent.isObject()) {
-        Event shown = event;
-        shown.content = newContent.toObject();
-        return shown;
-    }
-    return event;
 }
 
 QString oneLine(QString text) {
@@ -152,16 +140,26 @@ QString chatListDateLabel(const QDateTime &time, const QDateTime &now) {
     return monthDay(local.date(), local.date().year() != today.year());
 }
 
-ChatPreview chatPreview(Room &room) {
-    ChatPreview preview;
-    const bool invite = room.membership() == Membership::invite;
-    std::optional<Event> last = room.lastEvent();
-    if (last &&
-        (isProfileChangeOnly(*last) || isDeveloperAlert(*last) || isHiddenByHistoryClear(*last))) {
-        // The older event that such a room shows is loaded from the store by a later
-        // part of the list; until then the row reads as empty.
-        last.reset();
+std::optional<Event> lastDisplayableEvent(Room &room) {
+    const std::optional<Event> &last = room.lastEvent();
+    if (!last) {
+        return std::nullopt;
     }
+    if (!isProfileChangeOnly(*last) && !isDeveloperAlert(*last) && !isHiddenByHistoryClear(*last)) {
+        return last;
+    }
+    TimelineDisplaySettings settings;
+    settings.hideRedactedEvents = getSetting<bool>(AppSetting::hideRedactedEvents);
+    settings.hideUnknownEvents = getSetting<bool>(AppSetting::hideUnknownEvents);
+    return LastShownEventCache::of(room)->lastShownEvent(room, settings);
+}
+
+ChatPreview chatPreview(Room &room, bool fetchSender) {
+    ChatPreview preview;
+    // A colleague's invitation is joined by itself; one whose join failed still reads as an
+    // invitation, since its row offers to accept or decline it.
+    const bool invite = room.membership() == Membership::invite;
+    const std::optional<Event> last = lastDisplayableEvent(room);
     if (!last && !invite) {
         preview.empty = true;
         preview.text = qtTrId("chatListNoMessagesYet");
@@ -187,24 +185,35 @@ ChatPreview chatPreview(Room &room) {
     if (!direct && !saved &&
         (event.type == eventType::roomMessage || event.type == eventType::roomEncrypted ||
          event.type == eventType::sticker)) {
-        preview.senderName = displayName(room.memberOrPlaceholder(event.sender), localizations);
+        if (room.stateEvent(eventType::roomMember, event.sender)) {
+            preview.senderName = displayName(room.memberOrPlaceholder(event.sender), localizations);
+        } else {
+            // Named from the user id until the member arrives; the room's update then
+            // redraws the row.
+            if (fetchSender) {
+                event.fetchSender();
+            }
+            preview.senderName =
+                displayName(RoomMember::fromProfile(event.sender, &room), localizations);
+        }
     }
     static const QSet<QString> formattedTypes{
         eventType::roomMessage, eventType::sticker,       eventType::roomMember,
         eventType::roomCreate,  eventType::roomName,      eventType::roomTopic,
         eventType::roomAvatar,  eventType::roomRedaction, eventType::reaction};
     const QString msgtype = event.messageType();
-    if (event.type == eventType::roomEncrypted ||
-        (event.type == eventType::roomMessage && msgtype == msgType::badEncrypted)) {
+    if (const std::optional<QString> cleared = historyClearedText(event, localizations)) {
+        preview.text = *cleared;
+    } else if (event.type == eventType::roomEncrypted ||
+               (event.type == eventType::roomMessage && msgtype == msgType::badEncrypted)) {
         preview.text = qtTrId("chatListMessageUnavailable");
     } else if (event.type == eventType::roomMessage &&
                msgtype.startsWith(QLatin1String("m.key.verification"))) {
         preview.text = qtTrId("chatListChatUpdated");
     } else if (formattedTypes.contains(event.type)) {
-        const Event shown = shownVersion(event);
-        const auto formatter = eventTypeTextFormatters().value(shown.type);
-        const QString bodyText = withoutReplyFallback(shown, plainTextBody(shown));
-        preview.text = oneLine(formatter ? formatter(shown, localizations, bodyText) : bodyText);
+        preview.text = oneLine(toDisplayText(
+            event, localizations,
+            {.hideReply = true, .hideEdit = true, .removeMarkdown = true, .plaintextBody = true}));
     } else {
         preview.text = qtTrId("chatListChatUpdated");
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "room/event.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -33,6 +35,11 @@ struct ChatPreview {
     // The room has nothing to show yet.
     bool empty = false;
 };
-ChatPreview chatPreview(Room &room);
+// Looks up the prefix's sender when the room lacks the member, unless fetchSender is off
+// (a check that the row is still current).
+ChatPreview chatPreview(Room &room, bool fetchSender = true);
+// The event a room's preview describes: its last event, else, when the timeline hides that
+// one, the newest stored event it shows, loaded in the background (none meanwhile).
+std::optional<Event> lastDisplayableEvent(Room &room);
 
 } // namespace zv

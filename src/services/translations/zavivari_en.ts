@@ -787,6 +787,26 @@
         <source>%1 redacted an event</source>
         <translation>%1 redacted an event</translation>
     </message>
+    <message id="eventRemovedBy">
+        <source>Removed by %1</source>
+        <translation>Removed by %1</translation>
+    </message>
+    <message id="eventRedactedBy">
+        <source>Redacted by %1</source>
+        <translation>Redacted by %1</translation>
+    </message>
+    <message id="eventSendingCanceled">
+        <source>Sending canceled</source>
+        <translation>Sending canceled</translation>
+    </message>
+    <message id="eventOfUnknownType">
+        <source>User sent a %1 event</source>
+        <translation>User sent a %1 event</translation>
+    </message>
+    <message id="historyCleared">
+        <source>%1 cleared the chat</source>
+        <translation>%1 cleared the chat</translation>
+    </message>
     <message id="eventChangedRoomAliases">
         <source>%1 changed the room aliases</source>
         <translation>%1 changed the room aliases</translation>

@@ -787,6 +787,26 @@
         <source>%1 redacted an event</source>
         <translation>%1 ลบข้อความ</translation>
     </message>
+    <message id="eventRemovedBy">
+        <source>Removed by %1</source>
+        <translation>ลบโดย %1</translation>
+    </message>
+    <message id="eventRedactedBy">
+        <source>Redacted by %1</source>
+        <translation>ลบโดย %1</translation>
+    </message>
+    <message id="eventSendingCanceled">
+        <source>Sending canceled</source>
+        <translation>ยกเลิกการส่งแล้ว</translation>
+    </message>
+    <message id="eventOfUnknownType">
+        <source>User sent a %1 event</source>
+        <translation>User ส่งเหตุการณ์ %1</translation>
+    </message>
+    <message id="historyCleared">
+        <source>%1 cleared the chat</source>
+        <translation>%1 ล้างแชท</translation>
+    </message>
     <message id="eventChangedRoomAliases">
         <source>%1 changed the room aliases</source>
         <translation>%1 เปลี่ยนชื่อแทนของห้อง</translation>

@@ -285,5 +285,48 @@ TEST_F(TimelineModelTest, FlagsRolesFollowTheFlagsContext) {
     }
 }
 
+TEST_F(TimelineModelTest, RowsReadTheirEventsText) {
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.canonicalAlias(QStringLiteral("#developers:localhost"))
+        .member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+        .state(QStringLiteral("m.room.power_levels"), QString(),
+               QJsonObject{{QStringLiteral("users"), QJsonObject{{sync.ownUserId(), 100}}}})
+        .message(sync.ownUserId(), QStringLiteral("Lunch?"));
+    const QString question = room.lastEventId();
+    room.event(
+        QStringLiteral("m.room.message"), bob,
+        QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
+                    {QStringLiteral("body"), QStringLiteral("> <@alice:localhost> Lunch?\n\nYes")},
+                    {QStringLiteral("m.relates_to"),
+                     QJsonObject{{QStringLiteral("m.in_reply_to"),
+                                  QJsonObject{{QStringLiteral("event_id"), question}}}}}});
+    const QString answer = room.lastEventId();
+    room.timelineState(QStringLiteral("com.zavivari.history_cleared"), QString(),
+                       QJsonObject{{QStringLiteral("before"), 1}, {QStringLiteral("by"), bob}},
+                       sync.ownUserId());
+    const QString clear = room.lastEventId();
+    sync.applyTo(*client);
+    openPage(roomId);
+    const auto timeline = timelineOf();
+    TimelineModel model;
+    model.reset(timeline, indexOf(*timeline), {}, sync.ownUserId(), clock->now());
+    struct Case {
+        const char *what;
+        QString eventId;
+        QString body;
+    };
+    const Case cases[] = {
+        {"a reply without the quote it carries", answer, QStringLiteral("Yes")},
+        {"a history clear names who cleared", clear, QStringLiteral("Bob cleared the chat")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int row = model.rowOfEvent(c.eventId);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(role(model, row, "body").toString(), c.body);
+    }
+}
+
 } // namespace
 } // namespace zv::testing

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace zv {
+
+// A byte count for people: "999 B", "1.50 kB", "10.2 kB", "150 kB", "1.00 MB".
+QString formatFileSize(qint64 bytes);
+
+} // namespace zv

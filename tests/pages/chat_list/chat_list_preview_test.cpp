@@ -1,0 +1,203 @@
+#include "api/matrix_names.h"
+#include "pages/chat_list/chat_list_fixture.h"
+#include "pages/chat_list/chat_list_texts.h"
+#include "room/event_texts.h"
+#include "room/room.h"
+#include "room/timeline_display.h"
+#include "support/language_scope.h"
+
+namespace zv::testing {
+namespace {
+
+const QString alice = QStringLiteral("@alice:localhost");
+const QString bob = QStringLiteral("@bob:localhost");
+
+// The list of an app's client, where history clears are chat previews too, over rooms whose
+// power levels are loaded.
+class ChatListPreviewTest : public ChatListFixture {
+protected:
+    ClientOptions clientOptions() override {
+        ClientOptions options = ChatListFixture::clientOptions();
+        options.importantStateEvents.insert(eventType::companyHistoryCleared);
+        options.importantStateEvents.insert(eventType::roomPowerLevels);
+        options.roomPreviewLastEvents.insert(eventType::companyHistoryCleared);
+        return options;
+    }
+
+    // The developers room, where alice may clear the history.
+    RoomSyncBuilder &developers(const QString &localpart) {
+        return sync.joined(localpart)
+            .name(QStringLiteral("Developers"))
+            .canonicalAlias(QStringLiteral("#developers:localhost"))
+            .state(QStringLiteral("m.room.power_levels"), QString(),
+                   QJsonObject{{QStringLiteral("users"), QJsonObject{{alice, 100}}}})
+            .member(alice, QStringLiteral("join"), QStringLiteral("Alice A"))
+            .member(bob, QStringLiteral("join"), QStringLiteral("Bob B"));
+    }
+
+    QString previewOf(ChatListController &page, const char *localpart) {
+        const ChatListRow *row = rowOf(page, roomId(QString::fromLatin1(localpart)));
+        return row ? row->preview : QStringLiteral("<no row>");
+    }
+};
+
+QJsonObject clearContent(qint64 before, std::optional<QString> by = std::nullopt) {
+    QJsonObject content{{QStringLiteral("before"), before}};
+    if (by) {
+        content.insert(QStringLiteral("by"), *by);
+    }
+    return content;
+}
+
+TEST_F(ChatListPreviewTest, TheLastMessageReadsAsOneLineOfPlainText) {
+    sync.joined(QStringLiteral("markdown"))
+        .name(QStringLiteral("Markdown"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob B"))
+        .message(bob, QStringLiteral("**Big** _news_ for `everyone`\nsee ~~below~~"));
+    RoomSyncBuilder &reply = sync.joined(QStringLiteral("reply"));
+    reply.name(QStringLiteral("Reply"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob B"))
+        .message(alice, QStringLiteral("Lunch?"));
+    const QString question = reply.lastEventId();
+    reply.event(
+        QStringLiteral("m.room.message"), bob,
+        QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
+                    {QStringLiteral("body"), QStringLiteral("> <@alice:localhost> Lunch?\n\nYes")},
+                    {QStringLiteral("format"), QStringLiteral("org.matrix.custom.html")},
+                    {QStringLiteral("formatted_body"),
+                     QStringLiteral("<mx-reply><blockquote>Lunch?</blockquote></mx-reply>Yes "
+                                    "<em>please</em>")},
+                    {QStringLiteral("m.relates_to"),
+                     QJsonObject{{QStringLiteral("m.in_reply_to"),
+                                  QJsonObject{{QStringLiteral("event_id"), question}}}}}});
+    RoomSyncBuilder &edited = sync.joined(QStringLiteral("edited"));
+    edited.name(QStringLiteral("Edited"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob B"))
+        .message(bob, QStringLiteral("Teh plan"));
+    const QString original = edited.lastEventId();
+    edited.event(QStringLiteral("m.room.message"), bob,
+                 QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
+                             {QStringLiteral("body"), QStringLiteral("* The *plan*")},
+                             {QStringLiteral("m.new_content"),
+                              QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
+                                          {QStringLiteral("body"), QStringLiteral("The *plan*")}}},
+                             {QStringLiteral("m.relates_to"),
+                              QJsonObject{{QStringLiteral("rel_type"), QStringLiteral("m.replace")},
+                                          {QStringLiteral("event_id"), original}}}});
+    RoomSyncBuilder &removed = sync.joined(QStringLiteral("removed"));
+    removed.name(QStringLiteral("Removed"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob B"))
+        .message(bob, QStringLiteral("oops"));
+    const QString oops = removed.lastEventId();
+    removed.event(QStringLiteral("m.room.redaction"), bob,
+                  QJsonObject{{QStringLiteral("redacts"), oops}});
+    developers(QStringLiteral("cleared"))
+        .message(bob, QStringLiteral("old news"))
+        .timelineState(eventType::companyHistoryCleared, QString(), clearContent(1, bob), alice);
+    sync.applyTo(*client);
+
+    ChatListController &page = openPage();
+    struct Case {
+        const char *room;
+        const char *sender;
+        const char *english;
+        const char *thai;
+        bool redacted;
+    };
+    const Case cases[] = {
+        {"markdown", "Bob B", "Big news for everyone see below", "Big news for everyone see below",
+         false},
+        {"reply", "Bob B", "Yes please", "Yes please", false},
+        {"edited", "Bob B", "The plan", "The plan", false},
+        {"removed", "Bob B", "Redacted by Bob B", "ลบโดย Bob B", true},
+        {"cleared", "", "Bob B cleared the chat", "Bob B ล้างแชท", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.room);
+        const ChatListRow *row = rowOf(page, roomId(QString::fromLatin1(c.room)));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->senderName, QString::fromUtf8(c.sender));
+        EXPECT_EQ(row->preview.toStdString(), c.english);
+        EXPECT_EQ(row->previewRedacted, c.redacted);
+        Room &room = *client->getRoomById(roomId(QString::fromLatin1(c.room)));
+        EXPECT_EQ(inLanguage(Language::thai, [&] { return chatPreview(room).text; }).toStdString(),
+                  c.thai);
+    }
+}
+
+TEST_F(ChatListPreviewTest, ALastEventTheTimelineHidesGivesWayToTheNewestShownOne) {
+    // The clear hides everything sent before 5 s, also a message that comes in after it.
+    developers(QStringLiteral("dev"))
+        .message(bob, QStringLiteral("before the clear"), 1'000)
+        .timelineState(eventType::companyHistoryCleared, QString(), clearContent(5'000), alice,
+                       4'000)
+        .message(bob, QStringLiteral("late but old"), 3'000);
+    sync.applyTo(*client);
+    Room &room = *client->getRoomById(roomId(QStringLiteral("dev")));
+    ASSERT_TRUE(room.lastEvent());
+    ASSERT_EQ(rawBody(*room.lastEvent()), QStringLiteral("late but old"));
+
+    ChatListController &page = openPage();
+    EXPECT_TRUE(eventually([&] { return previewOf(page, "dev") == "Alice A cleared the chat"; }))
+        << previewOf(page, "dev").toStdString();
+    EXPECT_EQ(rowOf(page, roomId(QStringLiteral("dev")))->senderName, QString());
+
+    // A new shown message is the preview at once.
+    developers(QStringLiteral("dev")).message(bob, QStringLiteral("fresh"), 6'000);
+    sync.applyTo(*client);
+    EXPECT_TRUE(eventually([&] { return previewOf(page, "dev") == "fresh"; }))
+        << previewOf(page, "dev").toStdString();
+}
+
+TEST_F(ChatListPreviewTest, ARoomWithNothingShownLeftSaysSoAfterTheLoad) {
+    developers(QStringLiteral("dev"))
+        .message(bob, QStringLiteral("gone"), 1'000)
+        .state(eventType::companyHistoryCleared, QString(), clearContent(5'000), alice);
+    sync.applyTo(*client);
+    Room &room = *client->getRoomById(roomId(QStringLiteral("dev")));
+    ASSERT_TRUE(room.lastEvent());
+    ASSERT_TRUE(isHiddenByHistoryClear(*room.lastEvent()));
+
+    ChatListController &page = openPage();
+    EXPECT_EQ(previewOf(page, "dev"), QStringLiteral("No messages yet"));
+    EXPECT_TRUE(rowOf(page, roomId(QStringLiteral("dev")))->senderName.isEmpty());
+}
+
+TEST_F(ChatListPreviewTest, ANameLoadedAfterTheRowWasBuiltRedrawsIt) {
+    // Only senders of messages come with the room; the one who redacted is looked up.
+    RoomSyncBuilder &removed = sync.joined(QStringLiteral("removed"));
+    removed.name(QStringLiteral("Removed"))
+        .member(alice, QStringLiteral("join"), QStringLiteral("Alice A"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob B"))
+        .message(bob, QStringLiteral("oops"));
+    const QString oops = removed.lastEventId();
+    removed.event(QStringLiteral("m.room.redaction"), alice,
+                  QJsonObject{{QStringLiteral("redacts"), oops}});
+    sync.applyTo(*client);
+
+    ChatListController &page = openPage();
+    EXPECT_TRUE(eventually([&] { return previewOf(page, "removed") == "Redacted by Alice A"; }))
+        << previewOf(page, "removed").toStdString();
+}
+
+TEST_F(ChatListPreviewTest, TheSenderOfTheLastMessageIsLookedUpForThePrefix) {
+    const QString dave = QStringLiteral("@dave:localhost");
+    homeserver.addUser(dave, QStringLiteral("pw"), QStringLiteral("Dave D"));
+    sync.joined(QStringLiteral("group"))
+        .name(QStringLiteral("Group"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob B"))
+        .message(dave, QStringLiteral("hello"));
+    sync.applyTo(*client);
+
+    ChatListController &page = openPage();
+    const auto senderOf = [&] {
+        const ChatListRow *row = rowOf(page, roomId(QStringLiteral("group")));
+        return row ? row->senderName : QString();
+    };
+    EXPECT_TRUE(eventually([&] { return senderOf() == QStringLiteral("Dave D"); }))
+        << senderOf().toStdString();
+    EXPECT_EQ(previewOf(page, "group"), QStringLiteral("hello"));
+}
+
+} // namespace
+} // namespace zv::testing
