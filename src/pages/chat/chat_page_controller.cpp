@@ -133,6 +133,12 @@ QString ChatPageController::roomName() const {
     return current ? current->displayName() : roomId_;
 }
 
+QString ChatPageController::roomAvatarUrl() const {
+    const std::shared_ptr<Room> current = room();
+    const std::optional<QUrl> picture = current ? current->avatarUrl() : std::nullopt;
+    return picture ? picture->toString() : QString();
+}
+
 QString ChatPageController::ownUserId() const {
     return environment_.ownUserId();
 }

@@ -25,6 +25,12 @@ Item {
         return controller.handleBack()
     }
 
+    // The search shortcut and the narrow layout's search button.
+    function startSearch() {
+        controller.startSearch()
+        searchField.forceActiveFocus()
+    }
+
     RowLayout {
         anchors.fill: parent
         spacing: 0
@@ -52,6 +58,7 @@ Item {
                 contentItem: Column {
                     spacing: Theme.spacingXSmall
                     AppIcon {
+                        id: railIcon
                         anchors.horizontalCenter: parent.horizontalCenter
                         // As high as a line of the entry's large text, so the label sits
                         // under it at the same place whatever the icon.
@@ -59,6 +66,15 @@ Item {
                         size: Theme.iconStandard
                         color: railEntry.modelData.selected ? Theme.primary : Theme.textSecondary
                         name: railEntry.modelData.icon
+
+                        FolderUnreadBadge {
+                            // Over the icon's top right corner.
+                            x: railIcon.width / 2 + Theme.spacingTiny
+                            y: 0
+                            count: railEntry.modelData.unread
+                            quiet: railEntry.modelData.unreadQuiet
+                            wide: page.wide
+                        }
                     }
                     Label {
                         width: parent.width
@@ -249,15 +265,41 @@ Item {
                 rightMargin: Theme.spacingMedium
                 clip: true
                 model: page.controller.folders
-                delegate: Button {
+                delegate: ItemDelegate {
+                    id: chip
                     required property chatListFolder modelData
                     required property int index
                     objectName: "chat_list_chip_" + modelData.name
                     height: 36
-                    flat: !modelData.selected
-                    highlighted: modelData.selected
-                    text: modelData.label
+                    leftPadding: Theme.spacingMedium
+                    rightPadding: Theme.spacingMedium
                     onClicked: page.controller.selectFolder(index)
+                    background: Rectangle {
+                        objectName: "chat_list_chip_background"
+                        radius: height / 2
+                        color: chip.modelData.selected ? Theme.accent
+                             : (chip.hovered ? Theme.backgroundAlt : Theme.inputFill)
+                        Behavior on color { ColorAnimation { duration: Theme.durationShort } }
+                    }
+                    contentItem: Row {
+                        spacing: Theme.spacingXSmall
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
+                            font.weight: chip.modelData.selected ? 600 : 400
+                            color: chip.modelData.selected ? Theme.onAccent : Theme.textPrimary
+                            text: chip.modelData.label
+                        }
+                        FolderUnreadBadge {
+                            anchors.verticalCenter: parent.verticalCenter
+                            count: chip.modelData.unread
+                            quiet: chip.modelData.unreadQuiet
+                            wide: page.wide
+                            // Stands out from the accent fill of the selected chip.
+                            color: chip.modelData.selected ? Theme.onAccent : Theme.primary
+                            countColor: chip.modelData.selected ? Theme.accent : Theme.onAccent
+                        }
+                    }
                 }
             }
 
