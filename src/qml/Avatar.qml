@@ -98,26 +98,24 @@ Item {
         Behavior on opacity { NumberAnimation { duration: Theme.durationSpring } }
     }
 
-    Loader {
-        active: avatar.presenceUserId !== ""
+    Rectangle {
+        objectName: "avatar_presence_dot"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        sourceComponent: Rectangle {
-            objectName: "avatar_presence_dot"
-            width: avatar.presenceDotSize
-            height: avatar.presenceDotSize
-            radius: width / 2
-            visible: presence.state === UserPresence.Online
-                     || presence.state === UserPresence.Unavailable
-            border.width: avatar.presenceRingWidth
-            border.color: avatar.presenceBorderColor
-            color: presence.state === UserPresence.Online ? Theme.presenceOnline
-                                                          : Theme.presenceAway
-            UserPresence {
-                id: presence
-                source: avatar.helper
-                userId: avatar.presenceUserId
-            }
+        width: avatar.presenceDotSize
+        height: avatar.presenceDotSize
+        radius: width / 2
+        visible: avatar.presenceUserId !== "" && (presence.state === UserPresence.Online
+                                                  || presence.state === UserPresence.Unavailable)
+        border.width: avatar.presenceRingWidth
+        border.color: avatar.presenceBorderColor
+        color: presence.state === UserPresence.Online ? Theme.presenceOnline : Theme.presenceAway
+
+        // Follows no one without a user id.
+        UserPresence {
+            id: presence
+            source: avatar.helper
+            userId: avatar.presenceUserId
         }
     }
 

@@ -216,7 +216,6 @@ Item {
                             }
                             contentItem: Item {
                                 Item {
-                                    id: tabIconBox
                                     anchors.centerIn: parent
                                     width: shell.tabIconBox
                                     height: shell.tabIconBox

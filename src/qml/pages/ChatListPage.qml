@@ -21,6 +21,23 @@ Item {
 
     onOpenRoomIdChanged: controller.openRoomId = openRoomId
 
+    // The sync line's place is kept while the line shows, and after it goes until the pointer
+    // leaves the list.
+    property bool syncLineKept: false
+    readonly property bool pointerOnList: listHover.hovered
+    Component.onCompleted: updateSyncLinePlace()
+    function updateSyncLinePlace() {
+        if (controller.syncLineVisible)
+            syncLineKept = true
+        else if (!pointerOnList)
+            syncLineKept = false
+    }
+    onPointerOnListChanged: updateSyncLinePlace()
+    Connections {
+        target: page.controller
+        function onSyncStateChanged() { page.updateSyncLinePlace() }
+    }
+
     function handleBack() {
         return controller.handleBack()
     }
@@ -58,7 +75,6 @@ Item {
                 contentItem: Column {
                     spacing: Theme.spacingXSmall
                     AppIcon {
-                        id: railIcon
                         anchors.horizontalCenter: parent.horizontalCenter
                         // As high as a line of the entry's large text, so the label sits
                         // under it at the same place whatever the icon.
@@ -69,7 +85,7 @@ Item {
 
                         FolderUnreadBadge {
                             // Over the icon's top right corner.
-                            x: railIcon.width / 2 + Theme.spacingTiny
+                            x: parent.width / 2 + Theme.spacingTiny
                             y: 0
                             count: railEntry.modelData.unread
                             quiet: railEntry.modelData.unreadQuiet
@@ -223,31 +239,45 @@ Item {
                     }
                 }
             }
-            RowLayout {
-                objectName: "chat_list_sync_line"
-                visible: page.controller.syncLineVisible
+
+            // The sync line's place. When the line goes while the pointer is over the list,
+            // the place stays until the pointer leaves, so the row under it does not move.
+            Item {
+                id: syncLinePlace
+                objectName: "chat_list_sync_line_place"
                 Layout.fillWidth: true
                 Layout.fillHeight: false
-                Layout.leftMargin: Theme.spacingLarge
-                Layout.rightMargin: Theme.spacingLarge
-                Layout.topMargin: Theme.spacingXSmall
-                spacing: Theme.spacingCompact
-                BusyIndicator {
-                    visible: !page.controller.syncError
-                    Layout.preferredWidth: 16
-                    Layout.preferredHeight: 16
-                    running: visible
-                }
-                Label {
-                    Layout.fillWidth: true
-                    // Room for both lines, so the list below does not move when it wraps.
-                    Layout.preferredHeight: 2 * implicitHeight / Math.max(1, lineCount)
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                    font.pixelSize: Theme.textSmall
-                    color: page.controller.syncError ? Theme.error : Theme.textSecondary
-                    text: page.controller.syncLine
+                Layout.preferredHeight: page.syncLineKept
+                                        ? syncLine.implicitHeight + Theme.spacingXSmall : 0
+                clip: true
+
+                RowLayout {
+                    id: syncLine
+                    objectName: "chat_list_sync_line"
+                    visible: page.controller.syncLineVisible
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.leftMargin: Theme.spacingLarge
+                    anchors.rightMargin: Theme.spacingLarge
+                    spacing: Theme.spacingCompact
+                    BusyIndicator {
+                        visible: !page.controller.syncError
+                        Layout.preferredWidth: 16
+                        Layout.preferredHeight: 16
+                        running: visible
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        // Room for both lines, so the list below does not move when it wraps.
+                        Layout.preferredHeight: 2 * implicitHeight / Math.max(1, lineCount)
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        font.pixelSize: Theme.textSmall
+                        color: page.controller.syncError ? Theme.error : Theme.textSecondary
+                        text: page.controller.syncLine
+                    }
                 }
             }
 
@@ -312,6 +342,7 @@ Item {
                 model: page.controller.model
                 // Room under the last row, as the floating buttons of the narrow layout need.
                 bottomMargin: page.floatingButtonsClearance
+                HoverHandler { id: listHover }
                 delegate: ChatListRowView {
                     avatarHelper: page.app.avatar
                     wide: page.wide

@@ -137,16 +137,14 @@ ItemDelegate {
                 color: Theme.telegram
             }
             // The partner's presence, moved in beside the Telegram badge.
-            Loader {
-                active: row.chat && row.partnerId !== "" && !row.savedMessages
+            OnlineDot {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.rightMargin: row.linked ? row.onlineDotInset : 0
-                sourceComponent: OnlineDot {
-                    helper: row.avatarHelper
-                    userId: row.partnerId
-                    borderColor: Theme.surface
-                }
+                helper: row.avatarHelper
+                // Follows no one for other rows.
+                userId: row.chat && !row.savedMessages ? row.partnerId : ""
+                borderColor: Theme.surface
             }
         }
 

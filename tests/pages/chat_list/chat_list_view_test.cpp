@@ -1,12 +1,14 @@
 #include "api/matrix_names.h"
 #include "app/app_router.h"
 #include "app/chat_app.h"
+#include "app/exception_to_user_text.h"
 #include "app/qml_root_view_host.h"
 #include "app/theme.h"
 #include "pages/chat_list/chat_list_fixture.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QMouseEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -68,6 +70,13 @@ protected:
         processEventsUntil([&] { return drawn; }, 2000);
         QObject::disconnect(connection);
         QCoreApplication::processEvents();
+    }
+
+    // The pointer moves to the point of the window without a button, as a hovering mouse.
+    void movePointer(const QPointF &point) {
+        QMouseEvent move(QEvent::MouseMove, point, window->mapToGlobal(point), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
     }
 
     std::shared_ptr<ClientList> clients = std::make_shared<ClientList>();
@@ -244,6 +253,41 @@ TEST_F(ChatListViewTest, ARowsAvatarShowsTheRoomsPictureFromTheHomeserver) {
     EXPECT_TRUE(thumbnail);
 }
 
+TEST_F(ChatListViewTest, WhenTheSyncLineGoesTheListStaysPutUntilThePointerLeavesIt) {
+    resize(1100);
+    QQuickItem *body = item(QStringLiteral("chat_list_body"));
+    ASSERT_TRUE(body);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return isShown(QStringLiteral("chat_list_item_") + roomId("plans")); }));
+    const auto bodyTop = [&] { return body->mapToScene(QPointF(0, 0)).y(); };
+    const qreal syncedTop = bodyTop();
+
+    // A failed round shows the sync line over the list, which moves down for it.
+    SyncStatusUpdate failed;
+    failed.status = SyncStatus::error;
+    failed.error = ClientErrorEvent{std::make_exception_ptr(SyncConnectionException())};
+    client->onSyncStatus.add(failed);
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(QStringLiteral("chat_list_sync_line")); }));
+    ASSERT_TRUE(processEventsUntil([&] { return bodyTop() > syncedTop; }));
+    const qreal lineTop = bodyTop();
+
+    // The pointer rests on a row while the next round succeeds: the row stays under it.
+    const QPointF onList = body->mapToScene(QPointF(body->width() / 2, 40));
+    movePointer(onList);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return item(QStringLiteral("chat_list_page"))->property("pointerOnList").toBool();
+    }));
+    client->onSyncStatus.add(SyncStatusUpdate{SyncStatus::finished, std::nullopt, std::nullopt});
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !isShown(QStringLiteral("chat_list_sync_line")); }));
+    resize(1100);
+    EXPECT_EQ(bodyTop(), lineTop);
+
+    // Once the pointer leaves the list, the place goes.
+    movePointer(QPointF(window->width() - 5, window->height() - 5));
+    EXPECT_TRUE(processEventsUntil([&] { return bodyTop() == syncedTop; }));
+}
+
 // Call memberships are among the state the app's accounts hold in memory.
 class ChatListCallViewTest : public ChatListViewTest {
 protected:
@@ -275,7 +319,8 @@ TEST_F(ChatListCallViewTest, ADirectChatsRowShowsThePartnersPresenceAndARunningC
     // A group has no presence dot; its running call shows the pill with one participant.
     QQuickItem *plans = item(QStringLiteral("chat_list_item_") + roomId("plans"));
     ASSERT_TRUE(plans);
-    EXPECT_EQ(find(plans, QStringLiteral("chat_list_online_dot")), nullptr);
+    QQuickItem *groupDot = find(plans, QStringLiteral("chat_list_online_dot"));
+    EXPECT_TRUE(!groupDot || !groupDot->isVisible());
     QQuickItem *pill = find(plans, QStringLiteral("chat_list_call_pill"));
     ASSERT_TRUE(pill);
     EXPECT_TRUE(pill->isVisible());
