@@ -147,6 +147,25 @@ TEST_F(AccountMenuViewTest, ATapOnTheAccountAvatarShowsTheSettings) {
     }));
 }
 
+TEST_F(AccountMenuViewTest, TheNarrowBarsSearchButtonStartsTheChatSearchFromAnyTab) {
+    window->setWidth(600);
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(QStringLiteral("home_search_button")); }));
+    tap(QStringLiteral("home_bar_calls"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return app->router()->location() == QStringLiteral("/rooms/calls"); }));
+
+    tap(QStringLiteral("home_search_button"));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return app->router()->location() == QStringLiteral("/rooms"); }));
+    QObject *page = item(QStringLiteral("chat_list_page"));
+    ASSERT_TRUE(page);
+    auto *controller = page->property("controller").value<QObject *>();
+    ASSERT_TRUE(controller);
+    EXPECT_TRUE(controller->property("searchActive").toBool());
+    // The bar names its items under their icons.
+    EXPECT_EQ(textOf(QStringLiteral("home_bar_name_chats")), QStringLiteral("แชท"));
+}
+
 TEST_F(AccountMenuViewTest, AddAccountOpensTheSignInForAnotherAccount) {
     pressAndHold(QStringLiteral("home_tab_settings"));
     ASSERT_TRUE(processEventsUntil([&] { return isShown(QStringLiteral("account_menu_add")); }));
