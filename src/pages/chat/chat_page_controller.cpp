@@ -139,6 +139,11 @@ QString ChatPageController::roomAvatarUrl() const {
     return picture ? picture->toString() : QString();
 }
 
+QString ChatPageController::directChatPartnerId() const {
+    const std::shared_ptr<Room> current = room();
+    return current ? current->directChatPartnerId().value_or(QString()) : QString();
+}
+
 QString ChatPageController::ownUserId() const {
     return environment_.ownUserId();
 }

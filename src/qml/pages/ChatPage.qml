@@ -178,6 +178,7 @@ Item {
                         helper: page.app.avatar
                         name: content.controller.roomName
                         uri: content.controller.roomAvatarUrl
+                        presenceUserId: content.controller.directChatPartnerId
                         size: Theme.controlSize
                     }
 

@@ -301,7 +301,8 @@ protected:
 TEST_F(ChatListCallViewTest, ADirectChatsRowShowsThePartnersPresenceAndARunningCall) {
     sync.joined(QStringLiteral("bobchat"))
         .member(QStringLiteral("@bob:localhost"), QStringLiteral("join"), QStringLiteral("Bob"))
-        .message(QStringLiteral("@bob:localhost"), QStringLiteral("hi"));
+        .message(QStringLiteral("@bob:localhost"), QStringLiteral("hi"))
+        .typing({QStringLiteral("@bob:localhost")});
     sync.direct(QStringLiteral("@bob:localhost"), QStringLiteral("bobchat"));
     sync.presence(QStringLiteral("@bob:localhost"), QStringLiteral("online"));
     sync.joined(QStringLiteral("plans"))
@@ -327,6 +328,9 @@ TEST_F(ChatListCallViewTest, ADirectChatsRowShowsThePartnersPresenceAndARunningC
     EXPECT_EQ(find(pill, QStringLiteral("chat_list_call_participants"))->property("text"),
               QStringLiteral("1"));
     EXPECT_FALSE(find(item(rowName), QStringLiteral("chat_list_call_pill"))->isVisible());
+    // Bob types: the dots bounce in his row only.
+    EXPECT_TRUE(find(item(rowName), QStringLiteral("chat_list_row_typing_dots"))->isVisible());
+    EXPECT_FALSE(find(plans, QStringLiteral("chat_list_row_typing_dots"))->isVisible());
 }
 
 } // namespace
