@@ -270,6 +270,8 @@ int main(int argc, char **argv) {
         err << "Cannot listen on 127.0.0.1: " << failed.errorString() << "\n";
         return 1;
     }
+    // Chats with messages the user has not read count as unread, as on a real server.
+    homeserver.setCountsUnread(true);
     seed(homeserver, company);
     // Company calls of signed-in accounts carry OpenID tokens of this homeserver.
     company.setOpenIdVerifier(
