@@ -34,6 +34,15 @@ AccountSwitcher::~AccountSwitcher() {
     *alive_ = false;
 }
 
+AccountSwitcher::Row AccountSwitcher::currentRow() const {
+    for (const Row &row : rows_) {
+        if (row.current) {
+            return row;
+        }
+    }
+    return {};
+}
+
 bool AccountSwitcher::canAddAccount() const {
     return accounts_.signedInClients().size() < ClientsController::maxSignedInClients;
 }

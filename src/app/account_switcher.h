@@ -25,6 +25,9 @@ class AccountSwitcher : public QAbstractListModel {
     QML_UNCREATABLE("The account switcher belongs to the root view")
     Q_PROPERTY(bool canAddAccount READ canAddAccount NOTIFY changed)
     Q_PROPERTY(int count READ count NOTIFY changed)
+    // The active account's name and picture, as its avatar in the navigation shows them.
+    Q_PROPERTY(QString currentDisplayName READ currentDisplayName NOTIFY changed)
+    Q_PROPERTY(QString currentAvatarUrl READ currentAvatarUrl NOTIFY changed)
 
 public:
     enum Role {
@@ -59,6 +62,8 @@ public:
 
     const QList<Row> &rows() const { return rows_; }
     int count() const { return int(rows_.size()); }
+    QString currentDisplayName() const { return currentRow().displayName; }
+    QString currentAvatarUrl() const { return currentRow().avatarUrl; }
     // Fewer accounts than the most the app keeps are signed in.
     bool canAddAccount() const;
     // Some account's own profile is still being asked for.
@@ -78,6 +83,7 @@ signals:
 
 private:
     void rebuild();
+    Row currentRow() const;
     QCoro::Task<void> loadProfile(std::shared_ptr<Client> client);
 
     ClientsController &accounts_;

@@ -12,6 +12,7 @@
 #include "app/keychain_credential_store.h"
 #include "app/qml_root_view_host.h"
 #include "app/qml_views.h"
+#include "app/scene_graph_backend.h"
 #include "app/soft_logout.h"
 #include "app/trusted_roots.h"
 #include "app/unbuilt_startup_services.h"
@@ -41,6 +42,7 @@ int runApplication(int argc, char **argv) {
     QGuiApplication::setApplicationVersion(QStringLiteral(ZV_APP_VERSION));
     Logger::instance().initAppLogging();
     QPixmapCache::setCacheLimit(imageCacheLimitKiB);
+    chooseSceneGraphBackend();
     prepareQmlViews();
     // Until the app's settings choose its language, notices speak the platform's.
     L10n::instance().setLanguage(languageForLocale(QLocale::system()));

@@ -1,5 +1,7 @@
 #include "app/avatar.h"
 
+#include "message_view/mxc_media.h"
+
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
@@ -86,6 +88,15 @@ QString Avatar::initialsOf(const std::optional<QString> &name) {
 AvatarColors Avatar::colors(const QString &name) const {
     const auto [top, bottom] = avatarColorsFor(name);
     return {top, bottom};
+}
+
+QString Avatar::pictureSource(const QString &uri, int pixels) const {
+    return avatarPictureSource(uri, pixels);
+}
+
+void Avatar::setClientSource(std::function<std::shared_ptr<Client>()> source) {
+    clientSource_ = std::move(source);
+    emit clientChanged();
 }
 
 quint32 avatarNameHash(const QString &name) {

@@ -5,10 +5,14 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 namespace zv {
+
+class Client;
 
 // The top and bottom colour of a name's gradient.
 struct AvatarColors {
@@ -38,6 +42,21 @@ public:
     // For views.
     Q_INVOKABLE QString initials(const QString &name) const { return initialsOf(name); }
     Q_INVOKABLE zv::AvatarColors colors(const QString &name) const;
+    // The image source of the picture at `uri` as a round thumbnail of `pixels` x `pixels`
+    // (a "image://mxc/" address, so the image cache keys it by uri and size); empty for
+    // anything that is no media address.
+    Q_INVOKABLE QString pictureSource(const QString &uri, int pixels) const;
+
+    // The account whose pictures and presences avatars show; the root view gives the
+    // active one and tells of every change.
+    void setClientSource(std::function<std::shared_ptr<Client>()> source);
+    std::shared_ptr<Client> client() const { return clientSource_ ? clientSource_() : nullptr; }
+
+signals:
+    void clientChanged();
+
+private:
+    std::function<std::shared_ptr<Client>()> clientSource_;
 };
 
 // 32-bit FNV-1a over the name's code points.

@@ -62,6 +62,11 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     clientsController_->setRouter(router_.get());
     accountSwitcher_ = std::make_unique<AccountSwitcher>(*clientsController_);
     backNavigation_ = std::make_unique<BackNavigationScope>(*router_, *modalRoutes_);
+    // Avatars show the pictures and presences of the active account.
+    avatar_->setClientSource(
+        [accounts = clientsController_.get()] { return accounts->activeClient(); });
+    connect(clientsController_.get(), &ClientsController::activeClientChanged, avatar_.get(),
+            &Avatar::clientChanged);
     connect(
         clientsController_.get(), &ClientsController::messageBarShown, this,
         [this](const QString &text, int durationMs) { emit appMessageShown(text, durationMs); });

@@ -69,6 +69,9 @@ class Theme : public QObject {
     Q_PROPERTY(QColor shadowInner MEMBER shadowInner_ CONSTANT)
     // The badge of a chat linked to Telegram.
     Q_PROPERTY(QColor telegram MEMBER telegram_ CONSTANT)
+    // The presence dots of users who are online, and away.
+    Q_PROPERTY(QColor presenceOnline MEMBER presenceOnline_ CONSTANT)
+    Q_PROPERTY(QColor presenceAway MEMBER presenceAway_ CONSTANT)
     // Behind a QR code, which scanners read dark on light in either theme.
     Q_PROPERTY(QColor paper MEMBER paper_ CONSTANT)
 
@@ -225,6 +228,8 @@ private:
     QColor shadowOuter_ = QColor::fromRgbF(0, 0, 0, 0.07f);
     QColor shadowInner_ = QColor::fromRgbF(0, 0, 0, 0.06f);
     QColor telegram_{0x2A, 0xAB, 0xEE};
+    QColor presenceOnline_{0x34, 0xC7, 0x59};
+    QColor presenceAway_{0xFF, 0xB0, 0x20};
     QColor paper_{0xFF, 0xFF, 0xFF};
 
     int textTiny_ = 9;

@@ -199,6 +199,12 @@ MessageItem MessageDisplay::item(const QString &eventId, const QString &olderEve
     item.showAvatar = groupChatOther && !joinedBelow;
     item.senderId = event.sender;
     item.senderName = senderName(event);
+    if (item.showAvatar && event.room) {
+        if (const std::optional<QUrl> picture =
+                event.room->memberOrPlaceholder(event.sender).avatarUrl()) {
+            item.senderAvatarUrl = picture->toString();
+        }
+    }
     item.powerIcon = powerIcon(event);
     if (!bare) {
         item.forwardedFrom = forwardedFrom(event);

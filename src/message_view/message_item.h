@@ -203,6 +203,8 @@ struct MessageItem {
     Q_PROPERTY(bool showAvatar MEMBER showAvatar)
     Q_PROPERTY(QString senderId MEMBER senderId)
     Q_PROPERTY(QString senderName MEMBER senderName)
+    // The "mxc://" address of the sender's picture, "" without one.
+    Q_PROPERTY(QString senderAvatarUrl MEMBER senderAvatarUrl)
     // The Material icon beside an administrator's or a moderator's name, "" for others.
     Q_PROPERTY(QString powerIcon MEMBER powerIcon)
     Q_PROPERTY(zv::MessageForward forwardedFrom MEMBER forwardedFrom)
@@ -232,6 +234,7 @@ public:
     bool showAvatar = false;
     QString senderId;
     QString senderName;
+    QString senderAvatarUrl;
     QString powerIcon;
     MessageForward forwardedFrom;
     MessageReply reply;

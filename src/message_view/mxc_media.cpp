@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QMutex>
+#include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -111,7 +112,7 @@ private:
 };
 
 QCoro::Task<void> loadInto(QPointer<Client> client, MxcUri uri, std::optional<QSize> thumbnail,
-                           QPointer<MxcImageResponse> response) {
+                           bool round, QPointer<MxcImageResponse> response) {
     QImage image;
     QString error;
     try {
@@ -119,6 +120,8 @@ QCoro::Task<void> loadInto(QPointer<Client> client, MxcUri uri, std::optional<QS
         image = QImage::fromData(bytes);
         if (image.isNull()) {
             error = QStringLiteral("The picture could not be decoded");
+        } else if (round && thumbnail) {
+            image = roundPicture(image, thumbnail->width());
         }
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
@@ -130,6 +133,36 @@ QCoro::Task<void> loadInto(QPointer<Client> client, MxcUri uri, std::optional<QS
 }
 
 } // namespace
+
+QString avatarPictureSource(const QString &uri, int pixels) {
+    const std::optional<MxcUri> parts = MxcUri::parse(uri);
+    if (!parts || pixels <= 0) {
+        return {};
+    }
+    return QStringLiteral("image://mxc/%1/%2?width=%3&height=%3&thumbnail=1&shape=circle")
+        .arg(parts->server, parts->mediaId)
+        .arg(pixels);
+}
+
+QImage roundPicture(const QImage &picture, int pixels) {
+    if (picture.isNull() || pixels <= 0) {
+        return {};
+    }
+    const QImage covering =
+        picture.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QImage round(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    round.fill(Qt::transparent);
+    QPainter painter(&round);
+    // Filled with the picture rather than clipped: the raster engine smooths the edge of
+    // a filled shape, not of a clip.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrushOrigin(
+        QPointF((pixels - covering.width()) / 2.0, (pixels - covering.height()) / 2.0));
+    painter.setBrush(QBrush(covering));
+    painter.drawEllipse(QRectF(0, 0, pixels, pixels));
+    return round;
+}
 
 MxcImageProvider::MxcImageProvider(std::function<Client *()> activeClient)
     : activeClient_(std::move(activeClient)) {}
@@ -151,13 +184,14 @@ QQuickImageResponse *MxcImageProvider::requestImageResponse(const QString &id, c
         thumbnail = QSize(query.queryItemValue(QStringLiteral("width")).toInt(),
                           query.queryItemValue(QStringLiteral("height")).toInt());
     }
+    const bool round = query.queryItemValue(QStringLiteral("shape")) == QLatin1String("circle");
     // Network work stays on the thread of the client; this may run on a loader thread.
     QPointer<MxcImageResponse> guarded(response);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [activeClient = activeClient_, uri = *uri, thumbnail, guarded] {
+        [activeClient = activeClient_, uri = *uri, thumbnail, round, guarded] {
             runDetached(loadInto(QPointer<Client>(activeClient ? activeClient() : nullptr), uri,
-                                 thumbnail, guarded));
+                                 thumbnail, round, guarded));
         },
         Qt::QueuedConnection);
     return response;

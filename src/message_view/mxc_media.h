@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QQmlEngine>
 #include <QQuickAsyncImageProvider>
 #include <QSize>
@@ -36,8 +37,17 @@ QUrl mediaUrl(const QUrl &homeserver, const MxcUri &uri,
 QCoro::Task<QByteArray> downloadMxcMedia(Client *client, MxcUri uri,
                                          std::optional<QSize> thumbnail = std::nullopt);
 
-// QML's "image://mxc/<server>/<mediaId>?width=&height=&thumbnail=" images, fetched
-// through the active client.
+// The source of an avatar's picture: the thumbnail of `pixels` x `pixels`, cropped to cover
+// and cut round ("image://mxc/<server>/<mediaId>?...&shape=circle"); empty for anything that
+// is no media address, and for no size.
+QString avatarPictureSource(const QString &uri, int pixels);
+
+// The picture scaled to cover `pixels` x `pixels`, centred, outside the circle in it
+// transparent (with smoothed edges).
+QImage roundPicture(const QImage &picture, int pixels);
+
+// QML's "image://mxc/<server>/<mediaId>?width=&height=&thumbnail=&shape=" images, fetched
+// through the active client; shape "circle" gives roundPicture of the thumbnail.
 class MxcImageProvider : public QQuickAsyncImageProvider {
 public:
     explicit MxcImageProvider(std::function<Client *()> activeClient);

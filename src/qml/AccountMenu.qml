@@ -42,6 +42,7 @@ Popup {
                 id: row
                 required property string clientName
                 required property string displayName
+                required property string avatarUrl
                 required property string localpart
                 required property string unreadText
                 required property int unreadCount
@@ -64,6 +65,7 @@ Popup {
                     Avatar {
                         helper: menu.avatarHelper
                         name: row.displayName
+                        uri: row.avatarUrl
                         size: 36
                     }
 

@@ -19,6 +19,16 @@ Item {
     // The height of the narrow layout's floating navigation bar, and the side of the search
     // button beside it.
     readonly property int floatingBarSize: 64
+    // The wide tab strip's cells and their icon boxes; the narrow bar's icons.
+    readonly property int tabCellHeight: 50
+    readonly property int tabIconBox: 34
+    readonly property int accountRingWidth: 2
+    readonly property int barIconBox: 30
+    readonly property int barIconSize: 27
+    readonly property int barAvatarSize: 26
+    readonly property string accountName: accountSwitcher && accountSwitcher.currentDisplayName !== ""
+                                          ? accountSwitcher.currentDisplayName
+                                          : (accounts ? accounts.activeAccountName : "")
     readonly property string tab: router ? router.homeTab : "chats"
     readonly property string page: router ? router.page : "rooms"
     // The tab pages themselves: the right pane stays empty for them.
@@ -48,16 +58,37 @@ Item {
 
     Component.onCompleted: showPage()
 
-    // The account avatar's tab opens the account menu above it; the other tabs navigate.
-    function openTab(tabId, location, button) {
-        if (tabId !== "settings" || !accountSwitcher) {
-            router.go(location)
+    // The account switcher above the account's avatar (long press or secondary click).
+    function openAccountMenu(button) {
+        if (!accountSwitcher)
             return
-        }
         accountMenu.parent = button
         accountMenu.x = button.width - accountMenu.width
         accountMenu.y = -accountMenu.implicitHeight - Theme.spacingSmall
         accountMenu.open()
+    }
+
+    // The search shortcut: the chat list's search, from any tab.
+    function startSearch() {
+        if (tab !== "chats" || !tabPage)
+            router.go("/rooms")
+        chatList.startSearch()
+    }
+
+    function tabIcon(tabId, selected) {
+        if (tabId === "contacts")
+            return selected ? "contacts" : "contacts_outlined"
+        if (tabId === "calls")
+            return selected ? "call" : "call_outlined"
+        return selected ? "chat_bubble_rounded" : "chat_bubble_outline_rounded"
+    }
+
+    function barIcon(tabId) {
+        if (tabId === "contacts")
+            return "account_circle"
+        if (tabId === "calls")
+            return "call"
+        return "chat_bubble_rounded"
     }
 
     AccountMenu {
@@ -152,53 +183,90 @@ Item {
                 RowLayout {
                     objectName: "home_tab_strip"
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 50
+                    Layout.preferredHeight: shell.tabCellHeight
                     Layout.fillHeight: false
                     spacing: 0
                     Repeater {
                         model: shell.tabs
-                        delegate: ToolButton {
-                            id: tabButton
+                        delegate: ItemDelegate {
+                            id: tabCell
                             // A record of shell.tabs.
                             required property var modelData
+                            readonly property bool current: shell.tab === modelData.id
+                            readonly property bool account: modelData.id === "settings"
                             objectName: "home_tab_" + modelData.id
+                            // Four equal cells.
                             Layout.fillWidth: true
+                            Layout.preferredWidth: 1
                             Layout.fillHeight: true
-                            checked: shell.tab === modelData.id
-                            text: modelData.id === "settings" ? "" : modelData.name
+                            padding: 0
+                            hoverEnabled: true
                             ToolTip.visible: hovered
                             ToolTip.text: modelData.name
-                            palette.buttonText: checked ? Theme.primary : Theme.textSecondary
-                            onClicked: shell.openTab(modelData.id, modelData.location, tabButton)
-
-                            Avatar {
-                                objectName: "home_tab_account_avatar"
-                                anchors.centerIn: parent
-                                visible: parent.modelData.id === "settings"
-                                helper: shell.app.avatar
-                                name: shell.accounts ? shell.accounts.activeAccountName : ""
-                                size: Theme.avatarSmall
-                                border.width: parent.checked ? 2 : 0
-                                border.color: Theme.primary
+                            ToolTip.delay: Theme.durationPulse
+                            onClicked: shell.router.go(modelData.location)
+                            onPressAndHold: {
+                                if (account)
+                                    shell.openAccountMenu(tabCell)
                             }
-
-                            Rectangle {
-                                visible: shell.badgeOf(parent.modelData.id) > 0
-                                anchors.top: parent.top
-                                anchors.right: parent.right
-                                anchors.margins: Theme.spacingXSmall
-                                width: Math.max(18, badgeText.implicitWidth + 8)
-                                height: 18
-                                radius: height / 2
-                                color: Theme.error
-                                Label {
-                                    id: badgeText
+                            TapHandler {
+                                enabled: tabCell.account
+                                acceptedButtons: Qt.RightButton
+                                onTapped: shell.openAccountMenu(tabCell)
+                            }
+                            contentItem: Item {
+                                Item {
                                     anchors.centerIn: parent
-                                    font.pixelSize: Theme.textBadge
-                                    color: Theme.onAccent
-                                    text: {
-                                        const count = shell.badgeOf(parent.parent.modelData.id)
-                                        return count >= 1000 ? "999+" : String(count)
+                                    width: shell.tabIconBox
+                                    height: shell.tabIconBox
+
+                                    AppIcon {
+                                        anchors.centerIn: parent
+                                        visible: !tabCell.account
+                                        size: Theme.iconStandard
+                                        color: tabCell.current ? Theme.primary : Theme.textSecondary
+                                        name: shell.tabIcon(tabCell.modelData.id, tabCell.current)
+                                        Behavior on color {
+                                            ColorAnimation { duration: Theme.durationShort }
+                                        }
+                                    }
+
+                                    // The active account's avatar, ringed while settings
+                                    // are shown.
+                                    Rectangle {
+                                        objectName: "home_tab_account_ring"
+                                        visible: tabCell.account
+                                        anchors.centerIn: parent
+                                        width: Theme.avatarSmall + 2 * shell.accountRingWidth
+                                        height: width
+                                        radius: width / 2
+                                        color: "transparent"
+                                        border.width: tabCell.current ? shell.accountRingWidth : 0
+                                        border.color: Theme.primary
+                                        Behavior on border.width {
+                                            NumberAnimation {
+                                                duration: Theme.durationShort
+                                                easing.type: Easing.InOutCubic
+                                            }
+                                        }
+                                        Avatar {
+                                            objectName: "home_tab_account_avatar"
+                                            anchors.centerIn: parent
+                                            helper: shell.app.avatar
+                                            name: shell.accountName
+                                            uri: shell.accountSwitcher
+                                                 ? shell.accountSwitcher.currentAvatarUrl : ""
+                                            size: Theme.avatarSmall
+                                        }
+                                    }
+
+                                    UnreadCountBadge {
+                                        objectName: "home_tab_badge_" + tabCell.modelData.id
+                                        anchors.horizontalCenter: parent.right
+                                        anchors.top: parent.top
+                                        count: tabCell.modelData.id === "chats"
+                                               ? shell.badgeOf("chats") : 0
+                                        text: count >= 1000 ? "999+" : String(count)
                                     }
                                 }
                             }
@@ -279,25 +347,87 @@ Item {
 
             RowLayout {
                 anchors.fill: parent
+                anchors.margins: Theme.spacingXSmall
                 spacing: 0
                 Repeater {
                     model: shell.tabs
-                    delegate: ToolButton {
-                        id: barButton
+                    delegate: ItemDelegate {
+                        id: barItem
                         // A record of shell.tabs.
                         required property var modelData
+                        readonly property bool current: shell.tab === modelData.id
+                        readonly property bool account: modelData.id === "settings"
+                        readonly property color itemColor: current ? Theme.primary
+                                                                   : Theme.textSecondary
                         objectName: "home_bar_" + modelData.id
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         Layout.fillHeight: true
-                        checked: shell.tab === modelData.id
-                        text: {
-                            const count = shell.badgeOf(modelData.id)
-                            return count > 0 ? modelData.name + " " + shell.accounts.unreadText(count)
-                                             : modelData.name
+                        padding: 0
+                        onClicked: shell.router.go(modelData.location)
+                        onPressAndHold: {
+                            if (account)
+                                shell.openAccountMenu(barItem)
                         }
-                        font.pixelSize: Theme.textBadge
-                        palette.buttonText: checked ? Theme.primary : Theme.textSecondary
-                        onClicked: shell.openTab(modelData.id, modelData.location, barButton)
+                        TapHandler {
+                            enabled: barItem.account
+                            acceptedButtons: Qt.RightButton
+                            onTapped: shell.openAccountMenu(barItem)
+                        }
+                        background: Rectangle {
+                            radius: height / 2
+                            color: barItem.current ? Theme.tint(Theme.primary, Theme.TintMedium)
+                                                   : "transparent"
+                            Behavior on color {
+                                ColorAnimation {
+                                    duration: Theme.durationShort
+                                    easing.type: Easing.InOutCubic
+                                }
+                            }
+                        }
+                        contentItem: Column {
+                            anchors.centerIn: parent
+                            Item {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                width: shell.barIconBox
+                                height: shell.barIconBox
+                                AppIcon {
+                                    anchors.centerIn: parent
+                                    visible: !barItem.account
+                                    size: shell.barIconSize
+                                    color: barItem.itemColor
+                                    name: shell.barIcon(barItem.modelData.id)
+                                }
+                                Avatar {
+                                    objectName: "home_bar_account_avatar"
+                                    visible: barItem.account
+                                    anchors.centerIn: parent
+                                    helper: shell.app.avatar
+                                    name: shell.accountName
+                                    uri: shell.accountSwitcher
+                                         ? shell.accountSwitcher.currentAvatarUrl : ""
+                                    size: shell.barAvatarSize
+                                }
+                                UnreadCountBadge {
+                                    objectName: "home_bar_badge_" + barItem.modelData.id
+                                    anchors.horizontalCenter: parent.right
+                                    anchors.top: parent.top
+                                    count: shell.badgeOf(barItem.modelData.id)
+                                    text: shell.accounts ? shell.accounts.unreadText(count) : ""
+                                }
+                            }
+                            Label {
+                                objectName: "home_bar_name_" + barItem.modelData.id
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                width: Math.min(implicitWidth, barItem.width)
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                font.pixelSize: Theme.textTiny + 1
+                                lineHeight: 1.4
+                                color: barItem.itemColor
+                                text: barItem.modelData.name
+                            }
+                        }
                     }
                 }
             }
@@ -319,6 +449,7 @@ Item {
             }
             ToolTip.visible: hovered
             ToolTip.text: qsTrId("search")
+            onClicked: shell.startSearch()
         }
     }
 }

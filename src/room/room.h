@@ -110,6 +110,10 @@ public:
     QCoro::Task<std::optional<RoomMember>> requestMember(QString userId, bool ignoreErrors = false,
                                                          bool requestProfile = true);
     bool participantListComplete() const;
+    // The members a room without a name is named after: for an invitation the inviter, else
+    // the summary's "m.heroes", else the direct chat partner. Never fails: a hero that cannot
+    // be found is a placeholder made from the id.
+    QCoro::Task<QList<RoomMember>> loadHeroes();
 
     // Member lookup and loading (room_members.cpp).
     // The member as the server's state gives it, stored in the store only; none when

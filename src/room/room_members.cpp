@@ -100,6 +100,43 @@ QCoro::Task<std::optional<RoomMember>> Room::requestMember(QString userId, bool 
     co_return member;
 }
 
+QCoro::Task<QList<RoomMember>> Room::loadHeroes() {
+    const std::shared_ptr<Room> keepAlive = host_ ? host_->getRoomById(id_) : nullptr;
+    const std::optional<QString> ownId = host_ ? host_->userID() : std::nullopt;
+    if (membership_ == Membership::invite && ownId) {
+        const std::optional<RoomMember> own = co_await requestMember(*ownId, true);
+        if (own) {
+            if (const RoomEvent *event = stateEvent(eventType::roomMember, *ownId);
+                event && event->sender() != *ownId) {
+                co_await requestMember(event->sender(), true);
+            }
+        }
+    }
+    QStringList heroes = summary_.heroes.value_or(QStringList());
+    if (!summary_.heroes) {
+        if (const std::optional<QString> partner = directChatPartnerId()) {
+            heroes = {*partner};
+        }
+    }
+    // Every lookup starts at once; the list keeps the heroes' order.
+    std::vector<QCoro::Task<std::optional<RoomMember>>> lookups;
+    lookups.reserve(heroes.size());
+    for (const QString &hero : std::as_const(heroes)) {
+        lookups.push_back(requestMember(hero, true));
+    }
+    QList<RoomMember> members;
+    for (qsizetype i = 0; i < heroes.size(); ++i) {
+        std::optional<RoomMember> found;
+        try {
+            found = co_await std::move(lookups[size_t(i)]);
+        } catch (const std::exception &e) {
+            Logger::instance().warning(QStringLiteral("Unable to load the member ") + heroes[i], e);
+        }
+        members.append(found ? *found : RoomMember::fromProfile(heroes[i], this));
+    }
+    co_return members;
+}
+
 QCoro::Task<std::optional<RoomMember>> Room::lookUpMember(QString userId, bool ignoreErrors,
                                                           bool requestProfile) {
     const QPointer<RoomHost> owner(host_);

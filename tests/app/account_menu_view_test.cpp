@@ -89,6 +89,12 @@ protected:
         ASSERT_TRUE(button) << name.toStdString();
         QMetaObject::invokeMethod(button, "clicked");
     }
+    // A long press, as the account avatar opens the account switcher with.
+    void pressAndHold(const QString &name) {
+        QObject *button = item(name);
+        ASSERT_TRUE(button) << name.toStdString();
+        QMetaObject::invokeMethod(button, "pressAndHold");
+    }
     QString textOf(const QString &name) const {
         QObject *found = item(name);
         return found ? QQmlProperty::read(found, QStringLiteral("text")).toString() : QString();
@@ -110,7 +116,7 @@ TEST_F(AccountMenuViewTest, TheAccountAvatarOpensTheMenuThatSwitchesAccounts) {
     ASSERT_EQ(app->clientsController()->activeClientName(), QStringLiteral("anna"));
     EXPECT_FALSE(isShown(QStringLiteral("account_menu")));
 
-    tap(QStringLiteral("home_tab_settings"));
+    pressAndHold(QStringLiteral("home_tab_settings"));
     ASSERT_TRUE(processEventsUntil([&] { return isShown(QStringLiteral("account_menu")); }));
     // In the app's first language, Thai.
     EXPECT_EQ(textOf(QStringLiteral("account_menu_title")), QStringLiteral("บัญชี"));
@@ -129,8 +135,39 @@ TEST_F(AccountMenuViewTest, TheAccountAvatarOpensTheMenuThatSwitchesAccounts) {
     EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms"));
 }
 
-TEST_F(AccountMenuViewTest, AddAccountOpensTheSignInForAnotherAccount) {
+TEST_F(AccountMenuViewTest, ATapOnTheAccountAvatarShowsTheSettings) {
     tap(QStringLiteral("home_tab_settings"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return app->router()->location() == QStringLiteral("/rooms/settings"); }));
+    EXPECT_FALSE(isShown(QStringLiteral("account_menu")));
+    // The cell shows the account's own picture-less avatar, by its profile name.
+    ASSERT_TRUE(processEventsUntil([&] {
+        QObject *avatar = item(QStringLiteral("home_tab_account_avatar"));
+        return avatar && avatar->property("name").toString() == QStringLiteral("Anna Lee");
+    }));
+}
+
+TEST_F(AccountMenuViewTest, TheNarrowBarsSearchButtonStartsTheChatSearchFromAnyTab) {
+    window->setWidth(600);
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(QStringLiteral("home_search_button")); }));
+    tap(QStringLiteral("home_bar_calls"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return app->router()->location() == QStringLiteral("/rooms/calls"); }));
+
+    tap(QStringLiteral("home_search_button"));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return app->router()->location() == QStringLiteral("/rooms"); }));
+    QObject *page = item(QStringLiteral("chat_list_page"));
+    ASSERT_TRUE(page);
+    auto *controller = page->property("controller").value<QObject *>();
+    ASSERT_TRUE(controller);
+    EXPECT_TRUE(controller->property("searchActive").toBool());
+    // The bar names its items under their icons.
+    EXPECT_EQ(textOf(QStringLiteral("home_bar_name_chats")), QStringLiteral("แชท"));
+}
+
+TEST_F(AccountMenuViewTest, AddAccountOpensTheSignInForAnotherAccount) {
+    pressAndHold(QStringLiteral("home_tab_settings"));
     ASSERT_TRUE(processEventsUntil([&] { return isShown(QStringLiteral("account_menu_add")); }));
     EXPECT_EQ(textOf(QStringLiteral("account_menu_add")), QStringLiteral("เพิ่มบัญชี"));
 

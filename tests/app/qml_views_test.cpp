@@ -1,3 +1,5 @@
+#include "app/avatar.h"
+#include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
 #include "app/sign_in_target.h"
 #include "pages/chat/chat_page_controller.h"
@@ -163,6 +165,14 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"components/AppDialog", {{"title", "Title"}}},
             {"components/AppIcon", {{"name", "search_outlined"}}},
             {"components/AppSheet", {}},
+            {"components/ActiveCallPill", {{"participants", 2}, {"video", true}}},
+            {"components/FolderUnreadBadge", {{"count", 3}, {"quiet", true}}},
+            {"components/OnlineDot",
+             {{"helper", QVariant::fromValue<QObject *>(
+                             qobject_cast<ChatApp *>(host.controller())->avatar())},
+              {"userId", "@bob:localhost"}}},
+            {"components/TypingDots", {{"running", true}}},
+            {"components/UnreadCountBadge", {{"count", 1200}}},
         };
         for (const Piece &piece : pieces) {
             const QString file = QString::fromLatin1(piece.file) + QStringLiteral(".qml");

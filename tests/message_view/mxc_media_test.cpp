@@ -74,5 +74,90 @@ TEST_F(MxcMediaTest, PicturesComeFromThePathsTheServersVersionsName) {
     }
 }
 
+TEST(AvatarPictureSourceTest, OnlyMediaAddressesGiveAPicture) {
+    struct Case {
+        const char *name;
+        QString uri;
+        int pixels;
+        QString source;
+    };
+    const Case cases[] = {
+        {"media address", "mxc://localhost/abc", 96,
+         "image://mxc/localhost/abc?width=96&height=96&thumbnail=1&shape=circle"},
+        {"server with a port", "mxc://example.org:8448/x_1", 48,
+         "image://mxc/example.org:8448/x_1?width=48&height=48&thumbnail=1&shape=circle"},
+        {"none", "", 48, ""},
+        {"web address", "https://example.org/a.png", 48, ""},
+        {"path in the media id", "mxc://localhost/../admin", 48, ""},
+        {"no size", "mxc://localhost/abc", 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(avatarPictureSource(c.uri, c.pixels), c.source);
+    }
+}
+
+TEST(RoundPictureTest, CoversTheSquareAndCutsTheCircle) {
+    // A wide picture: red left half, blue right half; the middle is what covers the square.
+    QImage wide(200, 100, QImage::Format_ARGB32);
+    wide.fill(Qt::blue);
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            wide.setPixelColor(x, y, Qt::red);
+        }
+    }
+    const QImage round = roundPicture(wide, 50);
+    ASSERT_EQ(round.size(), QSize(50, 50));
+    EXPECT_EQ(qAlpha(round.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(round.pixel(49, 49)), 0);
+    EXPECT_EQ(round.pixelColor(10, 25).toRgb(), QColor(Qt::red));
+    EXPECT_EQ(round.pixelColor(40, 25).toRgb(), QColor(Qt::blue));
+    // The edge is smoothed: partly covered pixels are partly transparent.
+    bool softEdge = false;
+    for (int x = 0; x < 25 && !softEdge; ++x) {
+        const int alpha = qAlpha(round.pixel(x, 10));
+        softEdge = alpha > 0 && alpha < 255;
+    }
+    EXPECT_TRUE(softEdge);
+    EXPECT_TRUE(roundPicture(QImage(), 50).isNull());
+}
+
+TEST_F(MxcMediaTest, TheProviderGivesAnAvatarsThumbnailRound) {
+    homeserver.addUser(QStringLiteral("@alice:localhost"), QStringLiteral("pw"));
+    const testing::FakeSession session =
+        homeserver.createSession(QStringLiteral("@alice:localhost"), QStringLiteral("DEV"));
+    Client reader(QStringLiteral("avatar"),
+                  await(openClientDatabase(QStringLiteral("avatar"), environment)),
+                  clientOptions());
+    reader.homeserver = homeserver.baseUrl();
+    reader.bearerToken = session.accessToken;
+    const QString uri = homeserver.addMedia(pngOf(QColor(0, 128, 0)));
+    MxcImageProvider provider([&reader] { return &reader; });
+    const QString source = avatarPictureSource(uri, 32);
+    const QString prefix = QStringLiteral("image://mxc/");
+    ASSERT_TRUE(source.startsWith(prefix));
+    QQuickImageResponse *response = provider.requestImageResponse(source.mid(prefix.size()), {});
+    bool finished = false;
+    QObject::connect(response, &QQuickImageResponse::finished, [&] { finished = true; });
+    ASSERT_TRUE(testing::processEventsUntil([&] { return finished; }));
+    EXPECT_TRUE(response->errorString().isEmpty()) << response->errorString().toStdString();
+    std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
+    ASSERT_TRUE(texture);
+    const QImage image = texture->image();
+    EXPECT_EQ(image.size(), QSize(32, 32));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    EXPECT_EQ(image.pixelColor(16, 16).toRgb(), QColor(0, 128, 0));
+    // The server was asked for a thumbnail of that size.
+    bool askedForThumbnail = false;
+    for (const testing::RecordedRequest &request : homeserver.server().requests()) {
+        askedForThumbnail = askedForThumbnail ||
+                            (request.path.contains(u"/thumbnail/") &&
+                             request.queryValue(QStringLiteral("width")) == QStringLiteral("32"));
+    }
+    EXPECT_TRUE(askedForThumbnail);
+    delete response;
+    await(reader.dispose());
+}
+
 } // namespace
 } // namespace zv

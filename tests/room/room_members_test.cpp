@@ -66,6 +66,27 @@ TEST_F(RoomMembersTest, ConcurrentLookupsOfOneUserShareOneRequest) {
     EXPECT_EQ(requestsTo(profilePath(carol)), 1);
 }
 
+TEST_F(RoomMembersTest, LoadHeroesGivesTheSummarysHeroesInOrderWithPlaceholdersForTheUnknown) {
+    initAndSync();
+    testing::RoomTestAccess::partial(*room) = false;
+    forgetInMemory(bob);
+    testing::RoomTestAccess::summary(*room).heroes = QStringList{carol, nobody, bob};
+    const QList<RoomMember> heroes = await(room->loadHeroes());
+    ASSERT_EQ(heroes.size(), 3);
+    EXPECT_EQ(heroes[0].userId(), carol);
+    EXPECT_EQ(heroes[0].rawDisplayName(), QStringLiteral("Carol"));
+    // Nobody is known to the server: a placeholder from the id.
+    EXPECT_EQ(heroes[1].userId(), nobody);
+    EXPECT_FALSE(heroes[1].rawDisplayName().has_value());
+    EXPECT_EQ(heroes[2].rawDisplayName(), QStringLiteral("Bob"));
+    // Bob's name is the room's to show from now on.
+    EXPECT_EQ(room->memberOrPlaceholder(bob).rawDisplayName(), QStringLiteral("Bob"));
+
+    // Without heroes, nothing to load.
+    testing::RoomTestAccess::summary(*room).heroes = QStringList();
+    EXPECT_TRUE(await(room->loadHeroes()).isEmpty());
+}
+
 TEST_F(RoomMembersTest, LookupCases) {
     // Members as a sync with all members would have left them: Bob joined, Dan left
     // without a name, Erin left keeping her name in the previous content.

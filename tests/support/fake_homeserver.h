@@ -103,6 +103,10 @@ public:
     // map of state types only, so nothing names "m.room.message". Unset: the same levels
     // without that map.
     void setPrivateChatPowerLevels(bool on) { privateChatPowerLevels_ = on; }
+    // When set, joined rooms carry their "unread_notifications": the others' messages after
+    // the user's own last event and read marker (POST read_markers, which then syncs the new
+    // count). Unset: always 0.
+    void setCountsUnread(bool on) { countsUnread_ = on; }
     // A one-to-one chat marked direct in both users' "m.direct" account data.
     QString createDirectChat(const QString &userId, const QString &otherUserId);
     // The invitee's next sync holds the room in rooms.invite, with the stripped state and the
@@ -220,8 +224,16 @@ private:
         QString since;
         int serial = 0;
     };
+    struct ReadMark {
+        // Of the event read up to.
+        qint64 eventPosition = 0;
+        // Of the change.
+        qint64 position = 0;
+    };
     struct UserState {
         FakeUser user;
+        // Room id -> where the user's read marker stands.
+        QMap<QString, ReadMark> readMarks;
         QMap<QString, AccountDataEntry> accountData;
         // Room id -> {"tags": ...} as "m.tag" account data.
         QMap<QString, AccountDataEntry> roomTags;
@@ -254,6 +266,10 @@ private:
     // The sync answer since the token, or none when there is nothing new for the user.
     std::optional<QJsonObject> takeSyncAnswer(const QString &userId, const QString &since,
                                               const QString &accessToken, bool fullState);
+    // Moves the user's read marker of the room to the newest event the markers name.
+    void markRead(const QString &roomId, const QString &userId, const QJsonObject &markers);
+    // {"notification_count", "highlight_count"} of the room for the user.
+    QJsonObject unreadNotifications(const Room &room, const QString &userId) const;
     QJsonObject joinedRoomFull(const Room &room, const QString &userId,
                                const QString &accessToken) const;
     QJsonObject strippedInviteState(const Room &room) const;
@@ -292,6 +308,7 @@ private:
     int heldSerial_ = 0;
     int initialTimelineLimit_ = 50;
     bool privateChatPowerLevels_ = false;
+    bool countsUnread_ = false;
 
     // End-to-end keys, per user "|" device.
     struct DeviceKeysState {

@@ -189,9 +189,14 @@ void FakeHomeserver::installRoomRoutes() {
                 });
     // Read markers, typing and history paging: accepted; history gives no older events.
     routeAuthed("POST", clientPrefix + QStringLiteral("/rooms/{roomId}/read_markers"),
-                [](const RecordedRequest &request, const FakeSession &) {
-                    if (!QJsonDocument::fromJson(request.body).isObject()) {
+                [this](const RecordedRequest &request, const FakeSession &session) {
+                    const QJsonDocument body = QJsonDocument::fromJson(request.body);
+                    if (!body.isObject()) {
                         return error(400, "M_NOT_JSON", "Content not JSON.");
+                    }
+                    if (countsUnread_) {
+                        markRead(request.params.value(QStringLiteral("roomId")), session.userId,
+                                 body.object());
                     }
                     return ScriptedResponse::json(QJsonObject());
                 });
@@ -562,6 +567,29 @@ QString FakeHomeserver::membershipAt(const Room &room, const QString &userId,
         }
     }
     return found;
+}
+
+void FakeHomeserver::markRead(const QString &roomId, const QString &userId,
+                              const QJsonObject &markers) {
+    const auto room = rooms_.constFind(roomId);
+    if (room == rooms_.constEnd()) {
+        return;
+    }
+    qint64 eventPosition = 0;
+    for (const QString &key : {QStringLiteral("m.read"), QStringLiteral("m.fully_read")}) {
+        const QString eventId = markers.value(key).toString();
+        for (const StoredEvent &stored : room->events) {
+            if (!eventId.isEmpty() &&
+                stored.event.value(QStringLiteral("event_id")).toString() == eventId) {
+                eventPosition = std::max(eventPosition, stored.position);
+            }
+        }
+    }
+    ReadMark &mark = userState(userId).readMarks[roomId];
+    if (eventPosition > mark.eventPosition) {
+        mark = {eventPosition, ++streamPosition_};
+        wake(userId);
+    }
 }
 
 void FakeHomeserver::setAccountData(const QString &userId, const QString &type,

@@ -300,9 +300,32 @@ QJsonObject FakeHomeserver::joinedRoomFull(const Room &room, const QString &user
             {QStringLiteral("summary"), summary},
             {QStringLiteral("ephemeral"), eventList({})},
             {QStringLiteral("account_data"), eventList({})},
-            {QStringLiteral("unread_notifications"),
-             QJsonObject{{QStringLiteral("notification_count"), 0},
-                         {QStringLiteral("highlight_count"), 0}}}};
+            {QStringLiteral("unread_notifications"), unreadNotifications(room, userId)}};
+}
+
+QJsonObject FakeHomeserver::unreadNotifications(const Room &room, const QString &userId) const {
+    int count = 0;
+    if (countsUnread_) {
+        const auto user = users_.constFind(userId);
+        qint64 readUpTo = 0;
+        if (user != users_.constEnd()) {
+            readUpTo = user->readMarks.value(room.roomId).eventPosition;
+        }
+        for (const StoredEvent &stored : room.events) {
+            if (stored.event.value(QStringLiteral("sender")).toString() == userId) {
+                readUpTo = std::max(readUpTo, stored.position);
+            }
+        }
+        for (const StoredEvent &stored : room.events) {
+            const QString type = stored.event.value(QStringLiteral("type")).toString();
+            count += stored.position > readUpTo && !isState(stored.event) &&
+                             (type == QStringLiteral("m.room.message") ||
+                              type == QStringLiteral("m.room.encrypted"))
+                         ? 1
+                         : 0;
+        }
+    }
+    return {{QStringLiteral("notification_count"), count}, {QStringLiteral("highlight_count"), 0}};
 }
 
 QJsonObject FakeHomeserver::strippedInviteState(const Room &room) const {
@@ -378,6 +401,11 @@ std::optional<QJsonObject> FakeHomeserver::takeSyncAnswer(const QString &userId,
                 joined.insert(QStringLiteral("timeline"), timelineObject);
             }
             joined = withTags(joined, false);
+            if (countsUnread_ &&
+                (!timeline.isEmpty() || state.readMarks.value(room.roomId).position > from)) {
+                joined.insert(QStringLiteral("unread_notifications"),
+                              unreadNotifications(room, userId));
+            }
             if (!joined.isEmpty()) {
                 join.insert(room.roomId, joined);
             }

@@ -5,10 +5,15 @@
 #include "support/fake_company_server.h"
 #include "support/fake_homeserver.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QImage>
 #include <QJsonObject>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -25,14 +30,72 @@ struct DemoUser {
     const char *userId;
     const char *displayName;
     const char *phone;
+    // The two colours of the user's profile picture, top left to bottom right.
+    QRgb from;
+    QRgb to;
 };
 
 const DemoUser demoUsers[] = {
-    {"@somchai:localhost", "สมชาย ใจดี", "0812345678"},
-    {"@alice:localhost", "Alice Walker", "0898765432"},
-    {"@malee:localhost", "มาลี ศรีสุข", "0861234567"},
-    {"@bob:localhost", "Bob Turner", "0923456789"},
+    {"@somchai:localhost", "สมชาย ใจดี", "0812345678", 0xFF3F7FD9, 0xFF1B3F8F},
+    {"@alice:localhost", "Alice Walker", "0898765432", 0xFFE8738A, 0xFF9C2F5C},
+    {"@malee:localhost", "มาลี ศรีสุข", "0861234567", 0xFF5BC49A, 0xFF1F7A5A},
+    {"@bob:localhost", "Bob Turner", "0923456789", 0xFFF2A93B, 0xFFB0562A},
 };
+
+QByteArray pngOf(const QImage &image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A person's silhouette (head and shoulders) on a diagonal gradient of the two colours.
+QByteArray profilePicture(QRgb from, QRgb to) {
+    const int side = 256;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient background(0, 0, side, side);
+    background.setColorAt(0, QColor::fromRgba(from));
+    background.setColorAt(1, QColor::fromRgba(to));
+    painter.fillRect(image.rect(), background);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 215));
+    painter.drawEllipse(QPointF(side / 2.0, side * 0.39), side * 0.17, side * 0.17);
+    QPainterPath shoulders;
+    shoulders.addEllipse(QPointF(side / 2.0, side * 0.98), side * 0.36, side * 0.33);
+    painter.drawPath(shoulders);
+    return pngOf(image);
+}
+
+// A group's picture: three overlapping discs on a gradient of the two colours.
+QByteArray roomPicture(QRgb from, QRgb to) {
+    const int side = 256;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient background(0, side, side, 0);
+    background.setColorAt(0, QColor::fromRgba(from));
+    background.setColorAt(1, QColor::fromRgba(to));
+    painter.fillRect(image.rect(), background);
+    painter.setPen(Qt::NoPen);
+    const QPointF centres[] = {
+        {side * 0.36, side * 0.42}, {side * 0.64, side * 0.42}, {side * 0.5, side * 0.66}};
+    for (const QPointF &centre : centres) {
+        painter.setBrush(QColor(255, 255, 255, 120));
+        painter.drawEllipse(centre, side * 0.2, side * 0.2);
+    }
+    return pngOf(image);
+}
+
+// Gives the room a picture of its own in its "m.room.avatar" state.
+void setRoomPicture(FakeHomeserver &homeserver, const QString &roomId, const QString &sender,
+                    QRgb from, QRgb to) {
+    const QString uri = homeserver.addMedia(roomPicture(from, to));
+    homeserver.appendEvent(roomId, sender, QStringLiteral("m.room.avatar"),
+                           QJsonObject{{"url", uri}}, QString());
+}
 
 const QString demoPassword = QStringLiteral("password");
 // An administrator-issued login ID and code for the sign-in by ID.
@@ -45,7 +108,7 @@ const QString secondLoginIdCode = QStringLiteral("pqrs-tuvw-xyzk");
 const char *secondLoginIdUser = "@somchai:localhost";
 // Code requests for this number wait for an approval, granted by the command "approve".
 const char *approvalPhone = "0923456789";
-// The picture of the demo image message (a 240 x 160 PNG), served for every media id.
+// The picture of the demo image message (a 240 x 160 PNG).
 const char *demoPictureBase64 =
     "iVBORw0KGgoAAAANSUhEUgAAAPAAAACgCAIAAAC9uXYyAAAEVklEQVR42u3S53JVVRjG8ffCzkXsz2JFsaJYUawo"
     "VhQrJoQUQgohhZAiUkSKSJGP3sZzEZYJo2fOIB5y9ll7rWf/Z34fMpNJZq/n/ccDIwJsBBPAKugdIwJsxI5RATbi"
@@ -67,9 +130,14 @@ const char *demoPictureBase64 =
     "RgXYIGgQNEDQQJKgNyvABkGDoAGCBhL4E5a0Uw09oIrGAAAAAElFTkSuQmCC";
 
 void seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
+    const QString whiteboard =
+        homeserver.addMedia(QByteArray::fromBase64(demoPictureBase64), QStringLiteral("image/png"));
     for (const DemoUser &user : demoUsers) {
         const QString userId = QString::fromUtf8(user.userId);
-        homeserver.addUser(userId, demoPassword, QString::fromUtf8(user.displayName));
+        // Users carry their pictures from the start, so every membership names them.
+        homeserver.addUser(
+            zv::testing::FakeUser{userId, demoPassword, QString::fromUtf8(user.displayName),
+                                  homeserver.addMedia(profilePicture(user.from, user.to))});
         company.addEmployee(QString::fromUtf8(user.phone), userId);
     }
     company.addLoginId(demoLoginId, demoLoginIdCode, QString::fromUtf8(demoLoginIdUser));
@@ -103,11 +171,13 @@ void seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
     const QString bobsRoom =
         homeserver.createRoom(bob, {somchai, alice}, QStringLiteral("ห้องของบ็อบ · Bob's room"));
     homeserver.setPrivateChatPowerLevels(false);
+    setRoomPicture(homeserver, bobsRoom, bob, 0xFF8E6CE0, 0xFF4A2F9C);
     homeserver.sendTextMessage(bobsRoom, bob, QStringLiteral("Anyone here can post, say hi!"),
                                minutesAgo(60));
 
     const QString team =
         homeserver.createRoom(somchai, {alice, malee, bob}, QStringLiteral("ทีมพัฒนา · Dev team"));
+    setRoomPicture(homeserver, team, somchai, 0xFF2EB8C9, 0xFF1A6F9E);
     homeserver.sendTextMessage(team, somchai, QStringLiteral("ประชุมทีมพรุ่งนี้ 10 โมงนะครับ"),
                                minutesAgo(20));
     homeserver.sendTextMessage(team, bob, QStringLiteral("Noted, I'll bring the release notes."),
@@ -142,7 +212,7 @@ void seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
         team, bob, QStringLiteral("m.room.message"),
         QJsonObject{{"msgtype", "m.image"},
                     {"body", "whiteboard.png"},
-                    {"url", "mxc://localhost/demo-whiteboard"},
+                    {"url", whiteboard},
                     {"info", QJsonObject{{"w", 240}, {"h", 160}, {"mimetype", "image/png"}}}},
         std::nullopt, minutesAgo(3));
     for (const auto &[sender, target, key] :
@@ -154,18 +224,6 @@ void seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                                                      {"event_id", target},
                                                      {"key", QString::fromUtf8(key)}}}},
             std::nullopt, minutesAgo(2));
-    }
-}
-
-// The homeserver's media repository, serving the demo picture for every file.
-void serveDemoMedia(FakeHomeserver &homeserver) {
-    const QByteArray picture = QByteArray::fromBase64(demoPictureBase64);
-    for (const char *kind : {"download", "thumbnail"}) {
-        homeserver.routeAuthed(
-            "GET", QStringLiteral("/_matrix/client/v1/media/%1/{server}/{mediaId}").arg(kind),
-            [picture](const zv::testing::RecordedRequest &, const zv::testing::FakeSession &) {
-                return zv::testing::ScriptedResponse::raw(picture, "image/png");
-            });
     }
 }
 
@@ -214,8 +272,9 @@ int main(int argc, char **argv) {
         err << "Cannot listen on 127.0.0.1: " << failed.errorString() << "\n";
         return 1;
     }
+    // Chats with messages the user has not read count as unread, as on a real server.
+    homeserver.setCountsUnread(true);
     seed(homeserver, company);
-    serveDemoMedia(homeserver);
     // Company calls of signed-in accounts carry OpenID tokens of this homeserver.
     company.setOpenIdVerifier(
         [&homeserver](const QString &token) { return homeserver.openIdUserId(token); });

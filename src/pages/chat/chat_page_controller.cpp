@@ -133,6 +133,17 @@ QString ChatPageController::roomName() const {
     return current ? current->displayName() : roomId_;
 }
 
+QString ChatPageController::roomAvatarUrl() const {
+    const std::shared_ptr<Room> current = room();
+    const std::optional<QUrl> picture = current ? current->avatarUrl() : std::nullopt;
+    return picture ? picture->toString() : QString();
+}
+
+QString ChatPageController::directChatPartnerId() const {
+    const std::shared_ptr<Room> current = room();
+    return current ? current->directChatPartnerId().value_or(QString()) : QString();
+}
+
 QString ChatPageController::ownUserId() const {
     return environment_.ownUserId();
 }

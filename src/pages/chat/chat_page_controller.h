@@ -55,6 +55,10 @@ class ChatPageController : public QObject {
     QML_UNCREATABLE("Made by ChatApp.createChatPage")
     Q_PROPERTY(QString roomId READ roomId CONSTANT)
     Q_PROPERTY(QString roomName READ roomName NOTIFY roomChanged)
+    // The "mxc://" address of the room's picture (a direct chat's: the partner's), or "".
+    Q_PROPERTY(QString roomAvatarUrl READ roomAvatarUrl NOTIFY roomChanged)
+    // The other member of a direct chat, whose presence the title's avatar shows; else "".
+    Q_PROPERTY(QString directChatPartnerId READ directChatPartnerId NOTIFY roomChanged)
     Q_PROPERTY(zv::TimelineModel *timeline READ timelineModel CONSTANT)
     // The composer bar reads the composer's state (reply and edit targets, ...) and the page
     // the selection's directly.
@@ -96,6 +100,8 @@ public:
     std::shared_ptr<Room> room() const;
     const QString &roomId() const { return roomId_; }
     QString roomName() const;
+    QString roomAvatarUrl() const;
+    QString directChatPartnerId() const;
     TimelineModel &model() { return model_; }
     TimelineModel *timelineModel() { return &model_; }
     ChatComposer &composer() { return composer_; }

@@ -5,6 +5,7 @@
 #include "room/room.h"
 
 #include <QJsonArray>
+#include <QSet>
 
 #include <algorithm>
 
@@ -93,6 +94,27 @@ bool hasActiveCallMembership(const Room &room, const Client *client) {
         }
     }
     return false;
+}
+
+std::optional<ActiveCallSummary> activeCallSummary(const Room &room, const Client *client) {
+    if (!hasActiveCallMembership(room, client)) {
+        return std::nullopt;
+    }
+    ActiveCallSummary summary;
+    QSet<QString> users;
+    const auto memberships = room.states().value(eventType::callMember);
+    for (auto it = memberships.cbegin(); it != memberships.cend(); ++it) {
+        const QJsonObject content = it->content();
+        if (content.isEmpty()) {
+            continue;
+        }
+        users.insert(it->sender());
+        summary.video =
+            summary.video ||
+            content.value(QStringLiteral("m.call.intent")).toString() != QLatin1String("voice");
+    }
+    summary.participants = int(users.size());
+    return summary;
 }
 
 } // namespace zv

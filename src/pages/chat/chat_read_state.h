@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace zv {
 
 class Client;
@@ -24,5 +26,15 @@ QList<EventReceipt> eventReceipts(const Room &room, const QString &eventId,
                                   const QString &ownUserId);
 // Someone other than this device takes part in a call of the room.
 bool hasActiveCallMembership(const Room &room, const Client *client);
+
+// What the chat list's call pill shows of a room's running call.
+struct ActiveCallSummary {
+    // Distinct users among the current call memberships.
+    int participants = 0;
+    // One of the memberships asks for video ("m.call.intent" other than "voice").
+    bool video = false;
+};
+// None unless hasActiveCallMembership holds.
+std::optional<ActiveCallSummary> activeCallSummary(const Room &room, const Client *client);
 
 } // namespace zv

@@ -6,6 +6,7 @@
 #include "client/archived_chats_watcher.h"
 #include "client/client.h"
 #include "pages/chat/chat_drafts.h"
+#include "pages/chat/chat_read_state.h"
 #include "pages/chat_list/chat_list_texts.h"
 #include "room/event_texts.h"
 #include "room/room.h"
@@ -94,10 +95,15 @@ void ChatListController::setClient(std::shared_ptr<Client> client) {
     rebuildDue_ = false;
     client_ = std::move(client);
     roomWatches_.clear();
+    heroesKeys_.clear();
     invalidateAll();
     lastStatus_.reset();
     syncReceived_ = false;
     if (client_) {
+        // A page opened after the account's first sync (the app waits for it at start) has
+        // seen nothing yet, but the account has: without this the sync line would stay up
+        // through the whole first long poll of a quiet account.
+        syncReceived_ = client_->onSync.latest().has_value();
         client_->setSortRoomsBy(&chatListRoomOrder);
         // Colleagues' invitations are joined while the list of the account is shown.
         watcher_ = &ArchivedChatsWatcher::forClient(*client_);
@@ -455,22 +461,20 @@ QCoro::Task<void> ChatListController::joinAndOpen(std::shared_ptr<Room> room) {
 
 void ChatListController::buildFolders(const QList<ChatListRoomFacts> &facts) {
     QList<ChatListFolder> entries;
-    const auto unreadCount = [&facts](
-                                 const std::function<bool(const ChatListRoomFacts &)> &admits) {
-        int count = 0;
-        for (const ChatListRoomFacts &room : facts) {
-            if (!room.hiddenService && !room.space &&
-                (room.notificationCount > 0 || room.markedUnread || room.invite) && admits(room)) {
-                ++count;
-            }
-        }
-        return count;
-    };
     const auto entry = [&](const QString &label, ActiveFilter filter, const QString &tag,
                            bool selected,
                            const std::function<bool(const ChatListRoomFacts &)> &admits) {
-        entries.append(ChatListFolder{filter, tag, label, selected && !state_.showArchived,
-                                      unreadCount(admits)});
+        ChatListFolder folder{filter, tag, label, selected && !state_.showArchived};
+        for (const ChatListRoomFacts &room : facts) {
+            if (!room.hiddenService && !room.space &&
+                (room.notificationCount > 0 || room.markedUnread || room.invite) && admits(room)) {
+                ++folder.unread;
+                folder.unreadQuiet = folder.unreadQuiet && room.room &&
+                                     room.room->pushRuleState() != PushRuleState::notify;
+            }
+        }
+        folder.unreadQuiet = folder.unreadQuiet && folder.unread > 0;
+        entries.append(folder);
     };
     const auto fixed = [this](ActiveFilter filter) {
         return [this, filter](const ChatListRoomFacts &room) {
@@ -584,6 +588,13 @@ ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
     if (const std::optional<QUrl> avatar = room.avatarUrl()) {
         row.avatarUrl = avatar->toString();
     }
+    if (row.direct) {
+        row.partnerId = room.directChatPartnerId().value_or(QString());
+    }
+    if (const std::optional<ActiveCallSummary> call = activeCallSummary(room, client_.get())) {
+        row.callParticipants = std::max(1, call->participants);
+        row.callVideo = call->video;
+    }
     row.muted = room.pushRuleState() != PushRuleState::notify;
     row.typing = typingIndicatorText(room);
     const QString ownId = client_ && client_->userID() ? *client_->userID() : QString();
@@ -682,9 +693,35 @@ QList<ChatListRoomFacts> ChatListController::currentFacts() {
 const ChatListRow &ChatListController::cachedRow(const ChatListRoomFacts &facts) {
     auto it = rowCache_.find(facts.id);
     if (it == rowCache_.end()) {
+        loadHeroesWhenDue(facts);
         it = rowCache_.insert(facts.id, chatRow(facts));
     }
     return *it;
+}
+
+void ChatListController::loadHeroesWhenDue(const ChatListRoomFacts &facts) {
+    Room &room = *facts.room;
+    const QString key =
+        QString::number(quintptr(facts.room.get())) + QLatin1Char('|') + room.name() +
+        QLatin1Char('|') + toText(room.membership()) + QLatin1Char('|') +
+        QString::number(room.summary().heroes ? room.summary().heroes->size() : -1) +
+        QLatin1Char('|') + room.directChatPartnerId().value_or(QString());
+    if (heroesKeys_.value(facts.id) == key) {
+        return;
+    }
+    heroesKeys_.insert(facts.id, key);
+    if (room.name().isEmpty()) {
+        runDetached(loadHeroes(facts.room));
+    }
+}
+
+QCoro::Task<void> ChatListController::loadHeroes(std::shared_ptr<Room> room) {
+    QPointer<ChatListController> self(this);
+    co_await room->loadHeroes();
+    // The names the members brought show in the room's next row, when they change it.
+    if (self && client_ && client_->getRoomById(room->id()) == room) {
+        onRoomUpdate(room->id());
+    }
 }
 
 ChatListRow ChatListController::rowWithDraft(const ChatListRoomFacts &facts) {

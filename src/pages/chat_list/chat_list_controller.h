@@ -37,6 +37,8 @@ struct ChatListFolder {
     Q_PROPERTY(bool selected MEMBER selected)
     // Unread chats the folder lists.
     Q_PROPERTY(int unread MEMBER unread)
+    // Every one of them is muted or notifies on mentions only.
+    Q_PROPERTY(bool unreadQuiet MEMBER unreadQuiet)
     // The folder of a tag; it has no tooltip.
     Q_PROPERTY(bool isTag READ isTag)
     // What its view keys end in: the tag, else the filter's name.
@@ -48,6 +50,7 @@ public:
     QString label;
     bool selected = false;
     int unread = 0;
+    bool unreadQuiet = true;
 
     QString icon() const { return folderIconName(filter); }
     bool isTag() const { return filter == ActiveFilter::tag; }
@@ -162,6 +165,10 @@ private:
     // The row of a room without its draft; kept until the room changes.
     const ChatListRow &cachedRow(const ChatListRoomFacts &facts);
     ChatListRow chatRow(const ChatListRoomFacts &facts) const;
+    // Starts the load of the members a room without a name is named after, once per change
+    // of what names it; the row is built again when they are in.
+    void loadHeroesWhenDue(const ChatListRoomFacts &facts);
+    QCoro::Task<void> loadHeroes(std::shared_ptr<Room> room);
     static QString rowName(const ChatListRoomFacts &facts);
     ChatListRow rowWithDraft(const ChatListRoomFacts &facts);
     QList<ChatListRoomFacts> currentFacts();
@@ -201,6 +208,8 @@ private:
         Subscription subscription;
     };
     std::unordered_map<QString, RoomWatch> roomWatches_;
+    // Room id -> what its last heroes load was started for.
+    QHash<QString, QString> heroesKeys_;
     std::vector<Subscription> held_;
 };
 

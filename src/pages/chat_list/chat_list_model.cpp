@@ -67,6 +67,12 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const {
         return row.joining;
     case LinkedRole:
         return row.linked;
+    case PartnerIdRole:
+        return row.partnerId;
+    case CallParticipantsRole:
+        return row.callParticipants;
+    case CallVideoRole:
+        return row.callVideo;
     case OpacityRole:
         return row.opacity;
     default:
@@ -101,6 +107,9 @@ QHash<int, QByteArray> ChatListModel::roleNames() const {
             {InviteRole, "invite"},
             {JoiningRole, "joining"},
             {LinkedRole, "linked"},
+            {PartnerIdRole, "partnerId"},
+            {CallParticipantsRole, "callParticipants"},
+            {CallVideoRole, "callVideo"},
             {OpacityRole, "rowOpacity"}};
 }
 

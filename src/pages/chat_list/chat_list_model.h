@@ -57,6 +57,11 @@ struct ChatListRow {
     // The invitation's join is running.
     bool joining = false;
     bool linked = false;
+    // The partner of a direct chat, whose presence dot the row shows; empty for others.
+    QString partnerId;
+    // The users in the room's running call; 0 without one.
+    int callParticipants = 0;
+    bool callVideo = false;
     double opacity = 1.0;
 
     bool operator==(const ChatListRow &) const = default;
@@ -99,6 +104,9 @@ public:
         InviteRole,
         JoiningRole,
         LinkedRole,
+        PartnerIdRole,
+        CallParticipantsRole,
+        CallVideoRole,
         OpacityRole,
     };
 

@@ -9,6 +9,8 @@ Item {
     id: bubble
 
     property MessageDisplay display: null
+    // Draws the senders' avatars; without one, their initials on the accent colour.
+    property AvatarHelper avatarHelper: null
     property string eventId: ""
     // What the message display worked out for the item (MessageDisplay.item).
     property messageItem item
@@ -116,9 +118,21 @@ Item {
             visible: bubble.item.avatarColumn && !bubble.selectButtonShown
             width: bubble.avatarSize
             height: column.height
-            Rectangle {
-                visible: bubble.item.showAvatar
+            // The sender's picture, or initials in the sender's own colours.
+            Avatar {
+                objectName: "message_sender_avatar"
+                visible: bubble.item.showAvatar && bubble.avatarHelper !== null
                 // Beside the bubble's bottom edge, not the reactions under it.
+                y: Math.max(0, box.height - height)
+                helper: bubble.avatarHelper
+                name: bubble.item.senderName
+                uri: bubble.item.senderAvatarUrl
+                size: bubble.avatarSize
+                tappable: true
+                onTapped: bubble.userProfileRequested(bubble.item.senderId)
+            }
+            Rectangle {
+                visible: bubble.item.showAvatar && bubble.avatarHelper === null
                 y: Math.max(0, box.height - height)
                 width: bubble.avatarSize
                 height: bubble.avatarSize

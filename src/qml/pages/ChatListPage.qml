@@ -21,8 +21,31 @@ Item {
 
     onOpenRoomIdChanged: controller.openRoomId = openRoomId
 
+    // The sync line's place is kept while the line shows, and after it goes until the pointer
+    // leaves the list.
+    property bool syncLineKept: false
+    readonly property bool pointerOnList: listHover.hovered
+    Component.onCompleted: updateSyncLinePlace()
+    function updateSyncLinePlace() {
+        if (controller.syncLineVisible)
+            syncLineKept = true
+        else if (!pointerOnList)
+            syncLineKept = false
+    }
+    onPointerOnListChanged: updateSyncLinePlace()
+    Connections {
+        target: page.controller
+        function onSyncStateChanged() { page.updateSyncLinePlace() }
+    }
+
     function handleBack() {
         return controller.handleBack()
+    }
+
+    // The search shortcut and the narrow layout's search button.
+    function startSearch() {
+        controller.startSearch()
+        searchField.forceActiveFocus()
     }
 
     RowLayout {
@@ -59,6 +82,15 @@ Item {
                         size: Theme.iconStandard
                         color: railEntry.modelData.selected ? Theme.primary : Theme.textSecondary
                         name: railEntry.modelData.icon
+
+                        FolderUnreadBadge {
+                            // Over the icon's top right corner.
+                            x: parent.width / 2 + Theme.spacingTiny
+                            y: 0
+                            count: railEntry.modelData.unread
+                            quiet: railEntry.modelData.unreadQuiet
+                            wide: page.wide
+                        }
                     }
                     Label {
                         width: parent.width
@@ -207,31 +239,45 @@ Item {
                     }
                 }
             }
-            RowLayout {
-                objectName: "chat_list_sync_line"
-                visible: page.controller.syncLineVisible
+
+            // The sync line's place. When the line goes while the pointer is over the list,
+            // the place stays until the pointer leaves, so the row under it does not move.
+            Item {
+                id: syncLinePlace
+                objectName: "chat_list_sync_line_place"
                 Layout.fillWidth: true
                 Layout.fillHeight: false
-                Layout.leftMargin: Theme.spacingLarge
-                Layout.rightMargin: Theme.spacingLarge
-                Layout.topMargin: Theme.spacingXSmall
-                spacing: Theme.spacingCompact
-                BusyIndicator {
-                    visible: !page.controller.syncError
-                    Layout.preferredWidth: 16
-                    Layout.preferredHeight: 16
-                    running: visible
-                }
-                Label {
-                    Layout.fillWidth: true
-                    // Room for both lines, so the list below does not move when it wraps.
-                    Layout.preferredHeight: 2 * implicitHeight / Math.max(1, lineCount)
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                    font.pixelSize: Theme.textSmall
-                    color: page.controller.syncError ? Theme.error : Theme.textSecondary
-                    text: page.controller.syncLine
+                Layout.preferredHeight: page.syncLineKept
+                                        ? syncLine.implicitHeight + Theme.spacingXSmall : 0
+                clip: true
+
+                RowLayout {
+                    id: syncLine
+                    objectName: "chat_list_sync_line"
+                    visible: page.controller.syncLineVisible
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.leftMargin: Theme.spacingLarge
+                    anchors.rightMargin: Theme.spacingLarge
+                    spacing: Theme.spacingCompact
+                    BusyIndicator {
+                        visible: !page.controller.syncError
+                        Layout.preferredWidth: 16
+                        Layout.preferredHeight: 16
+                        running: visible
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        // Room for both lines, so the list below does not move when it wraps.
+                        Layout.preferredHeight: 2 * implicitHeight / Math.max(1, lineCount)
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        font.pixelSize: Theme.textSmall
+                        color: page.controller.syncError ? Theme.error : Theme.textSecondary
+                        text: page.controller.syncLine
+                    }
                 }
             }
 
@@ -249,15 +295,41 @@ Item {
                 rightMargin: Theme.spacingMedium
                 clip: true
                 model: page.controller.folders
-                delegate: Button {
+                delegate: ItemDelegate {
+                    id: chip
                     required property chatListFolder modelData
                     required property int index
                     objectName: "chat_list_chip_" + modelData.name
                     height: 36
-                    flat: !modelData.selected
-                    highlighted: modelData.selected
-                    text: modelData.label
+                    leftPadding: Theme.spacingMedium
+                    rightPadding: Theme.spacingMedium
                     onClicked: page.controller.selectFolder(index)
+                    background: Rectangle {
+                        objectName: "chat_list_chip_background"
+                        radius: height / 2
+                        color: chip.modelData.selected ? Theme.accent
+                             : (chip.hovered ? Theme.backgroundAlt : Theme.inputFill)
+                        Behavior on color { ColorAnimation { duration: Theme.durationShort } }
+                    }
+                    contentItem: Row {
+                        spacing: Theme.spacingXSmall
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
+                            font.weight: chip.modelData.selected ? 600 : 400
+                            color: chip.modelData.selected ? Theme.onAccent : Theme.textPrimary
+                            text: chip.modelData.label
+                        }
+                        FolderUnreadBadge {
+                            anchors.verticalCenter: parent.verticalCenter
+                            count: chip.modelData.unread
+                            quiet: chip.modelData.unreadQuiet
+                            wide: page.wide
+                            // Stands out from the accent fill of the selected chip.
+                            color: chip.modelData.selected ? Theme.onAccent : Theme.primary
+                            countColor: chip.modelData.selected ? Theme.accent : Theme.onAccent
+                        }
+                    }
                 }
             }
 
@@ -270,6 +342,7 @@ Item {
                 model: page.controller.model
                 // Room under the last row, as the floating buttons of the narrow layout need.
                 bottomMargin: page.floatingButtonsClearance
+                HoverHandler { id: listHover }
                 delegate: ChatListRowView {
                     avatarHelper: page.app.avatar
                     wide: page.wide

@@ -32,6 +32,10 @@ ItemDelegate {
     required property bool savedMessages
     required property bool service
     required property bool linked
+    required property string avatarUrl
+    required property string partnerId
+    required property int callParticipants
+    required property bool callVideo
     required property bool invite
     required property bool joining
     required property real rowOpacity
@@ -49,6 +53,8 @@ ItemDelegate {
                                      || kind === ChatListRowKind.Value.savedMessages
     readonly property int avatarSize: wide ? 50 : 60
     readonly property bool selectedRow: chat && wide && roomId === openRoomId
+    // How far the partner's presence dot moves in when the Telegram badge is there.
+    readonly property int onlineDotInset: 18
     // The name line's distance from the row's top.
     readonly property int firstLineTop: wide ? Theme.spacingMedium : 14
 
@@ -87,10 +93,13 @@ ItemDelegate {
             height: row.avatarSize
 
             Avatar {
+                objectName: "chat_list_row_avatar"
                 visible: row.chat && !row.savedMessages
                 helper: row.avatarHelper
                 name: row.name
+                uri: row.avatarUrl
                 size: row.avatarSize
+                backgroundColor: row.service ? Theme.primary : "transparent"
             }
             Rectangle {
                 visible: row.shortcut || (row.chat && row.savedMessages)
@@ -126,6 +135,16 @@ ItemDelegate {
                 height: 16
                 radius: height / 2
                 color: Theme.telegram
+            }
+            // The partner's presence, moved in beside the Telegram badge.
+            OnlineDot {
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.rightMargin: row.linked ? row.onlineDotInset : 0
+                helper: row.avatarHelper
+                // Follows no one for other rows.
+                userId: row.chat && !row.savedMessages ? row.partnerId : ""
+                borderColor: Theme.surface
             }
         }
 
@@ -185,6 +204,18 @@ ItemDelegate {
             anchors.topMargin: Theme.spacingTiny
             spacing: Theme.spacingXSmall
 
+            ActiveCallPill {
+                visible: row.chat && row.callParticipants > 0
+                participants: row.callParticipants
+                video: row.callVideo
+                selected: row.selectedRow
+            }
+            TypingDots {
+                objectName: "chat_list_row_typing_dots"
+                visible: row.chat && row.typing !== ""
+                running: visible
+                color: Theme.primary
+            }
             Label {
                 objectName: "chat_list_row_second_line"
                 Layout.fillWidth: true
@@ -289,14 +320,26 @@ ItemDelegate {
             Rectangle { width: 220; height: 10; radius: height / 2; color: Theme.inputFill }
         }
 
-        Label {
+        Row {
+            objectName: "chat_list_section_header"
             visible: row.kind === ChatListRowKind.Value.sectionHeader
             anchors.left: parent.left
             anchors.leftMargin: Theme.spacingLarge
             anchors.verticalCenter: parent.verticalCenter
-            color: Theme.textSecondary
-            font.weight: 600
-            text: row.name
+            spacing: Theme.spacingSmall
+            AppIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                size: Theme.iconSmall
+                color: Theme.textSecondary
+                name: "forum"
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                color: Theme.textSecondary
+                font.weight: 600
+                textFormat: Text.PlainText
+                text: row.name
+            }
         }
 
         Column {

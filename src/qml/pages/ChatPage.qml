@@ -167,21 +167,36 @@ Item {
                 anchors.fill: parent
                 spacing: 0
 
-                Label {
-                    objectName: "chat_page_title"
+                RowLayout {
                     Layout.fillWidth: true
                     Layout.margins: Theme.spacingMedium
-                    elide: Text.ElideRight
-                    textFormat: Text.PlainText
-                    font.pixelSize: Theme.textHeadline
-                    font.weight: page.wide ? Font.DemiBold : Font.Bold
-                    horizontalAlignment: page.wide ? Text.AlignLeft : Text.AlignHCenter
-                    color: Theme.textPrimary
-                    text: content.controller.selection.active
-                          ? (content.controller.selection.count > 0
-                             ? String(content.controller.selection.count)
-                             : qsTrId("chatSelectMessages"))
-                          : content.controller.roomName
+                    spacing: Theme.spacingMedium
+
+                    Avatar {
+                        objectName: "chat_page_title_avatar"
+                        visible: !content.controller.selection.active
+                        helper: page.app.avatar
+                        name: content.controller.roomName
+                        uri: content.controller.roomAvatarUrl
+                        presenceUserId: content.controller.directChatPartnerId
+                        size: Theme.controlSize
+                    }
+
+                    Label {
+                        objectName: "chat_page_title"
+                        Layout.fillWidth: true
+                        elide: Text.ElideRight
+                        textFormat: Text.PlainText
+                        font.pixelSize: Theme.textHeadline
+                        font.weight: page.wide ? Font.DemiBold : Font.Bold
+                        horizontalAlignment: page.wide ? Text.AlignLeft : Text.AlignHCenter
+                        color: Theme.textPrimary
+                        text: content.controller.selection.active
+                              ? (content.controller.selection.count > 0
+                                 ? String(content.controller.selection.count)
+                                 : qsTrId("chatSelectMessages"))
+                              : content.controller.roomName
+                    }
                 }
 
                 Rectangle {

@@ -452,6 +452,7 @@ ListView {
             MessageDelegate {
                 width: wrapper.width
                 display: list.controller.messageDisplay
+                avatarHelper: list.avatarHelper
                 eventId: row.eventId
                 body: row.body
                 folded: row.folded

@@ -507,6 +507,10 @@
         <source>Thread</source>
         <translation>Thread</translation>
     </message>
+    <message id="chatListOnline">
+        <source>Online</source>
+        <translation>Online</translation>
+    </message>
     <message id="chatListPartnerTyping">
         <source>is typing</source>
         <translation>is typing</translation>

@@ -507,6 +507,10 @@
         <source>Thread</source>
         <translation>เธรด</translation>
     </message>
+    <message id="chatListOnline">
+        <source>Online</source>
+        <translation>ออนไลน์</translation>
+    </message>
     <message id="chatListPartnerTyping">
         <source>is typing</source>
         <translation>กำลังพิมพ์</translation>

@@ -116,6 +116,16 @@ TEST_F(ChatListControllerTest, TheTitleFollowsTheSyncStatus) {
     EXPECT_EQ(page.title(), QStringLiteral("Chats"));
 }
 
+TEST_F(ChatListControllerTest, APageOpenedAfterTheFirstSyncShowsNoSyncLine) {
+    const testing::LanguageScope language(Language::english);
+    ASSERT_TRUE(client->prevBatch().has_value());
+    ChatListController &page = openPage();
+    // No further sync comes while the server holds the long poll.
+    settle();
+    EXPECT_FALSE(page.syncLineVisible());
+    EXPECT_EQ(page.title(), QStringLiteral("Chats"));
+}
+
 TEST_F(ChatListControllerTest, TenSyncUpdatesWithinASecondRebuildTwice) {
     ChatListController &page = openPage();
     settle();

@@ -44,5 +44,28 @@ TEST_F(ChatListNamesTest, AfterARestartTheListAndTheChatNameThePartnerAlike) {
     chat.close();
 }
 
+TEST_F(ChatListNamesTest, AfterARestartAGroupsPreviewNamesItsSenderByDisplayName) {
+    const LanguageScope language(Language::english);
+    const QString alice = QStringLiteral("@alice:localhost");
+    const QString bob = QStringLiteral("@bob:localhost");
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob Builder"));
+    const QString roomId = homeserver.createRoom(alice, {bob}, QStringLiteral("Team"));
+    homeserver.sendTextMessage(roomId, bob, QStringLiteral("hi"));
+    const auto senderOf = [&](ChatListController &page) {
+        const ChatListRow *row = rowOf(page, roomId);
+        return row ? row->senderName : QString();
+    };
+    {
+        ChatListController &page = openPage();
+        ASSERT_TRUE(eventually([&] { return senderOf(page) == QStringLiteral("Bob Builder"); }));
+        pages.clear();
+    }
+
+    restartClient();
+    ChatListController &list = openPage();
+    EXPECT_TRUE(eventually([&] { return senderOf(list) == QStringLiteral("Bob Builder"); }))
+        << senderOf(list).toStdString();
+}
+
 } // namespace
 } // namespace zv::testing

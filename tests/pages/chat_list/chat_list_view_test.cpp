@@ -1,8 +1,14 @@
+#include "api/matrix_names.h"
 #include "app/app_router.h"
 #include "app/chat_app.h"
+#include "app/exception_to_user_text.h"
 #include "app/qml_root_view_host.h"
+#include "app/theme.h"
 #include "pages/chat_list/chat_list_fixture.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QMouseEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -64,6 +70,13 @@ protected:
         processEventsUntil([&] { return drawn; }, 2000);
         QObject::disconnect(connection);
         QCoreApplication::processEvents();
+    }
+
+    // The pointer moves to the point of the window without a button, as a hovering mouse.
+    void movePointer(const QPointF &point) {
+        QMouseEvent move(QEvent::MouseMove, point, window->mapToGlobal(point), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
     }
 
     std::shared_ptr<ClientList> clients = std::make_shared<ClientList>();
@@ -157,6 +170,167 @@ TEST_F(ChatListViewTest, AnInvitationsRowOffersAcceptAndDeclineAndDeclineLeavesT
         QMetaObject::invokeMethod(controller, "rebuild");
         return !isShown(rowName);
     }));
+}
+
+QByteArray pngOf(QColor colour) {
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+TEST_F(ChatListViewTest, FolderChipsAndTheRailShowUnreadChatsAndTheChosenChipIsFilled) {
+    sync.joined(QStringLiteral("plans")).unreadCounts(3);
+    sync.joined(QStringLiteral("ops")).unreadCounts(1);
+    sync.applyTo(*client);
+    resize(600);
+    const auto badgeOf = [&](const QString &entry) -> QQuickItem * {
+        QQuickItem *found = item(entry);
+        return found ? find(found, QStringLiteral("chat_list_folder_badge")) : nullptr;
+    };
+    const auto badgeText = [&](QQuickItem *badge) {
+        QString text;
+        for (QQuickItem *child : badge->childItems()) {
+            text += child->property("text").toString();
+        }
+        return text;
+    };
+    // Two unread chats, both groups; none is direct.
+    ASSERT_TRUE(processEventsUntil([&] {
+        QQuickItem *badge = badgeOf(QStringLiteral("chat_list_chip_allChats"));
+        return badge && badge->isVisible() && badgeText(badge) == QStringLiteral("2");
+    }));
+    QQuickItem *groups = badgeOf(QStringLiteral("chat_list_chip_groups"));
+    ASSERT_TRUE(groups);
+    EXPECT_TRUE(groups->isVisible());
+    EXPECT_EQ(badgeText(groups), QStringLiteral("2"));
+    EXPECT_FALSE(badgeOf(QStringLiteral("chat_list_chip_messages"))->isVisible());
+
+    // The chosen folder's chip is filled with the accent colour, the others are not.
+    const QColor accent = Theme::of(engine)->accent();
+    const auto fillOf = [&](const QString &chip) {
+        QQuickItem *found = item(chip);
+        QQuickItem *background =
+            found ? find(found, QStringLiteral("chat_list_chip_background")) : nullptr;
+        return background ? background->property("color").value<QColor>() : QColor();
+    };
+    EXPECT_EQ(fillOf(QStringLiteral("chat_list_chip_allChats")), accent);
+    EXPECT_NE(fillOf(QStringLiteral("chat_list_chip_groups")), accent);
+
+    resize(1100);
+    ASSERT_TRUE(processEventsUntil([&] {
+        QQuickItem *badge = badgeOf(QStringLiteral("chat_list_folder_allChats"));
+        return badge && badge->isVisible() && badgeText(badge) == QStringLiteral("2");
+    }));
+}
+
+TEST_F(ChatListViewTest, ARowsAvatarShowsTheRoomsPictureFromTheHomeserver) {
+    const QString picture = homeserver.addMedia(pngOf(QColor(200, 40, 40)));
+    sync.joined(QStringLiteral("plans")).avatar(picture);
+    sync.applyTo(*client);
+    resize(1100);
+    const QString rowName = QStringLiteral("chat_list_item_") + roomId("plans");
+    ASSERT_TRUE(processEventsUntil([&] {
+        QQuickItem *row = item(rowName);
+        QQuickItem *image = row ? find(row, QStringLiteral("avatar_picture")) : nullptr;
+        return image && image->property("status").toInt() == 1;
+    }));
+    QQuickItem *row = item(rowName);
+    // The initials give way to the picture; the other room keeps its initials.
+    EXPECT_FALSE(find(row, QStringLiteral("avatar_initials"))->isVisible());
+    QQuickItem *other = item(QStringLiteral("chat_list_item_") + roomId("ops"));
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(find(other, QStringLiteral("avatar_initials"))->isVisible());
+    // Fetched as a thumbnail of the avatar's size.
+    bool thumbnail = false;
+    for (const RecordedRequest &request : homeserver.server().requests()) {
+        thumbnail = thumbnail || (request.path.contains(u"/thumbnail/") &&
+                                  request.path.endsWith(picture.section(u'/', -1)));
+    }
+    EXPECT_TRUE(thumbnail);
+}
+
+TEST_F(ChatListViewTest, WhenTheSyncLineGoesTheListStaysPutUntilThePointerLeavesIt) {
+    resize(1100);
+    QQuickItem *body = item(QStringLiteral("chat_list_body"));
+    ASSERT_TRUE(body);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return isShown(QStringLiteral("chat_list_item_") + roomId("plans")); }));
+    const auto bodyTop = [&] { return body->mapToScene(QPointF(0, 0)).y(); };
+    const qreal syncedTop = bodyTop();
+
+    // A failed round shows the sync line over the list, which moves down for it.
+    SyncStatusUpdate failed;
+    failed.status = SyncStatus::error;
+    failed.error = ClientErrorEvent{std::make_exception_ptr(SyncConnectionException())};
+    client->onSyncStatus.add(failed);
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(QStringLiteral("chat_list_sync_line")); }));
+    ASSERT_TRUE(processEventsUntil([&] { return bodyTop() > syncedTop; }));
+    const qreal lineTop = bodyTop();
+
+    // The pointer rests on a row while the next round succeeds: the row stays under it.
+    const QPointF onList = body->mapToScene(QPointF(body->width() / 2, 40));
+    movePointer(onList);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return item(QStringLiteral("chat_list_page"))->property("pointerOnList").toBool();
+    }));
+    client->onSyncStatus.add(SyncStatusUpdate{SyncStatus::finished, std::nullopt, std::nullopt});
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !isShown(QStringLiteral("chat_list_sync_line")); }));
+    resize(1100);
+    EXPECT_EQ(bodyTop(), lineTop);
+
+    // Once the pointer leaves the list, the place goes.
+    movePointer(QPointF(window->width() - 5, window->height() - 5));
+    EXPECT_TRUE(processEventsUntil([&] { return bodyTop() == syncedTop; }));
+}
+
+// Call memberships are among the state the app's accounts hold in memory.
+class ChatListCallViewTest : public ChatListViewTest {
+protected:
+    ClientOptions clientOptions() override {
+        ClientOptions options = ChatListViewTest::clientOptions();
+        options.importantStateEvents.insert(eventType::callMember);
+        return options;
+    }
+};
+
+TEST_F(ChatListCallViewTest, ADirectChatsRowShowsThePartnersPresenceAndARunningCall) {
+    sync.joined(QStringLiteral("bobchat"))
+        .member(QStringLiteral("@bob:localhost"), QStringLiteral("join"), QStringLiteral("Bob"))
+        .message(QStringLiteral("@bob:localhost"), QStringLiteral("hi"))
+        .typing({QStringLiteral("@bob:localhost")});
+    sync.direct(QStringLiteral("@bob:localhost"), QStringLiteral("bobchat"));
+    sync.presence(QStringLiteral("@bob:localhost"), QStringLiteral("online"));
+    sync.joined(QStringLiteral("plans"))
+        .state(eventType::callMember, QStringLiteral("_@bob:localhost_BOBDEV"),
+               QJsonObject{{"device_id", "BOBDEV"}, {"m.call.intent", "video"}},
+               QStringLiteral("@bob:localhost"));
+    sync.applyTo(*client);
+    resize(1100);
+    const QString rowName = QStringLiteral("chat_list_item_") + roomId("bobchat");
+    ASSERT_TRUE(processEventsUntil([&] {
+        QQuickItem *row = item(rowName);
+        QQuickItem *dot = row ? find(row, QStringLiteral("chat_list_online_dot")) : nullptr;
+        return dot && dot->isVisible() && dot->opacity() > 0;
+    }));
+    // A group has no presence dot; its running call shows the pill with one participant.
+    QQuickItem *plans = item(QStringLiteral("chat_list_item_") + roomId("plans"));
+    ASSERT_TRUE(plans);
+    QQuickItem *groupDot = find(plans, QStringLiteral("chat_list_online_dot"));
+    EXPECT_TRUE(!groupDot || !groupDot->isVisible());
+    QQuickItem *pill = find(plans, QStringLiteral("chat_list_call_pill"));
+    ASSERT_TRUE(pill);
+    EXPECT_TRUE(pill->isVisible());
+    EXPECT_EQ(find(pill, QStringLiteral("chat_list_call_participants"))->property("text"),
+              QStringLiteral("1"));
+    EXPECT_FALSE(find(item(rowName), QStringLiteral("chat_list_call_pill"))->isVisible());
+    // Bob types: the dots bounce in his row only.
+    EXPECT_TRUE(find(item(rowName), QStringLiteral("chat_list_row_typing_dots"))->isVisible());
+    EXPECT_FALSE(find(plans, QStringLiteral("chat_list_row_typing_dots"))->isVisible());
 }
 
 } // namespace
