@@ -117,6 +117,11 @@ public:
     // While set, joins are refused with this error code (403), as a server that will not let
     // the user in; empty lets invited users join.
     void setJoinRefusal(QString errcode) { joinRefusal_ = std::move(errcode); }
+    // While held, a join is decided (and stored) when it arrives, but its answer waits for
+    // releaseJoinAnswers(), which answers the held ones in arrival order.
+    void setJoinAnswersHeld(bool held) { joinAnswersHeld_ = held; }
+    int heldJoinAnswerCount() const { return int(heldJoinAnswers_.size()); }
+    void releaseJoinAnswers();
     QString appendEvent(const QString &roomId, const QString &sender, const QString &type,
                         const QJsonObject &content, std::optional<QString> stateKey = {},
                         std::optional<qint64> originServerTs = {});
@@ -328,6 +333,8 @@ private:
     QString joinRefusal_;
     bool syncAnswersHeld_ = false;
     QList<std::pair<Responder, ScriptedResponse>> heldSendAnswers_;
+    bool joinAnswersHeld_ = false;
+    QList<std::pair<Responder, ScriptedResponse>> heldJoinAnswers_;
 };
 
 } // namespace zv::testing

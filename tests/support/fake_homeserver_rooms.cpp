@@ -136,14 +136,28 @@ void FakeHomeserver::installRoomRoutes() {
         }
         return ScriptedResponse::json(QJsonObject{{QStringLiteral("room_id"), roomId}});
     };
-    routeAuthed("POST", clientPrefix + QStringLiteral("/rooms/{roomId}/join"),
-                [join](const RecordedRequest &request, const FakeSession &session) {
-                    return join(request.params.value(QStringLiteral("roomId")), session);
-                });
-    routeAuthed("POST", clientPrefix + QStringLiteral("/join/{roomIdOrAlias}"),
-                [join](const RecordedRequest &request, const FakeSession &session) {
-                    return join(request.params.value(QStringLiteral("roomIdOrAlias")), session);
-                });
+    // A held join is decided when it arrives and answered when released.
+    const auto answerJoin = [this, join](const QString &roomId, const FakeSession &session,
+                                         Responder responder) {
+        ScriptedResponse answer = join(roomId, session);
+        if (joinAnswersHeld_) {
+            heldJoinAnswers_.append({responder, std::move(answer)});
+        } else {
+            responder.respond(std::move(answer));
+        }
+    };
+    routeAuthedDeferred("POST", clientPrefix + QStringLiteral("/rooms/{roomId}/join"),
+                        [answerJoin](const RecordedRequest &request, const FakeSession &session,
+                                     Responder responder) {
+                            answerJoin(request.params.value(QStringLiteral("roomId")), session,
+                                       responder);
+                        });
+    routeAuthedDeferred("POST", clientPrefix + QStringLiteral("/join/{roomIdOrAlias}"),
+                        [answerJoin](const RecordedRequest &request, const FakeSession &session,
+                                     Responder responder) {
+                            answerJoin(request.params.value(QStringLiteral("roomIdOrAlias")),
+                                       session, responder);
+                        });
     routeAuthed("POST", clientPrefix + QStringLiteral("/rooms/{roomId}/leave"),
                 [this](const RecordedRequest &request, const FakeSession &session) {
                     const QString roomId = request.params.value(QStringLiteral("roomId"));

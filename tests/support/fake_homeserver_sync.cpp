@@ -78,6 +78,13 @@ void FakeHomeserver::releaseSendAnswers() {
     }
 }
 
+void FakeHomeserver::releaseJoinAnswers() {
+    const auto held = std::exchange(heldJoinAnswers_, {});
+    for (const auto &[responder, answer] : held) {
+        responder.respond(answer);
+    }
+}
+
 void FakeHomeserver::sync(const RecordedRequest &request, const FakeSession &session,
                           Responder responder) {
     const QString since = request.queryValue(QStringLiteral("since"));
@@ -160,6 +167,9 @@ void FakeHomeserver::setAway(Away away) {
         }
     }
     for (const auto &held : std::exchange(heldSendAnswers_, {})) {
+        held.first.respond(*answer);
+    }
+    for (const auto &held : std::exchange(heldJoinAnswers_, {})) {
         held.first.respond(*answer);
     }
 }

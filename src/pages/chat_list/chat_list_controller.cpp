@@ -432,8 +432,25 @@ QCoro::Task<void> ChatListController::joinAndOpen(std::shared_ptr<Room> room) {
     bool joined = false;
     try {
         if (isColleagueInvite(*room)) {
-            // Shares the join the watcher may have running already.
-            co_await ArchivedChatsWatcher::forClient(*client).joinInvite(room);
+            // Shares the join the watcher may have running already. That one began before the
+            // user asked, so its refusal may be out of date: it then gets one attempt of its own.
+            ArchivedChatsWatcher &watcher = ArchivedChatsWatcher::forClient(*client);
+            const bool sharedEarlierJoin = watcher.isJoining(roomId);
+            bool sharedJoinFailed = false;
+            try {
+                co_await watcher.joinInvite(room);
+            } catch (const std::exception &) {
+                if (!sharedEarlierJoin || room->membership() != Membership::invite) {
+                    throw;
+                }
+                sharedJoinFailed = true;
+            }
+            if (sharedJoinFailed) {
+                if (!self || watcher.disposed()) {
+                    co_return;
+                }
+                co_await watcher.joinInvite(room);
+            }
         } else {
             auto waitForJoin = client->waitForRoomInSync(roomId, true);
             co_await room->join();

@@ -100,5 +100,29 @@ TEST_F(ChatListInvitesTest, AnInvitationWhoseJoinFailsShowsARowToAcceptOrDecline
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// The watcher's join, sent before the user tapped, is refused by a server that has let the
+// user in since: the tap still joins and opens the chat.
+TEST_F(ChatListInvitesTest, AnAcceptThatSharedARefusedEarlierJoinJoinsOnItsOwn) {
+    const LanguageScope language(Language::english);
+    ChatListController &page = openPage();
+    homeserver.setJoinRefusal(QStringLiteral("M_FORBIDDEN"));
+    homeserver.setJoinAnswersHeld(true);
+    const QString roomId = homeserver.createRoom(bob, {}, QStringLiteral("Project"));
+    homeserver.invite(roomId, bob, alice);
+    ASSERT_TRUE(eventually([&] { return homeserver.heldJoinAnswerCount() == 1; }))
+        << "the watcher did not try to join";
+
+    page.acceptInvite(roomId);
+    homeserver.setJoinRefusal({});
+    homeserver.setJoinAnswersHeld(false);
+    homeserver.releaseJoinAnswers();
+
+    ASSERT_TRUE(eventually([&] { return !routes.isEmpty() || !messages.isEmpty(); }));
+    EXPECT_EQ(routes, QStringList{QStringLiteral("/rooms/") + roomId});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(homeserver.membership(roomId, alice), QStringLiteral("join"));
+    EXPECT_GE(joinRequests(roomId), 2);
+}
+
 } // namespace
 } // namespace zv::testing
