@@ -143,6 +143,7 @@ ApplicationWindow {
         }
         Label {
             id: messageText
+            textFormat: Text.PlainText
             color: Theme.textPrimary
             wrapMode: Text.Wrap
             width: Math.min(implicitWidth, window.width - 96)
@@ -195,6 +196,7 @@ ApplicationWindow {
             }
             Label {
                 objectName: "app_alert_dialog_error"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: text.length > 0
                 color: Theme.error
@@ -252,6 +254,7 @@ ApplicationWindow {
                 }
                 Label {
                     objectName: "app_loading_dialog_title"
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     maximumLineCount: 4
                     elide: Text.ElideRight
@@ -261,6 +264,7 @@ ApplicationWindow {
             }
             Label {
                 objectName: "app_loading_dialog_error"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: loadingDialog.model ? loadingDialog.model.failed : false
                 wrapMode: Text.Wrap
@@ -301,6 +305,7 @@ ApplicationWindow {
             visible: serviceMessageDialog.prompt !== null && serviceMessageDialog.prompt.hasMessage
             Label {
                 objectName: "service_message_title"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: text.length > 0
                 font.weight: Font.Bold
@@ -310,6 +315,7 @@ ApplicationWindow {
             }
             Label {
                 objectName: "service_message_account"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: text.length > 0
                 color: Theme.textSecondary
@@ -318,6 +324,7 @@ ApplicationWindow {
             }
             TextEdit {
                 objectName: "service_message_code"
+                textFormat: TextEdit.PlainText
                 Layout.fillWidth: true
                 visible: text.length > 0
                 readOnly: true
@@ -330,6 +337,7 @@ ApplicationWindow {
             }
             Label {
                 objectName: "service_message_device"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: text.length > 0
                 font.weight: Font.DemiBold
@@ -339,6 +347,7 @@ ApplicationWindow {
             }
             Label {
                 objectName: "service_message_detail"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: text.length > 0
                 wrapMode: Text.Wrap
@@ -346,6 +355,7 @@ ApplicationWindow {
             }
             Label {
                 objectName: "service_message_earlier"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: text.length > 0
                 wrapMode: Text.Wrap
@@ -401,6 +411,7 @@ ApplicationWindow {
             spacing: Theme.spacingMedium
             Label {
                 objectName: "app_about_dialog_name"
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 font.weight: Font.Bold
                 font.pixelSize: Theme.textDisplay
@@ -408,6 +419,7 @@ ApplicationWindow {
             }
             Label {
                 objectName: "app_about_dialog_version"
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 color: Theme.textSecondary
                 text: aboutDialog.model ? aboutDialog.model.versionText : ""
@@ -427,6 +439,7 @@ ApplicationWindow {
                         color: sourceCodeButton.palette.buttonText
                     }
                     Label {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: sourceCodeButton.text
                         font: sourceCodeButton.font

@@ -123,6 +123,7 @@ Item {
 
                 Label {
                     objectName: "home_side_pane_title"
+                    textFormat: Text.PlainText
                     visible: shell.tab !== "chats"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
@@ -193,6 +194,7 @@ Item {
                                 color: Theme.error
                                 Label {
                                     id: badgeText
+                                    textFormat: Text.PlainText
                                     anchors.centerIn: parent
                                     font.pixelSize: Theme.textBadge
                                     color: Theme.onAccent
@@ -258,6 +260,7 @@ Item {
 
         Label {
             objectName: "home_narrow_page"
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: shell.tabPage && shell.tab !== "chats"
             color: Theme.textSecondary

@@ -2,9 +2,16 @@ import QtQuick
 import ZaviVari
 
 // A picture or sticker, loaded from the homeserver through the "mxc" image provider, on a
-// placeholder while it loads, with the sending overlay and the time badge over it.
+// placeholder while it loads, with the sending overlay. The time badge sits over the picture,
+// or, under a captioned one, at the end of the caption's last line.
 Item {
     id: tile
+
+    // For the caption's links.
+    property MessageDisplay display: null
+    property string eventId: ""
+    property color badgeColor: Theme.textSecondary
+    property color linkColor: Theme.accent
 
     // The picture's tile (MessageDisplay.item's imageTile).
     property messageImageTile image
@@ -33,7 +40,7 @@ Item {
     readonly property bool sending: image.sending
 
     implicitWidth: shownWidth
-    implicitHeight: picture.height + (captionText.visible ? captionText.implicitHeight + 2 * Theme.spacingCompact : 0)
+    implicitHeight: picture.height + (captionView.visible ? captionView.implicitHeight : 0)
 
     Rectangle {
         id: picture
@@ -85,9 +92,9 @@ Item {
             }
         }
         Rectangle {
-            // Over the picture with or without a caption, and above the picture's tap area: a
-            // failed picture is tapped here.
-            visible: !tile.sticker
+            // Over a picture without a caption, and above the picture's tap area: a failed
+            // picture is tapped here.
+            visible: !tile.sticker && tile.caption === ""
             z: 1
             anchors.right: parent.right
             anchors.bottom: parent.bottom
@@ -112,17 +119,20 @@ Item {
             onClicked: tile.tapped()
         }
     }
-    Text {
-        id: captionText
+    FormattedMessageView {
+        id: captionView
+        objectName: "image_caption"
         visible: tile.caption !== ""
         anchors.top: picture.bottom
-        anchors.topMargin: Theme.spacingCompact
-        x: Theme.spacingRelaxed
-        width: tile.shownWidth - 2 * Theme.spacingRelaxed
-        wrapMode: Text.Wrap
-        textFormat: Text.PlainText
-        color: tile.textColor
-        font.pixelSize: Theme.textMessage
-        text: tile.caption
+        width: tile.shownWidth
+        maxWidth: tile.shownWidth
+        display: tile.display
+        eventId: tile.eventId
+        richText: tile.image.captionText
+        badgeShown: true
+        badgeData: tile.badgeData
+        badgeColor: tile.badgeColor
+        linkColor: tile.linkColor
+        onFailedTapped: tile.failedTapped()
     }
 }

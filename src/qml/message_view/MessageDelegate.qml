@@ -10,6 +10,7 @@ Item {
 
     // The chat page's MessageDisplay.
     property MessageDisplay display: null
+    property AvatarHelper avatarHelper: null
     // What the row of the timeline model holds (its roles).
     property string eventId: ""
     property string body: ""
@@ -72,6 +73,7 @@ Item {
         MessageBubble {
             width: delegate.width
             display: delegate.display
+            avatarHelper: delegate.avatarHelper
             eventId: delegate.eventId
             item: delegate.shown
             albumEventIds: delegate.albumEvents.map(e => String(e.event_id))

@@ -61,6 +61,7 @@ Item {
                         name: railEntry.modelData.icon
                     }
                     Label {
+                        textFormat: Text.PlainText
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         elide: Text.ElideRight
@@ -102,6 +103,7 @@ Item {
                                 color: backButton.palette.buttonText
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 anchors.verticalCenter: parent.verticalCenter
                                 visible: text !== ""
                                 text: backButton.text
@@ -113,6 +115,7 @@ Item {
                 }
                 Label {
                     objectName: "chat_list_title"
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
@@ -223,6 +226,7 @@ Item {
                     running: visible
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     // Room for both lines, so the list below does not move when it wraps.
                     Layout.preferredHeight: 2 * implicitHeight / Math.max(1, lineCount)
@@ -250,6 +254,7 @@ Item {
                 clip: true
                 model: page.controller.folders
                 delegate: Button {
+                    id: chip
                     required property chatListFolder modelData
                     required property int index
                     objectName: "chat_list_chip_" + modelData.name
@@ -258,6 +263,17 @@ Item {
                     highlighted: modelData.selected
                     text: modelData.label
                     onClicked: page.controller.selectFolder(index)
+                    // A tag's folder is named by the user.
+                    contentItem: Label {
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                        font: chip.font
+                        color: chip.highlighted ? chip.palette.highlightedText
+                                                : chip.palette.buttonText
+                        text: chip.text
+                    }
                 }
             }
 

@@ -235,6 +235,7 @@ Item {
                                     color: mentionButton.palette.buttonText
                                 }
                                 Label {
+                                    textFormat: Text.PlainText
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: mentionButton.text
                                     color: mentionButton.palette.buttonText
@@ -261,6 +262,7 @@ Item {
                                     color: latestButton.palette.buttonText
                                 }
                                 Label {
+                                    textFormat: Text.PlainText
                                     anchors.verticalCenter: parent.verticalCenter
                                     visible: text !== ""
                                     text: latestButton.text
@@ -294,6 +296,7 @@ Item {
                         Label {
                             id: writeRefusal
                             objectName: "chat_write_refusal"
+                            textFormat: Text.PlainText
                             width: parent.width
                             visible: !content.controller.canSend
                             padding: Theme.spacingLarge

@@ -44,6 +44,7 @@ Page {
                 onClicked: page.controller.backToStart()
             }
             Label {
+                textFormat: Text.PlainText
                 text: page.title
                 Layout.fillWidth: true
             }
@@ -64,6 +65,7 @@ Page {
             spacing: Theme.spacingMedium
 
             Label {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 visible: page.controller.title !== ""
                 text: page.controller.title
@@ -71,6 +73,7 @@ Page {
                 font.weight: Font.DemiBold
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
@@ -170,6 +173,7 @@ Page {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 text: page.controller.idError !== "" ? page.controller.idError
@@ -213,6 +217,7 @@ Page {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 visible: page.controller.phoneError !== ""
                 text: page.controller.phoneError
                 color: Theme.error
@@ -262,6 +267,7 @@ Page {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 visible: page.controller.codeError !== ""
                          && page.controller.step === SignInPageController.Step.code
@@ -321,6 +327,7 @@ Page {
                 visible: running
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 text: page.controller.approvalTitle
                 font.pixelSize: Theme.textLarge
@@ -332,16 +339,19 @@ Page {
                 text: qsTrId("signInWaitingForOwner")
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 text: page.controller.maskedPhone
             }
             Label {
                 objectName: "login_approval_countdown"
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 visible: page.controller.approvalPending
                 text: page.controller.approvalCountdown
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
@@ -421,6 +431,7 @@ Page {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 visible: page.qr.expired || page.qr.error !== ""
                 text: page.qr.expired ? qsTrId("signInQrExpired") : page.qr.error
@@ -460,6 +471,7 @@ Page {
                         running: visible
                     }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         text: qrStepRow.modelData
