@@ -91,26 +91,29 @@ Item {
                 Rectangle { width: 6; height: 6; radius: height / 2; x: 17; y: 7; color: Theme.progressMark }
             }
         }
-        Rectangle {
-            // Over a picture without a caption, and above the picture's tap area: a failed
-            // picture is tapped here.
-            visible: !tile.sticker && tile.caption === ""
+        // Over a picture without a caption, and above the picture's tap area: a failed
+        // picture is tapped here. A captioned one has its badge in the caption only.
+        BoundLoader {
+            active: !tile.sticker && tile.caption === ""
             z: 1
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: Theme.spacingCompact
-            width: Math.max(1, Math.min(overlayBadge.implicitWidth + 2 * Theme.spacingCompact,
-                                          tile.shownWidth - 2 * Theme.spacingCompact))
-            height: overlayBadge.implicitHeight + 2 * Theme.spacingTiny
-            radius: height / 2
-            color: Theme.mediaScrim
-            clip: true
-            MessageTimeBadge {
-                id: overlayBadge
-                anchors.centerIn: parent
-                badgeData: tile.badgeData
-                color: Theme.onAccent
-                onFailedTapped: tile.failedTapped()
+            sourceComponent: Rectangle {
+                implicitWidth: Math.max(1, Math.min(overlayBadge.implicitWidth
+                                                    + 2 * Theme.spacingCompact,
+                                                    tile.shownWidth - 2 * Theme.spacingCompact))
+                implicitHeight: overlayBadge.implicitHeight + 2 * Theme.spacingTiny
+                radius: height / 2
+                color: Theme.mediaScrim
+                clip: true
+                MessageTimeBadge {
+                    id: overlayBadge
+                    anchors.centerIn: parent
+                    badgeData: tile.badgeData
+                    color: Theme.onAccent
+                    onFailedTapped: tile.failedTapped()
+                }
             }
         }
         MouseArea {

@@ -45,7 +45,8 @@ Item {
             color: Theme.barrier
         }
 
-        contentItem: Column {
+        Column {
+            width: parent.width
             spacing: Theme.spacingMedium
             Text {
                 objectName: "reactors_dialog_key"
@@ -60,11 +61,10 @@ Item {
             Flickable {
                 width: parent.width
                 height: Math.min(contentHeight, 320)
-                contentHeight: reactorsFlow.implicitHeight
+                contentHeight: contentItem.childrenRect.height
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 Flow {
-                    id: reactorsFlow
                     // Centred: the chips that fit on a line, with the line's rest split around them.
                     readonly property int perLine: Math.max(1, Math.floor(
                         (parent.width + Theme.spacingSmall) / (dialog.chipWidth + Theme.spacingSmall)))
