@@ -31,6 +31,8 @@ PACKAGES=(
   # coroutines, storage, crypto, text
   qcoro-qt6-dev libsqlcipher-dev libolm-dev libssl-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev libgumbo-dev
+  # the code highlighter of message texts
+  libjs-highlight.js
   # credential store, QR codes, media
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-bin dbus-daemon libqrencode-dev libzxing-dev libmpv-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good

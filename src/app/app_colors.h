@@ -21,6 +21,8 @@ struct AppColors {
     QColor positive;
     QColor ownBubble;
     QColor ownBubbleMeta;
+    // Others' messages; set off from the chat's background in both brightnesses.
+    QColor otherBubble;
     QColor lightGradient1;
     QColor lightGradient2;
     QColor lightGradient3;

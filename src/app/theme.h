@@ -41,6 +41,7 @@ class Theme : public QObject {
     Q_PROPERTY(QColor positive READ positive NOTIFY changed)
     Q_PROPERTY(QColor ownBubble READ ownBubble NOTIFY changed)
     Q_PROPERTY(QColor ownBubbleMeta READ ownBubbleMeta NOTIFY changed)
+    Q_PROPERTY(QColor otherBubble READ otherBubble NOTIFY changed)
     Q_PROPERTY(QColor bubbleShadow READ bubbleShadow NOTIFY changed)
     Q_PROPERTY(QColor primary READ primary NOTIFY changed)
     Q_PROPERTY(QColor switchTrackOff READ switchTrackOff NOTIFY changed)
@@ -177,6 +178,7 @@ public:
     QColor positive() const { return colors_.positive; }
     QColor ownBubble() const { return colors_.ownBubble; }
     QColor ownBubbleMeta() const { return colors_.ownBubbleMeta; }
+    QColor otherBubble() const { return colors_.otherBubble; }
     QColor bubbleShadow() const { return colors_.bubbleShadow; }
     QColor primary() const { return primaryColor(dark_, wide_); }
     QColor switchTrackOff() const { return switchTrackOffColor(dark_); }

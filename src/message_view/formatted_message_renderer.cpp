@@ -90,6 +90,80 @@ bool hasClass(const GumboNode *node, const QString &name) {
     return classes && classes->split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(name);
 }
 
+// The language of a code element: its first "language-" class, else Markdown.
+QString codeLanguage(const GumboNode *node) {
+    static const QString prefix = QStringLiteral("language-");
+    const QString classes = gumbo::attribute(node, "class").value_or(QString());
+    for (const QString &word : classes.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (word.startsWith(prefix)) {
+            return word.mid(prefix.size());
+        }
+    }
+    return QStringLiteral("md");
+}
+
+QString unrenderableCode() {
+    return QStringLiteral("Unable to render code block!");
+}
+
+// The Atom One Dark colours of highlight.js's token classes; the root colour is codeText.
+QString codeTokenStyle(const QString &classes) {
+    struct TokenStyle {
+        const char *color;
+        const char *extra;
+    };
+    static const QHash<QString, TokenStyle> theme{
+        {"comment", {"#5C6370", "font-style:italic"}},
+        {"quote", {"#5C6370", "font-style:italic"}},
+        {"doctag", {"#C678DD", nullptr}},
+        {"keyword", {"#C678DD", nullptr}},
+        {"formula", {"#C678DD", nullptr}},
+        {"section", {"#E06C75", nullptr}},
+        {"name", {"#E06C75", nullptr}},
+        {"selector-tag", {"#E06C75", nullptr}},
+        {"deletion", {"#E06C75", nullptr}},
+        {"subst", {"#E06C75", nullptr}},
+        {"literal", {"#56B6C2", nullptr}},
+        {"string", {"#98C379", nullptr}},
+        {"regexp", {"#98C379", nullptr}},
+        {"addition", {"#98C379", nullptr}},
+        {"attribute", {"#98C379", nullptr}},
+        {"meta-string", {"#98C379", nullptr}},
+        {"built_in", {"#E6C07B", nullptr}},
+        {"attr", {"#D19A66", nullptr}},
+        {"variable", {"#D19A66", nullptr}},
+        {"template-variable", {"#D19A66", nullptr}},
+        {"type", {"#D19A66", nullptr}},
+        {"selector-class", {"#D19A66", nullptr}},
+        {"selector-attr", {"#D19A66", nullptr}},
+        {"selector-pseudo", {"#D19A66", nullptr}},
+        {"number", {"#D19A66", nullptr}},
+        {"symbol", {"#61AEEE", nullptr}},
+        {"bullet", {"#61AEEE", nullptr}},
+        {"link", {"#61AEEE", "text-decoration:underline"}},
+        {"meta", {"#61AEEE", nullptr}},
+        {"selector-id", {"#61AEEE", nullptr}},
+        {"title", {"#61AEEE", nullptr}},
+        {"emphasis", {nullptr, "font-style:italic"}},
+        {"strong", {nullptr, "font-weight:700"}},
+    };
+    // The class names the token ("hljs-selector-tag"); a theme entry of the whole name wins
+    // over one of its last part.
+    const QString name = classes.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    const QString bare = name.startsWith(QLatin1String("hljs-")) ? name.mid(5) : name;
+    auto entry = theme.constFind(bare);
+    if (entry == theme.constEnd()) {
+        entry = theme.constFind(bare.section(QLatin1Char('-'), -1));
+    }
+    const TokenStyle style = entry != theme.constEnd() ? *entry : TokenStyle{nullptr, nullptr};
+    QStringList parts{QStringLiteral("color:") +
+                      (style.color ? QString::fromLatin1(style.color) : codeText)};
+    if (style.extra) {
+        parts.append(QString::fromLatin1(style.extra));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
 class Walker {
 public:
     Walker(const FormattedMessageRenderer &renderer, FormattedMessage &out)
@@ -377,7 +451,18 @@ private:
     }
 
     QString code(const GumboNode *node, bool block) {
-        const QString text = escapeText(gumbo::textContent(node));
+        const QString raw = gumbo::textContent(node);
+        QString text = escapeText(raw);
+        if (const std::optional<HighlightedCode> highlighted =
+                r_.highlightedCode ? r_.highlightedCode(codeLanguage(node), raw) : std::nullopt) {
+            if (highlighted->outcome == HighlightedCode::Outcome::highlighted) {
+                const GumboDocument document(highlighted->html);
+                const GumboNode *body = document.body();
+                text = body ? highlightedNode(body, 1) : unrenderableCode();
+            } else if (highlighted->outcome == HighlightedCode::Outcome::failed) {
+                text = unrenderableCode();
+            }
+        }
         if (!block) {
             return QStringLiteral("<span style=\"background-color:%1; color:%2; "
                                   "font-family:monospace\">&nbsp;%3&nbsp;</span>")
@@ -385,9 +470,29 @@ private:
         }
         return QStringLiteral("<table bgcolor=\"%1\" border=\"1\" cellspacing=\"0\" "
                               "cellpadding=\"4\" style=\"border-color:%2; border-style:solid\">"
-                              "<tr><td style=\"color:%2; font-family:monospace\">%3</td></tr>"
-                              "</table>")
+                              "<tr><td style=\"color:%2; font-family:monospace\">"
+                              "<span style=\"color:%2\">%3</span></td></tr></table>")
             .arg(codeBackground, codeText, text);
+    }
+
+    // A node of highlight.js's output: its text, in the theme's style for its class.
+    QString highlightedNode(const GumboNode *node, int depth) {
+        if (depth >= maxDepth) {
+            return {};
+        }
+        if (!gumbo::isElement(node)) {
+            return gumbo::isText(node) ? escapeText(QString::fromUtf8(node->v.text.text))
+                                       : QString();
+        }
+        QString inner;
+        if (const GumboVector *children = gumbo::childrenOf(node)) {
+            for (unsigned int i = 0; i < children->length; ++i) {
+                inner +=
+                    highlightedNode(static_cast<const GumboNode *>(children->data[i]), depth + 1);
+            }
+        }
+        const std::optional<QString> classes = gumbo::attribute(node, "class");
+        return classes ? span(codeTokenStyle(*classes), inner) : inner;
     }
 
     QString image(const GumboNode *node) {

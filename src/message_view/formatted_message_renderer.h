@@ -1,5 +1,6 @@
 #pragma once
 
+#include "message_view/code_highlighter.h"
 #include "room/event.h"
 
 #include <QColor>
@@ -93,6 +94,10 @@ struct FormattedMessageRenderer {
     bool canSendMessages = false;
     // The member's display name and avatar for a pill; a missing resolver shows the id.
     std::function<RenderedPill(const QString &userId)> memberOf;
+    // The highlighted form of a code element's text in its language, once there is one;
+    // until then (and without the function) code is drawn without colours.
+    std::function<std::optional<HighlightedCode>(const QString &language, const QString &code)>
+        highlightedCode;
 
     FormattedMessage render(const QString &html) const;
 };

@@ -114,6 +114,13 @@ DeliveryIcon deliveryIcon(const Event &event, const Timeline &timeline, bool own
     return DeliveryIcon::none;
 }
 
+QString mediumDate(const QDate &date, const QLocale &locale) {
+    // The "yMMMd" skeleton of each language: Qt's own medium format differs per platform.
+    const QString pattern = locale.language() == QLocale::Thai ? QStringLiteral("d MMM yyyy")
+                                                               : QStringLiteral("MMM d, yyyy");
+    return locale.toString(date, pattern);
+}
+
 QString badgeText(const Event &event, bool edited, bool fullTime, const QLocale &locale,
                   const BadgeTexts &texts) {
     QStringList parts;
@@ -122,7 +129,7 @@ QString badgeText(const Event &event, bool edited, bool fullTime, const QLocale 
     }
     const QDateTime time = event.originServerTs.toLocalTime();
     if (fullTime) {
-        parts.append(locale.toString(time.date(), QLocale::ShortFormat) + QStringLiteral(", ") +
+        parts.append(mediumDate(time.date(), locale) + QStringLiteral(", ") +
                      time.toString(QStringLiteral("HH:mm:ss")));
     } else {
         parts.append(time.toString(QStringLiteral("HH:mm")));

@@ -2,6 +2,8 @@
 
 #include "room/event.h"
 
+#include <QDate>
+#include <QLocale>
 #include <QString>
 
 #include <functional>
@@ -32,6 +34,9 @@ struct BadgeTexts {
     QString edited;
     QString failed;
 };
+
+// The date in the language's medium pattern: "Jan 2, 2027", "2 ม.ค. 2027".
+QString mediumDate(const QDate &date, const QLocale &locale);
 
 // "(edited)", the time ("HH:mm", or the date and "HH:mm:ss" with fullTime) and the failure
 // text, as far as they apply, joined by a space.

@@ -5,6 +5,7 @@
 #include "api/matrix_names.h"
 #include "client/client.h"
 #include "message_view/bubble_geometry.h"
+#include "message_view/code_highlighter.h"
 #include "message_view/image_size.h"
 #include "message_view/link_detection.h"
 #include "message_view/message_actions.h"
@@ -111,6 +112,23 @@ MessageDisplay::MessageDisplay(QObject *parent)
     , maxLines_(getSetting<int>(AppSetting::messagePreviewMaxLines)) {
     // The badge and tile texts are the app's language of the moment.
     connect(&L10n::instance(), &L10n::languageChanged, this, &MessageDisplay::refresh);
+    setCodeHighlighter(&CodeHighlighter::shared());
+}
+
+void MessageDisplay::setCodeHighlighter(CodeHighlighter *highlighter) {
+    if (highlighter_) {
+        disconnect(highlighter_, nullptr, this, nullptr);
+    }
+    highlighter_ = highlighter;
+    highlightsAsked_.clear();
+    if (highlighter_) {
+        connect(highlighter_, &CodeHighlighter::highlighted, this, [this](const QString &key) {
+            if (highlightsAsked_.remove(key)) {
+                refresh();
+            }
+        });
+    }
+    refresh();
 }
 
 MessageDisplay::~MessageDisplay() = default;
@@ -224,6 +242,10 @@ MessageItem MessageDisplay::item(const QString &eventId, const QString &olderEve
     } else if (messageType == msgType::image || sticker) {
         item.tile = sticker ? MessageTile::Sticker : MessageTile::Image;
         item.imageTile = imageTile(shown, sticker);
+        if (!item.imageTile.caption.isEmpty()) {
+            item.imageTile.captionText =
+                captionText(event.eventId, item.imageTile.caption, textColor, linkColor);
+        }
     } else {
         item.textTile = textTile(shown, textColor, linkColor, maxWidth);
     }
@@ -311,6 +333,9 @@ MessageTextTile MessageDisplay::textTile(const Event &event, const QColor &textC
     renderer.checkboxRelations = checkboxRelations(event, *timeline_);
     renderer.ownUserId = ownUserId();
     renderer.canSendMessages = room && canSendMessages(*room);
+    renderer.highlightedCode = [this](const QString &language, const QString &code) {
+        return highlightedCode(language, code);
+    };
     renderer.memberOf = [room](const QString &userId) {
         if (!room) {
             return RenderedPill{userId, userId, std::nullopt};
@@ -356,7 +381,36 @@ MessageImageTile MessageDisplay::imageTile(const Event &event, bool sticker) con
             size.fit == ImageFit::cover,
             blurhash.isString() ? blurhash.toString() : defaultBlurhash,
             fileCaption(event).value_or(QString()),
-            event.status == EventStatus::sending};
+            event.status == EventStatus::sending,
+            {}};
+}
+
+std::optional<HighlightedCode> MessageDisplay::highlightedCode(const QString &language,
+                                                               const QString &code) const {
+    if (!highlighter_) {
+        return std::nullopt;
+    }
+    if (std::optional<HighlightedCode> kept = highlighter_->cached(language, code)) {
+        return kept;
+    }
+    // Drawn without colours until the highlighter reports; the item is drawn again then.
+    const QString key = CodeHighlighter::keyOf(language, code);
+    if (code.size() <= maxHighlightedCharacters && !highlightsAsked_.contains(key)) {
+        highlightsAsked_.insert(key);
+        highlighter_->request(language, code);
+    }
+    return std::nullopt;
+}
+
+QString MessageDisplay::captionText(const QString &eventId, const QString &caption,
+                                    const QColor &textColor, const QColor &linkColor) const {
+    FormattedMessageRenderer renderer;
+    renderer.textColor = textColor;
+    renderer.linkColor = linkColor;
+    FormattedMessage message = renderer.render(plainBodyMarkup(caption));
+    const QString text = message.richText;
+    rendered_.insert(eventId, std::move(message));
+    return text;
 }
 
 AlbumGrid MessageDisplay::album(const QStringList &eventIds, qreal availableWidth) const {

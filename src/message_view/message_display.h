@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -88,6 +89,8 @@ public:
     const std::shared_ptr<Timeline> &timeline() const { return timeline_; }
     // Formatted bodies are drawn as HTML (the renderHtml setting); else their plain body.
     void setRenderHtml(bool renderHtml);
+    // Highlights the code of the messages; the process's one by default, none for no colours.
+    void setCodeHighlighter(CodeHighlighter *highlighter);
     // Message texts the chat page draws enlarged (2.5 times the body size, no link preview).
     void setEnlargedBodies(const QSet<QString> &bodies);
     // The timeline's events or the room's receipts changed.
@@ -131,6 +134,11 @@ private:
     MessageTextTile textTile(const Event &event, const QColor &textColor, const QColor &linkColor,
                              qreal maxWidth) const;
     MessageImageTile imageTile(const Event &event, bool sticker) const;
+    // A picture's caption as rich text whose web and e-mail addresses are links of the item.
+    std::optional<HighlightedCode> highlightedCode(const QString &language,
+                                                   const QString &code) const;
+    QString captionText(const QString &eventId, const QString &caption, const QColor &textColor,
+                        const QColor &linkColor) const;
     QString ownUserId() const;
     void runAction(QCoro::Task<void> task);
 
@@ -146,6 +154,9 @@ private:
     mutable QHash<QString, FormattedMessage> rendered_;
     QSet<QString> previewsAsked_;
     QSet<QString> enlargedBodies_;
+    QPointer<CodeHighlighter> highlighter_;
+    // The code asked of the highlighter and not reported yet.
+    mutable QSet<QString> highlightsAsked_;
 };
 
 } // namespace zv

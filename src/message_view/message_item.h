@@ -141,6 +141,8 @@ struct MessageImageTile {
     Q_PROPERTY(bool cover MEMBER cover)
     Q_PROPERTY(QString blurhash MEMBER blurhash)
     Q_PROPERTY(QString caption MEMBER caption)
+    // The caption as drawn: rich text whose addresses are links (MessageDisplay::activateLink).
+    Q_PROPERTY(QString captionText MEMBER captionText)
     Q_PROPERTY(bool sending MEMBER sending)
 
 public:
@@ -151,6 +153,7 @@ public:
     QString blurhash;
     QString caption;
     bool sending = false;
+    QString captionText;
 
     bool operator==(const MessageImageTile &) const = default;
 };

@@ -94,6 +94,7 @@ Popup {
 
                     Label {
                         objectName: "account_menu_unread_" + row.clientName
+                        textFormat: Text.PlainText
                         visible: row.unreadCount > 0
                         Layout.minimumWidth: Theme.iconSmall
                         Layout.preferredHeight: Theme.iconSmall
@@ -144,6 +145,7 @@ Popup {
                     color: Theme.primary
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     color: Theme.textPrimary
                     text: addRow.text

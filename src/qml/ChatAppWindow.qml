@@ -159,6 +159,7 @@ ApplicationWindow {
         }
         Label {
             id: messageText
+            textFormat: Text.PlainText
             color: Theme.textPrimary
             wrapMode: Text.Wrap
             width: Math.min(implicitWidth, window.width - 96)
@@ -211,6 +212,7 @@ ApplicationWindow {
             }
             Label {
                 objectName: "app_alert_dialog_error"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: text.length > 0
                 color: Theme.error
@@ -268,6 +270,7 @@ ApplicationWindow {
                 }
                 Label {
                     objectName: "app_loading_dialog_title"
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     maximumLineCount: 4
                     elide: Text.ElideRight
@@ -277,6 +280,7 @@ ApplicationWindow {
             }
             Label {
                 objectName: "app_loading_dialog_error"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: loadingDialog.model ? loadingDialog.model.failed : false
                 wrapMode: Text.Wrap
@@ -317,6 +321,7 @@ ApplicationWindow {
             visible: serviceMessageDialog.prompt !== null && serviceMessageDialog.prompt.hasMessage
             Label {
                 objectName: "service_message_title"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: text.length > 0
                 font.weight: Font.Bold
@@ -326,6 +331,7 @@ ApplicationWindow {
             }
             Label {
                 objectName: "service_message_account"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: text.length > 0
                 color: Theme.textSecondary
@@ -334,6 +340,7 @@ ApplicationWindow {
             }
             TextEdit {
                 objectName: "service_message_code"
+                textFormat: TextEdit.PlainText
                 Layout.fillWidth: true
                 visible: text.length > 0
                 readOnly: true
@@ -346,6 +353,7 @@ ApplicationWindow {
             }
             Label {
                 objectName: "service_message_device"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: text.length > 0
                 font.weight: Font.DemiBold
@@ -355,6 +363,7 @@ ApplicationWindow {
             }
             Label {
                 objectName: "service_message_detail"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: text.length > 0
                 wrapMode: Text.Wrap
@@ -362,6 +371,7 @@ ApplicationWindow {
             }
             Label {
                 objectName: "service_message_earlier"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: text.length > 0
                 wrapMode: Text.Wrap
@@ -417,6 +427,7 @@ ApplicationWindow {
             spacing: Theme.spacingMedium
             Label {
                 objectName: "app_about_dialog_name"
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 font.weight: Font.Bold
                 font.pixelSize: Theme.textDisplay
@@ -424,6 +435,7 @@ ApplicationWindow {
             }
             Label {
                 objectName: "app_about_dialog_version"
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 color: Theme.textSecondary
                 text: aboutDialog.model ? aboutDialog.model.versionText : ""
@@ -443,6 +455,7 @@ ApplicationWindow {
                         color: sourceCodeButton.palette.buttonText
                     }
                     Label {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: sourceCodeButton.text
                         font: sourceCodeButton.font

@@ -48,6 +48,7 @@ Rectangle {
         Label {
             id: hint
             objectName: "empty_chat_pane_text"
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             width: parent.width - 2 * pane.hintPaddingX
             horizontalAlignment: Text.AlignHCenter

@@ -154,6 +154,7 @@ Item {
 
                 Label {
                     objectName: "home_side_pane_title"
+                    textFormat: Text.PlainText
                     visible: shell.tab !== "chats"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
@@ -326,6 +327,7 @@ Item {
 
         Label {
             objectName: "home_narrow_page"
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: shell.tabPage && shell.tab !== "chats"
             color: Theme.textSecondary

@@ -36,6 +36,7 @@ ApplicationWindow {
             Item { Layout.preferredHeight: Theme.spacingLarge }
             Label {
                 objectName: "startup_error_title"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 Layout.leftMargin: Theme.spacingXLarge
                 Layout.rightMargin: Theme.spacingXLarge
@@ -48,6 +49,7 @@ ApplicationWindow {
             Item { Layout.preferredHeight: Theme.spacingSmall }
             Label {
                 objectName: "startup_error_advice"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 Layout.leftMargin: Theme.spacingXLarge
                 Layout.rightMargin: Theme.spacingXLarge

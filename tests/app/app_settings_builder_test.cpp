@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -141,6 +142,31 @@ TEST(AppColorsTest, NarrowDarkChangesOnlyItsFourColours) {
     narrow.textSecondary = wide.textSecondary;
     EXPECT_EQ(narrow, wide);
     EXPECT_EQ(AppColors::light().bubbleShadow, QColor::fromRgba(0x140F3012));
+}
+
+// WCAG's relative luminance of a colour.
+double luminance(const QColor &color) {
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+           0.0722 * channel(color.blueF());
+}
+
+// Others' bubbles stand out from the chat's background in every theme and layout.
+TEST(AppColorsTest, OthersBubblesStandOutFromTheBackground) {
+    for (const bool dark : {false, true}) {
+        for (const bool wide : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "dark " << dark << ", wide " << wide);
+            const AppColors colors = AppColors::forTheme(dark, wide);
+            const double bubble = luminance(colors.otherBubble);
+            const double background = luminance(colors.background);
+            const double contrast =
+                (std::max(bubble, background) + 0.05) / (std::min(bubble, background) + 0.05);
+            EXPECT_GE(contrast, 1.1) << colors.otherBubble.name().toStdString() << " on "
+                                     << colors.background.name().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "api/matrix_permalink.h"
 #include "client/client.h"
+#include "message_view/code_highlighter.h"
 #include "message_view/message_display.h"
 #include "message_view/mxc_media.h"
 #include "message_view/url_preview_cache.h"
@@ -410,6 +411,54 @@ TEST_F(MessageDisplayTest, AForwardedMessageNamesWhereItCameFrom) {
         EXPECT_EQ(itemOf(c.eventId).forwardedFrom.name, c.name);
     }
     EXPECT_NE(cases[0].name, "Robert (old name)");
+}
+
+// A picture's caption draws its addresses as links that open through the link opening path,
+// and an image without a caption has none.
+TEST_F(MessageDisplayTest, CaptionLinksOpenLikeMessageLinks) {
+    const QString captioned =
+        homeserver.appendEvent(roomId, bob, "m.room.message",
+                               {{"msgtype", "m.image"},
+                                {"body", "whiteboard <b>at</b> https://example.com/board"},
+                                {"filename", "board.png"},
+                                {"url", "mxc://localhost/board"}});
+    const QString bare = homeserver.appendEvent(
+        roomId, bob, "m.room.message",
+        {{"msgtype", "m.image"}, {"body", "board.png"}, {"url", "mxc://localhost/board"}});
+    open();
+    ASSERT_TRUE(loaded(bare));
+    EXPECT_TRUE(itemOf(bare).imageTile.captionText.isEmpty());
+    const MessageImageTile tile = itemOf(captioned).imageTile;
+    EXPECT_EQ(tile.caption, "whiteboard <b>at</b> https://example.com/board");
+    // The sender's markup is shown as written, the address is a link of the item.
+    EXPECT_FALSE(tile.captionText.contains("<b>"));
+    EXPECT_TRUE(tile.captionText.contains("&lt;b&gt;"));
+    EXPECT_TRUE(tile.captionText.contains("zv:link/0"));
+    QList<QString> opened;
+    QObject::connect(&display, &MessageDisplay::openLinkRequested,
+                     [&](const QString &url, const QString &) { opened.append(url); });
+    display.activateLink(captioned, "zv:link/0");
+    EXPECT_EQ(opened, QList<QString>{"https://example.com/board"});
+}
+
+// Code is drawn at once without colours, and again in its colours once the highlighter,
+// which works off the UI thread, reports.
+TEST_F(MessageDisplayTest, CodeBlocksAreDrawnAgainOnceHighlighted) {
+    const QString code = homeserver.appendEvent(
+        roomId, bob, "m.room.message",
+        {{"msgtype", "m.text"},
+         {"body", "```cpp\nreturn 0;\n```"},
+         {"format", "org.matrix.custom.html"},
+         {"formatted_body", "<pre><code class=\"language-cpp\">return 0;\n</code></pre>"}});
+    CodeHighlighter highlighter;
+    display.setCodeHighlighter(&highlighter);
+    open();
+    ASSERT_TRUE(loaded(code));
+    const QString keyword = QStringLiteral("color:#C678DD");
+    EXPECT_FALSE(itemOf(code).textTile.text.contains(keyword));
+    EXPECT_TRUE(itemOf(code).textTile.text.contains("return"));
+    EXPECT_TRUE(processEventsUntil([&] { return itemOf(code).textTile.text.contains(keyword); }));
+    display.setCodeHighlighter(nullptr);
 }
 
 TEST_F(MessageDisplayTest, PicturesOfFormattedBodiesComeAsThumbnailsFromTheHomeserver) {

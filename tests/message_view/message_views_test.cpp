@@ -337,5 +337,86 @@ TEST_F(MessageViewsTest, ABubbleDrawsTheTextsOfItsRecord) {
     }
 }
 
+// A captioned picture keeps its time and ticks at the end of the caption, not over the
+// picture, and its caption's address is a link of the message.
+TEST_F(MessageViewsTest, ACaptionedPictureShowsItsBadgeInItsCaption) {
+    const QString captioned =
+        homeserver.appendEvent(roomId, alice, "m.room.message",
+                               {{"msgtype", "m.image"},
+                                {"body", "the board, also at https://example.com/board"},
+                                {"filename", "board.png"},
+                                {"url", "mxc://localhost/board"},
+                                {"info", QJsonObject{{"w", 240}, {"h", 160}}}});
+    const QString bare = homeserver.appendEvent(roomId, alice, "m.room.message",
+                                                {{"msgtype", "m.image"},
+                                                 {"body", "board.png"},
+                                                 {"url", "mxc://localhost/board"},
+                                                 {"info", QJsonObject{{"w", 240}, {"h", 160}}}});
+    initAndSync();
+    auto timeline = await(room->openTimeline(30));
+    ASSERT_TRUE(timeline);
+    MessageDisplay display;
+    display.setTimeline(timeline);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return !display.item(bare, {}, {}, false, Qt::black, Qt::blue, 570).badge.text.isEmpty();
+    }));
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    QQmlComponent component(&engine, QUrl(viewsDir + QStringLiteral("MessageDelegate.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    struct Case {
+        const char *name;
+        QString eventId;
+        bool caption;
+    };
+    for (const Case &c : {Case{"captioned", captioned, true}, Case{"bare", bare, false}}) {
+        SCOPED_TRACE(c.name);
+        const MessageItem item = display.item(c.eventId, {}, {}, false, Qt::black, Qt::blue, 570);
+        std::unique_ptr<QObject> object(component.createWithInitialProperties(
+            {{"display", QVariant::fromValue<QObject *>(&display)},
+             {"eventId", c.eventId},
+             {"width", 1000}}));
+        auto *view = qobject_cast<QQuickItem *>(object.get());
+        ASSERT_TRUE(view) << component.errorString().toStdString();
+        auto *caption = view->findChild<QQuickItem *>(QStringLiteral("image_caption"));
+        ASSERT_TRUE(caption);
+        EXPECT_EQ(caption->isVisible(), c.caption);
+        // The badge's text is drawn once: in the caption, or over the picture.
+        QList<QQuickItem *> badges;
+        for (QQuickItem *text : shownTexts(view)) {
+            if (text->property("text").toString() == item.badge.text) {
+                badges.append(text);
+            }
+        }
+        ASSERT_EQ(badges.size(), 1);
+        bool inCaption = false;
+        for (QQuickItem *at = badges[0]; at; at = at->parentItem()) {
+            inCaption = inCaption || at == caption;
+        }
+        EXPECT_EQ(inCaption, c.caption);
+        // The own message carries its delivery tick beside the time.
+        EXPECT_FALSE(item.badge.icon.isEmpty());
+    }
+    // A tap on the caption's address opens it as the message's links do.
+    QList<QString> opened;
+    QObject::connect(&display, &MessageDisplay::openLinkRequested,
+                     [&](const QString &url, const QString &) { opened.append(url); });
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(
+        {{"display", QVariant::fromValue<QObject *>(&display)},
+         {"eventId", captioned},
+         {"width", 1000}}));
+    auto *view = qobject_cast<QQuickItem *>(object.get());
+    ASSERT_TRUE(view);
+    QQuickItem *captionText = nullptr;
+    for (QQuickItem *text : shownTexts(view->findChild<QQuickItem *>("image_caption"))) {
+        if (text->property("text").toString().contains("zv:link/0")) {
+            captionText = text;
+        }
+    }
+    ASSERT_TRUE(captionText);
+    QMetaObject::invokeMethod(captionText, "linkActivated", Q_ARG(QString, "zv:link/0"));
+    EXPECT_EQ(opened, QList<QString>{"https://example.com/board"});
+}
+
 } // namespace
 } // namespace zv

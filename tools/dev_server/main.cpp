@@ -208,10 +208,23 @@ void seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
              "<li class=\"task-list-item\"><input type=\"checkbox\" checked=\"true\"> room"
              "</li></ul><span data-mx-color=\"#2B63E6\">see you</span>"}},
         std::nullopt, minutesAgo(4));
+    // A code block as the composer sends one from a fenced block.
+    homeserver.appendEvent(
+        team, alice, QStringLiteral("m.room.message"),
+        QJsonObject{
+            {"msgtype", "m.text"},
+            {"body", "```cpp\nint main() {\n    // the release build\n    return build(\"v0.2\", "
+                     "42);\n}\n```"},
+            {"format", "org.matrix.custom.html"},
+            {"formatted_body",
+             "<pre><code class=\"language-cpp\">int main() {\n    // the release build\n    "
+             "return build(&quot;v0.2&quot;, 42);\n}\n</code></pre>"}},
+        std::nullopt, minutesAgo(4));
     const QString photo = homeserver.appendEvent(
         team, bob, QStringLiteral("m.room.message"),
         QJsonObject{{"msgtype", "m.image"},
-                    {"body", "whiteboard.png"},
+                    {"body", "Today's whiteboard, also at https://example.com/whiteboard"},
+                    {"filename", "whiteboard.png"},
                     {"url", whiteboard},
                     {"info", QJsonObject{{"w", 240}, {"h", 160}, {"mimetype", "image/png"}}}},
         std::nullopt, minutesAgo(3));

@@ -16,6 +16,17 @@ Dialog {
     width: parent ? Math.min(320, parent.width - 2 * Theme.spacingXLarge) : 320
     opacity: effect.opacity
     scale: effect.scale
+    // A title may carry a name or a server's words: drawn as written.
+    header: Label {
+        visible: dialog.title !== ""
+        text: dialog.title
+        textFormat: Text.PlainText
+        elide: Label.ElideRight
+        font.weight: 600
+        font.pixelSize: Theme.textTitle
+        padding: Theme.spacingLarge
+        bottomPadding: 0
+    }
     Overlay.modal: Rectangle {
         color: Theme.barrier
     }

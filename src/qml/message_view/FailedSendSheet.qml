@@ -46,6 +46,7 @@ Rectangle {
                         name: choice.modelData.icon
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         font.pixelSize: Theme.textMessage
                         color: Theme.textPrimary

@@ -93,6 +93,7 @@ Item {
                     name: view.expanded ? "expand_less" : "expand_more"
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     color: view.linkColor
                     font.pixelSize: Theme.textLabel

@@ -1,10 +1,19 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import ZaviVari
 
 // A picture or sticker, loaded from the homeserver through the "mxc" image provider, on a
-// placeholder while it loads, with the sending overlay and the time badge over it.
+// placeholder while it loads, with the sending overlay. The time badge sits over the picture,
+// or, under a captioned one, at the end of the caption's last line.
 Item {
     id: tile
+
+    // For the caption's links.
+    property MessageDisplay display: null
+    property string eventId: ""
+    property color badgeColor: Theme.textSecondary
+    property color linkColor: Theme.accent
 
     // The picture's tile (MessageDisplay.item's imageTile).
     property messageImageTile image
@@ -33,7 +42,7 @@ Item {
     readonly property bool sending: image.sending
 
     implicitWidth: shownWidth
-    implicitHeight: picture.height + (captionText.visible ? captionText.implicitHeight + 2 * Theme.spacingCompact : 0)
+    implicitHeight: picture.height + (captionView.visible ? captionView.implicitHeight : 0)
 
     Rectangle {
         id: picture
@@ -84,26 +93,29 @@ Item {
                 Rectangle { width: 6; height: 6; radius: height / 2; x: 17; y: 7; color: Theme.progressMark }
             }
         }
-        Rectangle {
-            // Over the picture with or without a caption, and above the picture's tap area: a
-            // failed picture is tapped here.
-            visible: !tile.sticker
+        // Over a picture without a caption, and above the picture's tap area: a failed
+        // picture is tapped here. A captioned one has its badge in the caption only.
+        BoundLoader {
+            active: !tile.sticker && tile.caption === ""
             z: 1
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: Theme.spacingCompact
-            width: Math.max(1, Math.min(overlayBadge.implicitWidth + 2 * Theme.spacingCompact,
-                                          tile.shownWidth - 2 * Theme.spacingCompact))
-            height: overlayBadge.implicitHeight + 2 * Theme.spacingTiny
-            radius: height / 2
-            color: Theme.mediaScrim
-            clip: true
-            MessageTimeBadge {
-                id: overlayBadge
-                anchors.centerIn: parent
-                badgeData: tile.badgeData
-                color: Theme.onAccent
-                onFailedTapped: tile.failedTapped()
+            sourceComponent: Rectangle {
+                implicitWidth: Math.max(1, Math.min(overlayBadge.implicitWidth
+                                                    + 2 * Theme.spacingCompact,
+                                                    tile.shownWidth - 2 * Theme.spacingCompact))
+                implicitHeight: overlayBadge.implicitHeight + 2 * Theme.spacingTiny
+                radius: height / 2
+                color: Theme.mediaScrim
+                clip: true
+                MessageTimeBadge {
+                    id: overlayBadge
+                    anchors.centerIn: parent
+                    badgeData: tile.badgeData
+                    color: Theme.onAccent
+                    onFailedTapped: tile.failedTapped()
+                }
             }
         }
         MouseArea {
@@ -112,17 +124,20 @@ Item {
             onClicked: tile.tapped()
         }
     }
-    Text {
-        id: captionText
+    FormattedMessageView {
+        id: captionView
+        objectName: "image_caption"
         visible: tile.caption !== ""
         anchors.top: picture.bottom
-        anchors.topMargin: Theme.spacingCompact
-        x: Theme.spacingRelaxed
-        width: tile.shownWidth - 2 * Theme.spacingRelaxed
-        wrapMode: Text.Wrap
-        textFormat: Text.PlainText
-        color: tile.textColor
-        font.pixelSize: Theme.textMessage
-        text: tile.caption
+        width: tile.shownWidth
+        maxWidth: tile.shownWidth
+        display: tile.display
+        eventId: tile.eventId
+        richText: tile.image.captionText
+        badgeShown: true
+        badgeData: tile.badgeData
+        badgeColor: tile.badgeColor
+        linkColor: tile.linkColor
+        onFailedTapped: tile.failedTapped()
     }
 }

@@ -9,7 +9,8 @@ Item {
     id: bubble
 
     property MessageDisplay display: null
-    // Draws the senders' avatars; without one, their initials on the accent colour.
+    // Draws the senders' avatars and those of the reactors dialog; without one, initials on
+    // the accent colour.
     property AvatarHelper avatarHelper: null
     property string eventId: ""
     // What the message display worked out for the item (MessageDisplay.item).
@@ -44,7 +45,7 @@ Item {
                                              : emptyAlbum
     property albumGrid emptyAlbum
     readonly property color bubbleColor: bare ? "transparent"
-                                       : own ? Theme.ownBubble : Theme.inputFill
+                                       : own ? Theme.ownBubble : Theme.otherBubble
     readonly property color badgeColor: own && !bare ? Theme.ownBubbleMeta
                                                      : Theme.textSecondary
     readonly property messageBadge badgeData: selected ? item.fullBadge : item.badge
@@ -211,6 +212,7 @@ Item {
                         bottomPadding: Theme.spacingTiny
                         spacing: Theme.spacingXSmall
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             font.pixelSize: Math.round(Theme.textSmall * bubble.textScale)
                             color: parent.tint
@@ -303,6 +305,7 @@ Item {
             }
 
             ReactionsRow {
+                objectName: "reactions_" + bubble.eventId
                 textScale: bubble.textScale
                 visible: bubble.item.reactions.length > 0
                 width: Math.max(box.width, 200)
@@ -333,50 +336,11 @@ Item {
         id: reactors
         property messageReaction reaction
         active: false
-        z: 10
-        x: bubble.own ? bubble.width - width - Theme.spacingMedium
-                          : Theme.spacingMedium + bubble.avatarSize + Theme.spacingSmall
-        y: Math.max(0, bubble.height - height)
-        sourceComponent: reactorsPanel
-    }
-    Component {
-        id: reactorsPanel
-        Rectangle {
-            implicitWidth: Math.min(260, bubble.width - 2 * Theme.spacingMedium)
-            implicitHeight: reactorsColumn.implicitHeight + 2 * Theme.spacingSmall
-            radius: Theme.radiusMedium
-            color: Theme.surface
-            border.width: 1
-            border.color: Theme.divider
-            Column {
-                id: reactorsColumn
-                x: Theme.spacingSmall
-                y: Theme.spacingSmall
-                width: parent.width - 2 * Theme.spacingSmall
-                spacing: Theme.spacingXSmall
-                Text {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    font.pixelSize: Theme.textHeadline
-                    text: reactors.reaction.label
-                }
-                Repeater {
-                    model: reactors.reaction.reactors
-                    delegate: Text {
-                        required property string modelData
-                        width: reactorsColumn.width
-                        elide: Text.ElideRight
-                        font.pixelSize: Theme.textBody
-                        textFormat: Text.PlainText
-                        color: Theme.textPrimary
-                        text: modelData
-                    }
-                }
-            }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: reactors.active = false
-            }
+        sourceComponent: ReactorsDialog {
+            reaction: reactors.reaction
+            avatarHelper: bubble.avatarHelper
+            openOnCompleted: true
+            onClosed: reactors.active = false
         }
     }
 
@@ -404,6 +368,10 @@ Item {
     Component {
         id: imageTile
         ImageMessageTile {
+            display: bubble.display
+            eventId: bubble.eventId
+            badgeColor: bubble.badgeColor
+            linkColor: bubble.linkColor
             image: bubble.item.imageTile
             sticker: bubble.tile === MessageTile.Sticker
             availableWidth: bubble.maxBubbleWidth

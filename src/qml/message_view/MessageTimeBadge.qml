@@ -25,6 +25,7 @@ Item {
         spacing: Theme.spacingXSmall
 
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             color: badge.color
             font.pixelSize: Theme.textCaption

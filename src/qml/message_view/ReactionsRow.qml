@@ -24,6 +24,7 @@ Flow {
         delegate: Rectangle {
             id: chip
             required property messageReaction modelData
+            objectName: "reaction_chip_" + modelData.key
             readonly property color accent: Theme.accent
             implicitWidth: content.implicitWidth + 2 * Theme.spacingSmall
             implicitHeight: content.implicitHeight + 2 * Theme.spacingXSmall
@@ -49,11 +50,13 @@ Flow {
                     asynchronous: true
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: chip.modelData.label !== ""
                     font.pixelSize: Math.round(Theme.textBody * reactionsRow.textScale)
                     text: chip.modelData.label
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: chip.modelData.count > 1
                     font.pixelSize: Math.round(Theme.textCaption * reactionsRow.textScale)
                     anchors.verticalCenter: parent.verticalCenter

@@ -41,6 +41,7 @@ Item {
             }
             Text {
                 objectName: "timeline_more_events"
+                textFormat: Text.PlainText
                 visible: row.moreEventsText !== ""
                 anchors.horizontalCenter: parent.horizontalCenter
                 color: Theme.accent

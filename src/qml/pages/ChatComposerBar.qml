@@ -134,6 +134,7 @@ ColumnLayout {
             TextArea {
                 id: field
                 objectName: "composer_field"
+                textFormat: TextEdit.PlainText
                 placeholderText: bar.controller.composer.editingMedia ? qsTrId("chatAddCaption")
                                                              : qsTrId("chatWriteMessage")
                 wrapMode: TextEdit.Wrap
@@ -397,6 +398,7 @@ ColumnLayout {
                         color: Theme.textSecondary
                     }
                     Label {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: attachEntry.text
                         font: attachEntry.font

@@ -51,6 +51,7 @@ AppSheet {
 
             Label {
                 objectName: "chat_confirm_title"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 font.pixelSize: Theme.textHeadline
@@ -59,6 +60,7 @@ AppSheet {
                 text: dialog.title
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: text !== ""
                 wrapMode: Text.Wrap

@@ -93,6 +93,7 @@ Item {
                         }
                     }
                     Label {
+                        textFormat: Text.PlainText
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         elide: Text.ElideRight
@@ -134,6 +135,7 @@ Item {
                                 color: backButton.palette.buttonText
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 anchors.verticalCenter: parent.verticalCenter
                                 visible: text !== ""
                                 text: backButton.text
@@ -145,6 +147,7 @@ Item {
                 }
                 Label {
                     objectName: "chat_list_title"
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
@@ -268,6 +271,7 @@ Item {
                         running: visible
                     }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         // Room for both lines, so the list below does not move when it wraps.
                         Layout.preferredHeight: 2 * implicitHeight / Math.max(1, lineCount)

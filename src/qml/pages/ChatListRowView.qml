@@ -188,6 +188,7 @@ ItemDelegate {
             }
             Label {
                 objectName: "chat_list_row_time"
+                textFormat: Text.PlainText
                 visible: row.chat && row.time !== ""
                 color: Theme.textSecondary
                 font.pixelSize: Theme.textSmall
@@ -284,6 +285,7 @@ ItemDelegate {
                 color: row.chat && row.muted ? Theme.textSecondary : Theme.primary
                 Label {
                     id: unreadText
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     color: Theme.onAccent
                     font.pixelSize: Theme.textCaption
@@ -354,11 +356,13 @@ ItemDelegate {
                 name: "chat_bubble"
             }
             Label {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 color: Theme.textPrimary
                 text: row.name
             }
             Label {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 color: Theme.textSecondary
                 text: row.subtitle

@@ -250,6 +250,7 @@ Item {
                                     color: mentionButton.palette.buttonText
                                 }
                                 Label {
+                                    textFormat: Text.PlainText
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: mentionButton.text
                                     color: mentionButton.palette.buttonText
@@ -276,6 +277,7 @@ Item {
                                     color: latestButton.palette.buttonText
                                 }
                                 Label {
+                                    textFormat: Text.PlainText
                                     anchors.verticalCenter: parent.verticalCenter
                                     visible: text !== ""
                                     text: latestButton.text
@@ -309,6 +311,7 @@ Item {
                         Label {
                             id: writeRefusal
                             objectName: "chat_write_refusal"
+                            textFormat: Text.PlainText
                             width: parent.width
                             visible: !content.controller.canSend
                             padding: Theme.spacingLarge

@@ -208,6 +208,7 @@ ListView {
             contentItem: Row {
                 spacing: Theme.spacingXSmall
                 Label {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: loadMoreButton.text
                     font: loadMoreButton.font
@@ -424,6 +425,7 @@ ListView {
                 color: Theme.backgroundAlt
                 Label {
                     id: chip
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     font.weight: Font.Medium
                     font.pixelSize: Math.round(Theme.textLabel * list.textScale)

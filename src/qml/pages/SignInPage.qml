@@ -50,6 +50,7 @@ Page {
                 onClicked: page.controller.back()
             }
             Label {
+                textFormat: Text.PlainText
                 text: page.title
                 Layout.fillWidth: true
             }
@@ -83,6 +84,7 @@ Page {
             }
             Label {
                 objectName: "sign_in_title"
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 visible: page.controller.title !== ""
                 textFormat: Text.PlainText
@@ -92,6 +94,7 @@ Page {
             }
             Label {
                 objectName: "sign_in_subtitle"
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
@@ -230,6 +233,7 @@ Page {
             }
             Label {
                 objectName: "id_login_code_help"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 Layout.topMargin: Theme.spacingXSmall
                 wrapMode: Text.Wrap
@@ -295,6 +299,7 @@ Page {
             }
             Label {
                 objectName: "otp_phone_error"
+                textFormat: Text.PlainText
                 visible: page.controller.phoneError !== ""
                 textFormat: Text.PlainText
                 text: page.controller.phoneError
@@ -338,6 +343,7 @@ Page {
             }
             Label {
                 objectName: "otp_code_error"
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: Theme.spacingMedium
                 Layout.maximumWidth: parent.width
@@ -558,6 +564,7 @@ Page {
             }
             Label {
                 objectName: "qr_login_error"
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 Layout.maximumWidth: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -604,6 +611,7 @@ Page {
                         running: visible
                     }
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         textFormat: Text.PlainText
