@@ -135,7 +135,8 @@ ColumnLayout {
                 id: field
                 objectName: "composer_field"
                 placeholderText: bar.controller.composer.editingMedia ? qsTrId("chatAddCaption")
-                                                             : qsTrId("chatWriteMessage")
+                                 : bar.wide ? qsTrId("chatWriteMessage")
+                                            : qsTrId("chatMessageHint")
                 wrapMode: TextEdit.Wrap
                 enabled: bar.controller.canSend
                 Keys.onPressed: (event) => {

@@ -4,6 +4,7 @@
 #include "support/event_json.h"
 
 #include <QLocale>
+#include <QTimer>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -261,6 +262,48 @@ TEST_F(ChatPageReadMarkerTest, AScrollThatNeverEndsHoldsReadingForTenSecondsAtMo
     clock->advance(std::chrono::milliseconds(100));
     ASSERT_TRUE(settle([&] { return readMarkers().size() == 1; }))
         << "the guard lets reading go on";
+    EXPECT_EQ(readMarkers().first().json().value(QStringLiteral("m.fully_read")).toString(),
+              unreadIds.last());
+}
+
+// An event the page cannot load leaves it at the newest messages with an offer to jump back;
+// what shows meanwhile is not where the user stopped, so nothing is marked read until the
+// offer is closed. Its "Jump" tries the event again.
+TEST_F(ChatPageReadMarkerTest, AnEventThatCouldNotBeLoadedHoldsTheMarkerUntilItsOfferCloses) {
+    buildUnreadRoom();
+    page = std::make_unique<ChatPageController>(pageEnvironment(), roomId);
+    // The view ends each scroll it is asked for.
+    QObject::connect(page.get(), &ChatPageController::scrollToRowRequested, page.get(), [this] {
+        QTimer::singleShot(0, page.get(), [this] { page->scrollSettled(); });
+    });
+    await(page->waitUntilLoaded());
+    settleBriefly();
+    ASSERT_TRUE(readMarkers().isEmpty());
+
+    const QString missing = QStringLiteral("$missing:localhost");
+    page->scrollToEventId(missing);
+    ASSERT_TRUE(settle([&] { return page->lastReadJumpOffered() && page->timeline(); }));
+    settleBriefly();
+    ASSERT_EQ(page->model().eventIdAt(0), unreadIds.last()) << "back at the newest messages";
+    page->reportVisibleRows({0});
+    settleBriefly();
+    EXPECT_TRUE(readMarkers().isEmpty()) << "the newest row on screen is not read meanwhile";
+    EXPECT_EQ(page->localReadMarker(), readId);
+
+    const qsizetype contexts = requests(QStringLiteral("/context/"), "GET").size();
+    page->jumpToLastRead();
+    ASSERT_TRUE(settle([&] {
+        return requests(QStringLiteral("/context/"), "GET").size() == contexts + 1 &&
+               page->lastReadJumpOffered() && page->timeline();
+    })) << "the jump asks for the event again, and offers it again when it fails again";
+    settleBriefly();
+    page->reportVisibleRows({0});
+    settleBriefly();
+    EXPECT_TRUE(readMarkers().isEmpty());
+
+    page->closeLastReadJump();
+    EXPECT_FALSE(page->lastReadJumpOffered());
+    ASSERT_TRUE(settle([&] { return readMarkers().size() == 1; })) << "closed, reading goes on";
     EXPECT_EQ(readMarkers().first().json().value(QStringLiteral("m.fully_read")).toString(),
               unreadIds.last());
 }
