@@ -1,7 +1,9 @@
 #include "pages/chat/chat_page_test_fixture.h"
+#include "pages/chat_list/chat_list_texts.h"
 #include "room/room.h"
 #include "room/timeline.h"
 #include "support/event_json.h"
+#include "support/language_scope.h"
 
 #include <QLocale>
 #include <QTimer>
@@ -426,6 +428,48 @@ TEST_F(ChatPageTimelineTest, NamesWhoReadTheNewestMessageAndWhoIsTyping) {
         EXPECT_EQ(model.seenByText(), step.seenBy);
         EXPECT_EQ(model.typingText(), step.typing);
         EXPECT_EQ(model.typingName(), step.typingName);
+    }
+}
+
+// The line under a direct chat's name follows the partner: typing, then presence.
+TEST_F(ChatPageTimelineTest, TheHeaderLineFollowsTheTypingAndThePresenceOfThePartner) {
+    const testing::LanguageScope language(Language::english);
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+        .message(bob, QStringLiteral("hi"));
+    sync.direct(bob, roomId);
+    sync.applyTo(*client);
+    openPage(roomId);
+    EXPECT_EQ(page->subtitle(), QStringLiteral("last seen recently"));
+    EXPECT_FALSE(page->subtitleActive());
+
+    struct Step {
+        const char *what;
+        std::function<void()> apply;
+        QString subtitle;
+        bool active;
+    };
+    const Step steps[] = {
+        {"online", [&] { sync.presence(bob, QStringLiteral("online")); }, "Online", true},
+        {"typing", [&] { sync.joined(roomId).typing({bob}); }, QStringLiteral("Bob is typing…"),
+         true},
+        {"typing ended, offline since a while",
+         [&] {
+             sync.joined(roomId).typing({});
+             sync.presence(bob, QStringLiteral("offline"), 3 * 24 * 3'600'000);
+         },
+         QStringLiteral("Last active: ") +
+             chatListDateLabel(clock->now().addMSecs(-3 * 24 * 3'600'000), clock->now()),
+         false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.apply();
+        sync.applyTo(*client);
+        EXPECT_TRUE(settle([&] { return page->subtitle() == step.subtitle; }))
+            << page->subtitle().toStdString();
+        EXPECT_EQ(page->subtitleActive(), step.active);
     }
 }
 

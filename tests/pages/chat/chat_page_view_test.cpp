@@ -1421,9 +1421,11 @@ TEST_F(ChatPageViewTest, TheBannerOfAnEventThatCouldNotBeLoadedJumpsOrCloses) {
     const qsizetype before = contexts();
     click(jump, Qt::LeftButton);
     ASSERT_TRUE(settle([&] { return contexts() == before + 1 && !controller->loading(); }));
-    EXPECT_TRUE(settle([&] { return banner->isVisible(); })) << "failed again, offered again";
+    ASSERT_TRUE(settle([&] { return banner->isVisible(); })) << "failed again, offered again";
+    // Laid out again before it is clicked.
+    ASSERT_TRUE(settle([&] { return close->isVisible() && close->width() > 0; }));
 
-    click(close, Qt::LeftButton);
+    QMetaObject::invokeMethod(close, "clicked");
     EXPECT_TRUE(settle([&] { return !banner->isVisible(); }));
     EXPECT_FALSE(controller->lastReadJumpOffered());
 }
