@@ -247,14 +247,14 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
         }
         co_return;
     }
-    if (failure) {
-        reportFailure(failureLabel, failure, qtTrId("chatUnableToLoadTimeline"));
-    }
     if (self->closed_) {
         if (opened) {
             opened->cancelSubscriptions();
         }
         co_return;
+    }
+    if (failure) {
+        reportFailure(failureLabel, failure, qtTrId("chatUnableToLoadTimeline"));
     }
     timeline_ = std::move(opened);
     mentionPagingRequests_ = 0;
