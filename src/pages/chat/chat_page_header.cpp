@@ -28,7 +28,9 @@ void ChatPageController::watchHeader() {
 QCoro::Task<void> ChatPageController::fetchPartnerPresence(QString userId) {
     const QPointer<ChatPageController> self(this);
     const std::shared_ptr<Client> client = environment_.client;
-    co_await client->fetchCurrentPresence(userId);
+    // From memory or the store: the server's presence comes with sync. A request of its own
+    // could answer after a newer presence from sync and put the older one back.
+    co_await client->fetchCurrentPresence(userId, true);
     if (self && !self->closed_) {
         self->refreshHeader();
     }
