@@ -5,6 +5,7 @@
 #include "api/logger.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
+#include "app/error_reporter.h"
 #include "client/client.h"
 #include "client/push_rule_evaluator.h"
 #include "encryption/pin_unverified_identities.h"
@@ -46,6 +47,11 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int extraWideWidth = 1330;
+
+// Keeps the reporter alive while its dialog is shown.
+QCoro::Task<void> reportThrough(std::shared_ptr<ErrorReporter> reporter, std::exception_ptr error) {
+    co_await reporter->onError(error);
+}
 
 bool isSentOrSynced(const Event &event) {
     return event.status == EventStatus::sent || event.status == EventStatus::synced;
@@ -102,6 +108,7 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
             unreadMarkerAtOpen_ = marker;
         }
     }
+    watchHeader();
     std::optional<QString> anchor;
     if (!openEventId_.isEmpty() && isValidMatrixId(openEventId_) && openEventId_.startsWith('$')) {
         anchor = openEventId_;
@@ -110,7 +117,7 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     const QPointer<ChatPageController> self(this);
     QTimer::singleShot(0, this, [self, anchor] {
         if (self && !self->closed_) {
-            runDetached(self->loadTimeline(anchor));
+            runDetached(self->loadTimeline(anchor, QStringLiteral("Unable to load timeline")));
         }
     });
 }
@@ -200,7 +207,19 @@ void ChatPageController::endLoadWait() {
 
 // ---- Timeline ----
 
-QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventId) {
+void ChatPageController::reportFailure(const QString &label, std::exception_ptr error,
+                                       const QString &fallbackText) {
+    if (environment_.dialogs) {
+        runDetached(
+            reportThrough(std::make_shared<ErrorReporter>(*environment_.dialogs, label), error));
+        return;
+    }
+    Logger::instance().error(label, error);
+    emit errorReported(fallbackText);
+}
+
+QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventId,
+                                                   QString failureLabel, bool scrollToAnchor) {
     const QPointer<ChatPageController> self(this);
     startReadMarkerHoldGuard();
     std::shared_ptr<Room> current = room();
@@ -249,19 +268,14 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
         }
         co_return;
     }
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception &e) {
-            Logger::instance().error(QStringLiteral("Unable to load timeline"), e.what());
-        }
-        emit errorReported(qtTrId("chatUnableToLoadTimeline"));
-    }
     if (self->closed_) {
         if (opened) {
             opened->cancelSubscriptions();
         }
         co_return;
+    }
+    if (failure) {
+        reportFailure(failureLabel, failure, qtTrId("chatUnableToLoadTimeline"));
     }
     timeline_ = std::move(opened);
     mentionPagingRequests_ = 0;
@@ -280,7 +294,7 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
         const int row = !openEventId_.isEmpty()          ? model_.rowOfEvent(openEventId_)
                         : !unreadMarkerAtOpen_.isEmpty() ? model_.rowOfEvent(unreadMarkerAtOpen_)
                                                          : -1;
-        if (row >= 0) {
+        if (row >= 0 && scrollToAnchor) {
             scrollToRowHeld(row);
         }
     }
@@ -559,9 +573,13 @@ bool ChatPageController::dismissTopmost() {
     return false;
 }
 
+bool ChatPageController::isExtraWideLayout() const {
+    return windowWidth_ > extraWideWidth;
+}
+
 bool ChatPageController::closeDetailsColumn() {
     const std::shared_ptr<Room> current = room();
-    if (windowWidth_ > extraWideWidth && current && current->membership() == Membership::join &&
+    if (isExtraWideLayout() && current && current->membership() == Membership::join &&
         detailsColumnShown_) {
         detailsColumnShown_ = false;
         runDetached(setSetting(AppSetting::displayChatDetailsColumn, false, environment_.store));
@@ -772,6 +790,8 @@ void ChatPageController::close() {
     }
     composer_.close();
     holdGuardTimer_.cancel();
+    headerSyncSubscription_ = {};
+    presenceSubscription_ = {};
     emit stateChanged();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "api/async.h"
+#include "api/cached_stream_controller.h"
 #include "message_view/message_display.h"
 #include "pages/chat/attach_menu.h"
 #include "pages/chat/chat_composer.h"
+#include "pages/chat/chat_header_subtitle.h"
 #include "pages/chat/chat_page_environment.h"
 #include "pages/chat/chat_selection.h"
 #include "pages/chat/emoji_button_state.h"
@@ -59,6 +61,12 @@ class ChatPageController : public QObject {
     Q_PROPERTY(QString roomAvatarUrl READ roomAvatarUrl NOTIFY roomChanged)
     // The other member of a direct chat, whose presence the title's avatar shows; else "".
     Q_PROPERTY(QString directChatPartnerId READ directChatPartnerId NOTIFY roomChanged)
+    // The line under the chat's name: who types, the partner's presence or the member counts;
+    // active while somebody types or the partner is online.
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY headerChanged)
+    Q_PROPERTY(bool subtitleActive READ subtitleActive NOTIFY headerChanged)
+    // The unread messages of the account's other chats, on the narrow layout's back button.
+    Q_PROPERTY(int otherUnreadCount READ otherUnreadCount NOTIFY headerChanged)
     Q_PROPERTY(zv::TimelineModel *timeline READ timelineModel CONSTANT)
     // The composer bar reads the composer's state (reply and edit targets, ...) and the page
     // the selection's directly.
@@ -78,6 +86,9 @@ class ChatPageController : public QObject {
     Q_PROPERTY(bool showLatest READ showLatest NOTIFY jumpButtonsChanged)
     Q_PROPERTY(int unreadBelowCount READ unreadBelowCount NOTIFY jumpButtonsChanged)
     Q_PROPERTY(QString unreadMarkerEventId READ unreadMarkerEventId NOTIFY stateChanged)
+    // An event the page was to open at could not be loaded: the page offers to jump back to it,
+    // and reading does not move the read marker meanwhile.
+    Q_PROPERTY(bool lastReadJumpOffered READ lastReadJumpOffered NOTIFY stateChanged)
     // A jump to a date is under way: its day picker is open or its events load.
     Q_PROPERTY(bool jumpToDateRunning READ jumpToDateRunning NOTIFY stateChanged)
     // The own membership is leave or ban.
@@ -102,6 +113,12 @@ public:
     QString roomName() const;
     QString roomAvatarUrl() const;
     QString directChatPartnerId() const;
+    const QString &subtitle() const { return subtitle_.text; }
+    bool subtitleActive() const { return subtitle_.active; }
+    int otherUnreadCount() const { return otherUnreadCount_; }
+    // A tap on the title: nothing after leaving the room; the details column beside the chat
+    // in the extra-wide layout, else detailsPageRequested.
+    Q_INVOKABLE void titleTapped();
     TimelineModel &model() { return model_; }
     TimelineModel *timelineModel() { return &model_; }
     ChatComposer &composer() { return composer_; }
@@ -176,6 +193,8 @@ public:
     bool dismissTopmost();
     bool closeDetailsColumn();
     Q_INVOKABLE void toggleDetailsColumn();
+    // Wider than 1330: the details column can stand beside the chat.
+    bool isExtraWideLayout() const;
     // The window width decides whether the details column can be beside the chat.
     Q_INVOKABLE void setWindowWidth(int width);
 
@@ -183,11 +202,18 @@ public:
     // Brings the event into view, opening the timeline around it when it is not loaded.
     Q_INVOKABLE void scrollToEventId(const QString &eventId);
     const QString &unloadableEventId() const { return unloadableEventId_; }
+    bool lastReadJumpOffered() const { return !unloadableEventId_.isEmpty(); }
+    // The banner's "Jump": tries that event again. Its close: reading moves the marker again.
+    Q_INVOKABLE void jumpToLastRead();
+    Q_INVOKABLE void closeLastReadJump();
     // Brings the oldest unread mention that is loaded into view.
     Q_INVOKABLE void jumpToNextMention();
     // The view ends a scroll asked for by scrollToRowRequested (animation done or cut short):
     // reading, held while items fly past, goes on.
     Q_INVOKABLE void scrollSettled();
+    // The latest button: the newest messages, the timeline opened at them first when the
+    // loaded part ends before them (scrollToNewestRequested).
+    Q_INVOKABLE void jumpToLatest();
     Q_INVOKABLE void requestHistory();
     Q_INVOKABLE void requestFuture();
 
@@ -275,6 +301,9 @@ public:
 
 signals:
     void roomChanged();
+    void headerChanged();
+    // The room's details page ("/rooms/<id>/details") should open.
+    void detailsPageRequested(const QString &location);
     // An entry of the attach menu was chosen.
     void attachActionRequested(zv::AttachAction::Value action);
     void stateChanged();
@@ -291,6 +320,8 @@ signals:
     // As scrollToRowRequested, with the row's start at the start of the list's reading direction
     // (its older edge); the view answers with scrollSettled too.
     void scrollToRowAtStartRequested(int row);
+    // The list should go to its newest end.
+    void scrollToNewestRequested();
     // The message info sheet of the event.
     void messageInfoRequested(const QString &eventId);
     // Asks whether to unpin; a yes answers with unpinEvent.
@@ -312,7 +343,14 @@ private:
         void cancel() { handle.reset(); }
     };
 
-    QCoro::Task<void> loadTimeline(std::optional<QString> eventId);
+    // Opens the timeline (around the event when given); a failure to open any is reported
+    // under the label. Unless told not to, the list is then asked to bring the event (or the
+    // unread marker) into view.
+    QCoro::Task<void> loadTimeline(std::optional<QString> eventId, QString failureLabel,
+                                   bool scrollToAnchor = true);
+    // An unexpected failure: logged under the label with the error dialog and its details;
+    // without dialogs, logged and the text goes to errorReported.
+    void reportFailure(const QString &label, std::exception_ptr error, const QString &fallbackText);
     void onTimelineUpdate();
     void applyTimelineUpdate();
     void onTimelineInsert(int index);
@@ -336,6 +374,17 @@ private:
 
     void editLastOwnMessage();
 
+    // The header (chat_page_header.cpp).
+    void watchHeader();
+    void refreshHeader();
+    ChatHeaderFacts headerFacts() const;
+    int countOtherUnread() const;
+    QCoro::Task<void> fetchPartnerPresence(QString userId);
+    ChatHeaderSubtitle subtitle_;
+    int otherUnreadCount_ = 0;
+    Subscription headerSyncSubscription_;
+    Subscription presenceSubscription_;
+
     // Unread tracking and the read marker (chat_page_reading.cpp).
     MentionChecks mentionChecks() const;
     bool isHighlight(const Event &event) const;
@@ -358,7 +407,9 @@ private:
 
     // Jumps and paging (chat_page_jumps.cpp).
     // Replaces the timeline by one around the event and waits for it.
-    QCoro::Task<void> reloadTimelineAround(QString eventId);
+    QCoro::Task<void> reloadTimelineAround(QString eventId, QString failureLabel);
+    // Replaces a timeline that does not reach the newest events by one that does.
+    QCoro::Task<void> reloadAtLatest();
     QCoro::Task<qint64> firstJumpDay();
     qint64 startOfDayMs(qint64 ms) const;
     void scrollToRowAtStartHeld(int row);

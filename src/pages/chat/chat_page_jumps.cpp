@@ -137,7 +137,8 @@ QCoro::Task<void> ChatPageController::jumpToPickedDay(qint64 dayStartMs) {
         }
         const TimestampToEventResult found = co_await client->timestampToEvent(roomId, dayStartMs);
         if (self && !self->closed_ && !self->findEvent(found.eventId)) {
-            co_await self->reloadTimelineAround(found.eventId);
+            const QString label = QStringLiteral("Unable to load timeline after jump to date");
+            co_await self->reloadTimelineAround(found.eventId, label);
         }
         if (self && !self->closed_ && self->timeline_) {
             self->scrollToEventId(dayJumpEventId(*self->displayIndex(), dayStartMs, found.eventId));
@@ -160,7 +161,7 @@ QCoro::Task<void> ChatPageController::jumpToPickedDay(qint64 dayStartMs) {
     emit self->stateChanged();
 }
 
-QCoro::Task<void> ChatPageController::reloadTimelineAround(QString eventId) {
+QCoro::Task<void> ChatPageController::reloadTimelineAround(QString eventId, QString failureLabel) {
     if (!isValidMatrixId(eventId) || !eventId.startsWith(QLatin1Char('$')) || closed_) {
         co_return;
     }
@@ -173,12 +174,40 @@ QCoro::Task<void> ChatPageController::reloadTimelineAround(QString eventId) {
     openEventId_ = eventId;
     model_.clear();
     emit stateChanged();
-    co_await loadTimeline(eventId);
+    co_await loadTimeline(eventId, failureLabel);
+}
+
+void ChatPageController::jumpToLatest() {
+    if (closed_) {
+        return;
+    }
+    if (!timeline_ || reachesLiveEnd()) {
+        emit scrollToNewestRequested();
+        return;
+    }
+    runDetached(reloadAtLatest());
+}
+
+QCoro::Task<void> ChatPageController::reloadAtLatest() {
+    const QPointer<ChatPageController> self(this);
+    timeline_->cancelSubscriptions();
+    timeline_.reset();
+    loadEnded_ = false;
+    awayFromLatest_ = false;
+    openEventId_.clear();
+    model_.clear();
+    emit stateChanged();
+    const QString label = QStringLiteral("Unable to load timeline after scroll down");
+    co_await loadTimeline(std::nullopt, label, false);
+    if (self && !self->closed_ && self->timeline_) {
+        emit self->scrollToNewestRequested();
+    }
 }
 
 QCoro::Task<void> ChatPageController::reloadAndScrollTo(QString eventId) {
     const QPointer<ChatPageController> self(this);
-    co_await reloadTimelineAround(eventId);
+    const QString label = QStringLiteral("Unable to load timeline after scroll to ID");
+    co_await reloadTimelineAround(eventId, label);
     if (!self || self->closed_ || !self->timeline_) {
         co_return;
     }
@@ -188,6 +217,26 @@ QCoro::Task<void> ChatPageController::reloadAndScrollTo(QString eventId) {
     } else if (self->unloadableEventId_ != eventId) {
         emit self->errorReported(qtTrId("chatNothingFound"));
     }
+}
+
+void ChatPageController::jumpToLastRead() {
+    if (unloadableEventId_.isEmpty() || closed_) {
+        return;
+    }
+    const QString target = unloadableEventId_;
+    scrollToEventId(target);
+    // Cleared after the jump has started: a load that fails again offers it again.
+    unloadableEventId_.clear();
+    emit stateChanged();
+}
+
+void ChatPageController::closeLastReadJump() {
+    if (unloadableEventId_.isEmpty() || closed_) {
+        return;
+    }
+    unloadableEventId_.clear();
+    emit stateChanged();
+    setReadMarker();
 }
 
 void ChatPageController::highlightEvent(const QString &eventId) {
@@ -323,7 +372,7 @@ QCoro::Task<void> ChatPageController::jumpToNextUnreadMention() {
         self->updatePending_ = true;
         self->applyTimelineUpdate();
     };
-    bool failed = false;
+    std::exception_ptr failure;
     try {
         // Back to the read marker, so that every mention after it is loaded.
         while (sameTimeline() && !markerLoaded()) {
@@ -379,15 +428,15 @@ QCoro::Task<void> ChatPageController::jumpToNextUnreadMention() {
                 emit self->errorReported(qtTrId("chatNothingFound"));
             }
         }
-    } catch (const std::exception &e) {
-        Logger::instance().warning(QStringLiteral("Unable to find unread mention"), e.what());
-        failed = true;
+    } catch (...) {
+        failure = std::current_exception();
     }
     if (!self) {
         co_return;
     }
-    if (failed) {
-        emit self->errorReported(qtTrId("actionFailed"));
+    if (failure) {
+        self->reportFailure(QStringLiteral("Unable to find unread mention"), failure,
+                            qtTrId("actionFailed"));
     }
     self->mentionSearchRunning_ = false;
     self->releaseReadMarkerHold();

@@ -250,7 +250,8 @@ void ChatPageController::setReadMarker(std::optional<QString> eventId) {
         return;
     }
     const std::shared_ptr<Room> current = room();
-    ReadingConditions conditions{appActive_, pageActive_, readingHeld(), false};
+    ReadingConditions conditions{appActive_, pageActive_, readingHeld(), false,
+                                 !unloadableEventId_.isEmpty()};
     if (!mayMoveReadMarker(conditions) || !current || !timeline_ ||
         timeline_->chunk.events.isEmpty()) {
         return;

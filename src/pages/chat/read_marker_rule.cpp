@@ -67,7 +67,7 @@ std::optional<ReadMarkerTarget> readMarkerTarget(const ReadingView &view) {
 
 bool mayMoveReadMarker(const ReadingConditions &conditions) {
     return conditions.appActive && conditions.pageActive && !conditions.held &&
-           !conditions.callRingingAtNewest;
+           !conditions.callRingingAtNewest && !conditions.unloadableEventSet;
 }
 
 bool ReadMarkerSender::take(const QString &eventId, bool automatic, const Room &room) {

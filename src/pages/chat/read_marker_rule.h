@@ -49,12 +49,15 @@ struct ReadingView {
 std::optional<ReadMarkerTarget> readMarkerTarget(const ReadingView &view);
 
 // When the page may set the read marker: the page is shown in the active app, reading is not
-// held by a scroll or a search, and no ringing call is the newest event.
+// held by a scroll or a search, no ringing call is the newest event, and the page does not
+// offer to jump back to an event it could not load (what is on screen then is not where the
+// user stopped reading).
 struct ReadingConditions {
     bool appActive = true;
     bool pageActive = true;
     bool held = false;
     bool callRingingAtNewest = false;
+    bool unloadableEventSet = false;
 };
 bool mayMoveReadMarker(const ReadingConditions &conditions);
 

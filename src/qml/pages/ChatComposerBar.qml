@@ -136,7 +136,8 @@ ColumnLayout {
                 objectName: "composer_field"
                 textFormat: TextEdit.PlainText
                 placeholderText: bar.controller.composer.editingMedia ? qsTrId("chatAddCaption")
-                                                             : qsTrId("chatWriteMessage")
+                                 : bar.wide ? qsTrId("chatWriteMessage")
+                                            : qsTrId("chatMessageHint")
                 wrapMode: TextEdit.Wrap
                 enabled: bar.controller.canSend
                 Keys.onPressed: (event) => {

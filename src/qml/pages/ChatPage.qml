@@ -55,13 +55,38 @@ Item {
         color: Theme.background
     }
 
-    Label {
-        objectName: "chat_page_missing_room"
-        anchors.centerIn: parent
-        anchors.margins: Theme.spacingLarge
+    // A room the account does not know (any more): a page of its own saying so.
+    Item {
+        objectName: "chat_page_missing_room_page"
+        anchors.fill: parent
         visible: !page.controller
-        color: Theme.textSecondary
-        text: qsTrId("chatNotParticipating")
+
+        Label {
+            objectName: "chat_page_missing_room_title"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: Theme.spacingMedium
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+            font.pixelSize: Theme.textHeadline
+            font.weight: Font.DemiBold
+            horizontalAlignment: page.wide ? Text.AlignLeft : Text.AlignHCenter
+            color: Theme.textPrimary
+            text: qsTrId("chatPageOops")
+        }
+
+        Label {
+            objectName: "chat_page_missing_room"
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width)
+            padding: Theme.spacingLarge
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
+            color: Theme.textSecondary
+            text: qsTrId("chatNotParticipating")
+        }
     }
 
     BoundLoader {
@@ -77,6 +102,13 @@ Item {
             id: content
             anchors.fill: parent
             readonly property ChatPageController controller: page.controller
+            readonly property real textScale: controller.fontSizeFactor > 0
+                                              ? controller.fontSizeFactor : 1
+            // The app bar's least height, and that of a banner under it: a line of text at
+            // the reader's size with room around it.
+            readonly property int appBarMinimumHeight: page.wide ? 52 : 44
+            readonly property int bannerMinimumHeight:
+                Math.max(48, Math.round(20 * textScale) + 16)
 
             Component.onCompleted: composerBar.focusField()
 
@@ -115,6 +147,11 @@ Item {
                 function onJumpToDateDialogRequested(firstDayMs: real, initialDayMs: real,
                                                      lastDayMs: real) {
                     jumpToDateDialog.ask(firstDayMs, initialDayMs, lastDayMs)
+                }
+                // The details page, once the app has one.
+                function onDetailsPageRequested(location: string) {
+                    if (page.app.router.hasView(location))
+                        page.app.router.go(location)
                 }
                 function onSaveAttachmentRequested(eventId: string, suggestedName: string) {
                     saveDialog.eventId = eventId
@@ -167,41 +204,183 @@ Item {
                 anchors.fill: parent
                 spacing: 0
 
+                // The app bar: the back button in the narrow layout, the title (the chat's
+                // avatar in the wide layout, its name and the line under it), which opens
+                // the chat's details.
                 RowLayout {
+                    objectName: "chat_app_bar"
                     Layout.fillWidth: true
-                    Layout.margins: Theme.spacingMedium
-                    spacing: Theme.spacingMedium
+                    Layout.margins: Theme.spacingSmall
+                    Layout.minimumHeight: content.appBarMinimumHeight
+                    spacing: Theme.spacingSmall
 
-                    Avatar {
-                        objectName: "chat_page_title_avatar"
-                        visible: !content.controller.selection.active
-                        helper: page.app.avatar
-                        name: content.controller.roomName
-                        uri: content.controller.roomAvatarUrl
-                        presenceUserId: content.controller.directChatPartnerId
-                        size: Theme.controlSize
+                    ToolButton {
+                        id: backButton
+                        objectName: "chat_back_button"
+                        visible: !page.wide && !content.controller.selection.active
+                        implicitWidth: Theme.controlSize
+                        implicitHeight: Theme.controlSize
+                        Accessible.name: qsTrId("back")
+                        Accessible.description: String(content.controller.otherUnreadCount)
+                        contentItem: AppIcon {
+                            name: "arrow_back"
+                            color: backButton.palette.buttonText
+                        }
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTrId("back")
+                        onClicked: page.app.router.go("/rooms")
+
+                        // The other chats' unread messages.
+                        Rectangle {
+                            objectName: "chat_other_unread_count"
+                            visible: content.controller.otherUnreadCount > 0
+                            anchors.top: parent.top
+                            anchors.right: parent.right
+                            width: Math.max(height, unreadText.implicitWidth + Theme.spacingSmall)
+                            height: unreadText.implicitHeight + Theme.spacingTiny
+                            radius: height / 2
+                            color: Theme.accent
+                            Label {
+                                id: unreadText
+                                anchors.centerIn: parent
+                                font.pixelSize: Theme.textBadge
+                                textFormat: Text.PlainText
+                                color: Theme.onAccent
+                                text: content.controller.otherUnreadCount >= 1000
+                                      ? "999+" : String(content.controller.otherUnreadCount)
+                            }
+                        }
                     }
 
-                    Label {
-                        objectName: "chat_page_title"
+                    Item {
+                        id: title
+                        objectName: "chat_title"
                         Layout.fillWidth: true
-                        elide: Text.ElideRight
-                        textFormat: Text.PlainText
-                        font.pixelSize: Theme.textHeadline
-                        font.weight: page.wide ? Font.DemiBold : Font.Bold
-                        horizontalAlignment: page.wide ? Text.AlignLeft : Text.AlignHCenter
-                        color: Theme.textPrimary
-                        text: content.controller.selection.active
-                              ? (content.controller.selection.count > 0
-                                 ? String(content.controller.selection.count)
-                                 : qsTrId("chatSelectMessages"))
-                              : content.controller.roomName
+                        Layout.preferredHeight: titleRow.implicitHeight
+                        // The avatar's side in the wide layout.
+                        readonly property int avatarSize: 40
+
+                        Row {
+                            id: titleRow
+                            anchors.verticalCenter: parent.verticalCenter
+                            anchors.horizontalCenter: page.wide ? undefined
+                                                                : parent.horizontalCenter
+                            x: page.wide ? 0 : undefined
+                            width: Math.min(implicitWidth, parent.width)
+                            spacing: Theme.spacingMedium
+
+                            Avatar {
+                                objectName: "chat_title_avatar"
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: page.wide && !content.controller.selection.active
+                                helper: page.app.avatar
+                                name: content.controller.roomName
+                                uri: content.controller.roomAvatarUrl
+                                presenceUserId: content.controller.directChatPartnerId
+                                size: title.avatarSize
+                            }
+
+                            Column {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: Math.min(implicitWidth, title.width
+                                                - (page.wide ? title.avatarSize
+                                                               + titleRow.spacing : 0))
+                                spacing: page.wide ? Theme.spacingTiny : 0
+
+                                Label {
+                                    objectName: "chat_page_title"
+                                    width: parent.width
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: Theme.textHeadline
+                                    font.weight: page.wide ? Font.DemiBold : Font.Bold
+                                    horizontalAlignment: page.wide ? Text.AlignLeft
+                                                                   : Text.AlignHCenter
+                                    color: Theme.textPrimary
+                                    text: content.controller.selection.active
+                                          ? (content.controller.selection.count > 0
+                                             ? String(content.controller.selection.count)
+                                             : qsTrId("chatSelectMessages"))
+                                          : content.controller.roomName
+                                }
+
+                                Label {
+                                    objectName: "chat_header_subtitle"
+                                    width: parent.width
+                                    visible: !content.controller.selection.active
+                                             && text !== ""
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: Theme.textSmall
+                                    horizontalAlignment: page.wide ? Text.AlignLeft
+                                                                   : Text.AlignHCenter
+                                    color: content.controller.subtitleActive ? Theme.primary
+                                                                             : Theme.textSecondary
+                                    text: content.controller.subtitle
+                                }
+                            }
+                        }
+
+                        TapHandler {
+                            enabled: !content.controller.selection.active
+                            onTapped: content.controller.titleTapped()
+                        }
                     }
                 }
 
                 Rectangle {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 1
+                    color: Theme.divider
+                }
+
+                // An event the page was to open at could not be loaded: back to it, or on.
+                RowLayout {
+                    id: lastReadBanner
+                    objectName: "chat_jump_to_last_read"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: Theme.spacingSmall
+                    Layout.rightMargin: Theme.spacingSmall
+                    Layout.minimumHeight: content.bannerMinimumHeight
+                    visible: content.controller.lastReadJumpOffered
+                    spacing: Theme.spacingSmall
+
+                    ToolButton {
+                        id: lastReadClose
+                        objectName: "chat_jump_to_last_read_close"
+                        implicitWidth: Theme.controlSize
+                        implicitHeight: Theme.controlSize
+                        contentItem: AppIcon {
+                            name: "close"
+                            color: lastReadClose.palette.buttonText
+                        }
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTrId("close")
+                        onClicked: content.controller.closeLastReadJump()
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        textFormat: Text.PlainText
+                        font.pixelSize: Theme.textBody
+                        color: Theme.textPrimary
+                        text: qsTrId("chatJumpToLastRead")
+                    }
+                    Button {
+                        objectName: "chat_jump_to_last_read_jump"
+                        flat: true
+                        text: qsTrId("chatJump")
+                        onClicked: content.controller.jumpToLastRead()
+                    }
+                }
+
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 1
+                    visible: lastReadBanner.visible
                     color: Theme.divider
                 }
 
@@ -286,7 +465,7 @@ Item {
                             }
                             ToolTip.visible: hovered
                             ToolTip.text: qsTrId("chatGoToLatest")
-                            onClicked: timeline.positionAtNewest()
+                            onClicked: content.controller.jumpToLatest()
                         }
                     }
 

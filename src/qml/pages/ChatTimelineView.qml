@@ -111,10 +111,26 @@ ListView {
         onTriggered: list.loadHistory()
     }
     Timer {
+        id: newestPosition
+        interval: 0
+        onTriggered: list.positionAtNewest()
+    }
+    Timer {
         id: scrollToStart
         property int row: -1
         interval: 0
         onTriggered: list.scrollToRow(row, ListView.Beginning)
+    }
+
+    // The composer growing (its reply or edit bar, more lines) lifts the newest rows with it
+    // when the list sat at them, so the composer never covers the last message.
+    property real keptBottomMargin: 0
+    Component.onCompleted: keptBottomMargin = bottomMargin
+    onBottomMarginChanged: {
+        const before = originY + contentHeight + keptBottomMargin - height - contentY
+        keptBottomMargin = bottomMargin
+        if (before <= 24)
+            positionAtNewest()
     }
 
     onContentYChanged: refreshPosition()
@@ -141,6 +157,11 @@ ListView {
         target: list.controller
         function onScrollToRowRequested(row: int) {
             list.scrollToRow(row, ListView.Center)
+        }
+        function onScrollToNewestRequested() {
+            list.positionAtNewest()
+            // Once rows of a timeline opened anew are laid out, too.
+            newestPosition.restart()
         }
         // Newer events came in below what was read last: that stays at the bottom edge.
         function onScrollToRowAtStartRequested(row: int) {

@@ -711,6 +711,38 @@
         <source>Jump</source>
         <translation>Jump</translation>
     </message>
+    <message id="chatJumpToLastRead">
+        <source>Jump to last read message</source>
+        <translation>Jump to last read message</translation>
+    </message>
+    <message id="chatMessageHint">
+        <source>Message</source>
+        <translation>Message</translation>
+    </message>
+    <message id="chatPageOops">
+        <source>Oops, something went wrong…</source>
+        <translation>Oops, something went wrong…</translation>
+    </message>
+    <message id="chatHeaderOnline">
+        <source>Online</source>
+        <translation>Online</translation>
+    </message>
+    <message id="chatHeaderLastSeenRecently">
+        <source>last seen recently</source>
+        <translation>last seen recently</translation>
+    </message>
+    <message id="chatHeaderLastActive">
+        <source>Last active: %1</source>
+        <translation>Last active: %1</translation>
+    </message>
+    <message id="chatHeaderMembers">
+        <source>%1 members</source>
+        <translation>%1 members</translation>
+    </message>
+    <message id="chatHeaderMembersOnline">
+        <source>%1 members, %2 online</source>
+        <translation>%1 members, %2 online</translation>
+    </message>
     <message id="chatNoMessagesFromDate">
         <source>No messages from this date</source>
         <translation>No messages from this date</translation>

@@ -609,7 +609,7 @@
     </message>
     <message id="chatWriteMessage">
         <source>Write a message…</source>
-        <translation>เขียนข้อความ…</translation>
+        <translation>พิมพ์ข้อความ…</translation>
     </message>
     <message id="chatAddCaption">
         <source>Add a caption…</source>
@@ -710,6 +710,38 @@
     <message id="chatJump">
         <source>Jump</source>
         <translation>ไป</translation>
+    </message>
+    <message id="chatJumpToLastRead">
+        <source>Jump to last read message</source>
+        <translation>ไปยังข้อความที่อ่านล่าสุด</translation>
+    </message>
+    <message id="chatMessageHint">
+        <source>Message</source>
+        <translation>ข้อความ</translation>
+    </message>
+    <message id="chatPageOops">
+        <source>Oops, something went wrong…</source>
+        <translation>ขออภัย มีบางอย่างผิดพลาด…</translation>
+    </message>
+    <message id="chatHeaderOnline">
+        <source>Online</source>
+        <translation>ออนไลน์</translation>
+    </message>
+    <message id="chatHeaderLastSeenRecently">
+        <source>last seen recently</source>
+        <translation>ใช้งานเมื่อเร็วๆ นี้</translation>
+    </message>
+    <message id="chatHeaderLastActive">
+        <source>Last active: %1</source>
+        <translation>ใช้งานล่าสุด: %1</translation>
+    </message>
+    <message id="chatHeaderMembers">
+        <source>%1 members</source>
+        <translation>สมาชิก %1 คน</translation>
+    </message>
+    <message id="chatHeaderMembersOnline">
+        <source>%1 members, %2 online</source>
+        <translation>สมาชิก %1 คน ออนไลน์ %2 คน</translation>
     </message>
     <message id="chatNoMessagesFromDate">
         <source>No messages from this date</source>

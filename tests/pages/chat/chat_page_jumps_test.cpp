@@ -1,9 +1,15 @@
+#include "app/alert_dialog.h"
+#include "app/run_with_loading_dialog.h"
 #include "encryption/encryption.h"
 #include "encryption/encryption_factory.h"
 #include "pages/chat/chat_page_test_fixture.h"
 #include "room/room.h"
 #include "room/timeline.h"
 #include "support/event_json.h"
+#include "support/language_scope.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +261,34 @@ TEST_F(ChatPageServerRoomTest, AnEventThatCannotBeShownLeavesTheLiveTimeline) {
     }
 }
 
+// The latest button from a window that ends before the newest messages: the timeline opens
+// again at the newest messages, and the list is sent to them.
+TEST_F(ChatPageServerRoomTest, TheLatestButtonReachesTheNewestMessageBeyondTheLoadedPart) {
+    serveMessages();
+    openPage(roomId, firstOfDay.value(3));
+    recordScrolls();
+    int newestScrolls = 0;
+    QObject::connect(page.get(), &ChatPageController::scrollToNewestRequested, page.get(),
+                     [&] { ++newestScrolls; });
+    ASSERT_TRUE(page->timeline());
+    ASSERT_FALSE(page->timeline()->allowNewEvents);
+    const QString newest = client->getRoomById(roomId)->lastEvent()->eventId;
+    ASSERT_LT(page->model().rowOfEvent(newest), 0) << "not loaded yet";
+    const qsizetype scrollsBefore = scrolls.size();
+
+    page->jumpToLatest();
+    ASSERT_TRUE(settle([&] { return newestScrolls == 1; }));
+    ASSERT_TRUE(page->timeline());
+    EXPECT_TRUE(page->timeline()->allowNewEvents);
+    EXPECT_EQ(page->model().eventIdAt(0), newest);
+    EXPECT_EQ(scrolls.size(), scrollsBefore) << "no scroll back to the event opened at";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+
+    page->jumpToLatest();
+    ASSERT_TRUE(settle([&] { return newestScrolls == 2; })) << "at the live end: only the scroll";
+    EXPECT_EQ(page->model().eventIdAt(0), newest);
+}
+
 TEST_F(ChatPageServerRoomTest, LoadingNewerEventsKeepsTheOneReadBeforeAtTheStart) {
     serveMessages();
     openPage(roomId, firstOfDay.value(3));
@@ -404,6 +438,54 @@ TEST_F(ChatPageJumpsTest, TenPagesWithoutAMentionFindNothing) {
     EXPECT_EQ(historyRequestCount(), 10);
     EXPECT_EQ(page->mentionCount(), 0) << "the server's count is no longer used";
     EXPECT_TRUE(scrolls.isEmpty());
+}
+
+// Shows nothing but records each error dialog, presses its "Copy details" and closes it.
+class CopyingDialogHost : public DialogHost {
+public:
+    bool isMounted() const override { return true; }
+    QCoro::Task<void> showLoadingDialog(LoadingDialog &) override { co_return; }
+    QCoro::Task<void> showAlertDialog(AlertDialog &dialog) override {
+        titles.append(dialog.title());
+        labels.append(QStringList{dialog.cancelLabel(), dialog.okLabel()});
+        dialog.accept();
+        copied = QGuiApplication::clipboard()->text();
+        dialog.cancel();
+        co_return;
+    }
+    QStringList titles;
+    QList<QStringList> labels;
+    QString copied;
+};
+
+// A failed search for the next mention is reported in the error dialog, whose details can be
+// copied; it does not go to the message bar.
+TEST_F(ChatPageJumpsTest, AFailedMentionSearchShowsTheErrorDialog) {
+    const testing::LanguageScope language(Language::english);
+    const QString roomId = QStringLiteral("!endless:localhost");
+    joinRoomWithEndlessHistory(roomId, QStringLiteral("$long:gone"));
+    CopyingDialogHost host;
+    ChatPageEnvironment environment = pageEnvironment();
+    environment.dialogs = &host;
+    page = std::make_unique<ChatPageController>(environment, roomId);
+    await(page->waitUntilLoaded());
+    settleBriefly();
+    recordScrolls();
+    for (int i = 0; i < 3; ++i) {
+        homeserver.server().enqueue("GET",
+                                    QStringLiteral("/_matrix/client/v3/rooms/{roomId}/messages"),
+                                    ScriptedResponse::matrixError(400, QStringLiteral("M_UNKNOWN"),
+                                                                  QStringLiteral("broken")));
+    }
+
+    page->jumpToNextMention();
+    ASSERT_TRUE(settle([&] { return !host.titles.isEmpty(); }));
+    EXPECT_EQ(host.titles, QStringList{QStringLiteral("Something went wrong")});
+    EXPECT_EQ(host.labels.first(), (QStringList{"Close", "Copy details"}));
+    EXPECT_TRUE(host.copied.startsWith(QStringLiteral("ZaviVari: "))) << host.copied.toStdString();
+    EXPECT_TRUE(host.copied.contains(QStringLiteral("broken"))) << host.copied.toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(settle([&] { return !page->jumpButtons().mentionSearchRunning; }));
 }
 
 TEST_F(ChatPageJumpsTest, AWalkStartedDuringAPagingOfThePageWaitsForItAndMakesItsTenPages) {

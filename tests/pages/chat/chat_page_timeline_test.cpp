@@ -1,9 +1,12 @@
 #include "pages/chat/chat_page_test_fixture.h"
+#include "pages/chat_list/chat_list_texts.h"
 #include "room/room.h"
 #include "room/timeline.h"
 #include "support/event_json.h"
+#include "support/language_scope.h"
 
 #include <QLocale>
+#include <QTimer>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -265,6 +268,48 @@ TEST_F(ChatPageReadMarkerTest, AScrollThatNeverEndsHoldsReadingForTenSecondsAtMo
               unreadIds.last());
 }
 
+// An event the page cannot load leaves it at the newest messages with an offer to jump back;
+// what shows meanwhile is not where the user stopped, so nothing is marked read until the
+// offer is closed. Its "Jump" tries the event again.
+TEST_F(ChatPageReadMarkerTest, AnEventThatCouldNotBeLoadedHoldsTheMarkerUntilItsOfferCloses) {
+    buildUnreadRoom();
+    page = std::make_unique<ChatPageController>(pageEnvironment(), roomId);
+    // The view ends each scroll it is asked for.
+    QObject::connect(page.get(), &ChatPageController::scrollToRowRequested, page.get(), [this] {
+        QTimer::singleShot(0, page.get(), [this] { page->scrollSettled(); });
+    });
+    await(page->waitUntilLoaded());
+    settleBriefly();
+    ASSERT_TRUE(readMarkers().isEmpty());
+
+    const QString missing = QStringLiteral("$missing:localhost");
+    page->scrollToEventId(missing);
+    ASSERT_TRUE(settle([&] { return page->lastReadJumpOffered() && page->timeline(); }));
+    settleBriefly();
+    ASSERT_EQ(page->model().eventIdAt(0), unreadIds.last()) << "back at the newest messages";
+    page->reportVisibleRows({0});
+    settleBriefly();
+    EXPECT_TRUE(readMarkers().isEmpty()) << "the newest row on screen is not read meanwhile";
+    EXPECT_EQ(page->localReadMarker(), readId);
+
+    const qsizetype contexts = requests(QStringLiteral("/context/"), "GET").size();
+    page->jumpToLastRead();
+    ASSERT_TRUE(settle([&] {
+        return requests(QStringLiteral("/context/"), "GET").size() == contexts + 1 &&
+               page->lastReadJumpOffered() && page->timeline();
+    })) << "the jump asks for the event again, and offers it again when it fails again";
+    settleBriefly();
+    page->reportVisibleRows({0});
+    settleBriefly();
+    EXPECT_TRUE(readMarkers().isEmpty());
+
+    page->closeLastReadJump();
+    EXPECT_FALSE(page->lastReadJumpOffered());
+    ASSERT_TRUE(settle([&] { return readMarkers().size() == 1; })) << "closed, reading goes on";
+    EXPECT_EQ(readMarkers().first().json().value(QStringLiteral("m.fully_read")).toString(),
+              unreadIds.last());
+}
+
 TEST_F(ChatPageTimelineTest, LoadsHistoryByItselfUnlessFortyNineEventsLieBeyondTheOldestMessage) {
     struct Case {
         int joinsBeyond;
@@ -383,6 +428,48 @@ TEST_F(ChatPageTimelineTest, NamesWhoReadTheNewestMessageAndWhoIsTyping) {
         EXPECT_EQ(model.seenByText(), step.seenBy);
         EXPECT_EQ(model.typingText(), step.typing);
         EXPECT_EQ(model.typingName(), step.typingName);
+    }
+}
+
+// The line under a direct chat's name follows the partner: typing, then presence.
+TEST_F(ChatPageTimelineTest, TheHeaderLineFollowsTheTypingAndThePresenceOfThePartner) {
+    const testing::LanguageScope language(Language::english);
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+        .message(bob, QStringLiteral("hi"));
+    sync.direct(bob, roomId);
+    sync.applyTo(*client);
+    openPage(roomId);
+    EXPECT_EQ(page->subtitle(), QStringLiteral("last seen recently"));
+    EXPECT_FALSE(page->subtitleActive());
+
+    struct Step {
+        const char *what;
+        std::function<void()> apply;
+        QString subtitle;
+        bool active;
+    };
+    const Step steps[] = {
+        {"online", [&] { sync.presence(bob, QStringLiteral("online")); }, "Online", true},
+        {"typing", [&] { sync.joined(roomId).typing({bob}); }, QStringLiteral("Bob is typing…"),
+         true},
+        {"typing ended, offline since a while",
+         [&] {
+             sync.joined(roomId).typing({});
+             sync.presence(bob, QStringLiteral("offline"), 3 * 24 * 3'600'000);
+         },
+         QStringLiteral("Last active: ") +
+             chatListDateLabel(clock->now().addMSecs(-3 * 24 * 3'600'000), clock->now()),
+         false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.apply();
+        sync.applyTo(*client);
+        EXPECT_TRUE(settle([&] { return page->subtitle() == step.subtitle; }))
+            << page->subtitle().toStdString();
+        EXPECT_EQ(page->subtitleActive(), step.active);
     }
 }
 

@@ -1324,5 +1324,137 @@ TEST_F(ChatPageViewTest, AMessageThatFailedWhileTheServerWasAwayIsOfferedAgainOn
     }
 }
 
+// The narrow layout leaves a chat by its back button, which counts the unread messages of the
+// account's other chats; the wide one has the chat list beside it and no back button.
+TEST_F(ChatPageViewTest, TheNarrowBackButtonCountsTheOtherChatsAndLeavesTheChat) {
+    ASSERT_NO_FATAL_FAILURE(seedRoom());
+    RoomSyncBuilder &other = sync.joined(QStringLiteral("!other:localhost"));
+    other.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
+        .message(bob, QStringLiteral("elsewhere"))
+        .unreadCounts(3);
+    RoomSyncBuilder &left = sync.left(QStringLiteral("!left:localhost"));
+    left.message(bob, QStringLiteral("gone")).unreadCounts(5);
+    sync.applyTo(*client);
+    ASSERT_NO_FATAL_FAILURE(openView());
+    auto *back = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_back_button"));
+    auto *pill = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_other_unread_count"));
+    ASSERT_TRUE(back && pill);
+    EXPECT_FALSE(back->isVisible()) << "the wide layout has the list beside the chat";
+
+    pageItem->window()->resize(700, 800);
+    ASSERT_TRUE(settle([&] { return back->isVisible(); }));
+    EXPECT_TRUE(pill->isVisible());
+    EXPECT_TRUE(showsText(pill, QStringLiteral("3"))) << "the left room does not count";
+
+    click(back, Qt::LeftButton);
+    EXPECT_TRUE(settle([&] { return app->router()->location() == QStringLiteral("/rooms"); }));
+}
+
+// The title in the wide layout: the chat's avatar, its name and the line under it; a tap opens
+// the details beside the chat in an extra-wide window. The composer's hint follows the layout.
+TEST_F(ChatPageViewTest, TheTitleShowsTheChatAndTheComposerHintFollowsTheLayout) {
+    ASSERT_NO_FATAL_FAILURE(seedRoom());
+    ASSERT_NO_FATAL_FAILURE(openView());
+    auto *avatar = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_title_avatar"));
+    auto *subtitle = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_header_subtitle"));
+    auto *title = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_title"));
+    auto *field = pageItem->findChild<QQuickItem *>(QStringLiteral("composer_field"));
+    ASSERT_TRUE(avatar && subtitle && title && field);
+    EXPECT_TRUE(avatar->isVisible());
+    // As many members as the server's summary of the room counts.
+    const RoomSummary &summary = client->getRoomById(roomId)->summary();
+    const int members =
+        summary.joinedMemberCount.value_or(0) + summary.invitedMemberCount.value_or(0);
+    ASSERT_GT(members, 0);
+    EXPECT_TRUE(settle([&] {
+        return subtitle->isVisible() &&
+               subtitle->property("text").toString() == qtTrId("chatHeaderMembers").arg(members);
+    })) << subtitle->property("text").toString().toStdString();
+    EXPECT_EQ(field->property("placeholderText").toString(), qtTrId("chatWriteMessage"));
+
+    QQuickWindow *window = pageItem->window();
+    window->resize(1400, 800);
+    ASSERT_TRUE(settle([&] { return window->width() == 1400; }));
+    settleBriefly();
+    const bool shown = controller->detailsColumnShown();
+    click(title, Qt::LeftButton);
+    EXPECT_TRUE(settle([&] { return controller->detailsColumnShown() != shown; }));
+    EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms/") + roomId);
+
+    window->resize(700, 800);
+    ASSERT_TRUE(settle([&] { return !pageItem->property("wide").toBool(); }));
+    EXPECT_FALSE(avatar->isVisible());
+    EXPECT_EQ(field->property("placeholderText").toString(), qtTrId("chatMessageHint"));
+}
+
+// A reply bar that comes up under the newest message lifts it, so it stays in view.
+TEST_F(ChatPageViewTest, TheReplyBarNeverCoversTheNewestMessage) {
+    ASSERT_NO_FATAL_FAILURE(seedTallRoom(roomId, 12));
+    ASSERT_NO_FATAL_FAILURE(openView());
+    ASSERT_TRUE(settle([&] { return list->property("distanceFromNewestEnd").toDouble() < 1; }));
+    auto *banner = pageItem->findChild<QQuickItem *>(QStringLiteral("composer_target_banner"));
+    ASSERT_TRUE(banner);
+    const qreal margin = list->property("bottomMargin").toReal();
+    controller->replyAction(client->getRoomById(roomId)->lastEvent()->eventId);
+    ASSERT_TRUE(settle(
+        [&] { return banner->isVisible() && list->property("bottomMargin").toReal() > margin; }));
+    EXPECT_TRUE(settle([&] { return list->property("distanceFromNewestEnd").toDouble() < 1; }))
+        << "pixels of the newest message under the composer: "
+        << list->property("distanceFromNewestEnd").toDouble();
+    EXPECT_TRUE(list->property("nearNewestEnd").toBool());
+}
+
+// An event the page could not load: the banner offers to jump back to it or to go on reading.
+TEST_F(ChatPageViewTest, TheBannerOfAnEventThatCouldNotBeLoadedJumpsOrCloses) {
+    ASSERT_NO_FATAL_FAILURE(seedRoom());
+    ASSERT_NO_FATAL_FAILURE(openView());
+    auto *banner = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_jump_to_last_read"));
+    auto *jump = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_jump_to_last_read_jump"));
+    auto *close = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_jump_to_last_read_close"));
+    ASSERT_TRUE(banner && jump && close);
+    EXPECT_FALSE(banner->isVisible());
+
+    controller->scrollToEventId(QStringLiteral("$missing:localhost"));
+    ASSERT_TRUE(settle([&] { return banner->isVisible() && !controller->loading(); }));
+    EXPECT_TRUE(showsText(banner, qtTrId("chatJumpToLastRead")));
+    const auto contexts = [&] { return requests(QStringLiteral("/context/"), "GET").size(); };
+    const qsizetype before = contexts();
+    click(jump, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return contexts() == before + 1 && !controller->loading(); }));
+    ASSERT_TRUE(settle([&] { return banner->isVisible(); })) << "failed again, offered again";
+    // Laid out again before it is clicked.
+    ASSERT_TRUE(settle([&] { return close->isVisible() && close->width() > 0; }));
+
+    QMetaObject::invokeMethod(close, "clicked");
+    EXPECT_TRUE(settle([&] { return !banner->isVisible(); }));
+    EXPECT_FALSE(controller->lastReadJumpOffered());
+}
+
+// The route of a room the account does not know shows the error page.
+TEST_F(ChatPageViewTest, ARoomTheAccountDoesNotKnowShowsTheErrorPage) {
+    viewMessages = &messages;
+    previousHandler = qInstallMessageHandler(captureViewMessage);
+    engine = std::make_unique<QQmlEngine>();
+    host = std::make_unique<QmlRootViewHost>(*engine);
+    host->showChatApp(std::make_shared<ClientList>(ClientList{sharedClient()}), {}, store.get());
+    app = qobject_cast<ChatApp *>(host->controller());
+    ASSERT_TRUE(app);
+    app->router()->go(QStringLiteral("/rooms/!unknown:localhost"));
+    QQuickItem *errorTitle = nullptr;
+    QQuickItem *errorText = nullptr;
+    ASSERT_TRUE(settle([&] {
+        errorTitle = host->rootObject()->findChild<QQuickItem *>(
+            QStringLiteral("chat_page_missing_room_title"));
+        errorText =
+            host->rootObject()->findChild<QQuickItem *>(QStringLiteral("chat_page_missing_room"));
+        return errorTitle && errorText && errorTitle->isVisible() && errorText->isVisible();
+    }));
+    EXPECT_EQ(errorTitle->property("text").toString(), qtTrId("chatPageOops"));
+    EXPECT_EQ(errorText->property("text").toString(), qtTrId("chatNotParticipating"));
+    pageItem = host->rootObject()->findChild<QQuickItem *>(QStringLiteral("chat_page"));
+    ASSERT_TRUE(pageItem);
+    EXPECT_FALSE(pageItem->findChild<QQuickItem *>(QStringLiteral("chat_app_bar")));
+}
+
 } // namespace
 } // namespace zv::testing

@@ -134,6 +134,7 @@ TEST(ReadMarkerRule, TheMarkerMovesOnlyWhileTheUserCanRead) {
         {"another page shown", {true, false, false, false}, false},
         {"a scroll or a search holds reading", {true, true, true, false}, false},
         {"a call rings as the newest event", {true, true, false, true}, false},
+        {"an event that could not be loaded is offered", {true, true, false, false, true}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,113 @@
+// The chat page's header: the line under the chat's name, the unread count of the other chats
+// on the narrow layout's back button, and where a tap on the title leads.
+
+#include "api/async.h"
+#include "api/clock.h"
+#include "client/client.h"
+#include "pages/chat/chat_page_controller.h"
+#include "room/room.h"
+
+namespace zv {
+
+void ChatPageController::watchHeader() {
+    connect(&model_, &TimelineModel::bottomRowChanged, this, &ChatPageController::refreshHeader);
+    if (const std::shared_ptr<Client> client = environment_.client) {
+        headerSyncSubscription_ =
+            client->onSync.listen(this, [this](const SyncUpdate &) { refreshHeader(); });
+        presenceSubscription_ = client->onPresenceChanged.listen(
+            this, [this](const CachedPresence &) { refreshHeader(); });
+        if (const std::shared_ptr<Room> current = room()) {
+            if (const std::optional<QString> partner = current->directChatPartnerId()) {
+                runDetached(fetchPartnerPresence(*partner));
+            }
+        }
+    }
+    refreshHeader();
+}
+
+QCoro::Task<void> ChatPageController::fetchPartnerPresence(QString userId) {
+    const QPointer<ChatPageController> self(this);
+    const std::shared_ptr<Client> client = environment_.client;
+    // From memory or the store: the server's presence comes with sync. A request of its own
+    // could answer after a newer presence from sync and put the older one back.
+    co_await client->fetchCurrentPresence(userId, true);
+    if (self && !self->closed_) {
+        self->refreshHeader();
+    }
+}
+
+ChatHeaderFacts ChatPageController::headerFacts() const {
+    ChatHeaderFacts facts;
+    facts.typingText = model_.typingText();
+    facts.now = environment_.clock->now();
+    const std::shared_ptr<Room> current = room();
+    const std::shared_ptr<Client> client = environment_.client;
+    if (!current) {
+        return facts;
+    }
+    const QMap<QString, CachedPresence> presences =
+        client ? client->presences() : QMap<QString, CachedPresence>();
+    if (const std::optional<QString> partner = current->directChatPartnerId()) {
+        facts.direct = true;
+        if (const auto found = presences.constFind(*partner); found != presences.constEnd()) {
+            facts.partnerPresence = *found;
+        }
+        return facts;
+    }
+    const RoomSummary &summary = current->summary();
+    const QList<RoomMember> joined = current->members({Membership::join});
+    facts.memberCount =
+        summary.joinedMemberCount.value_or(int(joined.size())) +
+        summary.invitedMemberCount.value_or(int(current->members({Membership::invite}).size()));
+    const QString own = ownUserId();
+    for (const RoomMember &member : joined) {
+        if (member.userId() == own) {
+            continue;
+        }
+        if (const auto found = presences.constFind(member.userId());
+            found != presences.constEnd() && isOnlinePresence(*found)) {
+            ++facts.onlineCount;
+        }
+    }
+    return facts;
+}
+
+int ChatPageController::countOtherUnread() const {
+    const std::shared_ptr<Client> client = environment_.client;
+    if (!client) {
+        return 0;
+    }
+    int total = 0;
+    for (const std::shared_ptr<Room> &other : client->rooms) {
+        if (other && other->id() != roomId_ && other->membership() != Membership::leave) {
+            total += std::max(0, other->notificationCount());
+        }
+    }
+    return total;
+}
+
+void ChatPageController::refreshHeader() {
+    if (closed_) {
+        return;
+    }
+    const ChatHeaderSubtitle subtitle = chatHeaderSubtitle(headerFacts());
+    const int otherUnread = countOtherUnread();
+    if (subtitle != subtitle_ || otherUnread != otherUnreadCount_) {
+        subtitle_ = subtitle;
+        otherUnreadCount_ = otherUnread;
+        emit headerChanged();
+    }
+}
+
+void ChatPageController::titleTapped() {
+    if (hasLeftRoom() || closed_) {
+        return;
+    }
+    if (isExtraWideLayout()) {
+        toggleDetailsColumn();
+        return;
+    }
+    emit detailsPageRequested(QStringLiteral("/rooms/") + roomId_ + QStringLiteral("/details"));
+}
+
+} // namespace zv
