@@ -87,7 +87,6 @@ Page {
                 textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 visible: page.controller.title !== ""
-                textFormat: Text.PlainText
                 text: page.controller.title
                 font.pixelSize: Theme.textHero
                 font.weight: Font.DemiBold
@@ -100,7 +99,6 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 visible: page.controller.subtitle !== ""
-                textFormat: Text.PlainText
                 text: page.controller.subtitle
             }
 
@@ -237,7 +235,6 @@ Page {
                 Layout.fillWidth: true
                 Layout.topMargin: Theme.spacingXSmall
                 wrapMode: Text.Wrap
-                textFormat: Text.PlainText
                 font.pixelSize: Theme.textSmall
                 text: page.controller.idError !== "" ? page.controller.idError
                                                      : qsTrId("signInIdCodeHelp")
@@ -301,7 +298,6 @@ Page {
                 objectName: "otp_phone_error"
                 textFormat: Text.PlainText
                 visible: page.controller.phoneError !== ""
-                textFormat: Text.PlainText
                 text: page.controller.phoneError
                 color: Theme.error
                 font.pixelSize: Theme.textSmall
@@ -351,7 +347,6 @@ Page {
                 wrapMode: Text.Wrap
                 visible: page.controller.codeError !== ""
                          && page.controller.step === SignInPageController.Step.code
-                textFormat: Text.PlainText
                 text: page.controller.codeError
                 color: Theme.error
             }
@@ -570,7 +565,6 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 visible: page.qr.expired || page.qr.error !== ""
-                textFormat: Text.PlainText
                 text: page.qr.expired ? qsTrId("signInQrExpired") : page.qr.error
                 color: page.qr.expired ? Theme.textSecondary : Theme.error
             }
@@ -614,7 +608,6 @@ Page {
                         textFormat: Text.PlainText
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
-                        textFormat: Text.PlainText
                         text: qrStepRow.modelData
                     }
                 }
