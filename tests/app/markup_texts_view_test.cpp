@@ -211,7 +211,7 @@ TEST_F(MarkupTextsViewTest, EveryViewDrawsSenderAndServerTextsAsWritten) {
          }},
         {"account menu",
          [&] {
-             QMetaObject::invokeMethod(view("home_tab_settings"), "clicked");
+             QMetaObject::invokeMethod(view("home_tab_settings"), "pressAndHold");
              expectDrawnAsWritten("account_menu", shows("account_menu", accountName));
              QMetaObject::invokeMethod(view("account_menu"), "close");
          }},
