@@ -121,10 +121,13 @@ QCoro::Task<void> AppStartup::runRootApp(std::shared_ptr<ClientList> clients,
         }
     }
     runGuarded(readWindowsRunnerState());
+    // The window comes first: the chat list shows the stored rooms as soon as they are read.
+    std::vector<QCoro::Task<void>> loads;
     if (clients && !clients->isEmpty() && clients->first()) {
-        co_await preloadFirstClient(services_.clients->startupLoads(*clients->first()));
+        loads = services_.clients->startupLoads(*clients->first());
     }
     services_.rootView->showChatApp(clients, appLock, store);
+    co_await preloadFirstClient(std::move(loads));
 }
 
 QCoro::Task<AppLockStartState> AppStartup::readAppLockStartState() {

@@ -34,7 +34,7 @@ namespace {
 constexpr int imageCacheLimitKiB = 40 * 1024;
 } // namespace
 
-int runApplication(int argc, char **argv) {
+int runApplication(int argc, char **argv, ApplicationOptions options) {
     QGuiApplication app(argc, argv);
     installCompanyHttpOverrides();
     QGuiApplication::setApplicationName(QStringLiteral("ZaviVari"));
@@ -59,7 +59,10 @@ int runApplication(int argc, char **argv) {
     });
 
     QmlRootViewHost rootView(engine);
-    auto credentials = std::make_shared<KeychainCredentialStore>(QStringLiteral("ZaviVari"));
+    std::shared_ptr<CredentialStore> credentials = options.credentials;
+    if (!credentials) {
+        credentials = std::make_shared<KeychainCredentialStore>(QStringLiteral("ZaviVari"));
+    }
     auto notifier = std::make_shared<FreedesktopNotifier>(QStringLiteral("ZaviVari"),
                                                           QStringLiteral("zavivari"));
     std::shared_ptr<Clock> clock = Clock::system();

@@ -165,7 +165,9 @@ QCoro::Task<void> Client::syncOnce(std::optional<std::chrono::milliseconds> time
         currentRequestId_ = requestId;
         onSyncStatus.add(SyncStatusUpdate{SyncStatus::waitingForResponse, {}, {}});
         std::optional<SyncUpdate> answer;
-        if (timeout) {
+        // An initial sync is as long as the account is big: the server may build it for
+        // far longer than any grace, and asking again would only make it build it twice.
+        if (timeout && prevBatch_) {
             answer =
                 co_await withTimeout(std::move(answerTask), clock(), *timeout + syncAnswerGrace,
                                      QStringLiteral("The sync answer timed out"), abort);

@@ -119,6 +119,24 @@ TEST_F(ClientSyncTest, RoundsUploadTheFilterThenLongPollFromTheLastToken) {
     EXPECT_EQ(statuses.mid(4, 4), oneRound);
 }
 
+TEST_F(ClientSyncTest, AnInitialSyncThatTakesLongIsWaitedForAndSentOnce) {
+    // A big account: the server needs 15 s to build the initial sync.
+    homeserver.setSyncAnswersHeld(true);
+    ClientInitParameters parameters;
+    parameters.waitForFirstSync = false;
+    await(client->init(parameters));
+    ASSERT_TRUE(processEventsUntil([&] { return homeserver.heldSyncCount() == 1; }));
+    clock->advance(15s);
+    homeserver.setSyncAnswersHeld(false);
+
+    ASSERT_TRUE(processEventsUntil([&] { return syncRequests().size() == 2; }));
+    const auto requests = syncRequests();
+    EXPECT_FALSE(requests[0].query.hasQueryItem("since"));
+    EXPECT_TRUE(requests[1].query.hasQueryItem("since")) << "the second request follows the answer";
+    EXPECT_EQ(statuses.count(SyncStatus::error), 0);
+    EXPECT_EQ(homeserver.handedOutSyncs(QStringLiteral("@alice:localhost")).size(), 1);
+}
+
 TEST_F(ClientSyncTest, ProcessingFailureKeepsTheSinceTokenAndRepeatsIt) {
     await(client->init());
     ASSERT_TRUE(processEventsUntil([&] { return homeserver.heldSyncCount() == 1; }));

@@ -89,6 +89,7 @@ void ChatListController::setClient(std::shared_ptr<Client> client) {
     }
     syncSubscription_.cancel();
     statusSubscription_.cancel();
+    loginSubscription_.cancel();
     disconnect(joiningConnection_);
     watcher_.clear();
     pause_.reset();
@@ -98,12 +99,7 @@ void ChatListController::setClient(std::shared_ptr<Client> client) {
     heroesKeys_.clear();
     invalidateAll();
     lastStatus_.reset();
-    syncReceived_ = false;
     if (client_) {
-        // A page opened after the account's first sync (the app waits for it at start) has
-        // seen nothing yet, but the account has: without this the sync line would stay up
-        // through the whole first long poll of a quiet account.
-        syncReceived_ = client_->onSync.latest().has_value();
         client_->setSortRoomsBy(&chatListRoomOrder);
         // Colleagues' invitations are joined while the list of the account is shown.
         watcher_ = &ArchivedChatsWatcher::forClient(*client_);
@@ -112,6 +108,14 @@ void ChatListController::setClient(std::shared_ptr<Client> client) {
         lastStatus_ = client_->onSyncStatus.latest();
         syncSubscription_ = client_->onSync.listen(
             this, [this](const SyncUpdate &update) { onSyncUpdate(update); });
+        // A start shows the window before the rooms are read from the store: they are
+        // listed as soon as they are in, long before the server's first answer.
+        loginSubscription_ = client_->onLoginState.listen(this, [this](const LoginState &state) {
+            if (state == LoginState::loggedIn) {
+                rebuildWhenLoaded();
+            }
+        });
+        rebuildWhenLoaded();
         statusSubscription_ =
             client_->onSyncStatus.listen(this, [this](const SyncStatusUpdate &status) {
                 lastStatus_ = status;
@@ -133,6 +137,24 @@ void ChatListController::setClient(std::shared_ptr<Client> client) {
     rebuild();
 }
 
+void ChatListController::rebuildWhenLoaded() {
+    std::shared_ptr<SharedOperation> loads = client_ ? client_->startupLoads() : nullptr;
+    if (!loads || loads->done()) {
+        return;
+    }
+    runDetached([](QPointer<ChatListController> self, std::shared_ptr<Client> client,
+                   std::shared_ptr<SharedOperation> loads) -> QCoro::Task<void> {
+        try {
+            co_await loads->wait();
+        } catch (...) {
+        }
+        if (self && self->client_ == client) {
+            self->invalidateAll();
+            self->rebuild();
+        }
+    }(this, client_, std::move(loads)));
+}
+
 void ChatListController::restoreFolder() {
     const QList<ChatListRoomFacts> facts =
         client_ ? chatListFactsOf(*client_, environment_.isHiddenByPrivacy)
@@ -151,11 +173,6 @@ void ChatListController::storeFolder() {
 }
 
 void ChatListController::onSyncUpdate(const SyncUpdate &update) {
-    const bool first = !syncReceived_;
-    syncReceived_ = true;
-    if (first) {
-        emit syncStateChanged();
-    }
     if (!carriesTagChange(update) && !redrawsList(update)) {
         return;
     }
@@ -576,7 +593,9 @@ bool ChatListController::syncError() const {
 }
 
 bool ChatListController::syncLineVisible() const {
-    return !syncReceived_ || !client_ || !client_->prevBatch() || syncError();
+    // What the store holds from an earlier sync is ready to show: the line is up only while
+    // there is nothing to show yet or the server cannot be reached.
+    return !client_ || !client_->prevBatch() || syncError();
 }
 
 double ChatListController::syncProgress() const {

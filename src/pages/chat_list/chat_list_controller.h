@@ -154,6 +154,8 @@ private:
     void restoreFolder();
     void storeFolder();
     void onSyncUpdate(const SyncUpdate &update);
+    // Rebuilds once the client's rooms are read from its store, when that is still running.
+    void rebuildWhenLoaded();
     void scheduleRebuild();
     void onPauseEnded();
     // Typing that ends on its own changes the room without a sync update.
@@ -185,11 +187,11 @@ private:
     QString openRoomId_;
     Subscription syncSubscription_;
     Subscription statusSubscription_;
+    Subscription loginSubscription_;
     // The client's watcher, which joins colleagues' invitations while the list is shown.
     QPointer<ArchivedChatsWatcher> watcher_;
     QMetaObject::Connection joiningConnection_;
     std::optional<SyncStatusUpdate> lastStatus_;
-    bool syncReceived_ = false;
     // The last rebuild saw the client's since-token, so it listed the rooms.
     bool rowsSynced_ = false;
     std::shared_ptr<void> pause_;

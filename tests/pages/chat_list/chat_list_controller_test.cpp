@@ -146,6 +146,71 @@ TEST_F(ChatListControllerTest, TenSyncUpdatesWithinASecondRebuildTwice) {
     EXPECT_EQ(rebuilds->size(), 2);
 }
 
+TEST_F(ChatListControllerTest, AMessageInOneRoomOfManyMovesAndRedrawsOnlyItsRow) {
+    for (int i = 0; i < 30; ++i) {
+        sync.joined(QStringLiteral("room%1").arg(i))
+            .name(QStringLiteral("Room %1").arg(i))
+            .message(QStringLiteral("bob"), QStringLiteral("hello %1").arg(i));
+    }
+    sync.applyTo(*client);
+    ChatListController &page = openPage();
+    settle();
+    clock->advance(ChatListController::rebuildPause);
+    ChatListModel &model = page.model();
+    const auto rowOfRoom = [&](const QString &localpart) {
+        return int(rowKeys(page).indexOf(QStringLiteral("chat_list_item_") + roomId(localpart)));
+    };
+    // The newest room heads the chats (after the rows above them).
+    const int top = rowOfRoom(QStringLiteral("room29"));
+    ASSERT_GE(top, 0);
+
+    int resets = 0;
+    int structural = 0;
+    QList<QPair<int, int>> moves;
+    QStringList redrawn;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [&] { ++resets; });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model, [&] { ++structural; });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &model, [&] { ++structural; });
+    QObject::connect(&model, &QAbstractItemModel::rowsMoved, &model,
+                     [&](const QModelIndex &, int start, int, const QModelIndex &, int row) {
+                         moves.append({start, row});
+                     });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, &model,
+                     [&](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                         for (int i = topLeft.row(); i <= bottomRight.row(); ++i) {
+                             redrawn.append(model.rows().at(i).roomId);
+                         }
+                     });
+
+    // A room down the list gets a message: it rises to the top, the others stay as drawn.
+    const int before =
+        int(rowKeys(page).indexOf(QStringLiteral("chat_list_item_") + roomId("room10")));
+    ASSERT_GT(before, 0);
+    sync.joined(QStringLiteral("room10")).message(QStringLiteral("bob"), QStringLiteral("news"));
+    sync.applyTo(*client);
+    settle();
+    EXPECT_EQ(rowOfRoom(QStringLiteral("room10")), top);
+    EXPECT_EQ(model.rows().at(top).preview, QStringLiteral("news"));
+    EXPECT_EQ(moves, (QList<QPair<int, int>>{{before, top}}));
+    EXPECT_EQ(redrawn, QStringList{roomId("room10")});
+    EXPECT_EQ(resets + structural, 0);
+
+    // The room at the top gets another: only its row is drawn again.
+    clock->advance(ChatListController::rebuildPause);
+    moves.clear();
+    redrawn.clear();
+    sync.joined(QStringLiteral("room10")).message(QStringLiteral("bob"), QStringLiteral("more"));
+    sync.applyTo(*client);
+    settle();
+    // Within the pause the rows follow at its end.
+    clock->advance(ChatListController::rebuildPause);
+    settle();
+    EXPECT_EQ(model.rows().at(top).preview, QStringLiteral("more"));
+    EXPECT_TRUE(moves.isEmpty());
+    EXPECT_EQ(redrawn, QStringList{roomId("room10")});
+    EXPECT_EQ(resets + structural, 0);
+}
+
 TEST_F(ChatListControllerTest, TypingThatEndsWithoutASyncLeavesTheRowAfterThePause) {
     ChatListController &page = openPage();
     const QString bob = QStringLiteral("@bob:localhost");

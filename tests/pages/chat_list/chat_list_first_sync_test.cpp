@@ -57,5 +57,56 @@ TEST_F(ChatListFirstSyncTest, TheRoomsShowAsSoonAsTheInitialSyncIsStored) {
     EXPECT_EQ(homeserver.handedOutSyncs(alice).size(), 1);
 }
 
+TEST_F(ChatListFirstSyncTest, AWarmStartListsTheStoredRoomsBeforeTheServerAnswers) {
+    const LanguageScope language(Language::english);
+    const QString alice = QStringLiteral("@alice:localhost");
+    const QString bob = QStringLiteral("@bob:localhost");
+    homeserver.addUser(alice, QStringLiteral("pw"));
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    QSet<QString> roomIds;
+    for (int i = 0; i < 20; ++i) {
+        const QString roomId =
+            homeserver.createRoom(bob, {alice}, QStringLiteral("Room %1").arg(i));
+        homeserver.sendTextMessage(roomId, bob, QStringLiteral("hello %1").arg(i));
+        roomIds.insert(roomId);
+    }
+    const FakeSession session = homeserver.createSession(alice, QStringLiteral("DEV"));
+    {
+        auto database = openDatabase();
+        await(database->insertClient(storedSession(homeserver, session)));
+        makeClient(std::move(database));
+        await(client->init());
+        ASSERT_TRUE(client->prevBatch().has_value());
+        await(client->dispose());
+        client.reset();
+    }
+
+    // The next start: the server takes every sync and answers none.
+    homeserver.setSyncAnswersHeld(true);
+    makeClient(openDatabase());
+    ChatListController page{ChatListEnvironment{}};
+    page.setClient(std::shared_ptr<Client>(client.get(), [](Client *) {}));
+    ClientInitParameters parameters;
+    parameters.waitForFirstSync = false;
+    parameters.waitUntilLoaded = false;
+    await(client->init(parameters));
+    const auto shownRooms = [&] {
+        QSet<QString> shown;
+        for (const ChatListRow &row : page.model().rows()) {
+            if (row.kind == ChatListRow::Kind::chat) {
+                shown.insert(row.roomId);
+            }
+        }
+        return shown;
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return shownRooms() == roomIds; }))
+        << shownRooms().size() << " of " << roomIds.size() << " rooms shown";
+    ASSERT_TRUE(processEventsUntil([&] { return homeserver.heldSyncCount(alice) == 1; }));
+    EXPECT_EQ(homeserver.handedOutSyncs(alice).size(), 1) << "only the first start's answer";
+    // What is stored is ready: no waiting line while the server has not answered yet.
+    EXPECT_FALSE(page.syncLineVisible());
+    EXPECT_EQ(page.title(), QStringLiteral("Chats"));
+}
+
 } // namespace
 } // namespace zv::testing

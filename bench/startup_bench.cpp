@@ -1,0 +1,379 @@
+// The app's start with a 1,000-room account, as a user meets it: the real start path
+// (settings, credential store, database, clients, QML root view) in a process of its own,
+// offscreen with the software renderer, against the fake homeserver run by this process.
+//
+// First a cold start: the sign-in grant, the initial sync stored, the chat list populated.
+// Then warm starts from that store: process start, first frame, chat list populated. The
+// last warm start stays to measure the idle cost and the cost of incoming messages.
+//
+//   bench_startup [rooms] [warm runs] [live messages] [message interval ms] [idle seconds]
+
+#include "api/clock.h"
+#include "app/app_router.h"
+#include "app/application.h"
+#include "app/chat_app.h"
+#include "app/clients_controller.h"
+#include "bench_support.h"
+#include "client/client.h"
+#include "pages/chat_list/chat_list_controller.h"
+#include "support/fake_homeserver.h"
+#include "support/fake_jwt.h"
+#include "support/file_credential_store.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <qcoroprocess.h>
+#include <qcorotask.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace zv;
+using bench::cpuMilliseconds;
+
+namespace {
+
+int roomCount = 1'000;
+constexpr int eventsPerRoom = 50;
+int warmRuns = 5;
+int liveMessages = 100;
+int messageIntervalMs = 1'000;
+int idleSeconds = 10;
+const QString benchUser = QStringLiteral("@bench:localhost");
+const QString otherUser = QStringLiteral("@colleague:localhost");
+
+double residentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// ---- The app's process -------------------------------------------------------------
+
+qint64 launchedAt() {
+    return qEnvironmentVariableIntValue("ZV_BENCH_LAUNCHED_MS") > 0
+               ? qgetenv("ZV_BENCH_LAUNCHED_MS").toLongLong()
+               : QDateTime::currentMSecsSinceEpoch();
+}
+
+qint64 sinceLaunch() {
+    static const qint64 launched = launchedAt();
+    return QDateTime::currentMSecsSinceEpoch() - launched;
+}
+
+void report(const char *phase, qint64 atMs) {
+    std::printf("  %-34s %7lld ms   cpu %7.0f ms   resident %6.1f MB\n", phase,
+                static_cast<long long>(atMs), cpuMilliseconds(), residentMegabytes());
+    std::fflush(stdout);
+}
+
+// Watches the app's window from the outside, as a user would: its frames and the rows of
+// its chat list.
+class AppObserver : public QObject {
+public:
+    explicit AppObserver(const QString &mode)
+        : cold_(mode == QStringLiteral("cold"))
+        , startOnly_(mode == QStringLiteral("warm-start")) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Expose) {
+            auto *window = qobject_cast<QQuickWindow *>(watched);
+            if (window && !watched_.contains(window)) {
+                watched_.append(window);
+                connect(window, &QQuickWindow::frameSwapped, this,
+                        [this, window] { onFrame(window); });
+            }
+        }
+        return false;
+    }
+
+private:
+    ChatApp *chatApp(QQuickWindow *window) const {
+        return qobject_cast<ChatApp *>(window->property("controller").value<QObject *>());
+    }
+
+    bool listPopulated(QQuickWindow *window) const {
+        for (ChatListController *page : window->findChildren<ChatListController *>()) {
+            for (const ChatListRow &row : page->model().rows()) {
+                if (row.kind == ChatListRow::Kind::chat) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    void onFrame(QQuickWindow *window) {
+        if (done_) {
+            return;
+        }
+        if (!firstFrame_) {
+            firstFrame_ = true;
+            report("first frame", sinceLaunch());
+            if (cold_) {
+                if (ChatApp *app = chatApp(window)) {
+                    signIn(app);
+                }
+                return;
+            }
+        }
+        if (cold_ && !signedIn_) {
+            return;
+        }
+        if (!listPopulated(window)) {
+            return;
+        }
+        done_ = true;
+        report(cold_ ? "chat list populated (after sign-in)" : "chat list populated",
+               cold_ ? grantTimer_.elapsed() : sinceLaunch());
+        ChatApp *app = chatApp(window);
+        if (cold_ || startOnly_ || !app) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        measureIdle(app);
+    }
+
+    // What the sign-in page does once the company granted the sign-in, timed from the grant.
+    void signIn(ChatApp *app) {
+        [](AppObserver *self, QPointer<ChatApp> app) -> QCoro::Task<void> {
+            ClientsController *accounts = app->clientsController();
+            std::shared_ptr<Client> client = co_await accounts->loginClient();
+            client->homeserver = QUrl(qEnvironmentVariable("ZV_BENCH_HOMESERVER"));
+            auto statuses = client->onSyncStatus.listen(self, [self](const SyncStatusUpdate &s) {
+                if (s.status == SyncStatus::processing && !self->answered_) {
+                    self->answered_ = true;
+                    report("initial sync answer arrived", self->grantTimer_.elapsed());
+                }
+            });
+            self->grantTimer_.start();
+            report("sign-in grant (process time)", sinceLaunch());
+            const QString grant = qEnvironmentVariable("ZV_BENCH_GRANT");
+            co_await client->loginWithJwt(QStringLiteral("bench"), grant);
+            report("initial sync stored", self->grantTimer_.elapsed());
+            statuses.cancel();
+            co_await accounts->addClient(client);
+            self->signedIn_ = true;
+            if (app) {
+                app->router()->go(QStringLiteral("/rooms"));
+            }
+        }(this, app);
+    }
+
+    void measureIdle(ChatApp *app) {
+        const double cpuBefore = cpuMilliseconds();
+        QTimer::singleShot(
+            idleSeconds * 1000, this, [this, app = QPointer<ChatApp>(app), cpuBefore] {
+                const double idle = cpuMilliseconds() - cpuBefore;
+                std::printf("  idle: %.0f ms of CPU in %d s, %.0f ms a minute; resident %.1f MB\n",
+                            idle, idleSeconds, idle * 60.0 / idleSeconds, residentMegabytes());
+                std::fflush(stdout);
+                if (!app || liveMessages <= 0) {
+                    QCoreApplication::exit(0);
+                    return;
+                }
+                measureLive(app);
+            });
+    }
+
+    // The parent sends the messages once it reads "LIVE"; the rows show each one.
+    void measureLive(ChatApp *app) {
+        std::shared_ptr<Client> client = app->clientsController()->activeClient();
+        if (!client) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        liveCpu_ = cpuMilliseconds();
+        liveTimer_.start();
+        liveSubscription_ = client->onSync.listen(this, [this](const SyncUpdate &update) {
+            if (!update.rooms || !update.rooms->join) {
+                return;
+            }
+            for (const JoinedRoomUpdate &room : *update.rooms->join) {
+                if (room.timeline && room.timeline->events) {
+                    received_ += int(room.timeline->events->size());
+                }
+            }
+            if (received_ >= liveMessages) {
+                liveSubscription_.cancel();
+                // The last rows are built within the list's pause of a second.
+                QTimer::singleShot(1500, this, [this] {
+                    const double cpu = cpuMilliseconds() - liveCpu_;
+                    std::printf("  live: %d messages in %.1f s took %.0f ms of CPU, %.2f ms "
+                                "each; resident %.1f MB\n",
+                                received_, double(liveTimer_.elapsed()) / 1000.0, cpu,
+                                cpu / received_, residentMegabytes());
+                    std::fflush(stdout);
+                    QCoreApplication::exit(0);
+                });
+            }
+        });
+        std::printf("LIVE\n");
+        std::fflush(stdout);
+    }
+
+    bool cold_;
+    // Ends at the populated list.
+    bool startOnly_;
+    QList<QQuickWindow *> watched_;
+    bool firstFrame_ = false;
+    bool signedIn_ = false;
+    bool answered_ = false;
+    bool done_ = false;
+    QElapsedTimer grantTimer_;
+    QElapsedTimer liveTimer_;
+    double liveCpu_ = 0;
+    int received_ = 0;
+    Subscription liveSubscription_;
+};
+
+void installObserver() {
+    if (!qEnvironmentVariableIsSet("ZV_BENCH_MODE")) {
+        return;
+    }
+    auto *observer = new AppObserver(qEnvironmentVariable("ZV_BENCH_MODE"));
+    observer->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(observer);
+}
+Q_COREAPP_STARTUP_FUNCTION(installObserver)
+
+int runApp(int argc, char **argv) {
+    sinceLaunch();
+    ApplicationOptions options;
+    options.credentials = std::make_shared<testing::FileCredentialStore>(
+        qEnvironmentVariable("ZV_BENCH_DIR") + QStringLiteral("/credentials.json"));
+    return runApplication(argc, argv, std::move(options));
+}
+
+// ---- The benchmark's process: the homeserver and the runs ----------------------------
+
+QCoro::Task<int> runChild(const QString &program, const QTemporaryDir &dir, const QString &mode,
+                          testing::FakeHomeserver &homeserver, const QStringList &liveRooms) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), dir.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    environment.insert(QStringLiteral("ZV_BENCH_MODE"), mode);
+    // Under the sanitizers Qt's own caches would count as leaks at the app's exit.
+    if (!environment.contains(QStringLiteral("ASAN_OPTIONS"))) {
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    }
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    environment.insert(QStringLiteral("ZV_BENCH_DIR"), dir.path());
+    environment.insert(QStringLiteral("ZV_BENCH_HOMESERVER"), homeserver.baseUrl().toString());
+    environment.insert(QStringLiteral("ZV_BENCH_GRANT"),
+                       testing::signTestJwt(testing::defaultJwtSecret(), benchUser));
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QTimer sender;
+    int sent = 0;
+    QObject::connect(&sender, &QTimer::timeout, &sender, [&] {
+        if (sent >= liveMessages) {
+            sender.stop();
+            return;
+        }
+        homeserver.sendTextMessage(liveRooms.at(sent % liveRooms.size()), otherUser,
+                                   QStringLiteral("Live message %1").arg(sent));
+        ++sent;
+    });
+    QObject::connect(&child, &QProcess::readyReadStandardOutput, &child, [&] {
+        while (child.canReadLine()) {
+            const QByteArray line = child.readLine();
+            if (line == "LIVE\n") {
+                sender.start(messageIntervalMs);
+                continue;
+            }
+            std::fputs(line.constData(), stdout);
+        }
+        std::fflush(stdout);
+    });
+    environment.insert(QStringLiteral("ZV_BENCH_LAUNCHED_MS"),
+                       QString::number(QDateTime::currentMSecsSinceEpoch()));
+    child.setProcessEnvironment(environment);
+    child.start(program, {});
+    co_await qCoro(child).waitForFinished(-1);
+    co_return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
+}
+
+QCoro::Task<void> runAll(QTemporaryDir &dir) {
+    testing::FakeHomeserver homeserver;
+    homeserver.setJwtSecret(testing::defaultJwtSecret());
+    homeserver.setInitialTimelineLimit(eventsPerRoom);
+    homeserver.addUser(benchUser, QStringLiteral("pw"));
+    homeserver.addUser(otherUser, QStringLiteral("pw"), QStringLiteral("Colleague"));
+    QStringList liveRooms;
+    for (int r = 0; r < roomCount; ++r) {
+        const QString room =
+            homeserver.createRoom(otherUser, {benchUser}, QStringLiteral("Room %1").arg(r));
+        for (int e = 0; e < eventsPerRoom; ++e) {
+            homeserver.sendTextMessage(room, e % 2 ? benchUser : otherUser,
+                                       QStringLiteral("Message %1 in room %2").arg(e).arg(r));
+        }
+        if (r % (std::max(1, roomCount / 10)) == 0 && liveRooms.size() < 10) {
+            liveRooms.append(room);
+        }
+    }
+    const QString program = QCoreApplication::applicationFilePath();
+    std::printf("cold start, first sign-in (%d rooms x %d events):\n", roomCount, eventsPerRoom);
+    const int syncsBefore =
+        int(homeserver.server().requests(QStringLiteral("/_matrix/client/v3/sync")).size());
+    if (co_await runChild(program, dir, QStringLiteral("cold"), homeserver, liveRooms) != 0) {
+        throw Exception(QStringLiteral("The cold start failed"));
+    }
+    int initialSyncs = 0;
+    const auto syncs = homeserver.server().requests(QStringLiteral("/_matrix/client/v3/sync"));
+    for (qsizetype i = syncsBefore; i < syncs.size(); ++i) {
+        initialSyncs += syncs.at(i).query.hasQueryItem(QStringLiteral("since")) ? 0 : 1;
+    }
+    std::printf("  initial sync requests sent: %d\n", initialSyncs);
+    for (int run = 1; run <= warmRuns; ++run) {
+        const bool last = run == warmRuns;
+        std::printf("warm start %d of %d%s:\n", run, warmRuns, last ? ", then idle and live" : "");
+        std::fflush(stdout);
+        const QString mode = last ? QStringLiteral("warm") : QStringLiteral("warm-start");
+        const int status = co_await runChild(program, dir, mode, homeserver, liveRooms);
+        if (status != 0) {
+            throw Exception(QStringLiteral("A warm start failed"));
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsSet("ZV_BENCH_MODE")) {
+        liveMessages = qEnvironmentVariableIntValue("ZV_BENCH_LIVE_MESSAGES");
+        idleSeconds = std::max(1, qEnvironmentVariableIntValue("ZV_BENCH_IDLE_SECONDS"));
+        return runApp(argc, argv);
+    }
+    QCoreApplication app(argc, argv);
+    const auto argument = [&](int index, int fallback) {
+        return argc > index ? std::max(0, QString::fromLocal8Bit(argv[index]).toInt()) : fallback;
+    };
+    roomCount = std::max(1, argument(1, roomCount));
+    warmRuns = std::max(1, argument(2, warmRuns));
+    liveMessages = argument(3, liveMessages);
+    messageIntervalMs = std::max(1, argument(4, messageIntervalMs));
+    idleSeconds = std::max(1, argument(5, idleSeconds));
+    qputenv("ZV_BENCH_LIVE_MESSAGES", QByteArray::number(liveMessages));
+    qputenv("ZV_BENCH_IDLE_SECONDS", QByteArray::number(idleSeconds));
+    return bench::runBenchmark(app, runAll);
+}
