@@ -667,5 +667,31 @@ TEST_F(ClientRoomsTest, ADamagedRoomRecordIsSkippedAndTheOthersLoad) {
     EXPECT_EQ(Room::fromJson(*record, client.get())->id(), "!damaged:localhost");
 }
 
+TEST_F(ClientRoomsTest, AStoredStateEventOfAnUnknownRoomIsLoggedByItsKeyOnly) {
+    ClientDatabase &db = client->database();
+    const QJsonObject state{
+        {QStringLiteral("type"), QStringLiteral("m.room.topic")},
+        {QStringLiteral("state_key"), QString()},
+        {QStringLiteral("sender"), QStringLiteral("@bob:localhost")},
+        {QStringLiteral("event_id"), QStringLiteral("$topic")},
+        {QStringLiteral("content"),
+         QJsonObject{{QStringLiteral("topic"), QStringLiteral("private words")}}}};
+    await(db.preloadRoomStatesBox().put(
+        TupleKey(QStringLiteral("!gone:localhost"), QStringLiteral("m.room.topic"), QString()),
+        state));
+    Logger::instance().entries.clear();
+
+    await(client->loadRoomList());
+
+    int warned = 0;
+    for (const LogEvent &entry : Logger::instance().entries) {
+        EXPECT_FALSE(entry.text().contains(QStringLiteral("private words")))
+            << entry.text().toStdString();
+        warned += entry.level == LogLevel::warning &&
+                  entry.text().contains(QStringLiteral("!gone:localhost"));
+    }
+    EXPECT_EQ(warned, 1);
+}
+
 } // namespace
 } // namespace zv
