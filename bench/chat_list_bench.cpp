@@ -183,7 +183,7 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
     environment.notifier = std::make_shared<RecordingPlainNotifier>();
     environment.supportDirectory = dir.path();
-    environment.temporaryDirectory = dir.path();
+    environment.cacheDirectory = dir.path();
     // A signed-in account whose rooms are in its store, opened again as at a start.
     testing::FakeHomeserver homeserver;
     const QString user = QStringLiteral("@alice:localhost");

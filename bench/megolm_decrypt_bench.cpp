@@ -112,7 +112,7 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     environment.credentialStore = credentials;
     environment.notifier = std::make_shared<RecordingPlainNotifier>();
     environment.supportDirectory = dir.path();
-    environment.temporaryDirectory = dir.path();
+    environment.cacheDirectory = dir.path();
     auto database = co_await openClientDatabase(QStringLiteral("bench"), environment);
     co_await database->insertClient(storedSession(homeserver, session));
     ClientOptions options;

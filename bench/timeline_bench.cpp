@@ -54,7 +54,7 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
     environment.notifier = std::make_shared<RecordingPlainNotifier>();
     environment.supportDirectory = dir.path();
-    environment.temporaryDirectory = dir.path();
+    environment.cacheDirectory = dir.path();
     {
         auto client = makeClient(co_await openClientDatabase(QStringLiteral("bench"), environment));
         const SyncUpdate update = roomWithEvents(eventCount);

@@ -174,7 +174,9 @@ void ServiceMessagePrompt::armRecheck(bool pending) {
 }
 
 void ServiceMessagePrompt::openDialog() {
-    record_.emplace();
+    // Not emplace(): clang takes the record for not default-constructible there, having asked
+    // while the class around it was still incomplete (its member initializers unknown).
+    record_ = DialogRecord();
     if (env_.modalRoutes) {
         std::weak_ptr<bool> alive = alive_;
         record_->route =

@@ -182,9 +182,9 @@ QCoro::Task<QList<std::shared_ptr<Room>>> ClientDatabase::getRoomList(Client &cl
     for (const auto &[key, value] : states) {
         const auto room = byId.value(firstPart(key));
         if (!room) {
-            Logger::instance().warning(
-                QStringLiteral("Found event in store for unknown room"),
-                QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)));
+            // Its key only: a state event's content is what room members wrote.
+            Logger::instance().warning(QStringLiteral("Found event in store for unknown room"),
+                                       key);
             continue;
         }
         if (room->membership() == Membership::invite) {

@@ -95,8 +95,17 @@ QCoro::Task<void> Client::flushToDeviceQueue() {
                 QStringLiteral("[To-Device] failed to to_device message from the queue to the "
                                "server. Ignoring error: ") +
                 e.toString());
-            Logger::instance().warning(QStringLiteral("Payload: ") +
-                                       QString::fromUtf8(encodeJson(entry.content)));
+            // Type, recipients and size only: to-device payloads carry keys and secrets.
+            qsizetype devices = 0;
+            for (const auto &user : messages) {
+                devices += user.size();
+            }
+            Logger::instance().warning(
+                QStringLiteral("[To-Device] Dropped the queued %1 event for %2 (%3 bytes)")
+                    .arg(entry.type,
+                         devices == 1 ? QStringLiteral("1 device")
+                                      : QStringLiteral("%1 devices").arg(devices),
+                         QString::number(encodeJson(entry.content).size())));
         }
         if (!self) {
             co_return;

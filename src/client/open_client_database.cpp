@@ -15,6 +15,11 @@
 #include <filesystem>
 #include <sqlcipher/sqlite3.h>
 #include <system_error>
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace zv {
 
@@ -35,6 +40,37 @@ const QStringList companionSuffixes{QString(), QStringLiteral("-journal"), QStri
                                     QStringLiteral("-shm")};
 
 enum class DatabaseFileState { missing, plain, encrypted };
+
+constexpr QFileDevice::Permissions ownerOnly =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// Makes the directory (with its missing parents) and lets only this user into it. False when
+// it cannot be had so: another user's directory, a link, a file system without modes.
+bool makeOwnerOnlyDirectory(const QString &directory) {
+    if (!QFileInfo(directory).isDir()) {
+        QDir().mkpath(QFileInfo(directory).absolutePath());
+        QDir().mkdir(directory, ownerOnly);
+    }
+    const QFileInfo info(directory);
+    if (!info.isDir()) {
+        throw Exception(QStringLiteral("Unable to create the directory %1").arg(directory));
+    }
+    if (info.isSymLink()) {
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    if (info.ownerId() != ::getuid()) {
+        return false;
+    }
+#endif
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if ((info.permissions() & others) && !QFile::setPermissions(directory, ownerOnly)) {
+        return false;
+    }
+    return !(QFileInfo(directory).permissions() & others);
+}
 
 DatabaseFileState inspectDatabaseFile(const QString &path) {
     QFile file(path);
@@ -192,14 +228,17 @@ QCoro::Task<std::unique_ptr<ClientDatabase>>
 createClientDatabase(const QString &accountName, const ClientDatabaseEnvironment &environment,
                      const std::shared_ptr<SqliteDatabase> &database) {
     const QString path = databaseFilePath(accountName, environment);
-    const auto inspect = [path](SqliteConnection &) {
-        const QString directory = QFileInfo(path).absolutePath();
-        if (!QDir().mkpath(directory)) {
-            throw Exception(QStringLiteral("Unable to create the directory %1").arg(directory));
-        }
-        return inspectDatabaseFile(path);
+    const QString directory = QFileInfo(path).absolutePath();
+    const auto inspect = [path, directory](SqliteConnection &) {
+        return std::pair{makeOwnerOnlyDirectory(directory), inspectDatabaseFile(path)};
     };
-    const DatabaseFileState state = co_await database->run(inspect);
+    const auto [ownerOnlyFolder, state] = co_await database->run(inspect);
+    if (!ownerOnlyFolder) {
+        // The file is encrypted either way; refusing to open it would lock the user out.
+        Logger::instance().warning(
+            QStringLiteral("The database directory %1 cannot be kept to this user alone")
+                .arg(directory));
+    }
     const std::optional<QString> password =
         co_await getDatabasePassword(environment, state != DatabaseFileState::encrypted);
     if (!password) {
@@ -323,9 +362,11 @@ ClientDatabaseEnvironment::platform(std::shared_ptr<CredentialStore> credentialS
     if (!support.isEmpty()) {
         environment.supportDirectory = support;
     }
-    const QString temporary = QDir::tempPath();
-    if (!temporary.isEmpty()) {
-        environment.temporaryDirectory = temporary;
+    // The user's own cache location: a fixed folder of the shared temporary directory could
+    // be made first, or pointed elsewhere, by another local user.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (!cache.isEmpty()) {
+        environment.cacheDirectory = cache;
     }
     // Until the app hands in its setting: once per process.
     static bool warningShown = false;
@@ -428,19 +469,21 @@ getDatabasePassword(const ClientDatabaseEnvironment &environment, bool createWhe
 
 QCoro::Task<std::optional<QString>>
 getFileCacheDirectory(const ClientDatabaseEnvironment &environment, SqliteDatabase &database) {
-    if (!environment.temporaryDirectory || environment.temporaryDirectory->isEmpty()) {
+    if (!environment.cacheDirectory || environment.cacheDirectory->isEmpty()) {
         Logger::instance().warning(
-            QStringLiteral("No temporary directory for file cache available on this platform."));
+            QStringLiteral("No cache directory for file cache available on this platform."));
         co_return std::nullopt;
     }
-    const QString directory =
-        QDir(*environment.temporaryDirectory).filePath(fileCacheDirectoryName);
+    const QString directory = QDir(*environment.cacheDirectory).filePath(fileCacheDirectoryName);
     const auto create = [directory](SqliteConnection &) {
-        if (!QDir().mkpath(directory)) {
-            throw Exception(QStringLiteral("Unable to create the directory %1").arg(directory));
-        }
+        return makeOwnerOnlyDirectory(directory);
     };
-    co_await database.run(create);
+    if (!co_await database.run(create)) {
+        Logger::instance().warning(
+            QStringLiteral("Not caching files: the directory %1 cannot be kept to this user alone")
+                .arg(directory));
+        co_return std::nullopt;
+    }
     co_return directory;
 }
 

@@ -86,7 +86,8 @@ struct ClientDatabaseEnvironment {
     std::shared_ptr<Clock> clock = Clock::system();
     // None where the platform has no such directory.
     std::optional<QString> supportDirectory;
-    std::optional<QString> temporaryDirectory;
+    // The user's own cache location, which holds the download cache.
+    std::optional<QString> cacheDirectory;
     // The app setting noEncryptionWarningShown. Unset, the warning is shown
     // every time.
     std::function<bool()> noEncryptionWarningShown;

@@ -219,9 +219,11 @@ QCoro::Task<ToDeviceEvent> Encryption::decryptToDeviceEvent(ToDeviceEvent event,
     try {
         co_return co_await olmManager_.decryptToDeviceEvent(event, transaction);
     } catch (const std::exception &e) {
+        // Type, sender and size only: the content carries keys and secrets.
         Logger::instance().warning(
-            QStringLiteral("[Vodozemac] Could not decrypt to device event from ") + event.sender +
-                QStringLiteral(" with content: ") + QString::fromUtf8(encodeJson(event.content)),
+            QStringLiteral("[Vodozemac] Could not decrypt to device event of type %1 from %2 "
+                           "(%3 bytes of content)")
+                .arg(event.type, event.sender, QString::number(encodeJson(event.content).size())),
             e);
         failure = std::current_exception();
     }

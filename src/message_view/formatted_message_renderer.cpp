@@ -6,6 +6,8 @@
 #include "message_view/mxc_media.h"
 #include "room/gumbo_tree.h"
 #include "room/html_escape.h"
+#include "room/link_schemes.h"
+#include "services/l10n.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -18,7 +20,12 @@ namespace zv {
 
 namespace {
 
-constexpr int maxDepth = 100;
+constexpr int maxDepth = GumboDocument::maxDepth;
+constexpr qsizetype maxTableRows = 200;
+constexpr qsizetype maxTableColumns = 30;
+// Over all tables of one message.
+constexpr qsizetype maxTableCells = 3000;
+constexpr qsizetype maxTableMarkup = 512 * 1024;
 const QString codeBackground = QStringLiteral("#282C34");
 const QString codeText = QStringLiteral("#ABB2BF");
 
@@ -379,6 +386,9 @@ private:
             return anchor(QStringLiteral("user"), int(out_.pills.size() - 1), linkStyle(),
                           avatar + escapeText(pill.displayName));
         }
+        if (!isOpenableLink(href)) {
+            return children(node, depth, true);
+        }
         out_.links.append({href, text});
         const int index = int(out_.links.size() - 1);
         return anchor(QStringLiteral("link"), index, linkStyle(), children(node, depth, true));
@@ -392,11 +402,12 @@ private:
             marker = QStringLiteral("• ");
         } else {
             bool ok = false;
-            int start = gumbo::attribute(node->parent, "start").value_or(QString()).toInt(&ok);
+            // Counted in 64 bits: a start near the largest int goes on past it.
+            qint64 start = gumbo::attribute(node->parent, "start").value_or(QString()).toInt(&ok);
             if (!ok) {
                 start = 1;
             }
-            int index = 0;
+            qint64 index = 0;
             gumbo::forEachChild(node->parent, [&, found = false](const GumboNode *sibling) mutable {
                 if (sibling == node) {
                     found = true;
@@ -534,6 +545,10 @@ private:
                 rows.append(child);
             }
         });
+        // Short rows are padded to the widest, so a few wide rows among many short ones would
+        // multiply the markup: rows, columns, the cells of all tables of the message and the
+        // size of the markup are bounded, and a table beyond them is drawn cut, with a note.
+        bool cut = false;
         QList<QList<const GumboNode *>> cells;
         qsizetype columns = 0;
         for (const GumboNode *row : rows) {
@@ -544,15 +559,31 @@ private:
                     rowCells.append(cell);
                 }
             });
-            if (!rowCells.isEmpty()) {
-                columns = std::max(columns, rowCells.size());
-                cells.append(rowCells);
+            if (rowCells.isEmpty()) {
+                continue;
             }
+            if (cells.size() == maxTableRows) {
+                cut = true;
+                break;
+            }
+            if (rowCells.size() > maxTableColumns) {
+                rowCells.resize(maxTableColumns);
+                cut = true;
+            }
+            columns = std::max(columns, rowCells.size());
+            cells.append(rowCells);
         }
         QString result = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
                                         "style=\"border-color:%1; border-style:solid\">")
                              .arg(cssColor(withAlpha(r_.textColor, 100)));
+        qsizetype drawnRows = 0;
         for (const auto &row : cells) {
+            if (tableCellsLeft_ < columns || result.size() > maxTableMarkup) {
+                cut = true;
+                break;
+            }
+            tableCellsLeft_ -= columns;
+            ++drawnRows;
             result += QStringLiteral("<tr>");
             for (qsizetype i = 0; i < columns; ++i) {
                 QString inner;
@@ -567,7 +598,18 @@ private:
             }
             result += QStringLiteral("</tr>");
         }
-        return result + QStringLiteral("</table>");
+        result += QStringLiteral("</table>");
+        if (cut) {
+            if (drawnRows == 0) {
+                result.clear();
+            } else {
+                result += QStringLiteral("<br>");
+            }
+            result += span(QStringLiteral("font-style:italic; color:") +
+                               cssColor(withAlpha(r_.textColor, 150)),
+                           escapeText(qtTrId("messageTableCut")));
+        }
+        return result;
     }
 
     QString details(const GumboNode *node, int depth, bool inLink) {
@@ -602,6 +644,7 @@ private:
     const FormattedMessageRenderer &r_;
     FormattedMessage &out_;
     QHash<const GumboNode *, int> taskNumbers_;
+    qsizetype tableCellsLeft_ = maxTableCells;
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <vector>
 
 namespace zv {
 
@@ -37,6 +38,19 @@ QString trimLinkEnd(QString link) {
     return link;
 }
 
+// "www." or "http(s)://" followed by the start of a host name (or of an IPv6 address):
+// "www.." and "http://." are punctuation, not addresses.
+bool hasHostAfterPrefix(const QString &link) {
+    static const QRegularExpression prefix(QStringLiteral("^(?:https?://|www\\.)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = prefix.match(link);
+    if (!match.hasMatch()) {
+        return false;
+    }
+    const qsizetype at = match.capturedEnd();
+    return at < link.size() && (link[at].isLetterOrNumber() || link[at] == QLatin1Char('['));
+}
+
 bool containsHttp(const QString &text) {
     return text.contains(QLatin1String("http"), Qt::CaseInsensitive);
 }
@@ -46,31 +60,40 @@ bool isWebScheme(const QUrl &url) {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
-std::optional<QUrl> searchHtml(const GumboNode *node) {
-    if (gumbo::isText(node)) {
-        return firstWebLinkInText(QString::fromUtf8(node->v.text.text));
-    }
-    const QString name = gumbo::tagName(node);
-    if (name == QLatin1String("mx-reply")) {
-        return std::nullopt;
-    }
-    if (name == QLatin1String("a")) {
-        const std::optional<QString> href = gumbo::attribute(node, "href");
-        if (href) {
-            const QUrl url(*href, QUrl::StrictMode);
-            if (url.isValid() && isWebScheme(url)) {
-                return url;
+// Depth first in document order, with a list of its own rather than the call stack.
+std::optional<QUrl> searchHtml(const GumboNode *root) {
+    std::vector<const GumboNode *> pending{root};
+    while (!pending.empty()) {
+        const GumboNode *node = pending.back();
+        pending.pop_back();
+        if (gumbo::isText(node)) {
+            if (std::optional<QUrl> found =
+                    firstWebLinkInText(QString::fromUtf8(node->v.text.text))) {
+                return found;
+            }
+            continue;
+        }
+        const QString name = gumbo::tagName(node);
+        if (name == QLatin1String("mx-reply")) {
+            continue;
+        }
+        if (name == QLatin1String("a")) {
+            const std::optional<QString> href = gumbo::attribute(node, "href");
+            if (href) {
+                const QUrl url(*href, QUrl::StrictMode);
+                if (url.isValid() && isWebScheme(url)) {
+                    return url;
+                }
+            }
+            continue;
+        }
+        if (const GumboVector *children = gumbo::childrenOf(node)) {
+            for (unsigned int i = children->length; i > 0; --i) {
+                pending.push_back(static_cast<const GumboNode *>(children->data[i - 1]));
             }
         }
-        return std::nullopt;
     }
-    std::optional<QUrl> found;
-    gumbo::forEachChild(node, [&](const GumboNode *child) {
-        if (!found) {
-            found = searchHtml(child);
-        }
-    });
-    return found;
+    return std::nullopt;
 }
 
 bool isEmojiAt(const QString &text, qsizetype &i) {
@@ -108,7 +131,7 @@ QList<DetectedLink> detectLinks(const QString &text) {
             link.target = QStringLiteral("mailto:") + found;
         } else {
             found = trimLinkEnd(found);
-            if (found.isEmpty()) {
+            if (!hasHostAfterPrefix(found)) {
                 continue;
             }
             link.length = found.size();

@@ -4,14 +4,64 @@
 
 namespace zv {
 
-GumboDocument::GumboDocument(const QString &html)
-    : utf8_(html.toUtf8()) {
-    output_ =
-        gumbo_parse_with_options(&kGumboDefaultOptions, utf8_.constData(), size_t(utf8_.size()));
+// An element cut at the depth limit: its children are swapped for one text node until the
+// document goes, then given back for gumbo to free.
+struct GumboDocument::FlattenedElement {
+    GumboVector *children = nullptr;
+    GumboVector original{};
+    QByteArray text;
+    GumboNode textNode{};
+    void *slot[1] = {nullptr};
+};
+
+GumboDocument::GumboDocument(const QString &html, Kind kind)
+    : options_(kGumboDefaultOptions)
+    , utf8_(html.toUtf8()) {
+    options_.max_errors = 0;
+    options_.stop_on_first_error = false;
+    if (kind == Kind::fragment) {
+        options_.fragment_context = GUMBO_TAG_DIV;
+        options_.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    }
+    output_ = gumbo_parse_with_options(&options_, utf8_.constData(), size_t(utf8_.size()));
+    flattenBelowMaxDepth();
 }
 
 GumboDocument::~GumboDocument() {
-    gumbo_destroy_output(&kGumboDefaultOptions, output_);
+    for (const auto &element : flattened_) {
+        *element->children = element->original;
+    }
+    gumbo_destroy_output(&options_, output_);
+}
+
+void GumboDocument::flattenBelowMaxDepth() {
+    std::vector<std::pair<GumboNode *, int>> pending{{output_->document, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        auto *children = const_cast<GumboVector *>(gumbo::childrenOf(node));
+        if (!children || children->length == 0) {
+            continue;
+        }
+        if (depth < maxDepth) {
+            for (unsigned int i = 0; i < children->length; ++i) {
+                pending.emplace_back(static_cast<GumboNode *>(children->data[i]), depth + 1);
+            }
+            continue;
+        }
+        auto element = std::make_unique<FlattenedElement>();
+        element->children = children;
+        element->original = *children;
+        element->text = gumbo::textContent(node).toUtf8();
+        element->textNode.type = GUMBO_NODE_TEXT;
+        element->textNode.parent = node;
+        element->textNode.v.text.text = element->text.constData();
+        element->slot[0] = &element->textNode;
+        children->data = element->slot;
+        children->length = 1;
+        children->capacity = 1;
+        flattened_.push_back(std::move(element));
+    }
 }
 
 const GumboNode *GumboDocument::body() const {

@@ -5,24 +5,44 @@
 #include <gumbo.h>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zv {
 
-// A parsed HTML document, freed with its owner.
+// Every HTML text is parsed through this one class, with options that bound the parse:
+// gumbo's default options keep every parse error with a copy of the open-element stack,
+// which takes gigabytes for a body of a few thousand unclosed elements.
 class GumboDocument {
 public:
-    explicit GumboDocument(const QString &html);
+    // Elements deeper than this below the document lose their own structure: the element
+    // at this depth holds the text of everything below it as its one child, so that no
+    // walk over the tree goes deeper.
+    static constexpr int maxDepth = 100;
+
+    enum class Kind {
+        document,
+        // The children of a div, as the plain-text conversion reads a formatted body.
+        fragment,
+    };
+
+    explicit GumboDocument(const QString &html, Kind kind = Kind::document);
     GumboDocument(const GumboDocument &) = delete;
     GumboDocument &operator=(const GumboDocument &) = delete;
     ~GumboDocument();
 
+    // The html element.
     const GumboNode *root() const { return output_->root; }
     // The body element inside the html element, or null.
     const GumboNode *body() const;
 
 private:
+    struct FlattenedElement;
+    void flattenBelowMaxDepth();
+
+    GumboOptions options_;
     QByteArray utf8_;
     GumboOutput *output_ = nullptr;
+    std::vector<std::unique_ptr<FlattenedElement>> flattened_;
 };
 
 namespace gumbo {

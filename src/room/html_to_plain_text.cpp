@@ -24,10 +24,6 @@ const QString continuationIndent = QStringLiteral("  ");
 const QString horizontalRule = QStringLiteral("\n----------\n");
 const QChar spoilerBlock(0x2588);
 
-// Deeper elements give their plain text content, so that a hostile message
-// nested tens of thousands of levels deep cannot exhaust the stack.
-constexpr int maxStructuredDepth = 256;
-
 using gumbo::attribute;
 using gumbo::childrenOf;
 using gumbo::forEachChild;
@@ -211,9 +207,6 @@ QString HtmlToTextConverter::nodeText(const GumboNode *node, int depth) {
         const QString text = QString::fromUtf8(node->v.text.text);
         return text == QLatin1String("\n") ? QString() : text;
     }
-    if (depth > maxStructuredDepth) {
-        return textContent(node);
-    }
     const QString tag = tagName(node);
     if (tag.isEmpty()) {
         return childrenText(node, depth);
@@ -344,16 +337,9 @@ QString HtmlToTextConverter::spoiler(const GumboNode *span, int depth) {
 QString htmlToPlainText(const QString &html) {
     static const QRegularExpression trailingWhitespace(
         QStringLiteral("\\s*$"), QRegularExpression::UseUnicodePropertiesOption);
-    const QByteArray utf8 = html.toUtf8();
-
-    GumboOptions options = kGumboDefaultOptions;
-    options.fragment_context = GUMBO_TAG_DIV;
-    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
-    options.max_errors = 0;
-    GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
+    const GumboDocument document(html, GumboDocument::Kind::fragment);
     HtmlToTextConverter converter;
-    QString text = converter.convert(output->root);
-    gumbo_destroy_output(&options, output);
+    QString text = converter.convert(document.root());
     return text.remove(trailingWhitespace);
 }
 

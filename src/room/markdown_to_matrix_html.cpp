@@ -1,5 +1,6 @@
 #include "room/markdown_to_matrix_html.h"
 
+#include "room/link_schemes.h"
 #include "room/matrix_markdown_extension.h"
 
 #include <QRegularExpression>
@@ -10,6 +11,7 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 #include <mutex>
+#include <vector>
 
 namespace zv {
 
@@ -70,6 +72,31 @@ QString restorePlaceholders(QString html) {
     return html;
 }
 
+// A link to an address the app would not open goes out as its text.
+void unwrapLinksThatAreNotOpened(cmark_node *document) {
+    std::vector<cmark_node *> refused;
+    cmark_iter *iter = cmark_iter_new(document);
+    for (cmark_event_type event = cmark_iter_next(iter); event != CMARK_EVENT_DONE;
+         event = cmark_iter_next(iter)) {
+        cmark_node *node = cmark_iter_get_node(iter);
+        if (event == CMARK_EVENT_ENTER && cmark_node_get_type(node) == CMARK_NODE_LINK) {
+            const char *url = cmark_node_get_url(node);
+            if (!isOpenableLink(QString::fromUtf8(url ? url : ""))) {
+                refused.push_back(node);
+            }
+        }
+    }
+    cmark_iter_free(iter);
+    // Inner links first, so that an outer one is unwrapped after its children settled.
+    for (auto it = refused.rbegin(); it != refused.rend(); ++it) {
+        cmark_node *link = *it;
+        while (cmark_node *child = cmark_node_first_child(link)) {
+            cmark_node_insert_before(link, child);
+        }
+        cmark_node_free(link);
+    }
+}
+
 QString renderMarkdown(const QString &source, const EmotePacksProvider &getEmotePacks,
                        const MentionResolver &getMention) {
     // The parser keeps the table of special inline characters in process-wide state.
@@ -92,6 +119,7 @@ QString renderMarkdown(const QString &source, const EmotePacksProvider &getEmote
     cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
     cmark_node *document = cmark_parser_finish(parser);
     matrixSyntaxes.finishDocument(document);
+    unwrapLinksThatAreNotOpened(document);
     char *rendered = cmark_render_html_with_mem(document, options,
                                                 cmark_parser_get_syntax_extensions(parser), mem);
     QString html = QString::fromUtf8(rendered);

@@ -34,7 +34,7 @@ protected:
         environment.database.credentialStore = credentials;
         environment.database.notifier = notifier;
         environment.database.supportDirectory = dir.path();
-        environment.database.temporaryDirectory = dir.path();
+        environment.database.cacheDirectory = dir.path();
         environment.database.clock = clock;
         environment.clock = clock;
         store = await(SettingsStore::open(dir.filePath(QStringLiteral("settings.ini"))));

@@ -33,7 +33,7 @@ protected:
         environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
         environment.notifier = std::make_shared<RecordingPlainNotifier>();
         environment.supportDirectory = dir.path();
-        environment.temporaryDirectory = dir.path();
+        environment.cacheDirectory = dir.path();
         ClientOptions options;
         options.httpClient = std::make_shared<NetworkHttpClient>();
         client = std::make_shared<Client>(

@@ -67,7 +67,7 @@ protected:
         environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
         environment.notifier = std::make_shared<RecordingPlainNotifier>();
         environment.supportDirectory = dir.path();
-        environment.temporaryDirectory = dir.path();
+        environment.cacheDirectory = dir.path();
         auto database = openDatabase();
         await(database->insertClient(storedSession(homeserver, session)));
         makeClient(std::move(database));
@@ -665,6 +665,32 @@ TEST_F(ClientRoomsTest, ADamagedRoomRecordIsSkippedAndTheOthersLoad) {
     const auto record = await(db.roomsBox().get(QStringLiteral("!damaged:localhost")));
     ASSERT_TRUE(record);
     EXPECT_EQ(Room::fromJson(*record, client.get())->id(), "!damaged:localhost");
+}
+
+TEST_F(ClientRoomsTest, AStoredStateEventOfAnUnknownRoomIsLoggedByItsKeyOnly) {
+    ClientDatabase &db = client->database();
+    const QJsonObject state{
+        {QStringLiteral("type"), QStringLiteral("m.room.topic")},
+        {QStringLiteral("state_key"), QString()},
+        {QStringLiteral("sender"), QStringLiteral("@bob:localhost")},
+        {QStringLiteral("event_id"), QStringLiteral("$topic")},
+        {QStringLiteral("content"),
+         QJsonObject{{QStringLiteral("topic"), QStringLiteral("private words")}}}};
+    await(db.preloadRoomStatesBox().put(
+        TupleKey(QStringLiteral("!gone:localhost"), QStringLiteral("m.room.topic"), QString()),
+        state));
+    Logger::instance().entries.clear();
+
+    await(client->loadRoomList());
+
+    int warned = 0;
+    for (const LogEvent &entry : Logger::instance().entries) {
+        EXPECT_FALSE(entry.text().contains(QStringLiteral("private words")))
+            << entry.text().toStdString();
+        warned += entry.level == LogLevel::warning &&
+                  entry.text().contains(QStringLiteral("!gone:localhost"));
+    }
+    EXPECT_EQ(warned, 1);
 }
 
 } // namespace

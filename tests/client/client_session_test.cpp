@@ -99,7 +99,7 @@ protected:
         environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
         environment.notifier = std::make_shared<RecordingPlainNotifier>();
         environment.supportDirectory = dir.path();
-        environment.temporaryDirectory = dir.path();
+        environment.cacheDirectory = dir.path();
     }
 
     void TearDown() override {

@@ -151,7 +151,7 @@ TEST_F(ClientToDeviceTest, TwoMessagesQueuedInOneMillisecondBothArriveInOrder) {
 
 TEST_F(ClientToDeviceTest, EntryRefusedWithAMatrixErrorIsDroppedAndTheFlushGoesOn) {
     sendWhileDown(QStringLiteral("m.a"), QStringLiteral("t1"),
-                  messageTo(QStringLiteral("@bob:localhost"), QStringLiteral("one")));
+                  messageTo(QStringLiteral("@bob:localhost"), QStringLiteral("secret-one")));
     clock->advance(std::chrono::milliseconds(5));
     sendWhileDown(QStringLiteral("m.b"), QStringLiteral("t2"),
                   messageTo(QStringLiteral("@bob:localhost"), QStringLiteral("two")));
@@ -168,7 +168,13 @@ TEST_F(ClientToDeviceTest, EntryRefusedWithAMatrixErrorIsDroppedAndTheFlushGoesO
     EXPECT_EQ(warningsWith(QStringLiteral("[To-Device] failed to to_device message from the "
                                           "queue to the server. Ignoring error: ")),
               1);
-    EXPECT_EQ(warningsWith(QStringLiteral("Payload: ")), 1);
+    // Type, recipients and size, never the payload: to-device messages carry keys.
+    EXPECT_EQ(warningsWith(QStringLiteral("[To-Device] Dropped the queued m.a event for 1 "
+                                          "device (")),
+              1);
+    for (const LogEvent &e : Logger::instance().entries) {
+        EXPECT_FALSE(e.text().contains(QStringLiteral("secret-one"))) << e.text().toStdString();
+    }
     EXPECT_TRUE(storedQueue().isEmpty());
 }
 

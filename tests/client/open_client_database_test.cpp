@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -62,7 +63,7 @@ struct Installation {
         environment.notifier = notifier;
         environment.clock = clock;
         environment.supportDirectory = supportDirectory();
-        environment.temporaryDirectory = QDir(dir.path()).filePath(QStringLiteral("tmp"));
+        environment.cacheDirectory = QDir(dir.path()).filePath(QStringLiteral("tmp"));
         environment.noEncryptionWarningShown = [this] { return warningShown; };
         environment.setNoEncryptionWarningShown = [this]() -> QCoro::Task<void> {
             warningShown = true;
@@ -586,6 +587,65 @@ TEST(OpenClientDatabaseTest, DISABLED_WriteStoredFileFixture) {
     await(database->close());
     QFile::remove(fixtureFile);
     ASSERT_TRUE(QFile::copy(installation.path(), fixtureFile));
+}
+
+constexpr QFileDevice::Permissions ownerOnly =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions openToAll = ownerOnly | QFileDevice::ReadGroup |
+                                               QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                               QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+// The mode bits of a file, without what Qt adds about the current user.
+QFileDevice::Permissions modeOf(const QString &path) {
+    return QFileInfo(path).permissions() &
+           ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+TEST(OpenClientDatabaseTest, TheDatabaseFolderAndTheDownloadCacheAreTheUsersOnly) {
+    Installation installation;
+    auto database = installation.open();
+    await(database->roomsBox().put(QStringLiteral("!room:company.example"),
+                                   QJsonObject{{"id", "!room:company.example"}}));
+    await(database->close());
+    database.reset();
+    const QString fileCache =
+        QDir(installation.dir.path()).filePath(QStringLiteral("tmp/zavivari_download_cache"));
+    EXPECT_EQ(modeOf(installation.supportDirectory()), ownerOnly);
+    EXPECT_EQ(modeOf(fileCache), ownerOnly);
+
+    // Folders an earlier build left open to others are closed, and what they hold still reads.
+    ASSERT_TRUE(QFile::setPermissions(installation.supportDirectory(), openToAll));
+    ASSERT_TRUE(QFile::setPermissions(fileCache, openToAll));
+    auto reopened = installation.open();
+    EXPECT_EQ(await(reopened->roomsBox().get(QStringLiteral("!room:company.example"))),
+              (QJsonObject{{"id", "!room:company.example"}}));
+    EXPECT_EQ(reopened->fileCacheDirectory(), fileCache);
+    EXPECT_EQ(modeOf(installation.supportDirectory()), ownerOnly);
+    EXPECT_EQ(modeOf(fileCache), ownerOnly);
+}
+
+TEST(OpenClientDatabaseTest, ADownloadCacheThatIsALinkIsNotUsed) {
+    Installation installation;
+    QTemporaryDir elsewhere;
+    QDir(installation.dir.path()).mkpath(QStringLiteral("tmp"));
+    const QString fileCache =
+        QDir(installation.dir.path()).filePath(QStringLiteral("tmp/zavivari_download_cache"));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), fileCache));
+    const QFileDevice::Permissions before = modeOf(elsewhere.path());
+
+    auto database = installation.open();
+    EXPECT_EQ(database->fileCacheDirectory(), std::nullopt);
+    EXPECT_EQ(modeOf(elsewhere.path()), before);
+}
+
+TEST(OpenClientDatabaseTest, ThePlatformsDownloadCacheIsInTheUsersCacheLocation) {
+    const ClientDatabaseEnvironment environment =
+        ClientDatabaseEnvironment::platform(nullptr, nullptr);
+    ASSERT_TRUE(environment.cacheDirectory);
+    EXPECT_EQ(*environment.cacheDirectory,
+              QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    EXPECT_NE(QDir(*environment.cacheDirectory).canonicalPath(),
+              QDir(QDir::tempPath()).canonicalPath());
 }
 
 } // namespace

@@ -382,7 +382,7 @@ TEST(PushRuleEvaluatorTest, ClientRebuildsItsEvaluatorWhenPushRulesArrive) {
     environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
     environment.notifier = std::make_shared<RecordingPlainNotifier>();
     environment.supportDirectory = dir.path();
-    environment.temporaryDirectory = dir.path();
+    environment.cacheDirectory = dir.path();
     ClientOptions options;
     options.httpClient = std::make_shared<NetworkHttpClient>();
     Client client(QStringLiteral("alice"),

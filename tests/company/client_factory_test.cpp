@@ -52,7 +52,7 @@ protected:
         environment.database.credentialStore = std::make_shared<InMemoryCredentialStore>();
         environment.database.notifier = std::make_shared<RecordingPlainNotifier>();
         environment.database.supportDirectory = dir.path();
-        environment.database.temporaryDirectory = dir.path();
+        environment.database.cacheDirectory = dir.path();
         environment.settings = settings;
         environment.clock = clock;
         // Loopback 127.0.0.1 counts as a company host; 127.0.0.2 does not.

@@ -31,7 +31,7 @@ protected:
         environment.credentialStore = credentials;
         environment.notifier = std::make_shared<RecordingPlainNotifier>();
         environment.supportDirectory = dir.path();
-        environment.temporaryDirectory = dir.path();
+        environment.cacheDirectory = dir.path();
     }
 
     void TearDown() override {

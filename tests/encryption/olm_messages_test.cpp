@@ -293,5 +293,31 @@ TEST_F(OlmMessagesTest, DecryptedContentAndKeysAreNeverLogged) {
     }
 }
 
+TEST_F(OlmMessagesTest, AnUndecryptableToDeviceEventIsLoggedByTypeSenderAndSizeOnly) {
+    startClient();
+    Logger::instance().entries.clear();
+    const QJsonObject content{
+        {QStringLiteral("algorithm"), QStringLiteral("m.olm.v1.curve25519-aes-sha2")},
+        {QStringLiteral("sender_key"), QStringLiteral("TOPSECRETSENDERKEY")},
+        {QStringLiteral("ciphertext"),
+         QJsonObject{{*encryption().identityKey(),
+                      QJsonObject{{QStringLiteral("type"), 0},
+                                  {QStringLiteral("body"), QStringLiteral("TOPSECRETBODY")}}}}}};
+    const ToDeviceEvent event = await(encryption().decryptToDeviceEvent(
+        ToDeviceEvent{QStringLiteral("m.room.encrypted"), content, bobId, std::nullopt}));
+    EXPECT_EQ(event.type, QStringLiteral("m.room.encrypted"));
+    int named = 0;
+    for (const LogEvent &entry : Logger::instance().entries) {
+        EXPECT_FALSE(entry.text().contains(QStringLiteral("TOPSECRET")))
+            << entry.text().toStdString();
+        if (entry.level == LogLevel::warning && entry.message.contains(bobId) &&
+            entry.message.contains(QStringLiteral("m.room.encrypted")) &&
+            entry.message.contains(QStringLiteral("bytes"))) {
+            ++named;
+        }
+    }
+    EXPECT_EQ(named, 1);
+}
+
 } // namespace
 } // namespace zv

@@ -43,7 +43,7 @@ QCoro::Task<void> start(QStringList arguments, Run &run) {
         std::make_shared<zv::testing::FileCredentialStore>(arguments.value(2));
     environment.notifier = std::make_shared<zv::RecordingPlainNotifier>();
     environment.supportDirectory = arguments.value(1);
-    environment.temporaryDirectory = arguments.value(1);
+    environment.cacheDirectory = arguments.value(1);
     try {
         auto database = co_await zv::openClientDatabase(QStringLiteral("alice"), environment);
         report(QStringLiteral("opened"));

@@ -1,5 +1,6 @@
 #include "message_view/formatted_message_renderer.h"
 #include "support/event_json.h"
+#include "support/language_scope.h"
 
 #include <QTextDocument>
 
@@ -66,6 +67,11 @@ TEST(FormattedMessageRendererTest, DrawsOnlyWhatTheElementTableAllows) {
          {"background-color:rgba(17,34,51,0.502)"},
          {}},
         {"ol start", "<ol start=\"3\"><li>x</li><li>y</li></ol>", "3. x\n4. y", {}, {}},
+        {"ol start at the largest int counts on past it",
+         "<ol start=\"2147483647\"><li>x</li><li>y</li></ol>",
+         "2147483647. x\n2147483648. y",
+         {},
+         {}},
         {"ol start not a number",
          "<ol start=\"z\"><li>x</li><li>y</li></ol>",
          "1. x\n2. y",
@@ -93,10 +99,15 @@ TEST(FormattedMessageRendererTest, DrawsOnlyWhatTheElementTableAllows) {
          {},
          {"onclick", "steal", "color:red"}},
         {"a link target is not handed on",
-         "<a href=\"javascript:alert(1)\">click</a>",
+         "<a href=\"https://example.com/x\">click</a>",
          "click",
          {"href=\"zv:link/0\""},
-         {"javascript"}},
+         {"example.com"}},
+        {"a link of a scheme that is not opened is its text",
+         "<a href=\"javascript:alert(1)\">click</a>",
+         "click",
+         {},
+         {"javascript", "href="}},
         {"unknown element is its text",
          "<tfoot><tr><td>foot</td></tr></tfoot>",
          "foot",
@@ -263,6 +274,85 @@ TEST(FormattedMessageRendererTest, LongTextsCollapse) {
     EXPECT_TRUE(r.render(QString(201, 'x')).collapsed(4));
     EXPECT_FALSE(r.render(QString(200, 'x')).collapsed(4));
     EXPECT_FALSE(r.render(QString(900, 'x')).collapsed(0));
+}
+
+TEST(FormattedMessageRendererTest, OnlyLinksOfOpenedSchemesAreLinks) {
+    struct Case {
+        const char *href;
+        bool link;
+    };
+    const QList<Case> cases{
+        {"https://example.com/", true},   {"HTTP://example.com/", true},
+        {"mailto:a@example.com", true},   {"tel:+6620000000", true},
+        {"geo:13.7,100.5", true},         {"matrix:r/room:example.com", true},
+        {"javascript:alert(1)", false},   {" JavaScript:alert(1)", false},
+        {"vbscript:msgbox(1)", false},    {"data:text/html,<b>x</b>", false},
+        {"file:///etc/passwd", false},    {"relative/path", false},
+        {"java\nscript:alert(1)", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.href);
+        const FormattedMessage message = renderer().render(
+            QStringLiteral("<a href=\"%1\">tap</a>").arg(QString::fromUtf8(c.href)));
+        EXPECT_EQ(shownText(message).trimmed(), QStringLiteral("tap"));
+        EXPECT_EQ(message.links.size(), c.link ? 1 : 0);
+        EXPECT_EQ(message.richText.contains(QStringLiteral("href=")), c.link);
+    }
+}
+
+TEST(FormattedMessageRendererTest, HostileNestingIsDrawnWithinTheDepthLimit) {
+    // 64 KiB of unclosed unknown elements, a link at the bottom.
+    const QString html =
+        QStringLiteral("<x>").repeated(21800) + QStringLiteral("deep https://example.com/d");
+    const FormattedMessage message = renderer().render(html);
+    EXPECT_EQ(shownText(message).trimmed(), QStringLiteral("deep https://example.com/d"));
+    ASSERT_EQ(message.links.size(), 1);
+    EXPECT_EQ(message.links[0].href, QStringLiteral("https://example.com/d"));
+}
+
+// Cells of a table, each row's given as its count.
+QString tableOf(const QList<int> &cellsPerRow) {
+    QString html = QStringLiteral("<table>");
+    for (const int count : cellsPerRow) {
+        html += QStringLiteral("<tr>") + QStringLiteral("<td>c</td>").repeated(count) +
+                QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table>");
+}
+
+TEST(FormattedMessageRendererTest, LargeTablesAreDrawnCutWithANote) {
+    const testing::LanguageScope english(Language::english);
+    const QString note = QStringLiteral("The table is too large to show whole; it is shown cut.");
+    struct Case {
+        const char *name;
+        QString html;
+        bool cut;
+    };
+    QList<int> wideAndLong(2000, 1);
+    wideAndLong.prepend(2000);
+    const QList<Case> cases{
+        {"small table", tableOf({3, 2, 3}), false},
+        {"many rows", tableOf(QList<int>(1000, 1)), true},
+        {"many columns", tableOf({1000}), true},
+        // Padding every short row to the widest would make gigabytes of markup.
+        {"one wide row over many short ones", tableOf(wideAndLong), true},
+        {"many tables", tableOf(QList<int>(50, 20)).repeated(10), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const FormattedMessage message = renderer().render(c.html);
+        EXPECT_LT(message.richText.size(), 4 * 1024 * 1024);
+        const QString shown = shownText(message);
+        EXPECT_EQ(shown.contains(note), c.cut);
+        EXPECT_TRUE(shown.trimmed().startsWith(QStringLiteral("c")))
+            << shown.left(80).toStdString();
+    }
+}
+
+TEST(FormattedMessageRendererTest, TheTableNoteIsInTheAppsLanguage) {
+    const testing::LanguageScope thai(Language::thai);
+    const FormattedMessage message = renderer().render(tableOf(QList<int>(1000, 1)));
+    EXPECT_TRUE(shownText(message).contains(QStringLiteral("ตารางนี้ใหญ่เกินกว่าจะแสดงทั้งหมด")));
 }
 
 } // namespace

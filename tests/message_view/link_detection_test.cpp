@@ -105,5 +105,36 @@ TEST(LinkDetectionTest, FindsWebAndMailAddressesInText) {
     EXPECT_EQ(links[1].target.contains("www.example.org"), true);
 }
 
+TEST(LinkDetectionTest, PunctuationAfterAPrefixIsNoAddress) {
+    struct Case {
+        const char *text;
+        QStringList targets;
+    };
+    const QList<Case> cases{
+        {"see www.. later", {}},
+        {"www...", {}},
+        {"http://. and https://,", {}},
+        {"www.example.org..", {"https://www.example.org"}},
+        {"go to http://[::1]:8080/x.", {"http://[::1]:8080/x"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        QStringList targets;
+        for (const DetectedLink &link : detectLinks(QString::fromUtf8(c.text))) {
+            targets.append(link.target);
+        }
+        EXPECT_EQ(targets, c.targets);
+    }
+}
+
+TEST(LinkDetectionTest, FindsTheLinkOfDeeplyNestedHtml) {
+    // Deeper than the call stack of a recursive walk lasts under the address sanitizer.
+    const QString nested = QStringLiteral("<span>").repeated(20000) +
+                           QStringLiteral("see https://example.com/deep now");
+    const std::optional<QUrl> found =
+        findFirstWebLink(QStringLiteral("x"), nested, QStringLiteral("matrix.company.example"));
+    EXPECT_EQ(found ? found->toString() : QString(), "https://example.com/deep");
+}
+
 } // namespace
 } // namespace zv

@@ -109,6 +109,26 @@ TEST(MarkdownToMatrixHtmlTest, TypedHtmlStaysText) {
     }
 }
 
+TEST(MarkdownToMatrixHtmlTest, LinksToAddressesTheAppDoesNotOpenGoOutAsText) {
+    const Case cases[] = {
+        {"javascript", "[click](javascript:alert(1))", "click"},
+        {"javascript in capitals", "[click](JavaScript:alert(1))", "click"},
+        {"data", "[x](data:text/html;base64,PGI+)", "x"},
+        {"file", "[passwords](file:///etc/passwd)", "passwords"},
+        {"vbscript with emphasis inside", "[**b**](vbscript:msgbox)", "<strong>b</strong>"},
+        {"relative", "[x](relative/path)", "x"},
+        {"reference definition", "[x][r]\n\n[r]: javascript:alert(1)", "x"},
+        {"web link stays", "[site](https://x.org/a)", "<a href=\"https://x.org/a\">site</a>"},
+        {"mail link stays", "[me](mailto:a@x.org)", "<a href=\"mailto:a@x.org\">me</a>"},
+        {"next to a kept link", "[a](javascript:x) [b](https://x.org/)",
+         "a <a href=\"https://x.org/\">b</a>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(convert(c.input).toStdString(), c.expected.toStdString());
+    }
+}
+
 TEST(MarkdownToMatrixHtmlTest, CodeKeepsLongNewlineRuns) {
     EXPECT_EQ(convert("```py\ndef a():\n    pass\n\n\ndef b():\n    pass\n```"),
               "<pre><code class=\"language-py\">def a():\n    pass\n\n\ndef b():\n    pass\n"

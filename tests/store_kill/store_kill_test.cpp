@@ -155,7 +155,7 @@ TEST(StoreKillTest, EveryCommittedSyncSurvivesSigkillAndTheNextRunResumesFromIts
     auto notifier = std::make_shared<RecordingPlainNotifier>();
     environment.notifier = notifier;
     environment.supportDirectory = support;
-    environment.temporaryDirectory = dir.path();
+    environment.cacheDirectory = dir.path();
 
     const auto syncRequests = [&] {
         return homeserver.server().requests(QStringLiteral("/_matrix/client/v3/sync"));

@@ -21,7 +21,7 @@ inline ClientFactoryEnvironment loopbackFactoryEnvironment(const QString &direct
     environment.database.credentialStore = std::make_shared<InMemoryCredentialStore>();
     environment.database.notifier = std::make_shared<RecordingPlainNotifier>();
     environment.database.supportDirectory = directory;
-    environment.database.temporaryDirectory = directory;
+    environment.database.cacheDirectory = directory;
     environment.settings = std::make_shared<InMemoryKeyValueSettings>();
     environment.clock = std::move(clock);
     environment.hostRule = {CompanyHostRule::builtIn().hosts, true, {QStringLiteral("127.0.0.1")}};

@@ -5,7 +5,7 @@
 
 namespace zv {
 
-class Event;
+struct Event;
 class Room;
 class RoomMember;
 

@@ -7,7 +7,7 @@
 
 namespace zv {
 
-class Event;
+struct Event;
 class Room;
 
 // What an event (or an album of `groupSize` events) is as an item of the timeline.

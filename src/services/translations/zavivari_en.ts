@@ -559,6 +559,10 @@
         <source>People</source>
         <translation>People</translation>
     </message>
+    <message id="messageTableCut">
+        <source>The table is too large to show whole; it is shown cut.</source>
+        <translation>The table is too large to show whole; it is shown cut.</translation>
+    </message>
     <message id="messageEdited">
         <source>(edited)</source>
         <translation>(edited)</translation>

@@ -559,6 +559,10 @@
         <source>People</source>
         <translation>คน</translation>
     </message>
+    <message id="messageTableCut">
+        <source>The table is too large to show whole; it is shown cut.</source>
+        <translation>ตารางนี้ใหญ่เกินกว่าจะแสดงทั้งหมด จึงแสดงเพียงบางส่วน</translation>
+    </message>
     <message id="messageEdited">
         <source>(edited)</source>
         <translation>(แก้ไขแล้ว)</translation>

@@ -51,7 +51,7 @@ protected:
         environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
         environment.notifier = std::make_shared<RecordingPlainNotifier>();
         environment.supportDirectory = dir.path();
-        environment.temporaryDirectory = dir.path();
+        environment.cacheDirectory = dir.path();
         homeserver.addUser(alice, QStringLiteral("pw"), QStringLiteral("Alice"));
         Logger::instance().entries.clear();
     }

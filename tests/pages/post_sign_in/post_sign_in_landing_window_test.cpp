@@ -46,7 +46,7 @@ TEST(PostSignInLandingWindowTest, APhoneSignInEndsOnTheHomeShellWithTheDeviceNam
     environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
     environment.notifier = std::make_shared<RecordingPlainNotifier>();
     environment.supportDirectory = dir.path();
-    environment.temporaryDirectory = dir.path();
+    environment.cacheDirectory = dir.path();
     ClientOptions options;
     options.httpClient = std::make_shared<CompanyOnlyHttpClient>(
         std::make_shared<NetworkHttpClient>(), CompanyHostRule{{}, true, {}});
