@@ -30,6 +30,7 @@ while (($# > 0)); do
   esac
 done
 
+bash scripts/install-deps.sh --fuzz
 BUILD_DIR=${ZV_FUZZ_BUILD_DIR:-build-fuzz}
 CXX_COMPILER=${ZV_FUZZ_CXX:-clang++-16}
 started=$(date +%s)
