@@ -3,19 +3,24 @@
 # With --test (scripts/test.sh) it also installs what only the test suite uses: Node.js
 # (Debian's nodejs and npm, where no Node.js is installed) and the npm packages of the
 # encryption interoperability peer (tests/olm_peer). Running the app needs no npm.
+# With --fuzz (scripts/fuzz.sh) it also installs clang 16 and its sanitizer and libFuzzer
+# runtimes, which build the fuzz targets of fuzz/.
 # Idempotent: packages already present are skipped, the package index is refreshed
 # only when something is missing, and the peer is installed only when it is not.
 set -euo pipefail
 
 WITH_TEST_TOOLS=false
-case "${1:-}" in
-  "") ;;
-  --test) WITH_TEST_TOOLS=true ;;
-  *)
-    echo "usage: $0 [--test]" >&2
-    exit 2
-    ;;
-esac
+WITH_FUZZ_TOOLS=false
+for option in "$@"; do
+  case "$option" in
+    --test) WITH_TEST_TOOLS=true ;;
+    --fuzz) WITH_FUZZ_TOOLS=true ;;
+    *)
+      echo "usage: $0 [--test] [--fuzz]" >&2
+      exit 2
+      ;;
+  esac
+done
 
 PACKAGES=(
   # toolchain
@@ -41,6 +46,11 @@ PACKAGES=(
   # fonts for the Thai default UI and emoji, and the Material icons of the views
   fonts-thai-tlwg fonts-noto-core fonts-noto-color-emoji fonts-material-design-icons-iconfont
 )
+
+if [[ $WITH_FUZZ_TOOLS == true ]]; then
+  # libFuzzer and the sanitizer runtimes of clang 16 come with libclang-rt-16-dev.
+  PACKAGES+=(clang-16 libclang-rt-16-dev llvm-16)
+fi
 
 if [[ $WITH_TEST_TOOLS == true ]]; then
   # A Node.js installed otherwise (with its own npm) is kept; Debian's packages fill in

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
 
 # Every C++ file follows .clang-format: a file that does not fails the run before the build.
-find src tests bench tools -name node_modules -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0 |
+find src tests bench tools fuzz -name node_modules -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --dry-run -Werror
 
 BUILD_DIR=${ZV_TEST_BUILD_DIR:-build-test}

@@ -180,13 +180,17 @@ OlmSessionHandle OlmAccount::createOutboundSession(const QString &identityKey,
 OlmSessionHandle OlmAccount::createInboundSessionFrom(const QString &identityKey,
                                                       const QString &body) {
     OlmSessionHandle session;
-    const QByteArray identity = identityKey.toUtf8();
-    // The library decodes the message in place.
-    QByteArray buffer = body.toUtf8();
-    if (olm_create_inbound_session_from(session.raw(), account_, identity.constData(),
-                                        identity.size(), buffer.data(),
-                                        buffer.size()) == olm_error()) {
+    // The library's olm_create_inbound_session_from reads the sender's identity key of the
+    // message through a null pointer when the message carries none (libolm 3.2.13). Every
+    // pre-key message must carry it: the session is made from the message's own key, which
+    // is then held against the sender's.
+    QByteArray buffer = body.toUtf8(); // decoded in place
+    if (olm_create_inbound_session(session.raw(), account_, buffer.data(), buffer.size()) ==
+        olm_error()) {
         session.fail();
+    }
+    if (!session.matchesInboundSessionFrom(identityKey, body)) {
+        throw OlmError(QStringLiteral("BAD_MESSAGE_KEY_ID"));
     }
     return session;
 }

@@ -156,8 +156,9 @@ QStringList bracedTemporaries(const QString &code, qsizetype from, qsizetype to)
 TEST(CoAwaitTemporaries, NoCoAwaitExpressionBuildsABracedTemporary) {
     QStringList offenders;
     int expressions = 0;
-    for (const QString &folder : {QStringLiteral("src"), QStringLiteral("tests"),
-                                  QStringLiteral("tools"), QStringLiteral("bench")}) {
+    for (const QString &folder :
+         {QStringLiteral("src"), QStringLiteral("tests"), QStringLiteral("tools"),
+          QStringLiteral("bench"), QStringLiteral("fuzz")}) {
         QDirIterator files(QStringLiteral(ZV_SOURCE_DIR "/") + folder,
                            {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                            QDirIterator::Subdirectories);

@@ -2,6 +2,7 @@
 #include "encryption/ed25519.h"
 #include "encryption/olm_account.h"
 #include "encryption/olm_error.h"
+#include "encryption/olm_session.h"
 #include "encryption/pickle_key.h"
 #include "encryption_fixture.h"
 #include "libolm_peer.h"
@@ -326,6 +327,57 @@ TEST_F(OlmAccountTest, AChangedDeviceListLeadsToAKeysQuery) {
                     .value(QStringLiteral("device_keys"))
                     .toObject()
                     .contains(bobId));
+}
+
+// The pre-key message with the fields of the given tags left out: a version byte, then
+// fields of a tag byte, a varint length and that many bytes.
+QString withoutFields(const QString &body, const QList<char> &tags) {
+    const QByteArray message = QByteArray::fromBase64(body.toLatin1());
+    QByteArray out = message.left(1);
+    qsizetype i = 1;
+    while (i < message.size()) {
+        const char tag = message[i];
+        qsizetype length = 0;
+        int shift = 0;
+        qsizetype at = i + 1;
+        while (at < message.size()) {
+            const auto byte = static_cast<unsigned char>(message[at++]);
+            length |= qsizetype(byte & 0x7f) << shift;
+            shift += 7;
+            if (!(byte & 0x80)) {
+                break;
+            }
+        }
+        const qsizetype end = std::min(message.size(), at + length);
+        if (!tags.contains(tag)) {
+            out += message.mid(i, end - i);
+        }
+        i = end;
+    }
+    return QString::fromLatin1(out.toBase64(QByteArray::OmitTrailingEquals));
+}
+
+TEST(OlmAccountSessionsTest, APreKeyMessageStartsASessionOnlyWithTheSendersOwnIdentityKey) {
+    OlmAccount sender = OlmAccount::create();
+    OlmAccount other = OlmAccount::create();
+    OlmAccount receiver = OlmAccount::create();
+    receiver.generateOneTimeKeys(1);
+    OlmSessionHandle outbound =
+        sender.createOutboundSession(receiver.curve25519Key(), receiver.oneTimeKeys().first());
+    const OlmMessage message = outbound.encrypt("hello");
+    ASSERT_EQ(message.type, 0);
+
+    OlmSessionHandle inbound =
+        receiver.createInboundSessionFrom(sender.curve25519Key(), message.body);
+    EXPECT_EQ(inbound.decrypt(message), "hello");
+    EXPECT_THROW(receiver.createInboundSessionFrom(other.curve25519Key(), message.body), OlmError);
+    // Without the identity key (tag 0x1a) the library read it through a null pointer.
+    EXPECT_THROW(receiver.createInboundSessionFrom(sender.curve25519Key(),
+                                                   withoutFields(message.body, {0x1a})),
+                 OlmError);
+    EXPECT_THROW(receiver.createInboundSessionFrom(sender.curve25519Key(),
+                                                   withoutFields(message.body, {0x0a, 0x1a})),
+                 OlmError);
 }
 
 } // namespace
