@@ -116,7 +116,7 @@ QString MatrixException::toString() const {
 EventTooLargeException::EventTooLargeException()
     : Exception(QStringLiteral("Event too large")) {}
 
-void throwMatrixErrorResponse(const QByteArray &body) {
+void throwMatrixErrorResponse(const QByteArray &body, std::optional<int> statusCode) {
     QJsonObject raw;
     try {
         raw = decodeJsonObject(decodeUtf8Strict(body));
@@ -125,7 +125,11 @@ void throwMatrixErrorResponse(const QByteArray &body) {
     }
     if (raw.contains(QStringLiteral("errcode")) || raw.contains(QStringLiteral("session")) ||
         raw.contains(QStringLiteral("flows"))) {
-        throw MatrixException(std::move(raw));
+        MatrixException refusal(std::move(raw));
+        if (statusCode) {
+            refusal.setStatusCode(*statusCode);
+        }
+        throw refusal;
     }
     throw Exception(QStringLiteral("http error response"));
 }
