@@ -5,6 +5,7 @@
 #include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/room.h"
+#include "room/slash_command_line.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -136,6 +137,7 @@ CommandResult react(CommandArgs args, QString *) {
                                               QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch match = emoteCode.match(args.msg);
     if (match.hasMatch()) {
+        co_await room->loadRemainingStates();
         const QString pack = match.captured(1);
         const QString code = match.captured(2);
         for (const EmotePack &candidate : room->emoticons()) {
@@ -221,7 +223,9 @@ CommandResult invite(CommandArgs args, QString *output) {
 // The own member event of the room with one key set to the argument.
 CommandResult setOwnMemberField(CommandArgs args, QString key) {
     Client &client = clientOf(args);
+    std::shared_ptr<Room> keep = args.room;
     Room &room = roomOf(args);
+    co_await room.loadRemainingStates();
     if (!client.userID()) {
         throw Exception(QStringLiteral("The account has no user id"));
     }
@@ -423,16 +427,12 @@ QCoro::Task<std::optional<QString>> Client::parseAndRunCommand(std::shared_ptr<R
     args.room = std::move(room);
     CommandHandler handler;
     const QString sendCommand = QStringLiteral("send");
-    if (text.startsWith(QLatin1Char('/'))) {
-        const QString rest = text.mid(1);
-        const qsizetype blank = rest.indexOf(QLatin1Char(' '));
-        const QString word = (blank >= 0 ? rest.left(blank) : rest).toLower();
-        if (blank >= 0) {
-            args.msg = rest.mid(blank + 1);
-        }
-        handler = commands_.value(word);
+    if (const std::optional<SlashCommandLine> line = splitSlashCommand(text)) {
+        args.msg = line->msg;
+        handler = commands_.value(line->word);
         if (!handler) {
             // "//" escapes the slash: the text goes out without the first one.
+            const QString rest = text.mid(1);
             if (!rest.startsWith(QLatin1Char('/')) || !commands_.contains(sendCommand)) {
                 co_return std::nullopt;
             }

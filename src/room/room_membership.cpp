@@ -171,6 +171,8 @@ QCoro::Task<QString> Room::setPower(QString userId, qint64 power) {
     if (!host_) {
         throw Exception(QStringLiteral("The room has no account"));
     }
+    const std::shared_ptr<Room> self = shared_from_this();
+    co_await loadRemainingStates();
     const RoomEvent *current = stateEvent(eventType::roomPowerLevels);
     QJsonObject content = current ? current->content() : QJsonObject();
     const QJsonValue users = content.value(QStringLiteral("users"));
