@@ -39,8 +39,8 @@ QCoro::Task<void> Client::ignoreUser(QString userId) {
     const QList<std::shared_ptr<Room>> current = rooms;
     for (const std::shared_ptr<Room> &room : current) {
         const RoomEvent *ownMember = room->stateEvent(eventType::roomMember, ownUserId);
-        const bool invitedByUser = room->membership() == Membership::invite && ownMember &&
-                                   ownMember->sender() == userId;
+        const bool invitedByUser =
+            room->membership() == Membership::invite && ownMember && ownMember->sender() == userId;
         if (!invitedByUser && room->directChatPartnerId() != userId) {
             continue;
         }

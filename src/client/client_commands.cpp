@@ -193,7 +193,7 @@ CommandResult memberAction(CommandArgs args, QString *output, QString command) {
     const QString userId = mxidArgument(args, command);
     std::shared_ptr<Room> room = args.room;
     roomOf(args);
-    co_await((*room).*action)(userId);
+    co_await ((*room).*action)(userId);
     DefaultCommandOutput report;
     report.users = QStringList{userId};
     report.writeTo(output);
@@ -206,8 +206,7 @@ CommandResult kick(CommandArgs args, QString *output) {
 }
 
 CommandResult ban(CommandArgs args, QString *output) {
-    co_return co_await memberAction<&Room::banUser>(std::move(args), output,
-                                                    QStringLiteral("ban"));
+    co_return co_await memberAction<&Room::banUser>(std::move(args), output, QStringLiteral("ban"));
 }
 
 CommandResult unban(CommandArgs args, QString *output) {
@@ -364,7 +363,8 @@ CommandResult logoutAll(CommandArgs args, QString *) {
 } // namespace
 
 QJsonObject DefaultCommandOutput::toJson() const {
-    QJsonObject json{{QStringLiteral("format"), QStringLiteral("com.tamrisk.default_command_output")}};
+    QJsonObject json{
+        {QStringLiteral("format"), QStringLiteral("com.tamrisk.default_command_output")}};
     if (rooms) {
         json.insert(QStringLiteral("rooms"), QJsonArray::fromStringList(*rooms));
     }

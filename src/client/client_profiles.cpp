@@ -54,11 +54,11 @@ QCoro::Task<StoredProfile> Client::fetchProfile(QString userId,
 QCoro::Task<StoredProfile> Client::requestProfile(QString userId) {
     const QPointer<Client> self(this);
     const AbortTrigger abort;
-    const QJsonObject answer =
+    const ProfileInformation answer =
         co_await withTimeout(getUserProfile(userId, abort), clock(), profileRequestTimeout,
                              QStringLiteral("The profile request timed out"), abort);
     StoredProfile profile;
-    static_cast<ProfileInformation &>(profile) = ProfileInformation::fromJson(answer);
+    static_cast<ProfileInformation &>(profile) = answer;
     if (!self) {
         co_return profile;
     }

@@ -179,10 +179,10 @@ public:
     QCoro::Task<void> loadRemainingStates();
 
     // Sending (room_sending.cpp). With options.parseCommands the text goes to the account's
-    // slash-command runner instead, and its result is given. The events of a room leave one after the other, in the
-    // order of their local echoes, which are stored and published before anything goes
-    // out. The result is the server's event id, or none when the send failed (the echo
-    // then shows the error); EventTooLargeException, an M_FORBIDDEN MatrixException and
+    // slash-command runner instead, and its result is given. The events of a room leave one after
+    // the other, in the order of their local echoes, which are stored and published before anything
+    // goes out. The result is the server's event id, or none when the send failed (the echo then
+    // shows the error); EventTooLargeException, an M_FORBIDDEN MatrixException and
     // EncryptionUnavailableException reach the caller.
     QCoro::Task<std::optional<QString>> sendTextMessage(QString text,
                                                         SendTextMessageOptions options = {});

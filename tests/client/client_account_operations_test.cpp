@@ -41,8 +41,7 @@ TEST_F(ClientAccountOperationsTest, IgnoringAUserLeavesTheirRoomsThenSyncsFromSc
     ASSERT_TRUE(eventually([&] {
         return holds(firstInvite, Membership::invite) && holds(secondInvite, Membership::invite) &&
                holds(direct, Membership::join) && holds(carolsInvite, Membership::invite) &&
-               holds(group, Membership::join) &&
-               client->directChats().value(bob).contains(direct);
+               holds(group, Membership::join) && client->directChats().value(bob).contains(direct);
     }));
     const qsizetype mark = homeserver.server().requests().size();
     bool cleared = false;
@@ -61,8 +60,8 @@ TEST_F(ClientAccountOperationsTest, IgnoringAUserLeavesTheirRoomsThenSyncsFromSc
         }
         if (request.decodedPath.endsWith(QStringLiteral("/account_data/m.ignored_user_list"))) {
             ignoreListWrite = i;
-            EXPECT_EQ(request.json(),
-                      (QJsonObject{{QStringLiteral("ignored_users"), QJsonObject{{bob, QJsonObject()}}}}));
+            EXPECT_EQ(request.json(), (QJsonObject{{QStringLiteral("ignored_users"),
+                                                    QJsonObject{{bob, QJsonObject()}}}}));
         }
     }
     left.sort();
@@ -132,7 +131,8 @@ TEST_F(ClientAccountOperationsTest, SigningOutEverywhereAsksTheServerBeforeTheTo
     homeserver.routeAuthed("POST", QStringLiteral("/_matrix/client/v3/logout/all"),
                            [&](const RecordedRequest &request, const FakeSession &) {
                                loggedInAtRequest = client->isLogged();
-                               authorization = request.headers.value("authorization").value_or(QByteArray());
+                               authorization =
+                                   request.headers.value("authorization").value_or(QByteArray());
                                for (const FakeSession &s : homeserver.sessions()) {
                                    homeserver.revokeAccessToken(s.accessToken);
                                }

@@ -56,9 +56,8 @@ protected:
     Event bobsMessage() {
         const QString eventId = homeserver.sendTextMessage(roomId, bob, QStringLiteral("hi"));
         std::optional<Event> event;
-        EXPECT_TRUE(eventually([&] {
-            return room->lastEvent() && room->lastEvent()->eventId == eventId;
-        }));
+        EXPECT_TRUE(
+            eventually([&] { return room->lastEvent() && room->lastEvent()->eventId == eventId; }));
         event = room->lastEvent();
         return *event;
     }
@@ -86,60 +85,106 @@ TEST_F(ClientCommandsTest, CommandLinesReachTheServerAsTheirCommandsSay) {
     const QString statePath = QStringLiteral("/_matrix/client/v3/rooms/") + roomId +
                               QStringLiteral("/state/m.room.power_levels/");
     const QList<Case> cases{
-        {"a command word in capitals", QStringLiteral("/ME x"), "PUT",
+        {"a command word in capitals",
+         QStringLiteral("/ME x"),
+         "PUT",
          sendPath(roomId, QStringLiteral("m.room.message")),
          QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.emote")},
                      {QStringLiteral("body"), QStringLiteral("x")}},
          {}},
-        {"two slashes send the text without the first", QStringLiteral("//x"), "PUT",
+        {"two slashes send the text without the first",
+         QStringLiteral("//x"),
+         "PUT",
          sendPath(roomId, QStringLiteral("m.room.message")),
          QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
                      {QStringLiteral("body"), QStringLiteral("/x")}},
          {}},
         {"an unknown command sends nothing", QStringLiteral("/x"), {}, {}, {}, {}},
-        {"plain text goes through send", QStringLiteral("*hi*"), "PUT",
+        {"plain text goes through send",
+         QStringLiteral("*hi*"),
+         "PUT",
          sendPath(roomId, QStringLiteral("m.room.message")),
          QJsonObject{{QStringLiteral("body"), QStringLiteral("*hi*")},
                      {QStringLiteral("formatted_body"), QStringLiteral("<em>hi</em>")}},
          {}},
-        {"plain leaves markdown alone", QStringLiteral("/plain *hi*"), "PUT",
+        {"plain leaves markdown alone",
+         QStringLiteral("/plain *hi*"),
+         "PUT",
          sendPath(roomId, QStringLiteral("m.room.message")),
          QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
                      {QStringLiteral("body"), QStringLiteral("*hi*")}},
          {}},
-        {"op without a level gives 50", QStringLiteral("/op @u:s"), "PUT", statePath,
-         QJsonObject{{QStringLiteral("users"),
-                      QJsonObject{{alice, 100}, {QStringLiteral("@u:s"), 50}}}},
+        {"op without a level gives 50",
+         QStringLiteral("/op @u:s"),
+         "PUT",
+         statePath,
+         QJsonObject{
+             {QStringLiteral("users"), QJsonObject{{alice, 100}, {QStringLiteral("@u:s"), 50}}}},
          {}},
-        {"op with a level and more words", QStringLiteral("/op @u:s 100 more"), "PUT", statePath,
-         QJsonObject{{QStringLiteral("users"),
-                      QJsonObject{{alice, 100}, {QStringLiteral("@u:s"), 100}}}},
+        {"op with a level and more words",
+         QStringLiteral("/op @u:s 100 more"),
+         "PUT",
+         statePath,
+         QJsonObject{
+             {QStringLiteral("users"), QJsonObject{{alice, 100}, {QStringLiteral("@u:s"), 100}}}},
          {}},
-        {"op with a word for a level", QStringLiteral("/op @u:s x"), {}, {}, {},
+        {"op with a word for a level",
+         QStringLiteral("/op @u:s x"),
+         {},
+         {},
+         {},
          QStringLiteral("Invalid power level x when using /op")},
-        {"two blanks leave the user id empty", QStringLiteral("/kick  @u:s"), {}, {}, {},
+        {"two blanks leave the user id empty",
+         QStringLiteral("/kick  @u:s"),
+         {},
+         {},
+         {},
          QStringLiteral("You must enter a valid mxid when using /kick")},
-        {"markasdm names itself", QStringLiteral("/markasdm bob"), {}, {}, {},
+        {"markasdm names itself",
+         QStringLiteral("/markasdm bob"),
+         {},
+         {},
+         {},
          QStringLiteral("You must enter a valid mxid when using /markasdm")},
-        {"ignore needs a user id", QStringLiteral("/ignore"), {}, {}, {},
+        {"ignore needs a user id",
+         QStringLiteral("/ignore"),
+         {},
+         {},
+         {},
          QStringLiteral("Please provide a User ID")},
-        {"roomupgrade needs a version", QStringLiteral("/roomupgrade"), {}, {}, {},
+        {"roomupgrade needs a version",
+         QStringLiteral("/roomupgrade"),
+         {},
+         {},
+         {},
          QStringLiteral("Please provide a room version")},
-        {"kick", QStringLiteral("/kick @bob:localhost"), "POST",
+        {"kick",
+         QStringLiteral("/kick @bob:localhost"),
+         "POST",
          QStringLiteral("/_matrix/client/v3/rooms/") + roomId + QStringLiteral("/kick"),
-         QJsonObject{{QStringLiteral("user_id"), bob}}, {}},
-        {"hug", QStringLiteral("/hug"), "PUT", sendPath(roomId, QStringLiteral("m.room.message")),
+         QJsonObject{{QStringLiteral("user_id"), bob}},
+         {}},
+        {"hug",
+         QStringLiteral("/hug"),
+         "PUT",
+         sendPath(roomId, QStringLiteral("m.room.message")),
          QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("im.dolbexchat.cute_event")},
                      {QStringLiteral("cute_type"), QStringLiteral("hug")},
                      {QStringLiteral("body"), QStringLiteral("🤗")}},
          {}},
-        {"myroomnick keeps the member event", QStringLiteral("/myroomnick Ally"), "PUT",
+        {"myroomnick keeps the member event",
+         QStringLiteral("/myroomnick Ally"),
+         "PUT",
          QStringLiteral("/_matrix/client/v3/rooms/") + roomId +
              QStringLiteral("/state/m.room.member/") + alice,
          QJsonObject{{QStringLiteral("membership"), QStringLiteral("join")},
                      {QStringLiteral("displayname"), QStringLiteral("Ally")}},
          {}},
-        {"sendRaw of an array fails before sending", QStringLiteral("/sendRaw [1]"), {}, {}, {},
+        {"sendRaw of an array fails before sending",
+         QStringLiteral("/sendRaw [1]"),
+         {},
+         {},
+         {},
          {}},
     };
     for (const Case &c : cases) {
@@ -175,18 +220,18 @@ TEST_F(ClientCommandsTest, JoinSendsTheAliasPercentEncoded) {
 }
 
 TEST_F(ClientCommandsTest, ReactUsesTheRoomsEmotesForAnEmoteCode) {
-    homeserver.appendEvent(roomId, alice, QStringLiteral("im.ponies.room_emotes"),
-                           {{QStringLiteral("images"),
-                             QJsonObject{{QStringLiteral("smile"),
-                                          QJsonObject{{QStringLiteral("url"),
-                                                       QStringLiteral("mxc://x/a")}}}}}},
-                           QStringLiteral("a"));
-    homeserver.appendEvent(roomId, alice, QStringLiteral("im.ponies.room_emotes"),
-                           {{QStringLiteral("images"),
-                             QJsonObject{{QStringLiteral("smile"),
-                                          QJsonObject{{QStringLiteral("url"),
-                                                       QStringLiteral("mxc://x/p")}}}}}},
-                           QStringLiteral("p"));
+    homeserver.appendEvent(
+        roomId, alice, QStringLiteral("im.ponies.room_emotes"),
+        {{QStringLiteral("images"),
+          QJsonObject{{QStringLiteral("smile"),
+                       QJsonObject{{QStringLiteral("url"), QStringLiteral("mxc://x/a")}}}}}},
+        QStringLiteral("a"));
+    homeserver.appendEvent(
+        roomId, alice, QStringLiteral("im.ponies.room_emotes"),
+        {{QStringLiteral("images"),
+          QJsonObject{{QStringLiteral("smile"),
+                       QJsonObject{{QStringLiteral("url"), QStringLiteral("mxc://x/p")}}}}}},
+        QStringLiteral("p"));
     // Bob's later message arrives after the packs.
     const Event target = bobsMessage();
     struct Case {
@@ -229,10 +274,9 @@ TEST_F(ClientCommandsTest, CreateTakesTheFlagOnlyAsAWordOfItsOwn) {
         QString text;
         bool encrypted;
     };
-    for (const Case &c : {Case{"flag as a word", QStringLiteral("/create Team --no-encryption"),
-                               false},
-                          Case{"flag glued to the name",
-                               QStringLiteral("/create Team--no-encryption"), true}}) {
+    for (const Case &c :
+         {Case{"flag as a word", QStringLiteral("/create Team --no-encryption"), false},
+          Case{"flag glued to the name", QStringLiteral("/create Team--no-encryption"), true}}) {
         SCOPED_TRACE(c.name);
         const Run outcome = run(c.text);
         ASSERT_EQ(outcome.requests.size(), 1);

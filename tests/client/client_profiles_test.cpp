@@ -35,9 +35,8 @@ TEST_F(ClientProfilesTest, OverlappingFetchesShareOneRequestAndAMemberEventAsksA
     // Bob's member event marks the profile outdated.
     const QString roomId = homeserver.createRoom(alice, {bob});
     bool updated = false;
-    auto subscription = client->onUserProfileUpdate.listen(client.get(), [&](const QString &id) {
-        updated |= id == bob;
-    });
+    auto subscription = client->onUserProfileUpdate.listen(
+        client.get(), [&](const QString &id) { updated |= id == bob; });
     ASSERT_TRUE(eventually([&] { return client->getRoomById(roomId) && updated; }));
     homeserver.addUser(FakeUser{bob, QStringLiteral("pw"), QStringLiteral("Robert"), {}});
     EXPECT_EQ(await(client->fetchProfile(bob)).displayname, QStringLiteral("Robert"));
@@ -62,10 +61,9 @@ TEST_F(ClientProfilesTest, OverlappingFetchesShareOneRequestAndAMemberEventAsksA
 
 TEST_F(ClientProfilesTest, AServerSilentForThirtySecondsIsAFailure) {
     std::optional<Responder> held;
-    homeserver.server().routeDeferred("GET", profilePath + QStringLiteral("{userId}"),
-                                      [&](const RecordedRequest &, Responder responder) {
-                                          held = responder;
-                                      });
+    homeserver.server().routeDeferred(
+        "GET", profilePath + QStringLiteral("{userId}"),
+        [&](const RecordedRequest &, Responder responder) { held = responder; });
     bool failed = false;
     auto fetch = [](Client &c, bool &failure) -> QCoro::Task<void> {
         try {
@@ -87,10 +85,10 @@ TEST_F(ClientProfilesTest, TheOwnNameFallsBackToTheLocalpart) {
         std::optional<QString> displayName;
         QString expected;
     };
-    for (const Case &c : {Case{"no profile name", std::nullopt, QStringLiteral("alice")},
-                          Case{"only spaces", QStringLiteral("   "), QStringLiteral("alice")},
-                          Case{"a name with spaces around", QStringLiteral(" Al "),
-                               QStringLiteral(" Al ")}}) {
+    for (const Case &c :
+         {Case{"no profile name", std::nullopt, QStringLiteral("alice")},
+          Case{"only spaces", QStringLiteral("   "), QStringLiteral("alice")},
+          Case{"a name with spaces around", QStringLiteral(" Al "), QStringLiteral(" Al ")}}) {
         SCOPED_TRACE(c.name);
         Profile profile;
         profile.userId = alice;

@@ -49,9 +49,8 @@ QJsonObject deviceKeysOf(const QString &userId, const QString &deviceId) {
     return QJsonObject{
         {QStringLiteral("user_id"), userId},
         {QStringLiteral("device_id"), deviceId},
-        {QStringLiteral("algorithms"),
-         QJsonArray{QStringLiteral("m.olm.v1.curve25519-aes-sha2"),
-                    QStringLiteral("m.megolm.v1.aes-sha2")}},
+        {QStringLiteral("algorithms"), QJsonArray{QStringLiteral("m.olm.v1.curve25519-aes-sha2"),
+                                                  QStringLiteral("m.megolm.v1.aes-sha2")}},
         {QStringLiteral("keys"),
          QJsonObject{{QStringLiteral("curve25519:") + deviceId, QStringLiteral("curvekey")},
                      {QStringLiteral("ed25519:") + deviceId, QStringLiteral("edkey")}}},
@@ -75,11 +74,11 @@ TEST_F(ClientRoomCreationTest, ANewDirectChatIsEncryptedExactlyWhenThePartnerHas
         const QStringList seen = requestsSince(start);
         const QString keysQuery = QStringLiteral("POST /_matrix/client/v3/keys/query");
         const QString create = QStringLiteral("POST /_matrix/client/v3/createRoom");
-        const QString direct =
-            QStringLiteral("PUT /_matrix/client/v3/user/") + alice +
-            QStringLiteral("/account_data/m.direct");
+        const QString direct = QStringLiteral("PUT /_matrix/client/v3/user/") + alice +
+                               QStringLiteral("/account_data/m.direct");
         ASSERT_EQ(seen, (QStringList{keysQuery, create, direct}));
-        const QJsonObject body = lastRequestTo(QStringLiteral("/_matrix/client/v3/createRoom")).json();
+        const QJsonObject body =
+            lastRequestTo(QStringLiteral("/_matrix/client/v3/createRoom")).json();
         EXPECT_EQ(body.value(QStringLiteral("invite")).toArray(), QJsonArray{bob});
         EXPECT_EQ(body.value(QStringLiteral("is_direct")), QJsonValue(true));
         EXPECT_EQ(body.value(QStringLiteral("preset")).toString(),
@@ -89,8 +88,8 @@ TEST_F(ClientRoomCreationTest, ANewDirectChatIsEncryptedExactlyWhenThePartnerHas
         if (hasDevice) {
             const QJsonObject encryption{
                 {QStringLiteral("type"), QStringLiteral("m.room.encryption")},
-                {QStringLiteral("content"),
-                 QJsonObject{{QStringLiteral("algorithm"), QStringLiteral("m.megolm.v1.aes-sha2")}}}};
+                {QStringLiteral("content"), QJsonObject{{QStringLiteral("algorithm"),
+                                                         QStringLiteral("m.megolm.v1.aes-sha2")}}}};
             EXPECT_EQ(initialState, QJsonArray{encryption});
         } else {
             EXPECT_FALSE(body.contains(QStringLiteral("initial_state")));
@@ -99,10 +98,9 @@ TEST_F(ClientRoomCreationTest, ANewDirectChatIsEncryptedExactlyWhenThePartnerHas
         const std::shared_ptr<Room> room = client->getRoomById(roomId);
         ASSERT_TRUE(room);
         EXPECT_EQ(room->membership(), Membership::join);
-        const QJsonObject written =
-            lastRequestTo(QStringLiteral("/_matrix/client/v3/user/") + alice +
-                          QStringLiteral("/account_data/m.direct"))
-                .json();
+        const QJsonObject written = lastRequestTo(QStringLiteral("/_matrix/client/v3/user/") +
+                                                  alice + QStringLiteral("/account_data/m.direct"))
+                                        .json();
         EXPECT_EQ(written.value(bob).toArray(), QJsonArray{roomId});
     }
 }

@@ -89,16 +89,15 @@ TEST_F(RoomMembershipTest, AJoinFailingWithUnknownDeclinesOnlyWhenTheServerRefus
         int status;
         bool declined;
     };
-    for (const Case c : {Case{"internal server error", 500, false},
-                         Case{"bad gateway", 502, false}, Case{"rate limited", 429, false},
-                         Case{"not found", 404, true}}) {
+    for (const Case c : {Case{"internal server error", 500, false}, Case{"bad gateway", 502, false},
+                         Case{"rate limited", 429, false}, Case{"not found", 404, true}}) {
         SCOPED_TRACE(c.name);
         const std::shared_ptr<Room> room = invitedBy(true);
         ASSERT_TRUE(room);
-        homeserver.server().enqueue(
-            "POST",
-            QStringLiteral("/_matrix/client/v3/rooms/") + room->id() + QStringLiteral("/join"),
-            matrixError("M_UNKNOWN", c.status));
+        homeserver.server().enqueue("POST",
+                                    QStringLiteral("/_matrix/client/v3/rooms/") + room->id() +
+                                        QStringLiteral("/join"),
+                                    matrixError("M_UNKNOWN", c.status));
         try {
             await(room->join());
             ADD_FAILURE() << "the join succeeded";

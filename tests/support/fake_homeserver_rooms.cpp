@@ -209,10 +209,10 @@ void FakeHomeserver::installRoomRoutes() {
                  QStringLiteral("invite"));
     memberAction(QStringLiteral("kick"), {QStringLiteral("join"), QStringLiteral("invite")},
                  QStringLiteral("leave"));
-    memberAction(QStringLiteral("ban"),
-                 {QString(), QStringLiteral("join"), QStringLiteral("invite"),
-                  QStringLiteral("leave")},
-                 QStringLiteral("ban"));
+    memberAction(
+        QStringLiteral("ban"),
+        {QString(), QStringLiteral("join"), QStringLiteral("invite"), QStringLiteral("leave")},
+        QStringLiteral("ban"));
     memberAction(QStringLiteral("unban"), {QStringLiteral("ban")}, QStringLiteral("leave"));
     // Upgrading: a replacement room of the asked version, and a tombstone in the old one.
     routeAuthed(
@@ -230,12 +230,12 @@ void FakeHomeserver::installRoomRoutes() {
                 return error(400, "M_BAD_JSON", "Missing new_version.");
             }
             const QString replacement = createRoom(session.userId);
-            appendEvent(replacement, session.userId, QStringLiteral("m.room.create"),
-                        {{QStringLiteral("creator"), session.userId},
-                         {QStringLiteral("room_version"), version},
-                         {QStringLiteral("predecessor"),
-                          QJsonObject{{QStringLiteral("room_id"), roomId}}}},
-                        QString());
+            appendEvent(
+                replacement, session.userId, QStringLiteral("m.room.create"),
+                {{QStringLiteral("creator"), session.userId},
+                 {QStringLiteral("room_version"), version},
+                 {QStringLiteral("predecessor"), QJsonObject{{QStringLiteral("room_id"), roomId}}}},
+                QString());
             appendEvent(roomId, session.userId, QStringLiteral("m.room.tombstone"),
                         {{QStringLiteral("body"), QStringLiteral("This room has been replaced")},
                          {QStringLiteral("replacement_room"), replacement}},
