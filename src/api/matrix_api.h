@@ -19,6 +19,7 @@
 #include "api/open_id_credentials.h"
 #include "api/presence_event.h"
 #include "api/presence_status_response.h"
+#include "api/profile_information.h"
 #include "api/push_rule_kind.h"
 #include "api/push_rule_set.h"
 #include "api/sync_filter.h"
@@ -113,9 +114,10 @@ public:
 
     // Profile, OpenID, account data and push rules.
     QCoro::Task<QJsonObject> getProfileField(QString userId);
-    // The whole profile object (matrix_api_profile.cpp).
-    QCoro::Task<QJsonObject> getUserProfile(QString userId,
-                                            std::optional<AbortTrigger> abort = std::nullopt);
+    // The whole profile (matrix_api_profile.cpp); fails with a FormatException for a
+    // malformed one.
+    QCoro::Task<ProfileInformation>
+    getUserProfile(QString userId, std::optional<AbortTrigger> abort = std::nullopt);
     QCoro::Task<QJsonObject> setProfileField(QString userId, QString key, QJsonObject body);
     QCoro::Task<OpenIdCredentials>
     requestOpenIdToken(QString userId, QJsonObject body = {},

@@ -115,7 +115,7 @@ QCoro::Task<QJsonValue> MatrixApiBase::sendEndpointRequest(HttpRequest request) 
     Q_ASSERT(client);
     const HttpResponse response = co_await client->send(std::move(request));
     if (response.statusCode != 200) {
-        throwMatrixErrorResponse(response.body);
+        throwMatrixErrorResponse(response.body, response.statusCode);
     }
     co_return decodeJson(decodeUtf8Strict(response.body));
 }

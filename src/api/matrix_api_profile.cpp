@@ -4,14 +4,18 @@ namespace zv {
 
 namespace {
 
-constexpr Endpoint<QJsonObject> getUserProfileEndpoint{RequestType::GET,
-                                                       "_matrix/client/v3/profile/{userId}",
-                                                       Authorization::whenPresent, &wholeAnswer};
+ProfileInformation profileAnswer(const QJsonObject &answer) {
+    return ProfileInformation::fromJson(answer);
+}
+
+constexpr Endpoint<ProfileInformation> getUserProfileEndpoint{
+    RequestType::GET, "_matrix/client/v3/profile/{userId}", Authorization::whenPresent,
+    &profileAnswer};
 
 } // namespace
 
-QCoro::Task<QJsonObject> MatrixApi::getUserProfile(QString userId,
-                                                   std::optional<AbortTrigger> abort) {
+QCoro::Task<ProfileInformation> MatrixApi::getUserProfile(QString userId,
+                                                          std::optional<AbortTrigger> abort) {
     return call(getUserProfileEndpoint, {userId}, {}, std::nullopt, std::move(abort));
 }
 

@@ -134,7 +134,7 @@ FileTooLargeException::FileTooLargeException(qint64 fileSize, qint64 maxFileSize
     , fileSize_(fileSize)
     , maxFileSize_(maxFileSize) {}
 
-void throwMatrixErrorResponse(const QByteArray &body) {
+void throwMatrixErrorResponse(const QByteArray &body, std::optional<int> statusCode) {
     QJsonObject raw;
     try {
         raw = decodeJsonObject(decodeUtf8Strict(body));
@@ -143,7 +143,11 @@ void throwMatrixErrorResponse(const QByteArray &body) {
     }
     if (raw.contains(QStringLiteral("errcode")) || raw.contains(QStringLiteral("session")) ||
         raw.contains(QStringLiteral("flows"))) {
-        throw MatrixException(std::move(raw));
+        MatrixException refusal(std::move(raw));
+        if (statusCode) {
+            refusal.setStatusCode(*statusCode);
+        }
+        throw refusal;
     }
     throw Exception(QStringLiteral("http error response"));
 }

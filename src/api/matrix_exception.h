@@ -31,6 +31,11 @@ public:
 
     const QJsonObject &raw() const { return raw_; }
     const std::optional<HttpResponse> &response() const { return response_; }
+    // The HTTP status of the refusal, when it is known.
+    std::optional<int> statusCode() const {
+        return response_ ? std::optional(response_->statusCode) : statusCode_;
+    }
+    void setStatusCode(int statusCode) { statusCode_ = statusCode; }
 
     bool requiresAuthentication() const;
     QString errcode() const;
@@ -47,6 +52,7 @@ public:
 private:
     QJsonObject raw_;
     std::optional<HttpResponse> response_;
+    std::optional<int> statusCode_;
 };
 
 // Raised before sending an event whose encoded content is over the size limit; a retry
@@ -73,7 +79,9 @@ private:
 // The refusal a non-success reply of an endpoint operation stands for: a MatrixException
 // when the body is a JSON object with "errcode", "session" or "flows", else the plain
 // failure "http error response".
-[[noreturn]] void throwMatrixErrorResponse(const QByteArray &body);
+// The MatrixException carries the status code when one is given.
+[[noreturn]] void throwMatrixErrorResponse(const QByteArray &body,
+                                           std::optional<int> statusCode = std::nullopt);
 
 // The body as text: strict UTF-8 when it is, else by the charset of the content type
 // (UTF-8 for application/json without one, a named known charset, Latin-1 otherwise).

@@ -7,11 +7,13 @@
 #include "app/app_lock_suspended.h"
 #include "app/home_tab.h"
 #include "client/client.h"
+#include "company/check_stale_rooms.h"
 #include "company/client_factory.h"
 #include "company/service_messages/service_message_center.h"
 #include "room/room.h"
 #include "services/l10n.h"
 #include "services/settings_store.h"
+#include "services/settings_store_values.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -467,6 +469,15 @@ void ClientsController::registerClientSubscriptions(const QString &name) {
         notificationSetUpStarted_ = true;
         notificationSetUp_ = SharedOperation::start(hooks().initDesktopNotifications());
     }
+    if (!hasSubscription(Stream::staleRooms, name)) {
+        keepSubscription(Stream::staleRooms, name,
+                         client->onSync.listen(this, [this, name, weak](const SyncUpdate &) {
+                             if (hasSubscription(Stream::staleRooms, name)) {
+                                 dropSubscription(Stream::staleRooms, name);
+                                 runDetached(checkStaleRoomsOf(weak));
+                             }
+                         }));
+    }
     if (!hasSubscription(Stream::firstSync, name)) {
         keepSubscription(Stream::firstSync, name,
                          client->onSync.listen(this, [this, name](const SyncUpdate &) {
@@ -475,6 +486,37 @@ void ClientsController::registerClientSubscriptions(const QString &name) {
                              }
                          }));
     }
+}
+
+QCoro::Task<void> ClientsController::checkStaleRoomsOf(std::weak_ptr<Client> client) {
+    std::function<QCoro::Task<void>()> clearCache = [client]() -> QCoro::Task<void> {
+        if (const std::shared_ptr<Client> c = client.lock()) {
+            co_await c->clearCache();
+        }
+    };
+    std::function<QStringList()> joinedRoomIds = [client] {
+        QStringList ids;
+        if (const std::shared_ptr<Client> c = client.lock()) {
+            for (const std::shared_ptr<Room> &room : c->rooms) {
+                if (room->membership() == Membership::join) {
+                    ids.append(room->id());
+                }
+            }
+        }
+        return ids;
+    };
+    std::function<QCoro::Task<QStringList>()> serverJoinedRooms =
+        [client]() -> QCoro::Task<QStringList> {
+        const std::shared_ptr<Client> c = client.lock();
+        if (!c) {
+            throw Exception(QStringLiteral("The account is gone"));
+        }
+        co_return co_await c->getJoinedRooms();
+    };
+    SettingsStoreValues settings(store_);
+    const std::shared_ptr<Clock> clock = clock_;
+    co_await checkStaleRooms(std::move(clearCache), std::move(joinedRoomIds),
+                             std::move(serverJoinedRooms), settings, *clock);
 }
 
 QCoro::Task<void> ClientsController::startNotifications(QString name) {

@@ -158,12 +158,16 @@ private:
         reactions,
         rings,
         firstSync,
+        staleRooms,
     };
 
     bool hasSubscription(Stream stream, const QString &name) const;
     void keepSubscription(Stream stream, const QString &name, Subscription subscription);
     void dropSubscription(Stream stream, const QString &name);
     QCoro::Task<void> startNotifications(QString name);
+    // Once per client and run, after its first sync: clears the cache when rooms it holds as
+    // joined are gone from the server.
+    QCoro::Task<void> checkStaleRoomsOf(std::weak_ptr<Client> client);
     void onClientSync(Client &client, const SyncUpdate &update);
     QCoro::Task<void> onSignedOut(std::shared_ptr<Client> client);
     // Logs the client out; a failure after the local sign-out is only logged.

@@ -82,6 +82,7 @@ Client::Client(QString name, std::unique_ptr<ClientDatabase> database, ClientOpt
     }
     syncFilter_.room.state.lazyLoadMembers = true;
     throttleUntil_ = options_.clock->now();
+    registerDefaultCommands();
 }
 
 Client::~Client() = default;

@@ -4,6 +4,7 @@
 #include "api/cached_stream_controller.h"
 #include "api/clock.h"
 #include "api/direction.h"
+#include "api/initial_state_event.h"
 #include "api/logger.h"
 #include "api/matrix_api.h"
 #include "api/matrix_event.h"
@@ -21,6 +22,7 @@
 #include "client/homeserver_check_result.h"
 #include "client/native_implementations.h"
 #include "client/push_rule_evaluator.h"
+#include "client/slash_command.h"
 #include "room/event.h"
 #include "room/room_host.h"
 #include "room/stored_profile.h"
@@ -86,6 +88,28 @@ struct ClientInitParameters {
     bool waitForFirstSync = true;
     bool waitUntilLoaded = true;
     std::function<void(InitState)> onInitStateChanged;
+};
+
+// What Client::createGroupChat makes; every field is optional.
+struct GroupChatOptions {
+    std::optional<QString> groupName;
+    std::optional<QList<InitialStateEvent>> initialState;
+    // Sends "visibility": "private".
+    bool privateVisibility = false;
+    // None: encrypted when the client can encrypt.
+    std::optional<bool> enableEncryption;
+    bool federated = true;
+    std::optional<QStringList> invite;
+    std::optional<QJsonObject> powerLevelContentOverride;
+    // Gives the room id only once sync delivered the room.
+    bool waitForSync = true;
+};
+
+// A user's name and picture for a page; the user id alone when nothing is known.
+struct Profile {
+    std::optional<QUrl> avatarUrl;
+    std::optional<QString> displayName;
+    QString userId;
 };
 
 // Whether events of the type are call signalling, collected for the call subsystem
@@ -288,6 +312,42 @@ public:
     QHash<QString, std::shared_ptr<OnceFuture<StoredProfile>>> pendingProfileRequests;
     // One server request for the profile, stored on success.
     QCoro::Task<StoredProfile> requestProfile(QString userId);
+    // The same, never failing: a profile with the user id alone when none could be had.
+    QCoro::Task<Profile>
+    getProfileOrEmpty(QString userId, std::chrono::milliseconds maxCacheAge = std::chrono::days(1));
+    QCoro::Task<Profile> fetchOwnProfile();
+    // The localpart of the own user id, which must be set.
+    QString ownLocalpart() const;
+    // The profile's display name unless it is blank, else the own localpart.
+    QString ownDisplayName(const std::optional<Profile> &profile = std::nullopt) const;
+
+    // Slash commands (client_commands.cpp): command word, lower-cased -> handler.
+    void addCommand(const QString &name, CommandHandler handler);
+    const QMap<QString, CommandHandler> &commands() const { return commands_; }
+    QCoro::Task<std::optional<QString>>
+    parseAndRunCommand(std::shared_ptr<Room> room, QString text,
+                       std::optional<QString> editEventId = std::nullopt,
+                       std::optional<Event> inReplyTo = std::nullopt) override;
+
+    // Creating rooms (client_room_creation.cpp). The room id of the new room.
+    QCoro::Task<QString> createGroupChat(GroupChatOptions options = {});
+    // The direct chat with the user: the joined one, an accepted invitation from the user,
+    // else a new room, listed in "m.direct" once sync delivered it.
+    QCoro::Task<QString> startDirectChat(QString userId,
+                                         std::optional<bool> enableEncryption = std::nullopt);
+    // Whether the user has a device with published keys.
+    QCoro::Task<bool> shouldEncryptDirectChat(QString userId);
+
+    // Account operations (client_account_operations.cpp).
+    // Leaves the user's invitations and direct chats, adds the user to the ignore list and
+    // rebuilds the local state from the server.
+    QCoro::Task<void> ignoreUser(QString userId);
+    QCoro::Task<void> unignoreUser(QString userId);
+    // Drops what a sync restores and syncs from scratch; the session stays.
+    QCoro::Task<void> clearCache();
+    // Ends every session of the account on the server, then this one here, whatever the
+    // server answered; its refusal is passed on.
+    QCoro::Task<void> logoutAll();
 
     // Sync processing.
     QCoro::Task<void> processSync(SyncUpdate update, std::optional<Direction> direction,
@@ -324,6 +384,7 @@ private:
     QCoro::Task<void> handleSyncFailure(std::exception_ptr failure);
     QCoro::Task<void> runSoftLogoutHandling();
     QCoro::Task<void> loadAccountData();
+    void registerDefaultCommands();
     QCoro::Task<void> runStartupLoads();
     QCoro::Task<std::optional<CachedResponse>> readCachedResponse(const QString &name);
     QCoro::Task<void> writeCachedResponse(const QString &name, QJsonObject content);
@@ -410,6 +471,7 @@ private:
     // Different for every run of the client, so that its transaction ids never repeat
     // those of an earlier run, even on a clock that stood still.
     QString transactionPrefix_;
+    QMap<QString, CommandHandler> commands_;
 };
 
 template <typename T>

@@ -75,6 +75,18 @@ public:
     // The decrypted form of an "m.room.encrypted" event; on failure the event keeps its
     // type with an error body. Without Megolm support the event comes back as it is.
     virtual QCoro::Task<Event> decryptRoomEvent(Event event) { co_return event; }
+    // How many devices of the user the manager knows; none when it holds no list for them.
+    virtual std::optional<int> knownDeviceCount(const QString &userId) const {
+        Q_UNUSED(userId);
+        return std::nullopt;
+    }
+    // Drops the room's outbound Megolm session, so that the next message starts a new one.
+    virtual QCoro::Task<void> discardOutboundGroupSession(QString roomId) {
+        Q_UNUSED(roomId);
+        co_return;
+    }
+    // Forgets the outbound Megolm sessions held in memory; the store is left alone.
+    virtual void forgetOutboundGroupSessions() {}
     // Creates or loads the room's outbound Megolm session and shares its key, so that the
     // next message need not wait for it. At most one preparation per room runs at a time.
     virtual QCoro::Task<void> prepareOutboundGroupSession(QString roomId) {

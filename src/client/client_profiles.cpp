@@ -2,6 +2,7 @@
 
 #include "api/async.h"
 #include "api/logger.h"
+#include "api/matrix_id.h"
 #include "client/client.h"
 
 #include <QPointer>
@@ -53,11 +54,11 @@ QCoro::Task<StoredProfile> Client::fetchProfile(QString userId,
 QCoro::Task<StoredProfile> Client::requestProfile(QString userId) {
     const QPointer<Client> self(this);
     const AbortTrigger abort;
-    const QJsonObject answer =
+    const ProfileInformation answer =
         co_await withTimeout(getUserProfile(userId, abort), clock(), profileRequestTimeout,
                              QStringLiteral("The profile request timed out"), abort);
     StoredProfile profile;
-    static_cast<ProfileInformation &>(profile) = ProfileInformation::fromJson(answer);
+    static_cast<ProfileInformation &>(profile) = answer;
     if (!self) {
         co_return profile;
     }
@@ -65,6 +66,49 @@ QCoro::Task<StoredProfile> Client::requestProfile(QString userId) {
     profile.updated = clock().now();
     co_await database().storeProfile(userId, profile);
     co_return profile;
+}
+
+} // namespace zv
+
+namespace zv {
+
+QCoro::Task<Profile> Client::getProfileOrEmpty(QString userId,
+                                               std::chrono::milliseconds maxCacheAge) {
+    std::optional<StoredProfile> fetched;
+    try {
+        fetched = co_await fetchProfile(userId, maxCacheAge);
+    } catch (const std::exception &e) {
+        Logger::instance().debug(QStringLiteral("Unable to fetch profile for ") + userId, e);
+    }
+    Profile profile;
+    profile.userId = userId;
+    if (fetched) {
+        profile.avatarUrl = fetched->avatarUrl;
+        profile.displayName = fetched->displayname;
+    }
+    co_return profile;
+}
+
+QCoro::Task<Profile> Client::fetchOwnProfile() {
+    if (!userId_) {
+        throw Exception(QStringLiteral("The account has no user id"));
+    }
+    co_return co_await getProfileOrEmpty(*userId_);
+}
+
+QString Client::ownLocalpart() const {
+    const std::optional<QString> localpart = userId_ ? matrixIdLocalpart(*userId_) : std::nullopt;
+    if (!localpart) {
+        throw Exception(QStringLiteral("The account has no valid user id"));
+    }
+    return *localpart;
+}
+
+QString Client::ownDisplayName(const std::optional<Profile> &profile) const {
+    if (profile && profile->displayName && !profile->displayName->trimmed().isEmpty()) {
+        return *profile->displayName;
+    }
+    return ownLocalpart();
 }
 
 } // namespace zv

@@ -68,6 +68,22 @@ QCoro::Task<void> Encryption::prepareOutboundGroupSession(QString roomId) {
     co_await outboundGroupSessions_.prepareOutboundGroupSession(std::move(roomId));
 }
 
+std::optional<int> Encryption::knownDeviceCount(const QString &userId) const {
+    const auto found = userDeviceKeys_.constFind(userId);
+    if (found == userDeviceKeys_.constEnd()) {
+        return std::nullopt;
+    }
+    return int(found->deviceKeys.size());
+}
+
+QCoro::Task<void> Encryption::discardOutboundGroupSession(QString roomId) {
+    co_await outboundGroupSessions_.reviewOutboundGroupSession(std::move(roomId), true);
+}
+
+void Encryption::forgetOutboundGroupSessions() {
+    outboundGroupSessions_.forgetAll();
+}
+
 QCoro::Task<void> Encryption::requestSessionKey(QString roomId, QString sessionId,
                                                 QString senderKey) {
     co_await roomKeyRequests_.requestSession(std::move(roomId), std::move(sessionId),

@@ -82,6 +82,9 @@ public:
     QCoro::Task<QJsonObject> encryptGroupMessagePayload(QString roomId, QJsonObject content,
                                                         QString type) override;
     QCoro::Task<void> prepareOutboundGroupSession(QString roomId) override;
+    std::optional<int> knownDeviceCount(const QString &userId) const override;
+    QCoro::Task<void> discardOutboundGroupSession(QString roomId) override;
+    void forgetOutboundGroupSessions() override;
     QCoro::Task<void> requestSessionKey(QString roomId, QString sessionId,
                                         QString senderKey) override;
 

@@ -203,6 +203,11 @@ void OutboundGroupSessions::discardOutboundGroupSession(const QString &roomId) {
     }
 }
 
+void OutboundGroupSessions::forgetAll() {
+    outbound_.clear();
+    lookedUp_.clear();
+}
+
 DeviceWithheldMap
 OutboundGroupSessions::getDeviceKeyIdMap(const QList<std::shared_ptr<DeviceKeys>> &devices) const {
     DeviceWithheldMap map;

@@ -56,6 +56,8 @@ public:
                                                 std::shared_ptr<OutboundGroupSessionRecord> record);
     // Drops the room's session now; the stored copy is deleted in the background.
     void discardOutboundGroupSession(const QString &roomId);
+    // Forgets every session held in memory; stored ones are read again when next needed.
+    void forgetAll();
 
     // User id -> device id -> withheld under the key-sharing setting.
     DeviceWithheldMap getDeviceKeyIdMap(const QList<std::shared_ptr<DeviceKeys>> &devices) const;

@@ -66,16 +66,6 @@ QString reactionChipLabel(const QString &key) {
     return key.left(boundaries[8]) + QStringLiteral("…");
 }
 
-QCoro::Task<std::optional<QString>> sendReaction(Room &room, QString eventId, QString key) {
-    const QJsonObject content{
-        {contentKey::relatesTo, QJsonObject{{QStringLiteral("rel_type"), relType::annotation},
-                                            {QStringLiteral("event_id"), eventId},
-                                            {QStringLiteral("key"), key}}}};
-    SendEventOptions options;
-    options.type = eventType::reaction;
-    co_return co_await room.sendEvent(content, options);
-}
-
 QCoro::Task<std::optional<QString>> redactEvent(Room &room, QString eventId) {
     Client *client = Client::of(room);
     if (!client) {
@@ -92,7 +82,7 @@ QCoro::Task<void> toggleReaction(Room &room, QString eventId, ReactionGroup grou
         }
         co_return;
     }
-    co_await sendReaction(room, eventId, group.key);
+    co_await room.sendReaction(eventId, group.key);
 }
 
 QCoro::Task<std::optional<QString>> resendEvent(Room &room, Event event) {

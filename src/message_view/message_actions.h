@@ -31,7 +31,6 @@ QList<ReactionGroup> reactionGroups(const Event &event, const Timeline &timeline
 // A text key of more than 10 user-perceived characters shows its first 9 and "…".
 QString reactionChipLabel(const QString &key);
 
-QCoro::Task<std::optional<QString>> sendReaction(Room &room, QString eventId, QString key);
 // The redaction's event id.
 QCoro::Task<std::optional<QString>> redactEvent(Room &room, QString eventId);
 

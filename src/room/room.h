@@ -160,6 +160,14 @@ public:
     // every list.
     QCoro::Task<void> addToDirectChat(QString userId);
     QCoro::Task<void> removeFromDirectChat();
+    // Member actions; the server's refusal reaches the caller.
+    QCoro::Task<void> inviteUser(QString userId);
+    QCoro::Task<void> kickUser(QString userId);
+    QCoro::Task<void> banUser(QString userId);
+    QCoro::Task<void> unbanUser(QString userId);
+    // Writes the room's power levels with the user at the level; gives the state event's id.
+    // A "users" entry that is not an object is replaced by one.
+    QCoro::Task<QString> setPower(QString userId, qint64 power);
 
     // Company rules.
     bool isServiceRoom() const;
@@ -174,16 +182,19 @@ public:
     // Loads the stored state of the types that are not preloaded and clears partial.
     QCoro::Task<void> loadRemainingStates();
 
-    // Sending (room_sending.cpp). The events of a room leave one after the other, in the
-    // order of their local echoes, which are stored and published before anything goes
-    // out. The result is the server's event id, or none when the send failed (the echo
-    // then shows the error); EventTooLargeException, an M_FORBIDDEN MatrixException and
+    // Sending (room_sending.cpp). With options.parseCommands the text goes to the account's
+    // slash-command runner instead, and its result is given. The events of a room leave one after
+    // the other, in the order of their local echoes, which are stored and published before anything
+    // goes out. The result is the server's event id, or none when the send failed (the echo then
+    // shows the error); EventTooLargeException, an M_FORBIDDEN MatrixException and
     // EncryptionUnavailableException reach the caller.
     QCoro::Task<std::optional<QString>> sendTextMessage(QString text,
                                                         SendTextMessageOptions options = {});
     QCoro::Task<std::optional<QString>> sendEvent(QJsonObject content,
                                                   SendEventOptions options = {});
     QCoro::Task<QString> encryptAndTransmit(QString type, QJsonObject content, QString txid);
+    // Annotates the event with the key.
+    QCoro::Task<std::optional<QString>> sendReaction(QString eventId, QString key);
     // Reads the stored echo again after the delay, so that one whose send no longer runs turns
     // failed once it outlives the send timeout, also while the app stays open. Once per echo.
     void recheckSendingEchoAfter(const QString &eventId, std::chrono::milliseconds delay);

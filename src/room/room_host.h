@@ -66,6 +66,12 @@ public:
     // Timeout in milliseconds.
     virtual QCoro::Task<void> setTyping(QString userId, QString roomId, bool isTyping,
                                         std::optional<qint64> timeout = std::nullopt) = 0;
+    // Runs the slash command the text names in the room; gives the command's result, or none
+    // when no command applies.
+    virtual QCoro::Task<std::optional<QString>>
+    parseAndRunCommand(std::shared_ptr<Room> room, QString text,
+                       std::optional<QString> editEventId = std::nullopt,
+                       std::optional<Event> inReplyTo = std::nullopt) = 0;
     // Processes the update as a sync answer.
     virtual QCoro::Task<void> handleSync(SyncUpdate update, std::optional<Direction> direction = {},
                                          StoreTransaction *transaction = nullptr) = 0;

@@ -1,5 +1,6 @@
 // Joining, leaving and the direct-chat bookkeeping of "m.direct".
 
+#include "api/json_reads.h"
 #include "api/logger.h"
 #include "api/matrix_exception.h"
 #include "api/matrix_names.h"
@@ -45,11 +46,16 @@ QCoro::Task<void> Room::join(bool leaveOnUnknownError) {
     } catch (const MatrixException &) {
         refusal = std::current_exception();
     }
-    MatrixError error = MatrixError::M_UNKNOWN;
+    // Servers answer internal failures with "M_UNKNOWN" too: only a refusal of the request
+    // itself (a 4xx other than 429) declines the invitation; a 5xx or a rate limit keeps it
+    // for another try.
+    bool refusedForGood = false;
     try {
         std::rethrow_exception(refusal);
     } catch (const MatrixException &e) {
-        error = e.error();
+        const std::optional<int> status = e.statusCode();
+        refusedForGood = e.error() == MatrixError::M_UNKNOWN && status && *status >= 400 &&
+                         *status < 500 && *status != 429;
     }
     if (!owner) {
         std::rethrow_exception(refusal);
@@ -57,8 +63,7 @@ QCoro::Task<void> Room::join(bool leaveOnUnknownError) {
     if (partner) {
         co_await removeFromDirectChat();
     }
-    if (leaveOnUnknownError && membership_ == Membership::invite &&
-        error == MatrixError::M_UNKNOWN) {
+    if (leaveOnUnknownError && membership_ == Membership::invite && refusedForGood) {
         co_await leave();
     }
     std::rethrow_exception(refusal);
@@ -77,7 +82,10 @@ QCoro::Task<void> Room::leave() {
         co_return;
     } catch (const MatrixException &e) {
         refusal = std::current_exception();
-        gone = e.error() == MatrixError::M_NOT_FOUND || e.error() == MatrixError::M_UNKNOWN;
+        // Only a room the server no longer knows goes locally: "M_UNKNOWN" also stands for
+        // the server's own failures, and removing the room then would delete its history
+        // while the user is still a member.
+        gone = e.error() == MatrixError::M_NOT_FOUND;
         if (gone) {
             Logger::instance().warning(
                 QStringLiteral("Unable to leave room. Deleting manually from database..."), e);
@@ -129,6 +137,58 @@ QCoro::Task<void> Room::removeFromDirectChat() {
         }
     }
     co_await host_->api().setAccountData(ownUserId(*host_), eventType::direct, direct);
+}
+
+QCoro::Task<void> Room::inviteUser(QString userId) {
+    if (!host_) {
+        throw Exception(QStringLiteral("The room has no account"));
+    }
+    co_await host_->api().inviteUser(id_, userId);
+}
+
+QCoro::Task<void> Room::kickUser(QString userId) {
+    if (!host_) {
+        throw Exception(QStringLiteral("The room has no account"));
+    }
+    co_await host_->api().kick(id_, userId);
+}
+
+QCoro::Task<void> Room::banUser(QString userId) {
+    if (!host_) {
+        throw Exception(QStringLiteral("The room has no account"));
+    }
+    co_await host_->api().ban(id_, userId);
+}
+
+QCoro::Task<void> Room::unbanUser(QString userId) {
+    if (!host_) {
+        throw Exception(QStringLiteral("The room has no account"));
+    }
+    co_await host_->api().unban(id_, userId);
+}
+
+QCoro::Task<QString> Room::setPower(QString userId, qint64 power) {
+    if (!host_) {
+        throw Exception(QStringLiteral("The room has no account"));
+    }
+    const std::shared_ptr<Room> self = shared_from_this();
+    co_await loadRemainingStates();
+    const RoomEvent *current = stateEvent(eventType::roomPowerLevels);
+    QJsonObject content = current ? current->content() : QJsonObject();
+    const QJsonValue users = content.value(QStringLiteral("users"));
+    if (!users.isObject()) {
+        if (!users.isUndefined()) {
+            Logger::instance().verbose(QStringLiteral("Repairing Power Level \"users\" has the "
+                                                      "wrong type \"") +
+                                       jsonTypeName(users) + QStringLiteral("\""));
+        }
+        content.insert(QStringLiteral("users"), QJsonObject());
+    }
+    QJsonObject levels = content.value(QStringLiteral("users")).toObject();
+    levels.insert(userId, power);
+    content.insert(QStringLiteral("users"), levels);
+    co_return co_await host_->api().setRoomStateWithKey(id_, eventType::roomPowerLevels, QString(),
+                                                        content);
 }
 
 } // namespace zv

@@ -262,11 +262,30 @@ QJsonObject Room::textMessageContent(const QString &text, const SendTextMessageO
 
 QCoro::Task<std::optional<QString>> Room::sendTextMessage(QString text,
                                                           SendTextMessageOptions options) {
+    if (options.parseCommands) {
+        if (!host_) {
+            throw Exception(QStringLiteral("A room without a client cannot send"));
+        }
+        std::shared_ptr<Room> self = shared_from_this();
+        co_return co_await host_->parseAndRunCommand(std::move(self), std::move(text),
+                                                     std::move(options.editEventId),
+                                                     std::move(options.inReplyTo));
+    }
     SendEventOptions sendOptions;
     sendOptions.inReplyTo = options.inReplyTo;
     sendOptions.editEventId = options.editEventId;
     QJsonObject content = textMessageContent(text, options);
     co_return co_await sendEvent(std::move(content), std::move(sendOptions));
+}
+
+QCoro::Task<std::optional<QString>> Room::sendReaction(QString eventId, QString key) {
+    QJsonObject content{
+        {contentKey::relatesTo, QJsonObject{{QStringLiteral("rel_type"), relType::annotation},
+                                            {QStringLiteral("event_id"), eventId},
+                                            {QStringLiteral("key"), key}}}};
+    SendEventOptions options;
+    options.type = eventType::reaction;
+    co_return co_await sendEvent(std::move(content), std::move(options));
 }
 
 QCoro::Task<std::optional<QString>> Room::sendEvent(QJsonObject content, SendEventOptions options) {

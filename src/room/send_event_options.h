@@ -20,6 +20,8 @@ struct SendEventOptions {
 };
 
 struct SendTextMessageOptions {
+    // Runs the text through the account's slash commands instead of sending it as it is.
+    bool parseCommands = false;
     std::optional<Event> inReplyTo;
     std::optional<QString> editEventId;
     QString msgtype = msgType::text;

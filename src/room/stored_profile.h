@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/profile_information.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -8,29 +10,6 @@
 #include <optional>
 
 namespace zv {
-
-// A user profile as the profile endpoint gives it.
-struct ProfileInformation {
-    std::optional<QUrl> avatarUrl;
-    std::optional<QString> displayname;
-    std::optional<QString> timeZone;
-    // Every other key, kept as it came.
-    QJsonObject extra;
-
-    // Fails with a FormatException for an "avatar_url" that is not an mxc URI
-    // and for non-text values.
-    static ProfileInformation fromJson(const QJsonObject &json);
-    QJsonObject toJson() const;
-
-    // By the three profile fields; further keys take no part.
-    bool operator==(const ProfileInformation &other) const {
-        return avatarUrl == other.avatarUrl && displayname == other.displayname &&
-               timeZone == other.timeZone;
-    }
-
-protected:
-    void readProfile(const QJsonObject &json);
-};
 
 // A profile the client caches in its store.
 struct StoredProfile : ProfileInformation {

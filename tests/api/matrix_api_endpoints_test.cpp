@@ -165,6 +165,16 @@ TEST_F(MatrixApiEndpointsTest, RequestsAndResults) {
          },
          testing::jsonObject(R"({"displayname": "Alice"})"), "GET", "v3/profile/%40alice%3Ax/displayname", "",
          std::nullopt},
+        {"getUserProfile",
+         [](MatrixApi &api) {
+             const ProfileInformation profile = await(api.getUserProfile(QStringLiteral("@bob:x")));
+             EXPECT_EQ(profile.displayname, QStringLiteral("Bob"));
+             EXPECT_EQ(profile.avatarUrl, QUrl(QStringLiteral("mxc://x/bob")));
+             EXPECT_EQ(profile.extra, testing::jsonObject(R"({"org.example.pronouns": "he"})"));
+         },
+         testing::jsonObject(
+             R"({"displayname": "Bob", "avatar_url": "mxc://x/bob", "org.example.pronouns": "he"})"),
+         "GET", "v3/profile/%40bob%3Ax", "", std::nullopt},
         {"setProfileField",
          [](MatrixApi &api) {
              EXPECT_EQ(
@@ -550,6 +560,9 @@ TEST_F(MatrixApiEndpointsTest, AnswersWithoutTheResultFail) {
          testing::jsonObject(R"({"devices": {}})")},
         {"getTokenOwner without user_id", [](MatrixApi &api) { await(api.getTokenOwner()); },
          testing::jsonObject(R"({"device_id": "D"})")},
+        {"getUserProfile with an avatar that is not an mxc URI",
+         [](MatrixApi &api) { await(api.getUserProfile(QStringLiteral("@a:x"))); },
+         testing::jsonObject(R"({"avatar_url": "https://x/a.png"})")},
         {"getTokenOwner with a text guest flag", [](MatrixApi &api) { await(api.getTokenOwner()); },
          testing::jsonObject(R"({"user_id": "@a:x", "is_guest": "no"})")},
     };

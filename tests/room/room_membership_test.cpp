@@ -76,5 +76,63 @@ TEST_F(RoomMembershipTest, DecliningARoomTheServerNoLongerKnowsRemovesItHereAndS
     EXPECT_TRUE(!listed || listed->membership() == Membership::leave);
 }
 
+ScriptedResponse matrixError(const char *errcode, int status) {
+    return ScriptedResponse::json(
+        QJsonObject{{QStringLiteral("errcode"), QString::fromLatin1(errcode)},
+                    {QStringLiteral("error"), QStringLiteral("Something went wrong")}},
+        status);
+}
+
+TEST_F(RoomMembershipTest, AJoinFailingWithUnknownDeclinesOnlyWhenTheServerRefusedTheRequest) {
+    struct Case {
+        const char *name;
+        int status;
+        bool declined;
+    };
+    for (const Case c : {Case{"internal server error", 500, false}, Case{"bad gateway", 502, false},
+                         Case{"rate limited", 429, false}, Case{"not found", 404, true}}) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<Room> room = invitedBy(true);
+        ASSERT_TRUE(room);
+        homeserver.server().enqueue("POST",
+                                    QStringLiteral("/_matrix/client/v3/rooms/") + room->id() +
+                                        QStringLiteral("/join"),
+                                    matrixError("M_UNKNOWN", c.status));
+        try {
+            await(room->join());
+            ADD_FAILURE() << "the join succeeded";
+        } catch (const MatrixException &e) {
+            EXPECT_EQ(e.errcode(), QStringLiteral("M_UNKNOWN"));
+            EXPECT_EQ(e.statusCode(), c.status);
+        }
+        EXPECT_EQ(homeserver.membership(room->id(), alice),
+                  c.declined ? QStringLiteral("leave") : QStringLiteral("invite"));
+        EXPECT_FALSE(homeserver.accountData(alice, QStringLiteral("m.direct"))
+                         .value(bob)
+                         .toArray()
+                         .contains(room->id()));
+    }
+}
+
+TEST_F(RoomMembershipTest, ALeaveTheServerFailsWithUnknownKeepsTheRoomAndItsEvents) {
+    const QString roomId = homeserver.createRoom(bob, {alice});
+    const QString eventId = homeserver.sendTextMessage(roomId, bob, QStringLiteral("keep me"));
+    std::shared_ptr<Room> room;
+    ASSERT_TRUE(eventually([&] {
+        room = client->getRoomById(roomId);
+        return room && room->lastEvent() && room->lastEvent()->eventId == eventId;
+    }));
+    homeserver.server().enqueue(
+        "POST", QStringLiteral("/_matrix/client/v3/rooms/") + roomId + QStringLiteral("/leave"),
+        matrixError("M_UNKNOWN", 500));
+    EXPECT_THROW(await(room->leave()), MatrixException);
+    ASSERT_TRUE(client->getRoomById(roomId));
+    EXPECT_EQ(client->getRoomById(roomId)->membership(), Membership::join);
+    const std::optional<Event> stored = await(client->database().getEventById(eventId, room.get()));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->content.value(QStringLiteral("body")).toString(), QStringLiteral("keep me"));
+    EXPECT_EQ(homeserver.membership(roomId, alice), QStringLiteral("join"));
+}
+
 } // namespace
 } // namespace zv::testing

@@ -121,6 +121,16 @@ void FakeHomeserver::installRoutes() {
                     return ScriptedResponse::json(QJsonObject());
                 });
 
+    routeAuthed("POST", clientPrefix + QStringLiteral("/logout/all"),
+                [this](const RecordedRequest &, const FakeSession &session) {
+                    for (const FakeSession &other : sessions()) {
+                        if (other.userId == session.userId) {
+                            revokeAccessToken(other.accessToken);
+                        }
+                    }
+                    return ScriptedResponse::json(QJsonObject());
+                });
+
     routeAuthed("GET", clientPrefix + QStringLiteral("/account/whoami"),
                 [](const RecordedRequest &, const FakeSession &session) {
                     return ScriptedResponse::json(

@@ -170,6 +170,93 @@ void FakeHomeserver::installRoomRoutes() {
                                  session.userId, std::nullopt, session.accessToken, {});
                     return ScriptedResponse::json(QJsonObject());
                 });
+    // Creating rooms: the creator joins, the initial state follows the preset's events and
+    // every invitee gets an invitation ("is_direct" as the request says).
+    routeAuthed(
+        "POST", clientPrefix + QStringLiteral("/createRoom"),
+        [this](const RecordedRequest &request, const FakeSession &session) {
+            const QJsonDocument document = QJsonDocument::fromJson(request.body);
+            if (!document.isObject()) {
+                return error(400, "M_NOT_JSON", "Content not JSON.");
+            }
+            const QJsonObject body = document.object();
+            const QString roomId =
+                createRoom(session.userId, {}, body.value(QStringLiteral("name")).toString());
+            for (const QJsonValue &entry : body.value(QStringLiteral("initial_state")).toArray()) {
+                const QJsonObject state = entry.toObject();
+                appendEvent(roomId, session.userId, state.value(QStringLiteral("type")).toString(),
+                            state.value(QStringLiteral("content")).toObject(),
+                            state.value(QStringLiteral("state_key")).toString());
+            }
+            const bool direct = body.value(QStringLiteral("is_direct")).toBool();
+            for (const QJsonValue &invitee : body.value(QStringLiteral("invite")).toArray()) {
+                invite(roomId, session.userId, invitee.toString(), direct);
+            }
+            return ScriptedResponse::json(QJsonObject{{QStringLiteral("room_id"), roomId}});
+        });
+    // Member actions of a joined member on another user: the new membership, if the target's
+    // current one allows it.
+    const auto memberAction = [this](const QString &action, const QStringList &from,
+                                     const QString &to) {
+        routeAuthed("POST", clientPrefix + QStringLiteral("/rooms/{roomId}/") + action,
+                    [this, from, to](const RecordedRequest &request, const FakeSession &session) {
+                        const QString roomId = request.params.value(QStringLiteral("roomId"));
+                        if (membership(roomId, session.userId) != QStringLiteral("join")) {
+                            return error(403, "M_FORBIDDEN", "You are not in this room.");
+                        }
+                        const QJsonDocument document = QJsonDocument::fromJson(request.body);
+                        const QString target =
+                            document.object().value(QStringLiteral("user_id")).toString();
+                        if (target.isEmpty()) {
+                            return error(400, "M_MISSING_PARAM", "Missing user_id.");
+                        }
+                        if (!from.contains(membership(roomId, target))) {
+                            return error(403, "M_FORBIDDEN", "The user's membership forbids it.");
+                        }
+                        QJsonObject content{{QStringLiteral("membership"), to}};
+                        appendStored(roomId, session.userId, QStringLiteral("m.room.member"),
+                                     content, target, std::nullopt, session.accessToken, {});
+                        return ScriptedResponse::json(QJsonObject());
+                    });
+    };
+    memberAction(QStringLiteral("invite"), {QString(), QStringLiteral("leave")},
+                 QStringLiteral("invite"));
+    memberAction(QStringLiteral("kick"), {QStringLiteral("join"), QStringLiteral("invite")},
+                 QStringLiteral("leave"));
+    memberAction(
+        QStringLiteral("ban"),
+        {QString(), QStringLiteral("join"), QStringLiteral("invite"), QStringLiteral("leave")},
+        QStringLiteral("ban"));
+    memberAction(QStringLiteral("unban"), {QStringLiteral("ban")}, QStringLiteral("leave"));
+    // Upgrading: a replacement room of the asked version, and a tombstone in the old one.
+    routeAuthed(
+        "POST", clientPrefix + QStringLiteral("/rooms/{roomId}/upgrade"),
+        [this](const RecordedRequest &request, const FakeSession &session) {
+            const QString roomId = request.params.value(QStringLiteral("roomId"));
+            if (membership(roomId, session.userId) != QStringLiteral("join")) {
+                return error(403, "M_FORBIDDEN", "You are not in this room.");
+            }
+            const QString version = QJsonDocument::fromJson(request.body)
+                                        .object()
+                                        .value(QStringLiteral("new_version"))
+                                        .toString();
+            if (version.isEmpty()) {
+                return error(400, "M_BAD_JSON", "Missing new_version.");
+            }
+            const QString replacement = createRoom(session.userId);
+            appendEvent(
+                replacement, session.userId, QStringLiteral("m.room.create"),
+                {{QStringLiteral("creator"), session.userId},
+                 {QStringLiteral("room_version"), version},
+                 {QStringLiteral("predecessor"), QJsonObject{{QStringLiteral("room_id"), roomId}}}},
+                QString());
+            appendEvent(roomId, session.userId, QStringLiteral("m.room.tombstone"),
+                        {{QStringLiteral("body"), QStringLiteral("This room has been replaced")},
+                         {QStringLiteral("replacement_room"), replacement}},
+                        QString());
+            return ScriptedResponse::json(
+                QJsonObject{{QStringLiteral("replacement_room"), replacement}});
+        });
     // Room tags, delivered as the room's "m.tag" account data.
     const auto changeTag = [this](const RecordedRequest &request, const FakeSession &session,
                                   bool put) {

@@ -12,6 +12,7 @@
 #include "room/event_texts.h"
 #include "room/mention_capture_room.h"
 #include "room/room.h"
+#include "room/slash_command_line.h"
 #include "room/timeline.h"
 #include "room/timeline_display.h"
 #include "services/app_setting.h"
@@ -74,36 +75,10 @@ QJsonObject buildCaptionEditContent(const QJsonObject &media, const QJsonObject 
     return content;
 }
 
-// A leading "/me" or "/plain" (any case) is a command; every other slash text is sent as typed.
-struct ComposerCommand {
-    QString text;
-    SendTextMessageOptions options;
-};
-
-ComposerCommand parseComposerCommand(const QString &text) {
-    ComposerCommand command{text, {}};
-    if (!text.startsWith(QLatin1Char('/'))) {
-        return command;
-    }
-    qsizetype end = 1;
-    while (end < text.size() && !text[end].isSpace()) {
-        ++end;
-    }
-    const QString word = text.mid(1, end - 1).toLower();
-    if (word != QLatin1String("me") && word != QLatin1String("plain")) {
-        return command;
-    }
-    QString rest = text.mid(end);
-    if (!rest.isEmpty() && rest[0].isSpace()) {
-        rest.remove(0, 1);
-    }
-    command.text = rest;
-    if (word == QLatin1String("me")) {
-        command.options.msgtype = msgType::emote;
-    } else {
-        command.options.parseMarkdown = false;
-    }
-    return command;
+// Only "/me" and "/plain" (any case) run as commands; every other slash text is sent as typed.
+bool runsAsCommand(const QString &text) {
+    const std::optional<SlashCommandLine> line = splitSlashCommand(text);
+    return line && (line->word == QLatin1String("me") || line->word == QLatin1String("plain"));
 }
 
 // The one-line preview of a reply or edit target.
@@ -412,14 +387,15 @@ void ChatComposer::sendText(const QString &composed, std::optional<Event> replyT
     if (!current) {
         return;
     }
-    ComposerCommand command = parseComposerCommand(composed);
-    command.options.inReplyTo = std::move(replyTo);
-    command.options.editEventId = std::move(editEventId);
+    SendTextMessageOptions options;
+    options.parseCommands = runsAsCommand(composed);
+    options.inReplyTo = std::move(replyTo);
+    options.editEventId = std::move(editEventId);
     auto run = [](std::shared_ptr<Room> room, QString text,
                   SendTextMessageOptions options) -> QCoro::Task<void> {
         co_await room->sendTextMessage(std::move(text), std::move(options));
     };
-    runDetached(run(current, command.text, command.options));
+    runDetached(run(current, composed, std::move(options)));
 }
 
 QCoro::Task<void> ChatComposer::sendNow() {
@@ -484,9 +460,21 @@ QCoro::Task<void> ChatComposer::sendNow() {
             const auto stamp = environment_.clock->now().toMSecsSinceEpoch() * 1000;
             auto [withPlaceholders, table] = textWithPlaceholders(0, int(composed.size()), stamp);
             MentionCaptureRoom capture(*current, table);
-            ComposerCommand command = parseComposerCommand(withPlaceholders);
-            command.options.inReplyTo = reply;
-            capture.sendTextMessage(command.text, command.options);
+            // The capture only shapes the content: a "/me" or "/plain" line gets the content
+            // its command would send.
+            QString captured = withPlaceholders;
+            SendTextMessageOptions options;
+            options.inReplyTo = reply;
+            if (runsAsCommand(withPlaceholders)) {
+                const SlashCommandLine line = *splitSlashCommand(withPlaceholders);
+                captured = line.msg;
+                if (line.word == QLatin1String("me")) {
+                    options.msgtype = msgType::emote;
+                } else {
+                    options.parseMarkdown = false;
+                }
+            }
+            capture.sendTextMessage(captured, options);
             if (capture.content) {
                 SendEventOptions options;
                 options.inReplyTo = reply;

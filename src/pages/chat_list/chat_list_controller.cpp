@@ -446,7 +446,7 @@ QCoro::Task<void> ChatListController::joinAndOpen(std::shared_ptr<Room> room) {
     QPointer<ChatListController> self(this);
     std::shared_ptr<Client> client = client_;
     const QString roomId = room->id();
-    bool joined = false;
+    std::exception_ptr failure;
     try {
         if (isColleagueInvite(*room)) {
             // Shares the join the watcher may have running already. That one began before the
@@ -475,16 +475,17 @@ QCoro::Task<void> ChatListController::joinAndOpen(std::shared_ptr<Room> room) {
                 co_await std::move(waitForJoin);
             }
         }
-        joined = true;
     } catch (const std::exception &e) {
         Logger::instance().warning(QStringLiteral("Unable to join chat"), e);
+        failure = std::current_exception();
     }
     if (!self) {
         co_return;
     }
-    if (!joined) {
+    if (failure) {
+        // The invitation stays unless the server refused it for good; the user learns why.
         if (environment_.showMessage) {
-            environment_.showMessage(qtTrId("actionFailed"));
+            environment_.showMessage(exceptionToUserText(failure, ExceptionContext::joinRoom));
         }
         co_return;
     }

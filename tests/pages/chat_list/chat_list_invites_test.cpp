@@ -124,5 +124,33 @@ TEST_F(ChatListInvitesTest, AnAcceptThatSharedARefusedEarlierJoinJoinsOnItsOwn) 
     EXPECT_GE(joinRequests(roomId), 2);
 }
 
+TEST_F(ChatListInvitesTest, AnAcceptedInvitationTheServerCannotJoinNowStaysAndSaysWhy) {
+    const LanguageScope language(Language::english);
+    ChatListController &page = openPage();
+    // From another server: only the user's tap joins it.
+    const QString dave = QStringLiteral("@dave:elsewhere.example");
+    homeserver.addUser(dave, QStringLiteral("pw"), QStringLiteral("Dave"));
+    const QString roomId = homeserver.createRoom(dave, {}, QStringLiteral("Busy"));
+    homeserver.invite(roomId, dave, alice, true);
+    ASSERT_TRUE(eventually([&] {
+        const std::optional<ChatListRow> row = shownRow(page, roomId);
+        return row && row->invite;
+    }));
+    ASSERT_EQ(joinRequests(roomId), 0);
+    homeserver.server().enqueue(
+        "POST", QStringLiteral("/_matrix/client/v3/rooms/") + roomId + QStringLiteral("/join"),
+        ScriptedResponse::json(
+            QJsonObject{{QStringLiteral("errcode"), QStringLiteral("M_LIMIT_EXCEEDED")},
+                        {QStringLiteral("error"), QStringLiteral("Too many requests")}},
+            429));
+    page.acceptInvite(roomId);
+    ASSERT_TRUE(eventually([&] { return !messages.isEmpty(); }));
+    EXPECT_EQ(messages.last(), qtTrId("tooManyRequests"));
+    EXPECT_EQ(joinRequests(roomId), 1);
+    EXPECT_TRUE(routes.isEmpty());
+    EXPECT_EQ(homeserver.membership(roomId, alice), QStringLiteral("invite"));
+    EXPECT_TRUE(shownRow(page, roomId) && shownRow(page, roomId)->invite);
+}
+
 } // namespace
 } // namespace zv::testing
