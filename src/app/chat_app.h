@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_settings_builder.h"
+#include "app/interactive_auth.h"
 #include "app/run_with_loading_dialog.h"
 #include "app/startup_services.h"
 #include "app/url_launcher.h"
@@ -88,6 +89,22 @@ private:
     std::function<void(const QString &)> openExternally_;
 };
 
+// Answers every account's interactive authentication in the root view: dialogs there, web
+// stages in the system browser, continued once the app is in the foreground again.
+class ChatAppInteractiveAuthHost : public InteractiveAuthHost {
+public:
+    ChatAppInteractiveAuthHost(ChatApp &app, ClientsController &controller)
+        : app_(app)
+        , controller_(controller) {}
+    DialogHost &dialogs() override;
+    void openExternally(const QString &address) override;
+    QCoro::Task<void> nextResume() override;
+
+private:
+    ChatApp &app_;
+    ClientsController &controller_;
+};
+
 // The root of the running application: the accounts, the app lock's start state and the
 // theme and language of every page.
 class ChatApp : public QObject {
@@ -113,6 +130,7 @@ public:
     SettingsStore *settingsStore() const { return store_; }
     AppSettingsBuilder *settings() const { return settings_; }
     DialogHost &dialogs() { return dialogs_; }
+    UrlLauncherHost &urlLauncherHost() { return *links_; }
 
     // Accounts, routes, back navigation and app lock; null without a settings store.
     ClientsController *clientsController() const { return clientsController_.get(); }
@@ -169,6 +187,7 @@ private:
     AppSettingsBuilder *settings_;
     ChatAppDialogHost dialogs_{*this};
     std::unique_ptr<ChatAppUrlLauncherHost> links_;
+    std::unique_ptr<ChatAppInteractiveAuthHost> interactiveAuth_;
     // Accounts, routes, back navigation and app lock.
     std::unique_ptr<ModalRouteStack> modalRoutes_;
     std::unique_ptr<InMemoryCredentialStore> memoryCredentials_;

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -26,6 +27,7 @@ namespace zv {
 class ServiceMessageCenter;
 
 class Client;
+class InteractiveAuthHost;
 class Room;
 class SettingsStore;
 
@@ -79,6 +81,11 @@ public:
     // The collector of every account's service messages; accounts join it as they come.
     void setServiceMessageCenter(ServiceMessageCenter *center) { serviceMessages_ = center; }
     AppRouter *router() const { return router_; }
+    // Where every account's interactive-authentication requests are answered; without one
+    // they wait.
+    void setInteractiveAuthHost(InteractiveAuthHost *host) { interactiveAuth_ = host; }
+    // While a page answers an account's requests itself, the controller leaves them alone.
+    void setPageHandlesInteractiveAuth(const QString &clientName, bool handles);
 
     // Restores the active account and registers every client, once the scope shows.
     void start();
@@ -147,6 +154,8 @@ signals:
     void unreadCountChanged();
     void activeCallChanged();
     void messageBarShown(const QString &text, int durationMs);
+    // The application came back to the foreground.
+    void applicationResumed();
 
 private:
     enum class Stream {
@@ -158,6 +167,7 @@ private:
         reactions,
         rings,
         firstSync,
+        interactiveAuth,
     };
 
     bool hasSubscription(Stream stream, const QString &name) const;
@@ -181,6 +191,8 @@ private:
     ClientsControllerHooks defaultHooks_;
     ClientsControllerHooks *hooks_;
     ServiceMessageCenter *serviceMessages_ = nullptr;
+    InteractiveAuthHost *interactiveAuth_ = nullptr;
+    QSet<QString> pageHandledInteractiveAuth_;
     QPointer<AppRouter> router_;
 
     std::weak_ptr<Client> activeClient_;

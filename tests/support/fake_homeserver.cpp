@@ -232,6 +232,7 @@ void FakeHomeserver::installRoutes() {
                   });
 
     installRoomRoutes();
+    installAccountRoutes();
 }
 
 void FakeHomeserver::addUser(FakeUser user) {

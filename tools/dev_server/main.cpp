@@ -219,6 +219,11 @@ int main(int argc, char **argv) {
     // Company calls of signed-in accounts carry OpenID tokens of this homeserver.
     company.setOpenIdVerifier(
         [&homeserver](const QString &token) { return homeserver.openIdUserId(token); });
+    company.setDeviceSignOut([&homeserver](const QString &userId, const QStringList &deviceIds) {
+        for (const QString &deviceId : deviceIds) {
+            homeserver.signOutDevice(userId, deviceId);
+        }
+    });
 
     out << "Homeserver:     " << homeserver.baseUrl().toString() << "\n";
     out << "Company server: " << company.baseUrl().toString() << "\n";
