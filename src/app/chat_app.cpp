@@ -60,6 +60,8 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     clientsController_->setServiceMessageCenter(serviceMessages_.get());
     interactiveAuth_ = std::make_unique<ChatAppInteractiveAuthHost>(*this, *clientsController_);
     clientsController_->setInteractiveAuthHost(interactiveAuth_.get());
+    displayNameDialogs_ = std::make_unique<ChatAppDisplayNameDialogHost>(*this);
+    clientsController_->setDisplayNameDialogHost(displayNameDialogs_.get());
     router_ = std::make_unique<AppRouter>(*clientsController_);
     clientsController_->setRouter(router_.get());
     accountSwitcher_ = std::make_unique<AccountSwitcher>(*clientsController_);
@@ -227,6 +229,13 @@ ChatAppUrlLauncherHost::askOkCancel(QString title, QString message, QString okLa
     options.okLabel = std::move(okLabel);
     options.cancelLabel = std::move(cancelLabel);
     co_return co_await showOkCancelAlertDialog(app_.dialogs(), std::move(options));
+}
+
+QCoro::Task<void> ChatAppDisplayNameDialogHost::showDisplayNameDialog(DisplayNameDialog &dialog) {
+    emit app_.displayNameDialogShown(&dialog);
+    if (!dialog.isClosed()) {
+        co_await qCoro(&dialog, &DisplayNameDialog::closed);
+    }
 }
 
 DialogHost &ChatAppInteractiveAuthHost::dialogs() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_settings_builder.h"
+#include "app/display_name_dialog.h"
 #include "app/interactive_auth.h"
 #include "app/run_with_loading_dialog.h"
 #include "app/startup_services.h"
@@ -87,6 +88,17 @@ public:
 private:
     ChatApp &app_;
     std::function<void(const QString &)> openExternally_;
+};
+
+// Shows the name dialog after a sign-in in the root view.
+class ChatAppDisplayNameDialogHost : public DisplayNameDialogHost {
+public:
+    explicit ChatAppDisplayNameDialogHost(ChatApp &app)
+        : app_(app) {}
+    QCoro::Task<void> showDisplayNameDialog(DisplayNameDialog &dialog) override;
+
+private:
+    ChatApp &app_;
 };
 
 // Answers every account's interactive authentication in the root view: dialogs there, web
@@ -179,6 +191,8 @@ signals:
     void alertDialogShown(zv::AlertDialog *dialog);
     void loadingDialogShown(zv::LoadingDialog *dialog);
     void aboutDialogShown(zv::AboutAppDialog *dialog);
+    // Not dismissible: it goes when the name is saved (DisplayNameDialog::closed).
+    void displayNameDialogShown(zv::DisplayNameDialog *dialog);
 
 private:
     std::shared_ptr<ClientList> clients_;
@@ -188,6 +202,7 @@ private:
     ChatAppDialogHost dialogs_{*this};
     std::unique_ptr<ChatAppUrlLauncherHost> links_;
     std::unique_ptr<ChatAppInteractiveAuthHost> interactiveAuth_;
+    std::unique_ptr<ChatAppDisplayNameDialogHost> displayNameDialogs_;
     // Accounts, routes, back navigation and app lock.
     std::unique_ptr<ModalRouteStack> modalRoutes_;
     std::unique_ptr<InMemoryCredentialStore> memoryCredentials_;

@@ -5,6 +5,7 @@
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
 #include "app/app_lock_suspended.h"
+#include "app/display_name_dialog.h"
 #include "app/home_tab.h"
 #include "app/interactive_auth.h"
 #include "client/client.h"
@@ -634,6 +635,13 @@ int ClientsController::otherAccountsUnreadCount() const {
         }
     }
     return count;
+}
+
+void ClientsController::onSignedIn(std::shared_ptr<Client> client, QString userId) {
+    if (displayNameDialogs_) {
+        runDetached(promptDisplayNameAfterSignIn(*displayNameDialogs_, std::move(client),
+                                                 std::move(userId)));
+    }
 }
 
 void ClientsController::setPageHandlesInteractiveAuth(const QString &clientName, bool handles) {

@@ -27,6 +27,7 @@ namespace zv {
 class ServiceMessageCenter;
 
 class Client;
+class DisplayNameDialogHost;
 class InteractiveAuthHost;
 class Room;
 class SettingsStore;
@@ -84,6 +85,8 @@ public:
     // Where every account's interactive-authentication requests are answered; without one
     // they wait.
     void setInteractiveAuthHost(InteractiveAuthHost *host) { interactiveAuth_ = host; }
+    // Where the name a new account's coworkers see is asked for; without one it is not.
+    void setDisplayNameDialogHost(DisplayNameDialogHost *host) { displayNameDialogs_ = host; }
     // While a page answers an account's requests itself, the controller leaves them alone.
     void setPageHandlesInteractiveAuth(const QString &clientName, bool handles);
 
@@ -110,6 +113,7 @@ public:
     QCoro::Task<std::shared_ptr<Client>> addClient(std::shared_ptr<Client> client) override;
     // Moves the application's router on after a sign-in.
     void goToRoute(const QString &path) override;
+    void onSignedIn(std::shared_ptr<Client> client, QString userId) override;
     QCoro::Task<void> removeClient(std::shared_ptr<Client> client, AppRouter *router = nullptr);
     QCoro::Task<void> logoutActiveClient(AppRouter *router = nullptr);
     QCoro::Task<void> signOutAllClients();
@@ -192,6 +196,7 @@ private:
     ClientsControllerHooks *hooks_;
     ServiceMessageCenter *serviceMessages_ = nullptr;
     InteractiveAuthHost *interactiveAuth_ = nullptr;
+    DisplayNameDialogHost *displayNameDialogs_ = nullptr;
     QSet<QString> pageHandledInteractiveAuth_;
     QPointer<AppRouter> router_;
 

@@ -79,6 +79,14 @@
         <source>Please follow the instructions on the website and tap on next.</source>
         <translation>Please follow the instructions on the website and tap on next.</translation>
     </message>
+    <message id="displayNameDialogTitle">
+        <source>Name your coworkers will see</source>
+        <translation>Name your coworkers will see</translation>
+    </message>
+    <message id="displayNameDialogSave">
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
     <message id="actionFailed">
         <source>Couldn't complete this. Try again.</source>
         <translation>Couldn't complete this. Try again.</translation>
