@@ -267,7 +267,10 @@ ApplicationWindow {
                 inputMethodHints: Qt.ImhNoPredictiveText
                 text: displayNameDialog.model ? displayNameDialog.model.text : ""
                 enabled: displayNameDialog.model ? !displayNameDialog.model.saving : false
-                onTextEdited: displayNameDialog.model.text = text
+                onTextChanged: {
+                    if (displayNameDialog.model)
+                        displayNameDialog.model.text = text
+                }
                 onAccepted: displayNameDialog.model.save()
             }
             Label {
