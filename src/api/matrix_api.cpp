@@ -34,6 +34,9 @@ constexpr Endpoint<std::optional<QList<LoginFlow>>> getLoginFlowsEndpoint{
     [](const QJsonObject &answer) {
         return optionalRecordList<LoginFlow>(answer, QStringLiteral("flows"));
     }};
+constexpr Endpoint<OidcAuthMetadata> getAuthMetadataEndpoint{
+    RequestType::GET, "_matrix/client/v1/auth_metadata", Authorization::never,
+    &OidcAuthMetadata::fromJson};
 constexpr Endpoint<void> logoutEndpoint{RequestType::POST, "_matrix/client/v3/logout"};
 constexpr Endpoint<void> logoutAllEndpoint{RequestType::POST, "_matrix/client/v3/logout/all"};
 constexpr Endpoint<VersionsResponse> getVersionsEndpoint{
@@ -188,6 +191,10 @@ QCoro::Task<LoginResponse> MatrixApi::login(QString initialDeviceDisplayName, bo
 
 QCoro::Task<std::optional<QList<LoginFlow>>> MatrixApi::getLoginFlows() {
     return call(getLoginFlowsEndpoint);
+}
+
+QCoro::Task<OidcAuthMetadata> MatrixApi::getAuthMetadata() {
+    return call(getAuthMetadataEndpoint);
 }
 
 QCoro::Task<void> MatrixApi::logout() {

@@ -16,6 +16,7 @@
 #include "api/matrix_event.h"
 #include "api/matrix_signable_key.h"
 #include "api/media_config.h"
+#include "api/oidc_auth_metadata.h"
 #include "api/open_id_credentials.h"
 #include "api/presence_event.h"
 #include "api/presence_status_response.h"
@@ -101,6 +102,9 @@ public:
     QCoro::Task<std::optional<QList<LoginFlow>>> getLoginFlows();
     QCoro::Task<void> logout();
     QCoro::Task<void> logoutAll();
+    // The OpenID Connect server of a homeserver that delegates its sign-in; 404
+    // M_UNRECOGNIZED on one that does not.
+    QCoro::Task<OidcAuthMetadata> getAuthMetadata();
     QCoro::Task<VersionsResponse> getVersions();
 
     // Account.

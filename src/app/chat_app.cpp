@@ -58,6 +58,10 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     clientsController_ = std::make_unique<ClientsController>(
         clients_, *store_, std::move(createClient), clock, accountServices.hooks);
     clientsController_->setServiceMessageCenter(serviceMessages_.get());
+    interactiveAuth_ = std::make_unique<ChatAppInteractiveAuthHost>(*this, *clientsController_);
+    clientsController_->setInteractiveAuthHost(interactiveAuth_.get());
+    displayNameDialogs_ = std::make_unique<ChatAppDisplayNameDialogHost>(*this);
+    clientsController_->setDisplayNameDialogHost(displayNameDialogs_.get());
     router_ = std::make_unique<AppRouter>(*clientsController_);
     clientsController_->setRouter(router_.get());
     accountSwitcher_ = std::make_unique<AccountSwitcher>(*clientsController_);
@@ -230,6 +234,34 @@ ChatAppUrlLauncherHost::askOkCancel(QString title, QString message, QString okLa
     options.okLabel = std::move(okLabel);
     options.cancelLabel = std::move(cancelLabel);
     co_return co_await showOkCancelAlertDialog(app_.dialogs(), std::move(options));
+}
+
+QCoro::Task<void> ChatAppDisplayNameDialogHost::showDisplayNameDialog(DisplayNameDialog &dialog) {
+    emit app_.displayNameDialogShown(&dialog);
+    if (!dialog.isClosed()) {
+        co_await qCoro(&dialog, &DisplayNameDialog::closed);
+    }
+}
+
+DialogHost &ChatAppInteractiveAuthHost::dialogs() {
+    return app_.dialogs();
+}
+
+void ChatAppInteractiveAuthHost::openExternally(const QString &address) {
+    app_.urlLauncherHost().openExternally(address);
+}
+
+QCoro::Task<void> ChatAppInteractiveAuthHost::nextResume() {
+    // One emission only: the connection cuts itself before it tells the waiter.
+    auto resumed = std::make_shared<detail::CompletionSignal>();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(&controller_, &ClientsController::applicationResumed,
+                                   resumed.get(), [resumed, connection] {
+                                       const auto keep = resumed;
+                                       QObject::disconnect(*connection);
+                                       emit keep->completed();
+                                   });
+    co_await qCoro(resumed.get(), &detail::CompletionSignal::completed);
 }
 
 QCoro::Task<void> ChatAppDialogHost::showLoadingDialog(LoadingDialog &dialog) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/app_settings_builder.h"
+#include "app/display_name_dialog.h"
+#include "app/interactive_auth.h"
 #include "app/run_with_loading_dialog.h"
 #include "app/startup_services.h"
 #include "app/url_launcher.h"
@@ -88,6 +90,33 @@ private:
     std::function<void(const QString &)> openExternally_;
 };
 
+// Shows the name dialog after a sign-in in the root view.
+class ChatAppDisplayNameDialogHost : public DisplayNameDialogHost {
+public:
+    explicit ChatAppDisplayNameDialogHost(ChatApp &app)
+        : app_(app) {}
+    QCoro::Task<void> showDisplayNameDialog(DisplayNameDialog &dialog) override;
+
+private:
+    ChatApp &app_;
+};
+
+// Answers every account's interactive authentication in the root view: dialogs there, web
+// stages in the system browser, continued once the app is in the foreground again.
+class ChatAppInteractiveAuthHost : public InteractiveAuthHost {
+public:
+    ChatAppInteractiveAuthHost(ChatApp &app, ClientsController &controller)
+        : app_(app)
+        , controller_(controller) {}
+    DialogHost &dialogs() override;
+    void openExternally(const QString &address) override;
+    QCoro::Task<void> nextResume() override;
+
+private:
+    ChatApp &app_;
+    ClientsController &controller_;
+};
+
 // The root of the running application: the accounts, the app lock's start state and the
 // theme and language of every page.
 class ChatApp : public QObject {
@@ -113,6 +142,7 @@ public:
     SettingsStore *settingsStore() const { return store_; }
     AppSettingsBuilder *settings() const { return settings_; }
     DialogHost &dialogs() { return dialogs_; }
+    UrlLauncherHost &urlLauncherHost() { return *links_; }
 
     // Accounts, routes, back navigation and app lock; null without a settings store.
     ClientsController *clientsController() const { return clientsController_.get(); }
@@ -161,6 +191,8 @@ signals:
     void alertDialogShown(zv::AlertDialog *dialog);
     void loadingDialogShown(zv::LoadingDialog *dialog);
     void aboutDialogShown(zv::AboutAppDialog *dialog);
+    // Not dismissible: it goes when the name is saved (DisplayNameDialog::closed).
+    void displayNameDialogShown(zv::DisplayNameDialog *dialog);
 
 private:
     std::shared_ptr<ClientList> clients_;
@@ -169,6 +201,8 @@ private:
     AppSettingsBuilder *settings_;
     ChatAppDialogHost dialogs_{*this};
     std::unique_ptr<ChatAppUrlLauncherHost> links_;
+    std::unique_ptr<ChatAppInteractiveAuthHost> interactiveAuth_;
+    std::unique_ptr<ChatAppDisplayNameDialogHost> displayNameDialogs_;
     // Accounts, routes, back navigation and app lock.
     std::unique_ptr<ModalRouteStack> modalRoutes_;
     std::unique_ptr<InMemoryCredentialStore> memoryCredentials_;

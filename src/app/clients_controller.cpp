@@ -5,8 +5,11 @@
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
 #include "app/app_lock_suspended.h"
+#include "app/display_name_dialog.h"
 #include "app/home_tab.h"
+#include "app/interactive_auth.h"
 #include "client/client.h"
+#include "client/uia_request.h"
 #include "company/check_stale_rooms.h"
 #include "company/client_factory.h"
 #include "company/service_messages/service_message_center.h"
@@ -451,6 +454,20 @@ void ClientsController::registerClientSubscriptions(const QString &name) {
     }
     updateUnreadBadge();
     hooks().ensureCryptoIdentity(*client);
+    if (!hasSubscription(Stream::interactiveAuth, name)) {
+        keepSubscription(Stream::interactiveAuth, name,
+                         client->onUiaRequest.listen(
+                             this, [this, weak, name](const std::shared_ptr<UiaRequest> &request) {
+                                 auto c = weak.lock();
+                                 if (!c || !interactiveAuth_ ||
+                                     pageHandledInteractiveAuth_.contains(name)) {
+                                     return;
+                                 }
+                                 // Answered as the account that raised it, whichever account is
+                                 // active.
+                                 runDetached(handleInteractiveAuth(*interactiveAuth_, c, request));
+                             }));
+    }
     if (!hasSubscription(Stream::loginState, name)) {
         keepSubscription(Stream::loginState, name,
                          client->onLoginState.listen(this, [this, weak](const LoginState &state) {
@@ -662,7 +679,23 @@ int ClientsController::otherAccountsUnreadCount() const {
     return count;
 }
 
+void ClientsController::onSignedIn(std::shared_ptr<Client> client, QString userId) {
+    if (displayNameDialogs_) {
+        runDetached(promptDisplayNameAfterSignIn(*displayNameDialogs_, std::move(client),
+                                                 std::move(userId)));
+    }
+}
+
+void ClientsController::setPageHandlesInteractiveAuth(const QString &clientName, bool handles) {
+    if (handles) {
+        pageHandledInteractiveAuth_.insert(clientName);
+    } else {
+        pageHandledInteractiveAuth_.remove(clientName);
+    }
+}
+
 void ClientsController::onAppLifecycleChanged(Qt::ApplicationState state) {
+    const bool cameBack = state == Qt::ApplicationActive && lifecycle_ != state;
     lifecycle_ = state;
     const bool resumed = state == Qt::ApplicationActive;
     for (const std::shared_ptr<Client> &client : *clients_) {
@@ -671,6 +704,9 @@ void ClientsController::onAppLifecycleChanged(Qt::ApplicationState state) {
         }
         client->setPresenceToAnnounce(resumed ? std::nullopt
                                               : std::optional(PresenceType::unavailable));
+    }
+    if (cameBack) {
+        emit applicationResumed();
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -26,6 +27,8 @@ namespace zv {
 class ServiceMessageCenter;
 
 class Client;
+class DisplayNameDialogHost;
+class InteractiveAuthHost;
 class Room;
 class SettingsStore;
 
@@ -79,6 +82,13 @@ public:
     // The collector of every account's service messages; accounts join it as they come.
     void setServiceMessageCenter(ServiceMessageCenter *center) { serviceMessages_ = center; }
     AppRouter *router() const { return router_; }
+    // Where every account's interactive-authentication requests are answered; without one
+    // they wait.
+    void setInteractiveAuthHost(InteractiveAuthHost *host) { interactiveAuth_ = host; }
+    // Where the name a new account's coworkers see is asked for; without one it is not.
+    void setDisplayNameDialogHost(DisplayNameDialogHost *host) { displayNameDialogs_ = host; }
+    // While a page answers an account's requests itself, the controller leaves them alone.
+    void setPageHandlesInteractiveAuth(const QString &clientName, bool handles);
 
     // Restores the active account and registers every client, once the scope shows.
     void start();
@@ -103,6 +113,7 @@ public:
     QCoro::Task<std::shared_ptr<Client>> addClient(std::shared_ptr<Client> client) override;
     // Moves the application's router on after a sign-in.
     void goToRoute(const QString &path) override;
+    void onSignedIn(std::shared_ptr<Client> client, QString userId) override;
     QCoro::Task<void> removeClient(std::shared_ptr<Client> client, AppRouter *router = nullptr);
     QCoro::Task<void> logoutActiveClient(AppRouter *router = nullptr);
     QCoro::Task<void> signOutAllClients();
@@ -147,6 +158,8 @@ signals:
     void unreadCountChanged();
     void activeCallChanged();
     void messageBarShown(const QString &text, int durationMs);
+    // The application came back to the foreground.
+    void applicationResumed();
 
 private:
     enum class Stream {
@@ -159,6 +172,7 @@ private:
         rings,
         firstSync,
         staleRooms,
+        interactiveAuth,
     };
 
     bool hasSubscription(Stream stream, const QString &name) const;
@@ -185,6 +199,9 @@ private:
     ClientsControllerHooks defaultHooks_;
     ClientsControllerHooks *hooks_;
     ServiceMessageCenter *serviceMessages_ = nullptr;
+    InteractiveAuthHost *interactiveAuth_ = nullptr;
+    DisplayNameDialogHost *displayNameDialogs_ = nullptr;
+    QSet<QString> pageHandledInteractiveAuth_;
     QPointer<AppRouter> router_;
 
     std::weak_ptr<Client> activeClient_;

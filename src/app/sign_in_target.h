@@ -23,6 +23,9 @@ public:
     // the new session and gives the existing client.
     virtual QCoro::Task<std::shared_ptr<Client>> addClient(std::shared_ptr<Client> client) = 0;
     virtual void goToRoute(const QString &path) = 0;
+    // A new account signed in as the user (not one already signed in): the app may ask for
+    // what the account still lacks, such as the name coworkers see.
+    virtual void onSignedIn(std::shared_ptr<Client> /*client*/, QString /*userId*/) {}
 };
 
 } // namespace zv

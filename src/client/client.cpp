@@ -467,15 +467,23 @@ QCoro::Task<void> Client::runSoftLogoutHandling() {
         Logger::instance().warning(
             QStringLiteral("Unable to refresh session after soft logout. Clearing session..."), e);
         sessionLost = std::current_exception();
+    } catch (const OidcError &e) {
+        // Only a refresh token the OpenID Connect server no longer grants ends the session;
+        // its other errors are worth another try like a network failure.
+        if (e.error() == QLatin1String("invalid_grant")) {
+            Logger::instance().warning(
+                QStringLiteral("Unable to refresh session after soft logout. Clearing session..."),
+                e);
+            sessionLost = std::current_exception();
+        } else {
+            Logger::instance().error(
+                QStringLiteral("Unable to refresh session after soft logout. Try again..."), e);
+            delayNextRefresh();
+        }
     } catch (const std::exception &e) {
         Logger::instance().error(
             QStringLiteral("Unable to refresh session after soft logout. Try again..."), e);
-        refreshRetryDelay_ = refreshRetryDelay_.count() == 0
-                                 ? firstRefreshRetryDelay
-                                 : std::min(2 * refreshRetryDelay_, maxRefreshRetryDelay);
-        refreshNotBefore_ = clock().now().addMSecs(refreshRetryDelay_.count());
-        // The pause of the refresh paces the sync loop now, in place of its own.
-        throttleUntil_ = *refreshNotBefore_;
+        delayNextRefresh();
     }
     if (sessionLost) {
         refreshNotBefore_.reset();
@@ -483,6 +491,15 @@ QCoro::Task<void> Client::runSoftLogoutHandling() {
         co_await clearSession(SessionClearReason::softLogoutRefreshFailed);
         std::rethrow_exception(sessionLost);
     }
+}
+
+void Client::delayNextRefresh() {
+    refreshRetryDelay_ = refreshRetryDelay_.count() == 0
+                             ? firstRefreshRetryDelay
+                             : std::min(2 * refreshRetryDelay_, maxRefreshRetryDelay);
+    refreshNotBefore_ = clock().now().addMSecs(refreshRetryDelay_.count());
+    // The pause of the refresh paces the sync loop now, in place of its own.
+    throttleUntil_ = *refreshNotBefore_;
 }
 
 QCoro::Task<void> Client::refreshAccessToken() {
@@ -494,21 +511,23 @@ QCoro::Task<void> Client::refreshAccessToken() {
     if (!homeserver || !userId_ || !deviceId_) {
         throw Exception(QStringLiteral("Cannot refresh access token when not logged in"));
     }
-    if (valueOf(*record, "oidc_client_id")) {
-        throw Exception(
-            QStringLiteral("Refreshing the session of an OpenID Connect login is not supported"));
-    }
-    std::optional<TokenRefreshResponse> answer;
-    try {
-        answer = co_await MatrixApi::refresh(*refresh);
-    } catch (const MatrixException &e) {
-        if (e.error() != MatrixError::M_UNRECOGNIZED) {
-            throw;
+    std::optional<TokenRefreshResult> refreshed;
+    if (const auto oidcClientId = valueOf(*record, "oidc_client_id")) {
+        refreshed = co_await refreshOidcToken(*oidcClientId, *refresh);
+    } else {
+        std::optional<TokenRefreshResponse> answer;
+        try {
+            answer = co_await MatrixApi::refresh(*refresh);
+        } catch (const MatrixException &e) {
+            if (e.error() != MatrixError::M_UNRECOGNIZED) {
+                throw;
+            }
+            throw SessionRefreshUnavailableException(
+                QStringLiteral("The homeserver does not renew sessions: ") + e.toString());
         }
-        throw SessionRefreshUnavailableException(
-            QStringLiteral("The homeserver does not renew sessions: ") + e.toString());
+        refreshed = TokenRefreshResult::fromRefreshResponse(*answer);
     }
-    const TokenRefreshResult result = TokenRefreshResult::fromRefreshResponse(*answer);
+    const TokenRefreshResult &result = *refreshed;
     bearerToken = result.accessToken;
     accessTokenExpiresAt_ = result.expiresIn
                                 ? std::optional(clock().now().addMSecs(result.expiresIn->count()))
@@ -531,11 +550,12 @@ QCoro::Task<void> Client::logout() {
     std::exception_ptr failure;
     try {
         const auto record = co_await database_->getClient();
-        if (record && valueOf(*record, "oidc_client_id")) {
-            throw Exception(QStringLiteral(
-                "Signing out of the session of an OpenID Connect login is not supported"));
+        const auto oidcClientId = record ? valueOf(*record, "oidc_client_id") : std::nullopt;
+        if (oidcClientId) {
+            co_await revokeOidcToken(*oidcClientId, bearerToken.value_or(QString()));
+        } else {
+            co_await MatrixApi::logout();
         }
-        co_await MatrixApi::logout();
     } catch (...) {
         failure = std::current_exception();
     }

@@ -23,6 +23,7 @@
 #include "client/native_implementations.h"
 #include "client/push_rule_evaluator.h"
 #include "client/slash_command.h"
+#include "client/uia_request.h"
 #include "room/event.h"
 #include "room/room_host.h"
 #include "room/stored_profile.h"
@@ -30,6 +31,7 @@
 #include <QDateTime>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <qcorotask.h>
@@ -196,6 +198,11 @@ public:
     QCoro::Task<void> refreshTokenIfExpiringWithin(std::chrono::milliseconds window);
     QCoro::Task<void> refreshAccessToken();
     QCoro::Task<void> logout();
+    // A session signed in through OpenID Connect is renewed and ended at the authorisation
+    // server the homeserver names (client_oidc.cpp). An error answer fails with OidcError.
+    QCoro::Task<OidcAuthMetadata> getAuthMetadataCached();
+    QCoro::Task<TokenRefreshResult> refreshOidcToken(QString clientId, QString refreshToken);
+    QCoro::Task<void> revokeOidcToken(QString clientId, QString accessToken);
     bool isStopped() const override { return stopped_; }
 
     // Homeserver discovery and sign-in.
@@ -222,6 +229,12 @@ public:
     QCoro::Task<T> cachedRequest(QString name, std::function<QCoro::Task<T>()> request,
                                  std::function<QJsonObject(const T &)> write,
                                  std::function<T(const QJsonObject &)> read);
+
+    // Runs the call behind interactive authentication: a challenge puts the request on
+    // onUiaRequest for the app to answer; the result is the call's once it went through,
+    // the request's error once it failed or was cancelled.
+    template <typename T>
+    QCoro::Task<T> uiaRequestBackground(typename TypedUiaRequest<T>::Call call);
 
     // URL-safe (letters, digits, "-" and "_"): a random part of this run, a counter, the time.
     QString generateUniqueTransactionId() override;
@@ -299,6 +312,9 @@ public:
     // `newName` while its name is still `defaultName`; the name in memory stays. A failure is
     // logged and goes no further.
     QCoro::Task<void> nameDeviceAfterLogin(QString defaultName, QString newName);
+    // The number of the account's devices; none when signed out (nothing is asked), when the
+    // answer lists none or when the request fails.
+    QCoro::Task<std::optional<int>> fetchOwnDeviceCount();
     // Decrypts again the rooms' last events that stayed encrypted, for keys that arrived since.
     QCoro::Task<void> retryDecryptLastEvents();
 
@@ -359,6 +375,8 @@ public:
 
     // Streams; those rooms use are the host's.
     CachedStreamController<BasicEventWithSender> onToDeviceEvent;
+    // Requests behind interactive authentication that wait for the user.
+    CachedStreamController<std::shared_ptr<UiaRequest>> onUiaRequest;
     CachedStreamController<LoginState> onLoginState;
     CachedStreamController<SessionClearReason> onSessionClear;
     CachedStreamController<bool> onCacheClear;
@@ -383,6 +401,8 @@ private:
     QCoro::Task<void> deleteOldFiles();
     QCoro::Task<void> handleSyncFailure(std::exception_ptr failure);
     QCoro::Task<void> runSoftLogoutHandling();
+    // After a refresh that failed for no fault of the session: the next one waits longer.
+    void delayNextRefresh();
     QCoro::Task<void> loadAccountData();
     void registerDefaultCommands();
     QCoro::Task<void> runStartupLoads();
@@ -498,6 +518,38 @@ QCoro::Task<T> Client::cachedRequest(QString name, std::function<QCoro::Task<T>(
         std::rethrow_exception(failure);
     }
     co_return read(cached->content);
+}
+
+template <typename T>
+QCoro::Task<T> Client::uiaRequestBackground(typename TypedUiaRequest<T>::Call call) {
+    const std::shared_ptr<TypedUiaRequest<T>> request =
+        TypedUiaRequest<T>::create(std::move(call), {});
+    const std::weak_ptr<TypedUiaRequest<T>> weak = request;
+    const QPointer<Client> self(this);
+    request->setOnUpdate([self, weak](UiaRequestState state) {
+        const std::shared_ptr<TypedUiaRequest<T>> waiting = weak.lock();
+        if (state == UiaRequestState::waitForUser && self && waiting) {
+            self->onUiaRequest.add(waiting);
+        }
+    });
+    const std::shared_ptr<const UiaAuthData> firstTry;
+    co_await request->run(firstTry);
+    std::exception_ptr failure;
+    try {
+        co_await request->finished();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // An ended request is nobody's to answer; the stream would keep it, and what its call
+    // holds, alive.
+    if (self && self->onUiaRequest.latest() &&
+        self->onUiaRequest.latest()->get() == request.get()) {
+        self->onUiaRequest.forgetLatest();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    co_return *request->result();
 }
 
 } // namespace zv

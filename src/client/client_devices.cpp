@@ -26,6 +26,19 @@ QCoro::Task<void> Client::nameDeviceAfterLogin(QString defaultName, QString newN
     }
 }
 
+QCoro::Task<std::optional<int>> Client::fetchOwnDeviceCount() {
+    if (!isLogged()) {
+        co_return std::nullopt;
+    }
+    try {
+        const std::optional<QList<Device>> devices = co_await getDevices();
+        co_return devices ? std::optional(int(devices->size())) : std::nullopt;
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to count the devices"), e);
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<void> Client::retryDecryptLastEvents() {
     QPointer<Client> self(this);
     const QList<std::shared_ptr<Room>> snapshot = rooms;

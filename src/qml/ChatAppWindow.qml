@@ -250,6 +250,61 @@ ApplicationWindow {
         }
     }
 
+    // The name coworkers see, asked right after a sign-in; it goes only when the name is saved.
+    AppDialog {
+        id: displayNameDialog
+        objectName: "display_name_dialog"
+        property DisplayNameDialog model: null
+        title: qsTrId("displayNameDialogTitle")
+        closePolicy: Popup.NoAutoClose
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: Theme.spacingLarge
+            TextField {
+                id: displayNameField
+                objectName: "login_name_field"
+                Layout.fillWidth: true
+                focus: true
+                inputMethodHints: Qt.ImhNoPredictiveText
+                text: displayNameDialog.model ? displayNameDialog.model.text : ""
+                enabled: displayNameDialog.model ? !displayNameDialog.model.saving : false
+                onTextChanged: {
+                    if (displayNameDialog.model)
+                        displayNameDialog.model.text = text
+                }
+                onAccepted: displayNameDialog.model.save()
+            }
+            Label {
+                objectName: "login_name_error"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                color: Theme.error
+                font.pixelSize: Theme.textCaption
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: displayNameDialog.model ? displayNameDialog.model.errorText : ""
+            }
+            Button {
+                objectName: "login_name_save"
+                Layout.fillWidth: true
+                highlighted: true
+                text: qsTrId("displayNameDialogSave")
+                enabled: displayNameDialog.model ? displayNameDialog.model.canSave : false
+                onClicked: displayNameDialog.model.save()
+            }
+        }
+
+        Connections {
+            target: displayNameDialog.model
+            ignoreUnknownSignals: true
+            function onClosed() {
+                displayNameDialog.model = null
+                displayNameDialog.close()
+            }
+        }
+    }
+
     AppDialog {
         id: loadingDialog
         objectName: "app_loading_dialog"
@@ -499,6 +554,11 @@ ApplicationWindow {
             inputField.text = ""
             alertDialog.model = dialog
             alertDialog.open()
+        }
+        function onDisplayNameDialogShown(dialog: DisplayNameDialog) {
+            displayNameDialog.model = dialog
+            displayNameDialog.open()
+            displayNameField.forceActiveFocus()
         }
         function onLoadingDialogShown(dialog: LoadingDialog) {
             loadingDialog.model = dialog

@@ -167,6 +167,10 @@ QJsonObject ImagePackImage::toJson() const {
     return json;
 }
 
+ImagePack ImagePack::fromEvent(const BasicEvent &event) {
+    return fromJson(event.content);
+}
+
 ImagePack ImagePack::fromJson(const QJsonObject &json) {
     ImagePack pack;
     pack.extra = withoutKeys(json, {"images", "pack", "emoticons", "short"});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/matrix_event.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -55,6 +57,8 @@ struct ImagePack {
     ImagePackMeta pack;
 
     static ImagePack fromJson(const QJsonObject &json);
+    // A pack's room state or account data event: read from its content.
+    static ImagePack fromEvent(const BasicEvent &event);
     QJsonObject toJson() const;
     bool operator==(const ImagePack &) const = default;
 };

@@ -1,5 +1,6 @@
 #include "app/back_navigation_scope.h"
 #include "app/chat_app.h"
+#include "app/display_name_dialog.h"
 #include "app/qml_root_view_host.h"
 #include "services/settings_store.h"
 #include "support/coro.h"
@@ -142,6 +143,26 @@ TEST_F(ChatAppDialogsTest, TextInputStaysOpenWhileTheValidatorRefuses) {
     });
     ASSERT_TRUE(answer);
     EXPECT_EQ(*answer, QStringLiteral(" Somchai "));
+}
+
+TEST_F(ChatAppDialogsTest, NameDialogStartsWithTheNameAndSavesTheTypedOne) {
+    ASSERT_TRUE(app);
+    QStringList saved;
+    DisplayNameDialog dialog(QStringLiteral("kanya"), [&saved](QString name) -> QCoro::Task<void> {
+        saved.append(name);
+        co_return;
+    });
+    ChatAppDisplayNameDialogHost names(*app);
+    QCoro::Task<void> shown = names.showDisplayNameDialog(dialog);
+    ASSERT_TRUE(processEventsUntil([&] { return isOpen("display_name_dialog"); }));
+    EXPECT_EQ(textOf("login_name_field"), QStringLiteral("kanya"));
+    EXPECT_FALSE(find("login_name_save")->property("enabled").toBool());
+    find("login_name_field")->setProperty("text", QStringLiteral(" Kanya Srisuk "));
+    EXPECT_TRUE(find("login_name_save")->property("enabled").toBool());
+    click("login_name_save");
+    await(std::move(shown));
+    EXPECT_EQ(saved, QStringList{QStringLiteral("Kanya Srisuk")});
+    EXPECT_TRUE(processEventsUntil([&] { return !isShown("display_name_dialog"); }));
 }
 
 // Takes the links the app hands to the desktop.

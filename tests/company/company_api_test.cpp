@@ -155,6 +155,31 @@ TEST_F(CompanyApiTest, WhoamiIsCachedAndKeptOnlyThroughRateLimits) {
     EXPECT_EQ(company.requestCount(QStringLiteral("admin/whoami")), 4);
 }
 
+TEST_F(CompanyApiTest, DeletingDevicesSignsThemOutOfTheHomeserver) {
+    company.setDeviceSignOut([this](const QString &userId, const QStringList &deviceIds) {
+        for (const QString &deviceId : deviceIds) {
+            homeserver.signOutDevice(userId, deviceId);
+        }
+    });
+    const auto phone = homeserver.createSession(alice, QStringLiteral("PHONE"));
+    const auto laptop = homeserver.createSession(alice, QStringLiteral("LAPTOP"));
+    const auto tablet = homeserver.createSession(alice, QStringLiteral("TABLET"));
+
+    await(api->deleteDevices({QStringLiteral("PHONE"), QStringLiteral("TABLET")}));
+
+    const RecordedRequest call = company.lastRequest(QStringLiteral("devices/delete"));
+    EXPECT_EQ(call.json().value(QStringLiteral("device_ids")),
+              QJsonArray({QStringLiteral("PHONE"), QStringLiteral("TABLET")}));
+    EXPECT_FALSE(homeserver.session(phone.accessToken).has_value());
+    EXPECT_FALSE(homeserver.session(tablet.accessToken).has_value());
+    EXPECT_TRUE(homeserver.session(laptop.accessToken).has_value());
+
+    company.enqueue(QStringLiteral("devices/delete"),
+                    ScriptedResponse::json(QJsonObject{{"error", "forbidden"}}, 403));
+    EXPECT_THROW(await(api->deleteDevices({QStringLiteral("LAPTOP")})), CompanyApiError);
+    EXPECT_TRUE(homeserver.session(laptop.accessToken).has_value());
+}
+
 TEST_F(CompanyApiTest, LinkedAccountsComeFromTheExtEndpoint) {
     company.route(QStringLiteral("ext/links"), [this](const RecordedRequest &request) {
         if (!homeserver.openIdUserId(request.json().value("openid_token").toString())) {

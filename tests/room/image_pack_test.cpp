@@ -125,5 +125,17 @@ TEST(ImagePackTest, ParseImagePackUsage) {
               (QList{ImagePackUsage::sticker, ImagePackUsage::emoticon}));
 }
 
+TEST(ImagePackTest, FromEventReadsTheContent) {
+    const QJsonObject content = testing::jsonObject(
+        R"({"short":{":wave:":"mxc://localhost/wave"},"pack":{"display_name":"Room emotes"}})");
+    const BasicEvent event(QStringLiteral("im.ponies.room_emotes"), content);
+    const ImagePack pack = ImagePack::fromEvent(event);
+    EXPECT_EQ(pack, ImagePack::fromJson(content));
+    ASSERT_TRUE(pack.images.contains(QStringLiteral("wave")));
+    EXPECT_EQ(pack.images.value(QStringLiteral("wave")).url,
+              QUrl(QStringLiteral("mxc://localhost/wave")));
+    EXPECT_EQ(pack.pack.displayName, QStringLiteral("Room emotes"));
+}
+
 } // namespace
 } // namespace zv

@@ -2,6 +2,7 @@
 
 #include "fake_jwt.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -48,6 +49,22 @@ FakeCompanyServer::FakeCompanyServer(quint16 port, QString basePath, QObject *pa
                                                   {QStringLiteral("is_owner"), false},
                                                   {QStringLiteral("open_reports"), 0}});
     });
+    // Signing devices out of the account; the devices go through the sign-out hook.
+    routeWithOpenId(QStringLiteral("devices/delete"),
+                    [this](const RecordedRequest &request, const QString &userId) {
+                        const QJsonValue ids = request.json().value(QStringLiteral("device_ids"));
+                        if (!ids.isArray()) {
+                            return companyError(400, QStringLiteral("device_ids must be a list"));
+                        }
+                        QStringList deviceIds;
+                        for (const QJsonValue &id : ids.toArray()) {
+                            deviceIds.append(id.toString());
+                        }
+                        if (deviceSignOut_) {
+                            deviceSignOut_(userId, deviceIds);
+                        }
+                        return ScriptedResponse::json(QJsonObject());
+                    });
 }
 
 FakeCompanyServer::~FakeCompanyServer() = default;

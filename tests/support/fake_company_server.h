@@ -84,6 +84,10 @@ public:
     using AuthedHandler =
         std::function<ScriptedResponse(const RecordedRequest &, const QString &userId)>;
     void routeWithOpenId(const QString &endpoint, AuthedHandler handler);
+    // "devices/delete" (with the OpenID check) hands the user's listed devices to this, as
+    // the company server signs them out of the homeserver (FakeHomeserver::signOutDevice).
+    using DeviceSignOut = std::function<void(const QString &userId, const QStringList &deviceIds)>;
+    void setDeviceSignOut(DeviceSignOut signOut) { deviceSignOut_ = std::move(signOut); }
     // The roles "admin/whoami" reports.
     void setCompanyRoles(const QString &userId, bool isAdmin, bool isApprover);
 
@@ -131,6 +135,7 @@ private:
     QHash<QString, QrSession> qrSessions_;
     QStringList qrSessionOrder_;
     OpenIdVerifier openIdVerifier_;
+    DeviceSignOut deviceSignOut_;
     QHash<QString, Roles> roles_;
     int counter_ = 0;
 };

@@ -242,6 +242,7 @@ void FakeHomeserver::installRoutes() {
                   });
 
     installRoomRoutes();
+    installAccountRoutes();
 }
 
 void FakeHomeserver::addUser(FakeUser user) {

@@ -84,6 +84,28 @@ public:
     // M_UNRECOGNIZED and only "/_matrix/client/v1/refresh" renews the session.
     void setRefreshAtV3(bool served) { refreshAtV3_ = served; }
 
+    // OpenID Connect (fake_homeserver_account.cpp). With a client id set, the server names
+    // its authorisation server in "/_matrix/client/v1/auth_metadata" (404 M_UNRECOGNIZED
+    // without), whose token endpoint renews sessions by their refresh token for that client
+    // ("invalid_grant" for an unknown one) and whose revocation endpoint ends a session.
+    void setOidcClientId(QString clientId) { oidcClientId_ = std::move(clientId); }
+    QJsonObject authMetadata() const;
+    // A session whose refresh token the OpenID Connect server renews.
+    FakeSession createOidcSession(const QString &userId, QString deviceId = {});
+    // Signs every session of that device out.
+    void signOutDevice(const QString &userId, const QString &deviceId);
+
+    // User-interactive authentication of "POST /delete_devices": the flows that complete it
+    // ({"m.login.password"} unless set), the "params" of its challenges and the session id of
+    // the next challenge ("uia<n>" unless set). A stage done on a web page is marked done
+    // with completeUiaStage; a retry that names the session then passes.
+    void setUiaFlows(QList<QStringList> flows, QJsonObject params = {}) {
+        uiaFlows_ = std::move(flows);
+        uiaParams_ = std::move(params);
+    }
+    void setNextUiaSession(QString session) { nextUiaSession_ = std::move(session); }
+    void completeUiaStage(const QString &session, const QString &stage);
+
     // Login tokens of type "org.matrix.login.jwt" are checked with this secret; their
     // "sub" is a user id or a localpart. An unknown user is created on first login.
     void setJwtSecret(QByteArray secret) { jwtSecret_ = std::move(secret); }
@@ -255,6 +277,9 @@ private:
     // (fake_homeserver_rooms.cpp); the sync answers are built in fake_homeserver_sync.cpp.
     void installRoutes();
     void installRoomRoutes();
+    void installAccountRoutes();
+    // None when the auth object completes a flow; otherwise the 401 challenge.
+    std::optional<ScriptedResponse> checkUia(const QJsonObject &auth, const FakeSession &session);
     std::optional<FakeSession> authenticate(const RecordedRequest &request,
                                             ScriptedResponse &failure) const;
     UserState &userState(const QString &userId);
@@ -296,6 +321,12 @@ private:
     std::optional<qint64> tokenLifetimeMs_;
     QStringList servedVersions_;
     bool refreshAtV3_ = true;
+    QString oidcClientId_;
+    QList<QStringList> uiaFlows_{{QStringLiteral("m.login.password")}};
+    QJsonObject uiaParams_;
+    QString nextUiaSession_;
+    // Session id -> the stages done.
+    QHash<QString, QStringList> uiaSessions_;
     struct StoredMedia {
         QByteArray bytes;
         QString contentType;

@@ -106,6 +106,11 @@ const char *demoLoginIdUser = "@alice:localhost";
 const QString secondLoginId = QStringLiteral("qz-8m3p5r");
 const QString secondLoginIdCode = QStringLiteral("pqrs-tuvw-xyzk");
 const char *secondLoginIdUser = "@somchai:localhost";
+// A third one for a user the server still names by the login ID's user: the app asks for the
+// name coworkers will see right after the sign-in.
+const QString unnamedLoginId = QStringLiteral("qz-3n9w6t");
+const QString unnamedLoginIdCode = QStringLiteral("hjkm-npqr-stuv");
+const char *unnamedLoginIdUser = "@kanya:localhost";
 // Code requests for this number wait for an approval, granted by the command "approve".
 const char *approvalPhone = "0923456789";
 // The picture of the demo image message (a 240 x 160 PNG).
@@ -142,6 +147,9 @@ void seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
     }
     company.addLoginId(demoLoginId, demoLoginIdCode, QString::fromUtf8(demoLoginIdUser));
     company.addLoginId(secondLoginId, secondLoginIdCode, QString::fromUtf8(secondLoginIdUser));
+    homeserver.addUser(QString::fromUtf8(unnamedLoginIdUser), demoPassword,
+                       QStringLiteral("kanya"));
+    company.addLoginId(unnamedLoginId, unnamedLoginIdCode, QString::fromUtf8(unnamedLoginIdUser));
     company.setApprovalRequired(QString::fromUtf8(approvalPhone));
 
     const QString somchai = QStringLiteral("@somchai:localhost");
@@ -291,6 +299,11 @@ int main(int argc, char **argv) {
     // Company calls of signed-in accounts carry OpenID tokens of this homeserver.
     company.setOpenIdVerifier(
         [&homeserver](const QString &token) { return homeserver.openIdUserId(token); });
+    company.setDeviceSignOut([&homeserver](const QString &userId, const QStringList &deviceIds) {
+        for (const QString &deviceId : deviceIds) {
+            homeserver.signOutDevice(userId, deviceId);
+        }
+    });
 
     out << "Homeserver:     " << homeserver.baseUrl().toString() << "\n";
     out << "Company server: " << company.baseUrl().toString() << "\n";
@@ -303,6 +316,8 @@ int main(int argc, char **argv) {
     out << "Login ID sign-in: ID " << demoLoginId << ", code " << demoLoginIdCode << " ("
         << demoLoginIdUser << "); another account: ID " << secondLoginId << ", code "
         << secondLoginIdCode << " (" << secondLoginIdUser << ")\n";
+    out << "Login ID sign-in that asks for a name: ID " << unnamedLoginId << ", code "
+        << unnamedLoginIdCode << " (" << unnamedLoginIdUser << ", named by the login ID)\n";
     // Commands play the already signed-in phone: typed here, or sent with curl where this
     // server's standard input is not the terminal (scripts/run-dev.sh).
     FakeCompanyDevCommands commands(company);

@@ -5,6 +5,7 @@
 #include "company_profile.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QPointer>
 
 namespace zv {
@@ -71,6 +72,11 @@ std::shared_ptr<CompanyApi> CompanyApi::of(Client &client) {
                                      std::move(getter), client.options().clock);
     entries.insert(&client, Entry{weak, client.bearerToken, api});
     return api;
+}
+
+QCoro::Task<void> CompanyApi::deleteDevices(QStringList deviceIds) {
+    QJsonObject body{{QStringLiteral("device_ids"), QJsonArray::fromStringList(deviceIds)}};
+    co_await post(QStringLiteral("devices/delete"), std::move(body));
 }
 
 QCoro::Task<QJsonObject> CompanyApi::post(QString path, QJsonObject body) {

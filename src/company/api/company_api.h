@@ -91,6 +91,8 @@ public:
 
     // The answer's JSON object; fails with CompanyApiError.
     QCoro::Task<QJsonObject> post(QString path, QJsonObject body = {});
+    // Signs the account's listed devices out; fails with CompanyApiError.
+    QCoro::Task<void> deleteDevices(QStringList deviceIds);
     // The cached token, or one fetched for all callers waiting at the time.
     QCoro::Task<QString> openIdToken();
     QCoro::Task<CompanyWhoami> whoami(bool force = false);

@@ -524,11 +524,14 @@ QCoro::Task<void> SignInPageController::loginWithLoginToken(QString token,
         }
         throw SignInUserMismatchException(*grantedUserId, response.userId);
     }
-    co_await target->addClient(client);
+    const std::shared_ptr<Client> active = co_await target->addClient(client);
     if (self) {
         loginClient_.reset();
     }
     target->goToRoute(QStringLiteral("/backup"));
+    if (active == client) {
+        target->onSignedIn(client, response.userId);
+    }
 }
 
 QCoro::Task<void> SignInPageController::loginWithQrToken(QString token) {

@@ -71,6 +71,22 @@
         <source>Copy details</source>
         <translation>Copy details</translation>
     </message>
+    <message id="uiaEnterPassword">
+        <source>Please enter your password</source>
+        <translation>Please enter your password</translation>
+    </message>
+    <message id="uiaFollowWebsite">
+        <source>Please follow the instructions on the website and tap on next.</source>
+        <translation>Please follow the instructions on the website and tap on next.</translation>
+    </message>
+    <message id="displayNameDialogTitle">
+        <source>Name your coworkers will see</source>
+        <translation>Name your coworkers will see</translation>
+    </message>
+    <message id="displayNameDialogSave">
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
     <message id="actionFailed">
         <source>Couldn't complete this. Try again.</source>
         <translation>Couldn't complete this. Try again.</translation>

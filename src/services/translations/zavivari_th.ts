@@ -71,6 +71,22 @@
         <source>Copy details</source>
         <translation>คัดลอกรายละเอียด</translation>
     </message>
+    <message id="uiaEnterPassword">
+        <source>Please enter your password</source>
+        <translation>โปรดกรอกรหัสผ่าน</translation>
+    </message>
+    <message id="uiaFollowWebsite">
+        <source>Please follow the instructions on the website and tap on next.</source>
+        <translation>โปรดทำตามขั้นตอนบนเว็บไซต์ แล้วแตะ &quot;ถัดไป&quot;</translation>
+    </message>
+    <message id="displayNameDialogTitle">
+        <source>Name your coworkers will see</source>
+        <translation>ชื่อที่จะให้เพื่อนร่วมงานเห็น</translation>
+    </message>
+    <message id="displayNameDialogSave">
+        <source>Save</source>
+        <translation>บันทึก</translation>
+    </message>
     <message id="actionFailed">
         <source>Couldn't complete this. Try again.</source>
         <translation>ทำรายการไม่ได้ ลองอีกครั้ง</translation>

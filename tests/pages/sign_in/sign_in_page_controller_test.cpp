@@ -275,6 +275,8 @@ TEST_F(SignInPageControllerTest, APastedMessageFillsBothFieldsAndSignsInById) {
               "qz-7k4q2m");
     ASSERT_EQ(target.added.size(), 1);
     EXPECT_EQ(target.added[0]->userID(), alice);
+    // The new account may now be asked for its name.
+    EXPECT_EQ(target.signedInUsers, QStringList{alice});
 }
 
 TEST_F(SignInPageControllerTest, IdErrorsNameTheWaitInMinutes) {

@@ -56,6 +56,11 @@ public:
         co_return client;
     }
     void goToRoute(const QString &path) override { routes.append(path); }
+    void onSignedIn(std::shared_ptr<Client>, QString userId) override {
+        signedInUsers.append(userId);
+    }
+    // The users of the sign-ins that added a new account.
+    QStringList signedInUsers;
 
 private:
     std::shared_ptr<Client> pending_;
