@@ -40,7 +40,7 @@ QCoro::Task<void> openAccount(Account &a) {
     environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
     environment.notifier = std::make_shared<RecordingPlainNotifier>();
     environment.supportDirectory = a.dir.path();
-    environment.temporaryDirectory = a.dir.path();
+    environment.cacheDirectory = a.dir.path();
     auto database = co_await openClientDatabase(QStringLiteral("fuzz"), environment);
     ClientOptions options;
     options.httpClient = std::make_shared<fuzz::OfflineHttpClient>();

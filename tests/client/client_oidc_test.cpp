@@ -30,7 +30,7 @@ protected:
         environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
         environment.notifier = std::make_shared<RecordingPlainNotifier>();
         environment.supportDirectory = dir.path();
-        environment.temporaryDirectory = dir.path();
+        environment.cacheDirectory = dir.path();
         auto database = openDatabase();
         StoredClientRecord record = testing::storedSession(homeserver, session);
         record.refreshToken = session.refreshToken;
