@@ -102,7 +102,7 @@ struct MessageReaction {
     Q_PROPERTY(QString image MEMBER image)
     Q_PROPERTY(int count MEMBER count)
     Q_PROPERTY(bool reactedByMe MEMBER reactedByMe)
-    Q_PROPERTY(QList<MessageReactor> reactors MEMBER reactors)
+    Q_PROPERTY(QList<zv::MessageReactor> reactors MEMBER reactors)
 
 public:
     QString key;

@@ -214,7 +214,8 @@ TEST_F(MarkupTextsViewTest, EveryViewDrawsSenderAndServerTextsAsWritten) {
              }));
              const auto *faceItem = qobject_cast<QQuickItem *>(face);
              ASSERT_NE(faceItem, nullptr);
-             EXPECT_EQ(faceItem->parentItem()->property("uri").toString(), bobAvatar);
+             EXPECT_EQ(faceItem->parentItem()->property("uri").toString().toStdString(),
+                       bobAvatar.toStdString());
              QMetaObject::invokeMethod(view("reactors_dialog"), "close");
          }},
         {"composer's reply bar",
