@@ -90,8 +90,12 @@ AvatarColors Avatar::colors(const QString &name) const {
     return {top, bottom};
 }
 
-QString Avatar::pictureSource(const QString &uri, int pixels) const {
-    return avatarPictureSource(uri, pixels);
+QString Avatar::pictureSource(const QString &uri, int pixels, const QString &shape) const {
+    return avatarPictureSource(uri, pixels, avatarShapeNamed(shape));
+}
+
+qreal Avatar::cornerRadius(const QString &shape, qreal size) const {
+    return avatarCornerRadius(avatarShapeNamed(shape), size);
 }
 
 void Avatar::setClientSource(std::function<std::shared_ptr<Client>()> source) {

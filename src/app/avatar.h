@@ -42,10 +42,13 @@ public:
     // For views.
     Q_INVOKABLE QString initials(const QString &name) const { return initialsOf(name); }
     Q_INVOKABLE zv::AvatarColors colors(const QString &name) const;
-    // The image source of the picture at `uri` as a round thumbnail of `pixels` x `pixels`
-    // (a "image://mxc/" address, so the image cache keys it by uri and size); empty for
-    // anything that is no media address.
-    Q_INVOKABLE QString pictureSource(const QString &uri, int pixels) const;
+    // The image source of the picture at `uri` as a thumbnail of `pixels` x `pixels` cut to
+    // `shape` ("circle" or "roundedSquare"; a "image://mxc/" address, so the image cache keys
+    // it by uri, size and shape); empty for anything that is no media address.
+    Q_INVOKABLE QString pictureSource(const QString &uri, int pixels,
+                                      const QString &shape = QStringLiteral("circle")) const;
+    // The corner radius of an avatar of `size` in `shape`.
+    Q_INVOKABLE qreal cornerRadius(const QString &shape, qreal size) const;
 
     // The account whose pictures and presences avatars show; the root view gives the
     // active one and tells of every change.

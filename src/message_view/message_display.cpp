@@ -293,7 +293,9 @@ QList<MessageReaction> MessageDisplay::reactions(const Event &event) const {
         chip.count = group.count;
         chip.reactedByMe = group.reactedByMe;
         for (const RoomMember &member : group.reactors) {
-            chip.reactors.append(displayName(member));
+            const std::optional<QUrl> picture = member.avatarUrl();
+            chip.reactors.append(
+                {member.userId(), displayName(member), picture ? picture->toString() : QString()});
         }
         list.append(chip);
     }

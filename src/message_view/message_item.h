@@ -74,6 +74,23 @@ public:
     bool operator==(const MessageForward &) const = default;
 };
 
+// One member who reacted: their id, name and picture.
+struct MessageReactor {
+    Q_GADGET
+    QML_VALUE_TYPE(messageReactor)
+    Q_PROPERTY(QString userId MEMBER userId)
+    Q_PROPERTY(QString name MEMBER name)
+    // The member's "mxc://" picture, "" for none.
+    Q_PROPERTY(QString avatarUrl MEMBER avatarUrl)
+
+public:
+    QString userId;
+    QString name;
+    QString avatarUrl;
+
+    bool operator==(const MessageReactor &) const = default;
+};
+
 // One reaction chip: a key and who reacted with it.
 struct MessageReaction {
     Q_GADGET
@@ -85,8 +102,7 @@ struct MessageReaction {
     Q_PROPERTY(QString image MEMBER image)
     Q_PROPERTY(int count MEMBER count)
     Q_PROPERTY(bool reactedByMe MEMBER reactedByMe)
-    // The reactors' display names.
-    Q_PROPERTY(QStringList reactors MEMBER reactors)
+    Q_PROPERTY(QList<zv::MessageReactor> reactors MEMBER reactors)
 
 public:
     QString key;
@@ -94,7 +110,7 @@ public:
     QString image;
     int count = 0;
     bool reactedByMe = false;
-    QStringList reactors;
+    QList<MessageReactor> reactors;
 
     bool operator==(const MessageReaction &) const = default;
 };

@@ -111,8 +111,35 @@ private:
     QString error_;
 };
 
+// The picture covering `pixels` x `pixels`, outside `shape` transparent. Filled with the
+// picture rather than clipped: the raster engine smooths the edge of a filled shape, not of
+// a clip.
+QImage cutPicture(const QImage &picture, int pixels, AvatarShape shape) {
+    if (picture.isNull() || pixels <= 0) {
+        return {};
+    }
+    const QImage covering =
+        picture.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QImage cut(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    cut.fill(Qt::transparent);
+    QPainter painter(&cut);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrushOrigin(
+        QPointF((pixels - covering.width()) / 2.0, (pixels - covering.height()) / 2.0));
+    painter.setBrush(QBrush(covering));
+    const QRectF square(0, 0, pixels, pixels);
+    if (shape == AvatarShape::Circle) {
+        painter.drawEllipse(square);
+    } else {
+        const qreal radius = avatarCornerRadius(shape, pixels);
+        painter.drawRoundedRect(square, radius, radius);
+    }
+    return cut;
+}
+
 QCoro::Task<void> loadInto(QPointer<Client> client, MxcUri uri, std::optional<QSize> thumbnail,
-                           bool round, QPointer<MxcImageResponse> response) {
+                           std::optional<AvatarShape> shape, QPointer<MxcImageResponse> response) {
     QImage image;
     QString error;
     try {
@@ -120,8 +147,8 @@ QCoro::Task<void> loadInto(QPointer<Client> client, MxcUri uri, std::optional<QS
         image = QImage::fromData(bytes);
         if (image.isNull()) {
             error = QStringLiteral("The picture could not be decoded");
-        } else if (round && thumbnail) {
-            image = roundPicture(image, thumbnail->width());
+        } else if (shape && thumbnail) {
+            image = cutPicture(image, thumbnail->width(), *shape);
         }
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
@@ -134,34 +161,33 @@ QCoro::Task<void> loadInto(QPointer<Client> client, MxcUri uri, std::optional<QS
 
 } // namespace
 
-QString avatarPictureSource(const QString &uri, int pixels) {
+AvatarShape avatarShapeNamed(const QString &name) {
+    return name == QLatin1String("roundedSquare") ? AvatarShape::RoundedSquare
+                                                  : AvatarShape::Circle;
+}
+
+qreal avatarCornerRadius(AvatarShape shape, qreal size) {
+    // A quarter of the size keeps a small avatar's square recognisable.
+    return shape == AvatarShape::Circle ? size / 2 : size / 4;
+}
+
+QString avatarPictureSource(const QString &uri, int pixels, AvatarShape shape) {
     const std::optional<MxcUri> parts = MxcUri::parse(uri);
     if (!parts || pixels <= 0) {
         return {};
     }
-    return QStringLiteral("image://mxc/%1/%2?width=%3&height=%3&thumbnail=1&shape=circle")
+    return QStringLiteral("image://mxc/%1/%2?width=%3&height=%3&thumbnail=1&shape=%4")
         .arg(parts->server, parts->mediaId)
-        .arg(pixels);
+        .arg(pixels)
+        .arg(shape == AvatarShape::Circle ? QStringLiteral("circle") : QStringLiteral("rounded"));
 }
 
 QImage roundPicture(const QImage &picture, int pixels) {
-    if (picture.isNull() || pixels <= 0) {
-        return {};
-    }
-    const QImage covering =
-        picture.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    QImage round(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    round.fill(Qt::transparent);
-    QPainter painter(&round);
-    // Filled with the picture rather than clipped: the raster engine smooths the edge of
-    // a filled shape, not of a clip.
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrushOrigin(
-        QPointF((pixels - covering.width()) / 2.0, (pixels - covering.height()) / 2.0));
-    painter.setBrush(QBrush(covering));
-    painter.drawEllipse(QRectF(0, 0, pixels, pixels));
-    return round;
+    return cutPicture(picture, pixels, AvatarShape::Circle);
+}
+
+QImage roundedSquarePicture(const QImage &picture, int pixels) {
+    return cutPicture(picture, pixels, AvatarShape::RoundedSquare);
 }
 
 MxcImageProvider::MxcImageProvider(std::function<Client *()> activeClient)
@@ -184,14 +210,20 @@ QQuickImageResponse *MxcImageProvider::requestImageResponse(const QString &id, c
         thumbnail = QSize(query.queryItemValue(QStringLiteral("width")).toInt(),
                           query.queryItemValue(QStringLiteral("height")).toInt());
     }
-    const bool round = query.queryItemValue(QStringLiteral("shape")) == QLatin1String("circle");
+    const QString shapeName = query.queryItemValue(QStringLiteral("shape"));
+    std::optional<AvatarShape> shape;
+    if (shapeName == QLatin1String("circle")) {
+        shape = AvatarShape::Circle;
+    } else if (shapeName == QLatin1String("rounded")) {
+        shape = AvatarShape::RoundedSquare;
+    }
     // Network work stays on the thread of the client; this may run on a loader thread.
     QPointer<MxcImageResponse> guarded(response);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [activeClient = activeClient_, uri = *uri, thumbnail, round, guarded] {
+        [activeClient = activeClient_, uri = *uri, thumbnail, shape, guarded] {
             runDetached(loadInto(QPointer<Client>(activeClient ? activeClient() : nullptr), uri,
-                                 thumbnail, round, guarded));
+                                 thumbnail, shape, guarded));
         },
         Qt::QueuedConnection);
     return response;

@@ -37,17 +37,32 @@ QUrl mediaUrl(const QUrl &homeserver, const MxcUri &uri,
 QCoro::Task<QByteArray> downloadMxcMedia(Client *client, MxcUri uri,
                                          std::optional<QSize> thumbnail = std::nullopt);
 
+// How an avatar is cut: a circle, or a square with rounded corners.
+enum class AvatarShape { Circle, RoundedSquare };
+
+// "roundedSquare" gives the rounded square; anything else the circle.
+AvatarShape avatarShapeNamed(const QString &name);
+
+// The corner radius of an avatar of `size` in `shape`: half the size for the circle.
+qreal avatarCornerRadius(AvatarShape shape, qreal size);
+
 // The source of an avatar's picture: the thumbnail of `pixels` x `pixels`, cropped to cover
-// and cut round ("image://mxc/<server>/<mediaId>?...&shape=circle"); empty for anything that
-// is no media address, and for no size.
-QString avatarPictureSource(const QString &uri, int pixels);
+// and cut to `shape` ("image://mxc/<server>/<mediaId>?...&shape=circle" or "&shape=rounded",
+// so each cut has its own cache entry); empty for anything that is no media address, and
+// for no size.
+QString avatarPictureSource(const QString &uri, int pixels,
+                            AvatarShape shape = AvatarShape::Circle);
 
 // The picture scaled to cover `pixels` x `pixels`, centred, outside the circle in it
 // transparent (with smoothed edges).
 QImage roundPicture(const QImage &picture, int pixels);
 
+// As roundPicture, cut to the rounded square of avatarCornerRadius.
+QImage roundedSquarePicture(const QImage &picture, int pixels);
+
 // QML's "image://mxc/<server>/<mediaId>?width=&height=&thumbnail=&shape=" images, fetched
-// through the active client; shape "circle" gives roundPicture of the thumbnail.
+// through the active client; shape "circle" gives roundPicture of the thumbnail, "rounded"
+// roundedSquarePicture.
 class MxcImageProvider : public QQuickAsyncImageProvider {
 public:
     explicit MxcImageProvider(std::function<Client *()> activeClient);

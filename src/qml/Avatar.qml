@@ -13,6 +13,8 @@ Item {
     // The picture's "mxc://" address.
     property string uri: ""
     property real size: 48
+    // "circle", or "roundedSquare" for a square with rounded corners.
+    property string shape: "circle"
     // Shows this user's presence dot.
     property string presenceUserId: ""
     property color presenceBorderColor: Theme.surface
@@ -43,7 +45,7 @@ Item {
         id: face
         objectName: "avatar_face"
         anchors.fill: parent
-        radius: width / 2
+        radius: avatar.helper ? avatar.helper.cornerRadius(avatar.shape, width) : width / 2
         antialiasing: true
         color: avatar.hasBackground ? avatar.backgroundColor : avatar.nameColors.bottom
         gradient: avatar.hasBackground ? null : nameGradient
@@ -80,7 +82,7 @@ Item {
         }
     }
 
-    // Already round (the image provider cuts it), so it needs no mask.
+    // Already cut to the shape (the image provider cuts it), so it needs no mask.
     Image {
         id: picture
         objectName: "avatar_picture"
@@ -92,7 +94,8 @@ Item {
         sourceSize.height: height * Screen.devicePixelRatio
         source: avatar.helper
                 ? avatar.helper.pictureSource(avatar.uri,
-                                              Math.round(avatar.size * Screen.devicePixelRatio))
+                                              Math.round(avatar.size * Screen.devicePixelRatio),
+                                              avatar.shape)
                 : ""
         opacity: status === Image.Ready ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: Theme.durationSpring } }

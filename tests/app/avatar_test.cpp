@@ -1,6 +1,12 @@
 #include "app/avatar.h"
+#include "app/qml_views.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace zv {
 namespace {
@@ -46,6 +52,67 @@ TEST(AvatarTest, NameColoursFollowTheNameHash) {
     const char32_t emoji = 0x1F600;
     quint32 expected = (0x811c9dc5u ^ quint32(emoji)) * 16777619u;
     EXPECT_EQ(avatarNameHash(QString::fromUcs4(&emoji, 1)), expected);
+}
+
+// Avatars of both shapes, with a picture.
+const char *const shapesView = R"(
+import QtQuick
+import ZaviVari
+
+Item {
+    id: root
+    required property AvatarHelper avatarHelper
+    Avatar {
+        objectName: "circle"
+        helper: root.avatarHelper
+        name: "alpha"
+        uri: "mxc://localhost/abc"
+        size: 48
+    }
+    Avatar {
+        objectName: "roundedSquare"
+        helper: root.avatarHelper
+        name: "alpha"
+        uri: "mxc://localhost/abc"
+        size: 48
+        shape: "roundedSquare"
+    }
+}
+)";
+
+// The face and the picture follow the shape; the default is the circle.
+TEST(AvatarTest, TheShapeCutsTheFaceAndThePicture) {
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    Avatar helper;
+    QQmlComponent component(&engine);
+    component.setData(shapesView, QUrl(QStringLiteral("qrc:/avatar_shapes_test.qml")));
+    std::unique_ptr<QObject> root(component.createWithInitialProperties(
+        {{QStringLiteral("avatarHelper"), QVariant::fromValue(&helper)}}));
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    struct Case {
+        const char *avatar;
+        qreal radius;
+        const char *shapeInSource;
+    };
+    const Case cases[] = {
+        {"circle", 24, "&shape=circle"},
+        {"roundedSquare", 12, "&shape=rounded"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.avatar);
+        auto *avatar = root->findChild<QQuickItem *>(QString::fromLatin1(c.avatar));
+        ASSERT_TRUE(avatar);
+        auto *face = avatar->findChild<QQuickItem *>(QStringLiteral("avatar_face"));
+        auto *picture = avatar->findChild<QQuickItem *>(QStringLiteral("avatar_picture"));
+        ASSERT_TRUE(face);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(face->property("radius").toReal(), c.radius);
+        const QString source = picture->property("source").toUrl().toString();
+        EXPECT_TRUE(source.startsWith(QStringLiteral("image://mxc/localhost/abc?")))
+            << source.toStdString();
+        EXPECT_TRUE(source.endsWith(QString::fromLatin1(c.shapeInSource))) << source.toStdString();
+    }
 }
 
 } // namespace

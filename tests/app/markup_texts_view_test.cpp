@@ -41,16 +41,17 @@ protected:
     void SetUp() override {
         ChatPageFixture::SetUp();
         homeserver.addUser(sync.ownUserId(), QStringLiteral("pw"), accountName);
-        homeserver.addUser(bob, QStringLiteral("pw"), bobName);
-        homeserver.createRoom(sync.ownUserId(), {bob}, roomName, roomId);
-        greetingId = homeserver.sendTextMessage(roomId, bob, greeting);
-        homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.topic"), {{"topic", topic}});
         QByteArray png;
         QImage picture(8, 8, QImage::Format_RGB32);
         picture.fill(Qt::blue);
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         picture.save(&buffer, "PNG");
+        bobAvatar = homeserver.addMedia(png);
+        homeserver.addUser({bob, QStringLiteral("pw"), bobName, bobAvatar});
+        homeserver.createRoom(sync.ownUserId(), {bob}, roomName, roomId);
+        greetingId = homeserver.sendTextMessage(roomId, bob, greeting);
+        homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.topic"), {{"topic", topic}});
         homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.message"),
                                {{"msgtype", "m.image"},
                                 {"body", caption},
@@ -141,6 +142,7 @@ protected:
     QQuickWindow *window = nullptr;
     ChatPageController *controller = nullptr;
     QString greetingId;
+    QString bobAvatar;
 };
 
 TEST_F(MarkupTextsViewTest, EveryViewDrawsSenderAndServerTextsAsWritten) {
@@ -201,6 +203,19 @@ TEST_F(MarkupTextsViewTest, EveryViewDrawsSenderAndServerTextsAsWritten) {
              ASSERT_TRUE(QMetaObject::invokeMethod(row, "reactorsRequested",
                                                    Q_ARG(zv::MessageReaction, reactions[0])));
              expectDrawnAsWritten("reactors_dialog", shows("reactors_dialog", bobName));
+             // The reactor's chip draws the member's own picture.
+             QObject *member =
+                 findViewObject(view("reactors_dialog"), QStringLiteral("reactors_dialog_member"));
+             ASSERT_NE(member, nullptr);
+             QObject *face = nullptr;
+             ASSERT_TRUE(settle([&] {
+                 face = findViewObject(member, QStringLiteral("avatar_face"));
+                 return face != nullptr;
+             }));
+             const auto *faceItem = qobject_cast<QQuickItem *>(face);
+             ASSERT_NE(faceItem, nullptr);
+             EXPECT_EQ(faceItem->parentItem()->property("uri").toString().toStdString(),
+                       bobAvatar.toStdString());
              QMetaObject::invokeMethod(view("reactors_dialog"), "close");
          }},
         {"composer's reply bar",

@@ -5,6 +5,8 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <memory>
+
 namespace zv {
 namespace {
 
@@ -95,6 +97,31 @@ TEST(AvatarPictureSourceTest, OnlyMediaAddressesGiveAPicture) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(avatarPictureSource(c.uri, c.pixels), c.source);
     }
+    // The other cut is another image, cached apart from the round one.
+    EXPECT_EQ(avatarPictureSource("mxc://localhost/abc", 96, AvatarShape::RoundedSquare),
+              "image://mxc/localhost/abc?width=96&height=96&thumbnail=1&shape=rounded");
+    EXPECT_EQ(avatarShapeNamed("roundedSquare"), AvatarShape::RoundedSquare);
+    EXPECT_EQ(avatarShapeNamed("circle"), AvatarShape::Circle);
+    EXPECT_EQ(avatarShapeNamed("star"), AvatarShape::Circle);
+    EXPECT_EQ(avatarCornerRadius(AvatarShape::Circle, 48), 24);
+    EXPECT_EQ(avatarCornerRadius(AvatarShape::RoundedSquare, 48), 12);
+}
+
+TEST(RoundPictureTest, TheRoundedSquareKeepsWhatTheCircleCutsOff) {
+    QImage picture(100, 100, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    const QImage rounded = roundedSquarePicture(picture, 50);
+    const QImage round = roundPicture(picture, 50);
+    ASSERT_EQ(rounded.size(), QSize(50, 50));
+    // The very corner is cut by both; just inside it only the circle cuts.
+    EXPECT_EQ(qAlpha(rounded.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(round.pixel(5, 5)), 0);
+    EXPECT_EQ(rounded.pixelColor(5, 5).toRgb(), QColor(Qt::blue));
+    EXPECT_EQ(qAlpha(rounded.pixel(5, 5)), 255);
+    // The sides are straight: the whole middle of the top row is kept.
+    EXPECT_EQ(qAlpha(rounded.pixel(13, 0)), 255);
+    EXPECT_EQ(qAlpha(rounded.pixel(36, 0)), 255);
+    EXPECT_TRUE(roundedSquarePicture(QImage(), 50).isNull());
 }
 
 TEST(RoundPictureTest, CoversTheSquareAndCutsTheCircle) {
@@ -122,7 +149,7 @@ TEST(RoundPictureTest, CoversTheSquareAndCutsTheCircle) {
     EXPECT_TRUE(roundPicture(QImage(), 50).isNull());
 }
 
-TEST_F(MxcMediaTest, TheProviderGivesAnAvatarsThumbnailRound) {
+TEST_F(MxcMediaTest, TheProviderGivesAnAvatarsThumbnailInItsShape) {
     homeserver.addUser(QStringLiteral("@alice:localhost"), QStringLiteral("pw"));
     const testing::FakeSession session =
         homeserver.createSession(QStringLiteral("@alice:localhost"), QStringLiteral("DEV"));
@@ -133,20 +160,35 @@ TEST_F(MxcMediaTest, TheProviderGivesAnAvatarsThumbnailRound) {
     reader.bearerToken = session.accessToken;
     const QString uri = homeserver.addMedia(pngOf(QColor(0, 128, 0)));
     MxcImageProvider provider([&reader] { return &reader; });
-    const QString source = avatarPictureSource(uri, 32);
-    const QString prefix = QStringLiteral("image://mxc/");
-    ASSERT_TRUE(source.startsWith(prefix));
-    QQuickImageResponse *response = provider.requestImageResponse(source.mid(prefix.size()), {});
-    bool finished = false;
-    QObject::connect(response, &QQuickImageResponse::finished, [&] { finished = true; });
-    ASSERT_TRUE(testing::processEventsUntil([&] { return finished; }));
-    EXPECT_TRUE(response->errorString().isEmpty()) << response->errorString().toStdString();
-    std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
-    ASSERT_TRUE(texture);
-    const QImage image = texture->image();
-    EXPECT_EQ(image.size(), QSize(32, 32));
-    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
-    EXPECT_EQ(image.pixelColor(16, 16).toRgb(), QColor(0, 128, 0));
+    struct Case {
+        const char *name;
+        AvatarShape shape;
+        // Near the corner: cut off by the circle, kept by the rounded square.
+        int nearCornerAlpha;
+    };
+    const Case cases[] = {
+        {"circle", AvatarShape::Circle, 0},
+        {"rounded square", AvatarShape::RoundedSquare, 255},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = avatarPictureSource(uri, 32, c.shape);
+        const QString prefix = QStringLiteral("image://mxc/");
+        ASSERT_TRUE(source.startsWith(prefix));
+        std::unique_ptr<QQuickImageResponse> response(
+            provider.requestImageResponse(source.mid(prefix.size()), {}));
+        bool finished = false;
+        QObject::connect(response.get(), &QQuickImageResponse::finished, [&] { finished = true; });
+        ASSERT_TRUE(testing::processEventsUntil([&] { return finished; }));
+        EXPECT_TRUE(response->errorString().isEmpty()) << response->errorString().toStdString();
+        std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
+        ASSERT_TRUE(texture);
+        const QImage image = texture->image();
+        EXPECT_EQ(image.size(), QSize(32, 32));
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(image.pixel(3, 3)), c.nearCornerAlpha);
+        EXPECT_EQ(image.pixelColor(16, 16).toRgb(), QColor(0, 128, 0));
+    }
     // The server was asked for a thumbnail of that size.
     bool askedForThumbnail = false;
     for (const testing::RecordedRequest &request : homeserver.server().requests()) {
@@ -155,7 +197,6 @@ TEST_F(MxcMediaTest, TheProviderGivesAnAvatarsThumbnailRound) {
                              request.queryValue(QStringLiteral("width")) == QStringLiteral("32"));
     }
     EXPECT_TRUE(askedForThumbnail);
-    delete response;
     await(reader.dispose());
 }
 

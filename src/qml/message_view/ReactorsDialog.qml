@@ -77,7 +77,7 @@ Item {
                         model: dialog.reaction.reactors
                         delegate: Column {
                             id: reactorChip
-                            required property string modelData
+                            required property messageReactor modelData
                             objectName: "reactors_dialog_member"
                             width: dialog.chipWidth
                             bottomPadding: Theme.spacingXSmall
@@ -87,7 +87,8 @@ Item {
                                 active: dialog.avatarHelper !== null
                                 sourceComponent: Avatar {
                                     helper: dialog.avatarHelper
-                                    name: reactorChip.modelData
+                                    name: reactorChip.modelData.name
+                                    uri: reactorChip.modelData.avatarUrl
                                     size: dialog.avatarSize
                                 }
                             }
@@ -98,7 +99,7 @@ Item {
                                 textFormat: Text.PlainText
                                 font.pixelSize: Theme.textBody
                                 color: Theme.textPrimary
-                                text: reactorChip.modelData
+                                text: reactorChip.modelData.name
                             }
                         }
                     }
