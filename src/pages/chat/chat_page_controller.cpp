@@ -468,7 +468,7 @@ void ChatPageController::toggleEventRun(const QString &eventId, bool expand) {
     }
     for (qsizetype i = start; i < index->events.size(); ++i) {
         const Event &event = index->events[i];
-        if (!isCollapsibleEvent(event) || event.type == eventType::roomEncrypted) {
+        if (!foldsIntoRun(event)) {
             break;
         }
         if (expand) {

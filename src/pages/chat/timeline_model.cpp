@@ -3,6 +3,7 @@
 #include "api/matrix_names.h"
 #include "client/client.h"
 #include "message_view/message_actions.h"
+#include "message_view/message_item_kind.h"
 #include "pages/chat/chat_read_state.h"
 #include "pages/chat/date_separator_label.h"
 #include "room/event_texts.h"
@@ -133,10 +134,14 @@ size_t groupFingerprint(const VisibleEventsIndex &display, qsizetype g, const QS
 // What a neighbouring item contributes to an item: its sender, kind and day.
 size_t neighbourHash(const Event *event) {
     return qHashMulti(1, eventKey(*event), event->sender, event->type,
-                      event->originServerTs.toMSecsSinceEpoch(), collapsible(*event));
+                      event->originServerTs.toMSecsSinceEpoch(), foldsIntoRun(*event));
 }
 
 } // namespace
+
+bool foldsIntoRun(const Event &event) {
+    return collapsible(event) && messageItemKind(event) == MessageItemKind::InfoRow;
+}
 
 TimelineModel::TimelineModel(QObject *parent)
     : QAbstractListModel(parent) {}
@@ -219,14 +224,14 @@ void TimelineModel::reset(std::shared_ptr<Timeline> timeline, const VisibleEvent
     for (qsizetype g = 0; g < n; ++g) {
         const QList<Event> &events = display.groups[g].events;
         Edge &edge = edges[g];
-        edge.firstCollapsible = collapsible(events.first());
+        edge.firstCollapsible = foldsIntoRun(events.first());
         edge.firstDay = events.first().originServerTs.toLocalTime().date();
         edge.firstHash = neighbourHash(&events.first());
         if (events.size() == 1) {
             edge.lastCollapsible = edge.firstCollapsible;
             edge.lastHash = edge.firstHash;
         } else {
-            edge.lastCollapsible = collapsible(events.last());
+            edge.lastCollapsible = foldsIntoRun(events.last());
             edge.lastHash = neighbourHash(&events.last());
         }
     }

@@ -20,6 +20,12 @@
 namespace zv {
 
 class Timeline;
+struct Event;
+
+// Whether the event takes part in a run of state events that folds under one "More events"
+// line. The line hangs on the run's newest event, so only events drawn as an info row join a
+// run; a bubble or an event drawn as nothing ends it and is never folded away.
+bool foldsIntoRun(const Event &event);
 
 // The settings that change how every item of the list is drawn or handled.
 struct TimelineItemSettings {

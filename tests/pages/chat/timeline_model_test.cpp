@@ -3,6 +3,7 @@
 #include "pages/chat/visible_events_index.h"
 #include "room/room.h"
 #include "room/timeline.h"
+#include "support/event_json.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -325,6 +326,80 @@ TEST_F(TimelineModelTest, RowsReadTheirEventsText) {
         const int row = model.rowOfEvent(c.eventId);
         ASSERT_GE(row, 0);
         EXPECT_EQ(role(model, row, "body").toString(), c.body);
+    }
+}
+
+// A run's "More events" line hangs on its newest event; an event drawn as a bubble or as
+// nothing must not take it, or the folded joins could not be opened.
+TEST_F(TimelineModelTest, EveryFoldedRunKeepsItsToggleWhenTheNewestEventIsNoInfoRow) {
+    const QString removedId = QStringLiteral("$removedTopic");
+    struct Case {
+        const char *what;
+        std::function<void(RoomSyncBuilder &)> addNewest;
+    };
+    const Case cases[] = {
+        {"a poll",
+         [](RoomSyncBuilder &room) {
+             room.event(QStringLiteral("org.matrix.msc3381.poll.start"), bob,
+                        QJsonObject{{QStringLiteral("body"), QStringLiteral("Lunch?")}});
+         }},
+        {"a removed topic change, drawn as nothing",
+         [&](RoomSyncBuilder &room) {
+             room.rawTimelineEvent(roomEventJson(
+                 QStringLiteral("m.room.topic"), removedId, bob, clock->now().toMSecsSinceEpoch(),
+                 QJsonObject(), QString(),
+                 QJsonObject{{QStringLiteral("redacted_because"),
+                              redactionJson(QStringLiteral("$redaction"), bob,
+                                            clock->now().toMSecsSinceEpoch(), removedId)}}));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString room = QStringLiteral("!fold%1:localhost").arg(&c - cases);
+        RoomSyncBuilder &builder = sync.joined(room);
+        builder.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
+            .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+            .message(bob, QStringLiteral("hello"));
+        QStringList joins;
+        for (const char *user : {"carol", "dave", "erin"}) {
+            const QString id = QStringLiteral("@%1:localhost").arg(QLatin1String(user));
+            builder.timelineState(
+                QStringLiteral("m.room.member"), id,
+                QJsonObject{{QStringLiteral("membership"), QStringLiteral("join")}}, id);
+            joins.append(builder.lastEventId());
+        }
+        c.addNewest(builder);
+        const QString newestId = builder.lastEventId();
+        sync.applyTo(*client);
+        openPage(room);
+        const auto timeline = timelineOf();
+        TimelineModel model;
+        model.reset(timeline, indexOf(*timeline), {}, sync.ownUserId(), clock->now());
+
+        ASSERT_EQ(model.rowOfEvent(newestId), 0);
+        EXPECT_FALSE(model.rows()[0].folded);
+        EXPECT_FALSE(model.rows()[0].foldToggle);
+        QStringList toggles;
+        QStringList folded;
+        for (const TimelineModel::Row &row : model.rows()) {
+            if (row.foldToggle) {
+                toggles.append(row.eventId);
+                EXPECT_EQ(row.foldCount, 3);
+            }
+            if (row.folded) {
+                folded.append(row.eventId);
+            }
+        }
+        EXPECT_EQ(toggles, QStringList{joins.last()}) << "the newest join carries the line";
+        EXPECT_EQ(folded, (QStringList{joins[1], joins[0]}));
+
+        const QSet<QString> expanded(joins.cbegin(), joins.cend());
+        model.reset(timeline, indexOf(*timeline), expanded, sync.ownUserId(), clock->now());
+        EXPECT_TRUE(model.rows()[model.rowOfEvent(joins.last())].foldExpanded);
+        for (const TimelineModel::Row &row : model.rows()) {
+            EXPECT_FALSE(row.folded) << row.eventId.toStdString();
+        }
+        closePage();
     }
 }
 
