@@ -154,12 +154,12 @@ TEST_F(ChatListControllerTest, AMessageInOneRoomOfManyMovesAndRedrawsOnlyItsRow)
     }
     sync.applyTo(*client);
     ChatListController &page = openPage();
-    settle();
-    clock->advance(ChatListController::rebuildPause);
     ChatListModel &model = page.model();
     const auto rowOfRoom = [&](const QString &localpart) {
         return int(rowKeys(page).indexOf(QStringLiteral("chat_list_item_") + roomId(localpart)));
     };
+    ASSERT_TRUE(eventually([&] { return rowOfRoom(QStringLiteral("room29")) >= 0; }));
+    clock->advance(ChatListController::rebuildPause);
     // The newest room heads the chats (after the rows above them).
     const int top = rowOfRoom(QStringLiteral("room29"));
     ASSERT_GE(top, 0);
@@ -188,7 +188,7 @@ TEST_F(ChatListControllerTest, AMessageInOneRoomOfManyMovesAndRedrawsOnlyItsRow)
     ASSERT_GT(before, 0);
     sync.joined(QStringLiteral("room10")).message(QStringLiteral("bob"), QStringLiteral("news"));
     sync.applyTo(*client);
-    settle();
+    ASSERT_TRUE(eventually([&] { return model.rows().at(top).preview == QStringLiteral("news"); }));
     EXPECT_EQ(rowOfRoom(QStringLiteral("room10")), top);
     EXPECT_EQ(model.rows().at(top).preview, QStringLiteral("news"));
     EXPECT_EQ(moves, (QList<QPair<int, int>>{{before, top}}));
@@ -201,11 +201,7 @@ TEST_F(ChatListControllerTest, AMessageInOneRoomOfManyMovesAndRedrawsOnlyItsRow)
     redrawn.clear();
     sync.joined(QStringLiteral("room10")).message(QStringLiteral("bob"), QStringLiteral("more"));
     sync.applyTo(*client);
-    settle();
-    // Within the pause the rows follow at its end.
-    clock->advance(ChatListController::rebuildPause);
-    settle();
-    EXPECT_EQ(model.rows().at(top).preview, QStringLiteral("more"));
+    ASSERT_TRUE(eventually([&] { return model.rows().at(top).preview == QStringLiteral("more"); }));
     EXPECT_TRUE(moves.isEmpty());
     EXPECT_EQ(redrawn, QStringList{roomId("room10")});
     EXPECT_EQ(resets + structural, 0);
