@@ -397,24 +397,36 @@ ScriptedResponse FakeHomeserver::login(const RecordedRequest &request) {
     return ScriptedResponse::json(answer);
 }
 
-ScriptedResponse FakeHomeserver::refresh(const RecordedRequest &request) {
-    const QString refreshToken = request.json().value(QStringLiteral("refresh_token")).toString();
+std::optional<FakeSession> FakeHomeserver::renewSession(const QString &refreshToken,
+                                                        const QString &accessPrefix,
+                                                        const QString &refreshPrefix) {
     const auto found = refreshTokens_.constFind(refreshToken);
     if (found == refreshTokens_.constEnd() || !sessions_.contains(*found)) {
-        return error(401, "M_UNKNOWN_TOKEN", "Unknown refresh token");
+        return std::nullopt;
     }
     FakeSession session = sessions_.take(*found);
     refreshTokens_.erase(found);
-    session.accessToken = QStringLiteral("syt_%1_%2").arg(++counter_).arg(randomLetters(20));
-    session.refreshToken = QStringLiteral("syr_%1_%2").arg(++counter_).arg(randomLetters(20));
-    const qint64 lifetime = tokenLifetimeMs_.value_or(3600 * 1000);
-    session.expiresAtMs = QDateTime::currentMSecsSinceEpoch() + lifetime;
+    session.accessToken =
+        accessPrefix + QStringLiteral("_%1_%2").arg(++counter_).arg(randomLetters(20));
+    session.refreshToken =
+        refreshPrefix + QStringLiteral("_%1_%2").arg(++counter_).arg(randomLetters(20));
+    session.expiresAtMs = QDateTime::currentMSecsSinceEpoch() + tokenLifetimeMs();
     sessions_.insert(session.accessToken, session);
     refreshTokens_.insert(session.refreshToken, session.accessToken);
+    return session;
+}
+
+ScriptedResponse FakeHomeserver::refresh(const RecordedRequest &request) {
+    const std::optional<FakeSession> session =
+        renewSession(request.json().value(QStringLiteral("refresh_token")).toString(),
+                     QStringLiteral("syt"), QStringLiteral("syr"));
+    if (!session) {
+        return error(401, "M_UNKNOWN_TOKEN", "Unknown refresh token");
+    }
     return ScriptedResponse::json(
-        QJsonObject{{QStringLiteral("access_token"), session.accessToken},
-                    {QStringLiteral("refresh_token"), session.refreshToken},
-                    {QStringLiteral("expires_in_ms"), lifetime}});
+        QJsonObject{{QStringLiteral("access_token"), session->accessToken},
+                    {QStringLiteral("refresh_token"), session->refreshToken},
+                    {QStringLiteral("expires_in_ms"), tokenLifetimeMs()}});
 }
 
 } // namespace zv::testing

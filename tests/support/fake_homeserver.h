@@ -287,6 +287,12 @@ private:
 
     ScriptedResponse login(const RecordedRequest &request);
     ScriptedResponse refresh(const RecordedRequest &request);
+    // Gives the session of a known refresh token new access and refresh tokens (named with
+    // these prefixes) and a new expiry, and forgets the old ones; none for an unknown token.
+    std::optional<FakeSession> renewSession(const QString &refreshToken,
+                                            const QString &accessPrefix,
+                                            const QString &refreshPrefix);
+    qint64 tokenLifetimeMs() const { return tokenLifetimeMs_.value_or(3600 * 1000); }
     // Whether a listed version is v1.11 or later.
     bool servesAuthenticatedMedia() const;
     ScriptedResponse mediaFile(const RecordedRequest &request) const;

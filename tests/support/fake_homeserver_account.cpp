@@ -80,24 +80,17 @@ void FakeHomeserver::installAccountRoutes() {
         if (formValue(form, QStringLiteral("grant_type")) != QLatin1String("refresh_token")) {
             return oidcError(400, QStringLiteral("unsupported_grant_type"));
         }
-        const auto found =
-            refreshTokens_.constFind(formValue(form, QStringLiteral("refresh_token")));
-        if (found == refreshTokens_.constEnd() || !sessions_.contains(*found)) {
+        const std::optional<FakeSession> session =
+            renewSession(formValue(form, QStringLiteral("refresh_token")), QStringLiteral("oida"),
+                         QStringLiteral("oidr"));
+        if (!session) {
             return oidcError(400, QStringLiteral("invalid_grant"));
         }
-        FakeSession session = sessions_.take(*found);
-        refreshTokens_.erase(found);
-        session.accessToken = QStringLiteral("oida_%1_%2").arg(++counter_).arg(randomLetters(20));
-        session.refreshToken = QStringLiteral("oidr_%1_%2").arg(++counter_).arg(randomLetters(20));
-        const qint64 lifetime = tokenLifetimeMs_.value_or(3600 * 1000);
-        session.expiresAtMs = QDateTime::currentMSecsSinceEpoch() + lifetime;
-        sessions_.insert(session.accessToken, session);
-        refreshTokens_.insert(session.refreshToken, session.accessToken);
         return ScriptedResponse::json(
-            QJsonObject{{QStringLiteral("access_token"), session.accessToken},
+            QJsonObject{{QStringLiteral("access_token"), session->accessToken},
                         {QStringLiteral("token_type"), QStringLiteral("Bearer")},
-                        {QStringLiteral("refresh_token"), session.refreshToken},
-                        {QStringLiteral("expires_in"), lifetime / 1000}});
+                        {QStringLiteral("refresh_token"), session->refreshToken},
+                        {QStringLiteral("expires_in"), tokenLifetimeMs() / 1000}});
     });
     server_.route("POST", revocationPath, [this](const RecordedRequest &request) {
         const QUrlQuery form = formOf(request);
