@@ -280,14 +280,21 @@ Item {
                                 size: title.avatarSize
                             }
 
+                            // Sized from its texts' own widths: a column sized from its
+                            // children, which are sized from it, would leave them at no width,
+                            // and the column would then stack them on one another.
                             Column {
                                 anchors.verticalCenter: parent.verticalCenter
-                                width: Math.min(implicitWidth, title.width
+                                width: Math.min(Math.max(nameLabel.implicitWidth,
+                                                         subtitleLabel.visible
+                                                         ? subtitleLabel.implicitWidth : 0),
+                                                title.width
                                                 - (page.wide ? title.avatarSize
                                                                + titleRow.spacing : 0))
                                 spacing: page.wide ? Theme.spacingTiny : 0
 
                                 Label {
+                                    id: nameLabel
                                     objectName: "chat_page_title"
                                     width: parent.width
                                     elide: Text.ElideRight
@@ -306,6 +313,7 @@ Item {
                                 }
 
                                 Label {
+                                    id: subtitleLabel
                                     objectName: "chat_header_subtitle"
                                     width: parent.width
                                     visible: !content.controller.selection.active

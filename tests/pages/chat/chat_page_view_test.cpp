@@ -1385,6 +1385,14 @@ TEST_F(ChatPageViewTest, TheTitleShowsTheChatAndTheComposerHintFollowsTheLayout)
     ASSERT_TRUE(settle([&] { return !pageItem->property("wide").toBool(); }));
     EXPECT_FALSE(avatar->isVisible());
     EXPECT_EQ(field->property("placeholderText").toString(), qtTrId("chatMessageHint"));
+    // The line under the name stays under it in the narrow layout too.
+    auto *name = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_page_title"));
+    ASSERT_TRUE(name);
+    EXPECT_TRUE(settle([&] {
+        const QRectF nameBox = name->mapRectToScene(name->boundingRect());
+        const QRectF lineBox = subtitle->mapRectToScene(subtitle->boundingRect());
+        return subtitle->isVisible() && lineBox.top() >= nameBox.bottom() - 1;
+    })) << "name at " << name->mapToScene({}).y() << ", line at " << subtitle->mapToScene({}).y();
 }
 
 // A reply bar that comes up under the newest message lifts it, so it stays in view.
