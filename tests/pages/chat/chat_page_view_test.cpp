@@ -1392,7 +1392,8 @@ TEST_F(ChatPageViewTest, TheTitleShowsTheChatAndTheComposerHintFollowsTheLayout)
         const QRectF nameBox = name->mapRectToScene(name->boundingRect());
         const QRectF lineBox = subtitle->mapRectToScene(subtitle->boundingRect());
         return subtitle->isVisible() && lineBox.top() >= nameBox.bottom() - 1;
-    })) << "name at " << name->mapToScene({}).y() << ", line at " << subtitle->mapToScene({}).y();
+    })) << "name at "
+        << name->mapToScene({}).y() << ", line at " << subtitle->mapToScene({}).y();
 }
 
 // A reply bar that comes up under the newest message lifts it, so it stays in view.
