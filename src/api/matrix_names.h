@@ -81,6 +81,8 @@ inline const QString markedUnread = QStringLiteral("m.marked_unread");
 inline const QString companyServiceRoom = QStringLiteral("com.zavivari.service_room");
 inline const QString companyHistoryCleared = QStringLiteral("com.zavivari.history_cleared");
 inline const QString companyCallSummary = QStringLiteral("com.zavivari.call.summary");
+// The developer and case-reporter sets of the announcements room.
+inline const QString companyRoles = QStringLiteral("com.zavivari.roles");
 inline const QString companyCallMember = QStringLiteral("com.tamrisk.call.member");
 // A room's emote and sticker pack.
 inline const QString roomEmotes = QStringLiteral("im.ponies.room_emotes");

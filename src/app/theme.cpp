@@ -53,6 +53,9 @@ void Theme::update() {
 
 namespace {
 
+// The purple of the "Developer" badge.
+const QColor developerPurple(0x65, 0x54, 0xC0);
+
 QColor withAlphaF(QColor color, float alpha) {
     color.setAlphaF(alpha);
     return color;
@@ -75,6 +78,21 @@ QColor Theme::hintBackdrop() const {
 
 QColor Theme::patternDot() const {
     return withAlphaF(colors_.textSecondary, 0.06f);
+}
+
+QColor Theme::developerBadgeText() const {
+    if (!dark_) {
+        return developerPurple;
+    }
+    const QColor &text = colors_.textPrimary;
+    const auto lean = [](int from, int to) { return from + qRound((to - from) * 0.6); };
+    return QColor(lean(developerPurple.red(), text.red()),
+                  lean(developerPurple.green(), text.green()),
+                  lean(developerPurple.blue(), text.blue()));
+}
+
+QColor Theme::developerBadgeFill() const {
+    return withAlphaF(developerPurple, dark_ ? 0.24f : 0.12f);
 }
 
 QColor Theme::tint(const QColor &base, Tint strength) const {

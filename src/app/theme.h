@@ -51,6 +51,10 @@ class Theme : public QObject {
     Q_PROPERTY(QColor hintBackdrop READ hintBackdrop NOTIFY changed)
     // The dots of the empty chat pane's pattern: the secondary text colour at 6%.
     Q_PROPERTY(QColor patternDot READ patternDot NOTIFY changed)
+    // The "Developer" badge: purple on the same purple at 12% (24% in the dark theme, where
+    // the text leans 60% towards the text colour).
+    Q_PROPERTY(QColor developerBadgeText READ developerBadgeText NOTIFY changed)
+    Q_PROPERTY(QColor developerBadgeFill READ developerBadgeFill NOTIFY changed)
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
     // The window is wider than wideLayoutMinWidth.
     Q_PROPERTY(bool wide READ wide NOTIFY changed)
@@ -185,6 +189,8 @@ public:
     QColor developersRow() const;
     QColor hintBackdrop() const;
     QColor patternDot() const;
+    QColor developerBadgeText() const;
+    QColor developerBadgeFill() const;
     bool dark() const { return dark_; }
     bool wide() const { return wide_; }
     QString fontFamily() const;

@@ -23,7 +23,7 @@ const QList<std::pair<ShareKeysWith, const char *>> shareKeysWithNames = {
 const QStringList appImportantStateEvents = {
     eventType::bridge,
     QStringLiteral("uk.quell-run.bridge"),
-    QStringLiteral("com.zavivari.roles"),
+    eventType::companyRoles,
     QStringLiteral("com.zavivari.managed_room"),
     msgType::companyCase,
     eventType::companyHistoryCleared,

@@ -138,6 +138,7 @@ void MessageDisplay::setTimeline(std::shared_ptr<Timeline> timeline) {
     syncSubscription_.cancel();
     rendered_.clear();
     Room *room = timeline_ ? timeline_->room : nullptr;
+    developerRoles_.setHost(room ? room->host() : nullptr);
     if (room && room->host()) {
         const QString roomId = room->id();
         // Receipts change the ticks without touching the timeline.

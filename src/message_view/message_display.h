@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/cached_stream_controller.h"
+#include "message_view/developer_roles.h"
 #include "message_view/formatted_message_renderer.h"
 #include "message_view/message_item.h"
 #include "room/event.h"
@@ -80,6 +81,8 @@ class MessageDisplay : public QObject {
     QML_UNCREATABLE("Part of the chat page controller")
     // Moves on every change that may alter what an item shows; views bind to it.
     Q_PROPERTY(int revision READ revision NOTIFY changed)
+    // Who of the chat's account wears the "Developer" badge by the name.
+    Q_PROPERTY(zv::DeveloperRoles *developerRoles READ developerRoles CONSTANT)
 
 public:
     explicit MessageDisplay(QObject *parent = nullptr);
@@ -96,6 +99,7 @@ public:
     // The timeline's events or the room's receipts changed.
     void refresh();
     int revision() const { return revision_; }
+    DeveloperRoles *developerRoles() { return &developerRoles_; }
 
     // Everything one timeline item shows. `older` and `newer` are the events drawn directly
     // above and below it ("" for none); `maxWidth` is the bubble's largest width.
@@ -144,6 +148,7 @@ private:
 
     std::shared_ptr<Timeline> timeline_;
     Subscription syncSubscription_;
+    DeveloperRoles developerRoles_;
     bool renderHtml_ = true;
     // Longer texts are cut behind "Show more"; below 1 never.
     int maxLines_ = 0;

@@ -29,6 +29,8 @@ QtObject {
     readonly property color developersRow: Theme.developersRow
     readonly property color hintBackdrop: Theme.hintBackdrop
     readonly property color patternDot: Theme.patternDot
+    readonly property color developerBadgeText: Theme.developerBadgeText
+    readonly property color developerBadgeFill: Theme.developerBadgeFill
 }
 )";
 
@@ -90,6 +92,15 @@ TEST_F(ThemeTest, TheSeeThroughColoursFollowTheBrightness) {
         EXPECT_EQ(read("developersRow"), seeThrough(theme.primary(), 0.1f));
         EXPECT_EQ(read("hintBackdrop"), seeThrough(theme.background(), 0.55f));
         EXPECT_EQ(read("patternDot"), seeThrough(theme.textSecondary(), 0.06f));
+        // The "Developer" badge: its purple, and in the dark 60% of the way to the text.
+        const QColor purple(0x65, 0x54, 0xC0);
+        EXPECT_EQ(read("developerBadgeFill"), seeThrough(purple, dark ? 0.24f : 0.12f));
+        const QColor text = theme.textPrimary();
+        const auto lean = [](int from, int to) { return from + qRound((to - from) * 0.6); };
+        EXPECT_EQ(read("developerBadgeText"),
+                  dark ? QColor(lean(purple.red(), text.red()), lean(purple.green(), text.green()),
+                                lean(purple.blue(), text.blue()))
+                       : purple);
     }
     EXPECT_NE(read("hintBackdrop"), seeThrough(AppColors::light().background, 0.55f))
         << "the view's colour changed with the theme";

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLinearGradient>
 #include <QPainter>
@@ -194,6 +195,20 @@ void seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                                QStringLiteral("Sounds good. Agenda is in the shared folder."),
                                minutesAgo(12));
     homeserver.sendTextMessage(team, malee, QStringLiteral("รับทราบค่ะ"), minutesAgo(5));
+
+    // The company's announcements room. Its roles state names the developers, who wear the
+    // "Developer" badge by their names: Somchai in his chat's title, both in the team chat.
+    const QString announcements = homeserver.createRoom(
+        somchai, {alice, malee, bob}, QStringLiteral("ประกาศบริษัท · Announcements"));
+    homeserver.appendEvent(announcements, somchai, QStringLiteral("m.room.canonical_alias"),
+                           QJsonObject{{"alias", "#announcements:localhost"}}, QString());
+    homeserver.appendEvent(
+        announcements, somchai, QStringLiteral("com.zavivari.roles"),
+        QJsonObject{{"developer", QJsonArray{somchai, bob}}, {"case_reporter", QJsonArray{malee}}},
+        QString());
+    homeserver.sendTextMessage(announcements, somchai,
+                               QStringLiteral("ยินดีต้อนรับสู่ ZaviVari · Welcome to ZaviVari"),
+                               minutesAgo(300));
 
     // A colleague starts a direct chat with the user of the login ID: the invitation is joined
     // by itself and becomes a chat.

@@ -199,6 +199,11 @@ Item {
                             color: Theme.accent
                             text: bubble.item.senderName
                         }
+                        DeveloperBadge {
+                            anchors.verticalCenter: parent.verticalCenter
+                            roles: bubble.display ? bubble.display.developerRoles : null
+                            userId: bubble.item.senderId
+                        }
                     }
 
                     // "Forwarded from: <name>" of a forwarded message.

@@ -284,8 +284,13 @@ Item {
                             // children, which are sized from it, would leave them at no width,
                             // and the column would then stack them on one another.
                             Column {
+                                id: titleColumn
+                                // What the badge takes of the name's line.
+                                readonly property real badgeRoom: partnerBadge.visible
+                                                                  ? partnerBadge.width
+                                                                    + nameRow.spacing : 0
                                 anchors.verticalCenter: parent.verticalCenter
-                                width: Math.min(Math.max(nameLabel.implicitWidth,
+                                width: Math.min(Math.max(nameLabel.implicitWidth + badgeRoom,
                                                          subtitleLabel.visible
                                                          ? subtitleLabel.implicitWidth : 0),
                                                 title.width
@@ -293,23 +298,41 @@ Item {
                                                                + titleRow.spacing : 0))
                                 spacing: page.wide ? Theme.spacingTiny : 0
 
-                                Label {
-                                    id: nameLabel
-                                    objectName: "chat_page_title"
-                                    width: parent.width
-                                    elide: Text.ElideRight
-                                    maximumLineCount: 1
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: Theme.textHeadline
-                                    font.weight: page.wide ? Font.DemiBold : Font.Bold
-                                    horizontalAlignment: page.wide ? Text.AlignLeft
-                                                                   : Text.AlignHCenter
-                                    color: Theme.textPrimary
-                                    text: content.controller.selection.active
-                                          ? (content.controller.selection.count > 0
-                                             ? String(content.controller.selection.count)
-                                             : qsTrId("chatSelectMessages"))
-                                          : content.controller.roomName
+                                // The name, with the direct-chat partner's "Developer" badge
+                                // in the same line.
+                                Row {
+                                    id: nameRow
+                                    anchors.horizontalCenter: page.wide ? undefined
+                                                                        : parent.horizontalCenter
+                                    spacing: Theme.spacingXSmall
+
+                                    Label {
+                                        id: nameLabel
+                                        objectName: "chat_page_title"
+                                        width: Math.min(implicitWidth, titleColumn.width
+                                                                       - titleColumn.badgeRoom)
+                                        elide: Text.ElideRight
+                                        maximumLineCount: 1
+                                        textFormat: Text.PlainText
+                                        font.pixelSize: Theme.textHeadline
+                                        font.weight: page.wide ? Font.DemiBold : Font.Bold
+                                        horizontalAlignment: page.wide ? Text.AlignLeft
+                                                                       : Text.AlignHCenter
+                                        color: Theme.textPrimary
+                                        text: content.controller.selection.active
+                                              ? (content.controller.selection.count > 0
+                                                 ? String(content.controller.selection.count)
+                                                 : qsTrId("chatSelectMessages"))
+                                              : content.controller.roomName
+                                    }
+
+                                    DeveloperBadge {
+                                        id: partnerBadge
+                                        objectName: "chat_title_developer_badge"
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        roles: content.controller.messageDisplay.developerRoles
+                                        userId: content.controller.directChatPartnerId
+                                    }
                                 }
 
                                 Label {

@@ -755,6 +755,10 @@
         <source>Last active: %1</source>
         <translation>ใช้งานล่าสุด: %1</translation>
     </message>
+    <message id="developerBadge">
+        <source>Developer</source>
+        <translation>Developer</translation>
+    </message>
     <message id="chatHeaderMembers">
         <source>%1 members</source>
         <translation>สมาชิก %1 คน</translation>

@@ -1,3 +1,4 @@
+#include "api/matrix_names.h"
 #include "app/app_router.h"
 #include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
@@ -1463,6 +1464,95 @@ TEST_F(ChatPageViewTest, ARoomTheAccountDoesNotKnowShowsTheErrorPage) {
     pageItem = host->rootObject()->findChild<QQuickItem *>(QStringLiteral("chat_page"));
     ASSERT_TRUE(pageItem);
     EXPECT_FALSE(pageItem->findChild<QQuickItem *>(QStringLiteral("chat_app_bar")));
+}
+
+// The company's developers wear the "Developer" badge by their names: in the title of a
+// direct chat with one, and over their messages. It follows the roles state as it changes.
+class ChatPageDeveloperBadgeTest : public ChatPageViewTest {
+protected:
+    ClientOptions clientOptions() override {
+        ClientOptions options = ChatPageViewTest::clientOptions();
+        options.importantStateEvents.insert(eventType::companyRoles);
+        return options;
+    }
+
+    void setDevelopers(const QJsonArray &developers) {
+        homeserver.appendEvent(announcements, sync.ownUserId(), eventType::companyRoles,
+                               QJsonObject{{"developer", developers}}, QString());
+    }
+
+    // The page shown now, once it is the room's.
+    void showRoom(const QString &shown) {
+        app->router()->go(QStringLiteral("/rooms/") + shown);
+        ASSERT_TRUE(settle([&] {
+            const auto pages =
+                host->rootObject()->findChildren<QQuickItem *>(QStringLiteral("chat_page"));
+            for (QQuickItem *candidate : pages) {
+                auto *shownController = qobject_cast<ChatPageController *>(
+                    candidate->property("controller").value<QObject *>());
+                if (candidate->isVisible() && shownController &&
+                    shownController->roomId() == shown) {
+                    pageItem = candidate;
+                    controller = shownController;
+                    list = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_timeline"));
+                    return list != nullptr;
+                }
+            }
+            return false;
+        }));
+    }
+
+    // The badges over the messages laid out now.
+    int shownMessageBadges() {
+        int shown = 0;
+        for (int row = 0; row < controller->model().rows().size(); ++row) {
+            QQuickItem *item = rowItem(row);
+            const auto badges =
+                item ? item->findChildren<QQuickItem *>(QStringLiteral("developer_badge"))
+                     : QList<QQuickItem *>();
+            for (QQuickItem *badge : badges) {
+                shown += badge->isVisible() && badge->width() > 0 ? 1 : 0;
+            }
+        }
+        return shown;
+    }
+
+    QString announcements;
+};
+
+TEST_F(ChatPageDeveloperBadgeTest, DevelopersWearItInTheTitleAndOverTheirMessages) {
+    ASSERT_NO_FATAL_FAILURE(seedRoom());
+    announcements = homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Announcements"));
+    homeserver.appendEvent(announcements, sync.ownUserId(), eventType::roomCanonicalAlias,
+                           QJsonObject{{"alias", "#announcements:localhost"}}, QString());
+    setDevelopers(QJsonArray{bob});
+    const QString direct = homeserver.createDirectChat(sync.ownUserId(), bob);
+    homeserver.sendTextMessage(direct, bob, QStringLiteral("hi"));
+    ASSERT_TRUE(settle([&] {
+        const auto room = client->getRoomById(direct);
+        return room && room->lastEvent() && room->lastEvent()->content.value("body") == "hi";
+    }));
+    ASSERT_NO_FATAL_FAILURE(openView(direct));
+    auto *titleBadge =
+        pageItem->findChild<QQuickItem *>(QStringLiteral("chat_title_developer_badge"));
+    ASSERT_TRUE(titleBadge);
+    EXPECT_TRUE(settle([&] { return titleBadge->isVisible() && titleBadge->width() > 0; }));
+    EXPECT_TRUE(showsText(titleBadge, QStringLiteral("Developer")));
+
+    setDevelopers(QJsonArray{});
+    EXPECT_TRUE(settle([&] { return !titleBadge->isVisible() && titleBadge->width() == 0; }))
+        << "no longer a developer, no badge and no room taken";
+
+    // In a group the sender's line over Bob's messages has it; the title has no partner.
+    setDevelopers(QJsonArray{bob});
+    ASSERT_NO_FATAL_FAILURE(showRoom(roomId));
+    titleBadge = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_title_developer_badge"));
+    ASSERT_TRUE(titleBadge);
+    EXPECT_TRUE(settle([&] { return shownMessageBadges() > 0; }));
+    EXPECT_FALSE(titleBadge->isVisible());
+    setDevelopers(QJsonArray{sync.ownUserId()});
+    EXPECT_TRUE(settle([&] { return shownMessageBadges() == 0; }))
+        << "Bob's messages lose it, and the user's own show no sender line";
 }
 
 } // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+
+namespace zv {
+
+class Client;
+
+// The company's roles, as the "com.zavivari.roles" state of the announcements room lists
+// them: developers get case alerts, may claim cases and wear the "Developer" badge; case
+// reporters may report cases without being developers or room administrators.
+struct CompanyRoles {
+    QSet<QString> developers;
+    QSet<QString> caseReporters;
+
+    bool isDeveloper(const QString &userId) const { return developers.contains(userId); }
+
+    // A value other than a list of strings gives an empty set. Who wrote the state is not
+    // checked: the room's power levels decide that.
+    static CompanyRoles fromContent(const QJsonObject &content);
+    // The roles of the first room in the client's list whose alias localpart is
+    // "announcements"; empty sets without that room or its state.
+    static CompanyRoles ofClient(const Client &client);
+
+    bool operator==(const CompanyRoles &) const = default;
+};
+
+} // namespace zv

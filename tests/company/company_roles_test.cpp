@@ -1,0 +1,101 @@
+#include "api/matrix_names.h"
+#include "company/company_roles.h"
+#include "support/signed_in_client_fixture.h"
+#include "support/sync_fixture_builder.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+const QString somchai = QStringLiteral("@somchai:localhost");
+const QString bob = QStringLiteral("@bob:localhost");
+const QString malee = QStringLiteral("@malee:localhost");
+
+TEST(CompanyRolesTest, OnlyListsOfUserIdsMakeTheSets) {
+    struct Case {
+        const char *name;
+        QJsonObject content;
+        QSet<QString> developers;
+        QSet<QString> caseReporters;
+    };
+    const Case cases[] = {
+        {"both lists",
+         {{"developer", QJsonArray{somchai, bob}}, {"case_reporter", QJsonArray{malee}}},
+         {somchai, bob},
+         {malee}},
+        {"a single id instead of a list", {{"developer", somchai}}, {}, {}},
+        {"entries that are not text are left out",
+         {{"developer", QJsonArray{somchai, 7, QJsonObject{}}}},
+         {somchai},
+         {}},
+        {"nothing", {}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CompanyRoles roles = CompanyRoles::fromContent(c.content);
+        EXPECT_EQ(roles.developers, c.developers);
+        EXPECT_EQ(roles.caseReporters, c.caseReporters);
+    }
+    EXPECT_TRUE(CompanyRoles::fromContent({{"developer", QJsonArray{bob}}}).isDeveloper(bob));
+    EXPECT_FALSE(CompanyRoles::fromContent({{"case_reporter", QJsonArray{bob}}}).isDeveloper(bob));
+}
+
+class CompanyRolesClientTest : public SignedInClientFixture {
+protected:
+    // As the app: the roles state is kept in memory for every room.
+    ClientOptions clientOptions() override {
+        ClientOptions options = SignedInClientFixture::clientOptions();
+        options.importantStateEvents.insert(eventType::companyRoles);
+        return options;
+    }
+
+    void announcements(const QString &roomId, const QString &alias, const QJsonArray &developers) {
+        sync.joined(roomId).canonicalAlias(alias).state(eventType::companyRoles, QString(),
+                                                        {{"developer", developers}});
+    }
+
+    SyncFixtureBuilder sync{QStringLiteral("@alice:localhost")};
+};
+
+TEST_F(CompanyRolesClientTest, TheFirstAnnouncementsRoomsLatestRolesCount) {
+    EXPECT_EQ(CompanyRoles::ofClient(*client), CompanyRoles{}) << "no rooms";
+
+    announcements(QStringLiteral("news"), QStringLiteral("#news:localhost"), QJsonArray{malee});
+    sync.joined(QStringLiteral("a1")).canonicalAlias(QStringLiteral("#announcements:localhost"));
+    sync.applyTo(*client);
+    EXPECT_EQ(CompanyRoles::ofClient(*client), CompanyRoles{})
+        << "only the announcements room counts, and it holds no roles yet";
+
+    // Two rooms aliased "announcements": only the one first in the list is read.
+    announcements(QStringLiteral("a2"), QStringLiteral("#announcements:elsewhere"),
+                  QJsonArray{malee});
+    sync.applyTo(*client);
+    QString first;
+    for (const auto &room : client->rooms) {
+        if (room->canonicalAlias().startsWith(QLatin1String("#announcements:"))) {
+            first = room->id();
+            break;
+        }
+    }
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(CompanyRoles::ofClient(*client).isDeveloper(malee),
+              first == sync.roomIdFor(QStringLiteral("a2")));
+
+    sync.joined(first).state(eventType::companyRoles, QString(),
+                             {{"developer", QJsonArray{somchai}}});
+    sync.applyTo(*client);
+    EXPECT_TRUE(CompanyRoles::ofClient(*client).isDeveloper(somchai));
+    EXPECT_FALSE(CompanyRoles::ofClient(*client).isDeveloper(malee));
+
+    // A newer roles state is read anew.
+    sync.joined(first).state(eventType::companyRoles, QString(), {{"developer", QJsonArray{bob}}});
+    sync.applyTo(*client);
+    EXPECT_TRUE(CompanyRoles::ofClient(*client).isDeveloper(bob));
+    EXPECT_FALSE(CompanyRoles::ofClient(*client).isDeveloper(somchai));
+}
+
+} // namespace
+} // namespace zv::testing
