@@ -4,6 +4,7 @@
 #include "api/logger.h"
 #include "api/query_parameters.h"
 #include "client/client.h"
+#include "media/media_download_coordinator.h"
 
 #include <QPointer>
 
@@ -156,11 +157,13 @@ QCoro::Task<UrlPreviewResponse> requestUrlPreview(Client *client, QString url) {
         throw Exception(QStringLiteral("The client has gone"));
     }
     QPointer<Client> guarded(client);
-    bool authenticated = true;
-    try {
-        authenticated = co_await client->supportsAuthenticatedMedia();
-    } catch (const std::exception &e) {
-        Logger::instance().warning(QStringLiteral("Unable to read the server's versions"), e);
+    bool authenticated = !MediaDownloadCoordinator::of(*client).authenticatedMediaRefused();
+    if (authenticated) {
+        try {
+            authenticated = co_await client->supportsAuthenticatedMedia();
+        } catch (const std::exception &e) {
+            Logger::instance().warning(QStringLiteral("Unable to read the server's versions"), e);
+        }
     }
     if (!guarded) {
         throw Exception(QStringLiteral("The client has gone"));
