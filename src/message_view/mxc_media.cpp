@@ -30,16 +30,26 @@ public:
     void finish(QImage image, QString error) {
         {
             QMutexLocker lock(&mutex_);
+            if (finished_) {
+                return;
+            }
+            finished_ = true;
             image_ = std::move(image);
             error_ = std::move(error);
         }
         emit finished();
     }
 
+    // The engine no longer wants the picture (its view or its window went): it frees the
+    // response only once it has finished, so it finishes now, and the download's late answer
+    // finds it finished.
+    void cancel() override { finish({}, QStringLiteral("Cancelled")); }
+
 private:
     mutable QMutex mutex_;
     QImage image_;
     QString error_;
+    bool finished_ = false;
 };
 
 QCoro::Task<void> loadInto(QPointer<Client> client, MxcUri uri, std::optional<QSize> thumbnail,
