@@ -3,8 +3,11 @@
 #include "api/async.h"
 #include "api/logger.h"
 #include "client/client.h"
+#include "media/content_image_state.h"
 #include "media/download_media.h"
+#include "media/image_bytes_cache.h"
 #include "message_view/blurhash.h"
+#include "room/room.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -81,7 +84,95 @@ QCoro::Task<void> loadInto(QPointer<Client> client, MxcUri uri, std::optional<QS
     }
 }
 
+QCoro::Task<void> loadEventPicture(QPointer<Client> client, QString roomId, QString eventId,
+                                   bool thumbnail, QPointer<MxcImageResponse> response) {
+    const std::shared_ptr<Room> room = client ? client->getRoomById(roomId) : nullptr;
+    if (!room) {
+        if (response) {
+            response->finish({}, QStringLiteral("No such room"));
+        }
+        co_return;
+    }
+    std::optional<Event> event;
+    try {
+        event = co_await room->getEventById(eventId);
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to read the event of a picture"), e);
+    }
+    if (!event || !client || !response) {
+        if (response) {
+            response->finish({}, QStringLiteral("No such event"));
+        }
+        co_return;
+    }
+    // Lives on this thread until the picture is there, the file is missing or the view
+    // gave up on it.
+    auto *state = new ContentImageState(client->sharedClock(), ImageBytesCache::instance());
+    QObject::connect(response.data(), &QObject::destroyed, state, &QObject::deleteLater);
+    QObject::connect(state, &ContentImageState::changed, state, [state, response] {
+        if (!response) {
+            state->dispose();
+            state->deleteLater();
+            return;
+        }
+        if (state->bytes()) {
+            QImage image = QImage::fromData(*state->bytes());
+            response->finish(image, image.isNull() ? QStringLiteral("Not a picture") : QString());
+        } else if (state->unavailable()) {
+            response->finish({}, QStringLiteral("The file is no longer on the server"));
+        } else {
+            return;
+        }
+        state->dispose();
+        state->deleteLater();
+    });
+    ContentImageInputs inputs;
+    inputs.event = std::move(event);
+    inputs.client = client;
+    inputs.useThumbnail = thumbnail;
+    inputs.cacheKey = eventId;
+    inputs.cacheGroup = roomId;
+    state->setInputs(std::move(inputs));
+}
+
 } // namespace
+
+QString eventPictureSource(const QString &roomId, const QString &eventId, bool thumbnail) {
+    if (roomId.isEmpty() || eventId.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("image://event/%1/%2?thumbnail=%3")
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(roomId)),
+             QString::fromLatin1(QUrl::toPercentEncoding(eventId)),
+             thumbnail ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+EventImageProvider::EventImageProvider(std::function<Client *()> activeClient)
+    : activeClient_(std::move(activeClient)) {}
+
+QQuickImageResponse *EventImageProvider::requestImageResponse(const QString &id, const QSize &) {
+    auto *response = new MxcImageResponse;
+    const QString path = id.section(QLatin1Char('?'), 0, 0);
+    const QUrlQuery query(id.section(QLatin1Char('?'), 1));
+    const QStringList parts = path.split(QLatin1Char('/'));
+    if (parts.size() != 2 || parts[0].isEmpty() || parts[1].isEmpty()) {
+        response->finish({}, QStringLiteral("Not an event picture"));
+        return response;
+    }
+    const QString roomId = QUrl::fromPercentEncoding(parts[0].toUtf8());
+    const QString eventId = QUrl::fromPercentEncoding(parts[1].toUtf8());
+    const bool thumbnail = query.queryItemValue(QStringLiteral("thumbnail")) == QLatin1String("1");
+    QPointer<MxcImageResponse> guarded(response);
+    // The rooms and their downloads live on the thread of the client.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [activeClient = activeClient_, roomId, eventId, thumbnail, guarded] {
+            runDetached(loadEventPicture(QPointer<Client>(activeClient ? activeClient() : nullptr),
+                                         roomId, eventId, thumbnail, guarded));
+        },
+        Qt::QueuedConnection);
+    return response;
+}
 
 AvatarShape avatarShapeNamed(const QString &name) {
     return name == QLatin1String("roundedSquare") ? AvatarShape::RoundedSquare
@@ -140,7 +231,9 @@ QQuickImageResponse *MxcImageProvider::requestImageResponse(const QString &id, c
 
 void installMessageImageProviders(QQmlEngine &engine, std::function<Client *()> activeClient) {
     engine.removeImageProvider(QStringLiteral("mxc"));
-    engine.addImageProvider(QStringLiteral("mxc"), new MxcImageProvider(std::move(activeClient)));
+    engine.addImageProvider(QStringLiteral("mxc"), new MxcImageProvider(activeClient));
+    engine.removeImageProvider(QStringLiteral("event"));
+    engine.addImageProvider(QStringLiteral("event"), new EventImageProvider(activeClient));
     engine.removeImageProvider(QStringLiteral("blurhash"));
     engine.addImageProvider(QStringLiteral("blurhash"), new BlurhashImageProvider);
 }

@@ -44,7 +44,26 @@ private:
     std::function<Client *()> activeClient_;
 };
 
-// The image providers message pictures come from ("mxc", "blurhash"), replacing earlier ones.
+// The source of the picture of an event of the room (image://event/...): its thumbnail when
+// asked for and it has one, else its file, encrypted or not (media/content_image_state.h),
+// kept in ImageBytesCache under the room and the event.
+QString eventPictureSource(const QString &roomId, const QString &eventId, bool thumbnail);
+
+// QML's "image://event/<room id>/<event id>?thumbnail=" pictures of the active client's rooms;
+// a transient failure is retried while the view still wants the picture.
+class EventImageProvider : public QQuickAsyncImageProvider {
+public:
+    explicit EventImageProvider(std::function<Client *()> activeClient);
+
+    QQuickImageResponse *requestImageResponse(const QString &id,
+                                              const QSize &requestedSize) override;
+
+private:
+    std::function<Client *()> activeClient_;
+};
+
+// The image providers message pictures come from ("mxc", "event", "blurhash"), replacing
+// earlier ones.
 void installMessageImageProviders(QQmlEngine &engine, std::function<Client *()> activeClient);
 
 } // namespace zv

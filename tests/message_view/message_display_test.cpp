@@ -441,6 +441,23 @@ TEST_F(MessageDisplayTest, CaptionLinksOpenLikeMessageLinks) {
     EXPECT_EQ(opened, QList<QString>{"https://example.com/board"});
 }
 
+// A plain picture comes from its mxc address; an encrypted one, which has none, from its event,
+// whose keys decrypt it.
+TEST_F(MessageDisplayTest, AnEncryptedPictureIsShownFromItsEvent) {
+    const QString plain = homeserver.appendEvent(
+        roomId, bob, "m.room.message",
+        {{"msgtype", "m.image"}, {"body", "board.png"}, {"url", "mxc://localhost/board"}});
+    const QString encrypted = homeserver.appendEvent(
+        roomId, bob, "m.room.message",
+        {{"msgtype", "m.image"},
+         {"body", "board.png"},
+         {"file", QJsonObject{{"url", "mxc://localhost/sealed"}, {"v", "v2"}}}});
+    open();
+    ASSERT_TRUE(loaded(encrypted));
+    EXPECT_TRUE(itemOf(plain).imageTile.source.startsWith("image://mxc/localhost/board"));
+    EXPECT_EQ(itemOf(encrypted).imageTile.source, eventPictureSource(roomId, encrypted, true));
+}
+
 // Code is drawn at once without colours, and again in its colours once the highlighter,
 // which works off the UI thread, reports.
 TEST_F(MessageDisplayTest, CodeBlocksAreDrawnAgainOnceHighlighted) {
