@@ -40,6 +40,8 @@ QCoro::Task<QByteArray> MediaDownloadCoordinator::run(bool coordinate, Download 
         throw MediaNotFound();
     }
     const auto key = std::make_pair(uri, kind);
+    // One local for both paths, copied out before co_return: with a second one in an inner
+    // scope, GCC 12's coroutine frame gave the waiting caller empty bytes.
     InFlight pending;
     if (const auto found = inFlight_.find(key); found != inFlight_.end()) {
         pending = found->second;

@@ -1,5 +1,6 @@
 #include "api/matrix_permalink.h"
 #include "client/client.h"
+#include "media/media_test_support.h"
 #include "message_view/code_highlighter.h"
 #include "message_view/message_display.h"
 #include "message_view/mxc_media.h"
@@ -611,6 +612,28 @@ TEST(UrlPreviewCacheTest, KeepsTheNewest128AndForgetsAMissingPreviewAfterFiveMin
     clock->advance(std::chrono::minutes(5) + std::chrono::seconds(1));
     get("https://e.com/none");
     EXPECT_EQ(fetched.size(), 132);
+}
+
+TEST(UrlPreviewCacheTest, TwoCardsAskingAtOnceShareOneFetchAndBothGetThePreview) {
+    auto clock = std::make_shared<testing::FakeClock>();
+    int fetches = 0;
+    UrlPreviewCache cache(clock, [&](QString url) -> QCoro::Task<LinkPreviewData> {
+        ++fetches;
+        co_await testing::nextSignal(clock.get(), &testing::FakeClock::advanced);
+        LinkPreviewData data;
+        data.title = url;
+        co_return data;
+    });
+    const QString url = QStringLiteral("https://e.com/shared");
+    const auto first = testing::start(cache.get(url));
+    const auto second = testing::start(cache.get(url));
+    clock->advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(testing::processEventsUntil([&] { return first->done && second->done; }));
+    EXPECT_EQ(fetches, 1);
+    ASSERT_TRUE(first->value && *first->value);
+    ASSERT_TRUE(second->value && *second->value);
+    EXPECT_EQ((*first->value)->title, url);
+    EXPECT_EQ((*second->value)->title, url);
 }
 
 TEST(LinkPreviewDataTest, KeepsOnlyTextsAndHomeserverPictures) {
