@@ -103,15 +103,27 @@ QImage decodeBlurhash(const QString &hash, int width, int height) {
     return image;
 }
 
+QSize blurhashPreviewSize(int width, int height) {
+    constexpr int longSide = 32;
+    if (width <= 0 || height <= 0) {
+        return {longSide, longSide};
+    }
+    const double ratio = double(width) / double(height);
+    if (ratio > 1) {
+        return {longSide, std::max(1, int(std::lround(longSide / ratio)))};
+    }
+    return {std::max(1, int(std::lround(ratio * longSide))), longSide};
+}
+
 BlurhashImageProvider::BlurhashImageProvider()
     : QQuickImageProvider(QQuickImageProvider::Image) {}
 
 QImage BlurhashImageProvider::requestImage(const QString &id, QSize *size,
                                            const QSize &requestedSize) {
     // The blur has no detail to lose: a small picture stretched over the tile is enough.
-    const int width = requestedSize.width() > 0 ? std::min(requestedSize.width(), 64) : 32;
-    const int height = requestedSize.height() > 0 ? std::min(requestedSize.height(), 64) : 32;
-    QImage image = decodeBlurhash(QUrl::fromPercentEncoding(id.toUtf8()), width, height);
+    const QSize preview = blurhashPreviewSize(requestedSize.width(), requestedSize.height());
+    QImage image =
+        decodeBlurhash(QUrl::fromPercentEncoding(id.toUtf8()), preview.width(), preview.height());
     if (size) {
         *size = image.size();
     }

@@ -10,7 +10,13 @@ namespace zv {
 // of the given size; a null image for a text that is not a valid blurhash.
 QImage decodeBlurhash(const QString &hash, int width, int height);
 
-// "image://blurhash/<url-encoded hash>": the placeholder shown while a picture loads.
+// The size a blurhash is decoded at for a picture of width x height: 32 on the longer side,
+// the shorter one by the picture's ratio. A sender's non-positive size counts as a square;
+// no side is below 1.
+QSize blurhashPreviewSize(int width, int height);
+
+// "image://blurhash/<url-encoded hash>": the placeholder shown while a picture loads, decoded
+// at blurhashPreviewSize of the source size asked for (the picture's shown size).
 class BlurhashImageProvider : public QQuickImageProvider {
 public:
     BlurhashImageProvider();

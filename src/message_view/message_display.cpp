@@ -376,6 +376,9 @@ MessageImageTile MessageDisplay::imageTile(const Event &event, bool sticker) con
     QString source;
     if (MxcUri::parse(url)) {
         source = RenderedImage{url, int(size.width), int(size.height), size.useThumbnail}.source();
+    } else if (event.content.value(QStringLiteral("file")).isObject() && event.room) {
+        // An encrypted picture: downloaded and decrypted by the event's own keys.
+        source = eventPictureSource(event.room->id(), event.eventId, size.useThumbnail);
     }
     const QJsonValue blurhash = info.value(QStringLiteral("xyz.pelvark.blurhash"));
     return {source,

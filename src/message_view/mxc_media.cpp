@@ -1,87 +1,21 @@
 #include "message_view/mxc_media.h"
 
 #include "api/async.h"
-#include "api/exception.h"
-#include "api/http_client.h"
 #include "api/logger.h"
 #include "client/client.h"
+#include "media/content_image_state.h"
+#include "media/download_media.h"
+#include "media/image_bytes_cache.h"
 #include "message_view/blurhash.h"
+#include "room/room.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QMutex>
-#include <QPainter>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QUrlQuery>
 
 namespace zv {
-
-std::optional<MxcUri> MxcUri::parse(const QString &uri) {
-    // Server name and media id go into the request path as they are: only their own
-    // grammar passes, so nothing like ".." or "%2F" can reach another endpoint.
-    static const QRegularExpression pattern(
-        QStringLiteral("^mxc://((?:[A-Za-z0-9\\-]+(?:\\.[A-Za-z0-9\\-]+)*|\\[[0-9A-Fa-f:.]+\\])"
-                       "(?::[0-9]{1,5})?)/([A-Za-z0-9_\\-]+)$"));
-    const QRegularExpressionMatch match = pattern.match(uri);
-    if (!match.hasMatch()) {
-        return std::nullopt;
-    }
-    return MxcUri{match.captured(1), match.captured(2)};
-}
-
-QString MxcUri::toString() const {
-    return QStringLiteral("mxc://") + server + QLatin1Char('/') + mediaId;
-}
-
-QUrl mediaUrl(const QUrl &homeserver, const MxcUri &uri, const std::optional<QSize> &thumbnail,
-              bool authenticated) {
-    QUrl url = homeserver;
-    const QString base = url.path().endsWith(QLatin1Char('/')) ? url.path().chopped(1) : url.path();
-    const QString prefix = authenticated ? QStringLiteral("/_matrix/client/v1/media/")
-                                         : QStringLiteral("/_matrix/media/v3/");
-    url.setPath(base + prefix +
-                (thumbnail ? QStringLiteral("thumbnail/") : QStringLiteral("download/")) +
-                uri.server + QLatin1Char('/') + uri.mediaId);
-    if (thumbnail) {
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("width"), QString::number(thumbnail->width()));
-        query.addQueryItem(QStringLiteral("height"), QString::number(thumbnail->height()));
-        query.addQueryItem(QStringLiteral("method"), QStringLiteral("scale"));
-        url.setQuery(query);
-    }
-    return url;
-}
-
-QCoro::Task<QByteArray> downloadMxcMedia(Client *client, MxcUri uri,
-                                         std::optional<QSize> thumbnail) {
-    if (!client || !client->homeserver || !client->httpClient) {
-        throw Exception(QStringLiteral("No homeserver to load the media from"));
-    }
-    QPointer<Client> guarded(client);
-    bool authenticated = true;
-    try {
-        authenticated = co_await client->supportsAuthenticatedMedia();
-    } catch (const std::exception &e) {
-        // Without the versions, the current paths: every server of these days has them.
-        Logger::instance().warning(QStringLiteral("Unable to read the server's versions"), e);
-    }
-    if (!guarded || !client->homeserver || !client->httpClient) {
-        throw Exception(QStringLiteral("No homeserver to load the media from"));
-    }
-    HttpRequest request;
-    request.url = mediaUrl(*client->homeserver, uri, thumbnail, authenticated);
-    if (client->bearerToken) {
-        request.headers.set("authorization", "Bearer " + client->bearerToken->toUtf8());
-    }
-    const std::shared_ptr<HttpClient> http = client->httpClient;
-    const HttpResponse response = co_await http->send(std::move(request));
-    if (response.statusCode != 200) {
-        throw Exception(
-            QStringLiteral("The media could not be loaded (HTTP %1)").arg(response.statusCode));
-    }
-    co_return response.body;
-}
 
 namespace {
 
@@ -99,56 +33,47 @@ public:
     void finish(QImage image, QString error) {
         {
             QMutexLocker lock(&mutex_);
+            if (finished_) {
+                return;
+            }
+            finished_ = true;
             image_ = std::move(image);
             error_ = std::move(error);
         }
         emit finished();
     }
 
+    // The engine no longer wants the picture (its view or its window went): it frees the
+    // response only once it has finished, so it finishes now, and the download's late answer
+    // finds it finished.
+    void cancel() override { finish({}, QStringLiteral("Cancelled")); }
+
 private:
     mutable QMutex mutex_;
     QImage image_;
     QString error_;
+    bool finished_ = false;
 };
-
-// The picture covering `pixels` x `pixels`, outside `shape` transparent. Filled with the
-// picture rather than clipped: the raster engine smooths the edge of a filled shape, not of
-// a clip.
-QImage cutPicture(const QImage &picture, int pixels, AvatarShape shape) {
-    if (picture.isNull() || pixels <= 0) {
-        return {};
-    }
-    const QImage covering =
-        picture.scaled(pixels, pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    QImage cut(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    cut.fill(Qt::transparent);
-    QPainter painter(&cut);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrushOrigin(
-        QPointF((pixels - covering.width()) / 2.0, (pixels - covering.height()) / 2.0));
-    painter.setBrush(QBrush(covering));
-    const QRectF square(0, 0, pixels, pixels);
-    if (shape == AvatarShape::Circle) {
-        painter.drawEllipse(square);
-    } else {
-        const qreal radius = avatarCornerRadius(shape, pixels);
-        painter.drawRoundedRect(square, radius, radius);
-    }
-    return cut;
-}
 
 QCoro::Task<void> loadInto(QPointer<Client> client, MxcUri uri, std::optional<QSize> thumbnail,
                            std::optional<AvatarShape> shape, QPointer<MxcImageResponse> response) {
     QImage image;
     QString error;
     try {
-        const QByteArray bytes = co_await downloadMxcMedia(client.data(), uri, thumbnail);
+        std::optional<ThumbnailRequest> request;
+        if (thumbnail) {
+            // A cut avatar covers its square; other pictures fit into the size asked for.
+            request = ThumbnailRequest{thumbnail->width(), thumbnail->height(),
+                                       shape ? ThumbnailMethod::crop : ThumbnailMethod::scale,
+                                       std::nullopt};
+        }
+        const bool round = shape == AvatarShape::Circle && thumbnail;
+        const QByteArray bytes = co_await downloadMedia(client.data(), uri, request, round);
         image = QImage::fromData(bytes);
         if (image.isNull()) {
             error = QStringLiteral("The picture could not be decoded");
-        } else if (shape && thumbnail) {
-            image = cutPicture(image, thumbnail->width(), *shape);
+        } else if (shape == AvatarShape::RoundedSquare && thumbnail) {
+            image = roundedSquarePicture(image, thumbnail->width());
         }
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
@@ -159,16 +84,99 @@ QCoro::Task<void> loadInto(QPointer<Client> client, MxcUri uri, std::optional<QS
     }
 }
 
+QCoro::Task<void> loadEventPicture(QPointer<Client> client, QString roomId, QString eventId,
+                                   bool thumbnail, QPointer<MxcImageResponse> response) {
+    const std::shared_ptr<Room> room = client ? client->getRoomById(roomId) : nullptr;
+    if (!room) {
+        if (response) {
+            response->finish({}, QStringLiteral("No such room"));
+        }
+        co_return;
+    }
+    std::optional<Event> event;
+    try {
+        event = co_await room->getEventById(eventId);
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to read the event of a picture"), e);
+    }
+    if (!event || !client || !response) {
+        if (response) {
+            response->finish({}, QStringLiteral("No such event"));
+        }
+        co_return;
+    }
+    // Lives on this thread until the picture is there, the file is missing or the view
+    // gave up on it.
+    auto *state = new ContentImageState(client->sharedClock(), ImageBytesCache::instance());
+    QObject::connect(response.data(), &QObject::destroyed, state, &QObject::deleteLater);
+    QObject::connect(state, &ContentImageState::changed, state, [state, response] {
+        if (!response) {
+            state->dispose();
+            state->deleteLater();
+            return;
+        }
+        if (state->bytes()) {
+            QImage image = QImage::fromData(*state->bytes());
+            response->finish(image, image.isNull() ? QStringLiteral("Not a picture") : QString());
+        } else if (state->unavailable()) {
+            response->finish({}, QStringLiteral("The file is no longer on the server"));
+        } else {
+            return;
+        }
+        state->dispose();
+        state->deleteLater();
+    });
+    ContentImageInputs inputs;
+    inputs.event = std::move(event);
+    inputs.client = client;
+    inputs.useThumbnail = thumbnail;
+    inputs.cacheKey = eventId;
+    inputs.cacheGroup = roomId;
+    state->setInputs(std::move(inputs));
+}
+
 } // namespace
+
+QString eventPictureSource(const QString &roomId, const QString &eventId, bool thumbnail) {
+    if (roomId.isEmpty() || eventId.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("image://event/%1/%2?thumbnail=%3")
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(roomId)),
+             QString::fromLatin1(QUrl::toPercentEncoding(eventId)),
+             thumbnail ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+EventImageProvider::EventImageProvider(std::function<Client *()> activeClient)
+    : activeClient_(std::move(activeClient)) {}
+
+QQuickImageResponse *EventImageProvider::requestImageResponse(const QString &id, const QSize &) {
+    auto *response = new MxcImageResponse;
+    const QString path = id.section(QLatin1Char('?'), 0, 0);
+    const QUrlQuery query(id.section(QLatin1Char('?'), 1));
+    const QStringList parts = path.split(QLatin1Char('/'));
+    if (parts.size() != 2 || parts[0].isEmpty() || parts[1].isEmpty()) {
+        response->finish({}, QStringLiteral("Not an event picture"));
+        return response;
+    }
+    const QString roomId = QUrl::fromPercentEncoding(parts[0].toUtf8());
+    const QString eventId = QUrl::fromPercentEncoding(parts[1].toUtf8());
+    const bool thumbnail = query.queryItemValue(QStringLiteral("thumbnail")) == QLatin1String("1");
+    QPointer<MxcImageResponse> guarded(response);
+    // The rooms and their downloads live on the thread of the client.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [activeClient = activeClient_, roomId, eventId, thumbnail, guarded] {
+            runDetached(loadEventPicture(QPointer<Client>(activeClient ? activeClient() : nullptr),
+                                         roomId, eventId, thumbnail, guarded));
+        },
+        Qt::QueuedConnection);
+    return response;
+}
 
 AvatarShape avatarShapeNamed(const QString &name) {
     return name == QLatin1String("roundedSquare") ? AvatarShape::RoundedSquare
                                                   : AvatarShape::Circle;
-}
-
-qreal avatarCornerRadius(AvatarShape shape, qreal size) {
-    // A quarter of the size keeps a small avatar's square recognisable.
-    return shape == AvatarShape::Circle ? size / 2 : size / 4;
 }
 
 QString avatarPictureSource(const QString &uri, int pixels, AvatarShape shape) {
@@ -180,14 +188,6 @@ QString avatarPictureSource(const QString &uri, int pixels, AvatarShape shape) {
         .arg(parts->server, parts->mediaId)
         .arg(pixels)
         .arg(shape == AvatarShape::Circle ? QStringLiteral("circle") : QStringLiteral("rounded"));
-}
-
-QImage roundPicture(const QImage &picture, int pixels) {
-    return cutPicture(picture, pixels, AvatarShape::Circle);
-}
-
-QImage roundedSquarePicture(const QImage &picture, int pixels) {
-    return cutPicture(picture, pixels, AvatarShape::RoundedSquare);
 }
 
 MxcImageProvider::MxcImageProvider(std::function<Client *()> activeClient)
@@ -231,7 +231,9 @@ QQuickImageResponse *MxcImageProvider::requestImageResponse(const QString &id, c
 
 void installMessageImageProviders(QQmlEngine &engine, std::function<Client *()> activeClient) {
     engine.removeImageProvider(QStringLiteral("mxc"));
-    engine.addImageProvider(QStringLiteral("mxc"), new MxcImageProvider(std::move(activeClient)));
+    engine.addImageProvider(QStringLiteral("mxc"), new MxcImageProvider(activeClient));
+    engine.removeImageProvider(QStringLiteral("event"));
+    engine.addImageProvider(QStringLiteral("event"), new EventImageProvider(activeClient));
     engine.removeImageProvider(QStringLiteral("blurhash"));
     engine.addImageProvider(QStringLiteral("blurhash"), new BlurhashImageProvider);
 }

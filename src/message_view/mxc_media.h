@@ -1,5 +1,8 @@
 #pragma once
 
+#include "media/avatar_picture.h"
+#include "media/mxc_uri.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QQmlEngine>
@@ -16,35 +19,8 @@ namespace zv {
 
 class Client;
 
-struct MxcUri {
-    QString server;
-    QString mediaId;
-
-    // "mxc://server/mediaId" with a plain server name and media id; else none.
-    static std::optional<MxcUri> parse(const QString &uri);
-    QString toString() const;
-};
-
-// The homeserver's media path for the file, or for a server-made thumbnail of at least
-// that size: the authenticated one, or the older "_matrix/media/v3" one of servers before it.
-QUrl mediaUrl(const QUrl &homeserver, const MxcUri &uri,
-              const std::optional<QSize> &thumbnail = std::nullopt, bool authenticated = true);
-
-// The bytes of the file (or thumbnail) from the client's homeserver; only ever there. The
-// path follows the versions the server lists (Client::supportsAuthenticatedMedia); the access
-// token goes with the older paths too, for servers that keep their files to their users.
-// Fails with an Exception for an answer other than 200.
-QCoro::Task<QByteArray> downloadMxcMedia(Client *client, MxcUri uri,
-                                         std::optional<QSize> thumbnail = std::nullopt);
-
-// How an avatar is cut: a circle, or a square with rounded corners.
-enum class AvatarShape { Circle, RoundedSquare };
-
 // "roundedSquare" gives the rounded square; anything else the circle.
 AvatarShape avatarShapeNamed(const QString &name);
-
-// The corner radius of an avatar of `size` in `shape`: half the size for the circle.
-qreal avatarCornerRadius(AvatarShape shape, qreal size);
 
 // The source of an avatar's picture: the thumbnail of `pixels` x `pixels`, cropped to cover
 // and cut to `shape` ("image://mxc/<server>/<mediaId>?...&shape=circle" or "&shape=rounded",
@@ -53,16 +29,10 @@ qreal avatarCornerRadius(AvatarShape shape, qreal size);
 QString avatarPictureSource(const QString &uri, int pixels,
                             AvatarShape shape = AvatarShape::Circle);
 
-// The picture scaled to cover `pixels` x `pixels`, centred, outside the circle in it
-// transparent (with smoothed edges).
-QImage roundPicture(const QImage &picture, int pixels);
-
-// As roundPicture, cut to the rounded square of avatarCornerRadius.
-QImage roundedSquarePicture(const QImage &picture, int pixels);
-
 // QML's "image://mxc/<server>/<mediaId>?width=&height=&thumbnail=&shape=" images, fetched
-// through the active client; shape "circle" gives roundPicture of the thumbnail, "rounded"
-// roundedSquarePicture.
+// through the active client with downloadMedia (media/download_media.h): a thumbnail scaled
+// into the size, for a shape cropped to it; shape "circle" gives the round picture, kept in
+// the download cache apart from the plain one, "rounded" roundedSquarePicture.
 class MxcImageProvider : public QQuickAsyncImageProvider {
 public:
     explicit MxcImageProvider(std::function<Client *()> activeClient);
@@ -74,7 +44,26 @@ private:
     std::function<Client *()> activeClient_;
 };
 
-// The image providers message pictures come from ("mxc", "blurhash"), replacing earlier ones.
+// The source of the picture of an event of the room (image://event/...): its thumbnail when
+// asked for and it has one, else its file, encrypted or not (media/content_image_state.h),
+// kept in ImageBytesCache under the room and the event.
+QString eventPictureSource(const QString &roomId, const QString &eventId, bool thumbnail);
+
+// QML's "image://event/<room id>/<event id>?thumbnail=" pictures of the active client's rooms;
+// a transient failure is retried while the view still wants the picture.
+class EventImageProvider : public QQuickAsyncImageProvider {
+public:
+    explicit EventImageProvider(std::function<Client *()> activeClient);
+
+    QQuickImageResponse *requestImageResponse(const QString &id,
+                                              const QSize &requestedSize) override;
+
+private:
+    std::function<Client *()> activeClient_;
+};
+
+// The image providers message pictures come from ("mxc", "event", "blurhash"), replacing
+// earlier ones.
 void installMessageImageProviders(QQmlEngine &engine, std::function<Client *()> activeClient);
 
 } // namespace zv

@@ -4,6 +4,7 @@
 #include "api/logger.h"
 #include "api/query_parameters.h"
 #include "client/client.h"
+#include "media/media_download_coordinator.h"
 
 #include <QPointer>
 
@@ -105,25 +106,28 @@ std::optional<std::optional<LinkPreviewData>> UrlPreviewCache::cached(const QStr
 }
 
 QCoro::Task<std::optional<LinkPreviewData>> UrlPreviewCache::get(QString url) {
+    // One local for both paths, copied out before co_return: with a second one in an inner
+    // scope, GCC 12's coroutine frame gave the waiting caller an empty preview.
+    InFlight pending;
     if (auto found = inFlight_.find(url); found != inFlight_.end()) {
-        const InFlight pending = found->second;
-        co_await pending.operation->wait();
-        co_return *pending.result;
-    }
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->url == url && it->expiry > clock_->now()) {
-            entries_.splice(entries_.end(), entries_, it);
-            co_return entries_.back().value;
+        pending = found->second;
+    } else {
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->url == url && it->expiry > clock_->now()) {
+                entries_.splice(entries_.end(), entries_, it);
+                co_return entries_.back().value;
+            }
+        }
+        pending.result = std::make_shared<std::optional<LinkPreviewData>>();
+        pending.operation = SharedOperation::start(fetch(url, pending.result));
+        // Recorded while the request runs, so a second caller waits for this one.
+        if (!pending.operation->done()) {
+            inFlight_[url] = pending;
         }
     }
-    InFlight pending{nullptr, std::make_shared<std::optional<LinkPreviewData>>()};
-    // Recorded before the request starts, so a second caller waits for this one.
-    pending.operation = SharedOperation::start(fetch(url, pending.result));
-    if (!pending.operation->done()) {
-        inFlight_[url] = pending;
-    }
     co_await pending.operation->wait();
-    co_return *pending.result;
+    std::optional<LinkPreviewData> result = *pending.result;
+    co_return result;
 }
 
 QCoro::Task<void> UrlPreviewCache::fetch(QString url,
@@ -156,11 +160,13 @@ QCoro::Task<UrlPreviewResponse> requestUrlPreview(Client *client, QString url) {
         throw Exception(QStringLiteral("The client has gone"));
     }
     QPointer<Client> guarded(client);
-    bool authenticated = true;
-    try {
-        authenticated = co_await client->supportsAuthenticatedMedia();
-    } catch (const std::exception &e) {
-        Logger::instance().warning(QStringLiteral("Unable to read the server's versions"), e);
+    bool authenticated = !MediaDownloadCoordinator::of(*client).authenticatedMediaRefused();
+    if (authenticated) {
+        try {
+            authenticated = co_await client->supportsAuthenticatedMedia();
+        } catch (const std::exception &e) {
+            Logger::instance().warning(QStringLiteral("Unable to read the server's versions"), e);
+        }
     }
     if (!guarded) {
         throw Exception(QStringLiteral("The client has gone"));

@@ -45,5 +45,49 @@ TEST(BlurhashTest, ZeroOrHugeSizesGiveNoPicture) {
     EXPECT_TRUE(decodeBlurhash(QStringLiteral("00TNoS"), 100000, 4).isNull());
 }
 
+TEST(BlurhashTest, ThePreviewKeepsThePicturesRatioAtMost32Wide) {
+    struct Case {
+        const char *name;
+        int width;
+        int height;
+        QSize preview;
+    };
+    const Case cases[] = {
+        {"landscape", 1920, 1080, {32, 18}},
+        {"portrait", 1080, 1920, {18, 32}},
+        {"square", 500, 500, {32, 32}},
+        {"no width", 0, 100, {32, 32}},
+        {"no size", 0, 0, {32, 32}},
+        {"negative height", 100, -3, {32, 32}},
+        {"a thin strip keeps a row", 10000, 1, {32, 1}},
+        {"a tall strip keeps a column", 1, 10000, {1, 32}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(blurhashPreviewSize(c.width, c.height), c.preview);
+    }
+}
+
+TEST(BlurhashTest, TheProviderDecodesAtThePreviewSizeOfTheShownPicture) {
+    BlurhashImageProvider provider;
+    const QString hash = QStringLiteral("LEHV6nWB2yk8pyo0adR*.7kCMdnj");
+    struct Case {
+        const char *name;
+        QSize requested;
+        QSize decoded;
+    };
+    const Case cases[] = {{"wide tile", {320, 180}, {32, 18}},
+                          {"no width", {0, 100}, {32, 32}},
+                          {"nothing asked", {0, 0}, {32, 32}},
+                          {"unset", {-1, -1}, {32, 32}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QSize size;
+        const QImage image = provider.requestImage(hash, &size, c.requested);
+        EXPECT_EQ(image.size(), c.decoded);
+        EXPECT_EQ(size, c.decoded);
+    }
+}
+
 } // namespace
 } // namespace zv

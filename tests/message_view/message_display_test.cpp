@@ -1,5 +1,6 @@
 #include "api/matrix_permalink.h"
 #include "client/client.h"
+#include "media/media_test_support.h"
 #include "message_view/code_highlighter.h"
 #include "message_view/message_display.h"
 #include "message_view/mxc_media.h"
@@ -441,6 +442,23 @@ TEST_F(MessageDisplayTest, CaptionLinksOpenLikeMessageLinks) {
     EXPECT_EQ(opened, QList<QString>{"https://example.com/board"});
 }
 
+// A plain picture comes from its mxc address; an encrypted one, which has none, from its event,
+// whose keys decrypt it.
+TEST_F(MessageDisplayTest, AnEncryptedPictureIsShownFromItsEvent) {
+    const QString plain = homeserver.appendEvent(
+        roomId, bob, "m.room.message",
+        {{"msgtype", "m.image"}, {"body", "board.png"}, {"url", "mxc://localhost/board"}});
+    const QString encrypted = homeserver.appendEvent(
+        roomId, bob, "m.room.message",
+        {{"msgtype", "m.image"},
+         {"body", "board.png"},
+         {"file", QJsonObject{{"url", "mxc://localhost/sealed"}, {"v", "v2"}}}});
+    open();
+    ASSERT_TRUE(loaded(encrypted));
+    EXPECT_TRUE(itemOf(plain).imageTile.source.startsWith("image://mxc/localhost/board"));
+    EXPECT_EQ(itemOf(encrypted).imageTile.source, eventPictureSource(roomId, encrypted, true));
+}
+
 // Code is drawn at once without colours, and again in its colours once the highlighter,
 // which works off the UI thread, reports.
 TEST_F(MessageDisplayTest, CodeBlocksAreDrawnAgainOnceHighlighted) {
@@ -594,6 +612,28 @@ TEST(UrlPreviewCacheTest, KeepsTheNewest128AndForgetsAMissingPreviewAfterFiveMin
     clock->advance(std::chrono::minutes(5) + std::chrono::seconds(1));
     get("https://e.com/none");
     EXPECT_EQ(fetched.size(), 132);
+}
+
+TEST(UrlPreviewCacheTest, TwoCardsAskingAtOnceShareOneFetchAndBothGetThePreview) {
+    auto clock = std::make_shared<testing::FakeClock>();
+    int fetches = 0;
+    UrlPreviewCache cache(clock, [&](QString url) -> QCoro::Task<LinkPreviewData> {
+        ++fetches;
+        co_await testing::nextSignal(clock.get(), &testing::FakeClock::advanced);
+        LinkPreviewData data;
+        data.title = url;
+        co_return data;
+    });
+    const QString url = QStringLiteral("https://e.com/shared");
+    const auto first = testing::start(cache.get(url));
+    const auto second = testing::start(cache.get(url));
+    clock->advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(testing::processEventsUntil([&] { return first->done && second->done; }));
+    EXPECT_EQ(fetches, 1);
+    ASSERT_TRUE(first->value && *first->value);
+    ASSERT_TRUE(second->value && *second->value);
+    EXPECT_EQ((*first->value)->title, url);
+    EXPECT_EQ((*second->value)->title, url);
 }
 
 TEST(LinkPreviewDataTest, KeepsOnlyTextsAndHomeserverPictures) {

@@ -1,3 +1,4 @@
+#include "media/download_media.h"
 #include "message_view/mxc_media.h"
 #include "message_view/url_preview_cache.h"
 #include "support/client_test_fixture.h"
@@ -52,8 +53,11 @@ TEST_F(MxcMediaTest, PicturesComeFromThePathsTheServersVersionsName) {
         const std::optional<MxcUri> uri = MxcUri::parse(homeserver.addMedia(picture));
         ASSERT_TRUE(uri.has_value());
 
-        EXPECT_EQ(await(downloadMxcMedia(&reader, *uri)), picture);
-        EXPECT_EQ(await(downloadMxcMedia(&reader, *uri, QSize(64, 64))), picture);
+        EXPECT_EQ(await(downloadMedia(&reader, *uri)), picture);
+        EXPECT_EQ(
+            await(downloadMedia(&reader, *uri,
+                                ThumbnailRequest{64, 64, ThumbnailMethod::scale, std::nullopt})),
+            picture);
         const QString page = QStringLiteral("https://example.org/%1").arg(round);
         homeserver.setUrlPreview(page, {{QStringLiteral("og:title"), QStringLiteral("A page")}});
         EXPECT_EQ(

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -207,6 +208,16 @@ public:
     }
     // The "m.upload.size" of the media configuration endpoints; none leaves it out.
     void setMediaUploadSize(std::optional<qint64> bytes) { mediaUploadSize_ = bytes; }
+    // Off, as a server that lists v1.11 but was built without authenticated media: its
+    // "/_matrix/client/v1/media" paths answer 404 M_UNRECOGNIZED (fake_homeserver_media.cpp).
+    void setAuthenticatedMediaPathsServed(bool served) { authenticatedMediaPathsServed_ = served; }
+    // While held, file and thumbnail requests are recorded but wait for releaseMediaAnswers()
+    // (or for the hold to end), which answers them in arrival order.
+    void setMediaAnswersHeld(bool held);
+    void releaseMediaAnswers();
+    int heldMediaAnswerCount() const { return int(heldMediaAnswers_.size()); }
+    // The thumbnail endpoints answer 404 M_NOT_FOUND for this file; its download still works.
+    void setThumbnailMissing(const QString &mxcUri);
 
     // End-to-end keys (fake_homeserver_keys.cpp): what devices uploaded to the keys
     // endpoints, and to-device messages, delivered once in the recipient device's next sync.
@@ -273,8 +284,9 @@ private:
         QList<HandedOutSync> handedOut;
     };
 
-    // Sessions, accounts and sync (fake_homeserver.cpp); rooms, their events and media
-    // (fake_homeserver_rooms.cpp); the sync answers are built in fake_homeserver_sync.cpp.
+    // Sessions, accounts and sync (fake_homeserver.cpp); rooms and their events
+    // (fake_homeserver_rooms.cpp); media (fake_homeserver_media.cpp); the sync answers are
+    // built in fake_homeserver_sync.cpp.
     void installRoutes();
     void installRoomRoutes();
     void installAccountRoutes();
@@ -295,7 +307,9 @@ private:
     qint64 tokenLifetimeMs() const { return tokenLifetimeMs_.value_or(3600 * 1000); }
     // Whether a listed version is v1.11 or later.
     bool servesAuthenticatedMedia() const;
+    void installMediaRoutes();
     ScriptedResponse mediaFile(const RecordedRequest &request) const;
+    void answerMedia(const RecordedRequest &request, Responder responder);
     ScriptedResponse sendEvent(const RecordedRequest &request, const FakeSession &session);
     void sync(const RecordedRequest &request, const FakeSession &session, Responder responder);
 
@@ -339,6 +353,10 @@ private:
     };
     QHash<QString, StoredMedia> media_;
     QHash<QString, QJsonObject> urlPreviews_;
+    bool authenticatedMediaPathsServed_ = true;
+    bool mediaAnswersHeld_ = false;
+    QList<std::pair<Responder, ScriptedResponse>> heldMediaAnswers_;
+    QSet<QString> missingThumbnails_;
     QHash<QString, UserState> users_;
     QHash<QString, FakeSession> sessions_;
     QHash<QString, QString> refreshTokens_;

@@ -423,67 +423,7 @@ void FakeHomeserver::installRoomRoutes() {
             return ScriptedResponse::json(config);
         });
     }
-    // Files: the authenticated paths need a token and exist only on servers of v1.11 and
-    // later; the older paths take a token but do not need one.
-    for (const QString &kind : {QStringLiteral("download"), QStringLiteral("thumbnail")}) {
-        server_.route("GET",
-                      QStringLiteral("/_matrix/client/v1/media/%1/{server}/{mediaId}").arg(kind),
-                      [this](const RecordedRequest &request) {
-                          if (!servesAuthenticatedMedia()) {
-                              return error(400, "M_UNRECOGNIZED", "Unrecognized request");
-                          }
-                          ScriptedResponse failure;
-                          if (!authenticate(request, failure)) {
-                              return failure;
-                          }
-                          return mediaFile(request);
-                      });
-        server_.route("GET", QStringLiteral("/_matrix/media/v3/%1/{server}/{mediaId}").arg(kind),
-                      [this](const RecordedRequest &request) { return mediaFile(request); });
-    }
-    // Link previews: the same two paths, both for signed-in users only.
-    const auto preview = [this](bool authenticatedPath) {
-        return [this, authenticatedPath](const RecordedRequest &request) {
-            if (authenticatedPath && !servesAuthenticatedMedia()) {
-                return error(400, "M_UNRECOGNIZED", "Unrecognized request");
-            }
-            ScriptedResponse failure;
-            if (!authenticate(request, failure)) {
-                return failure;
-            }
-            const auto found = urlPreviews_.constFind(request.queryValue(QStringLiteral("url")));
-            if (found == urlPreviews_.constEnd()) {
-                return error(404, "M_NOT_FOUND", "Not found");
-            }
-            return ScriptedResponse::json(*found);
-        };
-    };
-    server_.route("GET", QStringLiteral("/_matrix/client/v1/media/preview_url"), preview(true));
-    server_.route("GET", QStringLiteral("/_matrix/media/v3/preview_url"), preview(false));
-}
-
-bool FakeHomeserver::servesAuthenticatedMedia() const {
-    static const QRegularExpression pattern(QStringLiteral("^v(\\d+)\\.(\\d+)$"));
-    return std::any_of(servedVersions_.begin(), servedVersions_.end(), [](const QString &version) {
-        const QRegularExpressionMatch match = pattern.match(version);
-        const int major = match.captured(1).toInt();
-        return match.hasMatch() && (major > 1 || (major == 1 && match.captured(2).toInt() >= 11));
-    });
-}
-
-QString FakeHomeserver::addMedia(QByteArray bytes, QString contentType) {
-    const QString mediaId = randomLetters(24);
-    media_.insert(mediaId, StoredMedia{std::move(bytes), std::move(contentType)});
-    return QStringLiteral("mxc://") + serverName_ + u'/' + mediaId;
-}
-
-ScriptedResponse FakeHomeserver::mediaFile(const RecordedRequest &request) const {
-    const auto found = media_.constFind(request.params.value(QStringLiteral("mediaId")));
-    if (request.params.value(QStringLiteral("server")) != serverName_ ||
-        found == media_.constEnd()) {
-        return error(404, "M_NOT_FOUND", "Not found");
-    }
-    return ScriptedResponse::raw(found->bytes, found->contentType.toUtf8());
+    installMediaRoutes();
 }
 
 QString FakeHomeserver::createRoom(const QString &creator, const QStringList &members,

@@ -7,7 +7,7 @@
 #include "api/matrix_names.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
-#include "message_view/attachment_download.h"
+#include "media/attachment_download.h"
 #include "message_view/message_actions.h"
 #include "pages/chat/chat_message_actions.h"
 #include "pages/chat/chat_page_controller.h"
@@ -464,7 +464,7 @@ void ChatPageController::saveAttachmentTo(const QString &eventId, const QString 
     }
     const Event shown = timeline_ ? event->displayVersion(*timeline_) : *event;
     const QPointer<ChatPageController> self(this);
-    runPageAction([client, shown, path] { return zv::saveAttachment(client.get(), shown, path); },
+    runPageAction([shown, path] { return zv::saveAttachment(shown, path); },
                   [self, eventId] {
                       if (self) {
                           emit self->attachmentSaved(eventId);

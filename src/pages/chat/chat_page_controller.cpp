@@ -9,6 +9,7 @@
 #include "client/client.h"
 #include "client/push_rule_evaluator.h"
 #include "encryption/pin_unverified_identities.h"
+#include "media/image_bytes_cache.h"
 #include "message_view/message_actions.h"
 #include "pages/chat/attach_menu.h"
 #include "pages/chat/chat_drafts.h"
@@ -784,6 +785,8 @@ void ChatPageController::close() {
     }
     closed_ = true;
     endLoadWait();
+    // The pictures of a closed chat leave memory; the download cache still has them.
+    ImageBytesCache::instance().evictGroup(roomId_);
     if (timeline_) {
         timeline_->cancelSubscriptions();
         timeline_.reset();

@@ -64,8 +64,8 @@ Item {
                         anchors.fill: parent
                         visible: cellPhoto.status !== Image.Ready
                         asynchronous: true
-                        sourceSize.width: 32
-                        sourceSize.height: 32
+                        sourceSize.width: cell.width
+                        sourceSize.height: cell.height
                         source: cell.modelData.blurhash !== ""
                                 ? "image://blurhash/" + encodeURIComponent(cell.modelData.blurhash)
                                 : ""

@@ -59,8 +59,9 @@ Item {
             visible: !tile.sticker && photo.status !== Image.Ready
             asynchronous: true
             smooth: true
-            sourceSize.width: 32
-            sourceSize.height: 32
+            // The placeholder is decoded at the picture's ratio.
+            sourceSize.width: tile.shownWidth
+            sourceSize.height: tile.shownHeight
             source: !tile.sticker && tile.image.blurhash !== ""
                     ? "image://blurhash/" + encodeURIComponent(tile.image.blurhash) : ""
         }

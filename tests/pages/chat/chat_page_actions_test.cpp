@@ -1,6 +1,6 @@
 #include "app/run_with_loading_dialog.h"
 #include "encryption/attachment_cipher.h"
-#include "message_view/attachment_download.h"
+#include "media/attachment_download.h"
 #include "message_view/message_actions.h"
 #include "pages/chat/chat_message_actions.h"
 #include "pages/chat/chat_page_test_fixture.h"
