@@ -704,15 +704,28 @@ FormattedMessage FormattedMessageRenderer::render(const QString &html) const {
     Walker walker(*this, out);
     walker.numberTasks(document.root());
     out.textContent = gumbo::textContent(body);
-    out.richText = walker.node(body, 1, false);
-    if (badgeReserveWidth > 0) {
-        // Keeps the end of the last line free for the time badge drawn over it.
-        const int spaces = int(std::ceil((badgeReserveWidth + 8) / std::max(1.0, fontSize * 0.3)));
-        out.richText +=
-            QStringLiteral("<span style=\"font-size:%1px\">%2</span>")
-                .arg(QString::number(fontSize), QStringLiteral("&nbsp;").repeated(spaces));
-    }
+    out.richText = walker.node(body, 1, false) + badgeReserve();
     return out;
+}
+
+FormattedMessage FormattedMessageRenderer::renderPlain(const QString &text) const {
+    FormattedMessage out;
+    out.textContent = text;
+    out.richText = span(QStringLiteral("color:%1; font-size:%2px")
+                            .arg(cssColor(textColor), QString::number(fontSize)),
+                        escapeText(text)) +
+                   badgeReserve();
+    return out;
+}
+
+QString FormattedMessageRenderer::badgeReserve() const {
+    if (badgeReserveWidth <= 0) {
+        return {};
+    }
+    // Keeps the end of the last line free for the time badge drawn over it.
+    const int spaces = int(std::ceil((badgeReserveWidth + 8) / std::max(1.0, fontSize * 0.3)));
+    return QStringLiteral("<span style=\"font-size:%1px\">%2</span>")
+        .arg(QString::number(fontSize), QStringLiteral("&nbsp;").repeated(spaces));
 }
 
 std::optional<QString> userIdOfLink(const QString &href) {
