@@ -7,6 +7,7 @@
 #include "room/gumbo_tree.h"
 #include "room/html_escape.h"
 #include "room/link_schemes.h"
+#include "room/markup_bounds.h"
 #include "services/l10n.h"
 
 #include <QHash>
@@ -20,11 +21,11 @@ namespace zv {
 
 namespace {
 
-constexpr int maxDepth = GumboDocument::maxDepth;
-constexpr qsizetype maxTableRows = 200;
-constexpr qsizetype maxTableColumns = 30;
+constexpr int maxDepth = markupBounds::maxDepth;
+constexpr qsizetype maxTableRows = markupBounds::maxTableRows;
+constexpr qsizetype maxTableColumns = markupBounds::maxTableColumns;
 // Over all tables of one message.
-constexpr qsizetype maxTableCells = 3000;
+constexpr qsizetype maxTableCells = markupBounds::maxTableCells;
 constexpr qsizetype maxTableMarkup = 512 * 1024;
 const QString codeBackground = QStringLiteral("#282C34");
 const QString codeText = QStringLiteral("#ABB2BF");
