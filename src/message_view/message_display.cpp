@@ -158,6 +158,7 @@ void MessageDisplay::setTimeline(std::shared_ptr<Timeline> timeline) {
     timeline_ = std::move(timeline);
     syncSubscription_.cancel();
     rendered_.clear();
+    currentAt_.clear();
     Room *room = timeline_ ? timeline_->room : nullptr;
     if (room && room->host()) {
         const QString roomId = room->id();
@@ -474,7 +475,8 @@ FormattedMessage MessageDisplay::drawn(const QString &eventId, const QString &ma
     }
     const QString key = renderKey(eventId, markup, renderer);
     const RenderedMessage *kept = cache_->find(key);
-    if (kept && isCurrent(*kept)) {
+    if (kept && (currentAt_.value(key, -1) == revision_ || isCurrent(*kept))) {
+        currentAt_.insert(key, revision_);
         return showing(kept->message);
     }
     // The lookups of the kept drawing, answered as they are now; a first drawing finds

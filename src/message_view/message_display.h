@@ -179,6 +179,9 @@ private:
     QPointer<FormattedMessageCache> cache_;
     // The keys asked of the cache and not drawn yet, with their events.
     mutable QHash<QString, QString> awaiting_;
+    // The revision at which each kept drawing was last found current: the room and the
+    // highlighter change what it looked up only with a refresh.
+    mutable QHash<QString, int> currentAt_;
     QSet<QString> previewsAsked_;
     QSet<QString> enlargedBodies_;
     QPointer<CodeHighlighter> highlighter_;
