@@ -73,6 +73,8 @@ public:
     // The kept drawing of the key; valid until the next call that changes the cache.
     const RenderedMessage *find(const QString &key) const;
     bool pending(const QString &key) const { return pending_.contains(key); }
+    // Drawings under way.
+    qsizetype pendingCount() const { return pending_.size(); }
     // Starts drawing the job unless the key is being drawn already; `rendered` follows.
     void request(const QString &key, RenderJob job);
 
