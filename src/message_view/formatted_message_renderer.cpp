@@ -7,6 +7,7 @@
 #include "room/gumbo_tree.h"
 #include "room/html_escape.h"
 #include "room/link_schemes.h"
+#include "room/markup_bounds.h"
 #include "services/l10n.h"
 
 #include <QHash>
@@ -20,11 +21,11 @@ namespace zv {
 
 namespace {
 
-constexpr int maxDepth = GumboDocument::maxDepth;
-constexpr qsizetype maxTableRows = 200;
-constexpr qsizetype maxTableColumns = 30;
+constexpr int maxDepth = markupBounds::maxDepth;
+constexpr qsizetype maxTableRows = markupBounds::maxTableRows;
+constexpr qsizetype maxTableColumns = markupBounds::maxTableColumns;
 // Over all tables of one message.
-constexpr qsizetype maxTableCells = 3000;
+constexpr qsizetype maxTableCells = markupBounds::maxTableCells;
 constexpr qsizetype maxTableMarkup = 512 * 1024;
 const QString codeBackground = QStringLiteral("#282C34");
 const QString codeText = QStringLiteral("#ABB2BF");
@@ -704,15 +705,28 @@ FormattedMessage FormattedMessageRenderer::render(const QString &html) const {
     Walker walker(*this, out);
     walker.numberTasks(document.root());
     out.textContent = gumbo::textContent(body);
-    out.richText = walker.node(body, 1, false);
-    if (badgeReserveWidth > 0) {
-        // Keeps the end of the last line free for the time badge drawn over it.
-        const int spaces = int(std::ceil((badgeReserveWidth + 8) / std::max(1.0, fontSize * 0.3)));
-        out.richText +=
-            QStringLiteral("<span style=\"font-size:%1px\">%2</span>")
-                .arg(QString::number(fontSize), QStringLiteral("&nbsp;").repeated(spaces));
-    }
+    out.richText = walker.node(body, 1, false) + badgeReserve();
     return out;
+}
+
+FormattedMessage FormattedMessageRenderer::renderPlain(const QString &text) const {
+    FormattedMessage out;
+    out.textContent = text;
+    out.richText = span(QStringLiteral("color:%1; font-size:%2px")
+                            .arg(cssColor(textColor), QString::number(fontSize)),
+                        escapeText(text)) +
+                   badgeReserve();
+    return out;
+}
+
+QString FormattedMessageRenderer::badgeReserve() const {
+    if (badgeReserveWidth <= 0) {
+        return {};
+    }
+    // Keeps the end of the last line free for the time badge drawn over it.
+    const int spaces = int(std::ceil((badgeReserveWidth + 8) / std::max(1.0, fontSize * 0.3)));
+    return QStringLiteral("<span style=\"font-size:%1px\">%2</span>")
+        .arg(QString::number(fontSize), QStringLiteral("&nbsp;").repeated(spaces));
 }
 
 std::optional<QString> userIdOfLink(const QString &href) {

@@ -35,6 +35,8 @@ struct RenderedPill {
     QString userId;
     QString displayName;
     std::optional<QString> avatarUrl;
+
+    bool operator==(const RenderedPill &) const = default;
 };
 
 struct RenderedTask {
@@ -100,6 +102,12 @@ struct FormattedMessageRenderer {
         highlightedCode;
 
     FormattedMessage render(const QString &html) const;
+    // The text as written, without links or markup: what is shown at once while the
+    // drawing of the message is under way. Linear in the text's length.
+    FormattedMessage renderPlain(const QString &text) const;
+
+private:
+    QString badgeReserve() const;
 };
 
 // The user id a link to a user stands for (a permalink, a "matrix:u/" URI or a bare id).

@@ -113,6 +113,27 @@ MessageDisplay::MessageDisplay(QObject *parent)
     // The badge and tile texts are the app's language of the moment.
     connect(&L10n::instance(), &L10n::languageChanged, this, &MessageDisplay::refresh);
     setCodeHighlighter(&CodeHighlighter::shared());
+    setFormattedMessageCache(&FormattedMessageCache::shared());
+}
+
+void MessageDisplay::setFormattedMessageCache(FormattedMessageCache *cache) {
+    if (cache_) {
+        disconnect(cache_, nullptr, this, nullptr);
+    }
+    cache_ = cache;
+    awaiting_.clear();
+    if (cache_) {
+        connect(cache_, &FormattedMessageCache::rendered, this, [this](const QString &key) {
+            const auto found = awaiting_.constFind(key);
+            if (found == awaiting_.constEnd()) {
+                return;
+            }
+            const QString eventId = *found;
+            awaiting_.erase(found);
+            emit itemRendered(eventId);
+        });
+    }
+    refresh();
 }
 
 void MessageDisplay::setCodeHighlighter(CodeHighlighter *highlighter) {
@@ -137,6 +158,7 @@ void MessageDisplay::setTimeline(std::shared_ptr<Timeline> timeline) {
     timeline_ = std::move(timeline);
     syncSubscription_.cancel();
     rendered_.clear();
+    currentAt_.clear();
     Room *room = timeline_ ? timeline_->room : nullptr;
     developerRoles_.setHost(room ? room->host() : nullptr);
     if (room && room->host()) {
@@ -248,7 +270,7 @@ MessageItem MessageDisplay::item(const QString &eventId, const QString &olderEve
                 captionText(event.eventId, item.imageTile.caption, textColor, linkColor);
         }
     } else {
-        item.textTile = textTile(shown, textColor, linkColor, maxWidth);
+        item.textTile = textTile(event, shown, textColor, linkColor, maxWidth);
     }
     // Tiles that place the badge themselves; the others get it on a line below.
     static const QSet<QString> badgeInside{
@@ -316,39 +338,30 @@ MessageReply MessageDisplay::reply(const Event &event) const {
     return {*target, senderName(event), QStringLiteral("...")};
 }
 
-MessageTextTile MessageDisplay::textTile(const Event &event, const QColor &textColor,
-                                         const QColor &linkColor, qreal maxWidth) const {
+MessageTextTile MessageDisplay::textTile(const Event &original, const Event &event,
+                                         const QColor &textColor, const QColor &linkColor,
+                                         qreal maxWidth) const {
     const bool html = renderHtml_ &&
                       event.content.value(QStringLiteral("format")) == messageFormat::customHtml &&
                       event.content.value(QStringLiteral("formatted_body")).isString();
+    QString plain = bodyText(event, {.hideReply = true});
     QString markup = html ? event.content.value(QStringLiteral("formatted_body")).toString()
-                          : plainBodyMarkup(bodyText(event, {.hideReply = true}));
+                          : plainBodyMarkup(plain);
     if (event.messageType() == msgType::emote) {
         markup.prepend(QStringLiteral("* "));
+        plain.prepend(QStringLiteral("* "));
     }
     Room *room = event.room;
     FormattedMessageRenderer renderer;
     renderer.textColor = textColor;
     renderer.linkColor = linkColor;
     renderer.maxImageSize = maxWidth > 0 ? maxWidth : renderer.maxImageSize;
-    renderer.shownSpoilers = shownSpoilers_.value(event.eventId);
-    renderer.openDetails = openDetails_.value(event.eventId);
-    renderer.checkboxRelations = checkboxRelations(event, *timeline_);
+    renderer.shownSpoilers = shownSpoilers_.value(original.eventId);
+    renderer.openDetails = openDetails_.value(original.eventId);
+    renderer.checkboxRelations = checkboxRelations(original, *timeline_);
     renderer.ownUserId = ownUserId();
     renderer.canSendMessages = room && canSendMessages(*room);
-    renderer.highlightedCode = [this](const QString &language, const QString &code) {
-        return highlightedCode(language, code);
-    };
-    renderer.memberOf = [room](const QString &userId) {
-        if (!room) {
-            return RenderedPill{userId, userId, std::nullopt};
-        }
-        const RoomMember member = room->memberOrPlaceholder(userId);
-        const std::optional<QUrl> avatar = member.avatarUrl();
-        return RenderedPill{userId, displayName(member),
-                            avatar ? std::optional(avatar->toString()) : std::nullopt};
-    };
-    FormattedMessage message = renderer.render(markup);
+    const FormattedMessage message = drawn(original.eventId, markup, renderer, plain);
     // Tested on the plain body even for formatted messages, which are never drawn enlarged
     // but lose their preview all the same.
     const bool listed = enlargedBodies_.contains(rawBody(event));
@@ -365,7 +378,6 @@ MessageTextTile MessageDisplay::textTile(const Event &event, const QColor &textC
                 .linkPreviewUrlFor(event, listed, renderHtml_, host);
         tile.linkPreviewUrl = preview ? preview->toString() : QString();
     }
-    rendered_.insert(event.eventId, std::move(message));
     return tile;
 }
 
@@ -413,10 +425,95 @@ QString MessageDisplay::captionText(const QString &eventId, const QString &capti
     FormattedMessageRenderer renderer;
     renderer.textColor = textColor;
     renderer.linkColor = linkColor;
-    FormattedMessage message = renderer.render(plainBodyMarkup(caption));
-    const QString text = message.richText;
-    rendered_.insert(eventId, std::move(message));
-    return text;
+    return drawn(eventId, plainBodyMarkup(caption), renderer, caption).richText;
+}
+
+bool MessageDisplay::drawing(const QString &eventId) const {
+    for (const QString &waiting : awaiting_) {
+        if (waiting == eventId) {
+            return true;
+        }
+    }
+    return false;
+}
+
+RenderedPill MessageDisplay::memberOf(const QString &userId) const {
+    Room *room = timeline_ ? timeline_->room : nullptr;
+    if (!room) {
+        return RenderedPill{userId, userId, std::nullopt};
+    }
+    const RoomMember member = room->memberOrPlaceholder(userId);
+    const std::optional<QUrl> avatar = member.avatarUrl();
+    return RenderedPill{userId, displayName(member),
+                        avatar ? std::optional(avatar->toString()) : std::nullopt};
+}
+
+bool MessageDisplay::isCurrent(const RenderedMessage &drawing) const {
+    bool current = true;
+    for (auto member = drawing.members.constBegin(); member != drawing.members.constEnd();
+         ++member) {
+        if (memberOf(member.key()) != member.value()) {
+            return false;
+        }
+    }
+    // A highlighted form the highlighter has since let go of stays good.
+    for (const CodeLookup &lookup : drawing.code) {
+        if (!lookup.highlighted && highlightedCode(lookup.language, lookup.code)) {
+            current = false;
+        }
+    }
+    return current;
+}
+
+FormattedMessage MessageDisplay::drawn(const QString &eventId, const QString &markup,
+                                       const FormattedMessageRenderer &renderer,
+                                       const QString &plain) const {
+    const size_t markupHash = qHash(markup);
+    const auto showing = [&](const FormattedMessage &message) {
+        rendered_.insert(eventId, {markupHash, message});
+        return message;
+    };
+    if (!cache_) {
+        // The application is going.
+        return showing(renderer.renderPlain(plain));
+    }
+    const QString key = renderKey(eventId, markup, renderer);
+    const RenderedMessage *kept = cache_->find(key);
+    if (kept && (currentAt_.value(key, -1) == revision_ || isCurrent(*kept))) {
+        currentAt_.insert(key, revision_);
+        return showing(kept->message);
+    }
+    // The lookups of the kept drawing, answered as they are now; a first drawing finds
+    // them as it goes and is drawn again if the room knows better.
+    RenderJob job{renderer, markup, {}, {}};
+    bool membersCurrent = true;
+    if (kept) {
+        for (auto member = kept->members.constBegin(); member != kept->members.constEnd();
+             ++member) {
+            const RenderedPill now = memberOf(member.key());
+            membersCurrent = membersCurrent && now == member.value();
+            job.members.insert(member.key(), now);
+        }
+        for (auto lookup = kept->code.constBegin(); lookup != kept->code.constEnd(); ++lookup) {
+            if (std::optional<HighlightedCode> known =
+                    lookup->highlighted ? lookup->highlighted
+                                        : highlightedCode(lookup->language, lookup->code)) {
+                job.code.insert(lookup.key(), *known);
+            }
+        }
+    }
+    awaiting_.insert(key, eventId);
+    cache_->request(key, std::move(job));
+    // Until then: code drawn uncoloured for a moment, else what the event showed last of the
+    // same content, else its plain text.
+    if (kept && membersCurrent) {
+        return showing(kept->message);
+    }
+    const auto last = rendered_.constFind(eventId);
+    if (last != rendered_.constEnd() && last->markupHash == markupHash) {
+        return last->message;
+    }
+    return showing(renderer.renderPlain(plain));
 }
 
 AlbumGrid MessageDisplay::album(const QStringList &eventIds, qreal availableWidth) const {
@@ -487,7 +584,7 @@ void MessageDisplay::activateLink(const QString &eventId, const QString &link) {
     if (!ok || index < 0) {
         return;
     }
-    const FormattedMessage message = rendered_.value(eventId);
+    const FormattedMessage message = rendered_.value(eventId).message;
     if (kind == QLatin1String("link") && index < message.links.size()) {
         const RenderedLink &target = message.links[index];
         emit openLinkRequested(target.href,

@@ -2,6 +2,7 @@
 
 #include "api/cached_stream_controller.h"
 #include "message_view/developer_roles.h"
+#include "message_view/formatted_message_cache.h"
 #include "message_view/formatted_message_renderer.h"
 #include "message_view/message_item.h"
 #include "room/event.h"
@@ -94,12 +95,17 @@ public:
     void setRenderHtml(bool renderHtml);
     // Highlights the code of the messages; the process's one by default, none for no colours.
     void setCodeHighlighter(CodeHighlighter *highlighter);
+    // Where message texts are drawn and kept; the process's one by default.
+    void setFormattedMessageCache(FormattedMessageCache *cache);
     // Message texts the chat page draws enlarged (2.5 times the body size, no link preview).
     void setEnlargedBodies(const QSet<QString> &bodies);
     // The timeline's events or the room's receipts changed.
     void refresh();
     int revision() const { return revision_; }
     DeveloperRoles *developerRoles() { return &developerRoles_; }
+    // Whether a drawing of the event's text is under way (its item shows the plain text or
+    // an older drawing until itemRendered).
+    bool drawing(const QString &eventId) const;
 
     // Everything one timeline item shows. `older` and `newer` are the events drawn directly
     // above and below it ("" for none); `maxWidth` is the bubble's largest width.
@@ -125,6 +131,9 @@ public:
 
 signals:
     void changed();
+    // The drawing of the event's text is ready: its item shows it now (until then the item
+    // shows the plain text, or the event's last drawing of the same content).
+    void itemRendered(const QString &eventId);
     // A web or e-mail link; `shownText` is the text the user saw when it differs.
     void openLinkRequested(const QString &url, const QString &shownText);
     void userProfileRequested(const QString &userId);
@@ -135,8 +144,10 @@ private:
     MessageBadge badge(const Event &event, bool own, bool edited, bool fullTime) const;
     QList<MessageReaction> reactions(const Event &event) const;
     MessageReply reply(const Event &event) const;
-    MessageTextTile textTile(const Event &event, const QColor &textColor, const QColor &linkColor,
-                             qreal maxWidth) const;
+    // `event` is the timeline's, `shown` its display version (an edit's content under the
+    // edit's id): what the item offers is kept under the timeline's id, which the views use.
+    MessageTextTile textTile(const Event &event, const Event &shown, const QColor &textColor,
+                             const QColor &linkColor, qreal maxWidth) const;
     MessageImageTile imageTile(const Event &event, bool sticker) const;
     // A picture's caption as rich text whose web and e-mail addresses are links of the item.
     std::optional<HighlightedCode> highlightedCode(const QString &language,
@@ -144,6 +155,14 @@ private:
     QString captionText(const QString &eventId, const QString &caption, const QColor &textColor,
                         const QColor &linkColor) const;
     QString ownUserId() const;
+    RenderedPill memberOf(const QString &userId) const;
+    // The kept drawing of the markup for the event when it is current; else asks for one and
+    // gives what to show until it comes.
+    FormattedMessage drawn(const QString &eventId, const QString &markup,
+                           const FormattedMessageRenderer &renderer, const QString &plain) const;
+    // Whether the room and the highlighter still answer the drawing's lookups as it found
+    // them; asks the highlighter for code drawn uncoloured.
+    bool isCurrent(const RenderedMessage &drawing) const;
     void runAction(QCoro::Task<void> task);
 
     std::shared_ptr<Timeline> timeline_;
@@ -155,8 +174,19 @@ private:
     int revision_ = 0;
     QHash<QString, QSet<int>> shownSpoilers_;
     QHash<QString, QSet<int>> openDetails_;
-    // The last drawing of each event, which the activated links point into.
-    mutable QHash<QString, FormattedMessage> rendered_;
+    // What each event's text shows now, which the activated links point into, with the
+    // hash of the markup it was drawn from.
+    struct Shown {
+        size_t markupHash = 0;
+        FormattedMessage message;
+    };
+    mutable QHash<QString, Shown> rendered_;
+    QPointer<FormattedMessageCache> cache_;
+    // The keys asked of the cache and not drawn yet, with their events.
+    mutable QHash<QString, QString> awaiting_;
+    // The revision at which each kept drawing was last found current: the room and the
+    // highlighter change what it looked up only with a refresh.
+    mutable QHash<QString, int> currentAt_;
     QSet<QString> previewsAsked_;
     QSet<QString> enlargedBodies_;
     QPointer<CodeHighlighter> highlighter_;

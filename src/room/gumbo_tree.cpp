@@ -1,8 +1,166 @@
 #include "room/gumbo_tree.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <cstring>
 #include <vector>
 
 namespace zv {
+
+namespace {
+
+// Deeper than this the input's own tags are left out before gumbo sees them. Gumbo looks
+// through the stack of open elements at many start tags ("is there a p to close?"), so
+// thousands of nested elements cost it time quadratic in their number; below this depth
+// the tree is cut at maxDepth anyway.
+constexpr qsizetype maxParsedDepth = 4 * GumboDocument::maxDepth;
+
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isTagNameEnd(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '/' || c == '>';
+}
+
+// The position of the end tag of a raw-text element ("</script"), or -1.
+qsizetype rawTextEnd(const QByteArray &html, qsizetype from, const QByteArray &name) {
+    qsizetype at = from;
+    while ((at = html.indexOf("</", at)) >= 0) {
+        if (html.mid(at + 2, name.size()).compare(name, Qt::CaseInsensitive) == 0) {
+            return at;
+        }
+        at += 2;
+    }
+    return -1;
+}
+
+} // namespace
+
+QByteArray GumboDocument::boundNesting(const QByteArray &html, int &dropped) {
+    static const QSet<QByteArray> voidElements{
+        "area", "base", "br",    "col",    "embed", "hr",  "img",      "input",   "keygen",
+        "link", "meta", "param", "source", "track", "wbr", "basefont", "bgsound", "frame"};
+    static const QSet<QByteArray> rawText{"script", "style",   "textarea", "title",    "xmp",
+                                          "iframe", "noembed", "noframes", "plaintext"};
+    // Start tags that end an open element of their own kind: siblings, not children.
+    static const QSet<QByteArray> endsSibling{"li", "p",  "dt", "dd", "option",
+                                              "tr", "td", "th", "rt", "rp"};
+    // Elements whose children are the siblings: a list item in a nested list ends none
+    // outside it.
+    static const QSet<QByteArray> siblingsWithin{"ul",         "ol",    "dl",   "table",  "tbody",
+                                                 "thead",      "tfoot", "tr",   "select", "div",
+                                                 "blockquote", "ruby",  "body", "html"};
+    const auto isCell = [](const QByteArray &name) { return name == "td" || name == "th"; };
+    std::vector<QByteArray> open;
+    // Left-out start tags still open, by name: their end tags are left out too.
+    QHash<QByteArray, int> leftOut;
+    QByteArray out;
+    qsizetype copied = 0;
+    const qsizetype size = html.size();
+    const char *data = html.constData();
+    qsizetype i = 0;
+    while ((i = html.indexOf('<', i)) >= 0) {
+        const qsizetype start = i;
+        if (size - i >= 4 && std::memcmp(data + i, "<!--", 4) == 0) {
+            const qsizetype end = html.indexOf("-->", i + 4);
+            if (end < 0) {
+                break;
+            }
+            i = end + 3;
+            continue;
+        }
+        const bool closing = i + 1 < size && data[i + 1] == '/';
+        const qsizetype nameAt = i + (closing ? 2 : 1);
+        if (nameAt >= size || !isAsciiLetter(data[nameAt])) {
+            ++i;
+            continue;
+        }
+        qsizetype nameEnd = nameAt;
+        while (nameEnd < size && !isTagNameEnd(data[nameEnd])) {
+            ++nameEnd;
+        }
+        // The tag ends at the first ">" outside a quoted attribute value.
+        qsizetype at = nameEnd;
+        char quote = 0;
+        for (; at < size; ++at) {
+            const char c = data[at];
+            if (quote) {
+                quote = c == quote ? 0 : quote;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        if (at >= size) {
+            // An unfinished tag: what follows is no markup.
+            break;
+        }
+        const qsizetype tagEnd = at + 1;
+        const QByteArray name = html.mid(nameAt, nameEnd - nameAt).toLower();
+        bool leaveOut = false;
+        if (closing) {
+            if (const auto found = leftOut.find(name); found != leftOut.end()) {
+                leaveOut = true;
+                if (--*found == 0) {
+                    leftOut.erase(found);
+                }
+            } else {
+                for (qsizetype k = qsizetype(open.size()); k > 0; --k) {
+                    if (open[k - 1] == name) {
+                        open.resize(k - 1);
+                        break;
+                    }
+                }
+            }
+        } else if (!voidElements.contains(name) && data[at - 1] != '/') {
+            if (endsSibling.contains(name)) {
+                // An open one of its kind a few elements up ends here (a row ends its cells).
+                const auto sameKind = [&](const QByteArray &other) {
+                    return other == name || (isCell(name) && isCell(other));
+                };
+                for (qsizetype k = qsizetype(open.size()), seen = 0; k > 0 && seen < 4;
+                     --k, ++seen) {
+                    if (sameKind(open[k - 1])) {
+                        open.resize(k - 1);
+                        break;
+                    }
+                    if (siblingsWithin.contains(open[k - 1])) {
+                        break;
+                    }
+                }
+            }
+            if (qsizetype(open.size()) >= maxParsedDepth) {
+                leaveOut = true;
+                ++leftOut[name];
+            } else {
+                open.push_back(name);
+                if (rawText.contains(name)) {
+                    // Its text is no markup: on to its end tag.
+                    const qsizetype end = rawTextEnd(html, tagEnd, name);
+                    if (end < 0) {
+                        break;
+                    }
+                    i = end;
+                    continue;
+                }
+            }
+        }
+        if (leaveOut) {
+            ++dropped;
+            out.append(data + copied, start - copied);
+            copied = tagEnd;
+        }
+        i = tagEnd;
+    }
+    if (dropped == 0) {
+        return html;
+    }
+    out.append(data + copied, size - copied);
+    return out;
+}
 
 // An element cut at the depth limit: its children are swapped for one text node until the
 // document goes, then given back for gumbo to free.
@@ -16,7 +174,7 @@ struct GumboDocument::FlattenedElement {
 
 GumboDocument::GumboDocument(const QString &html, Kind kind)
     : options_(kGumboDefaultOptions)
-    , utf8_(html.toUtf8()) {
+    , utf8_(boundNesting(html.toUtf8(), leftOutTags_)) {
     options_.max_errors = 0;
     options_.stop_on_first_error = false;
     if (kind == Kind::fragment) {

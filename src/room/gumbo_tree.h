@@ -34,11 +34,16 @@ public:
     const GumboNode *root() const { return output_->root; }
     // The body element inside the html element, or null.
     const GumboNode *body() const;
+    // The input's tags nested too deep to be parsed at all (their text is kept).
+    int leftOutTags() const { return leftOutTags_; }
 
 private:
     struct FlattenedElement;
+    static QByteArray boundNesting(const QByteArray &html, int &dropped);
     void flattenBelowMaxDepth();
 
+    // Counted while utf8_ is made.
+    int leftOutTags_ = 0;
     GumboOptions options_;
     QByteArray utf8_;
     GumboOutput *output_ = nullptr;

@@ -1,6 +1,7 @@
 #include "room/markdown_to_matrix_html.h"
 
 #include "room/link_schemes.h"
+#include "room/markup_bounds.h"
 #include "room/matrix_markdown_extension.h"
 
 #include <QRegularExpression>
@@ -60,6 +61,134 @@ QString replaceNewlines(const QString &text) {
     }
     result += text.mid(written);
     return result;
+}
+
+bool isSpace(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// Where the line's container markers ("> ", "- ", "1. ", ...) go deeper than the bound:
+// the position of a backslash that makes the marker there text, or -1.
+qsizetype excessMarker(const QString &line) {
+    int markers = 0;
+    qsizetype at = 0;
+    while (at < line.size()) {
+        const QChar c = line[at];
+        if (isSpace(c)) {
+            ++at;
+            continue;
+        }
+        qsizetype length = 0;
+        qsizetype escapeAt = at;
+        if (c == QLatin1Char('>')) {
+            length = 1;
+        } else if ((c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('*')) &&
+                   at + 1 < line.size() && isSpace(line[at + 1])) {
+            length = 1;
+        } else if (c.isDigit()) {
+            qsizetype end = at;
+            while (end < line.size() && end - at < 9 && line[end].isDigit()) {
+                ++end;
+            }
+            if (end + 1 < line.size() &&
+                (line[end] == QLatin1Char('.') || line[end] == QLatin1Char(')')) &&
+                isSpace(line[end + 1])) {
+                length = end + 1 - at;
+                // A backslash before a digit stays visible; before the "." it is an escape.
+                escapeAt = end;
+            }
+        }
+        if (length == 0) {
+            return -1;
+        }
+        if (markers == markupBounds::maxDepth) {
+            return escapeAt;
+        }
+        ++markers;
+        at += length;
+    }
+    return -1;
+}
+
+bool isFence(const QString &line) {
+    const QString start = line.left(8).trimmed();
+    return start.startsWith(QLatin1String("```")) || start.startsWith(QLatin1String("~~~"));
+}
+
+// A table's delimiter row ("|---|:-:|"): its number of columns, else 0.
+qsizetype delimiterColumns(const QString &line) {
+    static const QRegularExpression row(
+        QStringLiteral("^\\s*\\|?\\s*:?-+:?\\s*(\\|\\s*:?-+:?\\s*)*\\|?\\s*$"));
+    if (!line.contains(QLatin1Char('-')) || !row.match(line).hasMatch()) {
+        return 0;
+    }
+    const QString cells = line.trimmed();
+    qsizetype columns = cells.count(QLatin1Char('|')) + 1;
+    columns -= cells.startsWith(QLatin1Char('|')) ? 1 : 0;
+    columns -= cells.endsWith(QLatin1Char('|')) && cells.size() > 1 ? 1 : 0;
+    return std::max<qsizetype>(columns, 1);
+}
+
+// The text held within what a formatted body may hold, losing none of it: container
+// markers beyond the nesting bound, and a table's rows beyond its bounds, become text.
+// Quotes thousands deep and tables of thousands of rows took the parser seconds, and the
+// receivers' renderers would cut them anyway.
+QString boundMarkdown(const QString &text) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    bool fenced = false;
+    bool inTable = false;
+    qsizetype columns = 0;
+    qsizetype rowsLeft = 0;
+    qsizetype cellsLeft = markupBounds::maxTableCells;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (isFence(lines[i])) {
+            fenced = !fenced;
+            inTable = false;
+            continue;
+        }
+        if (fenced) {
+            continue;
+        }
+        if (const qsizetype at = excessMarker(lines[i]); at >= 0) {
+            lines[i].insert(at, QLatin1Char('\\'));
+        }
+        if (inTable) {
+            if (lines[i].trimmed().isEmpty()) {
+                inTable = false;
+            } else if (rowsLeft == 0 || cellsLeft < columns) {
+                // The rest follows the table as text.
+                lines.insert(i, QString());
+                inTable = false;
+            } else {
+                --rowsLeft;
+                cellsLeft -= columns;
+            }
+            continue;
+        }
+        if (i + 1 < lines.size() && lines[i].contains(QLatin1Char('|'))) {
+            const qsizetype found = delimiterColumns(lines[i + 1]);
+            if (found == 0) {
+                continue;
+            }
+            if (found > markupBounds::maxTableColumns || cellsLeft < found) {
+                // Not a table: its rows stay text.
+                QString &delimiter = lines[i + 1];
+                qsizetype at = 0;
+                while (at < delimiter.size() && isSpace(delimiter[at])) {
+                    ++at;
+                }
+                delimiter.insert(at, QLatin1Char('\\'));
+            } else {
+                inTable = true;
+                columns = found;
+                // The header row is one of the table's rows.
+                rowsLeft = markupBounds::maxTableRows - 1;
+                cellsLeft -= columns;
+            }
+            ++i;
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString restorePlaceholders(QString html) {
@@ -174,7 +303,8 @@ QString markdownToMatrixHtml(const QString &text, bool convertLinebreaks,
                              const EmotePacksProvider &getEmotePacks,
                              const MentionResolver &getMention) {
     static const QRegularExpression trailingBreaks(QStringLiteral("(<br />)+$"));
-    QString html = renderMarkdown(replaceNewlines(neutraliseHtml(text)), getEmotePacks, getMention);
+    QString html = renderMarkdown(boundMarkdown(replaceNewlines(neutraliseHtml(text))),
+                                  getEmotePacks, getMention);
     const bool stripParagraphs = isSingleParagraph(html);
     html = html.trimmed();
     html.remove(trailingBreaks);

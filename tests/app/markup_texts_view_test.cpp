@@ -4,6 +4,7 @@
 #include "app/clients_controller.h"
 #include "app/qml_root_view_host.h"
 #include "app/run_with_loading_dialog.h"
+#include "message_view/formatted_message_cache.h"
 #include "pages/chat/chat_page_test_fixture.h"
 #include "support/markup_texts.h"
 
@@ -92,6 +93,9 @@ protected:
 
     void TearDown() override {
         if (host) {
+            // The texts drawn on the pool are shown, and the pictures they name asked for,
+            // before the views go.
+            EXPECT_TRUE(settle([] { return FormattedMessageCache::shared().pendingCount() == 0; }));
             app->router()->go(QStringLiteral("/rooms"));
             settleBriefly();
             host.reset();

@@ -2,6 +2,7 @@
 #include "client/client.h"
 #include "media/media_test_support.h"
 #include "message_view/code_highlighter.h"
+#include "message_view/formatted_message_cache.h"
 #include "message_view/message_display.h"
 #include "message_view/mxc_media.h"
 #include "message_view/url_preview_cache.h"
@@ -19,7 +20,9 @@
 #include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
+#include <QMutex>
 #include <QQuickImageResponse>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -51,8 +54,19 @@ protected:
         display.setTimeline(timeline);
     }
 
-    MessageItem itemOf(const QString &eventId) {
+    // The item as the display shows it at once, drawn or not.
+    MessageItem itemAtOnce(const QString &eventId) {
         return display.item(eventId, {}, {}, false, Qt::black, Qt::blue, 570);
+    }
+
+    // The item once its text is drawn.
+    MessageItem itemOf(const QString &eventId) {
+        MessageItem item;
+        EXPECT_TRUE(processEventsUntil([&] {
+            item = itemAtOnce(eventId);
+            return !display.drawing(eventId);
+        }));
+        return item;
     }
 
     // Opens the timeline and sends a message that the server refuses until it shows as failed;
@@ -303,10 +317,8 @@ TEST_F(MessageDisplayTest, TickingATaskRelatesToItAndUntickingRedactsTheRelation
                                                         {"rel_type", "im.zavivari.checkboxes"}}}}));
 
     // The relation comes back by sync and ticks the box; a second tap takes it back.
-    ASSERT_TRUE(processEventsUntil([&] {
-        return display.item(list, {}, {}, false, Qt::black, Qt::blue, 570)
-            .textTile.text.contains("☑</a>");
-    }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return itemAtOnce(list).textTile.text.contains("☑</a>"); }));
     display.activateLink(list, "zv:task/3");
     ASSERT_TRUE(processEventsUntil([&] { return redacted.size() == 1; }));
     EXPECT_TRUE(redacted[0].startsWith('$')) << redacted[0].toStdString();
@@ -475,7 +487,8 @@ TEST_F(MessageDisplayTest, CodeBlocksAreDrawnAgainOnceHighlighted) {
     const QString keyword = QStringLiteral("color:#C678DD");
     EXPECT_FALSE(itemOf(code).textTile.text.contains(keyword));
     EXPECT_TRUE(itemOf(code).textTile.text.contains("return"));
-    EXPECT_TRUE(processEventsUntil([&] { return itemOf(code).textTile.text.contains(keyword); }));
+    EXPECT_TRUE(
+        processEventsUntil([&] { return itemAtOnce(code).textTile.text.contains(keyword); }));
     display.setCodeHighlighter(nullptr);
 }
 
@@ -578,6 +591,122 @@ TEST_F(MessageDisplayTest, AQuotedPictureReadsAsItsEventText) {
     open();
     ASSERT_TRUE(loaded(answer));
     EXPECT_EQ(itemOf(answer).reply, (MessageReply{picture, "Bob", "🖼️ Bob sent a picture"}));
+}
+
+QJsonObject formatted(const QString &body, const QString &html) {
+    return {{"msgtype", "m.text"},
+            {"body", body},
+            {"format", "org.matrix.custom.html"},
+            {"formatted_body", html}};
+}
+
+// Each content of an event is drawn once, on the pool, whoever shows it how often; an edit
+// is drawn anew.
+TEST_F(MessageDisplayTest, EachContentIsDrawnOnceOffTheUiThreadAndAnEditAnew) {
+    FormattedMessageCache cache;
+    // Shared with the drawing threads, which may outlive a failed test.
+    struct Threads {
+        QMutex mutex;
+        QList<QThread *> seen;
+    };
+    const auto threads = std::make_shared<Threads>();
+    cache.setRenderObserver([threads](QThread *thread) {
+        const QMutexLocker lock(&threads->mutex);
+        threads->seen.append(thread);
+    });
+    display.setFormattedMessageCache(&cache);
+    const QString message =
+        homeserver.appendEvent(roomId, bob, "m.room.message",
+                               formatted("first at https://example.com/a",
+                                         "<strong>first</strong> at https://example.com/a"));
+    open();
+    ASSERT_TRUE(loaded(message));
+    EXPECT_TRUE(itemOf(message).textTile.text.contains("zv:link/0"));
+    EXPECT_TRUE(itemOf(message).textTile.text.contains("font-weight:700"));
+    // A second view of the same chat finds the drawing kept.
+    MessageDisplay other;
+    other.setFormattedMessageCache(&cache);
+    other.setTimeline(timeline);
+    const MessageItem again = other.item(message, {}, {}, false, Qt::black, Qt::blue, 570);
+    EXPECT_FALSE(other.drawing(message));
+    EXPECT_EQ(again.textTile.text, itemOf(message).textTile.text);
+    EXPECT_EQ(cache.renderCount(), 1);
+
+    homeserver.appendEvent(
+        roomId, bob, "m.room.message",
+        QJsonObject{
+            {"msgtype", "m.text"},
+            {"body", "* second"},
+            {"m.new_content", formatted("second at https://example.com/b",
+                                        "<i>second</i> at https://example.com/b")},
+            {"m.relates_to", QJsonObject{{"rel_type", "m.replace"}, {"event_id", message}}}});
+    ASSERT_TRUE(
+        processEventsUntil([&] { return itemAtOnce(message).textTile.text.contains("second"); }));
+    // The new content shows as its plain body until its drawing is ready.
+    EXPECT_FALSE(itemAtOnce(message).textTile.text.contains("font-style:italic"));
+    EXPECT_TRUE(itemOf(message).textTile.text.contains("font-style:italic"));
+    EXPECT_EQ(cache.renderCount(), 2);
+    // The edit's links open from the item of the message.
+    QList<QString> opened;
+    QObject::connect(&display, &MessageDisplay::openLinkRequested,
+                     [&](const QString &url, const QString &) { opened.append(url); });
+    display.activateLink(message, "zv:link/0");
+    EXPECT_EQ(opened, QList<QString>{"https://example.com/b"});
+    const QMutexLocker lock(&threads->mutex);
+    ASSERT_EQ(threads->seen.size(), 2);
+    for (QThread *thread : threads->seen) {
+        EXPECT_NE(thread, QThread::currentThread());
+    }
+}
+
+// A mention is drawn with the member's name: the first drawing finds who it names, and the
+// item shows the plain body until the drawing with the name is ready.
+TEST_F(MessageDisplayTest, AMentionShowsTheMembersNameOnceDrawn) {
+    FormattedMessageCache cache;
+    display.setFormattedMessageCache(&cache);
+    const QString message = homeserver.appendEvent(
+        roomId, alice, "m.room.message",
+        formatted("Bob: hi", "<a href=\"https://matrix.to/#/@bob:localhost\">Bob</a>: hi"));
+    open();
+    ASSERT_TRUE(loaded(message));
+    EXPECT_FALSE(itemAtOnce(message).textTile.text.contains("zv:user/0"));
+    const QString drawn = itemOf(message).textTile.text;
+    EXPECT_TRUE(drawn.contains("zv:user/0"));
+    EXPECT_FALSE(drawn.contains("@bob:localhost")) << drawn.toStdString();
+    EXPECT_EQ(cache.renderCount(), 2);
+    EXPECT_EQ(itemOf(message).textTile.text, drawn);
+    EXPECT_EQ(cache.renderCount(), 2);
+}
+
+// The kept drawings stay within their bound, the least recently used going first.
+TEST_F(MessageDisplayTest, TheKeptDrawingsAreBounded) {
+    FormattedMessageCache cache(20'000);
+    display.setFormattedMessageCache(&cache);
+    QStringList messages;
+    for (int i = 0; i < 8; ++i) {
+        messages.append(homeserver.appendEvent(
+            roomId, bob, "m.room.message",
+            formatted("long", QString("<p>%1 %2</p>").arg(i).arg(QString(3000, 'x')))));
+    }
+    open();
+    ASSERT_TRUE(loaded(messages.last()));
+    for (const QString &message : messages) {
+        EXPECT_TRUE(itemOf(message).textTile.text.contains("xxxx"));
+        EXPECT_LE(cache.keptCharacters(), 20'000);
+    }
+    EXPECT_EQ(cache.renderCount(), 8);
+    EXPECT_LT(cache.keptCount(), 8);
+    // The newest is kept, the first is drawn again.
+    itemOf(messages.last());
+    EXPECT_EQ(cache.renderCount(), 8);
+    itemOf(messages.first());
+    EXPECT_EQ(cache.renderCount(), 9);
+    // One drawing over the whole bound is kept alone, and shown.
+    FormattedMessageCache tiny(100);
+    display.setFormattedMessageCache(&tiny);
+    EXPECT_TRUE(itemOf(messages.first()).textTile.text.contains("xxxx"));
+    EXPECT_EQ(tiny.keptCount(), 1);
+    EXPECT_EQ(tiny.renderCount(), 1);
 }
 
 TEST(UrlPreviewCacheTest, KeepsTheNewest128AndForgetsAMissingPreviewAfterFiveMinutes) {

@@ -407,13 +407,19 @@ TEST_F(MessageViewsTest, ACaptionedPictureShowsItsBadgeInItsCaption) {
          {"width", 1000}}));
     auto *view = qobject_cast<QQuickItem *>(object.get());
     ASSERT_TRUE(view);
+    // The caption is drawn on the pool; its row is told as the timeline model tells it.
+    QObject::connect(&display, &MessageDisplay::itemRendered, view, [view](const QString &) {
+        view->setProperty("rendered", view->property("rendered").toInt() + 1);
+    });
     QQuickItem *captionText = nullptr;
-    for (QQuickItem *text : shownTexts(view->findChild<QQuickItem *>("image_caption"))) {
-        if (text->property("text").toString().contains("zv:link/0")) {
-            captionText = text;
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (QQuickItem *text : shownTexts(view->findChild<QQuickItem *>("image_caption"))) {
+            if (text->property("text").toString().contains("zv:link/0")) {
+                captionText = text;
+            }
         }
-    }
-    ASSERT_TRUE(captionText);
+        return captionText != nullptr;
+    }));
     QMetaObject::invokeMethod(captionText, "linkActivated", Q_ARG(QString, "zv:link/0"));
     EXPECT_EQ(opened, QList<QString>{"https://example.com/board"});
 }

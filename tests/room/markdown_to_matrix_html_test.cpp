@@ -1,5 +1,7 @@
 #include "api/matrix_permalink.h"
+#include "room/html_to_plain_text.h"
 #include "room/markdown_to_matrix_html.h"
+#include "room/markup_bounds.h"
 #include "room/matrix_id_scanner.h"
 
 #include <QElapsedTimer>
@@ -256,6 +258,62 @@ TEST(MarkdownToMatrixHtmlTest, HostileTextsConvertQuickly) {
     }
     // Backtracking over each "@" or ":" took minutes here; linear scanning takes well under this.
     EXPECT_LT(timer.elapsed(), 10000);
+}
+
+// Quotes and lists nested thousands deep, and tables of thousands of rows, go out cut at
+// the bounds the renderers draw, the rest as text; converting and reading them back stays
+// quick.
+TEST(MarkdownToMatrixHtmlTest, DeepNestingAndLargeTablesAreCutAtTheRenderersBounds) {
+    const int depth = markupBounds::maxDepth;
+    struct Case {
+        const char *name;
+        QString text;
+        // The element opened at most `most` times, and text that must survive.
+        QString element;
+        qsizetype most;
+        QString kept;
+    };
+    const QString tableHead = QStringLiteral("|a|b|c|d|e|f|\n|-|-|-|-|-|-|\n");
+    const Case cases[] = {
+        {"quotes 64 KiB deep", QString(65536, QLatin1Char('>')), "<blockquote>", depth,
+         QString(200, QLatin1Char('>')).replace(">", "&gt;")},
+        {"spaced quotes", QStringLiteral("> ").repeated(30000) + "end", "<blockquote>", depth,
+         "end"},
+        {"bullets on one line", QStringLiteral("- ").repeated(30000) + "end", "<ul>", depth, "end"},
+        {"numbers on one line", QStringLiteral("1. ").repeated(20000) + "end", "<ol", depth,
+         "1. 1. 1."},
+        {"quotes just within", QString(depth, QLatin1Char('>')) + " deep", "<blockquote>", depth,
+         "deep"},
+        {"3,000 rows", tableHead + QStringLiteral("|a|\n").repeated(16000), "<tr>",
+         markupBounds::maxTableRows, "|a|"},
+        {"rows of many tables",
+         QString(tableHead + QStringLiteral("|a|\n").repeated(150) + "\n").repeated(8), "<td>",
+         markupBounds::maxTableCells, "|a|"},
+        {"40 columns",
+         "|" + QStringLiteral("x|").repeated(40) + "\n|" + QStringLiteral("-|").repeated(40) +
+             "\n|y|\n",
+         "<table>", 0, "|x|x|"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QElapsedTimer timer;
+        timer.start();
+        const QString html = convert(c.text);
+        const QString plain = htmlToPlainText(html);
+        // Seconds before the bound; a sanitizer build takes a fraction of this now.
+        EXPECT_LT(timer.elapsed(), 3000);
+        EXPECT_LE(html.count(c.element), c.most);
+        EXPECT_TRUE(html.contains(c.kept)) << html.right(300).toStdString();
+        EXPECT_FALSE(plain.isEmpty());
+    }
+    // Within the bounds nothing changes: a quote of two levels and a small table.
+    const QString shallow = convert(">> deep");
+    EXPECT_EQ(shallow.count("<blockquote>"), 2);
+    EXPECT_TRUE(shallow.contains("<p>deep</p>")) << shallow.toStdString();
+    EXPECT_TRUE(convert("|a|\n|-|\n|b|").contains("<td>b</td>"));
+    // Code keeps its text as typed.
+    const QString code = "```\n" + QString(200, QLatin1Char('>')) + "\n```";
+    EXPECT_FALSE(convert(code).contains("\\")) << convert(code).toStdString();
 }
 
 TEST(MarkdownToMatrixHtmlTest, ConvertLinebreaksToBr) {

@@ -88,6 +88,8 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     connect(&composer_, &ChatComposer::errorReported, this, &ChatPageController::errorReported);
     connect(&selection_, &ChatSelection::changed, this,
             [this] { model_.setSelectedIds(selection_.eventIdSet()); });
+    // A message text drawn on the pool updates its row alone.
+    connect(&messageDisplay_, &MessageDisplay::itemRendered, &model_, &TimelineModel::markRendered);
     emojiButton_ = std::make_unique<EmojiButtonState>(
         environment_.clock, EmojiButtonState::Panel{[this] { return emojiPanelShown_; },
                                                     [this](bool shown) {

@@ -156,6 +156,7 @@ void TimelineModel::clear() {
     lastTimeline_ = nullptr;
     lastNewestId_.reset();
     entryKeys_.clear();
+    renderedCounts_.clear();
     resetCache();
     endResetModel();
     emit countChanged();
@@ -176,6 +177,7 @@ void TimelineModel::reset(std::shared_ptr<Timeline> timeline, const VisibleEvent
         lastTimeline_ = timeline.get();
         lastNewestId_.reset();
         entryKeys_.clear();
+        renderedCounts_.clear();
         resetCache();
     }
     const qsizetype n = display.groups.size();
@@ -538,6 +540,13 @@ QVariant TimelineModel::data(const QModelIndex &modelIndex, int role) const {
         return std::any_of(events.cbegin(), events.cend(), [&](const Event &event) {
             return selectedIds_.contains(event.eventId);
         });
+    case RenderedRole: {
+        int count = 0;
+        for (const Event &event : events) {
+            count += renderedCounts_.value(event.eventId);
+        }
+        return count;
+    }
     case HighlightedRole:
         return !highlightedEventId_.isEmpty() &&
                std::any_of(events.cbegin(), events.cend(), [&](const Event &event) {
@@ -625,6 +634,7 @@ QHash<int, QByteArray> TimelineModel::roleNames() const {
             {EventJsonRole, "eventJson"},
             {SelectedRole, "selected"},
             {HighlightedRole, "highlighted"},
+            {RenderedRole, "rendered"},
             {ArrivingRole, "arriving"},
             {CanEditRole, "canEdit"},
             {CanPinRole, "canPin"},
@@ -713,6 +723,15 @@ void TimelineModel::setHighlightedEventId(const QString &eventId) {
     const QSet<QString> flipped{highlightedEventId_, eventId};
     highlightedEventId_ = eventId;
     emitRowsChanged(rowsOfEventIds(flipped), {HighlightedRole});
+}
+
+void TimelineModel::markRendered(const QString &eventId) {
+    const QList<int> rows = rowsOfEventIds({eventId});
+    if (rows.isEmpty()) {
+        return;
+    }
+    ++renderedCounts_[eventId];
+    emitRowsChanged(rows, {RenderedRole});
 }
 
 void TimelineModel::setArrivingKey(const QString &key) {

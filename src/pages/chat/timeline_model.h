@@ -104,6 +104,9 @@ public:
         CanSendRole,
         // All of them, with what the action menu offers (a TimelineItemFlags).
         FlagsRole,
+        // Moves each time a drawing of the row's text becomes ready (markRendered); the
+        // delegate asks the message display again then.
+        RenderedRole,
     };
     Q_ENUM(Role)
 
@@ -144,6 +147,8 @@ public:
     void setSelectedIds(const QSet<QString> &ids);
     void setHighlightedEventId(const QString &eventId);
     void setArrivingKey(const QString &key);
+    // The message display has a new drawing of the event's text: its row alone changes.
+    void markRendered(const QString &eventId);
     // Taken into the item flags at the next reset. No account ids: the own user alone.
     void setFlagsContext(bool hasLeftRoom, const QStringList &accountUserIds);
     // Taken into the items at the next reset.
@@ -254,6 +259,7 @@ private:
     TimelineItemSettings itemSettings_;
     QSet<QString> selectedIds_;
     QString highlightedEventId_;
+    QHash<QString, int> renderedCounts_;
     QString arrivingKey_;
     bool loadsHistoryByItself_ = true;
     QString ownUserId_;

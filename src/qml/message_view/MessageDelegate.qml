@@ -20,6 +20,8 @@ Item {
     property var albumEvents: []
     property bool selected: false
     property bool highlighted: false
+    // Moves when a drawing of the row's text is ready (the timeline model's role).
+    property int rendered: 0
     property string olderEventId: ""
     property string newerEventId: ""
     property bool wide: true
@@ -38,7 +40,7 @@ Item {
     readonly property bool compactLight: !wide && !Theme.dark
     // What the message display worked out for the item (MessageDisplay.item).
     readonly property messageItem shown: display && eventId !== "" && !folded
-                                         && display.revision >= 0
+                                         && display.revision >= 0 && delegate.rendered >= 0
         ? display.item(eventId, olderEventId, newerEventId, compactLight,
                        delegate.textColor, delegate.linkColor, delegate.bubbleMaxWidth)
         : nothingShown

@@ -414,6 +414,7 @@ ListView {
         required property var albumEvents
         required property bool selected
         required property bool highlighted
+        required property int rendered
         required property timelineItemFlags flags
 
         width: ListView.view ? ListView.view.width : 0
@@ -483,6 +484,7 @@ ListView {
                 albumEvents: row.albumEvents
                 selected: row.selected
                 highlighted: row.highlighted
+                rendered: row.rendered
                 olderEventId: list.rows.eventIdAt(row.index + 1)
                 newerEventId: list.rows.eventIdAt(row.index - 1)
                 wide: list.wide
