@@ -50,17 +50,23 @@ int idleSeconds = 10;
 const QString benchUser = QStringLiteral("@bench:localhost");
 const QString otherUser = QStringLiteral("@colleague:localhost");
 
-double residentMegabytes() {
+// A line of /proc/self/status in megabytes: "VmRSS:" (all resident), "RssAnon:" (the heap
+// and stacks, what the app allocated), "RssFile:" (mapped libraries and fonts).
+double statusMegabytes(const QByteArray &field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
         return 0;
     }
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(field)) {
+            return line.mid(field.size()).trimmed().split(' ').first().toDouble() / 1024.0;
         }
     }
     return 0;
+}
+
+double residentMegabytes() {
+    return statusMegabytes("VmRSS:");
 }
 
 // ---- The app's process -------------------------------------------------------------
@@ -77,8 +83,9 @@ qint64 sinceLaunch() {
 }
 
 void report(const char *phase, qint64 atMs) {
-    std::printf("  %-34s %7lld ms   cpu %7.0f ms   resident %6.1f MB\n", phase,
-                static_cast<long long>(atMs), cpuMilliseconds(), residentMegabytes());
+    std::printf("  %-34s %7lld ms   cpu %7.0f ms   resident %6.1f MB (heap %5.1f)\n", phase,
+                static_cast<long long>(atMs), cpuMilliseconds(), residentMegabytes(),
+                statusMegabytes("RssAnon:"));
     std::fflush(stdout);
 }
 
@@ -155,23 +162,30 @@ private:
             ClientsController *accounts = app->clientsController();
             std::shared_ptr<Client> client = co_await accounts->loginClient();
             client->homeserver = QUrl(qEnvironmentVariable("ZV_BENCH_HOMESERVER"));
-            auto statuses = client->onSyncStatus.listen(self, [self](const SyncStatusUpdate &s) {
-                if (s.status == SyncStatus::processing && !self->answered_) {
-                    self->answered_ = true;
-                    report("initial sync answer arrived", self->grantTimer_.elapsed());
-                }
-            });
+            Client *raw = client.get();
+            self->statuses_ =
+                client->onSyncStatus.listen(self, [self, raw](const SyncStatusUpdate &s) {
+                    if (s.status == SyncStatus::processing && !self->answered_) {
+                        self->answered_ = true;
+                        report("initial sync answer arrived", self->grantTimer_.elapsed());
+                    }
+                    if (s.status == SyncStatus::finished && raw->prevBatch()) {
+                        report("initial sync stored", self->grantTimer_.elapsed());
+                        self->statuses_.cancel();
+                    }
+                });
             self->grantTimer_.start();
             report("sign-in grant (process time)", sinceLaunch());
             const QString grant = qEnvironmentVariable("ZV_BENCH_GRANT");
-            co_await client->loginWithJwt(QStringLiteral("bench"), grant);
-            report("initial sync stored", self->grantTimer_.elapsed());
-            statuses.cancel();
+            // As the sign-in page does: on to the list once the session is stored.
+            co_await client->loginWithJwt(QStringLiteral("bench"), grant,
+                                          /*waitForFirstSync=*/false);
             co_await accounts->addClient(client);
             self->signedIn_ = true;
             if (app) {
                 app->router()->go(QStringLiteral("/rooms"));
             }
+            report("sign-in page left", self->grantTimer_.elapsed());
         }(this, app);
     }
 
@@ -240,6 +254,7 @@ private:
     double liveCpu_ = 0;
     int received_ = 0;
     Subscription liveSubscription_;
+    Subscription statuses_;
 };
 
 void installObserver() {
