@@ -34,6 +34,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstdlib>
 
 using namespace zv;
@@ -69,6 +72,16 @@ double residentMegabytes() {
     return statusMegabytes("VmRSS:");
 }
 
+// What the allocator has handed out and not got back, over all its arenas.
+double allocatedMegabytes() {
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+#else
+    return 0;
+#endif
+}
+
 // ---- The app's process -------------------------------------------------------------
 
 qint64 launchedAt() {
@@ -83,9 +96,9 @@ qint64 sinceLaunch() {
 }
 
 void report(const char *phase, qint64 atMs) {
-    std::printf("  %-34s %7lld ms   cpu %7.0f ms   resident %6.1f MB (heap %5.1f)\n", phase,
-                static_cast<long long>(atMs), cpuMilliseconds(), residentMegabytes(),
-                statusMegabytes("RssAnon:"));
+    std::printf("  %-34s %7lld ms   cpu %7.0f ms   resident %6.1f MB (heap %5.1f, in use %5.1f)\n",
+                phase, static_cast<long long>(atMs), cpuMilliseconds(), residentMegabytes(),
+                statusMegabytes("RssAnon:"), allocatedMegabytes());
     std::fflush(stdout);
 }
 
@@ -323,7 +336,17 @@ QCoro::Task<int> runChild(const QString &program, const QTemporaryDir &dir, cons
     environment.insert(QStringLiteral("ZV_BENCH_LAUNCHED_MS"),
                        QString::number(QDateTime::currentMSecsSinceEpoch()));
     child.setProcessEnvironment(environment);
-    child.start(program, {});
+    // A profiler in front of one of the runs, e.g. ZV_BENCH_WRAP_COLD="heaptrack -o cold".
+    QStringList wrapper =
+        qEnvironmentVariable(mode == QStringLiteral("cold") ? "ZV_BENCH_WRAP_COLD"
+                                                            : "ZV_BENCH_WRAP_WARM")
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!wrapper.isEmpty()) {
+        const QString tool = wrapper.takeFirst();
+        child.start(tool, wrapper << program);
+    } else {
+        child.start(program, {});
+    }
     co_await qCoro(child).waitForFinished(-1);
     co_return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
 }
