@@ -13,6 +13,7 @@
 #include "room/room_kinds.h"
 #include "services/app_setting.h"
 #include "services/l10n.h"
+#include "services/settings_store.h"
 
 #include <QVariantMap>
 
@@ -764,6 +765,12 @@ QCoro::Task<void> ChatListController::loadHeroes(std::shared_ptr<Room> room) {
 }
 
 const std::optional<QString> &ChatListController::draftPreview(const QString &roomId) {
+    const quint64 generation = environment_.store ? environment_.store->generation() : 0;
+    if (generation != draftsGeneration_) {
+        // Something else wrote to the settings (a draft of an older version, say).
+        draftPreviews_.clear();
+        draftsGeneration_ = generation;
+    }
     auto found = draftPreviews_.find(roomId);
     if (found == draftPreviews_.end()) {
         found = draftPreviews_.insert(

@@ -214,6 +214,8 @@ private:
     std::unordered_map<QString, RoomWatch> roomWatches_;
     // Room id -> its draft preview (none without a draft), as draftPreview read it.
     QHash<QString, std::optional<QString>> draftPreviews_;
+    // The settings' generation the previews were read at.
+    quint64 draftsGeneration_ = 0;
     // Room id -> what its last heroes load was started for.
     QHash<QString, QString> heroesKeys_;
     std::vector<Subscription> held_;
