@@ -34,6 +34,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstdlib>
 
 using namespace zv;
@@ -50,17 +53,33 @@ int idleSeconds = 10;
 const QString benchUser = QStringLiteral("@bench:localhost");
 const QString otherUser = QStringLiteral("@colleague:localhost");
 
-double residentMegabytes() {
+// A line of /proc/self/status in megabytes: "VmRSS:" (all resident), "RssAnon:" (the heap
+// and stacks, what the app allocated), "RssFile:" (mapped libraries and fonts).
+double statusMegabytes(const QByteArray &field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
         return 0;
     }
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(field)) {
+            return line.mid(field.size()).trimmed().split(' ').first().toDouble() / 1024.0;
         }
     }
     return 0;
+}
+
+double residentMegabytes() {
+    return statusMegabytes("VmRSS:");
+}
+
+// What the allocator has handed out and not got back, over all its arenas.
+double allocatedMegabytes() {
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+#else
+    return 0;
+#endif
 }
 
 // ---- The app's process -------------------------------------------------------------
@@ -77,8 +96,9 @@ qint64 sinceLaunch() {
 }
 
 void report(const char *phase, qint64 atMs) {
-    std::printf("  %-34s %7lld ms   cpu %7.0f ms   resident %6.1f MB\n", phase,
-                static_cast<long long>(atMs), cpuMilliseconds(), residentMegabytes());
+    std::printf("  %-34s %7lld ms   cpu %7.0f ms   resident %6.1f MB (heap %5.1f, in use %5.1f)\n",
+                phase, static_cast<long long>(atMs), cpuMilliseconds(), residentMegabytes(),
+                statusMegabytes("RssAnon:"), allocatedMegabytes());
     std::fflush(stdout);
 }
 
@@ -155,23 +175,30 @@ private:
             ClientsController *accounts = app->clientsController();
             std::shared_ptr<Client> client = co_await accounts->loginClient();
             client->homeserver = QUrl(qEnvironmentVariable("ZV_BENCH_HOMESERVER"));
-            auto statuses = client->onSyncStatus.listen(self, [self](const SyncStatusUpdate &s) {
-                if (s.status == SyncStatus::processing && !self->answered_) {
-                    self->answered_ = true;
-                    report("initial sync answer arrived", self->grantTimer_.elapsed());
-                }
-            });
+            Client *raw = client.get();
+            self->statuses_ =
+                client->onSyncStatus.listen(self, [self, raw](const SyncStatusUpdate &s) {
+                    if (s.status == SyncStatus::processing && !self->answered_) {
+                        self->answered_ = true;
+                        report("initial sync answer arrived", self->grantTimer_.elapsed());
+                    }
+                    if (s.status == SyncStatus::finished && raw->prevBatch()) {
+                        report("initial sync stored", self->grantTimer_.elapsed());
+                        self->statuses_.cancel();
+                    }
+                });
             self->grantTimer_.start();
             report("sign-in grant (process time)", sinceLaunch());
             const QString grant = qEnvironmentVariable("ZV_BENCH_GRANT");
-            co_await client->loginWithJwt(QStringLiteral("bench"), grant);
-            report("initial sync stored", self->grantTimer_.elapsed());
-            statuses.cancel();
+            // As the sign-in page does: on to the list once the session is stored.
+            co_await client->loginWithJwt(QStringLiteral("bench"), grant,
+                                          /*waitForFirstSync=*/false);
             co_await accounts->addClient(client);
             self->signedIn_ = true;
             if (app) {
                 app->router()->go(QStringLiteral("/rooms"));
             }
+            report("sign-in page left", self->grantTimer_.elapsed());
         }(this, app);
     }
 
@@ -240,6 +267,7 @@ private:
     double liveCpu_ = 0;
     int received_ = 0;
     Subscription liveSubscription_;
+    Subscription statuses_;
 };
 
 void installObserver() {
@@ -308,7 +336,17 @@ QCoro::Task<int> runChild(const QString &program, const QTemporaryDir &dir, cons
     environment.insert(QStringLiteral("ZV_BENCH_LAUNCHED_MS"),
                        QString::number(QDateTime::currentMSecsSinceEpoch()));
     child.setProcessEnvironment(environment);
-    child.start(program, {});
+    // A profiler in front of one of the runs, e.g. ZV_BENCH_WRAP_COLD="heaptrack -o cold".
+    QStringList wrapper =
+        qEnvironmentVariable(mode == QStringLiteral("cold") ? "ZV_BENCH_WRAP_COLD"
+                                                            : "ZV_BENCH_WRAP_WARM")
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!wrapper.isEmpty()) {
+        const QString tool = wrapper.takeFirst();
+        child.start(tool, wrapper << program);
+    } else {
+        child.start(program, {});
+    }
     co_await qCoro(child).waitForFinished(-1);
     co_return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
 }

@@ -59,6 +59,7 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
     });
 
     QmlRootViewHost rootView(engine);
+    rootView.preloadChatApp();
     std::shared_ptr<CredentialStore> credentials = options.credentials;
     if (!credentials) {
         credentials = std::make_shared<KeychainCredentialStore>(QStringLiteral("ZaviVari"));

@@ -641,14 +641,26 @@ void ClientsController::cancelClientSubscriptions(const QString &name) {
 
 void ClientsController::updateUnreadBadge() {
     int total = 0;
+    UnreadCounts counts;
     for (const std::shared_ptr<Client> &client : signedInClients()) {
         const int count = countUnreadChats(*client, hooks());
-        writeSetting(unreadKeyPrefix + client->clientName(), count);
+        const QString key = unreadKeyPrefix + client->clientName();
+        // Every sync lands here; the settings file is written only when the count moved.
+        if (store_.getInt(key) != count) {
+            writeSetting(key, count);
+        }
+        counts.perClient.append({client->clientName(), count});
         total += count;
     }
+    const std::shared_ptr<Client> active = activeClient();
+    counts.active = active ? active->clientName() : QString();
     hooks().setUnreadCount(total);
     unreadCount_ = total;
-    emit unreadCountChanged();
+    // The badges, the account switcher's rows and their bindings count again on the signal.
+    if (counts != shownUnread_) {
+        shownUnread_ = std::move(counts);
+        emit unreadCountChanged();
+    }
 }
 
 QString ClientsController::activeAccountName() const {

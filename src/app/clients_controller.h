@@ -215,6 +215,13 @@ private:
     std::optional<QString> activeCall_;
     std::optional<Qt::ApplicationState> lifecycle_;
     int unreadCount_ = 0;
+    // What unreadCountChanged last told: each signed-in account's count and the active one.
+    struct UnreadCounts {
+        QList<std::pair<QString, int>> perClient;
+        QString active;
+        bool operator==(const UnreadCounts &) const = default;
+    };
+    std::optional<UnreadCounts> shownUnread_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -69,6 +69,12 @@ void QmlRootViewHost::show(const QUrl &url, QObject *controller) {
     emit rootViewChanged();
 }
 
+void QmlRootViewHost::preloadChatApp() {
+    if (!preloaded_) {
+        preloaded_ = new QQmlComponent(&engine_, chatAppUrl, QQmlComponent::Asynchronous, this);
+    }
+}
+
 void QmlRootViewHost::showChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
                                   SettingsStore *store) {
     auto *chatApp =
@@ -79,6 +85,9 @@ void QmlRootViewHost::showChatApp(std::shared_ptr<ClientList> clients, AppLockSt
         return app ? app->clientsController()->activeClient().get() : nullptr;
     });
     show(chatAppUrl, chatApp);
+    if (preloaded_) {
+        preloaded_->deleteLater();
+    }
 }
 
 void QmlRootViewHost::showStartupErrorApp(StartupFailure failure) {

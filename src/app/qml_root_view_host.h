@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QUrl>
 
+class QQmlComponent;
 class QQmlEngine;
 
 namespace zv {
@@ -25,6 +26,11 @@ public:
 
     explicit QmlRootViewHost(QQmlEngine &engine, QObject *parent = nullptr);
     ~QmlRootViewHost() override;
+
+    // Starts compiling the chat window and loading the QML modules it imports on the QML
+    // loader's thread, while the start still reads the settings and opens the accounts'
+    // stores; showChatApp then finds it ready.
+    void preloadChatApp();
 
     // Fails when the view cannot be built, so the start fails with it.
     void showChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
@@ -54,6 +60,8 @@ private:
     ChatAppAccountServices accountServices_;
     QPointer<QObject> root_;
     QPointer<QObject> controller_;
+    // Keeps the preloaded window's compiled type in the engine until it is shown.
+    QPointer<QQmlComponent> preloaded_;
 };
 
 } // namespace zv

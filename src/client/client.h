@@ -211,7 +211,11 @@ public:
     QCoro::Task<VersionsResponse> getVersionsCached();
     // Sets the homeserver on success, clears it on failure.
     QCoro::Task<HomeserverCheckResult> checkHomeserver(QUrl homeserverUri);
-    QCoro::Task<LoginResponse> loginWithJwt(QString deviceDisplayName, QString token);
+    // Signs in and starts syncing. Without waitForFirstSync it returns once the session is
+    // stored and the first sync sent, before that sync's answer, which a large account's
+    // server may take many seconds to build; the answer is stored when it comes.
+    QCoro::Task<LoginResponse> loginWithJwt(QString deviceDisplayName, QString token,
+                                            bool waitForFirstSync = true);
     QCoro::Task<bool> supportsAuthenticatedMedia();
     // The homeserver's media limits (client_media.cpp): asked once per client and kept, the
     // answer also stored as a cached response; concurrent callers share one request. Fails

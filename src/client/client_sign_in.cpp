@@ -110,7 +110,8 @@ QCoro::Task<HomeserverCheckResult> Client::checkHomeserver(QUrl homeserverUri) {
     }
 }
 
-QCoro::Task<LoginResponse> Client::loginWithJwt(QString deviceDisplayName, QString token) {
+QCoro::Task<LoginResponse> Client::loginWithJwt(QString deviceDisplayName, QString token,
+                                                bool waitForFirstSync) {
     if (!homeserver) {
         throw Exception(QStringLiteral("No homeserver specified!"));
     }
@@ -130,6 +131,7 @@ QCoro::Task<LoginResponse> Client::loginWithJwt(QString deviceDisplayName, QStri
     parameters.deviceName = deviceDisplayName;
     parameters.deviceId = response.deviceId;
     parameters.refreshToken = response.refreshToken;
+    parameters.waitForFirstSync = waitForFirstSync;
     co_await init(std::move(parameters));
     co_return response;
 }

@@ -10,7 +10,23 @@
 #include <QtConcurrent>
 #include <qcorofuture.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace zv {
+
+namespace {
+
+// A large account's initial sync is parsed, applied and freed at once; the allocator keeps
+// the freed heap unless told to give it back, and the process stays as large as its peak.
+void returnFreedHeapToSystem() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 void Client::setBackgroundSync(bool on) {
     backgroundSync_ = on;
@@ -199,7 +215,10 @@ QCoro::Task<void> Client::syncOnce(std::optional<std::chrono::milliseconds> time
         if (!self || stopped_ || aborting_) {
             co_return;
         }
+        const bool initialSync = !prevBatch_;
         prevBatch_ = answer->nextBatch;
+        // Everything in it is applied and stored: the rooms keep what they show.
+        answer.reset();
         onSyncStatus.add(SyncStatusUpdate{SyncStatus::cleaningUp, {}, {}});
         runDetached(deleteOldFiles());
         if (encryption_) {
@@ -216,6 +235,9 @@ QCoro::Task<void> Client::syncOnce(std::optional<std::chrono::milliseconds> time
             co_return;
         }
         throttleUntil_ = clock().now();
+        if (initialSync) {
+            returnFreedHeapToSystem();
+        }
         onSyncStatus.add(SyncStatusUpdate{SyncStatus::finished, {}, {}});
     } catch (...) {
         failure = std::current_exception();
@@ -391,6 +413,9 @@ QCoro::Task<void> Client::processSync(SyncUpdate update, std::optional<Direction
     }
     sortRooms();
     onSync.add(update);
+    // Each listener gets its own copy; a remembered initial sync would keep the whole parsed
+    // answer of a large account alive until the next one.
+    onSync.forgetLatest();
 }
 
 QCoro::Task<void> Client::handleSync(SyncUpdate update, std::optional<Direction> direction,

@@ -142,6 +142,9 @@ void Room::storeStateEvent(const RoomEvent &event) {
         return;
     }
     states_[event.type()].insert(*event.stateKey(), event);
+    if (event.type() == eventType::companyServiceRoom || event.type() == eventType::roomCreate) {
+        serviceRoomMemo_.reset();
+    }
     if (host_) {
         host_->onRoomStateEvent.add(RoomStateUpdate{id_, event});
     }
@@ -355,13 +358,17 @@ bool Room::isServiceRoom() const {
     if (!host_ || !host_->userID()) {
         return false;
     }
-    const auto bot = companyBotUserId(*host_);
-    if (!bot) {
-        return false;
+    const QString &userId = *host_->userID();
+    if (serviceRoomMemo_ && serviceRoomMemo_->first == userId) {
+        return serviceRoomMemo_->second;
     }
-    const RoomEvent *marker = stateEvent(eventType::companyServiceRoom);
-    const RoomEvent *create = stateEvent(eventType::roomCreate);
-    return (marker && marker->sender() == *bot) || (create && create->sender() == *bot);
+    const auto bot = companyBotUserId(*host_);
+    const RoomEvent *marker = bot ? stateEvent(eventType::companyServiceRoom) : nullptr;
+    const RoomEvent *create = bot ? stateEvent(eventType::roomCreate) : nullptr;
+    const bool service =
+        bot && ((marker && marker->sender() == *bot) || (create && create->sender() == *bot));
+    serviceRoomMemo_.emplace(userId, service);
+    return service;
 }
 
 bool Room::isHiddenServiceRoom() const {

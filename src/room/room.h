@@ -290,6 +290,9 @@ private:
     QHash<QString, std::shared_ptr<void>> sendingEchoRechecks_;
     bool partial_ = true;
     std::optional<QString> directChatPartnerCache_;
+    // The own user id isServiceRoom last answered for, and its answer; storing either state
+    // event it reads drops it. The list and the unread badge ask for every room on each sync.
+    mutable std::optional<std::pair<QString, bool>> serviceRoomMemo_;
     std::optional<Event> lastEvent_;
     QHash<QString, std::shared_ptr<OnceFuture<std::optional<RoomMember>>>> memberRequests_;
     // Receipts and typing.

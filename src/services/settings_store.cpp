@@ -214,6 +214,7 @@ QFuture<void> SettingsStore::onWriter(std::function<void(QSettings &)> operation
 }
 
 QFuture<void> SettingsStore::write(const QString &key, const QVariant &value) {
+    ++generation_;
     if (value.isValid()) {
         values_.insert(key, value);
     } else {

@@ -50,6 +50,9 @@ public:
     const QString &filePath() const { return filePath_; }
     QStringList keys() const { return values_.keys(); }
     bool contains(const QString &key) const { return values_.contains(key); }
+    // Grows with every change made through the store: what a reader keeps of its values
+    // holds while this stays the same.
+    quint64 generation() const { return generation_; }
     // Invalid when the key is absent.
     QVariant value(const QString &key) const { return values_.value(key); }
 
@@ -81,6 +84,7 @@ private:
 
     QString filePath_;
     QVariantMap values_;
+    quint64 generation_ = 0;
     std::unique_ptr<QThread> thread_;
     Writer *writer_ = nullptr;
 };

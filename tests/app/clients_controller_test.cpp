@@ -335,6 +335,39 @@ TEST_F(AccountSwitcherTest, ListsTheSignedInAccountsWithTheirNamesAndUnreadChats
     EXPECT_TRUE(processEventsUntil([&] { return !switcher.loadingProfiles(); }));
 }
 
+TEST_F(ClientsControllerTest, TheUnreadBadgesAreToldAgainOnlyWhenACountMoved) {
+    const QString sam = QStringLiteral("@sam:localhost");
+    homeserver.addUser(sam, QStringLiteral("secret"));
+    addLoaded({QStringLiteral("sam")});
+    controller->start();
+    int told = 0;
+    QObject::connect(controller.get(), &ClientsController::unreadCountChanged, [&] { ++told; });
+    const QString roomId = homeserver.createRoom(sam, {}, QStringLiteral("Plans"));
+    const auto pushUnread = [&](int notifications) {
+        const QJsonObject unread{
+            {QStringLiteral("unread_notifications"),
+             QJsonObject{{QStringLiteral("notification_count"), notifications}}}};
+        const QJsonObject rooms{{QStringLiteral("join"), QJsonObject{{roomId, unread}}}};
+        homeserver.pushSync(QJsonObject{{QStringLiteral("rooms"), rooms}}, sam);
+    };
+    pushUnread(2);
+    ASSERT_TRUE(processEventsUntil([&] { return controller->activeUnreadCount() == 1 && told; }));
+    const int toldOnce = told;
+    EXPECT_EQ(store->getInt(ClientsController::unreadKeyPrefix + QStringLiteral("sam")), 1);
+
+    // A third message in the same unread chat: still one unread chat, nothing to redraw.
+    const qsizetype reviewed = hooks.reviews.size();
+    pushUnread(3);
+    ASSERT_TRUE(processEventsUntil([&] { return hooks.reviews.size() > reviewed; }));
+    EXPECT_EQ(told, toldOnce);
+    EXPECT_EQ(hooks.unreadCounts.last(), 1);
+
+    pushUnread(0);
+    ASSERT_TRUE(processEventsUntil([&] { return controller->activeUnreadCount() == 0; }));
+    EXPECT_TRUE(processEventsUntil([&] { return told == toldOnce + 1; }));
+    EXPECT_EQ(store->getInt(ClientsController::unreadKeyPrefix + QStringLiteral("sam")), 0);
+}
+
 TEST_F(AccountSwitcherTest, ChoosingAnAccountMakesItActiveAndGoesToTheChats) {
     struct Case {
         const char *name;

@@ -137,6 +137,23 @@ TEST_F(ClientSyncTest, AnInitialSyncThatTakesLongIsWaitedForAndSentOnce) {
     EXPECT_EQ(homeserver.handedOutSyncs(QStringLiteral("@alice:localhost")).size(), 1);
 }
 
+TEST_F(ClientSyncTest, ListenersGetEachAnswerButTheStreamKeepsNoneOfIt) {
+    QStringList delivered;
+    const Subscription updates = client->onSync.listen(
+        client.get(), [&](const SyncUpdate &update) { delivered.append(update.nextBatch); });
+    await(client->init());
+    ASSERT_TRUE(processEventsUntil([&] { return homeserver.heldSyncCount() == 1; }));
+    ASSERT_EQ(delivered.size(), 1);
+    EXPECT_EQ(delivered.first(), *client->prevBatch());
+    // A large account's initial answer would stay in memory until the next one.
+    EXPECT_FALSE(client->onSync.latest().has_value());
+
+    homeserver.pushSync(QJsonObject{{QStringLiteral("next_batch"), QStringLiteral("s_pushed")}});
+    ASSERT_TRUE(processEventsUntil([&] { return delivered.size() == 2; }));
+    EXPECT_EQ(delivered.last(), QStringLiteral("s_pushed"));
+    EXPECT_FALSE(client->onSync.latest().has_value());
+}
+
 TEST_F(ClientSyncTest, ProcessingFailureKeepsTheSinceTokenAndRepeatsIt) {
     await(client->init());
     ASSERT_TRUE(processEventsUntil([&] { return homeserver.heldSyncCount() == 1; }));

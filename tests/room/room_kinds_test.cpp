@@ -41,6 +41,7 @@ protected:
         ClientOptions options = SignedInClientFixture::clientOptions();
         options.importantStateEvents.insert(QStringLiteral("m.bridge"));
         options.importantStateEvents.insert(QStringLiteral("uk.quell-run.bridge"));
+        options.importantStateEvents.insert(eventType::companyServiceRoom);
         return options;
     }
 
@@ -100,6 +101,30 @@ TEST_F(RoomKindsClientTest, BridgeStateCreatorHeroesAndTheBotsMembershipLinkARoo
         EXPECT_EQ(linked(QString::fromLatin1(c.room)), c.linked);
     }
     EXPECT_TRUE(isSpace(*client->getRoomById(sync.roomIdFor(QStringLiteral("space")))));
+}
+
+TEST_F(RoomKindsClientTest, AServiceRoomIsTheBotsByItsMarkerOrCreationWheneverThatArrives) {
+    const QString bot = QStringLiteral("@zavivari:localhost");
+    const QString bob = QStringLiteral("@bob:localhost");
+    sync.joined(QStringLiteral("botmade")).create(bot);
+    sync.joined(QStringLiteral("marked")).create(bob);
+    sync.joined(QStringLiteral("forged")).create(bob);
+    sync.applyTo(*client);
+    const auto service = [&](const char *name) {
+        return client->getRoomById(sync.roomIdFor(QString::fromLatin1(name)))->isServiceRoom();
+    };
+    EXPECT_TRUE(service("botmade"));
+    EXPECT_FALSE(service("marked"));
+    EXPECT_FALSE(service("forged"));
+
+    // The marker comes in a later sync, after the rooms were asked about; only the bot's own
+    // marker counts.
+    sync.joined(QStringLiteral("marked")).state(eventType::companyServiceRoom, {}, {}, bot);
+    sync.joined(QStringLiteral("forged")).state(eventType::companyServiceRoom, {}, {}, bob);
+    sync.applyTo(*client);
+    EXPECT_TRUE(service("botmade"));
+    EXPECT_TRUE(service("marked"));
+    EXPECT_FALSE(service("forged"));
 }
 
 TEST_F(RoomKindsClientTest, TheBotsDirectChatsFollowTheCurrentDirectAccountData) {

@@ -10,7 +10,10 @@ struct RoomTestAccess {
     static Membership &membership(Room &room) { return room.membership_; }
     static std::optional<QString> &prevBatch(Room &room) { return room.prevBatch_; }
     static RoomSummary &summary(Room &room) { return room.summary_; }
-    static QMap<QString, QMap<QString, RoomEvent>> &states(Room &room) { return room.states_; }
+    static QMap<QString, QMap<QString, RoomEvent>> &states(Room &room) {
+        room.serviceRoomMemo_.reset();
+        return room.states_;
+    }
     static bool &partial(Room &room) { return room.partial_; }
     static QStringList &sendingTransactionIds(Room &room) { return room.sendingTransactionIds_; }
     static bool sendQueueEmpty(const Room &room) { return room.sendingQueue_.isEmpty(); }

@@ -13,6 +13,7 @@
 #include "room/room_kinds.h"
 #include "services/app_setting.h"
 #include "services/l10n.h"
+#include "services/settings_store.h"
 
 #include <QVariantMap>
 
@@ -74,8 +75,9 @@ ChatListController::ChatListController(ChatListEnvironment environment, QObject 
     , environment_(std::move(environment)) {
     // A draft typed in a chat shows in its row while the list stays open.
     connect(&DraftChanges::instance(), &DraftChanges::draftChanged, this,
-            [this](const QString &userId, const QString &) {
+            [this](const QString &userId, const QString &roomId) {
                 if (client_ && client_->userID() == userId) {
+                    draftPreviews_.remove(roomId);
                     scheduleRebuild();
                 }
             });
@@ -97,6 +99,7 @@ void ChatListController::setClient(std::shared_ptr<Client> client) {
     client_ = std::move(client);
     roomWatches_.clear();
     heroesKeys_.clear();
+    draftPreviews_.clear();
     invalidateAll();
     lastStatus_.reset();
     if (client_) {
@@ -761,10 +764,25 @@ QCoro::Task<void> ChatListController::loadHeroes(std::shared_ptr<Room> room) {
     }
 }
 
+const std::optional<QString> &ChatListController::draftPreview(const QString &roomId) {
+    const quint64 generation = environment_.store ? environment_.store->generation() : 0;
+    if (generation != draftsGeneration_) {
+        // Something else wrote to the settings (a draft of an older version, say).
+        draftPreviews_.clear();
+        draftsGeneration_ = generation;
+    }
+    auto found = draftPreviews_.find(roomId);
+    if (found == draftPreviews_.end()) {
+        found = draftPreviews_.insert(
+            roomId,
+            readDraftPreview(environment_.store, client_->userID().value_or(QString()), roomId));
+    }
+    return *found;
+}
+
 ChatListRow ChatListController::rowWithDraft(const ChatListRoomFacts &facts) {
     ChatListRow row = cachedRow(facts);
-    const std::optional<QString> draft =
-        readDraftPreview(environment_.store, client_->userID().value_or(QString()), facts.id);
+    const std::optional<QString> &draft = draftPreview(facts.id);
     if (draft) {
         // A draft hides the send status and the preview; someone typing covers the draft.
         row.tick = facts.invite ? row.tick : ChatListRow::Tick::none;

@@ -173,6 +173,8 @@ private:
     QCoro::Task<void> loadHeroes(std::shared_ptr<Room> room);
     static QString rowName(const ChatListRoomFacts &facts);
     ChatListRow rowWithDraft(const ChatListRoomFacts &facts);
+    // The room's draft on one line, read from the store once and again after each change.
+    const std::optional<QString> &draftPreview(const QString &roomId);
     QList<ChatListRoomFacts> currentFacts();
     void invalidateAll();
     // The folder bar's entries with their unread badges.
@@ -210,6 +212,10 @@ private:
         Subscription subscription;
     };
     std::unordered_map<QString, RoomWatch> roomWatches_;
+    // Room id -> its draft preview (none without a draft), as draftPreview read it.
+    QHash<QString, std::optional<QString>> draftPreviews_;
+    // The settings' generation the previews were read at.
+    quint64 draftsGeneration_ = 0;
     // Room id -> what its last heroes load was started for.
     QHash<QString, QString> heroesKeys_;
     std::vector<Subscription> held_;

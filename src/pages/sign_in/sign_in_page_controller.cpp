@@ -511,7 +511,9 @@ QCoro::Task<void> SignInPageController::loginWithLoginToken(QString token,
     if (!self) {
         co_return;
     }
-    const LoginResponse response = co_await client->loginWithJwt(deviceName, token);
+    // The chat list shows its waiting state until the first sync's answer is stored.
+    const LoginResponse response =
+        co_await client->loginWithJwt(deviceName, token, /*waitForFirstSync=*/false);
     if (grantedUserId && response.userId != *grantedUserId) {
         // The grant names who the company signed in; a login as anyone else must not
         // become an account of this device.

@@ -66,6 +66,31 @@ TEST_F(SignInPageControllerTest, TheSixthDigitSignsInThroughTheCompanyAndTheHome
     EXPECT_TRUE(target.added[0]->isLogged());
 }
 
+TEST_F(SignInPageControllerTest, ThePageIsLeftBeforeTheFirstSyncAnswers) {
+    // A big account's first answer takes the server many seconds; the account is added and
+    // the page left as soon as the login is granted, and the answer is stored when it comes.
+    homeserver.setSyncAnswersHeld(true);
+    requestCodeFor(phone);
+    page->onCodeChanged(QStringLiteral("123456"));
+    ASSERT_TRUE(processEventsUntil([&] { return signedIn(); }));
+    ASSERT_EQ(target.added.size(), 1);
+    const std::shared_ptr<Client> client = target.added[0];
+    EXPECT_TRUE(client->isLogged());
+    EXPECT_FALSE(client->prevBatch());
+    EXPECT_FALSE(page->busy());
+    ASSERT_TRUE(processEventsUntil([&] { return homeserver.heldSyncCount(alice) == 1; }));
+    EXPECT_FALSE(client->prevBatch());
+
+    homeserver.setSyncAnswersHeld(false);
+    ASSERT_TRUE(processEventsUntil([&] { return client->prevBatch().has_value(); }));
+    int initialSyncs = 0;
+    for (const RecordedRequest &request :
+         homeserver.server().requests(QStringLiteral("/_matrix/client/v3/sync"))) {
+        initialSyncs += request.query.hasQueryItem(QStringLiteral("since")) ? 0 : 1;
+    }
+    EXPECT_EQ(initialSyncs, 1);
+}
+
 TEST_F(SignInPageControllerTest, CodeAnswersShowTheirTextsAndLockTheInput) {
     struct Case {
         const char *name;
