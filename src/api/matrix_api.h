@@ -28,6 +28,7 @@
 #include "api/third_party_identifier.h"
 #include "api/timestamp_to_event_result.h"
 #include "api/token_refresh_response.h"
+#include "api/user_directory_search_response.h"
 #include "api/versions_response.h"
 #include "api/whoami_response.h"
 
@@ -123,6 +124,9 @@ public:
     QCoro::Task<ProfileInformation>
     getUserProfile(QString userId, std::optional<AbortTrigger> abort = std::nullopt);
     QCoro::Task<QJsonObject> setProfileField(QString userId, QString key, QJsonObject body);
+    // Users whose id or name holds the term; a FormatException for a malformed answer.
+    QCoro::Task<UserDirectorySearchResponse> searchUserDirectory(QString searchTerm,
+                                                                 int limit = 1000);
     QCoro::Task<OpenIdCredentials>
     requestOpenIdToken(QString userId, QJsonObject body = {},
                        std::optional<AbortTrigger> abort = std::nullopt);

@@ -125,6 +125,13 @@ bool isValidMatrixId(const QString &id) {
     if (id.isEmpty() || id.size() > 255) {
         return false;
     }
+    // No grammar of an identifier, opaque ones included, admits a blank or a control
+    // character: "@u:s more" is an id followed by words, not an id.
+    for (const QChar c : id) {
+        if (c.isSpace() || c.category() == QChar::Other_Control) {
+            return false;
+        }
+    }
     const QChar sigil = id[0];
     if (sigil == u'!' || sigil == u'$') {
         return true;

@@ -11,6 +11,7 @@
 namespace zv {
 
 // Sigil, then localpart and server name joined by ":". Room and event ids may be opaque.
+// Blanks and control characters are in no identifier.
 bool isValidMatrixId(const QString &id);
 
 // The text after the sigil, split at its first ":" (one element when there is none).

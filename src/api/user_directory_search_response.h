@@ -9,7 +9,8 @@
 
 namespace zv {
 
-// One user found in the user directory.
+// A user's name and picture, as the user directory gives it and the pages show it; the user
+// id alone when nothing is known.
 struct Profile {
     std::optional<QUrl> avatarUrl;
     std::optional<QString> displayName;

@@ -107,13 +107,6 @@ struct GroupChatOptions {
     bool waitForSync = true;
 };
 
-// A user's name and picture for a page; the user id alone when nothing is known.
-struct Profile {
-    std::optional<QUrl> avatarUrl;
-    std::optional<QString> displayName;
-    QString userId;
-};
-
 // Whether events of the type are call signalling, collected for the call subsystem
 // (client_rooms.cpp).
 bool isCallEventType(const QString &type);

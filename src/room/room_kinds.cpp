@@ -110,6 +110,25 @@ bool isBridgedUser(const QString &userId) {
     return linkedSystemOfPuppet(userId) || linkedSystemOfBot(userId);
 }
 
+bool isCompanyBotUser(const QString &userId) {
+    static const QStringList bots{QStringLiteral("casebot"), QStringLiteral("otpbot"),
+                                  QStringLiteral("zavivari")};
+    const std::optional<QString> localpart = matrixIdLocalpart(userId);
+    return localpart && bots.contains(*localpart);
+}
+
+bool isPersonUser(const QString &userId) {
+    return !isBridgedUser(userId) && !isCompanyBotUser(userId);
+}
+
+bool matrixIdIsColleague(const QString &userId, const QString &ownUserId) {
+    if (userId == ownUserId) {
+        return false;
+    }
+    const std::optional<QString> server = matrixIdServer(userId);
+    return server && server == matrixIdServer(ownUserId) && isPersonUser(userId);
+}
+
 bool isSpace(const Room &room) {
     const RoomEvent *create = room.stateEvent(eventType::roomCreate);
     return create && create->content().value(QStringLiteral("type")).toString() == roomType::space;

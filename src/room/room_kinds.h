@@ -35,6 +35,13 @@ const LinkedSystem *linkedSystemOfBot(const QString &userId);
 const LinkedSystem *linkedSystemOfPuppet(const QString &userId);
 // A puppet or a bot of a linked system.
 bool isBridgedUser(const QString &userId);
+// One of the company's own bots: "casebot", "otpbot" and the service bot "zavivari", on any
+// server.
+bool isCompanyBotUser(const QString &userId);
+// A person: neither a bridged user nor a company bot.
+bool isPersonUser(const QString &userId);
+// Another person on the own user's server.
+bool matrixIdIsColleague(const QString &userId, const QString &ownUserId);
 
 // "m.room.create" says "type": "m.space".
 bool isSpace(const Room &room);

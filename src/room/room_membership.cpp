@@ -124,10 +124,9 @@ QCoro::Task<void> Room::removeFromDirectChat() {
     QJsonObject direct = directContent(*host_);
     for (const QString &userId : direct.keys()) {
         QJsonArray roomIds = direct.value(userId).toArray();
-        for (qsizetype i = 0; i < roomIds.size(); ++i) {
+        for (qsizetype i = roomIds.size() - 1; i >= 0; --i) {
             if (roomIds.at(i) == QJsonValue(id_)) {
                 roomIds.removeAt(i);
-                break;
             }
         }
         if (roomIds.isEmpty()) {

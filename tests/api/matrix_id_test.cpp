@@ -31,6 +31,14 @@ TEST(MatrixIdTest, Validity) {
         {"255 characters", "@" + QString(254 - server.size(), u'a') + server, true},
         {"256 characters", "@" + QString(255 - server.size(), u'a') + server, false},
         {"256 opaque", "!" + QString(255, u'a'), false},
+        {"words after a user id", "@u:s more", false},
+        {"blank in the localpart", "@a b:s", false},
+        {"leading blank", " @u:s", false},
+        {"trailing blank", "@u:s ", false},
+        {"tab in an opaque room id", "!abc\tdef", false},
+        {"line break in an event id", "$abc\ndef", false},
+        {"no-break space", "@u:s\u00a0x", false},
+        {"control character", "@u:s\u0001", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -293,6 +293,48 @@ TEST_F(ClientCommandsTest, CreateTakesTheFlagOnlyAsAWordOfItsOwn) {
     }
 }
 
+TEST_F(ClientCommandsTest, ACuteEventWhileReplyingIsSentAsAReply) {
+    const Event target = bobsMessage();
+    const Run outcome = run(QStringLiteral("/hug"), target);
+    ASSERT_EQ(outcome.requests.size(), 1);
+    const QJsonObject body = outcome.requests[0].json();
+    EXPECT_EQ(body.value(QStringLiteral("cute_type")).toString(), QStringLiteral("hug"));
+    EXPECT_EQ(body.value(QStringLiteral("m.relates_to"))
+                  .toObject()
+                  .value(QStringLiteral("m.in_reply_to"))
+                  .toObject()
+                  .value(QStringLiteral("event_id"))
+                  .toString(),
+              target.eventId);
+    EXPECT_EQ(outcome.result, client->getRoomById(roomId)->lastEvent()->eventId);
+}
+
+// The room leaves every user's list of direct chats, each time it is listed; users left
+// without a direct chat leave the account data.
+TEST_F(ClientCommandsTest, MarkAsGroupTakesTheRoomOutOfEveryList) {
+    const QString carol = QStringLiteral("@carol:localhost");
+    const QString other = QStringLiteral("!other:localhost");
+    homeserver.setAccountData(
+        alice, QStringLiteral("m.direct"),
+        QJsonObject{{bob, QJsonArray{roomId}}, {carol, QJsonArray{roomId, other, roomId}}});
+    ASSERT_TRUE(eventually([&] { return client->directChats().contains(carol); }));
+
+    const Run outcome = run(QStringLiteral("/markasgroup"));
+    ASSERT_EQ(outcome.requests.size(), 1);
+    EXPECT_EQ(outcome.requests[0].method, "PUT");
+    EXPECT_TRUE(outcome.requests[0].decodedPath.endsWith(QStringLiteral("/account_data/m.direct")))
+        << outcome.requests[0].decodedPath.toStdString();
+    EXPECT_EQ(outcome.requests[0].json(), (QJsonObject{{carol, QJsonArray{other}}}));
+}
+
+// A user id followed by more words is no user id: nothing is ignored.
+TEST_F(ClientCommandsTest, IgnoreRefusesAUserIdFollowedByWords) {
+    const Run outcome = run(QStringLiteral("/ignore @u:s more"));
+    EXPECT_TRUE(outcome.requests.isEmpty());
+    EXPECT_EQ(outcome.error, QStringLiteral("@u:s more is not a valid mxid!"));
+    EXPECT_FALSE(client->ignoredUsers().contains(QStringLiteral("@u:s more")));
+}
+
 TEST_F(ClientCommandsTest, AHandlerAddedUnderSendInAnyCaseReplacesTheBuiltIn) {
     std::optional<QString> seen;
     client->addCommand(QStringLiteral("SEND"),

@@ -128,7 +128,7 @@ public:
     void setPrivateChatPowerLevels(bool on) { privateChatPowerLevels_ = on; }
     // When set, joined rooms carry their "unread_notifications": the others' messages after
     // the user's own last event and read marker (POST read_markers, which then syncs the new
-    // count). Unset: always 0.
+    // count), those naming the user in "m.mentions" as highlights. Unset: always 0.
     void setCountsUnread(bool on) { countsUnread_ = on; }
     // A one-to-one chat marked direct in both users' "m.direct" account data.
     QString createDirectChat(const QString &userId, const QString &otherUserId);

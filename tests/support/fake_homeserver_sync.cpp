@@ -315,6 +315,7 @@ QJsonObject FakeHomeserver::joinedRoomFull(const Room &room, const QString &user
 
 QJsonObject FakeHomeserver::unreadNotifications(const Room &room, const QString &userId) const {
     int count = 0;
+    int highlights = 0;
     if (countsUnread_) {
         const auto user = users_.constFind(userId);
         qint64 readUpTo = 0;
@@ -328,14 +329,25 @@ QJsonObject FakeHomeserver::unreadNotifications(const Room &room, const QString 
         }
         for (const StoredEvent &stored : room.events) {
             const QString type = stored.event.value(QStringLiteral("type")).toString();
-            count += stored.position > readUpTo && !isState(stored.event) &&
-                             (type == QStringLiteral("m.room.message") ||
-                              type == QStringLiteral("m.room.encrypted"))
-                         ? 1
-                         : 0;
+            if (stored.position <= readUpTo || isState(stored.event) ||
+                (type != QStringLiteral("m.room.message") &&
+                 type != QStringLiteral("m.room.encrypted"))) {
+                continue;
+            }
+            ++count;
+            // A message naming the user in "m.mentions" highlights, as the default push rule
+            // for user mentions makes it.
+            const QJsonArray mentioned = stored.event.value(QStringLiteral("content"))
+                                             .toObject()
+                                             .value(QStringLiteral("m.mentions"))
+                                             .toObject()
+                                             .value(QStringLiteral("user_ids"))
+                                             .toArray();
+            highlights += mentioned.contains(QJsonValue(userId)) ? 1 : 0;
         }
     }
-    return {{QStringLiteral("notification_count"), count}, {QStringLiteral("highlight_count"), 0}};
+    return {{QStringLiteral("notification_count"), count},
+            {QStringLiteral("highlight_count"), highlights}};
 }
 
 QJsonObject FakeHomeserver::strippedInviteState(const Room &room) const {

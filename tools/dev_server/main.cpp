@@ -217,6 +217,20 @@ void seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                                minutesAgo(1));
     homeserver.invite(fromBob, bob, alice, true);
 
+    // A partner of another company, on a server of its own, asks the user of the login ID for a
+    // direct chat: an invitation from outside the company is never joined by itself, so it
+    // waits in the chat list to be accepted.
+    const QString partner = QStringLiteral("@nok:partner.example");
+    homeserver.addUser(
+        zv::testing::FakeUser{partner, demoPassword, QStringLiteral("Nok Saengdao (Partner Co.)"),
+                              homeserver.addMedia(profilePicture(0xFF9B8CF2, 0xFF4B3FA6))});
+    const QString fromPartner =
+        homeserver.createRoom(partner, {}, {}, QStringLiteral("!partnerchat:partner.example"));
+    homeserver.sendTextMessage(fromPartner, partner,
+                               QStringLiteral("Hello Alice, this is Nok from Partner Co."),
+                               minutesAgo(8));
+    homeserver.invite(fromPartner, partner, alice, true);
+
     // Formatted text, a picture and reactions, so the chat shows each kind of tile.
     const QString agenda = homeserver.appendEvent(
         team, somchai, QStringLiteral("m.room.message"),

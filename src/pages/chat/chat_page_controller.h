@@ -83,6 +83,7 @@ class ChatPageController : public QObject {
     Q_PROPERTY(QList<zv::AttachMenuEntry> attachEntries READ attachEntries NOTIFY roomChanged)
     Q_PROPERTY(bool detailsColumnShown READ detailsColumnShown NOTIFY stateChanged)
     Q_PROPERTY(int mentionCount READ mentionCount NOTIFY jumpButtonsChanged)
+    Q_PROPERTY(bool mentionSearchRunning READ mentionSearchRunning NOTIFY jumpButtonsChanged)
     Q_PROPERTY(bool showLatest READ showLatest NOTIFY jumpButtonsChanged)
     Q_PROPERTY(int unreadBelowCount READ unreadBelowCount NOTIFY jumpButtonsChanged)
     Q_PROPERTY(QString unreadMarkerEventId READ unreadMarkerEventId NOTIFY stateChanged)
@@ -137,6 +138,7 @@ public:
     bool detailsColumnShown() const { return detailsColumnShown_; }
     const JumpButtonsState &jumpButtons() const { return jumpButtons_; }
     int mentionCount() const { return jumpButtons_.mentionCount; }
+    bool mentionSearchRunning() const { return jumpButtons_.mentionSearchRunning; }
     bool showLatest() const { return jumpButtons_.showLatest; }
     int unreadBelowCount() const { return jumpButtons_.unreadBelowCount; }
     const QString &unreadMarkerEventId() const { return unreadMarkerAtOpen_; }

@@ -449,15 +449,31 @@ Item {
                             objectName: "chat_go_to_mention"
                             width: Theme.controlSize
                             height: Theme.controlSize
+                            // The spinner that stands in for the icon while the search runs.
+                            readonly property int spinnerSize: 20
+                            readonly property bool searching:
+                                content.controller.mentionSearchRunning
                             visible: content.controller.mentionCount > 0
+                            // One search at a time: the button waits for the running one.
+                            enabled: !searching
                             text: String(content.controller.mentionCount)
                             contentItem: Row {
                                 spacing: Theme.spacingTiny
                                 AppIcon {
                                     anchors.verticalCenter: parent.verticalCenter
+                                    visible: !mentionButton.searching
                                     name: "alternate_email"
                                     size: Theme.iconSmall
                                     color: mentionButton.palette.buttonText
+                                }
+                                BusyIndicator {
+                                    objectName: "chat_go_to_mention_busy"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: mentionButton.searching
+                                    running: visible
+                                    width: mentionButton.spinnerSize
+                                    height: mentionButton.spinnerSize
+                                    padding: 0
                                 }
                                 Label {
                                     textFormat: Text.PlainText

@@ -14,6 +14,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QUrl>
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -80,7 +81,9 @@ protected:
     // Shows the app in its window and goes to the room's route.
     // `atNewest`: waits until the room's last event is the newest row (it is not when that
     // event is an edit or a reaction, which show on their message).
-    void openView(const QString &shownRoomId = roomId, bool atNewest = true) {
+    // `eventId`: the route opens the room around that event, as a link to it does.
+    void openView(const QString &shownRoomId = roomId, bool atNewest = true,
+                  const QString &eventId = {}) {
         viewMessages = &messages;
         previousHandler = qInstallMessageHandler(captureViewMessage);
         engine = std::make_unique<QQmlEngine>();
@@ -89,7 +92,11 @@ protected:
                           store.get());
         app = qobject_cast<ChatApp *>(host->controller());
         ASSERT_TRUE(app);
-        app->router()->go(QStringLiteral("/rooms/") + shownRoomId);
+        app->router()->go(QStringLiteral("/rooms/") + shownRoomId +
+                          (eventId.isEmpty()
+                               ? QString()
+                               : QStringLiteral("?event=") +
+                                     QString::fromLatin1(QUrl::toPercentEncoding(eventId))));
         QObject *root = host->rootObject();
         ASSERT_TRUE(root);
         ASSERT_TRUE(settle([&] {
@@ -1553,6 +1560,125 @@ TEST_F(ChatPageDeveloperBadgeTest, DevelopersWearItInTheTitleAndOverTheirMessage
     setDevelopers(QJsonArray{sync.ownUserId()});
     EXPECT_TRUE(settle([&] { return shownMessageBadges() == 0; }))
         << "Bob's messages lose it, and the user's own show no sender line";
+// A chat opened around an older message, as a link to it opens it: the mention button counts
+// the server's highlights of the mentions further down. While its search waits for the server
+// the button stays, shows a spinner for its icon and takes no click; when the mention is
+// reached it shows the one left and works again.
+class ChatPageMentionButtonViewTest : public ChatPageViewTest {
+protected:
+    void SetUp() override {
+        homeserver.setServerName(QStringLiteral("localhost"));
+        homeserver.setInitialTimelineLimit(10);
+        homeserver.setCountsUnread(true);
+        // Made before the client's first sync, so that it arrives as one limited answer.
+        const QString alice = QStringLiteral("@alice:localhost");
+        const qint64 start = QDateTime::currentMSecsSinceEpoch() - 3'600'000;
+        homeserver.appendEvent(mentionRoom, bob, QStringLiteral("m.room.create"),
+                               QJsonObject{{QStringLiteral("room_version"), QStringLiteral("10")}},
+                               QString(), start);
+        for (const QString &user : {bob, alice}) {
+            homeserver.appendEvent(
+                mentionRoom, user, QStringLiteral("m.room.member"),
+                QJsonObject{{QStringLiteral("membership"), QStringLiteral("join")}}, user, start);
+        }
+        // Tall messages, so that the two mentions are never on screen together.
+        for (int i = 0; i < 60; ++i) {
+            QJsonObject content{
+                {QStringLiteral("msgtype"), QStringLiteral("m.text")},
+                {QStringLiteral("body"), QStringLiteral("message %1\nsecond line\nthird line\n"
+                                                        "fourth line")
+                                             .arg(i)}};
+            if (i == 35 || i == 50) {
+                content.insert(QStringLiteral("m.mentions"),
+                               QJsonObject{{QStringLiteral("user_ids"), QJsonArray{alice}}});
+            }
+            const QString id =
+                homeserver.appendEvent(mentionRoom, bob, QStringLiteral("m.room.message"), content,
+                                       std::nullopt, start + (i + 1) * 60'000);
+            messageIds.append(id);
+        }
+        ChatPageViewTest::SetUp();
+        // Every page of older or newer events waits until released.
+        homeserver.routeAuthedDeferred(
+            "GET", QStringLiteral("/_matrix/client/v3/rooms/{roomId}/messages"),
+            [this](const RecordedRequest &request, const FakeSession &, Responder responder) {
+                if (released) {
+                    responder.respond(page(request));
+                    return;
+                }
+                held.append({request, responder});
+            });
+    }
+
+    // The room's events for a "t<n>" token: n events lie before it.
+    ScriptedResponse page(const RecordedRequest &request) const {
+        const QList<QJsonObject> events = homeserver.roomEvents(mentionRoom);
+        const qsizetype from = request.queryValue(QStringLiteral("from")).mid(1).toLongLong();
+        const qsizetype limit = request.queryValue(QStringLiteral("limit")).toInt();
+        const bool back = request.queryValue(QStringLiteral("dir")) == QLatin1String("b");
+        QJsonArray chunk;
+        qsizetype end = from;
+        if (back) {
+            for (; end > 0 && from - end < limit; --end) {
+                chunk.append(events[end - 1]);
+            }
+        } else {
+            for (; end < events.size() && end - from < limit; ++end) {
+                chunk.append(events[end]);
+            }
+        }
+        QJsonObject answer{{QStringLiteral("chunk"), chunk},
+                           {QStringLiteral("start"), QStringLiteral("t%1").arg(from)}};
+        if (!chunk.isEmpty()) {
+            answer.insert(QStringLiteral("end"), QStringLiteral("t%1").arg(end));
+        }
+        return ScriptedResponse::json(answer);
+    }
+
+    void release() {
+        released = true;
+        for (const auto &[request, responder] : std::as_const(held)) {
+            responder.respond(page(request));
+        }
+        held.clear();
+    }
+
+    const QString mentionRoom = QStringLiteral("!mentions:localhost");
+    QStringList messageIds;
+    QList<std::pair<RecordedRequest, Responder>> held;
+    bool released = false;
+};
+
+TEST_F(ChatPageMentionButtonViewTest, TheButtonStaysBusyWhileItsSearchWaitsThenWorksAgain) {
+    ASSERT_NO_FATAL_FAILURE(openView(mentionRoom, false, messageIds.value(10)));
+    auto *button = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_go_to_mention"));
+    auto *spinner = findShown(QStringLiteral("chat_go_to_mention_busy"));
+    ASSERT_TRUE(button && spinner);
+    ASSERT_TRUE(settle([&] { return button->isVisible() && controller->mentionCount() == 2; }))
+        << "the server counts two highlights; loaded mentions: " << controller->mentionCount();
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_FALSE(spinner->isVisible());
+    const int rowsBefore = int(controller->model().rows().size());
+
+    // A frame, so that the buttons' column is laid out where the click lands.
+    button->window()->grabWindow();
+    click(button, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return controller->mentionSearchRunning() && !held.isEmpty(); }));
+    settleBriefly();
+    EXPECT_TRUE(button->isVisible()) << "the count stays while the search runs";
+    EXPECT_EQ(button->property("text").toString(), QStringLiteral("2"));
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(spinner->isVisible());
+
+    release();
+    ASSERT_TRUE(settle([&] { return !controller->mentionSearchRunning(); }));
+    EXPECT_GT(controller->model().rows().size(), rowsBefore) << "newer messages came in";
+    EXPECT_GE(controller->model().rowOfEvent(messageIds.value(35)), 0);
+    ASSERT_TRUE(settle([&] { return controller->mentionCount() == 1; }))
+        << "the first mention was reached and seen: " << controller->mentionCount();
+    EXPECT_TRUE(settle([&] { return button->isVisible() && button->isEnabled(); }));
+    EXPECT_FALSE(spinner->isVisible());
+    EXPECT_EQ(button->property("text").toString(), QStringLiteral("1"));
 }
 
 } // namespace

@@ -124,6 +124,35 @@ TEST_F(ChatListInvitesTest, AnAcceptThatSharedARefusedEarlierJoinJoinsOnItsOwn) 
     EXPECT_GE(joinRequests(roomId), 2);
 }
 
+// A partner of another company asks for a direct chat: the invitation waits in the list
+// until accepted, then opens as a direct chat that the server's "m.direct" holds.
+TEST_F(ChatListInvitesTest, APartnersDirectInvitationWaitsUntilAcceptedAndBecomesADirectChat) {
+    ChatListController &page = openPage();
+    const QString nok = QStringLiteral("@nok:partner.example");
+    homeserver.addUser(nok, QStringLiteral("pw"), QStringLiteral("Nok"));
+    const QString roomId =
+        homeserver.createRoom(nok, {}, {}, QStringLiteral("!partnerchat:partner.example"));
+    homeserver.sendTextMessage(roomId, nok, QStringLiteral("Hello from Partner Co."));
+    homeserver.invite(roomId, nok, alice, true);
+    ASSERT_TRUE(eventually([&] {
+        const std::optional<ChatListRow> row = shownRow(page, roomId);
+        return row && row->invite;
+    })) << "the invitation is listed";
+    EXPECT_EQ(joinRequests(roomId), 0) << "not joined by itself";
+
+    page.acceptInvite(roomId);
+    ASSERT_TRUE(eventually([&] {
+        const std::optional<ChatListRow> row = shownRow(page, roomId);
+        return row && !row->invite && row->direct;
+    }));
+    EXPECT_EQ(joinRequests(roomId), 1);
+    EXPECT_EQ(routes, QStringList{QStringLiteral("/rooms/") + roomId});
+    EXPECT_EQ(homeserver.accountData(alice, QStringLiteral("m.direct")).value(nok).toArray(),
+              QJsonArray({roomId}));
+    page.setActiveFilter(ActiveFilter::messages);
+    EXPECT_TRUE(shownRow(page, roomId).has_value()) << "listed under Direct";
+}
+
 TEST_F(ChatListInvitesTest, AnAcceptedInvitationTheServerCannotJoinNowStaysAndSaysWhy) {
     const LanguageScope language(Language::english);
     ChatListController &page = openPage();

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "api/matrix_permalink.h"
+#include "api/user_directory_search_response.h"
+#include "client/cached_presence.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <qcorotask.h>
+
+#include <optional>
+
+namespace zv {
+
+class Client;
+class ContactBook;
+class ContactBookReader;
+
+// The user name of a profile link: "https://<web host>/u/<name>" (also "http", "www." and
+// without the scheme), "com.zavivari.chat://chat/u/<name>" or the bare path "u/<name>".
+std::optional<QString> usernameFromProfileLink(const QString &text,
+                                               const QString &webHost = matrixPermalinkHost());
+// The user name a people search names: a profile link's, else the text as a user name
+// (a whole user id gives its localpart); none when it cannot be one.
+std::optional<QString> parseUserSearchInput(const QString &text);
+
+// The people lists' filter and order. One profile per user: the directory's results, the
+// given profiles over them, then the contact book's names over those; never the own user,
+// bridged users or company bots. A profile stays when the query occurs in its name, the name
+// it had before the contact book's, or its user id, or when the query names its user.
+// Online people first, then the most recently active, then by name and user id.
+QList<Profile> mergeContactProfiles(const QList<Profile> &profiles, const QString &ownUserId,
+                                    const QString &query, const ContactBook &contacts,
+                                    const QList<Profile> &searchResults = {},
+                                    const QMap<QString, CachedPresence> &presences = {});
+
+// The colleagues the new-chat and contact pages search in: the partners of the account's
+// direct chats, the people of its contact book and, for a query from a user who may post in
+// the announcements room, the user directory's; filtered by the query and sorted. A failed
+// member lookup or directory search fails it; a contact whose profile cannot be had is
+// listed by user id.
+QCoro::Task<QList<Profile>> loadContactProfiles(Client &client, const ContactBookReader &contacts,
+                                                QString query);
+
+} // namespace zv
