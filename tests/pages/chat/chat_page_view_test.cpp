@@ -1560,6 +1560,8 @@ TEST_F(ChatPageDeveloperBadgeTest, DevelopersWearItInTheTitleAndOverTheirMessage
     setDevelopers(QJsonArray{sync.ownUserId()});
     EXPECT_TRUE(settle([&] { return shownMessageBadges() == 0; }))
         << "Bob's messages lose it, and the user's own show no sender line";
+}
+
 // A chat opened around an older message, as a link to it opens it: the mention button counts
 // the server's highlights of the mentions further down. While its search waits for the server
 // the button stays, shows a spinner for its icon and takes no click; when the mention is
