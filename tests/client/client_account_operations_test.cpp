@@ -73,18 +73,15 @@ TEST_F(ClientAccountOperationsTest, IgnoringAUserLeavesTheirRoomsThenSyncsFromSc
     EXPECT_EQ(homeserver.membership(group, alice), QStringLiteral("join"));
     EXPECT_TRUE(eventually([&] { return cleared; }));
 
-    // The next sync after the write asks for everything again.
-    ASSERT_TRUE(eventually([&] {
+    // After the clear a sync asks for everything again. One may still go out with its
+    // since-token between the write and the clear: the write itself wakes the long poll.
+    EXPECT_TRUE(eventually([&] {
         const QList<RecordedRequest> after = requestsSince(mark).mid(ignoreListWrite);
         return std::any_of(after.cbegin(), after.cend(), [](const RecordedRequest &r) {
-            return r.decodedPath.endsWith(QStringLiteral("/sync"));
+            return r.decodedPath.endsWith(QStringLiteral("/sync")) &&
+                   !r.query.hasQueryItem(QStringLiteral("since"));
         });
     }));
-    const QList<RecordedRequest> after = requestsSince(mark).mid(ignoreListWrite);
-    const auto firstSync = std::find_if(after.cbegin(), after.cend(), [](const RecordedRequest &r) {
-        return r.decodedPath.endsWith(QStringLiteral("/sync"));
-    });
-    EXPECT_FALSE(firstSync->query.hasQueryItem(QStringLiteral("since")));
     EXPECT_TRUE(eventually([&] { return holds(group, Membership::join); }));
 }
 

@@ -156,6 +156,16 @@ protected:
         return findShown(pageItem->window()->contentItem(), name);
     }
 
+    // The failed-send sheet's "send again" choice once the sheet shows it laid out: until its
+    // column has placed them, both choices lie on one another and a click lands on the other.
+    QQuickItem *laidOutResendChoice() {
+        QQuickItem *again = findShown(QStringLiteral("failed_send_resend"));
+        QQuickItem *remove = findShown(QStringLiteral("failed_send_delete"));
+        return again && again->isVisible() && remove && remove->y() >= again->y() + again->height()
+                   ? again
+                   : nullptr;
+    }
+
     // A click with the mouse at the middle of the item (or at `at` in it), as the window
     // system delivers it.
     void click(QQuickItem *item, Qt::MouseButton button, std::optional<QPointF> at = {}) {
@@ -886,10 +896,8 @@ TEST_F(ChatPageViewTest, TappingAFailedMessageSendsItAgain) {
     }));
     click(failed, Qt::LeftButton);
     QQuickItem *again = nullptr;
-    ASSERT_TRUE(settle([&] {
-        again = findShown(QStringLiteral("failed_send_resend"));
-        return again && again->isVisible();
-    })) << "the sheet opens";
+    ASSERT_TRUE(settle([&] { return (again = laidOutResendChoice()) != nullptr; }))
+        << "the sheet opens";
     click(again, Qt::LeftButton);
     ASSERT_TRUE(settle([&] {
         return requests(QStringLiteral("/send/m.room.message/"), "PUT").size() == 2;
@@ -1118,10 +1126,8 @@ void ChatPageResendTest::resendEachWay(const std::string &kind) {
                     ASSERT_TRUE(settle([&] { return failedBadge() != nullptr; }));
                     click(failedBadge(), Qt::LeftButton);
                     QQuickItem *again = nullptr;
-                    ASSERT_TRUE(settle([&] {
-                        again = findShown(QStringLiteral("failed_send_resend"));
-                        return again && again->isVisible();
-                    })) << "the sheet opens";
+                    ASSERT_TRUE(settle([&] { return (again = laidOutResendChoice()) != nullptr; }))
+                        << "the sheet opens";
                     click(again, Qt::LeftButton);
                 } else {
                     ASSERT_TRUE(controller->itemFlags(shownId).menuRetry)
@@ -1312,10 +1318,8 @@ TEST_F(ChatPageViewTest, AMessageThatFailedWhileTheServerWasAwayIsOfferedAgainOn
         ASSERT_TRUE(settle([&] { return failedBadge() != nullptr; })) << "still shown failed";
         click(failedBadge(), Qt::LeftButton);
         QQuickItem *again = nullptr;
-        ASSERT_TRUE(settle([&] {
-            again = findShown(QStringLiteral("failed_send_resend"));
-            return again && again->isVisible();
-        })) << "tapping it opens its sheet";
+        ASSERT_TRUE(settle([&] { return (again = laidOutResendChoice()) != nullptr; }))
+            << "tapping it opens its sheet";
         // The choice in the language the app shows.
         EXPECT_TRUE(showsText(again, QStringLiteral("Try to send again")) ||
                     showsText(again, QStringLiteral("ลองส่งอีกครั้ง")));
