@@ -45,7 +45,90 @@ float signedPow(float value, float exponent) {
     return std::copysign(std::pow(std::abs(value), exponent), value);
 }
 
+void encode83(int value, int length, QString &out) {
+    for (int i = 1; i <= length; ++i) {
+        int divisor = 1;
+        for (int k = 0; k < length - i; ++k) {
+            divisor *= 83;
+        }
+        out.append(QLatin1Char(base83Digits[size_t((value / divisor) % 83)]));
+    }
+}
+
+int quantiseAc(float value, float maxValue) {
+    const float scaled = signedPow(value / maxValue, 0.5f) * 9.0f + 9.5f;
+    return std::clamp(int(std::floor(scaled)), 0, 18);
+}
+
 } // namespace
+
+QString encodeBlurhash(const QImage &source, int xComponents, int yComponents) {
+    if (source.isNull() || xComponents < 1 || xComponents > 9 || yComponents < 1 ||
+        yComponents > 9) {
+        return {};
+    }
+    const QImage image = (source.width() > 64 || source.height() > 64
+                              ? source.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                              : source)
+                             .convertToFormat(QImage::Format_RGB32);
+    const int width = image.width();
+    const int height = image.height();
+    constexpr float pi = std::numbers::pi_v<float>;
+    std::vector<std::array<float, 3>> factors(size_t(xComponents * yComponents), {0, 0, 0});
+    for (int y = 0; y < height; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const std::array<float, 3> linear{srgbToLinear(qRed(line[x])),
+                                              srgbToLinear(qGreen(line[x])),
+                                              srgbToLinear(qBlue(line[x]))};
+            for (int j = 0; j < yComponents; ++j) {
+                const float cy = std::cos(pi * float(j * y) / float(height));
+                for (int i = 0; i < xComponents; ++i) {
+                    const float basis = std::cos(pi * float(i * x) / float(width)) * cy;
+                    auto &factor = factors[size_t(i + j * xComponents)];
+                    factor[0] += basis * linear[0];
+                    factor[1] += basis * linear[1];
+                    factor[2] += basis * linear[2];
+                }
+            }
+        }
+    }
+    for (int j = 0; j < yComponents; ++j) {
+        for (int i = 0; i < xComponents; ++i) {
+            const float normalisation = (i == 0 && j == 0 ? 1.0f : 2.0f) / float(width * height);
+            for (float &channel : factors[size_t(i + j * xComponents)]) {
+                channel *= normalisation;
+            }
+        }
+    }
+
+    QString hash;
+    encode83((xComponents - 1) + (yComponents - 1) * 9, 1, hash);
+    float maxValue = 1.0f;
+    if (factors.size() > 1) {
+        float actualMax = 0.0f;
+        for (size_t k = 1; k < factors.size(); ++k) {
+            for (const float channel : factors[k]) {
+                actualMax = std::max(actualMax, std::abs(channel));
+            }
+        }
+        const int quantisedMax = std::clamp(int(std::floor(actualMax * 166.0f - 0.5f)), 0, 82);
+        maxValue = float(quantisedMax + 1) / 166.0f;
+        encode83(quantisedMax, 1, hash);
+    } else {
+        encode83(0, 1, hash);
+    }
+    const auto &dc = factors[0];
+    encode83((linearToSrgb(dc[0]) << 16) + (linearToSrgb(dc[1]) << 8) + linearToSrgb(dc[2]), 4,
+             hash);
+    for (size_t k = 1; k < factors.size(); ++k) {
+        const auto &ac = factors[k];
+        encode83(quantiseAc(ac[0], maxValue) * 19 * 19 + quantiseAc(ac[1], maxValue) * 19 +
+                     quantiseAc(ac[2], maxValue),
+                 2, hash);
+    }
+    return hash;
+}
 
 QImage decodeBlurhash(const QString &hash, int width, int height) {
     if (hash.size() < 6 || width < 1 || height < 1 || width > 512 || height > 512) {
