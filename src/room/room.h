@@ -201,6 +201,10 @@ public:
     // MatrixException or the configuration; otherwise as sendEvent.
     QCoro::Task<std::optional<QString>> sendFileEvent(MatrixFile file,
                                                       SendFileOptions options = {});
+    // The local echo sendFileEvent shows of the file, sending; "compressing" marks it as
+    // being compressed before it goes.
+    SyncUpdate fileEchoUpdate(const MatrixFile &file, const SendFileOptions &options,
+                              const QString &txid, bool compressing = false) const;
     // Annotates the event with the key.
     QCoro::Task<std::optional<QString>> sendReaction(QString eventId, QString key);
     // Reads the stored echo again after the delay, so that one whose send no longer runs turns

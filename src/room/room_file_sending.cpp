@@ -58,21 +58,11 @@ QString pendingFileCacheUri(const QString &txid, bool thumbnail) {
            (thumbnail ? QStringLiteral("/thumbnail") : QStringLiteral("/file"));
 }
 
-QCoro::Task<std::optional<QString>> Room::sendFileEvent(MatrixFile file, SendFileOptions options) {
+SyncUpdate Room::fileEchoUpdate(const MatrixFile &file, const SendFileOptions &options,
+                                const QString &txid, bool compressing) const {
     if (!host_ || !host_->userID()) {
         throw Exception(QStringLiteral("A room without a signed-in client cannot send"));
     }
-    const std::shared_ptr<Room> keepAlive = weak_from_this().lock();
-    const QPointer<RoomHost> owner(host_);
-    const std::shared_ptr<Clock> clock = host_->sharedClock();
-    const QString txid = options.txid ? *options.txid : host_->generateUniqueTransactionId();
-    std::optional<MatrixFile> thumbnail = options.thumbnail;
-
-    co_await host_->storeCachedFile(pendingFileCacheUri(txid), file.bytes);
-    if (thumbnail) {
-        co_await owner->storeCachedFile(pendingFileCacheUri(txid, true), thumbnail->bytes);
-    }
-
     QJsonObject echoUnsigned{{messageSendingStatusKey, eventStatusCode(EventStatus::sending)},
                              {QStringLiteral("transaction_id"), txid}};
     if (options.inReplyTo) {
@@ -88,15 +78,35 @@ QCoro::Task<std::optional<QString>> Room::sendFileEvent(MatrixFile file, SendFil
     if (!options.extraContent.isEmpty()) {
         echoUnsigned.insert(QStringLiteral("extra_content"), options.extraContent);
     }
+    if (compressing) {
+        echoUnsigned.insert(QStringLiteral("com.zavivari.file_compressing"), true);
+    }
     const QJsonObject echoContent =
         mergedOver(QJsonObject{{QStringLiteral("msgtype"), file.msgType()},
                                {QStringLiteral("body"), file.name},
                                {QStringLiteral("filename"), file.name},
                                {QStringLiteral("info"), file.infoJson()}},
                    options.extraContent);
-    SyncUpdate update =
-        echoUpdate(id_, MatrixEvent(eventType::roomMessage, echoContent, *host_->userID(), txid,
-                                    clock->now(), std::nullopt, id_, echoUnsigned));
+    return echoUpdate(id_, MatrixEvent(eventType::roomMessage, echoContent, *host_->userID(), txid,
+                                       host_->clock().now(), std::nullopt, id_, echoUnsigned));
+}
+
+QCoro::Task<std::optional<QString>> Room::sendFileEvent(MatrixFile file, SendFileOptions options) {
+    if (!host_ || !host_->userID()) {
+        throw Exception(QStringLiteral("A room without a signed-in client cannot send"));
+    }
+    const std::shared_ptr<Room> keepAlive = weak_from_this().lock();
+    const QPointer<RoomHost> owner(host_);
+    const std::shared_ptr<Clock> clock = host_->sharedClock();
+    const QString txid = options.txid ? *options.txid : host_->generateUniqueTransactionId();
+    std::optional<MatrixFile> thumbnail = options.thumbnail;
+
+    co_await host_->storeCachedFile(pendingFileCacheUri(txid), file.bytes);
+    if (thumbnail) {
+        co_await owner->storeCachedFile(pendingFileCacheUri(txid, true), thumbnail->bytes);
+    }
+
+    SyncUpdate update = fileEchoUpdate(file, options, txid);
     co_await applySyntheticSyncUpdate(update);
 
     const auto fail = [&](const char *status) -> QCoro::Task<void> {
