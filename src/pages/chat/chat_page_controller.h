@@ -324,6 +324,9 @@ signals:
     void detailsPageRequested(const QString &location);
     // An entry of the attach menu was chosen.
     void attachActionRequested(zv::AttachAction::Value action);
+    // The photo-or-video and file entries open the file picker; its files come back through
+    // openSendFileDialog.
+    void filePickerRequested(bool mediaOnly);
     void stateChanged();
     void jumpButtonsChanged();
     // The list should bring the row into view (the unread marker at open, a scrolled-to event).
