@@ -66,8 +66,10 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     const qint64 encryptNs = timer.nsecsElapsed();
     const qsizetype ciphertextSize = blob.data.size();
     timer.restart();
+    const QString uploadName = QStringLiteral("crypt");
+    const QString contentType;
     const QString uri =
-        co_await client->uploadContentChecked(std::move(blob.data), QStringLiteral("crypt"), {});
+        co_await client->uploadContentChecked(std::move(blob.data), uploadName, contentType);
     const qint64 uploadNs = timer.nsecsElapsed();
     const double memoryAfter = peakMegabytes();
 
