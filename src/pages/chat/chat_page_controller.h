@@ -189,7 +189,7 @@ public:
     // Files (chat_page_files.cpp). The send-file dialog with these files; the view shows it
     // on sendFileDialogOpened. Nothing without files, or where the user may not write.
     Q_INVOKABLE void openSendFileDialog(const QList<QUrl> &files);
-    void openSendFileDialogWith(QList<PickedFile> files);
+    SendFileDialogController *openSendFileDialogWith(QList<PickedFile> files);
     // The attach menu's file picker holds the app lock back while it is open.
     Q_INVOKABLE void setFilePickerOpen(bool open);
     // Files dropped on the page: local files open the dialog; anything else gets a note. While
@@ -198,7 +198,8 @@ public:
     // Whether a drag over the page should show the drop target.
     Q_INVOKABLE bool acceptsDrag() const;
     // The paste of the composer: the clipboard's files, or its image data, open the dialog and
-    // the paste counts as handled; otherwise the field pastes the text itself.
+    // the paste counts as handled (image data's text is pasted when the dialog closes without
+    // sending); otherwise the field pastes the text itself.
     Q_INVOKABLE bool pasteFromClipboard();
     bool pasteFrom(const QMimeData *data);
     // Where a shared sheet of the page goes in a window of this size. An action list is always

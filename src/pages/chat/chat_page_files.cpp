@@ -21,10 +21,10 @@ void ChatPageController::openSendFileDialog(const QList<QUrl> &files) {
     openSendFileDialogWith(localFilesOf(paths));
 }
 
-void ChatPageController::openSendFileDialogWith(QList<PickedFile> files) {
+SendFileDialogController *ChatPageController::openSendFileDialogWith(QList<PickedFile> files) {
     const std::shared_ptr<Room> shown = room();
     if (files.isEmpty() || !shown || !environment_.client || !canSend()) {
-        return;
+        return nullptr;
     }
     const QPointer<ChatPageController> page(this);
     SendFileDialogEnvironment environment;
@@ -57,6 +57,7 @@ void ChatPageController::openSendFileDialogWith(QList<PickedFile> files) {
     connect(dialog, &SendFileDialogController::closeRequested, dialog,
             [dialog](bool sent) { dialog->setProperty("sent", sent); });
     emit sendFileDialogOpened(dialog);
+    return dialog;
 }
 
 void ChatPageController::setFilePickerOpen(bool open) {
@@ -97,7 +98,17 @@ bool ChatPageController::pasteFrom(const QMimeData *data) {
     if (pasted.files.isEmpty()) {
         return false;
     }
-    openSendFileDialogWith(std::move(pasted.files));
+    SendFileDialogController *dialog = openSendFileDialogWith(std::move(pasted.files));
+    // A picture copied from a page often comes with its text: when the picture is not sent,
+    // the text is pasted instead. Copied files never paste their names.
+    if (dialog && pasted.isImageData && pasted.text && !pasted.text->isEmpty()) {
+        const QString text = *pasted.text;
+        connect(dialog, &SendFileDialogController::closeRequested, this, [this, text](bool sent) {
+            if (!sent) {
+                composer_.insertText(text);
+            }
+        });
+    }
     return true;
 }
 

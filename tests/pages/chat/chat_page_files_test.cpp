@@ -195,6 +195,20 @@ TEST_F(ChatPageFilesTest, PasteAndDrop) {
         dialog->cancel();
         dialog = nullptr;
     }
+    // The picture's text is pasted once the picture is not sent.
+    {
+        QMimeData copied;
+        copied.setData(QStringLiteral("image/png"), encodedImage(gradientImage(3, 3)));
+        copied.setText(QStringLiteral("picture caption"));
+        EXPECT_TRUE(page->pasteFrom(&copied));
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->pickedFiles().first().name, QStringLiteral("image.png"));
+        EXPECT_EQ(page->composer().text(), QString());
+        dialog->cancel();
+        dialog = nullptr;
+        EXPECT_EQ(page->composer().text(), QStringLiteral("picture caption"));
+        page->composer().setValue(QString());
+    }
     // Directories and plain text are no files: the field pastes the text itself.
     {
         QDir(dir.path()).mkdir(QStringLiteral("folder"));
