@@ -33,6 +33,8 @@ PACKAGES=(
   qml6-module-qtquick-templates qml6-module-qtquick-layouts qml6-module-qtquick-window
   qml6-module-qtqml-workerscript qml6-module-qtqml-models qml6-module-qtquick-dialogs
   qml6-module-qtmultimedia
+  # WebP and TIFF pictures read and written when files are sent
+  qt6-image-formats-plugins
   # coroutines, storage, crypto, text
   qcoro-qt6-dev libsqlcipher-dev libolm-dev libssl-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev libgumbo-dev

@@ -11,8 +11,22 @@ void AppLockSuspended::setValue(bool value) {
     if (value_ == value) {
         return;
     }
+    const bool before = this->value();
     value_ = value;
-    emit changed();
+    if (this->value() != before) {
+        emit changed();
+    }
+}
+
+void AppLockSuspended::setPickerOpen(bool open) {
+    if (pickerOpen_ == open) {
+        return;
+    }
+    const bool before = value();
+    pickerOpen_ = open;
+    if (value() != before) {
+        emit changed();
+    }
 }
 
 } // namespace zv

@@ -18,6 +18,7 @@
 #include "app/unbuilt_startup_services.h"
 #include "company/http/company_http_overrides.h"
 #include "company_profile.h"
+#include "media/image_computations.h"
 #include "media/mpv_media_engine.h"
 #include "services/app_setting.h"
 #include "services/l10n.h"
@@ -79,6 +80,7 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
     };
     accounts.platformHttpClient = [] { return createPlatformHttpClient(); };
     accounts.clock = clock;
+    addImageComputations(accounts.computations);
     accounts.refreshSessionAfterSoftLogout = [](Client &client) {
         return refreshSessionAfterSoftLogout(client);
     };

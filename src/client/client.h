@@ -218,6 +218,24 @@ public:
     // defaultMaxUploadSize (also when they cannot be had). Never fails.
     static constexpr qint64 defaultMaxUploadSize = 100'000'000;
     QCoro::Task<qint64> maxUploadSize();
+    // POST to the media repository ("_matrix/media/v3/upload", "filename" only when given);
+    // a non-success answer fails with its MatrixException, a "content_uri" that is not an
+    // mxc URI with "Uri not an mxc URI".
+    QCoro::Task<QString> uploadMedia(QByteArray bytes, QString filename = {},
+                                     QString contentType = {});
+    // The same after checking the server's limit; the uploaded bytes go to the file cache
+    // when it takes files of their size, so the sender's own file needs no download.
+    QCoro::Task<QString> uploadContentChecked(QByteArray bytes, QString filename,
+                                              QString contentType) override;
+    QCoro::Task<std::optional<qint64>> mediaUploadLimit() override;
+    QCoro::Task<QByteArray> shrinkImage(ShrinkImageArgs args) override;
+    QCoro::Task<std::optional<ImageMetadata>> calcImageMetadata(QByteArray bytes) override;
+    QCoro::Task<EncryptedFileBlob> encryptFile(QByteArray bytes) override;
+    // Files live in the store's file cache folder, named by the SHA-256 of their URI, and
+    // are written through a temporary name; without a folder nothing is kept.
+    QCoro::Task<void> storeCachedFile(QString uri, QByteArray bytes) override;
+    QCoro::Task<std::optional<QByteArray>> cachedFile(QString uri) override;
+    QCoro::Task<void> deleteCachedFile(QString uri) override;
 
     // Runs the request through the cache in the client record: an answer younger than
     // cachedResponseLifetime is used as it is, an older one only when the server fails.

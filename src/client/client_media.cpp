@@ -1,6 +1,17 @@
 // The homeserver's media limits.
 
+#include "api/format_exception.h"
+#include "api/json_text.h"
+#include "api/matrix_exception.h"
 #include "client/client.h"
+#include "client/client_database.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QtConcurrent>
+#include <qcorofuture.h>
 
 namespace zv {
 
@@ -33,6 +44,135 @@ QCoro::Task<qint64> Client::maxUploadSize() {
                                    e.what());
     }
     co_return limit.value_or(defaultMaxUploadSize);
+}
+
+QCoro::Task<QString> Client::uploadMedia(QByteArray bytes, QString filename, QString contentType) {
+    HttpRequest request;
+    request.method = "POST";
+    QueryParameters query;
+    if (!filename.isEmpty()) {
+        query.add(QStringLiteral("filename"), filename);
+    }
+    request.url = resolve(QStringLiteral("_matrix/media/v3/upload"), query);
+    if (bearerToken) {
+        request.headers.set("Authorization", "Bearer " + bearerToken->toUtf8());
+    }
+    if (!contentType.isEmpty()) {
+        request.headers.set("Content-Type", contentType.toUtf8());
+    }
+    request.body = std::move(bytes);
+    const std::shared_ptr<HttpClient> transport = httpClient;
+    const HttpResponse response = co_await transport->send(std::move(request));
+    if (response.statusCode != 200) {
+        throwMatrixErrorResponse(response.body, response.statusCode);
+    }
+    const QJsonObject answer = decodeJsonObject(decodeUtf8Strict(response.body));
+    const QString uri = answer.value(QStringLiteral("content_uri")).toString();
+    if (!uri.startsWith(QLatin1String("mxc://"))) {
+        throw FormatException(QStringLiteral("Uri not an mxc URI"));
+    }
+    co_return uri;
+}
+
+QCoro::Task<std::optional<qint64>> Client::mediaUploadLimit() {
+    co_return (co_await getMediaConfig()).uploadSize;
+}
+
+QCoro::Task<QString> Client::uploadContentChecked(QByteArray bytes, QString filename,
+                                                  QString contentType) {
+    const std::optional<qint64> limit = co_await mediaUploadLimit();
+    if (limit && *limit < bytes.size()) {
+        throw FileTooLargeException(bytes.size(), *limit);
+    }
+    if (contentType.isEmpty()) {
+        contentType = lookupMimeType(filename, bytes.left(32))
+                          .value_or(QStringLiteral("application/octet-stream"));
+    }
+    const QByteArray uploaded = bytes;
+    const QString uri = co_await uploadMedia(std::move(bytes), filename, contentType);
+    if (database_ && database_->maxFileSize() >= uploaded.size()) {
+        try {
+            co_await storeCachedFile(uri, uploaded);
+        } catch (const std::exception &e) {
+            Logger::instance().warning(QStringLiteral("Unable to cache the uploaded file"), e);
+        }
+    }
+    co_return uri;
+}
+
+QCoro::Task<QByteArray> Client::shrinkImage(ShrinkImageArgs args) {
+    const std::shared_ptr<NativeImplementations> native = options_.nativeImplementations;
+    co_return co_await native->shrinkImage(std::move(args));
+}
+
+QCoro::Task<std::optional<ImageMetadata>> Client::calcImageMetadata(QByteArray bytes) {
+    const std::shared_ptr<NativeImplementations> native = options_.nativeImplementations;
+    co_return co_await native->calcImageMetadata(std::move(bytes));
+}
+
+QCoro::Task<EncryptedFileBlob> Client::encryptFile(QByteArray bytes) {
+    const std::shared_ptr<NativeImplementations> native = options_.nativeImplementations;
+    co_return co_await native->encryptFile(std::move(bytes));
+}
+
+namespace {
+
+std::optional<QString> cachePathOf(const std::optional<QString> &directory, const QString &uri) {
+    if (!directory) {
+        return std::nullopt;
+    }
+    return QDir(*directory)
+        .filePath(QString::fromLatin1(
+            QCryptographicHash::hash(uri.toUtf8(), QCryptographicHash::Sha256).toHex()));
+}
+
+} // namespace
+
+QCoro::Task<void> Client::storeCachedFile(QString uri, QByteArray bytes) {
+    const std::optional<QString> path =
+        cachePathOf(database_ ? database_->fileCacheDirectory() : std::nullopt, uri);
+    if (!path) {
+        co_return;
+    }
+    auto write = [path = *path, bytes = std::move(bytes)] {
+        if (QFile::exists(path)) {
+            return true;
+        }
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        // A file appears only whole: a crash mid-write leaves no damaged copy behind.
+        QSaveFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
+               file.commit();
+    };
+    if (!co_await QtConcurrent::run(std::move(write))) {
+        throw Exception(QStringLiteral("Unable to write the cached file"));
+    }
+}
+
+QCoro::Task<std::optional<QByteArray>> Client::cachedFile(QString uri) {
+    const std::optional<QString> path =
+        cachePathOf(database_ ? database_->fileCacheDirectory() : std::nullopt, uri);
+    if (!path) {
+        co_return std::nullopt;
+    }
+    auto read = [path = *path]() -> std::optional<QByteArray> {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
+        return file.readAll();
+    };
+    co_return co_await QtConcurrent::run(std::move(read));
+}
+
+QCoro::Task<void> Client::deleteCachedFile(QString uri) {
+    const std::optional<QString> path =
+        cachePathOf(database_ ? database_->fileCacheDirectory() : std::nullopt, uri);
+    if (!path) {
+        co_return;
+    }
+    auto remove = [path = *path] { QFile::remove(path); };
+    co_await QtConcurrent::run(std::move(remove));
 }
 
 } // namespace zv

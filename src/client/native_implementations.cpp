@@ -93,6 +93,11 @@ NativeImplementations::calcImageMetadata(QByteArray bytes) {
     co_return runComputation(computations_.calcImageMetadata, bytes, "calcImageMetadata");
 }
 
+QCoro::Task<EncryptedFileBlob> NativeImplementations::encryptFile(QByteArray bytes) {
+    noteFallback("encryptFile");
+    co_return runComputation(computations_.encryptFile, bytes, "encryptFile");
+}
+
 QCoro::Task<QJsonObject>
 NativeImplementationsInPlace::generateUploadKeys(GenerateUploadKeysArgs args) {
     co_return runComputation(computations().generateUploadKeys, args, "generateUploadKeys");
@@ -120,6 +125,10 @@ QCoro::Task<QByteArray> NativeImplementationsInPlace::shrinkImage(ShrinkImageArg
 QCoro::Task<std::optional<ImageMetadata>>
 NativeImplementationsInPlace::calcImageMetadata(QByteArray bytes) {
     co_return runComputation(computations().calcImageMetadata, bytes, "calcImageMetadata");
+}
+
+QCoro::Task<EncryptedFileBlob> NativeImplementationsInPlace::encryptFile(QByteArray bytes) {
+    co_return runComputation(computations().encryptFile, bytes, "encryptFile");
 }
 
 NativeImplementationsInWorker::NativeImplementationsInWorker(NativeComputations computations,
@@ -183,6 +192,10 @@ QCoro::Task<QByteArray> NativeImplementationsInWorker::shrinkImage(ShrinkImageAr
 QCoro::Task<std::optional<ImageMetadata>>
 NativeImplementationsInWorker::calcImageMetadata(QByteArray bytes) {
     return inWorker(computations().calcImageMetadata, std::move(bytes), "calcImageMetadata");
+}
+
+QCoro::Task<EncryptedFileBlob> NativeImplementationsInWorker::encryptFile(QByteArray bytes) {
+    return inWorker(computations().encryptFile, std::move(bytes), "encryptFile");
 }
 
 } // namespace zv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "room/matrix_file.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -37,27 +39,6 @@ struct GenerateUploadKeysArgs {
     QJsonArray sessions;
 };
 
-struct EncryptedFileBlob {
-    QByteArray data;
-    QString k;
-    QString iv;
-    QString sha256;
-};
-
-struct ShrinkImageArgs {
-    QByteArray bytes;
-    int maxDimension = 0;
-};
-
-struct ImageMetadata {
-    QByteArray bytes;
-    int width = 0;
-    int height = 0;
-    QString blurhash;
-
-    bool operator==(const ImageMetadata &) const = default;
-};
-
 // The in-place implementations of the costly computations. They must be safe to run
 // on any thread with arguments of their own: the worker variant runs them there.
 // The encryption and media modules fill in the ones they own; one that is not filled
@@ -69,6 +50,7 @@ struct NativeComputations {
     std::function<std::optional<QByteArray>(const EncryptedFileBlob &)> decryptFile;
     std::function<QByteArray(const ShrinkImageArgs &)> shrinkImage;
     std::function<std::optional<ImageMetadata>(const QByteArray &)> calcImageMetadata;
+    std::function<EncryptedFileBlob(const QByteArray &)> encryptFile;
 
     // Those that need nothing beyond Qt Core and Network: the passphrase derivation.
     static NativeComputations builtIn();
@@ -91,6 +73,7 @@ public:
     virtual QCoro::Task<std::optional<QByteArray>> decryptFile(EncryptedFileBlob args);
     virtual QCoro::Task<QByteArray> shrinkImage(ShrinkImageArgs args);
     virtual QCoro::Task<std::optional<ImageMetadata>> calcImageMetadata(QByteArray bytes);
+    virtual QCoro::Task<EncryptedFileBlob> encryptFile(QByteArray bytes);
 
     const NativeComputations &computations() const { return computations_; }
 
@@ -112,6 +95,7 @@ public:
     QCoro::Task<std::optional<QByteArray>> decryptFile(EncryptedFileBlob args) override;
     QCoro::Task<QByteArray> shrinkImage(ShrinkImageArgs args) override;
     QCoro::Task<std::optional<ImageMetadata>> calcImageMetadata(QByteArray bytes) override;
+    QCoro::Task<EncryptedFileBlob> encryptFile(QByteArray bytes) override;
 };
 
 // Every operation runs on a pool thread with its own copy of the argument; the caller
@@ -129,6 +113,7 @@ public:
     QCoro::Task<std::optional<QByteArray>> decryptFile(EncryptedFileBlob args) override;
     QCoro::Task<QByteArray> shrinkImage(ShrinkImageArgs args) override;
     QCoro::Task<std::optional<ImageMetadata>> calcImageMetadata(QByteArray bytes) override;
+    QCoro::Task<EncryptedFileBlob> encryptFile(QByteArray bytes) override;
 
 private:
     template <typename Result, typename Arg>

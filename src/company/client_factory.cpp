@@ -77,6 +77,9 @@ ClientOptions makeClientOptions(const ClientFactoryEnvironment &environment) {
     if (!computations.decryptFile) {
         computations.decryptFile = decryptFileBlob;
     }
+    if (!computations.encryptFile) {
+        computations.encryptFile = encryptFileBlob;
+    }
     options.nativeImplementations = std::make_shared<NativeImplementationsInWorker>(
         std::move(computations), environment.workerStartHook);
     options.dehydratedDevicesEnabled = true;

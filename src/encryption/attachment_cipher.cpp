@@ -143,4 +143,14 @@ std::optional<QByteArray> decryptFileBlob(const EncryptedFileBlob &blob) {
     return decryptAttachment(blob.data, *key);
 }
 
+EncryptedFileBlob encryptFileBlob(const QByteArray &bytes) {
+    EncryptedAttachment encrypted = encryptAttachment(bytes);
+    EncryptedFileBlob blob;
+    blob.k = encodeBase64(encrypted.key.key, QByteArray::Base64UrlEncoding);
+    blob.iv = encodeBase64(encrypted.key.iv, QByteArray::Base64Encoding);
+    blob.sha256 = encodeBase64(encrypted.key.sha256, QByteArray::Base64Encoding);
+    blob.data = std::move(encrypted.ciphertext);
+    return blob;
+}
+
 } // namespace zv

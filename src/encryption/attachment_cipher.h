@@ -40,5 +40,8 @@ struct EncryptedAttachment {
 
 // Encrypts with a fresh random key and counter block; fails with an Exception.
 EncryptedAttachment encryptAttachment(const QByteArray &plaintext);
+// The same as the client's file encryption hands it over: key, iv and hash as unpadded
+// base64 (the key URL-safe).
+EncryptedFileBlob encryptFileBlob(const QByteArray &plaintext);
 
 } // namespace zv

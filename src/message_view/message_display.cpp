@@ -393,14 +393,17 @@ MessageImageTile MessageDisplay::imageTile(const Event &event, bool sticker) con
         source = eventPictureSource(event.room->id(), event.eventId, size.useThumbnail);
     }
     const QJsonValue blurhash = info.value(QStringLiteral("xyz.pelvark.blurhash"));
-    return {source,
-            size.width,
-            size.height,
-            size.fit == ImageFit::cover,
-            blurhash.isString() ? blurhash.toString() : defaultBlurhash,
-            fileCaption(event).value_or(QString()),
-            event.status == EventStatus::sending,
-            {}};
+    return {
+        source,
+        size.width,
+        size.height,
+        size.fit == ImageFit::cover,
+        blurhash.isString() ? blurhash.toString() : defaultBlurhash,
+        fileCaption(event).value_or(QString()),
+        event.status == EventStatus::sending,
+        {},
+        event.status == EventStatus::sending && event.unsignedData &&
+            event.unsignedData->value(QStringLiteral("com.zavivari.file_compressing")).toBool()};
 }
 
 std::optional<HighlightedCode> MessageDisplay::highlightedCode(const QString &language,

@@ -160,6 +160,8 @@ struct MessageImageTile {
     // The caption as drawn: rich text whose addresses are links (MessageDisplay::activateLink).
     Q_PROPERTY(QString captionText MEMBER captionText)
     Q_PROPERTY(bool sending MEMBER sending)
+    // The sender's picture is still being compressed before it goes.
+    Q_PROPERTY(bool compressing MEMBER compressing)
 
 public:
     QString source;
@@ -170,6 +172,7 @@ public:
     QString caption;
     bool sending = false;
     QString captionText;
+    bool compressing = false;
 
     bool operator==(const MessageImageTile &) const = default;
 };

@@ -193,6 +193,18 @@ public:
     QCoro::Task<std::optional<QString>> sendEvent(QJsonObject content,
                                                   SendEventOptions options = {});
     QCoro::Task<QString> encryptAndTransmit(QString type, QJsonObject content, QString txid);
+    // Sends an image, video, audio file or any file as one message (room_file_sending.cpp):
+    // a local echo at once, a thumbnail for an image, the server's upload limit, encryption
+    // in an encrypted room and uploads retried within the send timeout. The file waits in the
+    // file cache until the server has the event, so a failed send can be repeated with the
+    // same transaction id. Fails after marking the echo failed on the limit, an upload's
+    // MatrixException or the configuration; otherwise as sendEvent.
+    QCoro::Task<std::optional<QString>> sendFileEvent(MatrixFile file,
+                                                      SendFileOptions options = {});
+    // The local echo sendFileEvent shows of the file, sending; "compressing" marks it as
+    // being compressed before it goes.
+    SyncUpdate fileEchoUpdate(const MatrixFile &file, const SendFileOptions &options,
+                              const QString &txid, bool compressing = false) const;
     // Annotates the event with the key.
     QCoro::Task<std::optional<QString>> sendReaction(QString eventId, QString key);
     // Reads the stored echo again after the delay, so that one whose send no longer runs turns

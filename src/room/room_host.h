@@ -8,6 +8,7 @@
 #include "api/push_rule_set.h"
 #include "api/sync_update.h"
 #include "room/event.h"
+#include "room/matrix_file.h"
 #include "room/stored_profile.h"
 
 #include <QJsonObject>
@@ -83,6 +84,21 @@ public:
                                                                 QString type) = 0;
     virtual QCoro::Task<void> requestSessionKey(QString roomId, QString sessionId,
                                                 QString senderKey) = 0;
+
+    // Media. The upload refuses bytes over the server's limit with FileTooLargeException and
+    // gives the mxc URI; the limit is none when the server names none.
+    virtual QCoro::Task<QString> uploadContentChecked(QByteArray bytes, QString filename,
+                                                      QString contentType) = 0;
+    virtual QCoro::Task<std::optional<qint64>> mediaUploadLimit() = 0;
+    // The costly computations, where the account runs them.
+    virtual QCoro::Task<QByteArray> shrinkImage(ShrinkImageArgs args) = 0;
+    virtual QCoro::Task<std::optional<ImageMetadata>> calcImageMetadata(QByteArray bytes) = 0;
+    virtual QCoro::Task<EncryptedFileBlob> encryptFile(QByteArray bytes) = 0;
+    // The account's file cache, by URI ("mxc://..." or "cache://<txid>/file"). Storing
+    // keeps an existing file; deleting a missing one does nothing.
+    virtual QCoro::Task<void> storeCachedFile(QString uri, QByteArray bytes) = 0;
+    virtual QCoro::Task<std::optional<QByteArray>> cachedFile(QString uri) = 0;
+    virtual QCoro::Task<void> deleteCachedFile(QString uri) = 0;
 
     // The streams rooms publish to and timelines follow.
     CachedStreamController<RoomStateUpdate> onRoomStateEvent;

@@ -13,6 +13,7 @@
 #include "room/matrix_id_scanner.h"
 #include "room/reply_fallback.h"
 #include "room/room.h"
+#include "room/room_echo.h"
 #include "room/room_host.h"
 #include "room/room_store.h"
 
@@ -140,29 +141,6 @@ void shapeContent(QJsonObject &content, const SendEventOptions &options, const Q
             }
         }
     }
-}
-
-SyncUpdate echoUpdate(const QString &roomId, const MatrixEvent &echo) {
-    TimelineUpdate timeline;
-    timeline.events = QList<MatrixEvent>{echo};
-    JoinedRoomUpdate joined;
-    joined.timeline = timeline;
-    RoomsUpdate rooms;
-    rooms.join = QMap<QString, JoinedRoomUpdate>{{roomId, joined}};
-    SyncUpdate update;
-    update.rooms = rooms;
-    return update;
-}
-
-MatrixEvent &echoOf(SyncUpdate &update) {
-    return update.rooms->join->begin()->timeline->events->first();
-}
-
-void setEchoStatus(SyncUpdate &update, EventStatus status) {
-    MatrixEvent &echo = echoOf(update);
-    QJsonObject unsignedData = echo.unsignedData.value_or(QJsonObject());
-    unsignedData.insert(messageSendingStatusKey, eventStatusCode(status));
-    echo.unsignedData = unsignedData;
 }
 
 // Reactions and other pure relations stay readable to the server by design.

@@ -2,7 +2,9 @@
 
 #include "api/matrix_names.h"
 #include "room/event.h"
+#include "room/matrix_file.h"
 
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -27,5 +29,24 @@ struct SendTextMessageOptions {
     QString msgtype = msgType::text;
     bool parseMarkdown = true;
 };
+
+// How Room::sendFileEvent sends one file.
+struct SendFileOptions {
+    // A resend passes the failed event's transaction id; none takes a new one.
+    std::optional<QString> txid;
+    // A thumbnail the caller made (a video's first frame); an image gets one made.
+    std::optional<MatrixFile> thumbnail;
+    std::optional<Event> inReplyTo;
+    std::optional<QString> editEventId;
+    std::optional<QString> threadRootEventId;
+    // An image is brought down to this longer side before it is sent.
+    std::optional<int> shrinkImageMaxDimension;
+    // Merged over the message content (a caption as "body", the album marker).
+    QJsonObject extraContent;
+};
+
+// Where a file being sent, and its thumbnail, wait in the file cache until the server has
+// the event: "cache://<txid>/file" and "cache://<txid>/thumbnail".
+QString pendingFileCacheUri(const QString &txid, bool thumbnail = false);
 
 } // namespace zv

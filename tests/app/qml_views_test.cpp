@@ -3,6 +3,7 @@
 #include "app/qml_root_view_host.h"
 #include "app/sign_in_target.h"
 #include "pages/chat/chat_page_controller.h"
+#include "pages/chat/send_file_dialog.h"
 #include "pages/chat/timeline_item_flags.h"
 #include "pages/post_sign_in/post_sign_in_landing_controller.h"
 #include "pages/sign_in/sign_in_page_controller.h"
@@ -148,6 +149,11 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             const char *file;
             QVariantMap properties;
         };
+        SendFileDialogController sendFiles(
+            SendFileDialogEnvironment{},
+            {PickedFile::fromBytes("x", QStringLiteral("a.png"), QStringLiteral("image/png")),
+             PickedFile::fromBytes("y", QStringLiteral("b.pdf"),
+                                   QStringLiteral("application/pdf"))});
         const Piece pieces[] = {
             {"pages/ChatEventWrapper",
              {{"controller", QVariant::fromValue<QObject *>(&controller)},
@@ -157,6 +163,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
              {{"title", "Delete message?"}, {"choiceLabel", "Delete for all members"}}},
             {"pages/ChatMessageActionMenu", {{"flags", QVariant::fromValue(flags)}}},
             {"pages/OtpCodeBoxes", {{"code", "12"}, {"hasError", true}}},
+            {"pages/SendFileDialog", {{"files", QVariant::fromValue<QObject *>(&sendFiles)}}},
             {"pages/JumpToDateDialog",
              {{"firstDayMs", 1'690'000'000'000.0},
               {"lastDayMs", 1'700'000'000'000.0},

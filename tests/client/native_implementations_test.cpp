@@ -82,7 +82,7 @@ Results runAll(NativeImplementations &impl) {
         impl.checkSecretStorageKey({"\x01\x03", QStringLiteral("iv"), QStringLiteral("0102iv")}));
     r.decrypted = await(impl.decryptFile({"abc", QStringLiteral("k"), {}, {}}));
     r.notDecrypted = await(impl.decryptFile({"abc", {}, {}, {}}));
-    r.shrunk = await(impl.shrinkImage({"123456", 3}));
+    r.shrunk = await(impl.shrinkImage({"123456", 3, {}}));
     r.metadata = await(impl.calcImageMetadata("IMGDATA"));
     r.noMetadata = await(impl.calcImageMetadata("text"));
     return r;
@@ -133,7 +133,7 @@ TEST(NativeImplementationsTest, CallerKeepsRunningItsEventLoopWhileTheWorkerComp
     };
     NativeImplementationsInWorker worker(computations);
     QTimer::singleShot(10, [release] { release->release(); });
-    EXPECT_EQ(await(worker.shrinkImage({"image", 10})), QByteArray("image"));
+    EXPECT_EQ(await(worker.shrinkImage({"image", 10, {}})), QByteArray("image"));
 }
 
 TEST(NativeImplementationsTest, WorkerFailureReachesTheCaller) {
@@ -163,8 +163,8 @@ TEST(NativeImplementationsTest, MissingOperationFallsBackToInPlaceWithADebugNote
     logger.level = LogLevel::debug;
     logger.entries.clear();
 
-    EXPECT_EQ(await(variant.shrinkImage({"123456", 2})), QByteArray("12"));
-    EXPECT_EQ(await(variant.shrinkImage({"123456", 4})), QByteArray("1234"));
+    EXPECT_EQ(await(variant.shrinkImage({"123456", 2, {}})), QByteArray("12"));
+    EXPECT_EQ(await(variant.shrinkImage({"123456", 4, {}})), QByteArray("1234"));
     EXPECT_TRUE(await(variant.checkSecretStorageKey({})));
 
     const QString note = QStringLiteral(

@@ -471,6 +471,27 @@ TEST_F(MessageDisplayTest, AnEncryptedPictureIsShownFromItsEvent) {
     EXPECT_EQ(itemOf(encrypted).imageTile.source, eventPictureSource(roomId, encrypted, true));
 }
 
+// A picture being compressed before it goes says so over its sending overlay; once it is
+// on its way the note goes.
+TEST_F(MessageDisplayTest, APictureBeingCompressedSaysSo) {
+    open();
+    MatrixFile picture =
+        MatrixFile::create(QByteArray("\x89PNG\r\n\x1a\nrest", 12), QStringLiteral("photo.png"));
+    picture.setDimensionsIfMissing(40, 30);
+    SendFileOptions options;
+    options.shrinkImageMaxDimension = 1600;
+    for (const bool compressing : {true, false}) {
+        SCOPED_TRACE(compressing);
+        const QString txid = compressing ? QStringLiteral("squeezing") : QStringLiteral("plain");
+        await(room->applySyntheticSyncUpdate(
+            room->fileEchoUpdate(picture, options, txid, compressing)));
+        ASSERT_TRUE(loaded(txid));
+        const MessageImageTile tile = itemOf(txid).imageTile;
+        EXPECT_TRUE(tile.sending);
+        EXPECT_EQ(tile.compressing, compressing);
+    }
+}
+
 // Code is drawn at once without colours, and again in its colours once the highlighter,
 // which works off the UI thread, reports.
 TEST_F(MessageDisplayTest, CodeBlocksAreDrawnAgainOnceHighlighted) {

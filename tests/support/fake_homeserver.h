@@ -219,6 +219,23 @@ public:
     // The thumbnail endpoints answer 404 M_NOT_FOUND for this file; its download still works.
     void setThumbnailMissing(const QString &mxcUri);
 
+    // Uploads (fake_homeserver_upload.cpp): "POST /_matrix/media/v3/upload", and the
+    // asynchronous form, "POST /_matrix/media/v1/create" then "PUT
+    // /_matrix/media/v3/upload/{server}/{mediaId}". A file over "m.upload.size" is refused with
+    // 413 M_TOO_LARGE. Every stored upload is served like addMedia's files.
+    struct Upload {
+        QString contentUri;
+        QByteArray bytes;
+        QString contentType;
+        // The "filename" query; none without one.
+        std::optional<QString> filename;
+    };
+    QList<Upload> uploads() const { return uploads_; }
+    // Upload requests that arrived, dropped ones too.
+    int uploadAttemptCount() const { return uploadAttempts_; }
+    // The next that many upload requests lose their connection without an answer.
+    void dropNextUploads(int count) { uploadDropsLeft_ = count; }
+
     // End-to-end keys (fake_homeserver_keys.cpp): what devices uploaded to the keys
     // endpoints, and to-device messages, delivered once in the recipient device's next sync.
     std::optional<QJsonObject> deviceKeys(const QString &userId, const QString &deviceId) const;
@@ -378,6 +395,14 @@ private:
         bool fallbackUsed = false;
     };
     void installKeysRoutes();
+    void installUploadRoutes();
+    // None when taken; else the refusal.
+    std::optional<ScriptedResponse> takeUpload(const RecordedRequest &request, QString mediaId);
+    QList<Upload> uploads_;
+    // Media ids made by create and not yet uploaded to.
+    QSet<QString> createdMedia_;
+    int uploadAttempts_ = 0;
+    int uploadDropsLeft_ = 0;
     void addToDeviceMessages(QJsonObject &answer, const QString &accessToken);
     void addKeyCounts(QJsonObject &answer, const QString &accessToken) const;
     QHash<QString, DeviceKeysState> deviceKeyStates_;

@@ -698,6 +698,9 @@ void ChatPageController::runAttachAction(AttachAction::Value action) {
             }(environment_.client));
         }
         emit attachActionRequested(action);
+        if (action == AttachAction::media || action == AttachAction::file) {
+            emit filePickerRequested(action == AttachAction::media);
+        }
     }
 }
 

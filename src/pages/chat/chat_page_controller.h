@@ -12,6 +12,7 @@
 #include "pages/chat/emoji_panel_layout.h"
 #include "pages/chat/message_action.h"
 #include "pages/chat/read_marker_rule.h"
+#include "pages/chat/send_file_dialog.h"
 #include "pages/chat/sheet_layout.h"
 #include "pages/chat/timeline_item_flags.h"
 #include "pages/chat/timeline_model.h"
@@ -20,6 +21,7 @@
 #include "room/event.h"
 #include "room/room_permissions.h"
 
+#include <QMimeData>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -185,6 +187,23 @@ public:
     // Runs a chosen attach entry; the pickers, dialogs and forms behind them listen to
     // attachActionRequested.
     Q_INVOKABLE void runAttachAction(zv::AttachAction::Value action);
+
+    // Files (chat_page_files.cpp). The send-file dialog with these files; the view shows it
+    // on sendFileDialogOpened. Nothing without files, or where the user may not write.
+    Q_INVOKABLE void openSendFileDialog(const QList<QUrl> &files);
+    SendFileDialogController *openSendFileDialogWith(QList<PickedFile> files);
+    // The attach menu's file picker holds the app lock back while it is open.
+    Q_INVOKABLE void setFilePickerOpen(bool open);
+    // Files dropped on the page: local files open the dialog; anything else gets a note. While
+    // a send-file dialog is open it takes drops itself and the page does nothing.
+    Q_INVOKABLE void onFilesDropped(const QList<QUrl> &urls);
+    // Whether a drag over the page should show the drop target.
+    Q_INVOKABLE bool acceptsDrag() const;
+    // The paste of the composer: the clipboard's files, or its image data, open the dialog and
+    // the paste counts as handled (image data's text is pasted when the dialog closes without
+    // sending); otherwise the field pastes the text itself.
+    Q_INVOKABLE bool pasteFromClipboard();
+    bool pasteFrom(const QMimeData *data);
     // Where a shared sheet of the page goes in a window of this size. An action list is always
     // a bottom sheet; a view becomes a dialog in the wide layout.
     Q_INVOKABLE zv::SheetPlacement sheetGeometry(qreal windowWidth, qreal windowHeight,
@@ -308,6 +327,9 @@ signals:
     void detailsPageRequested(const QString &location);
     // An entry of the attach menu was chosen.
     void attachActionRequested(zv::AttachAction::Value action);
+    // The photo-or-video and file entries open the file picker; its files come back through
+    // openSendFileDialog.
+    void filePickerRequested(bool mediaOnly);
     void stateChanged();
     void jumpButtonsChanged();
     // The list should bring the row into view (the unread marker at open, a scrolled-to event).
@@ -337,6 +359,8 @@ signals:
     // The save dialog; its answer comes back through saveAttachment.
     void saveAttachmentRequested(const QString &eventId, const QString &suggestedName);
     void attachmentSaved(const QString &eventId);
+    // The send-file dialog should show; it closes on the controller's closeRequested.
+    void sendFileDialogOpened(zv::SendFileDialogController *dialog);
 
 private:
     struct Timer {

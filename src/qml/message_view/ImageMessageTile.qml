@@ -93,6 +93,25 @@ Item {
                 }
                 Rectangle { width: 6; height: 6; radius: height / 2; x: 17; y: 7; color: Theme.progressMark }
             }
+            Rectangle {
+                objectName: "file_compressing"
+                visible: tile.image.compressing
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.top: parent.verticalCenter
+                anchors.topMargin: 20 + Theme.spacingCompact
+                width: compressingLabel.implicitWidth + 2 * Theme.spacingSmall
+                height: compressingLabel.implicitHeight + 2 * Theme.spacingTiny
+                radius: height / 2
+                color: Theme.progressDisc
+                Text {
+                    id: compressingLabel
+                    anchors.centerIn: parent
+                    text: qsTrId("mediaCompressing")
+                    textFormat: Text.PlainText
+                    font.pixelSize: Theme.textSmall
+                    color: Theme.textPrimary
+                }
+            }
         }
         // Over a picture without a caption, and above the picture's tap area: a failed
         // picture is tapped here. A captioned one has its badge in the caption only.

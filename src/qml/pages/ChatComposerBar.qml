@@ -144,6 +144,9 @@ ColumnLayout {
                     if (event.key === Qt.Key_Return || event.key === Qt.Key_Up
                             || event.key === Qt.Key_Escape)
                         event.accepted = bar.controller.composerKey(event.key, event.modifiers)
+                    else if (event.matches(StandardKey.Paste))
+                        // Files and pictures go to the send-file dialog; text pastes as usual.
+                        event.accepted = bar.controller.pasteFromClipboard()
                 }
                 onTextChanged: {
                     if (text !== bar.composer.text)

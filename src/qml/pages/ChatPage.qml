@@ -153,6 +153,18 @@ Item {
                     if (page.app.router.hasView(location))
                         page.app.router.go(location)
                 }
+                function onFilePickerRequested(mediaOnly: bool) {
+                    pickDialog.nameFilters = mediaOnly
+                        ? [qsTrId("chatPhotoOrVideo") + " (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.mp4 *.webm *.mov *.mkv)"]
+                        : []
+                    content.controller.setFilePickerOpen(true)
+                    pickDialog.open()
+                }
+                function onSendFileDialogOpened(files: SendFileDialogController) {
+                    const shown = sendFileDialogComponent.createObject(page, { files: files })
+                    shown.closed.connect(() => shown.destroy())
+                    shown.open()
+                }
                 function onSaveAttachmentRequested(eventId: string, suggestedName: string) {
                     saveDialog.eventId = eventId
                     saveDialog.selectedFile = saveDialog.currentFolder + "/"
@@ -191,6 +203,29 @@ Item {
                 placement: content.sheetPlacement
                 onPicked: (dayMs) => content.controller.jumpToDatePicked(dayMs)
                 onCancelled: content.controller.jumpToDateCancelled()
+            }
+
+            FileDialog {
+                id: pickDialog
+                fileMode: FileDialog.OpenFiles
+                onAccepted: {
+                    content.controller.setFilePickerOpen(false)
+                    content.controller.openSendFileDialog(selectedFiles)
+                }
+                onRejected: content.controller.setFilePickerOpen(false)
+            }
+
+            Component {
+                id: sendFileDialogComponent
+                SendFileDialog {}
+            }
+
+            // Files dropped on the page; an open send-file dialog takes them itself.
+            DropArea {
+                objectName: "chat_drop_area"
+                anchors.fill: parent
+                onEntered: (drag) => { drag.accepted = content.controller.acceptsDrag() }
+                onDropped: (drop) => content.controller.onFilesDropped(drop.urls)
             }
 
             FileDialog {

@@ -1115,5 +1115,49 @@
         <source>Could not decrypt message: %1</source>
         <translation>Could not decrypt message: %1</translation>
     </message>
+    <message id="sendFileTitleFiles">
+        <source>%1 Files</source>
+        <translation>%1 Files</translation>
+    </message>
+    <message id="sendFileTitleMedia">
+        <source>%1 Media</source>
+        <translation>%1 Media</translation>
+    </message>
+    <message id="sendFileTooLarge">
+        <source>%1: File too large. Limit: %2</source>
+        <translation>%1: File too large. Limit: %2</translation>
+    </message>
+    <message id="sendFileCaptionHint">
+        <source>Add a caption…</source>
+        <translation>Add a caption…</translation>
+    </message>
+    <message id="sendFileCompressed">
+        <source>Send compressed</source>
+        <translation>Send compressed</translation>
+    </message>
+    <message id="sendFileUncompressed">
+        <source>Send without compression</source>
+        <translation>Send without compression</translation>
+    </message>
+    <message id="sendFileCalculatingSize">
+        <source>Calculating file size...</source>
+        <translation>Calculating file size...</translation>
+    </message>
+    <message id="sendFileSizeUnknown">
+        <source>Oops, something went wrong…</source>
+        <translation>Oops, something went wrong…</translation>
+    </message>
+    <message id="sendFileOthersNotSignedIn">
+        <source>The other party is currently not logged in and therefore cannot receive messages!</source>
+        <translation>The other party is currently not logged in and therefore cannot receive messages!</translation>
+    </message>
+    <message id="chatDropOnlyLocalFiles">
+        <source>Only files saved on this computer can be dropped here. Save it first, or use the attach button.</source>
+        <translation>Only files saved on this computer can be dropped here. Save it first, or use the attach button.</translation>
+    </message>
+    <message id="mediaCompressing">
+        <source>Compressing…</source>
+        <translation>Compressing…</translation>
+    </message>
 </context>
 </TS>

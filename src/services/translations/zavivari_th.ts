@@ -1115,5 +1115,49 @@
         <source>Could not decrypt message: %1</source>
         <translation>ไม่สามารถถอดรหัสข้อความ: %1</translation>
     </message>
+    <message id="sendFileTitleFiles">
+        <source>%1 Files</source>
+        <translation>ไฟล์ %1 รายการ</translation>
+    </message>
+    <message id="sendFileTitleMedia">
+        <source>%1 Media</source>
+        <translation>สื่อ %1 รายการ</translation>
+    </message>
+    <message id="sendFileTooLarge">
+        <source>%1: File too large. Limit: %2</source>
+        <translation>%1: ไฟล์ใหญ่เกิน ส่งได้ไม่เกิน %2</translation>
+    </message>
+    <message id="sendFileCaptionHint">
+        <source>Add a caption…</source>
+        <translation>เพิ่มคำบรรยาย…</translation>
+    </message>
+    <message id="sendFileCompressed">
+        <source>Send compressed</source>
+        <translation>ส่งแบบบีบอัด</translation>
+    </message>
+    <message id="sendFileUncompressed">
+        <source>Send without compression</source>
+        <translation>ส่งแบบไม่บีบอัด</translation>
+    </message>
+    <message id="sendFileCalculatingSize">
+        <source>Calculating file size...</source>
+        <translation>กำลังคำนวณขนาดไฟล์...</translation>
+    </message>
+    <message id="sendFileSizeUnknown">
+        <source>Oops, something went wrong…</source>
+        <translation>ขออภัย มีบางอย่างผิดพลาด…</translation>
+    </message>
+    <message id="sendFileOthersNotSignedIn">
+        <source>The other party is currently not logged in and therefore cannot receive messages!</source>
+        <translation>อีกฝ่ายยังไม่ได้เข้าสู่ระบบ จึงยังรับข้อความไม่ได้!</translation>
+    </message>
+    <message id="chatDropOnlyLocalFiles">
+        <source>Only files saved on this computer can be dropped here. Save it first, or use the attach button.</source>
+        <translation>วางได้เฉพาะไฟล์ที่บันทึกอยู่ในเครื่องนี้ บันทึกลงเครื่องก่อน หรือใช้ปุ่มแนบไฟล์</translation>
+    </message>
+    <message id="mediaCompressing">
+        <source>Compressing…</source>
+        <translation>กำลังบีบอัด…</translation>
+    </message>
 </context>
 </TS>

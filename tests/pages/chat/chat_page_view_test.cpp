@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -1685,6 +1686,40 @@ TEST_F(ChatPageMentionButtonViewTest, TheButtonStaysBusyWhileItsSearchWaitsThenW
     EXPECT_TRUE(settle([&] { return button->isVisible() && button->isEnabled(); }));
     EXPECT_FALSE(spinner->isVisible());
     EXPECT_EQ(button->property("text").toString(), QStringLiteral("1"));
+}
+
+TEST_F(ChatPageViewTest, TheSendFileDialogShowsTheFilesAndSendsWithItsButton) {
+    seedRoom();
+    openView();
+    const QString path = dir.filePath(QStringLiteral("notes.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("the notes");
+    file.close();
+    controller->openSendFileDialog({QUrl::fromLocalFile(path)});
+    QQuickItem *sendButton = nullptr;
+    ASSERT_TRUE(settle([&] {
+        sendButton = findShown(QStringLiteral("media_send_button"));
+        return sendButton && sendButton->isVisible() && sendButton->width() > 0 &&
+               findShown(QStringLiteral("remove_file_0"));
+    }));
+    QObject *shown = pageItem->findChild<QObject *>(QStringLiteral("send_file_dialog"));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->property("title").toString(), sendFileDialogTitle(1, true));
+    // Dropping on the page behind the open dialog does nothing.
+    EXPECT_FALSE(controller->acceptsDrag());
+    click(sendButton, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] {
+        for (const QJsonObject &content : sentContents()) {
+            if (content.value("filename").toString() == QStringLiteral("notes.txt")) {
+                return true;
+            }
+        }
+        return false;
+    }));
+    EXPECT_TRUE(settle([&] { return !findShown(QStringLiteral("media_send_button")); }));
+    EXPECT_TRUE(controller->acceptsDrag());
+    closeView();
 }
 
 } // namespace

@@ -1,0 +1,414 @@
+#include "pages/chat/send_file_dialog.h"
+
+#include "api/async.h"
+#include "api/logger.h"
+#include "api/matrix_exception.h"
+#include "app/exception_to_user_text.h"
+#include "client/client.h"
+#include "media/image_computations.h"
+#include "room/room.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QtConcurrent>
+#include <qcorofuture.h>
+
+namespace zv {
+
+namespace {
+
+int openDialogs = 0;
+
+constexpr int compressedDimension = 1600;
+
+// The picked file as it is sent: its bytes, the kind its type implies and, for an image,
+// the size its header gives. Reads the disk: runs on a pool thread.
+std::optional<MatrixFile> prepareFileForSending(const PickedFile &picked) {
+    QByteArray bytes;
+    if (picked.bytes) {
+        bytes = *picked.bytes;
+    } else {
+        QFile file(picked.path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
+        bytes = file.readAll();
+    }
+    MatrixFile file = MatrixFile::create(
+        std::move(bytes), picked.name.section(QLatin1Char('\\'), -1), picked.mimeType);
+    if (file.kind == MatrixFile::Kind::image) {
+        QBuffer buffer(&file.bytes);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(true);
+        const QSize size = reader.size();
+        if (size.isValid()) {
+            file.setDimensionsIfMissing(size.width(), size.height());
+        }
+    }
+    return file;
+}
+
+qint64 sizeOf(const PickedFile &file) {
+    if (file.bytes) {
+        return file.bytes->size();
+    }
+    const QFileInfo info(file.path);
+    if (!info.exists()) {
+        throw Exception(QStringLiteral("The file is gone"));
+    }
+    return info.size();
+}
+
+struct FileSendJob {
+    QString name;
+    MatrixFile file;
+    SendFileOptions options;
+};
+
+QCoro::Task<void> sendPickedFiles(SendFileDialogEnvironment environment, QList<PickedFile> files,
+                                  QString caption, bool compress, std::function<void()> done) {
+    QStringList errors;
+    QList<FileSendJob> jobs;
+    const std::shared_ptr<Client> client = environment.client;
+    const std::shared_ptr<Room> room = environment.room;
+    std::optional<Event> replyTo = environment.replyTo;
+    try {
+        const qint64 limit = co_await client->maxUploadSize();
+        QList<PickedFile> sendable;
+        for (const PickedFile &file : files) {
+            std::optional<qint64> size;
+            try {
+                size = sizeOf(file);
+            } catch (const std::exception &) {
+            }
+            if (size && *size > limit) {
+                errors.append(fileTooLargeLine(file.name, limit));
+                continue;
+            }
+            sendable.append(file);
+        }
+        QList<bool> media;
+        for (const PickedFile &file : sendable) {
+            media.append(isMediaFile(file));
+        }
+        const QList<QJsonObject> extras = fileExtraContents(groupAlbums(media), caption);
+        for (qsizetype i = 0; i < sendable.size(); ++i) {
+            const PickedFile picked = sendable[i];
+            auto prepare = [picked] { return prepareFileForSending(picked); };
+            std::optional<MatrixFile> prepared = co_await QtConcurrent::run(std::move(prepare));
+            if (!prepared) {
+                errors.append(picked.name);
+                continue;
+            }
+            FileSendJob job{picked.name, std::move(*prepared), {}};
+            job.options.txid = client->generateUniqueTransactionId();
+            job.options.inReplyTo = replyTo;
+            job.options.extraContent = extras[i];
+            if (compress) {
+                job.options.shrinkImageMaxDimension = compressedDimension;
+            }
+            const bool compressing = compress && job.file.kind == MatrixFile::Kind::image;
+            co_await room->applySyntheticSyncUpdate(
+                room->fileEchoUpdate(job.file, job.options, *job.options.txid, compressing));
+            jobs.append(std::move(job));
+        }
+        for (FileSendJob &job : jobs) {
+            std::exception_ptr failure;
+            try {
+                co_await room->sendFileEvent(job.file, job.options);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (replyTo && environment.afterSend) {
+                environment.afterSend(replyTo->eventId);
+            }
+            // One reply target for the first file only: the rest follow it.
+            replyTo.reset();
+            if (!failure) {
+                continue;
+            }
+            Logger::instance().warning(QStringLiteral("Unable to send file ") + job.name, failure);
+            try {
+                std::rethrow_exception(failure);
+            } catch (const FileTooLargeException &e) {
+                errors.append(fileTooLargeLine(job.name, e.maxFileSize()));
+            } catch (...) {
+                errors.append(job.name + QStringLiteral(": ") + exceptionToUserText(failure));
+            }
+        }
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        Logger::instance().warning(QStringLiteral("Unable to send files"), failure);
+        errors.append(exceptionToUserText(failure));
+    }
+    if (done) {
+        done();
+    }
+    if (!errors.isEmpty() && environment.reportErrors) {
+        environment.reportErrors(errors.join(QLatin1Char('\n')));
+    }
+}
+
+} // namespace
+
+ClipboardPasteResult readClipboardForPaste(const QMimeData *data) {
+    ClipboardPasteResult result;
+    if (!data) {
+        return result;
+    }
+    if (data->hasText()) {
+        result.text = data->text();
+    }
+    QList<QString> paths;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile()) {
+            paths.append(url.toLocalFile());
+        }
+    }
+    result.files = localFilesOf(paths);
+    if (!result.files.isEmpty()) {
+        return result;
+    }
+    QByteArray bytes;
+    for (const QString &format : data->formats()) {
+        if (format.startsWith(QLatin1String("image/"))) {
+            bytes = data->data(format);
+            if (!bytes.isEmpty()) {
+                break;
+            }
+        }
+    }
+    if (bytes.isEmpty() && data->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    if (bytes.isEmpty()) {
+        return result;
+    }
+    if (std::optional<PickedFile> file = imageFileFromClipboardBytes(bytes, imageBytesToPng)) {
+        result.files = {*file};
+        result.isImageData = true;
+    }
+    return result;
+}
+
+int SendFileListModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(files_.size());
+}
+
+QVariant SendFileListModel::data(const QModelIndex &index, int role) const {
+    if (!index.isValid() || index.row() >= files_.size()) {
+        return {};
+    }
+    const PickedFile &file = files_[index.row()];
+    const QString kind = pickedFileKind(file);
+    switch (role) {
+    case NameRole:
+        return file.name;
+    case SizeTextRole: {
+        const std::optional<qint64> &size = sizes_.value(index.row());
+        if (!size) {
+            return qtTrId("sendFileCalculatingSize");
+        }
+        return *size < 0 ? qtTrId("sendFileSizeUnknown") : formatByteCount(*size);
+    }
+    case IsMediaRole:
+        return isMediaFile(file);
+    case IsImageRole:
+        return kind == QLatin1String("image");
+    case IsVideoRole:
+        return kind == QLatin1String("video");
+    case IsAudioRole:
+        return kind == QLatin1String("audio");
+    case SourceRole:
+        return file.path.isEmpty() ? QUrl() : QUrl::fromLocalFile(file.path);
+    case RemoveKeyRole:
+        return QString(QStringLiteral("remove_file_") + QString::number(index.row()));
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> SendFileListModel::roleNames() const {
+    return {{NameRole, "name"},       {SizeTextRole, "sizeText"},  {IsMediaRole, "isMedia"},
+            {IsImageRole, "isImage"}, {IsVideoRole, "isVideo"},    {IsAudioRole, "isAudio"},
+            {SourceRole, "source"},   {RemoveKeyRole, "removeKey"}};
+}
+
+void SendFileListModel::reset(QList<PickedFile> files, QList<std::optional<qint64>> sizes) {
+    beginResetModel();
+    files_ = std::move(files);
+    sizes_ = std::move(sizes);
+    endResetModel();
+}
+
+SendFileDialogController::SendFileDialogController(SendFileDialogEnvironment environment,
+                                                   QList<PickedFile> files, QObject *parent)
+    : QObject(parent)
+    , environment_(std::move(environment))
+    , files_(std::move(files))
+    , model_(this) {
+    ++openDialogs;
+    sizes_.resize(files_.size());
+    measureSizes();
+    refreshModel();
+    // Asked now so the limit is known by the time the user sends.
+    if (environment_.client) {
+        runDetached([](std::shared_ptr<Client> client) -> QCoro::Task<void> {
+            co_await client->maxUploadSize();
+        }(environment_.client));
+    }
+}
+
+SendFileDialogController::~SendFileDialogController() {
+    if (!closed_) {
+        --openDialogs;
+    }
+}
+
+int SendFileDialogController::openCount() {
+    return openDialogs;
+}
+
+QString SendFileDialogController::title() const {
+    const bool anyNonMedia = std::any_of(files_.begin(), files_.end(),
+                                         [](const PickedFile &f) { return !isMediaFile(f); });
+    return sendFileDialogTitle(count(), anyNonMedia);
+}
+
+bool SendFileDialogController::hasMedia() const {
+    return std::any_of(files_.begin(), files_.end(), isMediaFile);
+}
+
+void SendFileDialogController::setCompress(bool compress) {
+    if (compress_ != compress) {
+        compress_ = compress;
+        emit changed();
+    }
+}
+
+bool SendFileDialogController::compressedEnabled() const {
+    const bool anyImage = std::any_of(files_.begin(), files_.end(), [](const PickedFile &f) {
+        return pickedFileKind(f) == QLatin1String("image");
+    });
+    return compressMenuState(anyImage, compress_).compressedEnabled;
+}
+
+bool SendFileDialogController::compressedChecked() const {
+    return compressedEnabled() && compress_;
+}
+
+void SendFileDialogController::removeFile(int index) {
+    if (sending_ || index < 0 || index >= files_.size()) {
+        return;
+    }
+    files_.removeAt(index);
+    sizes_.removeAt(index);
+    refreshModel();
+}
+
+void SendFileDialogController::addDroppedFiles(const QList<QUrl> &urls) {
+    QList<QString> paths;
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile()) {
+            paths.append(url.toLocalFile());
+        }
+    }
+    addFiles(localFilesOf(paths));
+}
+
+void SendFileDialogController::addFiles(const QList<PickedFile> &files) {
+    if (sending_ || files.isEmpty()) {
+        return;
+    }
+    files_.append(files);
+    sizes_.resize(files_.size());
+    measureSizes();
+    refreshModel();
+}
+
+bool SendFileDialogController::pasteFiles() {
+    if (sending_) {
+        return false;
+    }
+    const ClipboardPasteResult pasted =
+        readClipboardForPaste(QGuiApplication::clipboard()->mimeData());
+    if (pasted.files.isEmpty()) {
+        return false;
+    }
+    addFiles(pasted.files);
+    return true;
+}
+
+void SendFileDialogController::send(const QString &caption) {
+    if (!canSend() || !environment_.client || !environment_.room) {
+        return;
+    }
+    sending_ = true;
+    emit changed();
+    if (!closed_) {
+        closed_ = true;
+        --openDialogs;
+    }
+    emit closeRequested(true);
+    const QPointer<SendFileDialogController> self(this);
+    runDetached(sendPickedFiles(environment_, files_, caption.trimmed(), compress_, [self] {
+        if (self) {
+            self->sending_ = false;
+            emit self->changed();
+        }
+    }));
+}
+
+void SendFileDialogController::cancel() {
+    if (!closed_) {
+        closed_ = true;
+        --openDialogs;
+    }
+    emit closeRequested(false);
+}
+
+void SendFileDialogController::refreshModel() {
+    model_.reset(files_, sizes_);
+    emit changed();
+}
+
+void SendFileDialogController::measureSizes() {
+    // A file's size is read once, off the UI thread; -1 stands for one that cannot be read.
+    for (qsizetype i = 0; i < files_.size(); ++i) {
+        if (sizes_[i]) {
+            continue;
+        }
+        const PickedFile file = files_[i];
+        if (file.bytes) {
+            sizes_[i] = file.bytes->size();
+            continue;
+        }
+        const QPointer<SendFileDialogController> self(this);
+        runDetached(
+            [](QPointer<SendFileDialogController> self, PickedFile file) -> QCoro::Task<void> {
+                auto measure = [file]() -> qint64 {
+                    const QFileInfo info(file.path);
+                    return info.exists() ? info.size() : -1;
+                };
+                const qint64 size = co_await QtConcurrent::run(std::move(measure));
+                if (!self) {
+                    co_return;
+                }
+                const qsizetype at = self->files_.indexOf(file);
+                if (at >= 0 && !self->sizes_[at]) {
+                    self->sizes_[at] = size;
+                    self->refreshModel();
+                }
+            }(self, file));
+    }
+}
+
+} // namespace zv

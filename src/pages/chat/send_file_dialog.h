@@ -1,0 +1,143 @@
+#pragma once
+
+#include "pages/chat/send_file_rules.h"
+#include "room/event.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QMimeData>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class Client;
+class Room;
+
+// What a paste takes from the clipboard: its local files, else its image data as a file
+// (PNG when the format has no name of its own), and its text.
+ClipboardPasteResult readClipboardForPaste(const QMimeData *data);
+
+// The files of the send-file dialog, in order.
+class SendFileListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of SendFileDialogController")
+
+public:
+    enum Role {
+        NameRole = Qt::UserRole + 1,
+        // The size line: "Calculating file size...", the size, or the failure text.
+        SizeTextRole,
+        IsMediaRole,
+        IsImageRole,
+        IsVideoRole,
+        IsAudioRole,
+        // Where a preview reads the file from: a file URL, or empty for bytes in memory.
+        SourceRole,
+        // "remove_file_" + the index.
+        RemoveKeyRole,
+    };
+    Q_ENUM(Role)
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void reset(QList<PickedFile> files, QList<std::optional<qint64>> sizes);
+
+private:
+    QList<PickedFile> files_;
+    QList<std::optional<qint64>> sizes_;
+};
+
+// What the dialog needs from the page it was opened on.
+struct SendFileDialogEnvironment {
+    std::shared_ptr<Client> client;
+    std::shared_ptr<Room> room;
+    std::optional<Event> replyTo;
+    // After each sent file, with the reply target's event id: the page clears its reply
+    // target when it is still that event.
+    std::function<void(const QString &)> afterSend;
+    // The collected failures, joined by line breaks, for the page's message bar.
+    std::function<void(const QString &)> reportErrors;
+};
+
+// The send-file dialog's state: the files (added, removed), the caption, the compression
+// choice and the send. The send goes on after the dialog has closed; its failures reach the
+// page through the environment.
+class SendFileDialogController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by ChatPageController")
+    Q_PROPERTY(zv::SendFileListModel *files READ files CONSTANT)
+    Q_PROPERTY(int count READ count NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(bool hasMedia READ hasMedia NOTIFY changed)
+    Q_PROPERTY(bool sending READ sending NOTIFY changed)
+    Q_PROPERTY(bool canSend READ canSend NOTIFY changed)
+    Q_PROPERTY(bool compress READ compress WRITE setCompress NOTIFY changed)
+    Q_PROPERTY(bool compressedEnabled READ compressedEnabled NOTIFY changed)
+    Q_PROPERTY(bool compressedChecked READ compressedChecked NOTIFY changed)
+
+public:
+    SendFileDialogController(SendFileDialogEnvironment environment, QList<PickedFile> files,
+                             QObject *parent = nullptr);
+    ~SendFileDialogController() override;
+
+    // Dialogs open right now in the whole app: while one is, the chat page leaves drops to it.
+    static int openCount();
+
+    SendFileListModel *files() { return &model_; }
+    const QList<PickedFile> &pickedFiles() const { return files_; }
+    int count() const { return int(files_.size()); }
+    QString title() const;
+    bool hasMedia() const;
+    bool sending() const { return sending_; }
+    bool canSend() const { return !sending_ && !files_.isEmpty(); }
+    bool compress() const { return compress_; }
+    void setCompress(bool compress);
+    bool compressedEnabled() const;
+    bool compressedChecked() const;
+
+    Q_INVOKABLE void removeFile(int index);
+    // Files dropped on the dialog; ignored while sending.
+    Q_INVOKABLE void addDroppedFiles(const QList<QUrl> &urls);
+    void addFiles(const QList<PickedFile> &files);
+    // The dialog's paste: the clipboard's files are appended unless sending; whether any were.
+    Q_INVOKABLE bool pasteFiles();
+    // Sends every file with the caption; Enter runs it too, so it does nothing while sending or
+    // without files.
+    Q_INVOKABLE void send(const QString &caption);
+    // Cancel, Escape and the page's back action.
+    Q_INVOKABLE void cancel();
+
+signals:
+    void changed();
+    // The view closes; sent tells whether the files went.
+    void closeRequested(bool sent);
+
+private:
+    void refreshModel();
+    void measureSizes();
+
+    SendFileDialogEnvironment environment_;
+    QList<PickedFile> files_;
+    QList<std::optional<qint64>> sizes_;
+    SendFileListModel model_;
+    bool sending_ = false;
+    bool compress_ = true;
+    bool closed_ = false;
+};
+
+} // namespace zv

@@ -1,0 +1,229 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import ZaviVari
+
+// The send-file dialog: the picked files (pictures and videos in a grid, other files in a
+// list with their sizes), one caption, the compression choice and the send button. What it
+// shows and does is the dialog controller's; it closes when the controller asks.
+AppDialog {
+    id: dialog
+    objectName: "send_file_dialog"
+
+    required property SendFileDialogController files
+    readonly property int dialogWidth: 448
+    readonly property real heightShare: 0.85
+    readonly property real singleTileRatio: 1.25
+
+    width: parent ? Math.min(dialogWidth, parent.width - 2 * Theme.spacingLarge) : dialogWidth
+    height: parent ? Math.min(implicitHeight, parent.height * heightShare) : implicitHeight
+    title: files.title
+    closePolicy: Popup.NoAutoClose
+    padding: Theme.dialogPadding
+
+    Connections {
+        target: dialog.files
+        function onCloseRequested(sent: bool) {
+            dialog.close()
+        }
+    }
+
+    function sendNow() {
+        files.send(caption.text)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: Theme.spacingSmall
+
+        RowLayout {
+            Layout.fillWidth: true
+            ToolButton {
+                objectName: "send_file_cancel"
+                implicitWidth: Theme.controlSize
+                implicitHeight: Theme.controlSize
+                Accessible.name: qsTrId("cancel")
+                ToolTip.visible: hovered
+                ToolTip.text: qsTrId("cancel")
+                contentItem: AppIcon {
+                    name: "close"
+                    color: Theme.textPrimary
+                }
+                onClicked: dialog.files.cancel()
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            ToolButton {
+                id: moreButton
+                objectName: "send_file_more"
+                visible: dialog.files.hasMedia
+                implicitWidth: Theme.controlSize
+                implicitHeight: Theme.controlSize
+                Accessible.name: qsTrId("more")
+                ToolTip.visible: hovered
+                ToolTip.text: qsTrId("more")
+                contentItem: AppIcon {
+                    name: "more_vert"
+                    color: Theme.textPrimary
+                }
+                onClicked: compressMenu.open()
+
+                Menu {
+                    id: compressMenu
+                    MenuItem {
+                        objectName: "send_uncompressed"
+                        text: qsTrId("sendFileUncompressed")
+                        checkable: true
+                        checked: !dialog.files.compressedChecked
+                        onTriggered: dialog.files.compress = false
+                    }
+                    MenuItem {
+                        objectName: "send_compressed"
+                        text: qsTrId("sendFileCompressed")
+                        checkable: true
+                        enabled: dialog.files.compressedEnabled
+                        checked: dialog.files.compressedChecked
+                        onTriggered: dialog.files.compress = true
+                    }
+                }
+            }
+        }
+
+        ListView {
+            id: fileList
+            objectName: "send_file_list"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: contentHeight
+            clip: true
+            spacing: Theme.spacingTiny
+            model: dialog.files.files
+            delegate: ItemDelegate {
+                id: row
+                required property int index
+                required property string name
+                required property string sizeText
+                required property bool isMedia
+                required property bool isImage
+                required property bool isAudio
+                required property url source
+                required property string removeKey
+
+                width: ListView.view.width
+                height: isImage ? width / dialog.singleTileRatio : implicitHeight
+                contentItem: RowLayout {
+                    spacing: Theme.spacingSmall
+                    Image {
+                        visible: row.isImage
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        source: row.isImage ? row.source : ""
+                        fillMode: Image.PreserveAspectCrop
+                        asynchronous: true
+                        sourceSize.width: width * Screen.devicePixelRatio
+                    }
+                    AppIcon {
+                        visible: !row.isImage
+                        name: row.isAudio ? "audiotrack" : "insert_drive_file"
+                        color: Theme.textSecondary
+                    }
+                    ColumnLayout {
+                        visible: !row.isImage
+                        Layout.fillWidth: true
+                        spacing: 0
+                        Label {
+                            Layout.fillWidth: true
+                            text: row.name
+                            textFormat: Text.PlainText
+                            maximumLineCount: 2
+                            wrapMode: Text.Wrap
+                            elide: Text.ElideRight
+                            color: Theme.textPrimary
+                        }
+                        Label {
+                            visible: !row.isMedia
+                            text: row.sizeText
+                            textFormat: Text.PlainText
+                            font.pixelSize: Theme.textSmall
+                            color: Theme.textSecondary
+                        }
+                    }
+                    ToolButton {
+                        objectName: row.removeKey
+                        enabled: !dialog.files.sending
+                        implicitWidth: Theme.controlSize
+                        implicitHeight: Theme.controlSize
+                        Accessible.name: qsTrId("messageDelete")
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTrId("messageDelete")
+                        contentItem: AppIcon {
+                            name: "delete"
+                            color: Theme.textPrimary
+                        }
+                        onClicked: dialog.files.removeFile(row.index)
+                    }
+                }
+            }
+            DropArea {
+                anchors.fill: parent
+                onDropped: (drop) => {
+                    if (drop.hasUrls)
+                        dialog.files.addDroppedFiles(drop.urls)
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: Theme.spacingSmall
+            TextArea {
+                id: caption
+                objectName: "media_caption_field"
+                Layout.fillWidth: true
+                placeholderText: qsTrId("sendFileCaptionHint")
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                enabled: !dialog.files.sending
+                Keys.onPressed: (event) => {
+                    if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                            && !(event.modifiers & Qt.ShiftModifier)) {
+                        event.accepted = true
+                        dialog.sendNow()
+                    } else if (event.matches(StandardKey.Paste)) {
+                        event.accepted = dialog.files.pasteFiles()
+                    } else if (event.key === Qt.Key_Escape) {
+                        event.accepted = true
+                        dialog.files.cancel()
+                    }
+                }
+                onTextChanged: if (length > 255) remove(255, length)
+            }
+            ToolButton {
+                objectName: "media_send_button"
+                enabled: dialog.files.canSend
+                implicitWidth: Theme.controlSize
+                implicitHeight: Theme.controlSize
+                Accessible.name: qsTrId("chatSend")
+                ToolTip.visible: hovered
+                ToolTip.text: qsTrId("chatSend")
+                contentItem: Item {
+                    AppIcon {
+                        anchors.centerIn: parent
+                        visible: !dialog.files.sending
+                        name: "send"
+                        color: Theme.accent
+                    }
+                    BusyIndicator {
+                        anchors.fill: parent
+                        running: dialog.files.sending
+                        visible: running
+                    }
+                }
+                onClicked: dialog.sendNow()
+            }
+        }
+    }
+}

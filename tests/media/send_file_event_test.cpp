@@ -1,0 +1,286 @@
+#include "api/matrix_exception.h"
+#include "encryption/attachment_cipher.h"
+#include "media/image_computations.h"
+#include "room/room.h"
+#include "room/signed_in_room_fixture.h"
+#include "support/passive_client_encryption.h"
+#include "test_images.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace zv {
+namespace {
+
+using testing::await;
+using testing::processEventsUntil;
+
+// An encryption manager that wraps room messages in a readable "ciphertext", so the test
+// sees the content the room would have encrypted.
+class PlainEncryption : public testing::PassiveClientEncryption {
+public:
+    QCoro::Task<QJsonObject> encryptGroupMessagePayload(QString roomId, QJsonObject content,
+                                                        QString type) override {
+        const QJsonObject plain{{QStringLiteral("room_id"), roomId},
+                                {QStringLiteral("type"), type},
+                                {QStringLiteral("content"), content}};
+        co_return QJsonObject{
+            {QStringLiteral("algorithm"), QStringLiteral("m.megolm.v1.aes-sha2")},
+            {QStringLiteral("ciphertext"),
+             QString::fromLatin1(QJsonDocument(plain).toJson(QJsonDocument::Compact).toBase64())},
+            {QStringLiteral("device_id"), QStringLiteral("DEV")},
+            {QStringLiteral("sender_key"), QStringLiteral("key")},
+            {QStringLiteral("session_id"), QStringLiteral("session")}};
+    }
+};
+
+struct SendOutcome {
+    bool done = false;
+    std::optional<QString> eventId;
+    std::exception_ptr failure;
+};
+
+QCoro::Task<void> runSend(QCoro::Task<std::optional<QString>> send,
+                          std::shared_ptr<SendOutcome> outcome) {
+    try {
+        outcome->eventId = co_await std::move(send);
+    } catch (...) {
+        outcome->failure = std::current_exception();
+    }
+    outcome->done = true;
+}
+
+std::shared_ptr<SendOutcome> startSend(QCoro::Task<std::optional<QString>> send) {
+    auto outcome = std::make_shared<SendOutcome>();
+    runSend(std::move(send), outcome);
+    return outcome;
+}
+
+class SendFileEventTest : public testing::SignedInRoomFixture {
+protected:
+    ClientOptions clientOptions() override {
+        ClientOptions options = SignedInRoomFixture::clientOptions();
+        NativeComputations computations = NativeComputations::builtIn();
+        addImageComputations(computations);
+        computations.encryptFile = encryptFileBlob;
+        computations.decryptFile = decryptFileBlob;
+        options.nativeImplementations =
+            std::make_shared<NativeImplementationsInPlace>(std::move(computations));
+        options.importantStateEvents = {QStringLiteral("m.room.encryption"),
+                                        QStringLiteral("m.room.member")};
+        if (encrypted) {
+            options.createEncryption = [](Client &) { return std::make_unique<PlainEncryption>(); };
+        }
+        return options;
+    }
+
+    void start(bool encryptedRoom = false) {
+        encrypted = encryptedRoom;
+        if (encrypted) {
+            homeserver.appendEvent(
+                roomId, testing::alice, QStringLiteral("m.room.encryption"),
+                {{QStringLiteral("algorithm"), QStringLiteral("m.megolm.v1.aes-sha2")}}, QString());
+            makeClient(openDatabase());
+        }
+        initAndSync();
+    }
+
+    // Runs the send to its end, moving the clock whenever the client waits.
+    std::shared_ptr<SendOutcome> sendToEnd(MatrixFile file, SendFileOptions options = {}) {
+        auto outcome = startSend(room->sendFileEvent(std::move(file), std::move(options)));
+        EXPECT_TRUE(processEventsUntil([&] {
+            if (clock->sleepers() > 0) {
+                clock->advance(std::chrono::seconds(1));
+            }
+            return outcome->done;
+        }));
+        return outcome;
+    }
+
+    QList<QJsonObject> sentContents() const {
+        QList<QJsonObject> contents;
+        for (const auto &request : homeserver.server().requests(
+                 QStringLiteral("/_matrix/client/v3/rooms/") + roomId + QStringLiteral("/send/"))) {
+            QJsonObject content = request.json();
+            if (content.contains(QStringLiteral("ciphertext"))) {
+                content =
+                    QJsonDocument::fromJson(
+                        QByteArray::fromBase64(
+                            content.value(QStringLiteral("ciphertext")).toString().toLatin1()))
+                        .object()
+                        .value(QStringLiteral("content"))
+                        .toObject();
+            }
+            contents.append(content);
+        }
+        return contents;
+    }
+
+    std::optional<Event> echo(const QString &txid) { return await(room->getEventById(txid)); }
+
+    bool encrypted = false;
+};
+
+TEST_F(SendFileEventTest, AnImageGoesWithAThumbnailAndItsOwnSize) {
+    start();
+    const QByteArray png = testing::encodedImage(testing::gradientImage(3000, 2000));
+    const auto outcome = sendToEnd(MatrixFile::create(png, QStringLiteral("photo.png")));
+    ASSERT_FALSE(outcome->failure);
+    ASSERT_TRUE(outcome->eventId);
+
+    const QList<testing::FakeHomeserver::Upload> uploads = homeserver.uploads();
+    ASSERT_EQ(uploads.size(), 2);
+    EXPECT_EQ(uploads[0].bytes, png);
+    EXPECT_EQ(uploads[0].contentType, QStringLiteral("image/png"));
+    EXPECT_EQ(uploads[0].filename, QStringLiteral("photo.png"));
+    EXPECT_EQ(testing::decodedSize(uploads[1].bytes), QSize(800, 533));
+
+    ASSERT_EQ(sentContents().size(), 1);
+    const QJsonObject content = sentContents().first();
+    EXPECT_EQ(content.value("msgtype").toString(), QStringLiteral("m.image"));
+    EXPECT_EQ(content.value("body").toString(), QStringLiteral("photo.png"));
+    EXPECT_EQ(content.value("url").toString(), uploads[0].contentUri);
+    const QJsonObject info = content.value("info").toObject();
+    EXPECT_EQ(info.value("w").toInt(), 3000);
+    EXPECT_EQ(info.value("h").toInt(), 2000);
+    EXPECT_EQ(info.value("size").toInteger(), png.size());
+    EXPECT_EQ(info.value("thumbnail_url").toString(), uploads[1].contentUri);
+    const QJsonObject thumbnailInfo = info.value("thumbnail_info").toObject();
+    EXPECT_EQ(thumbnailInfo.value("w").toInt(), 800);
+    EXPECT_EQ(thumbnailInfo.value("h").toInt(), 533);
+    EXPECT_EQ(thumbnailInfo.value("mimetype").toString(), QStringLiteral("image/png"));
+    EXPECT_FALSE(info.value("xyz.pelvark.blurhash").toString().isEmpty());
+}
+
+TEST_F(SendFileEventTest, ASmallImageGoesWithoutAThumbnailAndShrinkingLeavesItAlone) {
+    start();
+    const QByteArray png = testing::encodedImage(testing::gradientImage(300, 200));
+    SendFileOptions options;
+    options.shrinkImageMaxDimension = 1600;
+    const auto outcome = sendToEnd(MatrixFile::create(png, QStringLiteral("small.png")), options);
+    ASSERT_TRUE(outcome->eventId);
+    ASSERT_EQ(homeserver.uploads().size(), 1);
+    EXPECT_EQ(homeserver.uploads()[0].bytes, png);
+    const QJsonObject info = sentContents().first().value("info").toObject();
+    EXPECT_EQ(info.value("w").toInt(), 300);
+    EXPECT_EQ(info.value("h").toInt(), 200);
+    EXPECT_FALSE(info.contains("thumbnail_url"));
+}
+
+TEST_F(SendFileEventTest, InAnEncryptedRoomOnlyCiphertextIsUploaded) {
+    start(true);
+    ASSERT_TRUE(client->encryptionEnabled());
+    const QByteArray png = testing::encodedImage(testing::gradientImage(3000, 2000));
+    const auto outcome = sendToEnd(MatrixFile::create(png, QStringLiteral("photo.png")));
+    ASSERT_FALSE(outcome->failure);
+    ASSERT_TRUE(outcome->eventId);
+
+    const QList<testing::FakeHomeserver::Upload> uploads = homeserver.uploads();
+    ASSERT_EQ(uploads.size(), 2);
+    for (const auto &upload : uploads) {
+        EXPECT_EQ(upload.contentType, QStringLiteral("application/octet-stream"));
+        EXPECT_EQ(upload.filename, QStringLiteral("crypt"));
+        EXPECT_FALSE(upload.bytes.startsWith("\x89PNG"));
+    }
+    const QJsonObject content = sentContents().first();
+    EXPECT_FALSE(content.contains("url"));
+    const QJsonObject file = content.value("file").toObject();
+    EXPECT_EQ(file.value("url").toString(), uploads[0].contentUri);
+    EXPECT_EQ(file.value("mimetype").toString(), QStringLiteral("image/png"));
+    EXPECT_EQ(file.value("v").toString(), QStringLiteral("v2"));
+    const QJsonObject info = content.value("info").toObject();
+    EXPECT_FALSE(info.contains("thumbnail_url"));
+    const QJsonObject thumbnailFile = info.value("thumbnail_file").toObject();
+    EXPECT_EQ(thumbnailFile.value("url").toString(), uploads[1].contentUri);
+
+    // The recipient gets the picture back from the record.
+    const std::optional<AttachmentKey> key = AttachmentKey::fromFileJson(file);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(decryptAttachment(uploads[0].bytes, *key), png);
+    const std::optional<AttachmentKey> thumbnailKey = AttachmentKey::fromFileJson(thumbnailFile);
+    ASSERT_TRUE(thumbnailKey);
+    const std::optional<QByteArray> thumbnail = decryptAttachment(uploads[1].bytes, *thumbnailKey);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(testing::decodedSize(*thumbnail), QSize(800, 533));
+}
+
+TEST_F(SendFileEventTest, AFileOverTheServersLimitIsRefusedBeforeAnyUpload) {
+    homeserver.setMediaUploadSize(10'000'000);
+    start();
+    SendFileOptions options;
+    options.txid = QStringLiteral("big-1");
+    const auto outcome = sendToEnd(
+        MatrixFile::create(QByteArray(12'000'000, 'x'), QStringLiteral("big.bin")), options);
+    ASSERT_TRUE(outcome->failure);
+    try {
+        std::rethrow_exception(outcome->failure);
+    } catch (const FileTooLargeException &e) {
+        EXPECT_EQ(e.errcode(), QStringLiteral("M_TOO_LARGE"));
+        EXPECT_EQ(e.errorMessage(),
+                  QStringLiteral("File size 12.0 MB exceeds allowed maximum of 10.0 MB"));
+    }
+    EXPECT_EQ(homeserver.uploadAttemptCount(), 0);
+    EXPECT_TRUE(sentContents().isEmpty());
+    const std::optional<Event> failed = echo(QStringLiteral("big-1"));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->status, EventStatus::error);
+}
+
+TEST_F(SendFileEventTest, DroppedUploadsAreTriedAgainASecondApart) {
+    start();
+    homeserver.dropNextUploads(2);
+    auto outcome =
+        startSend(room->sendFileEvent(MatrixFile::create("hello", QStringLiteral("note.txt"))));
+    // Each failed round waits one second of the client's clock before the next.
+    int attempts = 0;
+    while (!outcome->done) {
+        ASSERT_TRUE(processEventsUntil([&] { return outcome->done || clock->sleepers() == 1; }));
+        if (outcome->done) {
+            break;
+        }
+        attempts = homeserver.uploadAttemptCount();
+        clock->advance(std::chrono::milliseconds(999));
+        EXPECT_EQ(clock->sleepers(), 1);
+        EXPECT_EQ(homeserver.uploadAttemptCount(), attempts);
+        clock->advance(std::chrono::milliseconds(1));
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return outcome->done || homeserver.uploadAttemptCount() > attempts; }));
+    }
+    ASSERT_FALSE(outcome->failure);
+    ASSERT_TRUE(outcome->eventId);
+    EXPECT_GE(homeserver.uploadAttemptCount(), 3);
+    ASSERT_EQ(homeserver.uploads().size(), 1);
+    EXPECT_EQ(homeserver.uploads()[0].bytes, QByteArray("hello"));
+    EXPECT_EQ(sentContents().first().value("url").toString(), homeserver.uploads()[0].contentUri);
+}
+
+TEST_F(SendFileEventTest, AFileFailedAtTheFinalSendCanBeSentAgain) {
+    start();
+    const QString txid = QStringLiteral("resend-1");
+    homeserver.server().enqueue("PUT",
+                                QStringLiteral("/_matrix/client/v3/rooms/") + roomId +
+                                    QStringLiteral("/send/m.room.message/") + txid,
+                                testing::ScriptedResponse::matrixError(
+                                    400, QStringLiteral("M_UNKNOWN"), QStringLiteral("broken")));
+    SendFileOptions options;
+    options.txid = txid;
+    const MatrixFile file = MatrixFile::create("report body", QStringLiteral("report.txt"));
+    const auto first = sendToEnd(file, options);
+    ASSERT_FALSE(first->failure);
+    EXPECT_FALSE(first->eventId);
+    ASSERT_TRUE(echo(txid));
+    EXPECT_EQ(echo(txid)->status, EventStatus::error);
+    // The file waits in the cache for the next try.
+    EXPECT_EQ(await(client->cachedFile(pendingFileCacheUri(txid))), QByteArray("report body"));
+
+    const std::optional<QByteArray> cached = await(client->cachedFile(pendingFileCacheUri(txid)));
+    ASSERT_TRUE(cached);
+    const auto second = sendToEnd(MatrixFile::create(*cached, file.name), options);
+    ASSERT_FALSE(second->failure);
+    ASSERT_TRUE(second->eventId);
+    EXPECT_EQ(homeserver.roomEvents(roomId).last().value("event_id").toString(), *second->eventId);
+    EXPECT_FALSE(await(client->cachedFile(pendingFileCacheUri(txid))));
+}
+
+} // namespace
+} // namespace zv

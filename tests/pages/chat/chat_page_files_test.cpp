@@ -1,0 +1,243 @@
+#include "client/native_implementations.h"
+#include "encryption/attachment_cipher.h"
+#include "media/image_computations.h"
+#include "media/test_images.h"
+#include "pages/chat/chat_page_test_fixture.h"
+#include "pages/chat/send_file_dialog.h"
+#include "room/room.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+const QString roomId = QStringLiteral("!files:localhost");
+const QString bob = QStringLiteral("@bob:localhost");
+
+class ChatPageFilesTest : public ChatPageFixture {
+protected:
+    ClientOptions clientOptions() override {
+        ClientOptions options = ChatPageFixture::clientOptions();
+        NativeComputations computations = NativeComputations::builtIn();
+        addImageComputations(computations);
+        computations.encryptFile = encryptFileBlob;
+        options.nativeImplementations =
+            std::make_shared<NativeImplementationsInPlace>(std::move(computations));
+        return options;
+    }
+
+    void SetUp() override {
+        ChatPageFixture::SetUp();
+        homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+        homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Files"), roomId);
+        ASSERT_TRUE(settle([&] { return client->getRoomById(roomId) != nullptr; }));
+        openPage(roomId);
+        QObject::connect(page.get(), &ChatPageController::sendFileDialogOpened, page.get(),
+                         [this](SendFileDialogController *d) { dialog = d; });
+        QObject::connect(page.get(), &ChatPageController::errorReported, page.get(),
+                         [this](const QString &text) { reported.append(text); });
+    }
+
+    void TearDown() override {
+        // Sends still running finish before the page goes.
+        settle([&] { return !dialog || !dialog->sending(); });
+        ChatPageFixture::TearDown();
+    }
+
+    QUrl writeFile(const QString &name, const QByteArray &bytes) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return QUrl::fromLocalFile(path);
+    }
+
+    QUrl image(const QString &name, int width = 40, int height = 30) {
+        return writeFile(name, encodedImage(gradientImage(width, height)));
+    }
+
+    QList<QJsonObject> messagesSent() const {
+        QList<QJsonObject> messages;
+        for (const QJsonObject &content : sentContents()) {
+            if (content.contains(QStringLiteral("msgtype"))) {
+                messages.append(content);
+            }
+        }
+        return messages;
+    }
+
+    QPointer<SendFileDialogController> dialog;
+    QStringList reported;
+};
+
+TEST_F(ChatPageFilesTest, DialogTable) {
+    struct Case {
+        const char *name;
+        QStringList files;
+        const char *title;
+        bool compressedEnabled;
+    };
+    const Case cases[] = {
+        {"one image", {QStringLiteral("a.png")}, "1 Media", true},
+        {"an image and a PDF", {QStringLiteral("a.png"), QStringLiteral("b.pdf")}, "2 Files", true},
+        {"only videos", {QStringLiteral("a.mp4"), QStringLiteral("b.webm")}, "2 Media", false},
+        {"only a PDF", {QStringLiteral("b.pdf")}, "1 Files", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QUrl> urls;
+        for (const QString &name : c.files) {
+            urls.append(name.endsWith(QLatin1String(".png")) ? image(name)
+                                                             : writeFile(name, "data"));
+        }
+        page->openSendFileDialog(urls);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->title(), QString::fromLatin1(c.title));
+        EXPECT_EQ(dialog->compressedEnabled(), c.compressedEnabled);
+        EXPECT_EQ(dialog->compressedChecked(), c.compressedEnabled) << "compress is on at start";
+        EXPECT_TRUE(dialog->canSend());
+        EXPECT_EQ(SendFileDialogController::openCount(), 1);
+        // Sizes are read once and shown by the list.
+        SendFileListModel *model = dialog->files();
+        ASSERT_TRUE(settle([&] {
+            return model->data(model->index(0), SendFileListModel::SizeTextRole).toString() !=
+                   QStringLiteral("Calculating file size...");
+        }));
+        dialog->cancel();
+        dialog = nullptr;
+        EXPECT_EQ(SendFileDialogController::openCount(), 0);
+    }
+    // Removing the only file leaves nothing to send.
+    page->openSendFileDialog({writeFile(QStringLiteral("c.txt"), "x")});
+    ASSERT_TRUE(dialog);
+    dialog->removeFile(0);
+    EXPECT_FALSE(dialog->canSend());
+    dialog->send(QStringLiteral("ignored"));
+    EXPECT_FALSE(dialog->sending());
+    dialog->cancel();
+}
+
+TEST_F(ChatPageFilesTest, ThreeImagesAndAPdfGoAsOneAlbumWithTheCaptionTwice) {
+    const QList<QUrl> files{image(QStringLiteral("1.png")), image(QStringLiteral("2.png")),
+                            image(QStringLiteral("3.png")),
+                            writeFile(QStringLiteral("doc.pdf"), "%PDF-1.4 body")};
+    page->openSendFileDialog(files);
+    ASSERT_TRUE(dialog);
+    bool closed = false;
+    QObject::connect(dialog, &SendFileDialogController::closeRequested, page.get(),
+                     [&](bool sent) { closed = sent; });
+    dialog->send(QStringLiteral("  hi  "));
+    EXPECT_TRUE(closed);
+    ASSERT_TRUE(settle([&] { return messagesSent().size() == 4; }));
+    const QList<QJsonObject> sent = messagesSent();
+    EXPECT_EQ(sent[0].value("body").toString(), QStringLiteral("hi"));
+    EXPECT_EQ(sent[1].value("body").toString(), QStringLiteral("2.png"));
+    EXPECT_EQ(sent[2].value("body").toString(), QStringLiteral("3.png"));
+    EXPECT_EQ(sent[3].value("body").toString(), QStringLiteral("hi"));
+    EXPECT_EQ(sent[3].value("filename").toString(), QStringLiteral("doc.pdf"));
+    EXPECT_EQ(sent[3].value("msgtype").toString(), QStringLiteral("m.file"));
+    const QString albumId = sent[0].value("com.zavivari.album").toObject().value("id").toString();
+    EXPECT_FALSE(albumId.isEmpty());
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject album = sent[i].value("com.zavivari.album").toObject();
+        EXPECT_EQ(album.value("id").toString(), albumId);
+        EXPECT_EQ(album.value("index").toInt(), i);
+        EXPECT_EQ(album.value("count").toInt(), 3);
+        EXPECT_EQ(sent[i].value("info").toObject().value("w").toInt(), 40);
+    }
+    EXPECT_FALSE(sent[3].contains("com.zavivari.album"));
+    EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+}
+
+TEST_F(ChatPageFilesTest, AFileOverTheLimitIsNamedAndTheOthersGo) {
+    homeserver.setMediaUploadSize(1000);
+    page->openSendFileDialog({writeFile(QStringLiteral("fits.bin"), QByteArray(1000, 'a')),
+                              writeFile(QStringLiteral("big.bin"), QByteArray(1001, 'b'))});
+    ASSERT_TRUE(dialog);
+    dialog->setCompress(false);
+    dialog->send({});
+    ASSERT_TRUE(settle([&] { return !reported.isEmpty() && messagesSent().size() == 1; }));
+    EXPECT_EQ(reported, QStringList{QStringLiteral("big.bin: File too large. Limit: 1.0 KB")});
+    EXPECT_EQ(messagesSent().first().value("body").toString(), QStringLiteral("fits.bin"));
+    ASSERT_EQ(homeserver.uploads().size(), 1);
+    EXPECT_EQ(homeserver.uploads().first().bytes, QByteArray(1000, 'a'));
+}
+
+TEST_F(ChatPageFilesTest, PasteAndDrop) {
+    // A file copied in the file manager.
+    {
+        QMimeData copied;
+        copied.setUrls({writeFile(QStringLiteral("copied.txt"), "abc")});
+        copied.setText(QStringLiteral("file:///copied.txt"));
+        EXPECT_TRUE(page->pasteFrom(&copied));
+        ASSERT_TRUE(dialog);
+        ASSERT_EQ(dialog->pickedFiles().size(), 1);
+        EXPECT_EQ(dialog->pickedFiles().first().name, QStringLiteral("copied.txt"));
+        dialog->cancel();
+        dialog = nullptr;
+    }
+    // Image data from a browser, in a format without a name of its own.
+    {
+        QMimeData copied;
+        copied.setData(QStringLiteral("image/bmp"), encodedImage(gradientImage(6, 4), "BMP"));
+        EXPECT_TRUE(page->pasteFrom(&copied));
+        ASSERT_TRUE(dialog);
+        ASSERT_EQ(dialog->pickedFiles().size(), 1);
+        const PickedFile pasted = dialog->pickedFiles().first();
+        EXPECT_EQ(pasted.name, QStringLiteral("image.png"));
+        EXPECT_EQ(pasted.mimeType, QStringLiteral("image/png"));
+        ASSERT_TRUE(pasted.bytes);
+        EXPECT_EQ(decodedSize(*pasted.bytes), QSize(6, 4));
+        dialog->cancel();
+        dialog = nullptr;
+    }
+    // The picture's text is pasted once the picture is not sent.
+    {
+        QMimeData copied;
+        copied.setData(QStringLiteral("image/png"), encodedImage(gradientImage(3, 3)));
+        copied.setText(QStringLiteral("picture caption"));
+        EXPECT_TRUE(page->pasteFrom(&copied));
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->pickedFiles().first().name, QStringLiteral("image.png"));
+        EXPECT_EQ(page->composer().text(), QString());
+        dialog->cancel();
+        dialog = nullptr;
+        EXPECT_EQ(page->composer().text(), QStringLiteral("picture caption"));
+        page->composer().setValue(QString());
+    }
+    // Directories and plain text are no files: the field pastes the text itself.
+    {
+        QDir(dir.path()).mkdir(QStringLiteral("folder"));
+        QMimeData copied;
+        copied.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("folder")))});
+        copied.setText(QStringLiteral("words"));
+        EXPECT_FALSE(page->pasteFrom(&copied));
+        EXPECT_FALSE(dialog);
+    }
+    // Dropped text or links.
+    page->onFilesDropped({QUrl(QStringLiteral("https://example.org/picture.png"))});
+    EXPECT_FALSE(dialog);
+    EXPECT_EQ(reported, QStringList{QStringLiteral(
+                            "Only files saved on this computer can be dropped here. Save it "
+                            "first, or use the attach button.")});
+    // Dropped files open the dialog; while it is open, the page leaves drops to it.
+    page->onFilesDropped({writeFile(QStringLiteral("d1.txt"), "1")});
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(page->acceptsDrag());
+    const QPointer<SendFileDialogController> first = dialog;
+    page->onFilesDropped({writeFile(QStringLiteral("d2.txt"), "2")});
+    EXPECT_EQ(dialog, first);
+    EXPECT_EQ(dialog->count(), 1);
+    dialog->addDroppedFiles({writeFile(QStringLiteral("d3.txt"), "3")});
+    EXPECT_EQ(dialog->count(), 2);
+    dialog->cancel();
+    dialog = nullptr;
+    EXPECT_TRUE(page->acceptsDrag());
+}
+
+} // namespace
+} // namespace zv::testing
