@@ -530,7 +530,7 @@ void MessageDisplay::resend(const QString &eventId) {
     if (failed.isEmpty()) {
         return;
     }
-    runAction(resendFailed(*event->room, std::move(failed)));
+    runAction(resendFailed(std::move(failed)));
 }
 
 void MessageDisplay::setEnlargedBodies(const QSet<QString> &bodies) {
@@ -549,7 +549,7 @@ void MessageDisplay::cancelSend(const QString &eventId) {
     if (failed.isEmpty()) {
         return;
     }
-    runAction(cancelFailed(*event->room, std::move(failed)));
+    runAction(cancelFailed(std::move(failed)));
 }
 
 LinkPreview MessageDisplay::linkPreview(const QString &url) {

@@ -88,6 +88,16 @@ struct Event : MatrixEvent {
     // sender_key" when the event does not name its session.
     QCoro::Task<void> requestKey() const;
 
+    // Sending again and cancelling a failed send (event_send_actions.cpp).
+    // Sends a failed event again under its stored type and its transaction id (the given
+    // one, else its own), so that the server takes a repeat of a send that did arrive for
+    // the same event. Gives the new send's event id; none, and nothing sent, for an event
+    // that is not failed.
+    QCoro::Task<std::optional<QString>> resend(std::optional<QString> txid = std::nullopt) const;
+    // Drops an event that has not gone out from the store and every open timeline; the chat
+    // list then shows the room's newest event as a cancelled send. Refuses a sent event.
+    QCoro::Task<void> cancelSend() const;
+
     // Relations as an open timeline holds them (timeline.cpp).
     QList<Event> relatedEvents(const Timeline &timeline, const QString &relationType) const;
     bool hasRelatedEvents(const Timeline &timeline, const QString &relationType) const;

@@ -193,6 +193,11 @@ public:
     QCoro::Task<std::optional<QString>> sendEvent(QJsonObject content,
                                                   SendEventOptions options = {});
     QCoro::Task<QString> encryptAndTransmit(QString type, QJsonObject content, QString txid);
+    // Redacts the event for everyone (room_redaction.cpp); gives the redaction's event id, none
+    // when the server names none. With options.withRelations its edits go too: in the same
+    // request where the server offers that, else each edit first, then the event.
+    QCoro::Task<std::optional<QString>> redactEvent(QString eventId,
+                                                    RedactEventOptions options = {});
     // Annotates the event with the key.
     QCoro::Task<std::optional<QString>> sendReaction(QString eventId, QString key);
     // Reads the stored echo again after the delay, so that one whose send no longer runs turns

@@ -28,4 +28,12 @@ struct SendTextMessageOptions {
     bool parseMarkdown = true;
 };
 
+struct RedactEventOptions {
+    std::optional<QString> reason;
+    // None takes a new one.
+    std::optional<QString> txid;
+    // Also redacts the event's edits.
+    bool withRelations = false;
+};
+
 } // namespace zv

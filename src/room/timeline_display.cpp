@@ -206,7 +206,7 @@ QList<Event> visibleEvents(const QList<Event> &events, const TimelineDisplaySett
                                              eventType::companyHistoryCleared};
     QList<Event> result;
     for (const Event &event : events) {
-        if (isRedacted(event) || isProfileChangeOnly(event) || isHiddenByHistoryClear(event)) {
+        if (isProfileChangeOnly(event) || isHiddenByHistoryClear(event)) {
             continue;
         }
         const QString roomId = event.roomId.value_or(event.room ? event.room->id() : QString());

@@ -7,6 +7,7 @@
 #include "api/matrix_names.h"
 #include "app/error_reporter.h"
 #include "client/client.h"
+#include "client/hidden_events.h"
 #include "client/push_rule_evaluator.h"
 #include "encryption/pin_unverified_identities.h"
 #include "message_view/message_actions.h"
@@ -109,6 +110,11 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
         }
     }
     watchHeader();
+    if (environment_.client) {
+        // A message hidden here or on another device leaves the list.
+        connect(&HiddenEvents::of(*environment_.client), &HiddenEvents::changed, this,
+                &ChatPageController::onTimelineUpdate);
+    }
     std::optional<QString> anchor;
     if (!openEventId_.isEmpty() && isValidMatrixId(openEventId_) && openEventId_.startsWith('$')) {
         anchor = openEventId_;
@@ -316,6 +322,12 @@ TimelineDisplaySettings ChatPageController::displaySettings() const {
         getSetting<bool>(AppSetting::hideRedactedEvents, environment_.store);
     settings.hideUnknownEvents =
         getSetting<bool>(AppSetting::hideUnknownEvents, environment_.store);
+    if (environment_.client) {
+        const QPointer<HiddenEvents> hidden(&HiddenEvents::of(*environment_.client));
+        settings.isHidden = [hidden](const QString &roomId, const QString &eventId) {
+            return hidden && hidden->isHidden(roomId, eventId);
+        };
+    }
     return settings;
 }
 
@@ -524,9 +536,10 @@ void ChatPageController::retrySend(const QString &eventId) {
     }
     QList<Event> failed = failedSendsOf(*event, *timeline_);
     if (!failed.isEmpty()) {
-        auto resend = [](std::shared_ptr<Room> room, QList<Event> events) -> QCoro::Task<void> {
+        // The room stays alive while its events are sent again.
+        auto resend = [](std::shared_ptr<Room>, QList<Event> events) -> QCoro::Task<void> {
             try {
-                co_await resendFailed(*room, std::move(events));
+                co_await resendFailed(std::move(events));
             } catch (const std::exception &) {
                 // Each failure is logged, and the message shows as failed again.
             }
