@@ -230,7 +230,9 @@ MessageItem MessageDisplay::item(const QString &eventId, const QString &olderEve
     item.reply = reply(event);
     item.reactions = reactions(event);
 
-    if (event.type == eventType::callInvite) {
+    if (event.type == eventType::pollStart) {
+        item.tile = MessageTile::Poll;
+    } else if (event.type == eventType::callInvite) {
         item.tile = MessageTile::IconText;
         item.textTile.plain = true;
         item.textTile.icon = QStringLiteral("call");
@@ -550,6 +552,45 @@ void MessageDisplay::cancelSend(const QString &eventId) {
         return;
     }
     runAction(cancelFailed(std::move(failed)));
+}
+
+PollTileState MessageDisplay::pollTile(const QString &eventId) const {
+    const std::optional<Event> event = find(eventId);
+    if (!event || !timeline_ || event->type != eventType::pollStart) {
+        return {};
+    }
+    return pollTileState(*event, *timeline_);
+}
+
+void MessageDisplay::votePoll(const QString &eventId, const QString &answerId) {
+    const std::optional<Event> event = find(eventId);
+    if (!event || !timeline_ || !pollTile(eventId).canVote) {
+        return;
+    }
+    QStringList current;
+    for (const PollAnswerRow &row : pollTile(eventId).answers) {
+        if (row.chosen) {
+            current.append(row.answerId);
+        }
+    }
+    qint64 maxSelections = 1;
+    try {
+        maxSelections = event->pollStartContent().start.maxSelections;
+    } catch (const std::exception &) {
+        return;
+    }
+    const QStringList chosen = nextPollSelection(current, answerId, maxSelections);
+    runAction([](Event poll, QStringList chosen) -> QCoro::Task<void> {
+        co_await poll.answerPoll(chosen);
+    }(*event, chosen));
+}
+
+void MessageDisplay::endPoll(const QString &eventId) {
+    const std::optional<Event> event = find(eventId);
+    if (!event) {
+        return;
+    }
+    runAction([](Event poll) -> QCoro::Task<void> { co_await poll.endPoll(); }(*event));
 }
 
 LinkPreview MessageDisplay::linkPreview(const QString &url) {

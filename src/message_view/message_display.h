@@ -3,6 +3,7 @@
 #include "api/cached_stream_controller.h"
 #include "message_view/formatted_message_renderer.h"
 #include "message_view/message_item.h"
+#include "message_view/poll_tile.h"
 #include "room/event.h"
 
 #include <QColor>
@@ -118,6 +119,11 @@ public:
     // The preview of a page once the homeserver has described it (empty until then, and for
     // a page without one); asks for it on first use.
     Q_INVOKABLE zv::LinkPreview linkPreview(const QString &url);
+    // The poll of the event as its tile shows it.
+    Q_INVOKABLE zv::PollTileState pollTile(const QString &eventId) const;
+    // Taps the answer: the own vote changes as nextPollSelection says and is sent.
+    Q_INVOKABLE void votePoll(const QString &eventId, const QString &answerId);
+    Q_INVOKABLE void endPoll(const QString &eventId);
 
 signals:
     void changed();

@@ -82,14 +82,13 @@ QCoro::Task<void> Event::cancelSend() const {
     if (!host) {
         co_return;
     }
+    // Open timelines drop the event before the marker reaches them, so that none shows it
+    // redacted meanwhile.
+    host->onSendCancelled.add(key);
     if (room->lastEvent() && room->lastEvent()->eventId == event.eventId) {
         co_await room->applySyntheticSyncUpdate(
             cancelMarkerUpdate(room->id(), event, host->clock().now()));
-        if (!host) {
-            co_return;
-        }
     }
-    host->onSendCancelled.add(key);
 }
 
 } // namespace zv

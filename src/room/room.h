@@ -198,6 +198,12 @@ public:
     // request where the server offers that, else each edit first, then the event.
     QCoro::Task<std::optional<QString>> redactEvent(QString eventId,
                                                     RedactEventOptions options = {});
+    // Sends a poll (poll.cpp); more than maxPollAnswers answers are refused before anything
+    // is sent.
+    QCoro::Task<std::optional<QString>> startPoll(QString question, QList<PollAnswer> answers,
+                                                  std::optional<PollKind> kind,
+                                                  qint64 maxSelections,
+                                                  std::optional<QString> txid = {});
     // Annotates the event with the key.
     QCoro::Task<std::optional<QString>> sendReaction(QString eventId, QString key);
     // Reads the stored echo again after the delay, so that one whose send no longer runs turns

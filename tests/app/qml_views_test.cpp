@@ -157,6 +157,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
              {{"title", "Delete message?"}, {"choiceLabel", "Delete for all members"}}},
             {"pages/ChatMessageActionMenu", {{"flags", QVariant::fromValue(flags)}}},
             {"pages/OtpCodeBoxes", {{"code", "12"}, {"hasError", true}}},
+            {"pages/PollCreationSheet", {}},
             {"pages/JumpToDateDialog",
              {{"firstDayMs", 1'690'000'000'000.0},
               {"lastDayMs", 1'700'000'000'000.0},

@@ -430,6 +430,7 @@ void ChatPageController::redactSelectedEvents(bool forEveryone) {
         !hasLeftRoom() && std::all_of(events.cbegin(), events.cend(), [&](const Event &e) {
             return mayRedactForEveryone(e, *current, own, accounts);
         });
+    const bool askedForEveryone = forEveryone;
     forEveryone = forEveryone && allowed;
     const bool othersAllowed = canRedactOthers(*current);
     QList<DeleteStep> steps;
@@ -447,7 +448,12 @@ void ChatPageController::redactSelectedEvents(bool forEveryone) {
             continue;
         }
         if (!forEveryone) {
-            hide.eventIds.append(event.eventId);
+            if (askedForEveryone) {
+                // Asked for everyone without the right: nothing is deleted, and the user is told.
+                unavailable = true;
+            } else {
+                hide.eventIds.append(event.eventId);
+            }
             continue;
         }
         std::shared_ptr<Room> by = current;

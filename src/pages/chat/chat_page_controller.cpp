@@ -708,7 +708,18 @@ void ChatPageController::runAttachAction(AttachAction::Value action) {
             }(environment_.client));
         }
         emit attachActionRequested(action);
+        if (action == AttachAction::poll) {
+            emit pollCreationRequested();
+        }
     }
+}
+
+PollCreationController *ChatPageController::createPollCreation(QObject *parent) {
+    const std::shared_ptr<Room> current = room();
+    if (!current) {
+        return nullptr;
+    }
+    return new PollCreationController(current, parent ? parent : this);
 }
 
 // ---- Composer input, drafts and typing ----

@@ -11,6 +11,7 @@
 #include "pages/chat/emoji_button_state.h"
 #include "pages/chat/emoji_panel_layout.h"
 #include "pages/chat/message_action.h"
+#include "pages/chat/poll_creation_controller.h"
 #include "pages/chat/read_marker_rule.h"
 #include "pages/chat/sheet_layout.h"
 #include "pages/chat/timeline_item_flags.h"
@@ -183,6 +184,9 @@ public:
     // Runs a chosen attach entry; the pickers, dialogs and forms behind them listen to
     // attachActionRequested.
     Q_INVOKABLE void runAttachAction(zv::AttachAction::Value action);
+    // The "Start poll" sheet's state for the shown room, owned by the given parent (the sheet);
+    // null without a room.
+    Q_INVOKABLE zv::PollCreationController *createPollCreation(QObject *parent);
     // Where a shared sheet of the page goes in a window of this size. An action list is always
     // a bottom sheet; a view becomes a dialog in the wide layout.
     Q_INVOKABLE zv::SheetPlacement sheetGeometry(qreal windowWidth, qreal windowHeight,
@@ -306,6 +310,8 @@ signals:
     void detailsPageRequested(const QString &location);
     // An entry of the attach menu was chosen.
     void attachActionRequested(zv::AttachAction::Value action);
+    // The attach menu's "poll" entry was chosen: the "Start poll" sheet should open.
+    void pollCreationRequested();
     void stateChanged();
     void jumpButtonsChanged();
     // The list should bring the row into view (the unread marker at open, a scrolled-to event).

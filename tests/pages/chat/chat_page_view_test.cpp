@@ -599,6 +599,51 @@ TEST_F(ChatPageViewTest, TheAttachMenuTogglesOnItsButtonAndClosesOnATapOutside) 
     EXPECT_TRUE(settle([&] { return !menu->property("visible").toBool(); })) << "a tap outside";
 }
 
+TEST_F(ChatPageViewTest, ThePollEntryOpensTheStartPollSheetWhichSendsThePoll) {
+    seedRoom();
+    openView();
+    controller->runAttachAction(AttachAction::poll);
+    QObject *sheet = pageItem->findChild<QObject *>(QStringLiteral("poll_creation_sheet"));
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(settle([&] { return sheet->property("opened").toBool(); }));
+    auto *creation = qvariant_cast<PollCreationController *>(sheet->property("creation"));
+    ASSERT_TRUE(creation);
+    QQuickItem *start = nullptr;
+    QQuickItem *add = nullptr;
+    ASSERT_TRUE(settle([&] {
+        start = findShown(QStringLiteral("poll_start"));
+        add = findShown(QStringLiteral("poll_add_answer"));
+        return start && add;
+    }));
+    EXPECT_FALSE(start->isEnabled());
+    creation->setQuestion(QStringLiteral("Lunch?"));
+    creation->setAnswer(0, QStringLiteral("Rice"));
+    creation->setAnswer(1, QStringLiteral("Soup"));
+    ASSERT_TRUE(settle([&] { return start->isEnabled(); }));
+    click(add, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return !start->isEnabled(); })) << "a third, empty answer";
+    creation->removeAnswer(2);
+    ASSERT_TRUE(settle([&] { return start->isEnabled(); }));
+    for (int i = 2; i < 10; ++i) {
+        creation->addAnswer();
+        creation->setAnswer(i, QStringLiteral("Answer %1").arg(i));
+    }
+    ASSERT_TRUE(settle([&] { return !add->isEnabled(); })) << "ten answers";
+
+    click(start, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return !sheet->property("visible").toBool(); }));
+    const auto sent = [&] {
+        for (const RecordedRequest &request : homeserver.server().requests()) {
+            if (request.method == "PUT" && request.decodedPath.contains(QLatin1String(
+                                               "/send/org.matrix.msc3381.poll.start/"))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(settle(sent));
+}
+
 TEST_F(ChatPageViewTest, TheMousePassingOverTheEmojiButtonOnlyArmsItsOpenTimer) {
     seedRoom();
     openView();
