@@ -160,6 +160,16 @@ TEST(TimelineDisplay, RedactedEventsFollowTheSettingInTheOpenChatToo) {
     }
 }
 
+TEST(TimelineDisplay, TheOpenChatShowsPollsButNotTheirVotes) {
+    Room room(nullptr, QStringLiteral("!r:localhost"));
+    const Event poll = event(room, QStringLiteral("org.matrix.msc3381.poll.start"), {}, 1000);
+    const Event vote = event(room, QStringLiteral("org.matrix.msc3381.poll.response"), {}, 2000);
+    TimelineDisplaySettings settings;
+    const QList<Event> shown = visibleEvents({vote, poll}, settings);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().type, "org.matrix.msc3381.poll.start");
+}
+
 TEST(TimelineDisplay, AFileCaptionIsTheBodyWithoutAReplyFallback) {
     Room room(nullptr, QStringLiteral("!r:localhost"));
     const QJsonObject reply{

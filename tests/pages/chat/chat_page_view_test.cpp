@@ -2,6 +2,7 @@
 #include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
 #include "pages/chat/chat_page_test_fixture.h"
+#include "room/poll.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -642,6 +643,54 @@ TEST_F(ChatPageViewTest, ThePollEntryOpensTheStartPollSheetWhichSendsThePoll) {
         return false;
     };
     EXPECT_TRUE(settle(sent));
+}
+
+TEST_F(ChatPageViewTest, TappingAnAnswerOfAPollVotesAndATapOnAnotherChangesTheVote) {
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Dev team"), roomId);
+    const PollStartContent start{
+        PollKind::disclosed, 1, QStringLiteral("Lunch?"), {{"a", "Rice"}, {"b", "Soup"}}};
+    const QString pollId =
+        homeserver.appendEvent(roomId, bob, QStringLiteral("org.matrix.msc3381.poll.start"),
+                               PollEventContent{QStringLiteral("Lunch?"), start}.toJson());
+    homeserver.sendTextMessage(roomId, bob, QStringLiteral("vote please"));
+    ASSERT_TRUE(settle([&] {
+        const auto room = client->getRoomById(roomId);
+        return room && room->lastEvent() &&
+               room->lastEvent()->content.value("body") == "vote please";
+    }));
+    openView();
+    const auto votes = [&] {
+        QList<QJsonArray> sent;
+        for (const RecordedRequest &request :
+             requests(QStringLiteral("/send/org.matrix.msc3381.poll.response/"), "PUT")) {
+            sent.append(request.json()
+                            .value(QStringLiteral("org.matrix.msc3381.poll.response"))
+                            .toObject()
+                            .value(QStringLiteral("answers"))
+                            .toArray());
+        }
+        return sent;
+    };
+    for (const auto &[answer, expected] :
+         {std::pair(QStringLiteral("a"), QList<QJsonArray>{{"a"}}),
+          std::pair(QStringLiteral("b"), QList<QJsonArray>{{"a"}, {"b"}})}) {
+        SCOPED_TRACE(answer.toStdString());
+        QQuickItem *row = nullptr;
+        ASSERT_TRUE(settle([&] {
+            row = findShown(QStringLiteral("poll_answer_") + answer);
+            return row && row->isEnabled() && row->width() > 0;
+        })) << "the poll's row "
+            << controller->model().rowOfEvent(pollId);
+        click(row, Qt::LeftButton);
+        ASSERT_TRUE(settle([&] { return votes() == expected; }));
+        // The vote comes back with the next sync and the row shows it chosen.
+        ASSERT_TRUE(settle([&] {
+            const PollTileState poll = controller->messageDisplay()->pollTile(pollId);
+            return !poll.answers.isEmpty() &&
+                   poll.answers[answer == QLatin1String("a") ? 0 : 1].chosen;
+        }));
+    }
 }
 
 TEST_F(ChatPageViewTest, TheMousePassingOverTheEmojiButtonOnlyArmsItsOpenTimer) {
