@@ -137,6 +137,7 @@ void MessageDisplay::setTimeline(std::shared_ptr<Timeline> timeline) {
     timeline_ = std::move(timeline);
     syncSubscription_.cancel();
     rendered_.clear();
+    pollReferencesAsked_.clear();
     Room *room = timeline_ ? timeline_->room : nullptr;
     if (room && room->host()) {
         const QString roomId = room->id();
@@ -558,6 +559,14 @@ PollTileState MessageDisplay::pollTile(const QString &eventId) const {
     const std::optional<Event> event = find(eventId);
     if (!event || !timeline_ || event->type != eventType::pollStart) {
         return {};
+    }
+    if (isSent(event->status) && timeline_->room && timeline_->room->host() &&
+        !pollReferencesAsked_.contains(eventId)) {
+        pollReferencesAsked_.insert(eventId);
+        // The timeline is held until its answer is in, also when the chat closes meanwhile.
+        runDetached([](std::shared_ptr<Timeline> timeline, QString id) -> QCoro::Task<void> {
+            co_await timeline->fetchReferences(id);
+        }(timeline_, eventId));
     }
     return pollTileState(*event, *timeline_);
 }

@@ -1,3 +1,4 @@
+#include "message_view/message_display.h"
 #include "message_view/poll_tile.h"
 #include "room/room.h"
 #include "room/signed_in_room_fixture.h"
@@ -135,6 +136,33 @@ TEST_F(PollTileTest, AnEndedPollShowsResultsToEveryoneAndTakesNoVotes) {
     EXPECT_FALSE(state.canVote);
     EXPECT_EQ(state.footer, PollFooter::Ended);
     EXPECT_EQ(state.footerText, "Poll has been ended");
+}
+
+TEST_F(PollTileTest, VotesTheLoadedEventsLackAreAskedOfTheServerOnce) {
+    const PollStartContent content{
+        PollKind::disclosed, 1, QStringLiteral("Lunch?"), {{"a", "Rice"}, {"b", "Noodles"}}};
+    const QString pollId =
+        homeserver.appendEvent(roomId, bob, QStringLiteral("org.matrix.msc3381.poll.start"),
+                               PollEventContent{QStringLiteral("Lunch?"), content}.toJson());
+    homeserver.appendEvent(
+        roomId, bob, QStringLiteral("org.matrix.msc3381.poll.response"),
+        QJsonObject{
+            {"m.relates_to", QJsonObject{{"rel_type", "m.reference"}, {"event_id", pollId}}},
+            {"org.matrix.msc3381.poll.response", QJsonObject{{"answers", QJsonArray{"b"}}}}});
+    const Event start(PollEventContent{QStringLiteral("Lunch?"), content}.toJson(),
+                      QStringLiteral("org.matrix.msc3381.poll.start"), pollId, bob,
+                      QDateTime::currentDateTimeUtc(), room.get());
+    // A timeline that holds the poll alone and follows nothing more.
+    auto timeline = std::make_shared<Timeline>(room.get(), TimelineChunk{{}, {}, {start}});
+    timeline->cancelSubscriptions();
+    MessageDisplay display;
+    display.setTimeline(timeline);
+    EXPECT_EQ(display.pollTile(pollId).answers.value(1).votes, 0);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return display.pollTile(pollId).answers.value(1).votes == 1; }));
+    const QString relations = QStringLiteral("/_matrix/client/v1/rooms/") + roomId +
+                              QStringLiteral("/relations/") + pollId;
+    EXPECT_EQ(homeserver.server().requestCount(relations), 1);
 }
 
 TEST_F(PollTileTest, AnUnreadablePollShowsItsNotice) {
