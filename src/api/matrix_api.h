@@ -197,6 +197,12 @@ public:
                                      QJsonObject content);
     QCoro::Task<std::optional<QString>> redactEvent(QString roomId, QString eventId, QString txnId,
                                                     std::optional<QString> reason = std::nullopt);
+    // The same redaction, which the server also applies to the events relating to the event
+    // with one of the relation types ("org.matrix.msc3912").
+    QCoro::Task<std::optional<QString>> redactEventWithRelations(QString roomId, QString eventId,
+                                                                 QString txnId,
+                                                                 std::optional<QString> reason,
+                                                                 QStringList relTypes);
 
     // Membership. The room id is the result where there is one.
     QCoro::Task<QString> createRoom(CreateRoomRequest request);

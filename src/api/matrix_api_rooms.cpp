@@ -4,6 +4,8 @@
 #include "api/matrix_exception.h"
 #include "api/matrix_names.h"
 
+#include <QJsonArray>
+
 namespace zv {
 
 namespace {
@@ -157,6 +159,15 @@ QCoro::Task<std::optional<QString>> MatrixApi::redactEvent(QString roomId, QStri
                                                            std::optional<QString> reason) {
     QJsonObject body;
     insertIfSet(body, QStringLiteral("reason"), reason);
+    return call(redactEventEndpoint, {roomId, eventId, txnId}, {}, std::move(body));
+}
+
+QCoro::Task<std::optional<QString>>
+MatrixApi::redactEventWithRelations(QString roomId, QString eventId, QString txnId,
+                                    std::optional<QString> reason, QStringList relTypes) {
+    QJsonObject body;
+    insertIfSet(body, QStringLiteral("reason"), reason);
+    body.insert(QStringLiteral("with_rel_types"), QJsonArray::fromStringList(relTypes));
     return call(redactEventEndpoint, {roomId, eventId, txnId}, {}, std::move(body));
 }
 

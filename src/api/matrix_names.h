@@ -116,6 +116,7 @@ namespace relType {
 inline const QString replace = QStringLiteral("m.replace");
 inline const QString thread = QStringLiteral("m.thread");
 inline const QString annotation = QStringLiteral("m.annotation");
+inline const QString reference = QStringLiteral("m.reference");
 // A tick of one checkbox of a message's task list.
 inline const QString checkboxes = QStringLiteral("im.zavivari.checkboxes");
 } // namespace relType

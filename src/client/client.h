@@ -201,7 +201,7 @@ public:
     // Homeserver discovery and sign-in.
     QCoro::Task<WellKnownInfo> fetchWellKnown();
     QCoro::Task<WellKnownInfo> getWellKnownCached();
-    QCoro::Task<VersionsResponse> getVersionsCached();
+    QCoro::Task<VersionsResponse> getVersionsCached() override;
     // Sets the homeserver on success, clears it on failure.
     QCoro::Task<HomeserverCheckResult> checkHomeserver(QUrl homeserverUri);
     // Signs in and starts syncing. Without waitForFirstSync it returns once the session is

@@ -113,7 +113,7 @@ public:
     // for each room.
     QCoro::Task<void> prefetchForRoomsUpdate(const RoomsUpdate &update);
     QCoro::Task<void> removeEvent(QString eventId, QString roomId,
-                                  StoreTransaction *running = nullptr);
+                                  StoreTransaction *running = nullptr) override;
     QCoro::Task<std::optional<Event>> getEventById(QString eventId, Room *room) override;
     QCoro::Task<std::optional<RoomMember>> getUser(QString userId, Room *room) override;
     // Every stored member of the room (client_database_members.cpp).

@@ -3,16 +3,14 @@
 #include "api/exception.h"
 #include "api/logger.h"
 #include "api/matrix_names.h"
-#include "client/client.h"
 #include "room/room.h"
+#include "room/room_host.h"
 #include "room/timeline.h"
 
 #include <QJsonObject>
 #include <QTextBoundaryFinder>
 
 namespace zv {
-
-namespace {} // namespace
 
 QList<ReactionGroup> reactionGroups(const Event &event, const Timeline &timeline) {
     QList<ReactionGroup> groups;
@@ -66,33 +64,14 @@ QString reactionChipLabel(const QString &key) {
     return key.left(boundaries[8]) + QStringLiteral("…");
 }
 
-QCoro::Task<std::optional<QString>> redactEvent(Room &room, QString eventId) {
-    Client *client = Client::of(room);
-    if (!client) {
-        throw Exception(QStringLiteral("A room without a client cannot redact"));
-    }
-    const QString txid = client->generateUniqueTransactionId();
-    co_return co_await client->redactEvent(room.id(), eventId, txid);
-}
-
 QCoro::Task<void> toggleReaction(Room &room, QString eventId, ReactionGroup group) {
     if (group.reactedByMe) {
         if (group.ownReactionEventId) {
-            co_await redactEvent(room, *group.ownReactionEventId);
+            co_await room.redactEvent(*group.ownReactionEventId);
         }
         co_return;
     }
     co_await room.sendReaction(eventId, group.key);
-}
-
-QCoro::Task<std::optional<QString>> resendEvent(Room &room, Event event) {
-    if (event.status != EventStatus::error) {
-        throw Exception(QStringLiteral("Only a failed event can be sent again"));
-    }
-    SendEventOptions options;
-    options.type = event.type;
-    options.txid = event.transactionId().value_or(event.eventId);
-    co_return co_await room.sendEvent(event.content, options);
 }
 
 QList<Event> failedSendsOf(const Event &event, const Timeline &timeline) {
@@ -126,12 +105,12 @@ QList<Event> failedSendsOf(const Event &event, const Timeline &timeline) {
     return failed + related;
 }
 
-QCoro::Task<void> resendFailed(Room &room, QList<Event> events) {
+QCoro::Task<void> resendFailed(QList<Event> events) {
     // The room's queue keeps their order; each waits for the one before.
     std::exception_ptr first;
     for (const Event &event : std::as_const(events)) {
         try {
-            co_await resendEvent(room, event);
+            co_await event.resend();
         } catch (...) {
             Logger::instance().warning(QStringLiteral("Unable to send again"),
                                        std::current_exception());
@@ -145,28 +124,15 @@ QCoro::Task<void> resendFailed(Room &room, QList<Event> events) {
     }
 }
 
-QCoro::Task<void> cancelFailed(Room &room, QList<Event> events) {
+QCoro::Task<void> cancelFailed(QList<Event> events) {
     for (const Event &event : std::as_const(events)) {
-        co_await cancelSend(room, event);
+        co_await event.cancelSend();
     }
-}
-
-QCoro::Task<void> cancelSend(Room &room, Event event) {
-    if (event.status != EventStatus::error) {
-        throw Exception(QStringLiteral("Only a failed event can be deleted before it is sent"));
-    }
-    Client *client = Client::of(room);
-    if (!client) {
-        co_return;
-    }
-    const QString id = event.transactionId().value_or(event.eventId);
-    co_await client->database().removeEvent(id, room.id());
-    client->onSendCancelled.add(id);
 }
 
 QCoro::Task<void> toggleTask(Room &room, QString eventId, RenderedTask task) {
     if (task.relationEventId) {
-        co_await redactEvent(room, *task.relationEventId);
+        co_await room.redactEvent(*task.relationEventId);
         co_return;
     }
     const QJsonObject content{

@@ -31,26 +31,18 @@ QList<ReactionGroup> reactionGroups(const Event &event, const Timeline &timeline
 // A text key of more than 10 user-perceived characters shows its first 9 and "…".
 QString reactionChipLabel(const QString &key);
 
-// The redaction's event id.
-QCoro::Task<std::optional<QString>> redactEvent(Room &room, QString eventId);
-
 // Removes the own reaction of the group, else adds one.
 QCoro::Task<void> toggleReaction(Room &room, QString eventId, ReactionGroup group);
 
-// Sends a failed event again under its transaction id.
-QCoro::Task<std::optional<QString>> resendEvent(Room &room, Event event);
 // What of a message did not reach the server: the message itself when its send failed, then
 // the edits, reactions and other relations to it whose sends failed (only own echoes ever
 // fail), oldest first. A message shows as failed, and offers to send again, while this is
 // not empty.
 QList<Event> failedSendsOf(const Event &event, const Timeline &timeline);
 // Sends each again in order; one that fails again stays failed and the others still go.
-QCoro::Task<void> resendFailed(Room &room, QList<Event> events);
+QCoro::Task<void> resendFailed(QList<Event> events);
 // Drops each from the room and its open timelines.
-QCoro::Task<void> cancelFailed(Room &room, QList<Event> events);
-// Drops a message whose sending failed from the room and its open timelines; a message
-// that went out (or is still going) is refused.
-QCoro::Task<void> cancelSend(Room &room, Event event);
+QCoro::Task<void> cancelFailed(QList<Event> events);
 
 // Ticks a task item by relating to it, or unticks it by redacting the own relation.
 QCoro::Task<void> toggleTask(Room &room, QString eventId, RenderedTask task);

@@ -159,6 +159,7 @@ void MessageDisplay::setTimeline(std::shared_ptr<Timeline> timeline) {
     syncSubscription_.cancel();
     rendered_.clear();
     currentAt_.clear();
+    pollReferencesAsked_.clear();
     Room *room = timeline_ ? timeline_->room : nullptr;
     developerRoles_.setHost(room ? room->host() : nullptr);
     if (room && room->host()) {
@@ -253,7 +254,9 @@ MessageItem MessageDisplay::item(const QString &eventId, const QString &olderEve
     item.reply = reply(event);
     item.reactions = reactions(event);
 
-    if (event.type == eventType::callInvite) {
+    if (event.type == eventType::pollStart) {
+        item.tile = MessageTile::Poll;
+    } else if (event.type == eventType::callInvite) {
         item.tile = MessageTile::IconText;
         item.textTile.plain = true;
         item.textTile.icon = QStringLiteral("call");
@@ -634,7 +637,7 @@ void MessageDisplay::resend(const QString &eventId) {
     if (failed.isEmpty()) {
         return;
     }
-    runAction(resendFailed(*event->room, std::move(failed)));
+    runAction(resendFailed(std::move(failed)));
 }
 
 void MessageDisplay::setEnlargedBodies(const QSet<QString> &bodies) {
@@ -653,7 +656,54 @@ void MessageDisplay::cancelSend(const QString &eventId) {
     if (failed.isEmpty()) {
         return;
     }
-    runAction(cancelFailed(*event->room, std::move(failed)));
+    runAction(cancelFailed(std::move(failed)));
+}
+
+PollTileState MessageDisplay::pollTile(const QString &eventId) const {
+    const std::optional<Event> event = find(eventId);
+    if (!event || !timeline_ || event->type != eventType::pollStart) {
+        return {};
+    }
+    if (isSent(event->status) && timeline_->room && timeline_->room->host() &&
+        !pollReferencesAsked_.contains(eventId)) {
+        pollReferencesAsked_.insert(eventId);
+        // The timeline is held until its answer is in, also when the chat closes meanwhile.
+        runDetached([](std::shared_ptr<Timeline> timeline, QString id) -> QCoro::Task<void> {
+            co_await timeline->fetchReferences(id);
+        }(timeline_, eventId));
+    }
+    return pollTileState(*event, *timeline_);
+}
+
+void MessageDisplay::votePoll(const QString &eventId, const QString &answerId) {
+    const std::optional<Event> event = find(eventId);
+    if (!event || !timeline_ || !pollTile(eventId).canVote) {
+        return;
+    }
+    QStringList current;
+    for (const PollAnswerRow &row : pollTile(eventId).answers) {
+        if (row.chosen) {
+            current.append(row.answerId);
+        }
+    }
+    qint64 maxSelections = 1;
+    try {
+        maxSelections = event->pollStartContent().start.maxSelections;
+    } catch (const std::exception &) {
+        return;
+    }
+    const QStringList chosen = nextPollSelection(current, answerId, maxSelections);
+    runAction([](Event poll, QStringList chosen) -> QCoro::Task<void> {
+        co_await poll.answerPoll(chosen);
+    }(*event, chosen));
+}
+
+void MessageDisplay::endPoll(const QString &eventId) {
+    const std::optional<Event> event = find(eventId);
+    if (!event) {
+        return;
+    }
+    runAction([](Event poll) -> QCoro::Task<void> { co_await poll.endPoll(); }(*event));
 }
 
 LinkPreview MessageDisplay::linkPreview(const QString &url) {

@@ -5,6 +5,7 @@
 #include "message_view/formatted_message_cache.h"
 #include "message_view/formatted_message_renderer.h"
 #include "message_view/message_item.h"
+#include "message_view/poll_tile.h"
 #include "room/event.h"
 
 #include <QColor>
@@ -128,6 +129,12 @@ public:
     // The preview of a page once the homeserver has described it (empty until then, and for
     // a page without one); asks for it on first use.
     Q_INVOKABLE zv::LinkPreview linkPreview(const QString &url);
+    // The poll of the event as its tile shows it. The first call asks the server for the
+    // poll's votes and end that the loaded events lack.
+    Q_INVOKABLE zv::PollTileState pollTile(const QString &eventId) const;
+    // Taps the answer: the own vote changes as nextPollSelection says and is sent.
+    Q_INVOKABLE void votePoll(const QString &eventId, const QString &answerId);
+    Q_INVOKABLE void endPoll(const QString &eventId);
 
 signals:
     void changed();
@@ -192,6 +199,8 @@ private:
     QPointer<CodeHighlighter> highlighter_;
     // The code asked of the highlighter and not reported yet.
     mutable QSet<QString> highlightsAsked_;
+    // Polls whose votes and end were asked of the server, once per open timeline.
+    mutable QSet<QString> pollReferencesAsked_;
 };
 
 } // namespace zv

@@ -17,10 +17,11 @@ Q_NAMESPACE
 QML_ELEMENT
 
 // Text: the rendered message text; IconText: a plain text behind an icon (a call);
-// Undecryptable: the plain notice of a message that could not be decrypted. The keys are
+// Undecryptable: the plain notice of a message that could not be decrypted; Poll: a poll with
+// its answers (MessageDisplay::pollTile). The keys are
 // capitalised: QML's run-time lookup (JavaScript, bindings it does not compile) finds only
 // such keys.
-enum Value : int { Text, IconText, Undecryptable, Image, Sticker };
+enum Value : int { Text, IconText, Undecryptable, Image, Sticker, Poll };
 Q_ENUM_NS(Value)
 
 } // namespace MessageTile

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "api/matrix_event.h"
+#include "room/poll.h"
 
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QMap>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <qcorotask.h>
 
 #include <optional>
@@ -87,6 +91,30 @@ struct Event : MatrixEvent {
     // "Session key not requestable" for any other event and with "Unknown session_id or
     // sender_key" when the event does not name its session.
     QCoro::Task<void> requestKey() const;
+
+    // Sending again and cancelling a failed send (event_send_actions.cpp).
+    // Sends a failed event again under its stored type and its transaction id (the given
+    // one, else its own), so that the server takes a repeat of a send that did arrive for
+    // the same event. Gives the new send's event id; none, and nothing sent, for an event
+    // that is not failed.
+    QCoro::Task<std::optional<QString>> resend(std::optional<QString> txid = std::nullopt) const;
+    // Drops an event that has not gone out from the store and every open timeline; the chat
+    // list then shows the room's newest event as a cancelled send. Refuses a sent event.
+    QCoro::Task<void> cancelSend() const;
+
+    // Polls (poll.cpp). Reading the start fails with a FormatException for an event that is
+    // no readable poll.
+    PollEventContent pollStartContent() const;
+    // Sends the own choice (the ids in the given order; none withdraws the vote).
+    QCoro::Task<std::optional<QString>> answerPoll(QStringList answerIds,
+                                                   std::optional<QString> txid = {}) const;
+    QCoro::Task<std::optional<QString>> endPoll(std::optional<QString> txid = {}) const;
+    // The first end in the timeline by the poll's sender or a member allowed to redact.
+    std::optional<Event> pollEndEvent(const Timeline &timeline) const;
+    bool isPollEnded(const Timeline &timeline) const { return pollEndEvent(timeline).has_value(); }
+    // User id -> the answers that count: of the newest response before the end, the ids the
+    // poll has, each once, the first max_selections of them.
+    QMap<QString, QSet<QString>> pollResponses(const Timeline &timeline) const;
 
     // Relations as an open timeline holds them (timeline.cpp).
     QList<Event> relatedEvents(const Timeline &timeline, const QString &relationType) const;

@@ -4,6 +4,7 @@
 #include "api/json_reads.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
+#include "room/call_summary.h"
 #include "room/gumbo_tree.h"
 #include "room/html_to_plain_text.h"
 #include "room/markdown_to_matrix_html.h"
@@ -276,6 +277,12 @@ QMap<QString, EventTextFormatter> buildFormatters() {
         return qtTrId("eventReacted").arg(senderName(event, l), key.value_or(bodyText));
     });
     f.insert(eventType::refreshingLastEvent, fixedText(QT_TRID_NOOP("loading")));
+    const EventTextFormatter callText = [](const Event &event, const EventLocalizations &,
+                                           const QString &) {
+        return callSummaryText(event).value_or(QString());
+    };
+    f.insert(eventType::rtcNotification, callText);
+    f.insert(eventType::companyCallSummary, callText);
     f.insert(eventType::pollStart, aroundSender(QT_TRID_NOOP("eventStartedPoll")));
     f.insert(QStringLiteral("org.matrix.msc3381.poll.end"),
              fixedText(QT_TRID_NOOP("eventPollEnded")));
@@ -365,7 +372,17 @@ QString toDisplayText(const Event &event, const EventLocalizations &localization
     if (formatter == formatters.constEnd()) {
         return qtTrId("eventOfUnknownType").arg(event.type);
     }
-    return (*formatter)(event, localizations, text);
+    const QString line = (*formatter)(event, localizations, text);
+    static const QStringList prefixedTypes{msgType::text, msgType::notice, msgType::emote,
+                                           QStringLiteral("m.none")};
+    if (!options.withSenderNamePrefix || event.type != eventType::roomMessage ||
+        !prefixedTypes.contains(event.messageType())) {
+        return line;
+    }
+    const std::optional<QString> own = ownUserId(event);
+    const QString name =
+        own && event.sender == *own ? qtTrId("eventOwnUser") : senderName(event, localizations);
+    return name + QStringLiteral(": ") + line;
 }
 
 std::optional<QString> historyClearedText(const Event &event,

@@ -78,6 +78,9 @@ struct BodyTextOptions {
     bool removeMarkdown = false;
     // Starts from the HTML body as plain text when there is one.
     bool plaintextBody = false;
+    // toDisplayText only: puts the sender's name and ": " before a text message's line ("You"
+    // for the own user).
+    bool withSenderNamePrefix = false;
 };
 // The plain text of a message, as previews, notifications, captions and search show it:
 // "Removed by <name>" for a redacted event, else its body with the chosen changes.

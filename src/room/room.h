@@ -205,6 +205,17 @@ public:
     // being compressed before it goes.
     SyncUpdate fileEchoUpdate(const MatrixFile &file, const SendFileOptions &options,
                               const QString &txid, bool compressing = false) const;
+    // Redacts the event for everyone (room_redaction.cpp); gives the redaction's event id, none
+    // when the server names none. With options.withRelations its edits go too: in the same
+    // request where the server offers that, else each edit first, then the event.
+    QCoro::Task<std::optional<QString>> redactEvent(QString eventId,
+                                                    RedactEventOptions options = {});
+    // Sends a poll (poll.cpp); more than maxPollAnswers answers are refused before anything
+    // is sent.
+    QCoro::Task<std::optional<QString>> startPoll(QString question, QList<PollAnswer> answers,
+                                                  std::optional<PollKind> kind,
+                                                  qint64 maxSelections,
+                                                  std::optional<QString> txid = {});
     // Annotates the event with the key.
     QCoro::Task<std::optional<QString>> sendReaction(QString eventId, QString key);
     // Reads the stored echo again after the delay, so that one whose send no longer runs turns

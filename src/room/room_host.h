@@ -61,6 +61,8 @@ public:
     virtual MatrixApi &api() = 0;
     virtual RoomStore &roomStore() = 0;
     virtual QString generateUniqueTransactionId() = 0;
+    // The server's "/versions" answer, cached.
+    virtual QCoro::Task<VersionsResponse> getVersionsCached() = 0;
     // The user's profile, from the store while it is younger than maxCacheAge.
     virtual QCoro::Task<StoredProfile>
     fetchProfile(QString userId, std::chrono::milliseconds maxCacheAge = std::chrono::days(1)) = 0;

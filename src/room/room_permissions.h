@@ -35,6 +35,10 @@ private:
 };
 
 bool canSendEventType(const Room &room, const QString &eventType);
+// The "redact" level of the room's power levels; 50 when not set.
+qint64 redactLevel(const Room &room);
+// Joined, and the own power level reaches the room's redact level.
+bool canRedactOthers(const Room &room);
 // Why the user may not write messages in the room, in the order the checks run.
 enum class SendRefusal { none, encryptionNotReady, tombstoned, notJoined, noPower };
 SendRefusal sendRefusal(Room &room);

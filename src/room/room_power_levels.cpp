@@ -60,6 +60,20 @@ bool RoomMember::canChangePowerLevel() const {
     return powerLevel() < room->ownPowerLevel() || userId() == ownUserIdOf(*room);
 }
 
+qint64 redactLevel(const Room &room) {
+    if (const RoomEvent *levels = room.stateEvent(eventType::roomPowerLevels)) {
+        if (const std::optional<qint64> redact =
+                integerAt(levels->content(), QStringLiteral("redact"))) {
+            return *redact;
+        }
+    }
+    return 50;
+}
+
+bool canRedactOthers(const Room &room) {
+    return room.membership() == Membership::join && room.ownPowerLevel() >= redactLevel(room);
+}
+
 bool canSendEventType(const Room &room, const QString &eventType) {
     if (room.membership() != Membership::join) {
         return false;

@@ -39,6 +39,9 @@ public:
                                                EventUpdateType type, RoomHost &host,
                                                StoreTransaction *running = nullptr) = 0;
     virtual QCoro::Task<std::optional<Event>> getEventById(QString eventId, Room *room) = 0;
+    // Removes the event record and its place in the room's event lists.
+    virtual QCoro::Task<void> removeEvent(QString eventId, QString roomId,
+                                          StoreTransaction *running = nullptr) = 0;
     virtual QCoro::Task<std::optional<RoomMember>> getUser(QString userId, Room *room) = 0;
     virtual QCoro::Task<QList<RoomMember>> getRoomMembers(Room *room) = 0;
     virtual QCoro::Task<QList<Event>> getEventList(Room *room, int start = 0,

@@ -49,4 +49,12 @@ struct SendFileOptions {
 // the event: "cache://<txid>/file" and "cache://<txid>/thumbnail".
 QString pendingFileCacheUri(const QString &txid, bool thumbnail = false);
 
+struct RedactEventOptions {
+    std::optional<QString> reason;
+    // None takes a new one.
+    std::optional<QString> txid;
+    // Also redacts the event's edits.
+    bool withRelations = false;
+};
+
 } // namespace zv

@@ -201,12 +201,16 @@ bool isShownInTimeline(const Event &event, const TimelineDisplaySettings &settin
 
 QList<Event> visibleEvents(const QList<Event> &events, const TimelineDisplaySettings &settings,
                            const std::optional<QString> &aroundEventId) {
-    static const QStringList shownStateTypes{eventType::roomMember, eventType::roomName,
-                                             eventType::roomAvatar, eventType::roomTopic,
-                                             eventType::companyHistoryCleared};
+    // Polls are no messages either, but the chat shows them with their answers.
+    static const QStringList shownNonMessageTypes{eventType::roomMember,
+                                                  eventType::roomName,
+                                                  eventType::roomAvatar,
+                                                  eventType::roomTopic,
+                                                  eventType::companyHistoryCleared,
+                                                  eventType::pollStart};
     QList<Event> result;
     for (const Event &event : events) {
-        if (isRedacted(event) || isProfileChangeOnly(event) || isHiddenByHistoryClear(event)) {
+        if (isProfileChangeOnly(event) || isHiddenByHistoryClear(event)) {
             continue;
         }
         const QString roomId = event.roomId.value_or(event.room ? event.room->id() : QString());
@@ -217,7 +221,7 @@ QList<Event> visibleEvents(const QList<Event> &events, const TimelineDisplaySett
             continue;
         }
         if (event.type != eventType::roomEncrypted && isNonMessageEvent(event) &&
-            !shownStateTypes.contains(event.type)) {
+            !shownNonMessageTypes.contains(event.type)) {
             continue;
         }
         if (isShownInTimeline(event, settings) || event.eventId == aroundEventId) {

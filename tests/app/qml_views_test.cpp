@@ -164,6 +164,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"pages/ChatMessageActionMenu", {{"flags", QVariant::fromValue(flags)}}},
             {"pages/OtpCodeBoxes", {{"code", "12"}, {"hasError", true}}},
             {"pages/SendFileDialog", {{"files", QVariant::fromValue<QObject *>(&sendFiles)}}},
+            {"pages/PollCreationSheet", {}},
             {"pages/JumpToDateDialog",
              {{"firstDayMs", 1'690'000'000'000.0},
               {"lastDayMs", 1'700'000'000'000.0},

@@ -211,6 +211,15 @@ TEST_F(EventTextsTest, EventTypesAndMessageTypesGetTheirSentences) {
          "ไม่สามารถถอดรหัสข้อความ: ยังอ่านข้อความนี้ไม่ได้."},
         {"redaction without its cause", event("m.room.redaction", carol, {}),
          "User redacted an event", "ผู้ใช้ ลบข้อความ"},
+        {"call summary",
+         event("com.zavivari.call.summary", me,
+               QJsonObject{{"answered", true}, {"duration_ms", 125000}}),
+         "📞 Outgoing call · 2 min", "📞 สายโทรออก · 2 นาที"},
+        {"ring",
+         event("org.matrix.msc4075.rtc.notification", carol,
+               QJsonObject{
+                   {"notification_type", "ring"}, {"sender_ts", 1000}, {"m.call.intent", "video"}}),
+         "📹 Incoming video call", "📹 วิดีโอคอลเรียกเข้า"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,7 +227,7 @@ TEST_F(EventTextsTest, EventTypesAndMessageTypesGetTheirSentences) {
         EXPECT_EQ(text(c.event), c.english);
         EXPECT_EQ(text(c.event, true), c.thai);
     }
-    EXPECT_EQ(eventTypeTextFormatters().size(), 25);
+    EXPECT_EQ(eventTypeTextFormatters().size(), 27);
     EXPECT_FALSE(isKnownEventType(event(QStringLiteral("m.room.pinned_events"), carol, {})));
 }
 
@@ -427,6 +436,84 @@ TEST_F(EventTextsTest, DisplayTextFormatsTheBodyTextByType) {
     EXPECT_EQ(testing::inLanguage(Language::thai, [&] { return toDisplayText(custom, l); }),
               "User ส่งเหตุการณ์ com.example.custom");
     EXPECT_EQ(toDisplayText(image, l), text(image));
+}
+
+TEST_F(EventTextsTest, TheSenderPrefixGoesBeforeTextMessagesOnly) {
+    struct Case {
+        const char *name;
+        QString sender;
+        QJsonObject content;
+        QString type;
+        QString english;
+        QString thai;
+    };
+    const QString message = QStringLiteral("m.room.message");
+    const QList<Case> cases = {
+        {"text",
+         carol,
+         {{"msgtype", "m.text"}, {"body", "hi"}},
+         message,
+         "Carol C: hi",
+         "Carol C: hi"},
+        {"notice",
+         carol,
+         {{"msgtype", "m.notice"}, {"body", "note"}},
+         message,
+         "Carol C: note",
+         "Carol C: note"},
+        {"own text", me, {{"msgtype", "m.text"}, {"body", "hi"}}, message, "You: hi", "คุณ: hi"},
+        {"image",
+         carol,
+         {{"msgtype", "m.image"}, {"body", "p.png"}},
+         message,
+         "🖼️ Carol C sent a picture",
+         ""},
+        {"sticker",
+         carol,
+         {{"body", "cat"}},
+         QStringLiteral("m.sticker"),
+         "😊 Carol C sent a sticker",
+         ""},
+    };
+    const AppEventLocalizations l;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Event e = event(c.type, c.sender, c.content);
+        const BodyTextOptions options{.withSenderNamePrefix = true};
+        EXPECT_EQ(
+            testing::inLanguage(Language::english, [&] { return toDisplayText(e, l, options); }),
+            c.english);
+        if (!c.thai.isEmpty()) {
+            EXPECT_EQ(
+                testing::inLanguage(Language::thai, [&] { return toDisplayText(e, l, options); }),
+                c.thai);
+        }
+        EXPECT_EQ(testing::inLanguage(Language::english, [&] { return toDisplayText(e, l); }),
+                  testing::inLanguage(Language::english, [&] { return text(e); }));
+    }
+}
+
+TEST_F(EventTextsTest, AVoiceMessageReadsItsLengthInMinutesAndSeconds) {
+    const auto voice = [&](std::optional<qint64> durationMs) {
+        QJsonObject info;
+        if (durationMs) {
+            info.insert("duration", *durationMs);
+        }
+        return event(QStringLiteral("m.room.message"), carol,
+                     QJsonObject{{"msgtype", "m.audio"},
+                                 {"body", "voice.ogg"},
+                                 {"info", info},
+                                 {"org.matrix.msc3245.voice", QJsonObject()}});
+    };
+    const AppEventLocalizations l;
+    EXPECT_EQ(
+        testing::inLanguage(Language::english, [&] { return toDisplayText(voice(187'000), l); }),
+        "🎙️ 03:07 - Voice message from Carol C");
+    EXPECT_EQ(testing::inLanguage(Language::thai, [&] { return toDisplayText(voice(187'000), l); }),
+              "🎙️ 03:07 - ข้อความเสียงจาก Carol C");
+    EXPECT_EQ(testing::inLanguage(Language::english,
+                                  [&] { return toDisplayText(voice(75 * 60'000), l); }),
+              "🎙️ 75:00 - Voice message from Carol C");
 }
 
 TEST_F(EventTextsTest, HistoryClearedTextNamesWhoCleared) {

@@ -134,7 +134,7 @@ TEST(TimelineDisplay, AlbumShownByIndexAndFoldRunsStopAtMessages) {
         event(room, QStringLiteral("org.matrix.msc4075.rtc.notification"), {}, 1)));
 }
 
-TEST(TimelineDisplay, RedactedEventsFollowTheSettingOnlyForTheirOwnEntry) {
+TEST(TimelineDisplay, RedactedEventsFollowTheSettingInTheOpenChatToo) {
     Room room(nullptr, QStringLiteral("!r:localhost"));
     const QJsonObject redaction{{QStringLiteral("type"), QStringLiteral("m.room.redaction")},
                                 {QStringLiteral("event_id"), QStringLiteral("$redaction")},
@@ -155,9 +155,19 @@ TEST(TimelineDisplay, RedactedEventsFollowTheSettingOnlyForTheirOwnEntry) {
         settings.hideRedactedEvents = c.hideRedacted;
         settings.hideUnknownEvents = false;
         EXPECT_EQ(isShownInTimeline(redacted, settings), c.shown);
-        // The open chat's list never holds a redacted event, whatever the setting says.
-        EXPECT_TRUE(visibleEvents({redacted}, settings).isEmpty());
+        // The open chat's list follows the same setting.
+        EXPECT_EQ(visibleEvents({redacted}, settings).size(), c.shown ? 1 : 0);
     }
+}
+
+TEST(TimelineDisplay, TheOpenChatShowsPollsButNotTheirVotes) {
+    Room room(nullptr, QStringLiteral("!r:localhost"));
+    const Event poll = event(room, QStringLiteral("org.matrix.msc3381.poll.start"), {}, 1000);
+    const Event vote = event(room, QStringLiteral("org.matrix.msc3381.poll.response"), {}, 2000);
+    TimelineDisplaySettings settings;
+    const QList<Event> shown = visibleEvents({vote, poll}, settings);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().type, "org.matrix.msc3381.poll.start");
 }
 
 TEST(TimelineDisplay, AFileCaptionIsTheBodyWithoutAReplyFallback) {

@@ -88,7 +88,7 @@ void FakeHomeserver::installRoutes() {
                   [this](const RecordedRequest &) {
                       return ScriptedResponse::json(QJsonObject{
                           {QStringLiteral("versions"), QJsonArray::fromStringList(servedVersions_)},
-                          {QStringLiteral("unstable_features"), QJsonObject()}});
+                          {QStringLiteral("unstable_features"), unstableFeatures_}});
                   });
 
     server_.route(

@@ -81,6 +81,9 @@ public:
     // Without v1.11 or a later one the authenticated media paths are unknown to the server (400
     // M_UNRECOGNIZED) and files come only from the older "/_matrix/media/v3" paths.
     void setServedVersions(QStringList versions) { servedVersions_ = std::move(versions); }
+    // The "unstable_features" of "/versions", none unless set. With "org.matrix.msc3912" true a
+    // redaction's "with_rel_types" also redacts the events relating to it with those types.
+    void setUnstableFeatures(QJsonObject features) { unstableFeatures_ = std::move(features); }
     // Off, as servers before refresh moved to v3: "/_matrix/client/v3/refresh" answers 400
     // M_UNRECOGNIZED and only "/_matrix/client/v1/refresh" renews the session.
     void setRefreshAtV3(bool served) { refreshAtV3_ = served; }
@@ -350,6 +353,8 @@ private:
                          std::optional<qint64> originServerTs, const QString &accessToken,
                          const QString &transactionId,
                          const std::optional<QString> &redacts = std::nullopt);
+    // The room's events whose "m.relates_to" names the event, oldest first.
+    QList<QJsonObject> relatingEvents(const QString &roomId, const QString &eventId) const;
     QString membershipAt(const Room &room, const QString &userId, qint64 position) const;
 
     FakeHttpServer server_;
@@ -357,6 +362,7 @@ private:
     QByteArray jwtSecret_;
     std::optional<qint64> tokenLifetimeMs_;
     QStringList servedVersions_;
+    QJsonObject unstableFeatures_;
     bool refreshAtV3_ = true;
     QString oidcClientId_;
     QList<QStringList> uiaFlows_{{QStringLiteral("m.login.password")}};

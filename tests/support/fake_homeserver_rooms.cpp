@@ -95,13 +95,57 @@ void FakeHomeserver::installRoomRoutes() {
             }
             const QString redacts = request.params.value(QStringLiteral("eventId"));
             QJsonObject content = document.object();
+            const QJsonValue relTypes = content.take(QStringLiteral("with_rel_types"));
             content.insert(QStringLiteral("redacts"), redacts);
+            // A server with the feature also redacts the relating events of those types.
+            QStringList relating;
+            if (relTypes.isArray() &&
+                unstableFeatures_.value(QStringLiteral("org.matrix.msc3912")).toBool()) {
+                for (const QJsonObject &event : relatingEvents(roomId, redacts)) {
+                    const QString type = event.value(QStringLiteral("content"))
+                                             .toObject()
+                                             .value(QStringLiteral("m.relates_to"))
+                                             .toObject()
+                                             .value(QStringLiteral("rel_type"))
+                                             .toString();
+                    if (relTypes.toArray().contains(type)) {
+                        relating.append(event.value(QStringLiteral("event_id")).toString());
+                    }
+                }
+            }
             const QString eventId =
                 appendStored(roomId, session.userId, QStringLiteral("m.room.redaction"), content,
                              std::nullopt, std::nullopt, session.accessToken,
                              request.params.value(QStringLiteral("txnId")), redacts);
+            for (const QString &id : std::as_const(relating)) {
+                QJsonObject ofRelation = content;
+                ofRelation.insert(QStringLiteral("redacts"), id);
+                appendStored(roomId, session.userId, QStringLiteral("m.room.redaction"), ofRelation,
+                             std::nullopt, std::nullopt, {}, {}, id);
+            }
             return ScriptedResponse::json(QJsonObject{{"event_id", eventId}});
         });
+    routeAuthed("GET",
+                QStringLiteral("/_matrix/client/v1/rooms/{roomId}/relations/{eventId}/{relType}"),
+                [this](const RecordedRequest &request, const FakeSession &) {
+                    QJsonArray chunk;
+                    const QString relType = request.params.value(QStringLiteral("relType"));
+                    const QList<QJsonObject> relating =
+                        relatingEvents(request.params.value(QStringLiteral("roomId")),
+                                       request.params.value(QStringLiteral("eventId")));
+                    // Newest first, as the server pages backwards.
+                    for (auto it = relating.crbegin(); it != relating.crend(); ++it) {
+                        if (it->value(QStringLiteral("content"))
+                                .toObject()
+                                .value(QStringLiteral("m.relates_to"))
+                                .toObject()
+                                .value(QStringLiteral("rel_type"))
+                                .toString() == relType) {
+                            chunk.append(*it);
+                        }
+                    }
+                    return ScriptedResponse::json(QJsonObject{{QStringLiteral("chunk"), chunk}});
+                });
     routeAuthed(
         "PUT", clientPrefix + QStringLiteral("/user/{userId}/rooms/{roomId}/account_data/{type}"),
         [](const RecordedRequest &request, const FakeSession &session) {
@@ -549,6 +593,26 @@ QString FakeHomeserver::appendStored(const QString &roomId, const QString &sende
     room.events.append(stored);
     wakeMembers(roomId);
     return eventId;
+}
+
+QList<QJsonObject> FakeHomeserver::relatingEvents(const QString &roomId,
+                                                  const QString &eventId) const {
+    QList<QJsonObject> relating;
+    const auto room = rooms_.constFind(roomId);
+    if (room == rooms_.constEnd()) {
+        return relating;
+    }
+    for (const StoredEvent &stored : room->events) {
+        if (stored.event.value(QStringLiteral("content"))
+                .toObject()
+                .value(QStringLiteral("m.relates_to"))
+                .toObject()
+                .value(QStringLiteral("event_id"))
+                .toString() == eventId) {
+            relating.append(stored.event);
+        }
+    }
+    return relating;
 }
 
 QString FakeHomeserver::sendTextMessage(const QString &roomId, const QString &sender,

@@ -195,6 +195,45 @@ void seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                                QStringLiteral("Sounds good. Agenda is in the shared folder."),
                                minutesAgo(12));
     homeserver.sendTextMessage(team, malee, QStringLiteral("รับทราบค่ะ"), minutesAgo(5));
+    // A poll others have voted in; the user can vote, change the vote and see the counts.
+    const QJsonObject pollStart{
+        {QStringLiteral("org.matrix.msc1767.text"),
+         QStringLiteral("Team lunch on Friday?\n0. Thai\n1. Japanese\n2. Pizza")},
+        {QStringLiteral("org.matrix.msc3381.poll.start"),
+         QJsonObject{
+             {QStringLiteral("kind"), QStringLiteral("org.matrix.msc3381.poll.disclosed")},
+             {QStringLiteral("max_selections"), 1},
+             {QStringLiteral("question"),
+              QJsonObject{{QStringLiteral("org.matrix.msc1767.text"),
+                           QStringLiteral("Team lunch on Friday?")},
+                          {QStringLiteral("msgtype"), QStringLiteral("m.text")},
+                          {QStringLiteral("body"), QStringLiteral("Team lunch on Friday?")}}},
+             {QStringLiteral("answers"),
+              QJsonArray{
+                  QJsonObject{{QStringLiteral("id"), QStringLiteral("1")},
+                              {QStringLiteral("org.matrix.msc1767.text"), QStringLiteral("Thai")}},
+                  QJsonObject{
+                      {QStringLiteral("id"), QStringLiteral("2")},
+                      {QStringLiteral("org.matrix.msc1767.text"), QStringLiteral("Japanese")}},
+                  QJsonObject{
+                      {QStringLiteral("id"), QStringLiteral("3")},
+                      {QStringLiteral("org.matrix.msc1767.text"), QStringLiteral("Pizza")}}}}}}};
+    const QString teamPoll =
+        homeserver.appendEvent(team, malee, QStringLiteral("org.matrix.msc3381.poll.start"),
+                               pollStart, std::nullopt, minutesAgo(4));
+    const auto pollVote = [&](const QString &voter, const QString &answer, int ago) {
+        homeserver.appendEvent(
+            team, voter, QStringLiteral("org.matrix.msc3381.poll.response"),
+            QJsonObject{{QStringLiteral("m.relates_to"),
+                         QJsonObject{{QStringLiteral("rel_type"), QStringLiteral("m.reference")},
+                                     {QStringLiteral("event_id"), teamPoll}}},
+                        {QStringLiteral("org.matrix.msc3381.poll.response"),
+                         QJsonObject{{QStringLiteral("answers"), QJsonArray{answer}}}}},
+            std::nullopt, minutesAgo(ago));
+    };
+    pollVote(malee, QStringLiteral("1"), 3);
+    pollVote(bob, QStringLiteral("3"), 2);
+    pollVote(alice, QStringLiteral("1"), 1);
 
     // The company's announcements room. Its roles state names the developers, who wear the
     // "Developer" badge by their names: Somchai in his chat's title, both in the team chat.

@@ -1,5 +1,6 @@
 #include "pages/chat/chat_header_subtitle.h"
 
+#include "app/event_date_texts.h"
 #include "pages/chat_list/chat_list_texts.h"
 #include "services/l10n.h"
 
@@ -21,7 +22,7 @@ ChatHeaderSubtitle chatHeaderSubtitle(const ChatHeaderFacts &facts) {
             return {qtTrId("chatHeaderLastSeenRecently"), false};
         }
         return {qtTrId("chatHeaderLastActive")
-                    .arg(chatListDateLabel(*facts.partnerPresence->lastActiveTimestamp, facts.now)),
+                    .arg(formatEventDate(*facts.partnerPresence->lastActiveTimestamp, facts.now)),
                 false};
     }
     if (facts.onlineCount < 1) {

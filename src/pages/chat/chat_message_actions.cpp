@@ -56,20 +56,6 @@ bool isForwardable(const Event &event) {
     return msgtype != msgType::badEncrypted && msgtype != msgType::keyVerificationRequest;
 }
 
-bool canRedactOthers(const Room &room) {
-    if (room.membership() != Membership::join) {
-        return false;
-    }
-    qint64 level = 50;
-    if (const RoomEvent *levels = room.stateEvent(eventType::roomPowerLevels)) {
-        const QJsonValue redact = levels->content().value(QStringLiteral("redact"));
-        if (redact.isDouble() && redact.toDouble() == double(qint64(redact.toDouble()))) {
-            level = qint64(redact.toDouble());
-        }
-    }
-    return room.ownPowerLevel() >= level;
-}
-
 bool mayRedactForEveryone(const Event &event, const Room &room, const QString &ownUserId,
                           const QStringList &accountUserIds) {
     if (!isSent(event.status)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "room/room_permissions.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,9 +22,6 @@ QStringList togglePinnedIds(QStringList pins, const QStringList &ids);
 // A sent, unredacted message or sticker that is no state event and no undecryptable or
 // verification-request stand-in.
 bool isForwardable(const Event &event);
-
-// Joined, and the own power level reaches the room's "redact" level (50 when not set).
-bool canRedactOthers(const Room &room);
 
 // Whether the event may be deleted for everyone: it is sent, and it is the user's own, or the
 // user may redact others, or another of the user's signed-in accounts sent it.

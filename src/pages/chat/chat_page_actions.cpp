@@ -7,6 +7,7 @@
 #include "api/matrix_names.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
+#include "client/hidden_events.h"
 #include "media/attachment_download.h"
 #include "message_view/message_actions.h"
 #include "pages/chat/chat_message_actions.h"
@@ -42,15 +43,33 @@ QCoro::Task<void> writePinsTask(std::shared_ptr<Client> client, QString roomId,
                                          std::move(content));
 }
 
+// The messages the user deletes for himself alone.
+struct HideStep {
+    QPointer<HiddenEvents> hidden;
+    QString roomId;
+    QStringList eventIds;
+};
+
 // Every step runs, whatever failed before it; then the first failure is passed on.
-QCoro::Task<void> deleteTask(QList<DeleteStep> steps, bool unavailable) {
+QCoro::Task<void> deleteTask(QList<DeleteStep> steps, HideStep hide, bool unavailable) {
     std::exception_ptr failure;
+    if (!hide.eventIds.isEmpty() && hide.hidden) {
+        try {
+            co_await hide.hidden->hide(hide.roomId, hide.eventIds);
+        } catch (...) {
+            Logger::instance().warning(QStringLiteral("Unable to hide a message"),
+                                       std::current_exception());
+            failure = std::current_exception();
+        }
+    }
     for (const DeleteStep &step : steps) {
         try {
             if (step.redact) {
-                co_await redactEvent(*step.room, step.event.eventId);
+                RedactEventOptions options;
+                options.withRelations = true;
+                co_await step.room->redactEvent(step.event.eventId, options);
             } else {
-                co_await cancelSend(*step.room, step.event);
+                co_await step.event.cancelSend();
             }
         } catch (...) {
             Logger::instance().warning(QStringLiteral("Unable to delete a message"),
@@ -411,9 +430,15 @@ void ChatPageController::redactSelectedEvents(bool forEveryone) {
         !hasLeftRoom() && std::all_of(events.cbegin(), events.cend(), [&](const Event &e) {
             return mayRedactForEveryone(e, *current, own, accounts);
         });
+    const bool askedForEveryone = forEveryone;
     forEveryone = forEveryone && allowed;
     const bool othersAllowed = canRedactOthers(*current);
     QList<DeleteStep> steps;
+    HideStep hide;
+    hide.roomId = roomId_;
+    if (environment_.client) {
+        hide.hidden = &HiddenEvents::of(*environment_.client);
+    }
     bool unavailable = false;
     for (const Event &event : std::as_const(events)) {
         if (!isSent(event.status)) {
@@ -423,8 +448,12 @@ void ChatPageController::redactSelectedEvents(bool forEveryone) {
             continue;
         }
         if (!forEveryone) {
-            // Hiding a message for oneself alone has no store yet: it stays, and the user is told.
-            unavailable = true;
+            if (askedForEveryone) {
+                // Asked for everyone without the right: nothing is deleted, and the user is told.
+                unavailable = true;
+            } else {
+                hide.eventIds.append(event.eventId);
+            }
             continue;
         }
         std::shared_ptr<Room> by = current;
@@ -443,7 +472,7 @@ void ChatPageController::redactSelectedEvents(bool forEveryone) {
         }
         steps.append({by, event, true});
     }
-    runPageAction([steps, unavailable] { return deleteTask(steps, unavailable); });
+    runPageAction([steps, hide, unavailable] { return deleteTask(steps, hide, unavailable); });
     hideEmojiPanel();
     selection_.clear();
 }

@@ -7,6 +7,7 @@
 #include "api/matrix_names.h"
 #include "app/error_reporter.h"
 #include "client/client.h"
+#include "client/hidden_events.h"
 #include "client/push_rule_evaluator.h"
 #include "encryption/pin_unverified_identities.h"
 #include "media/image_bytes_cache.h"
@@ -112,6 +113,11 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
         }
     }
     watchHeader();
+    if (environment_.client) {
+        // A message hidden here or on another device leaves the list.
+        connect(&HiddenEvents::of(*environment_.client), &HiddenEvents::changed, this,
+                &ChatPageController::onTimelineUpdate);
+    }
     std::optional<QString> anchor;
     if (!openEventId_.isEmpty() && isValidMatrixId(openEventId_) && openEventId_.startsWith('$')) {
         anchor = openEventId_;
@@ -319,6 +325,12 @@ TimelineDisplaySettings ChatPageController::displaySettings() const {
         getSetting<bool>(AppSetting::hideRedactedEvents, environment_.store);
     settings.hideUnknownEvents =
         getSetting<bool>(AppSetting::hideUnknownEvents, environment_.store);
+    if (environment_.client) {
+        const QPointer<HiddenEvents> hidden(&HiddenEvents::of(*environment_.client));
+        settings.isHidden = [hidden](const QString &roomId, const QString &eventId) {
+            return hidden && hidden->isHidden(roomId, eventId);
+        };
+    }
     return settings;
 }
 
@@ -527,9 +539,10 @@ void ChatPageController::retrySend(const QString &eventId) {
     }
     QList<Event> failed = failedSendsOf(*event, *timeline_);
     if (!failed.isEmpty()) {
-        auto resend = [](std::shared_ptr<Room> room, QList<Event> events) -> QCoro::Task<void> {
+        // The room stays alive while its events are sent again.
+        auto resend = [](std::shared_ptr<Room>, QList<Event> events) -> QCoro::Task<void> {
             try {
-                co_await resendFailed(*room, std::move(events));
+                co_await resendFailed(std::move(events));
             } catch (const std::exception &) {
                 // Each failure is logged, and the message shows as failed again.
             }
@@ -700,8 +713,18 @@ void ChatPageController::runAttachAction(AttachAction::Value action) {
         emit attachActionRequested(action);
         if (action == AttachAction::media || action == AttachAction::file) {
             emit filePickerRequested(action == AttachAction::media);
+        } else if (action == AttachAction::poll) {
+            emit pollCreationRequested();
         }
     }
+}
+
+PollCreationController *ChatPageController::createPollCreation(QObject *parent) {
+    const std::shared_ptr<Room> current = room();
+    if (!current) {
+        return nullptr;
+    }
+    return new PollCreationController(current, parent ? parent : this);
 }
 
 // ---- Composer input, drafts and typing ----

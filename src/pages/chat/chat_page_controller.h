@@ -11,6 +11,7 @@
 #include "pages/chat/emoji_button_state.h"
 #include "pages/chat/emoji_panel_layout.h"
 #include "pages/chat/message_action.h"
+#include "pages/chat/poll_creation_controller.h"
 #include "pages/chat/read_marker_rule.h"
 #include "pages/chat/send_file_dialog.h"
 #include "pages/chat/sheet_layout.h"
@@ -204,6 +205,9 @@ public:
     // sending); otherwise the field pastes the text itself.
     Q_INVOKABLE bool pasteFromClipboard();
     bool pasteFrom(const QMimeData *data);
+    // The "Start poll" sheet's state for the shown room, owned by the given parent (the sheet);
+    // null without a room.
+    Q_INVOKABLE zv::PollCreationController *createPollCreation(QObject *parent);
     // Where a shared sheet of the page goes in a window of this size. An action list is always
     // a bottom sheet; a view becomes a dialog in the wide layout.
     Q_INVOKABLE zv::SheetPlacement sheetGeometry(qreal windowWidth, qreal windowHeight,
@@ -330,6 +334,8 @@ signals:
     // The photo-or-video and file entries open the file picker; its files come back through
     // openSendFileDialog.
     void filePickerRequested(bool mediaOnly);
+    // The attach menu's "poll" entry was chosen: the "Start poll" sheet should open.
+    void pollCreationRequested();
     void stateChanged();
     void jumpButtonsChanged();
     // The list should bring the row into view (the unread marker at open, a scrolled-to event).

@@ -2,6 +2,7 @@
 
 #include "api/async.h"
 #include "api/matrix_names.h"
+#include "app/event_date_texts.h"
 #include "app/exception_to_user_text.h"
 #include "client/archived_chats_watcher.h"
 #include "client/client.h"
@@ -654,7 +655,7 @@ ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
                                : ChatListRow::Tick::single;
             }
         }
-        row.time = chatListDateLabel(room.latestEventTime(), now);
+        row.time = formatEventDate(room.latestEventTime(), now);
     }
     if (row.typing.isEmpty()) {
         const ChatPreview preview = chatPreview(room);

@@ -124,22 +124,6 @@ std::optional<QString> readDraftPreview(const SettingsStore *store, const QStrin
     return text.replace(breakingSpace, QStringLiteral(" "));
 }
 
-QString chatListDateLabel(const QDateTime &time, const QDateTime &now) {
-    if (!time.isValid() || time.toMSecsSinceEpoch() <= 0) {
-        return {};
-    }
-    const QDateTime local = time.toLocalTime();
-    const QDate today = now.toLocalTime().date();
-    if (local.date() == today) {
-        return local.toString(QStringLiteral("HH:mm"));
-    }
-    if (local.date().year() == today.year() && local.date().daysTo(today) < 7 &&
-        local.date() < today) {
-        return localeOfLanguage().toString(local.date(), QStringLiteral("dddd"));
-    }
-    return monthDay(local.date(), local.date().year() != today.year());
-}
-
 std::optional<Event> lastDisplayableEvent(Room &room) {
     const std::optional<Event> &last = room.lastEvent();
     if (!last) {

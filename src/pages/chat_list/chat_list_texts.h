@@ -21,9 +21,6 @@ std::optional<QString> muteStatusLabel(Room &room, const QDateTime &now);
 // The account's stored composer draft of the room on one line, or none.
 std::optional<QString> readDraftPreview(const SettingsStore *store, const QString &userId,
                                         const QString &roomId);
-// The date label of an event time: the time today, the weekday within a week, the date
-// (with the year only when it is not this year) otherwise.
-QString chatListDateLabel(const QDateTime &time, const QDateTime &now);
 
 // The second line of a row when no typing or draft covers it.
 struct ChatPreview {

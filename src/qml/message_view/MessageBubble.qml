@@ -271,6 +271,7 @@ Item {
                     BoundLoader {
                         id: contentLoader
                         sourceComponent: bubble.isAlbum ? albumTile
+                                       : bubble.tile === MessageTile.Poll ? pollTile
                                        : bubble.tile === MessageTile.Image
                                          || bubble.tile === MessageTile.Sticker ? imageTile
                                        : textTile
@@ -368,6 +369,16 @@ Item {
             showMoreText: qsTrId("messageShowMore")
             showLessText: qsTrId("messageShowLess")
             onFailedTapped: failedSheet.active = true
+        }
+    }
+    Component {
+        id: pollTile
+        PollTile {
+            display: bubble.display
+            eventId: bubble.eventId
+            textColor: bubble.textColor
+            linkColor: bubble.linkColor
+            availableWidth: bubble.maxBubbleWidth
         }
     }
     Component {

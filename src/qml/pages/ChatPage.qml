@@ -144,6 +144,11 @@ Item {
                     unpinDialog.eventId = eventId
                     unpinDialog.ask()
                 }
+                function onPollCreationRequested() {
+                    pollSheet.creation = content.controller.createPollCreation(pollSheet)
+                    if (pollSheet.creation)
+                        pollSheet.open()
+                }
                 function onJumpToDateDialogRequested(firstDayMs: real, initialDayMs: real,
                                                      lastDayMs: real) {
                     jumpToDateDialog.ask(firstDayMs, initialDayMs, lastDayMs)
@@ -196,6 +201,16 @@ Item {
                 okLabel: qsTrId("messageActionUnpin")
                 cancelLabel: qsTrId("cancel")
                 onConfirmed: content.controller.unpinEvent(eventId)
+            }
+
+            PollCreationSheet {
+                id: pollSheet
+                placement: content.sheetPlacement
+                onClosed: {
+                    if (pollSheet.creation)
+                        pollSheet.creation.destroy()
+                    pollSheet.creation = null
+                }
             }
 
             JumpToDateDialog {

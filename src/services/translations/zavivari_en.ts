@@ -1159,5 +1159,113 @@
         <source>Compressing…</source>
         <translation>Compressing…</translation>
     </message>
+    <message id="eventOwnUser">
+        <source>You</source>
+        <translation>You</translation>
+    </message>
+    <message id="callStartedGroupVideo">
+        <source>Started a group video call</source>
+        <translation>Started a group video call</translation>
+    </message>
+    <message id="callStartedGroup">
+        <source>Started a group call</source>
+        <translation>Started a group call</translation>
+    </message>
+    <message id="callVideoNoAnswer">
+        <source>Video call · No answer</source>
+        <translation>Video call · No answer</translation>
+    </message>
+    <message id="callNoAnswer">
+        <source>No answer</source>
+        <translation>No answer</translation>
+    </message>
+    <message id="callCancelledVideo">
+        <source>Cancelled video call</source>
+        <translation>Cancelled video call</translation>
+    </message>
+    <message id="callCancelled">
+        <source>Cancelled call</source>
+        <translation>Cancelled call</translation>
+    </message>
+    <message id="callMissedVideo">
+        <source>Missed video call</source>
+        <translation>Missed video call</translation>
+    </message>
+    <message id="callMissed">
+        <source>Missed call</source>
+        <translation>Missed call</translation>
+    </message>
+    <message id="callOutgoingVideo">
+        <source>Outgoing video call</source>
+        <translation>Outgoing video call</translation>
+    </message>
+    <message id="callOutgoing">
+        <source>Outgoing call</source>
+        <translation>Outgoing call</translation>
+    </message>
+    <message id="callIncomingVideo">
+        <source>Incoming video call</source>
+        <translation>Incoming video call</translation>
+    </message>
+    <message id="callIncoming">
+        <source>Incoming call</source>
+        <translation>Incoming call</translation>
+    </message>
+    <message id="callDurationSeconds">
+        <source>%1 sec</source>
+        <translation>%1 sec</translation>
+    </message>
+    <message id="callDurationMinutes">
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message id="callDurationHours">
+        <source>%1 h %2 min</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message id="pollOneVote">
+        <source>One vote</source>
+        <translation>One vote</translation>
+    </message>
+    <message id="pollVotes">
+        <source>%1 votes</source>
+        <translation>%1 votes</translation>
+    </message>
+    <message id="pollEnd">
+        <source>End poll</source>
+        <translation>End poll</translation>
+    </message>
+    <message id="pollAnswersVisibleWhenEnded">
+        <source>Answers will be visible when poll has ended</source>
+        <translation>Answers will be visible when poll has ended</translation>
+    </message>
+    <message id="pollUnparsable">
+        <source>Unable to parse poll event...</source>
+        <translation>Unable to parse poll event...</translation>
+    </message>
+    <message id="pollStart">
+        <source>Start poll</source>
+        <translation>Start poll</translation>
+    </message>
+    <message id="pollQuestion">
+        <source>Poll question</source>
+        <translation>Poll question</translation>
+    </message>
+    <message id="pollAnswerOption">
+        <source>Answer option</source>
+        <translation>Answer option</translation>
+    </message>
+    <message id="pollAddAnswerOption">
+        <source>Add answer option</source>
+        <translation>Add answer option</translation>
+    </message>
+    <message id="pollAnswersVisible">
+        <source>Answers visible</source>
+        <translation>Answers visible</translation>
+    </message>
+    <message id="pollAllowMultipleAnswers">
+        <source>Allow multiple answers</source>
+        <translation>Allow multiple answers</translation>
+    </message>
 </context>
 </TS>

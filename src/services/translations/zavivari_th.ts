@@ -1159,5 +1159,113 @@
         <source>Compressing…</source>
         <translation>กำลังบีบอัด…</translation>
     </message>
+    <message id="eventOwnUser">
+        <source>You</source>
+        <translation>คุณ</translation>
+    </message>
+    <message id="callStartedGroupVideo">
+        <source>Started a group video call</source>
+        <translation>เริ่มวิดีโอคอลกลุ่ม</translation>
+    </message>
+    <message id="callStartedGroup">
+        <source>Started a group call</source>
+        <translation>เริ่มการโทรกลุ่ม</translation>
+    </message>
+    <message id="callVideoNoAnswer">
+        <source>Video call · No answer</source>
+        <translation>วิดีโอคอลไม่มีผู้รับสาย</translation>
+    </message>
+    <message id="callNoAnswer">
+        <source>No answer</source>
+        <translation>ไม่มีผู้รับสาย</translation>
+    </message>
+    <message id="callCancelledVideo">
+        <source>Cancelled video call</source>
+        <translation>ยกเลิกวิดีโอคอล</translation>
+    </message>
+    <message id="callCancelled">
+        <source>Cancelled call</source>
+        <translation>ยกเลิกการโทร</translation>
+    </message>
+    <message id="callMissedVideo">
+        <source>Missed video call</source>
+        <translation>วิดีโอคอลที่ไม่ได้รับ</translation>
+    </message>
+    <message id="callMissed">
+        <source>Missed call</source>
+        <translation>สายที่ไม่ได้รับ</translation>
+    </message>
+    <message id="callOutgoingVideo">
+        <source>Outgoing video call</source>
+        <translation>วิดีโอคอลโทรออก</translation>
+    </message>
+    <message id="callOutgoing">
+        <source>Outgoing call</source>
+        <translation>สายโทรออก</translation>
+    </message>
+    <message id="callIncomingVideo">
+        <source>Incoming video call</source>
+        <translation>วิดีโอคอลเรียกเข้า</translation>
+    </message>
+    <message id="callIncoming">
+        <source>Incoming call</source>
+        <translation>สายเรียกเข้า</translation>
+    </message>
+    <message id="callDurationSeconds">
+        <source>%1 sec</source>
+        <translation>%1 วินาที</translation>
+    </message>
+    <message id="callDurationMinutes">
+        <source>%1 min</source>
+        <translation>%1 นาที</translation>
+    </message>
+    <message id="callDurationHours">
+        <source>%1 h %2 min</source>
+        <translation>%1 ชม. %2 นาที</translation>
+    </message>
+    <message id="pollOneVote">
+        <source>One vote</source>
+        <translation>1 โหวต</translation>
+    </message>
+    <message id="pollVotes">
+        <source>%1 votes</source>
+        <translation>%1 โหวต</translation>
+    </message>
+    <message id="pollEnd">
+        <source>End poll</source>
+        <translation>ปิดโพล</translation>
+    </message>
+    <message id="pollAnswersVisibleWhenEnded">
+        <source>Answers will be visible when poll has ended</source>
+        <translation>จะเห็นคำตอบเมื่อปิดโพลแล้ว</translation>
+    </message>
+    <message id="pollUnparsable">
+        <source>Unable to parse poll event...</source>
+        <translation>ไม่สามารถอ่านโพลได้...</translation>
+    </message>
+    <message id="pollStart">
+        <source>Start poll</source>
+        <translation>สร้างโพล</translation>
+    </message>
+    <message id="pollQuestion">
+        <source>Poll question</source>
+        <translation>คำถามโพล</translation>
+    </message>
+    <message id="pollAnswerOption">
+        <source>Answer option</source>
+        <translation>ตัวเลือกคำตอบ</translation>
+    </message>
+    <message id="pollAddAnswerOption">
+        <source>Add answer option</source>
+        <translation>เพิ่มตัวเลือกคำตอบ</translation>
+    </message>
+    <message id="pollAnswersVisible">
+        <source>Answers visible</source>
+        <translation>แสดงคำตอบ</translation>
+    </message>
+    <message id="pollAllowMultipleAnswers">
+        <source>Allow multiple answers</source>
+        <translation>เลือกได้หลายคำตอบ</translation>
+    </message>
 </context>
 </TS>

@@ -254,6 +254,27 @@ TEST_F(ChatPageActionsTest, ActionsReachTheHomeserver) {
     EXPECT_TRUE(errors->isEmpty());
 }
 
+TEST_F(ChatPageActionsTest, DeletingForOneselfHidesTheMessageOnEveryDevice) {
+    buildRoom();
+    openPage(roomId);
+    ASSERT_TRUE(settle([&] { return page->model().rowOfEvent(bobMessage) >= 0; }));
+    const qsizetype before = homeserver.server().requests().size();
+    page->onMessageAction(bobMessage, MessageAction::delete_);
+    page->redactSelectedEvents(false);
+    ASSERT_TRUE(settle([&] { return page->model().rowOfEvent(bobMessage) < 0; }))
+        << "the message leaves the chat";
+    EXPECT_EQ(homeserver.accountData(sync.ownUserId(), QStringLiteral("com.zavivari.hidden_events"))
+                  .value(roomId)
+                  .toArray(),
+              QJsonArray{bobMessage})
+        << "the account data every device reads";
+    for (const RecordedRequest &request : homeserver.server().requests().mid(before)) {
+        EXPECT_FALSE(request.decodedPath.contains(QLatin1String("/redact/")))
+            << "nothing is deleted for the others";
+    }
+    EXPECT_GE(page->model().rowOfEvent(ownMessage), 0);
+}
+
 TEST_F(ChatPageActionsTest, NothingReachesTheServerWithoutTheRight) {
     buildRoom();
     buildQuietRoom();

@@ -1,3 +1,4 @@
+#include "app/event_date_texts.h"
 #include "pages/chat/chat_page_test_fixture.h"
 #include "pages/chat_list/chat_list_texts.h"
 #include "room/room.h"
@@ -460,7 +461,7 @@ TEST_F(ChatPageTimelineTest, TheHeaderLineFollowsTheTypingAndThePresenceOfThePar
              sync.presence(bob, QStringLiteral("offline"), 3 * 24 * 3'600'000);
          },
          QStringLiteral("Last active: ") +
-             chatListDateLabel(clock->now().addMSecs(-3 * 24 * 3'600'000), clock->now()),
+             formatEventDate(clock->now().addMSecs(-3 * 24 * 3'600'000), clock->now()),
          false},
     };
     for (const Step &step : steps) {

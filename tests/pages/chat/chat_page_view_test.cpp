@@ -3,6 +3,7 @@
 #include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
 #include "pages/chat/chat_page_test_fixture.h"
+#include "room/poll.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -616,6 +617,99 @@ TEST_F(ChatPageViewTest, TheAttachMenuTogglesOnItsButtonAndClosesOnATapOutside) 
     ASSERT_TRUE(settle([&] { return menu->property("opened").toBool(); }));
     click(list, Qt::LeftButton, QPointF(10, 10));
     EXPECT_TRUE(settle([&] { return !menu->property("visible").toBool(); })) << "a tap outside";
+}
+
+TEST_F(ChatPageViewTest, ThePollEntryOpensTheStartPollSheetWhichSendsThePoll) {
+    seedRoom();
+    openView();
+    controller->runAttachAction(AttachAction::poll);
+    QObject *sheet = pageItem->findChild<QObject *>(QStringLiteral("poll_creation_sheet"));
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(settle([&] { return sheet->property("opened").toBool(); }));
+    auto *creation = qvariant_cast<PollCreationController *>(sheet->property("creation"));
+    ASSERT_TRUE(creation);
+    QQuickItem *start = nullptr;
+    QQuickItem *add = nullptr;
+    ASSERT_TRUE(settle([&] {
+        start = findShown(QStringLiteral("poll_start"));
+        add = findShown(QStringLiteral("poll_add_answer"));
+        return start && add;
+    }));
+    EXPECT_FALSE(start->isEnabled());
+    creation->setQuestion(QStringLiteral("Lunch?"));
+    creation->setAnswer(0, QStringLiteral("Rice"));
+    creation->setAnswer(1, QStringLiteral("Soup"));
+    ASSERT_TRUE(settle([&] { return start->isEnabled(); }));
+    click(add, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return !start->isEnabled(); })) << "a third, empty answer";
+    creation->removeAnswer(2);
+    ASSERT_TRUE(settle([&] { return start->isEnabled(); }));
+    for (int i = 2; i < 10; ++i) {
+        creation->addAnswer();
+        creation->setAnswer(i, QStringLiteral("Answer %1").arg(i));
+    }
+    ASSERT_TRUE(settle([&] { return !add->isEnabled(); })) << "ten answers";
+
+    click(start, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return !sheet->property("visible").toBool(); }));
+    const auto sent = [&] {
+        for (const RecordedRequest &request : homeserver.server().requests()) {
+            if (request.method == "PUT" && request.decodedPath.contains(QLatin1String(
+                                               "/send/org.matrix.msc3381.poll.start/"))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(settle(sent));
+}
+
+TEST_F(ChatPageViewTest, TappingAnAnswerOfAPollVotesAndATapOnAnotherChangesTheVote) {
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Dev team"), roomId);
+    const PollStartContent start{
+        PollKind::disclosed, 1, QStringLiteral("Lunch?"), {{"a", "Rice"}, {"b", "Soup"}}};
+    const QString pollId =
+        homeserver.appendEvent(roomId, bob, QStringLiteral("org.matrix.msc3381.poll.start"),
+                               PollEventContent{QStringLiteral("Lunch?"), start}.toJson());
+    homeserver.sendTextMessage(roomId, bob, QStringLiteral("vote please"));
+    ASSERT_TRUE(settle([&] {
+        const auto room = client->getRoomById(roomId);
+        return room && room->lastEvent() &&
+               room->lastEvent()->content.value("body") == "vote please";
+    }));
+    openView();
+    const auto votes = [&] {
+        QList<QJsonArray> sent;
+        for (const RecordedRequest &request :
+             requests(QStringLiteral("/send/org.matrix.msc3381.poll.response/"), "PUT")) {
+            sent.append(request.json()
+                            .value(QStringLiteral("org.matrix.msc3381.poll.response"))
+                            .toObject()
+                            .value(QStringLiteral("answers"))
+                            .toArray());
+        }
+        return sent;
+    };
+    for (const auto &[answer, expected] :
+         {std::pair(QStringLiteral("a"), QList<QJsonArray>{{"a"}}),
+          std::pair(QStringLiteral("b"), QList<QJsonArray>{{"a"}, {"b"}})}) {
+        SCOPED_TRACE(answer.toStdString());
+        QQuickItem *row = nullptr;
+        ASSERT_TRUE(settle([&] {
+            row = findShown(QStringLiteral("poll_answer_") + answer);
+            return row && row->isEnabled() && row->width() > 0;
+        })) << "the poll's row "
+            << controller->model().rowOfEvent(pollId);
+        click(row, Qt::LeftButton);
+        ASSERT_TRUE(settle([&] { return votes() == expected; }));
+        // The vote comes back with the next sync and the row shows it chosen.
+        ASSERT_TRUE(settle([&] {
+            const PollTileState poll = controller->messageDisplay()->pollTile(pollId);
+            return !poll.answers.isEmpty() &&
+                   poll.answers[answer == QLatin1String("a") ? 0 : 1].chosen;
+        }));
+    }
 }
 
 TEST_F(ChatPageViewTest, TheMousePassingOverTheEmojiButtonOnlyArmsItsOpenTimer) {

@@ -1,0 +1,148 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import ZaviVari
+
+// A poll in its bubble: the question, one row per answer with the own choice and, where the
+// poll allows it, the counts and a share bar; the creator's end button or a note below.
+Item {
+    id: tile
+
+    property MessageDisplay display
+    property string eventId: ""
+    property color textColor: Theme.textPrimary
+    property color linkColor: Theme.accent
+    property real availableWidth: 320
+
+    readonly property pollTileState poll: {
+        tile.display ? tile.display.revision : 0
+        return tile.display ? tile.display.pollTile(tile.eventId) : emptyPoll
+    }
+    property pollTileState emptyPoll
+    readonly property real widest: 360
+    readonly property real tileWidth: Math.min(availableWidth, widest)
+    readonly property real barHeight: Theme.spacingTiny
+
+    implicitWidth: tileWidth
+    implicitHeight: column.implicitHeight + 2 * Theme.spacingSmall
+
+    Column {
+        id: column
+        y: Theme.spacingSmall
+        width: tile.tileWidth
+        spacing: Theme.spacingCompact
+
+        Text {
+            visible: tile.poll.invalid
+            x: Theme.spacingRelaxed
+            width: parent.width - 2 * Theme.spacingRelaxed
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            font.pixelSize: Theme.textBody
+            color: tile.textColor
+            text: tile.poll.footerText
+        }
+        Text {
+            objectName: "poll_question"
+            visible: !tile.poll.invalid
+            x: Theme.spacingRelaxed
+            width: parent.width - 2 * Theme.spacingRelaxed
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            font.pixelSize: Theme.textMessage
+            color: tile.textColor
+            text: tile.poll.question
+        }
+        Rectangle {
+            visible: !tile.poll.invalid
+            width: parent.width
+            height: 1
+            color: Theme.tint(tile.linkColor, Theme.TintSoft)
+        }
+        Repeater {
+            model: tile.poll.invalid ? [] : tile.poll.answers
+            delegate: Item {
+                id: row
+                required property pollAnswerRow modelData
+                objectName: "poll_answer_" + row.modelData.answerId
+                width: column.width
+                height: rowColumn.implicitHeight + Theme.spacingSmall
+                enabled: tile.poll.canVote
+
+                Column {
+                    id: rowColumn
+                    x: Theme.spacingRelaxed
+                    width: parent.width - 2 * Theme.spacingRelaxed
+                    spacing: Theme.spacingTiny
+                    Row {
+                        spacing: Theme.spacingSmall
+                        width: parent.width
+                        CheckBox {
+                            objectName: "poll_check"
+                            checked: row.modelData.chosen
+                            enabled: false
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - Theme.controlSize - Theme.spacingSmall
+                            wrapMode: Text.Wrap
+                            textFormat: Text.PlainText
+                            font.pixelSize: Theme.textMessage
+                            color: tile.textColor
+                            text: row.modelData.text
+                        }
+                    }
+                    Text {
+                        objectName: "poll_votes"
+                        visible: tile.poll.showResults
+                        width: parent.width
+                        elide: Text.ElideRight
+                        textFormat: Text.PlainText
+                        font.pixelSize: Theme.textSmall
+                        color: tile.linkColor
+                        text: row.modelData.voteLabel
+                              + (row.modelData.voters !== "" ? " · " + row.modelData.voters : "")
+                    }
+                    Rectangle {
+                        visible: tile.poll.showResults
+                        width: parent.width
+                        height: tile.barHeight
+                        radius: height / 2
+                        color: Theme.tint(tile.linkColor, Theme.TintMedium)
+                        Rectangle {
+                            width: parent.width * row.modelData.share
+                            height: parent.height
+                            radius: parent.radius
+                            color: tile.linkColor
+                        }
+                    }
+                }
+                TapHandler {
+                    onTapped: if (tile.display) tile.display.votePoll(tile.eventId, row.modelData.answerId)
+                }
+            }
+        }
+        Button {
+            objectName: "poll_end"
+            visible: tile.poll.footer === PollFooter.EndButton
+            x: Theme.spacingRelaxed
+            flat: true
+            text: tile.poll.footerText
+            onClicked: if (tile.display) tile.display.endPoll(tile.eventId)
+        }
+        Text {
+            objectName: "poll_footer"
+            visible: tile.poll.footer === PollFooter.AnswersHidden
+                     || tile.poll.footer === PollFooter.Ended
+            x: Theme.spacingRelaxed
+            width: parent.width - 2 * Theme.spacingRelaxed
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            font.italic: true
+            font.pixelSize: Theme.textSmall
+            color: tile.linkColor
+            text: tile.poll.footerText
+        }
+    }
+}
