@@ -174,6 +174,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"components/AppIcon", {{"name", "search_outlined"}}},
             {"components/AppSheet", {}},
             {"components/ActiveCallPill", {{"participants", 2}, {"video", true}}},
+            {"components/DeveloperBadge", {{"userId", "@bob:localhost"}}},
             {"components/FolderUnreadBadge", {{"count", 3}, {"quiet", true}}},
             {"components/OnlineDot",
              {{"helper", QVariant::fromValue<QObject *>(
