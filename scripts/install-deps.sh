@@ -38,6 +38,8 @@ PACKAGES=(
   # coroutines, storage, crypto, text
   qcoro-qt6-dev libsqlcipher-dev libolm-dev libssl-dev
   libcmark-gfm-dev libcmark-gfm-extensions-dev libgumbo-dev
+  # gzip-packed stickers
+  zlib1g-dev
   # the code highlighter of message texts
   libjs-highlight.js
   # credential store, QR codes, media
