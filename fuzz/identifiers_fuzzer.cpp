@@ -5,9 +5,9 @@
 #include "api/json_text.h"
 #include "api/matrix_id.h"
 #include "fuzz_support.h"
+#include "media/media_uris.h"
 #include "message_view/formatted_message_renderer.h"
 #include "message_view/link_detection.h"
-#include "message_view/mxc_media.h"
 #include "room/matrix_id_scanner.h"
 
 #include <cstdio>
@@ -53,7 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::optional<MxcUri> again = MxcUri::parse(mxc->toString());
         check(again && again->server == mxc->server && again->mediaId == mxc->mediaId,
               "an mxc URL does not read back as itself");
-        mediaUrl(QUrl(QStringLiteral("https://matrix.example.org")), *mxc, QSize(96, 96));
+        const QUrl homeserver(QStringLiteral("https://matrix.example.org"));
+        for (const bool authenticated : {false, true}) {
+            mxcToDownloadUri(homeserver, *mxc, authenticated);
+            mxcToThumbnailUri(homeserver, *mxc, {96, 96, ThumbnailMethod::crop, false},
+                              authenticated);
+            mediaCacheKey(*mxc, ThumbnailRequest{96, 96, ThumbnailMethod::scale, {}},
+                          authenticated);
+        }
     }
 
     qsizetype end = 0;
