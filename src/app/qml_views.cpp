@@ -2,6 +2,7 @@
 
 #include "app/app_settings_builder.h"
 #include "app/material_icons.h"
+#include "pages/chat/picked_image_provider.h"
 #include "pages/sign_in/qr_code_image.h"
 
 #include <QQmlEngine>
@@ -26,6 +27,7 @@ void prepareQmlEngine(QQmlEngine &engine) {
         engine.addImportPath(modules);
     }
     installQrCodeImageProvider(engine);
+    installPickedImageProvider(engine);
 }
 
 } // namespace zv

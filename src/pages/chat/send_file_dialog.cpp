@@ -6,6 +6,8 @@
 #include "app/exception_to_user_text.h"
 #include "client/client.h"
 #include "media/image_computations.h"
+#include "pages/chat/picked_image_provider.h"
+#include "pages/chat/picked_image_provider.h"
 #include "room/room.h"
 
 #include <QBuffer>
@@ -228,7 +230,11 @@ QVariant SendFileListModel::data(const QModelIndex &index, int role) const {
     case IsAudioRole:
         return kind == QLatin1String("audio");
     case SourceRole:
-        return file.path.isEmpty() ? QUrl() : QUrl::fromLocalFile(file.path);
+        if (!file.path.isEmpty()) {
+            return QUrl::fromLocalFile(file.path);
+        }
+        return bytePreviews_.value(index.row()).isEmpty() ? QUrl()
+                                                          : QUrl(bytePreviews_.value(index.row()));
     case RemoveKeyRole:
         return QString(QStringLiteral("remove_file_") + QString::number(index.row()));
     default:
@@ -242,11 +248,28 @@ QHash<int, QByteArray> SendFileListModel::roleNames() const {
             {SourceRole, "source"},   {RemoveKeyRole, "removeKey"}};
 }
 
+SendFileListModel::~SendFileListModel() {
+    releasePreviews();
+}
+
 void SendFileListModel::reset(QList<PickedFile> files, QList<std::optional<qint64>> sizes) {
     beginResetModel();
+    releasePreviews();
     files_ = std::move(files);
     sizes_ = std::move(sizes);
+    for (const PickedFile &file : std::as_const(files_)) {
+        const bool inMemoryPicture =
+            file.path.isEmpty() && file.bytes && pickedFileKind(file) == QLatin1String("image");
+        bytePreviews_.append(inMemoryPicture ? PickedImages::keep(*file.bytes) : QString());
+    }
     endResetModel();
+}
+
+void SendFileListModel::releasePreviews() {
+    for (const QString &url : std::as_const(bytePreviews_)) {
+        PickedImages::release(url);
+    }
+    bytePreviews_.clear();
 }
 
 SendFileDialogController::SendFileDialogController(SendFileDialogEnvironment environment,

@@ -41,7 +41,8 @@ public:
         IsImageRole,
         IsVideoRole,
         IsAudioRole,
-        // Where a preview reads the file from: a file URL, or empty for bytes in memory.
+        // Where a preview reads the file from: a file URL, or for a picture in memory only
+        // (pasted image data) an "image://picked/" URL.
         SourceRole,
         // "remove_file_" + the index.
         RemoveKeyRole,
@@ -49,6 +50,7 @@ public:
     Q_ENUM(Role)
 
     using QAbstractListModel::QAbstractListModel;
+    ~SendFileListModel() override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -57,8 +59,12 @@ public:
     void reset(QList<PickedFile> files, QList<std::optional<qint64>> sizes);
 
 private:
+    void releasePreviews();
+
     QList<PickedFile> files_;
     QList<std::optional<qint64>> sizes_;
+    // By file: the "image://picked/" URL of a picture that exists only as bytes, else empty.
+    QStringList bytePreviews_;
 };
 
 // What the dialog needs from the page it was opened on.

@@ -3,6 +3,7 @@
 #include "media/image_computations.h"
 #include "media/test_images.h"
 #include "pages/chat/chat_page_test_fixture.h"
+#include "pages/chat/picked_image_provider.h"
 #include "pages/chat/send_file_dialog.h"
 #include "room/room.h"
 
@@ -192,8 +193,19 @@ TEST_F(ChatPageFilesTest, PasteAndDrop) {
         EXPECT_EQ(pasted.mimeType, QStringLiteral("image/png"));
         ASSERT_TRUE(pasted.bytes);
         EXPECT_EQ(decodedSize(*pasted.bytes), QSize(6, 4));
+        // It has no file to show, so the preview draws its bytes, in the process.
+        SendFileListModel *files = dialog->files();
+        const QUrl preview = files->data(files->index(0), SendFileListModel::SourceRole).toUrl();
+        ASSERT_EQ(preview.scheme(), QStringLiteral("image"));
+        ASSERT_EQ(preview.host(), PickedImageProvider::name);
+        PickedImageProvider provider;
+        QSize size;
+        EXPECT_EQ(provider.requestImage(preview.path().mid(1), &size, {}).size(), QSize(6, 4));
         dialog->cancel();
-        dialog = nullptr;
+        // The page lets a closed dialog go later; here at once.
+        delete dialog.data();
+        EXPECT_TRUE(provider.requestImage(preview.path().mid(1), &size, {}).isNull())
+            << "the bytes go with the dialog";
     }
     // The picture's text is pasted once the picture is not sent.
     {
