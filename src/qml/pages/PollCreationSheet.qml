@@ -77,12 +77,16 @@ AppSheet {
 
             Rectangle { width: parent.width; height: 1; color: Theme.divider }
 
+            // One field per answer, made again only when answers come or go: a field made
+            // again for every letter typed would lose the keyboard after the first one.
             Repeater {
-                model: sheet.creation ? sheet.creation.answers : []
+                model: sheet.creation ? sheet.creation.answers.length : 0
                 delegate: Row {
                     id: answerRow
                     required property int index
-                    required property string modelData
+                    readonly property string modelData: sheet.creation
+                                                        ? sheet.creation.answers[index] ?? ""
+                                                        : ""
                     width: body.width
                     spacing: Theme.spacingSmall
                     TextField {

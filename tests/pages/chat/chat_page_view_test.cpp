@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -637,7 +638,19 @@ TEST_F(ChatPageViewTest, ThePollEntryOpensTheStartPollSheetWhichSendsThePoll) {
     }));
     EXPECT_FALSE(start->isEnabled());
     creation->setQuestion(QStringLiteral("Lunch?"));
-    creation->setAnswer(0, QStringLiteral("Rice"));
+    // An answer typed letter by letter keeps its field and every letter.
+    QQuickItem *firstAnswer = findShown(QStringLiteral("poll_answer_0"));
+    ASSERT_TRUE(firstAnswer);
+    click(firstAnswer, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return firstAnswer->hasActiveFocus(); }));
+    for (const QChar letter : QStringLiteral("Rice")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(letter));
+        QCoreApplication::sendEvent(pageItem->window(), &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(letter));
+        QCoreApplication::sendEvent(pageItem->window(), &release);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(creation->answers().value(0), QStringLiteral("Rice"));
     creation->setAnswer(1, QStringLiteral("Soup"));
     ASSERT_TRUE(settle([&] { return start->isEnabled(); }));
     click(add, Qt::LeftButton);
