@@ -7,7 +7,6 @@
 #include "client/client.h"
 #include "media/image_computations.h"
 #include "pages/chat/picked_image_provider.h"
-#include "pages/chat/picked_image_provider.h"
 #include "room/room.h"
 
 #include <QBuffer>
@@ -25,6 +24,13 @@ namespace zv {
 namespace {
 
 int openDialogs = 0;
+
+// Whether the bytes start as a picture format this build reads (only the header is read).
+bool readsAsPicture(const QByteArray &bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    return QImageReader(&buffer).canRead();
+}
 
 constexpr int compressedDimension = 1600;
 
@@ -258,8 +264,9 @@ void SendFileListModel::reset(QList<PickedFile> files, QList<std::optional<qint6
     files_ = std::move(files);
     sizes_ = std::move(sizes);
     for (const PickedFile &file : std::as_const(files_)) {
-        const bool inMemoryPicture =
-            file.path.isEmpty() && file.bytes && pickedFileKind(file) == QLatin1String("image");
+        const bool inMemoryPicture = file.path.isEmpty() && file.bytes &&
+                                     pickedFileKind(file) == QLatin1String("image") &&
+                                     readsAsPicture(*file.bytes);
         bytePreviews_.append(inMemoryPicture ? PickedImages::keep(*file.bytes) : QString());
     }
     endResetModel();

@@ -20,6 +20,7 @@ Item {
         return tile.display ? tile.display.pollTile(tile.eventId) : emptyPoll
     }
     property pollTileState emptyPoll
+    property pollAnswerRow emptyAnswer
     readonly property real widest: 360
     readonly property real tileWidth: Math.min(availableWidth, widest)
     readonly property real barHeight: Theme.spacingTiny
@@ -60,11 +61,16 @@ Item {
             height: 1
             color: Theme.tint(tile.linkColor, Theme.TintSoft)
         }
+        // One row per answer, made again only when answers come or go: the poll's state is
+        // read anew on every change of the chat, and rows made again meanwhile would lose a
+        // tap between its press and its release.
         Repeater {
-            model: tile.poll.invalid ? [] : tile.poll.answers
+            model: tile.poll.invalid ? 0 : tile.poll.answers.length
             delegate: Item {
                 id: row
-                required property pollAnswerRow modelData
+                required property int index
+                readonly property pollAnswerRow modelData: tile.poll.answers[index]
+                                                           ?? tile.emptyAnswer
                 objectName: "poll_answer_" + row.modelData.answerId
                 width: column.width
                 height: rowColumn.implicitHeight + Theme.spacingSmall
