@@ -108,30 +108,68 @@ AppDialog {
                 required property string sizeText
                 required property bool isMedia
                 required property bool isImage
+                required property bool isVideo
                 required property bool isAudio
                 required property url source
+                required property url preview
+                required property real previewAspect
                 required property string removeKey
+                // A video shows its first frame once it is taken; until then its name.
+                readonly property bool framed: isImage || (isVideo && previewAspect > 0)
 
                 width: ListView.view.width
-                height: isImage ? width / dialog.singleTileRatio : implicitHeight
+                height: isImage ? width / dialog.singleTileRatio
+                      : framed ? width / previewAspect
+                      : implicitHeight
                 contentItem: RowLayout {
                     spacing: Theme.spacingSmall
-                    Image {
-                        visible: row.isImage
+                    Item {
+                        visible: row.framed
                         Layout.fillWidth: true
                         Layout.fillHeight: true
-                        source: row.isImage ? row.source : ""
-                        fillMode: Image.PreserveAspectCrop
-                        asynchronous: true
-                        sourceSize.width: width * Screen.devicePixelRatio
+                        Image {
+                            id: tilePicture
+                            objectName: row.isVideo ? "video_preview" : "image_preview"
+                            anchors.fill: parent
+                            source: row.isImage ? row.source : row.preview
+                            fillMode: row.isImage ? Image.PreserveAspectCrop : Image.PreserveAspectFit
+                            asynchronous: true
+                            sourceSize.width: width * Screen.devicePixelRatio
+                        }
+                        BusyIndicator {
+                            anchors.centerIn: parent
+                            running: tilePicture.status === Image.Loading
+                            visible: running
+                        }
+                        AppIcon {
+                            objectName: "broken_image"
+                            anchors.centerIn: parent
+                            visible: tilePicture.status === Image.Error
+                            name: "broken_image"
+                            color: Theme.textSecondary
+                        }
+                        Rectangle {
+                            objectName: "video_play_glyph"
+                            visible: row.isVideo
+                            anchors.centerIn: parent
+                            width: 40
+                            height: 40
+                            radius: width / 2
+                            color: Theme.mediaScrim
+                            AppIcon {
+                                anchors.centerIn: parent
+                                color: Theme.onAccent
+                                name: "play_arrow"
+                            }
+                        }
                     }
                     AppIcon {
-                        visible: !row.isImage
-                        name: row.isAudio ? "audiotrack" : "insert_drive_file"
+                        visible: !row.framed
+                        name: row.isVideo ? "movie" : row.isAudio ? "audiotrack" : "insert_drive_file"
                         color: Theme.textSecondary
                     }
                     ColumnLayout {
-                        visible: !row.isImage
+                        visible: !row.framed
                         Layout.fillWidth: true
                         spacing: 0
                         Label {
@@ -196,10 +234,30 @@ AppDialog {
                         event.accepted = dialog.files.pasteFiles()
                     } else if (event.key === Qt.Key_Escape) {
                         event.accepted = true
-                        dialog.files.cancel()
+                        dialog.files.escape()
                     }
                 }
                 onTextChanged: if (length > 255) remove(255, length)
+                rightPadding: emojiToggle.width + Theme.spacingTiny
+
+                ToolButton {
+                    id: emojiToggle
+                    objectName: "media_caption_emoji_button"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    implicitWidth: Theme.controlSize
+                    implicitHeight: Theme.controlSize
+                    checkable: true
+                    checked: dialog.files.emojiPickerOpen
+                    Accessible.name: qsTrId("chatEmoji")
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTrId("chatEmoji")
+                    contentItem: AppIcon {
+                        name: "emoji_emotions"
+                        color: emojiToggle.checked ? Theme.accent : Theme.textSecondary
+                    }
+                    onClicked: dialog.files.toggleEmojiPicker()
+                }
             }
             ToolButton {
                 objectName: "media_send_button"
@@ -223,6 +281,22 @@ AppDialog {
                     }
                 }
                 onClicked: dialog.sendNow()
+            }
+        }
+
+        // Under the content, a quarter of the window tall; an emoji goes in at the caret.
+        Item {
+            objectName: "media_caption_emoji_picker"
+            visible: dialog.files.emojiPickerOpen
+            Layout.fillWidth: true
+            Layout.preferredHeight: visible ? (Window.height > 0 ? Window.height : 700) / 4 : 0
+            clip: true
+            EmojiGrid {
+                width: parent.width
+                onPicked: (emoji) => {
+                    caption.remove(caption.selectionStart, caption.selectionEnd)
+                    caption.insert(caption.cursorPosition, emoji)
+                }
             }
         }
     }
