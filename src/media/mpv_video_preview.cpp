@@ -78,6 +78,9 @@ std::optional<VideoPreview> takeVideoPreview(const QString &path) {
         Logger::instance().warning(QStringLiteral("libmpv could not be initialised for a preview"));
         return std::nullopt;
     }
+    // Observed rather than read once loaded: one frame is over so fast that the file may be
+    // gone again by the time the loaded event is seen.
+    mpv_observe_property(mpv.handle, 0, "duration", MPV_FORMAT_DOUBLE);
     const QByteArray file = QFile::encodeName(QDir::toNativeSeparators(path));
     const char *command[] = {"loadfile", file.constData(), nullptr};
     if (mpv_command(mpv.handle, command) < 0) {
@@ -90,11 +93,14 @@ std::optional<VideoPreview> takeVideoPreview(const QString &path) {
         const mpv_event *event =
             mpv_wait_event(mpv.handle, double(deadline.remainingTime()) / 1000.0);
         switch (event->event_id) {
-        case MPV_EVENT_FILE_LOADED: {
-            double seconds = 0;
-            if (mpv_get_property(mpv.handle, "duration", MPV_FORMAT_DOUBLE, &seconds) >= 0 &&
-                seconds > 0) {
-                durationMs = int(seconds * 1000.0 + 0.5);
+        case MPV_EVENT_PROPERTY_CHANGE: {
+            const auto *property = static_cast<const mpv_event_property *>(event->data);
+            if (property->format == MPV_FORMAT_DOUBLE && property->data &&
+                qstrcmp(property->name, "duration") == 0) {
+                const double seconds = *static_cast<const double *>(property->data);
+                if (seconds > 0) {
+                    durationMs = int(seconds * 1000.0 + 0.5);
+                }
             }
             break;
         }

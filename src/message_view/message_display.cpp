@@ -40,6 +40,11 @@ QString localPreviewSource(const Event &event) {
         !event.unsignedData) {
         return {};
     }
+    // An echo that names the file on the server (an edited caption) shows that one.
+    if (event.content.contains(QStringLiteral("url")) ||
+        event.content.contains(QStringLiteral("file"))) {
+        return {};
+    }
     const QString txid = event.unsignedData->value(QStringLiteral("transaction_id")).toString();
     return pendingPictureSource(txid, event.messageType() == msgType::video);
 }

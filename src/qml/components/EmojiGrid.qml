@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import ZaviVari
@@ -18,10 +20,11 @@ Flow {
     Repeater {
         model: grid.emoji
         delegate: ToolButton {
+            id: emojiButton
             required property string modelData
             text: modelData
             font.pixelSize: Theme.textLarge
-            onClicked: grid.picked(modelData)
+            onClicked: grid.picked(emojiButton.modelData)
         }
     }
 }

@@ -116,6 +116,7 @@ AppDialog {
                 required property string removeKey
                 // A video shows its first frame once it is taken; until then its name.
                 readonly property bool framed: isImage || (isVideo && previewAspect > 0)
+                property int pictureStatus: Image.Null
 
                 width: ListView.view.width
                 height: isImage ? width / dialog.singleTileRatio
@@ -128,23 +129,23 @@ AppDialog {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         Image {
-                            id: tilePicture
                             objectName: row.isVideo ? "video_preview" : "image_preview"
                             anchors.fill: parent
                             source: row.isImage ? row.source : row.preview
                             fillMode: row.isImage ? Image.PreserveAspectCrop : Image.PreserveAspectFit
                             asynchronous: true
                             sourceSize.width: width * Screen.devicePixelRatio
+                            onStatusChanged: row.pictureStatus = status
                         }
                         BusyIndicator {
                             anchors.centerIn: parent
-                            running: tilePicture.status === Image.Loading
+                            running: row.pictureStatus === Image.Loading
                             visible: running
                         }
                         AppIcon {
                             objectName: "broken_image"
                             anchors.centerIn: parent
-                            visible: tilePicture.status === Image.Error
+                            visible: row.pictureStatus === Image.Error
                             name: "broken_image"
                             color: Theme.textSecondary
                         }
