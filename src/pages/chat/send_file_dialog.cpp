@@ -325,6 +325,10 @@ bool SendFileDialogController::hasMedia() const {
     return std::any_of(files_.begin(), files_.end(), isMediaFile);
 }
 
+int SendFileDialogController::mediaCount() const {
+    return int(std::count_if(files_.begin(), files_.end(), isMediaFile));
+}
+
 void SendFileDialogController::setCompress(bool compress) {
     if (compress_ != compress) {
         compress_ = compress;

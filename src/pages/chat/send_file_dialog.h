@@ -97,6 +97,8 @@ class SendFileDialogController : public QObject {
     Q_PROPERTY(int count READ count NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(bool hasMedia READ hasMedia NOTIFY changed)
+    // Images and videos, drawn in the grid.
+    Q_PROPERTY(int mediaCount READ mediaCount NOTIFY changed)
     Q_PROPERTY(bool sending READ sending NOTIFY changed)
     Q_PROPERTY(bool canSend READ canSend NOTIFY changed)
     Q_PROPERTY(bool compress READ compress WRITE setCompress NOTIFY changed)
@@ -117,6 +119,7 @@ public:
     int count() const { return int(files_.size()); }
     QString title() const;
     bool hasMedia() const;
+    int mediaCount() const;
     bool sending() const { return sending_; }
     bool canSend() const { return !sending_ && !files_.isEmpty(); }
     bool compress() const { return compress_; }

@@ -92,117 +92,183 @@ AppDialog {
             }
         }
 
-        ListView {
+        Flickable {
             id: fileList
             objectName: "send_file_list"
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.preferredHeight: contentHeight
             clip: true
-            spacing: Theme.spacingTiny
-            model: dialog.files.files
-            delegate: ItemDelegate {
-                id: row
-                required property int index
-                required property string name
-                required property string sizeText
-                required property bool isMedia
-                required property bool isImage
-                required property bool isVideo
-                required property bool isAudio
-                required property url source
-                required property url preview
-                required property real previewAspect
-                required property string removeKey
-                // A video shows its first frame once it is taken; until then its name.
-                readonly property bool framed: isImage || (isVideo && previewAspect > 0)
-                property int pictureStatus: Image.Null
+            contentWidth: width
+            contentHeight: fileColumn.implicitHeight
 
-                width: ListView.view.width
-                height: isImage ? width / dialog.singleTileRatio
-                      : framed ? width / previewAspect
-                      : implicitHeight
-                contentItem: RowLayout {
-                    spacing: Theme.spacingSmall
-                    Item {
-                        visible: row.framed
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        Image {
-                            objectName: row.isVideo ? "video_preview" : "image_preview"
-                            anchors.fill: parent
-                            source: row.isImage ? row.source : row.preview
-                            fillMode: row.isImage ? Image.PreserveAspectCrop : Image.PreserveAspectFit
-                            asynchronous: true
-                            sourceSize.width: width * Screen.devicePixelRatio
-                            onStatusChanged: row.pictureStatus = status
-                        }
-                        BusyIndicator {
-                            anchors.centerIn: parent
-                            running: row.pictureStatus === Image.Loading
-                            visible: running
-                        }
-                        AppIcon {
-                            objectName: "broken_image"
-                            anchors.centerIn: parent
-                            visible: row.pictureStatus === Image.Error
-                            name: "broken_image"
-                            color: Theme.textSecondary
-                        }
-                        Rectangle {
-                            objectName: "video_play_glyph"
-                            visible: row.isVideo
-                            anchors.centerIn: parent
-                            width: 40
-                            height: 40
-                            radius: width / 2
-                            color: Theme.mediaScrim
-                            AppIcon {
+            Column {
+                id: fileColumn
+                width: fileList.width
+                spacing: Theme.spacingTiny
+
+                // Pictures and videos: one wide tile alone, else square tiles two a row.
+                Flow {
+                    id: mediaGrid
+                    objectName: "send_file_media_grid"
+                    readonly property int gap: 4
+                    readonly property bool single: dialog.files.mediaCount === 1
+                    readonly property real tileWidth: single ? width : (width - gap) / 2
+                    readonly property real tileHeight: single ? width / dialog.singleTileRatio
+                                                              : tileWidth
+                    width: parent.width
+                    spacing: gap
+                    visible: dialog.files.mediaCount > 0
+
+                    Repeater {
+                        model: dialog.files.files
+                        delegate: Item {
+                            id: tile
+                            required property int index
+                            required property string name
+                            required property bool isMedia
+                            required property bool isImage
+                            required property bool isVideo
+                            required property url source
+                            required property url preview
+                            required property real previewAspect
+                            required property string removeKey
+                            property int pictureStatus: Image.Null
+
+                            objectName: "media_tile_" + index
+                            visible: isMedia
+                            width: mediaGrid.tileWidth
+                            height: mediaGrid.tileHeight
+                            clip: true
+
+                            Rectangle {
+                                anchors.fill: parent
+                                color: Theme.backgroundAlt
+                            }
+                            // An image fills its tile; a video keeps its own ratio.
+                            Image {
+                                objectName: tile.isVideo ? "video_preview" : "image_preview"
+                                anchors.fill: parent
+                                source: tile.isImage ? tile.source : tile.preview
+                                fillMode: tile.isImage ? Image.PreserveAspectCrop
+                                                       : Image.PreserveAspectFit
+                                asynchronous: true
+                                sourceSize.width: width * Screen.devicePixelRatio
+                                onStatusChanged: tile.pictureStatus = status
+                            }
+                            BusyIndicator {
                                 anchors.centerIn: parent
-                                color: Theme.onAccent
-                                name: "play_arrow"
+                                running: tile.pictureStatus === Image.Loading
+                                visible: running
+                            }
+                            AppIcon {
+                                objectName: "broken_image"
+                                anchors.centerIn: parent
+                                visible: tile.isImage && tile.pictureStatus === Image.Error
+                                name: "broken_image"
+                                color: Theme.textSecondary
+                            }
+                            // A video without its frame yet shows its name.
+                            Label {
+                                visible: tile.isVideo && tile.previewAspect <= 0
+                                anchors.centerIn: parent
+                                width: parent.width - 2 * Theme.spacingSmall
+                                horizontalAlignment: Text.AlignHCenter
+                                text: tile.name
+                                textFormat: Text.PlainText
+                                maximumLineCount: 2
+                                wrapMode: Text.Wrap
+                                elide: Text.ElideRight
+                                color: Theme.textPrimary
+                            }
+                            Rectangle {
+                                objectName: "video_play_glyph"
+                                visible: tile.isVideo && tile.previewAspect > 0
+                                anchors.centerIn: parent
+                                width: 40
+                                height: 40
+                                radius: width / 2
+                                color: Theme.mediaScrim
+                                AppIcon {
+                                    anchors.centerIn: parent
+                                    color: Theme.onAccent
+                                    name: "play_arrow"
+                                }
+                            }
+                            ToolButton {
+                                objectName: tile.removeKey
+                                anchors.top: parent.top
+                                anchors.right: parent.right
+                                enabled: !dialog.files.sending
+                                implicitWidth: Theme.controlSize
+                                implicitHeight: Theme.controlSize
+                                Accessible.name: qsTrId("messageDelete")
+                                ToolTip.visible: hovered
+                                ToolTip.text: qsTrId("messageDelete")
+                                contentItem: AppIcon {
+                                    name: "delete"
+                                    color: Theme.onAccent
+                                }
+                                onClicked: dialog.files.removeFile(tile.index)
                             }
                         }
                     }
-                    AppIcon {
-                        visible: !row.framed
-                        name: row.isVideo ? "movie" : row.isAudio ? "audiotrack" : "insert_drive_file"
-                        color: Theme.textSecondary
-                    }
-                    ColumnLayout {
-                        visible: !row.framed
-                        Layout.fillWidth: true
-                        spacing: 0
-                        Label {
-                            Layout.fillWidth: true
-                            text: row.name
-                            textFormat: Text.PlainText
-                            maximumLineCount: 2
-                            wrapMode: Text.Wrap
-                            elide: Text.ElideRight
-                            color: Theme.textPrimary
+                }
+
+                // Other files: an icon, the name, the size and the delete button.
+                Repeater {
+                    model: dialog.files.files
+                    delegate: ItemDelegate {
+                        id: row
+                        required property int index
+                        required property string name
+                        required property string sizeText
+                        required property bool isMedia
+                        required property bool isAudio
+                        required property string removeKey
+
+                        visible: !isMedia
+                        width: fileColumn.width
+                        contentItem: RowLayout {
+                            spacing: Theme.spacingSmall
+                            AppIcon {
+                                name: row.isAudio ? "audiotrack" : "insert_drive_file"
+                                color: Theme.textSecondary
+                            }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 0
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: row.name
+                                    textFormat: Text.PlainText
+                                    maximumLineCount: 2
+                                    wrapMode: Text.Wrap
+                                    elide: Text.ElideRight
+                                    color: Theme.textPrimary
+                                }
+                                Label {
+                                    text: row.sizeText
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: Theme.textSmall
+                                    color: Theme.textSecondary
+                                }
+                            }
+                            ToolButton {
+                                objectName: row.removeKey
+                                enabled: !dialog.files.sending
+                                implicitWidth: Theme.controlSize
+                                implicitHeight: Theme.controlSize
+                                Accessible.name: qsTrId("messageDelete")
+                                ToolTip.visible: hovered
+                                ToolTip.text: qsTrId("messageDelete")
+                                contentItem: AppIcon {
+                                    name: "delete"
+                                    color: Theme.textPrimary
+                                }
+                                onClicked: dialog.files.removeFile(row.index)
+                            }
                         }
-                        Label {
-                            visible: !row.isMedia
-                            text: row.sizeText
-                            textFormat: Text.PlainText
-                            font.pixelSize: Theme.textSmall
-                            color: Theme.textSecondary
-                        }
-                    }
-                    ToolButton {
-                        objectName: row.removeKey
-                        enabled: !dialog.files.sending
-                        implicitWidth: Theme.controlSize
-                        implicitHeight: Theme.controlSize
-                        Accessible.name: qsTrId("messageDelete")
-                        ToolTip.visible: hovered
-                        ToolTip.text: qsTrId("messageDelete")
-                        contentItem: AppIcon {
-                            name: "delete"
-                            color: Theme.textPrimary
-                        }
-                        onClicked: dialog.files.removeFile(row.index)
                     }
                 }
             }
