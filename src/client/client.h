@@ -368,6 +368,10 @@ public:
                                          std::optional<bool> enableEncryption = std::nullopt);
     // Whether the user has a device with published keys.
     QCoro::Task<bool> shouldEncryptDirectChat(QString userId);
+    // Whether whatever is sent to the room can be read by someone else: always in a plain or
+    // bridged room and when nobody else is in it; otherwise every other member (joined,
+    // invited or knocking) must have a device whose keys this device knows.
+    bool othersHaveDevices(const Room &room) const;
 
     // Account operations (client_account_operations.cpp).
     // Leaves the user's invitations and direct chats, adds the user to the ignore list and

@@ -3,6 +3,7 @@
 #include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/room.h"
+#include "room/room_kinds.h"
 
 #include <QPointer>
 
@@ -59,6 +60,24 @@ QCoro::Task<void> Client::retryDecryptLastEvents() {
         room->setLastEvent(std::move(decrypted));
         room->onUpdate.add(room->id());
     }
+}
+
+bool Client::othersHaveDevices(const Room &room) const {
+    if (!room.encryptionAlgorithm() || roomLinkedSystem(room)) {
+        return true;
+    }
+    const QString own = userID().value_or(QString());
+    for (const RoomMember &member : room.members()) {
+        if (member.userId() == own) {
+            continue;
+        }
+        const std::optional<int> known =
+            encryption_ ? encryption_->knownDeviceCount(member.userId()) : std::nullopt;
+        if (!known || *known < 1) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace zv

@@ -33,6 +33,22 @@ namespace zv {
 
 namespace {
 
+// While a file is not yet on the server, its echo shows the copy kept for the send: the
+// picture itself, or a video's thumbnail.
+QString localPreviewSource(const Event &event) {
+    if (event.status == EventStatus::sent || event.status == EventStatus::synced ||
+        !event.unsignedData) {
+        return {};
+    }
+    // An echo that names the file on the server (an edited caption) shows that one.
+    if (event.content.contains(QStringLiteral("url")) ||
+        event.content.contains(QStringLiteral("file"))) {
+        return {};
+    }
+    const QString txid = event.unsignedData->value(QStringLiteral("transaction_id")).toString();
+    return pendingPictureSource(txid, event.messageType() == msgType::video);
+}
+
 bool isLinkedSystemBot(const QString &userId) {
     return linkedSystemOfBot(userId) != nullptr;
 }
@@ -396,17 +412,17 @@ MessageImageTile MessageDisplay::imageTile(const Event &event, bool sticker) con
         source = eventPictureSource(event.room->id(), event.eventId, size.useThumbnail);
     }
     const QJsonValue blurhash = info.value(QStringLiteral("xyz.pelvark.blurhash"));
-    return {
-        source,
-        size.width,
-        size.height,
-        size.fit == ImageFit::cover,
-        blurhash.isString() ? blurhash.toString() : defaultBlurhash,
-        fileCaption(event).value_or(QString()),
-        event.status == EventStatus::sending,
-        {},
-        event.status == EventStatus::sending && event.unsignedData &&
-            event.unsignedData->value(QStringLiteral("com.zavivari.file_compressing")).toBool()};
+    return {source,
+            size.width,
+            size.height,
+            size.fit == ImageFit::cover,
+            blurhash.isString() ? blurhash.toString() : defaultBlurhash,
+            fileCaption(event).value_or(QString()),
+            event.status == EventStatus::sending,
+            {},
+            event.status == EventStatus::sending && event.unsignedData &&
+                event.unsignedData->value(QStringLiteral("com.zavivari.file_compressing")).toBool(),
+            localPreviewSource(event)};
 }
 
 std::optional<HighlightedCode> MessageDisplay::highlightedCode(const QString &language,
@@ -552,8 +568,12 @@ AlbumGrid MessageDisplay::album(const QStringList &eventIds, qreal availableWidt
                                             .value(QStringLiteral("xyz.pelvark.blurhash"));
             cell.blurhash = blurhash.isString() ? blurhash.toString() : defaultBlurhash;
             cell.video = shown.messageType() == msgType::video;
+            cell.localSource = localPreviewSource(shown);
             cell.sending = shown.status == EventStatus::sending;
             cell.failed = shown.status == EventStatus::error;
+            cell.compressing =
+                cell.sending && shown.unsignedData &&
+                shown.unsignedData->value(QStringLiteral("com.zavivari.file_compressing")).toBool();
             if (grid.caption.isEmpty()) {
                 grid.caption = fileCaption(shown).value_or(QString());
             }

@@ -36,9 +36,12 @@ struct AlbumCell {
     // The picture ("" for a file the homeserver does not hold) and its placeholder.
     Q_PROPERTY(QString source MEMBER source)
     Q_PROPERTY(QString blurhash MEMBER blurhash)
+    // The local copy of a picture still being sent (a video's thumbnail), "" once it went.
+    Q_PROPERTY(QString localSource MEMBER localSource)
     Q_PROPERTY(bool video MEMBER video)
     Q_PROPERTY(bool sending MEMBER sending)
     Q_PROPERTY(bool failed MEMBER failed)
+    Q_PROPERTY(bool compressing MEMBER compressing)
 
 public:
     QString eventId;
@@ -48,9 +51,11 @@ public:
     qreal height = 0;
     QString source;
     QString blurhash;
+    QString localSource;
     bool video = false;
     bool sending = false;
     bool failed = false;
+    bool compressing = false;
 
     bool operator==(const AlbumCell &) const = default;
 };

@@ -163,6 +163,8 @@ struct MessageImageTile {
     Q_PROPERTY(bool sending MEMBER sending)
     // The sender's picture is still being compressed before it goes.
     Q_PROPERTY(bool compressing MEMBER compressing)
+    // The local copy of the picture while it is still being sent, "" once the server has it.
+    Q_PROPERTY(QString localSource MEMBER localSource)
 
 public:
     QString source;
@@ -174,6 +176,7 @@ public:
     bool sending = false;
     QString captionText;
     bool compressing = false;
+    QString localSource;
 
     bool operator==(const MessageImageTile &) const = default;
 };

@@ -8,12 +8,17 @@
 #include "media/image_bytes_cache.h"
 #include "message_view/blurhash.h"
 #include "room/room.h"
+#include "room/send_event_options.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QMutex>
 #include <QPointer>
 #include <QUrlQuery>
+#include <QtConcurrent>
+#include <qcorofuture.h>
 
 namespace zv {
 
@@ -135,7 +140,82 @@ QCoro::Task<void> loadEventPicture(QPointer<Client> client, QString roomId, QStr
     state->setInputs(std::move(inputs));
 }
 
+// The picture in the bytes, scaled down into the size when one is asked for. Runs on a pool
+// thread.
+QImage decodeWithin(QByteArray bytes, QSize requested) {
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    // A side of 0 (a view that gives only its width) leaves that side free.
+    constexpr int unbounded = 1 << 20;
+    const QSize bound(requested.width() > 0 ? requested.width() : unbounded,
+                      requested.height() > 0 ? requested.height() : unbounded);
+    if (size.isValid() && (size.width() > bound.width() || size.height() > bound.height())) {
+        reader.setScaledSize(size.scaled(bound, Qt::KeepAspectRatio));
+    }
+    return reader.read();
+}
+
+QCoro::Task<void> loadPendingPicture(QPointer<Client> client, QString txid, bool thumbnail,
+                                     QSize requested, QPointer<MxcImageResponse> response) {
+    std::optional<QByteArray> bytes;
+    try {
+        if (client) {
+            bytes = co_await client->cachedFile(pendingFileCacheUri(txid, thumbnail));
+        }
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to read the file being sent"), e);
+    }
+    if (!response) {
+        co_return;
+    }
+    if (!bytes || bytes->isEmpty()) {
+        response->finish({}, QStringLiteral("The file being sent is not kept"));
+        co_return;
+    }
+    auto decode = [data = std::move(*bytes), requested] { return decodeWithin(data, requested); };
+    const QImage image = co_await QtConcurrent::run(std::move(decode));
+    if (response) {
+        response->finish(image, image.isNull() ? QStringLiteral("Not a picture") : QString());
+    }
+}
+
 } // namespace
+
+QString pendingPictureSource(const QString &txid, bool thumbnail) {
+    if (txid.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("image://pending/%1?thumbnail=%2")
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(txid)),
+             thumbnail ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+PendingImageProvider::PendingImageProvider(std::function<Client *()> activeClient)
+    : activeClient_(std::move(activeClient)) {}
+
+QQuickImageResponse *PendingImageProvider::requestImageResponse(const QString &id,
+                                                                const QSize &requestedSize) {
+    auto *response = new MxcImageResponse;
+    const QString txid = QUrl::fromPercentEncoding(id.section(QLatin1Char('?'), 0, 0).toUtf8());
+    const QUrlQuery query(id.section(QLatin1Char('?'), 1));
+    const bool thumbnail = query.queryItemValue(QStringLiteral("thumbnail")) == QLatin1String("1");
+    if (txid.isEmpty()) {
+        response->finish({}, QStringLiteral("Not a file being sent"));
+        return response;
+    }
+    QPointer<MxcImageResponse> guarded(response);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [activeClient = activeClient_, txid, thumbnail, requestedSize, guarded] {
+            runDetached(
+                loadPendingPicture(QPointer<Client>(activeClient ? activeClient() : nullptr), txid,
+                                   thumbnail, requestedSize, guarded));
+        },
+        Qt::QueuedConnection);
+    return response;
+}
 
 QString eventPictureSource(const QString &roomId, const QString &eventId, bool thumbnail) {
     if (roomId.isEmpty() || eventId.isEmpty()) {
@@ -234,6 +314,8 @@ void installMessageImageProviders(QQmlEngine &engine, std::function<Client *()> 
     engine.addImageProvider(QStringLiteral("mxc"), new MxcImageProvider(activeClient));
     engine.removeImageProvider(QStringLiteral("event"));
     engine.addImageProvider(QStringLiteral("event"), new EventImageProvider(activeClient));
+    engine.removeImageProvider(QStringLiteral("pending"));
+    engine.addImageProvider(QStringLiteral("pending"), new PendingImageProvider(activeClient));
     engine.removeImageProvider(QStringLiteral("blurhash"));
     engine.addImageProvider(QStringLiteral("blurhash"), new BlurhashImageProvider);
 }

@@ -62,7 +62,25 @@ private:
     std::function<Client *()> activeClient_;
 };
 
-// The image providers message pictures come from ("mxc", "event", "blurhash"), replacing
+// The source of the local copy of a file the active client is still sending (image://pending/...),
+// or of its thumbnail: read from the files kept for the send under its transaction id, never
+// downloaded.
+QString pendingPictureSource(const QString &txid, bool thumbnail);
+
+// QML's "image://pending/<transaction id>?thumbnail=" pictures, decoded off the UI thread at
+// the size asked for; a file no longer kept gives an error, so the view shows what it had.
+class PendingImageProvider : public QQuickAsyncImageProvider {
+public:
+    explicit PendingImageProvider(std::function<Client *()> activeClient);
+
+    QQuickImageResponse *requestImageResponse(const QString &id,
+                                              const QSize &requestedSize) override;
+
+private:
+    std::function<Client *()> activeClient_;
+};
+
+// The image providers message pictures come from ("mxc", "event", "pending", "blurhash"), replacing
 // earlier ones.
 void installMessageImageProviders(QQmlEngine &engine, std::function<Client *()> activeClient);
 

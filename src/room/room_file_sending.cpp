@@ -106,7 +106,10 @@ QCoro::Task<std::optional<QString>> Room::sendFileEvent(MatrixFile file, SendFil
         co_await owner->storeCachedFile(pendingFileCacheUri(txid, true), thumbnail->bytes);
     }
 
-    SyncUpdate update = fileEchoUpdate(file, options, txid);
+    // The echo says the picture is compressed until the shrunk copy is made.
+    const bool compressing =
+        file.kind == MatrixFile::Kind::image && options.shrinkImageMaxDimension.has_value();
+    SyncUpdate update = fileEchoUpdate(file, options, txid, compressing);
     co_await applySyntheticSyncUpdate(update);
 
     const auto fail = [&](const char *status) -> QCoro::Task<void> {
@@ -151,6 +154,13 @@ QCoro::Task<std::optional<QString>> Room::sendFileEvent(MatrixFile file, SendFil
                 thumbnail.reset();
             }
         }
+    }
+    if (compressing) {
+        MatrixEvent &echo = echoOf(update);
+        QJsonObject unsignedData = echo.unsignedData.value_or(QJsonObject());
+        unsignedData.remove(QStringLiteral("com.zavivari.file_compressing"));
+        echo.unsignedData = unsignedData;
+        co_await applySyntheticSyncUpdate(update);
     }
 
     std::exception_ptr configFailure;

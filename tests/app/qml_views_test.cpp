@@ -175,6 +175,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"components/AppSheet", {}},
             {"components/ActiveCallPill", {{"participants", 2}, {"video", true}}},
             {"components/DeveloperBadge", {{"userId", "@bob:localhost"}}},
+            {"components/EmojiGrid", {}},
             {"components/FolderUnreadBadge", {{"count", 3}, {"quiet", true}}},
             {"components/OnlineDot",
              {{"helper", QVariant::fromValue<QObject *>(

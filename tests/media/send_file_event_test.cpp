@@ -167,6 +167,37 @@ TEST_F(SendFileEventTest, ASmallImageGoesWithoutAThumbnailAndShrinkingLeavesItAl
     EXPECT_FALSE(info.contains("thumbnail_url"));
 }
 
+// A picture sent compressed says so on its echo until the shrunk copy is made, and no longer
+// while it uploads.
+TEST_F(SendFileEventTest, AShrunkImageSaysCompressingUntilItsCopyIsMade) {
+    start();
+    auto timeline = await(room->openTimeline(30));
+    ASSERT_TRUE(timeline);
+    const QString txid = QStringLiteral("tx-shrink");
+    QList<bool> compressingWhileSending;
+    QObject context;
+    const auto subscription = room->onUpdate.listen(&context, [&](const QString &) {
+        for (const Event &event : timeline->chunk.events) {
+            if (event.eventId == txid && event.status == EventStatus::sending) {
+                compressingWhileSending.append(
+                    event.unsignedData &&
+                    event.unsignedData->value(QStringLiteral("com.zavivari.file_compressing"))
+                        .toBool());
+            }
+        }
+    });
+    SendFileOptions options;
+    options.txid = txid;
+    options.shrinkImageMaxDimension = 1600;
+    const QByteArray png = testing::encodedImage(testing::gradientImage(3000, 2000));
+    const auto outcome = sendToEnd(MatrixFile::create(png, QStringLiteral("big.png")), options);
+    ASSERT_TRUE(outcome->eventId);
+    ASSERT_GE(compressingWhileSending.size(), 2);
+    EXPECT_TRUE(compressingWhileSending.first());
+    EXPECT_FALSE(compressingWhileSending.last());
+    EXPECT_EQ(testing::decodedSize(homeserver.uploads()[0].bytes), QSize(1600, 1067));
+}
+
 TEST_F(SendFileEventTest, InAnEncryptedRoomOnlyCiphertextIsUploaded) {
     start(true);
     ASSERT_TRUE(client->encryptionEnabled());

@@ -1,6 +1,7 @@
 #include "encryption/attachment_cipher.h"
 #include "media/image_bytes_cache.h"
 #include "message_view/mxc_media.h"
+#include "room/send_event_options.h"
 #include "support/event_json.h"
 #include "support/signed_in_client_fixture.h"
 
@@ -77,6 +78,66 @@ TEST_F(EventPictureTest, AnEncryptedPictureIsDecryptedOnceAndThenComesFromMemory
     EXPECT_EQ(downloads(), 1);
     EXPECT_TRUE(ImageBytesCache::instance().get(roomId, QStringLiteral("$photo#thumbnail")));
     ImageBytesCache::instance().evictGroup(roomId);
+}
+
+// The local copy of a file being sent: read from the send's cache, decoded into the size asked
+// for; one that is not kept is an error, and nothing is downloaded for either.
+TEST_F(EventPictureTest, APictureBeingSentComesFromItsKeptCopyOnly) {
+    QImage big(400, 300, QImage::Format_ARGB32);
+    big.fill(Qt::darkBlue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    big.save(&buffer, "PNG");
+    testing::await(client->storeCachedFile(pendingFileCacheUri(QStringLiteral("t1")), png));
+    testing::await(
+        client->storeCachedFile(pendingFileCacheUri(QStringLiteral("t1"), true), pngOf(Qt::red)));
+
+    const auto load = [&](const QString &source, QSize size) {
+        PendingImageProvider provider([this] { return client.get(); });
+        const QString id = source.mid(QStringLiteral("image://pending/").size());
+        std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(id, size));
+        bool finished = false;
+        QObject::connect(response.get(), &QQuickImageResponse::finished,
+                         [&finished] { finished = true; });
+        EXPECT_TRUE(processEventsUntil([&] { return finished; }));
+        std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
+        return std::make_pair(texture ? texture->image() : QImage(), response->errorString());
+    };
+    EXPECT_EQ(pendingPictureSource(QStringLiteral("t 1"), false),
+              QStringLiteral("image://pending/t%201?thumbnail=0"));
+    EXPECT_EQ(pendingPictureSource(QString(), false), QString());
+
+    struct Case {
+        const char *name;
+        QString txid;
+        bool thumbnail;
+        QSize requested;
+        QSize expected;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {"scaled into the tile", QStringLiteral("t1"), false, QSize(200, 0), QSize(200, 150),
+         Qt::darkBlue},
+        {"never enlarged", QStringLiteral("t1"), false, QSize(800, 600), QSize(400, 300),
+         Qt::darkBlue},
+        {"a video's thumbnail", QStringLiteral("t1"), true, QSize(), QSize(40, 30), Qt::red},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [image, error] = load(pendingPictureSource(c.txid, c.thumbnail), c.requested);
+        EXPECT_EQ(error, QString());
+        EXPECT_EQ(image.size(), c.expected);
+        if (!image.isNull()) {
+            EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2).toRgb(), c.colour);
+        }
+    }
+    const auto [missing, error] = load(pendingPictureSource(QStringLiteral("t2"), false), {});
+    EXPECT_TRUE(missing.isNull());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(homeserver.server()
+                    .requests(QStringLiteral("/_matrix/client/v1/media/download/"))
+                    .isEmpty());
 }
 
 } // namespace

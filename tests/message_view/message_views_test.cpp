@@ -4,7 +4,9 @@
 #include "client/client.h"
 #include "message_view/message_display.h"
 #include "message_view/mxc_media.h"
+#include "room/matrix_file.h"
 #include "room/room.h"
+#include "room/send_event_options.h"
 #include "room/signed_in_room_fixture.h"
 #include "room/timeline.h"
 #include "services/l10n.h"
@@ -422,6 +424,128 @@ TEST_F(MessageViewsTest, ACaptionedPictureShowsItsBadgeInItsCaption) {
     }));
     QMetaObject::invokeMethod(captionText, "linkActivated", Q_ARG(QString, "zv:link/0"));
     EXPECT_EQ(opened, QList<QString>{"https://example.com/board"});
+}
+
+// The echo of a picture still being sent shows the sender's own copy, kept for the send, with
+// the sending overlay and "Compressing…"; nothing is fetched from the homeserver for it, and the
+// copy is no longer used once the picture has gone.
+TEST_F(MessageViewsTest, APictureBeingSentShowsItsLocalCopy) {
+    int mediaRequests = 0;
+    for (const char *kind : {"thumbnail", "download"}) {
+        homeserver.routeAuthed("GET",
+                               QStringLiteral("/_matrix/client/v1/media/%1/{server}/{mediaId}")
+                                   .arg(QLatin1String(kind)),
+                               [&](const testing::RecordedRequest &, const testing::FakeSession &) {
+                                   ++mediaRequests;
+                                   return testing::ScriptedResponse::json(QJsonObject{}, 404);
+                               });
+    }
+    initAndSync();
+    auto timeline = await(room->openTimeline(30));
+    ASSERT_TRUE(timeline);
+    QByteArray png;
+    {
+        QImage picture(300, 200, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+    }
+    MatrixFile file = MatrixFile::create(png, QStringLiteral("red.png"));
+    file.setDimensionsIfMissing(300, 200);
+    const QString txid = QStringLiteral("local-red");
+    SendFileOptions options;
+    options.txid = txid;
+    await(client->storeCachedFile(pendingFileCacheUri(txid), png));
+    await(room->applySyntheticSyncUpdate(room->fileEchoUpdate(file, options, txid, true)));
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (const Event &event : timeline->chunk.events) {
+            if (event.eventId == txid) {
+                return true;
+            }
+        }
+        return false;
+    }));
+    MessageDisplay display;
+    display.setTimeline(timeline);
+    const MessageItem item = display.item(txid, {}, {}, false, Qt::black, Qt::blue, 570);
+    EXPECT_EQ(item.imageTile.localSource, pendingPictureSource(txid, false));
+    EXPECT_TRUE(item.imageTile.sending);
+    EXPECT_TRUE(item.imageTile.compressing);
+
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    installMessageImageProviders(engine, [this] { return client.get(); });
+    L10n::instance().setLanguage(Language::english);
+    QQmlComponent component(&engine, QUrl(viewsDir + QStringLiteral("MessageDelegate.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(
+        {{"display", QVariant::fromValue<QObject *>(&display)},
+         {"eventId", txid},
+         {"width", 1000}}));
+    auto *view = qobject_cast<QQuickItem *>(object.get());
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    auto *preview = view->findChild<QQuickItem *>(QStringLiteral("pending_local_preview"));
+    ASSERT_TRUE(preview);
+    // QQuickImage's status: 1 is Ready.
+    ASSERT_TRUE(processEventsUntil([&] { return preview->property("status").toInt() == 1; }));
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->property("sourceSize").toSize().width(), 256);
+    auto *compressing = view->findChild<QQuickItem *>(QStringLiteral("file_compressing"));
+    ASSERT_TRUE(compressing);
+    EXPECT_TRUE(compressing->isVisible());
+    QStringList shown;
+    for (QQuickItem *text : shownTexts(view)) {
+        shown.append(text->property("text").toString());
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("Compressing…"))) << shown.join(" | ").toStdString();
+    auto *progress = view->findChild<QQuickItem *>(QStringLiteral("file_upload_progress"));
+    ASSERT_TRUE(progress);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(mediaRequests, 0);
+
+    // A copy that is no longer kept leaves the tile's own picture.
+    const QString goneTxid = QStringLiteral("local-gone");
+    SendFileOptions goneOptions;
+    goneOptions.txid = goneTxid;
+    await(room->applySyntheticSyncUpdate(room->fileEchoUpdate(file, goneOptions, goneTxid, false)));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return display.item(goneTxid, {}, {}, false, Qt::black, Qt::blue, 570).imageTile.sending;
+    }));
+    std::unique_ptr<QObject> goneObject(component.createWithInitialProperties(
+        {{"display", QVariant::fromValue<QObject *>(&display)},
+         {"eventId", goneTxid},
+         {"width", 1000}}));
+    auto *goneView = qobject_cast<QQuickItem *>(goneObject.get());
+    ASSERT_TRUE(goneView);
+    auto *gonePreview = goneView->findChild<QQuickItem *>(QStringLiteral("pending_local_preview"));
+    ASSERT_TRUE(gonePreview);
+    // 3 is Error.
+    ASSERT_TRUE(processEventsUntil([&] { return gonePreview->property("status").toInt() == 3; }));
+    EXPECT_FALSE(gonePreview->isVisible());
+    EXPECT_FALSE(
+        goneView->findChild<QQuickItem *>(QStringLiteral("file_compressing"))->isVisible());
+}
+
+// A picture the server has is never drawn from a local copy.
+TEST_F(MessageViewsTest, ASentPictureHasNoLocalCopy) {
+    const QString sent = homeserver.appendEvent(roomId, alice, "m.room.message",
+                                                {{"msgtype", "m.image"},
+                                                 {"body", "board.png"},
+                                                 {"url", "mxc://localhost/board"},
+                                                 {"info", QJsonObject{{"w", 240}, {"h", 160}}}},
+                                                std::nullopt);
+    initAndSync();
+    auto timeline = await(room->openTimeline(30));
+    ASSERT_TRUE(timeline);
+    MessageDisplay display;
+    display.setTimeline(timeline);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return !display.item(sent, {}, {}, false, Qt::black, Qt::blue, 570)
+                    .imageTile.source.isEmpty();
+    }));
+    EXPECT_EQ(display.item(sent, {}, {}, false, Qt::black, Qt::blue, 570).imageTile.localSource,
+              QString());
 }
 
 } // namespace

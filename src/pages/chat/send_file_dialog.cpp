@@ -6,6 +6,8 @@
 #include "app/exception_to_user_text.h"
 #include "client/client.h"
 #include "media/image_computations.h"
+#include "media/mpv_video_preview.h"
+#include "pages/chat/partner_not_signed_in_error.h"
 #include "pages/chat/picked_image_provider.h"
 #include "room/room.h"
 
@@ -115,12 +117,39 @@ QCoro::Task<void> sendPickedFiles(SendFileDialogEnvironment environment, QList<P
             }
             FileSendJob job{picked.name, std::move(*prepared), {}};
             job.options.txid = client->generateUniqueTransactionId();
+            if (job.file.kind == MatrixFile::Kind::video) {
+                // The first frame is the video's thumbnail, its size and length the video's.
+                std::optional<VideoPreview> preview;
+                if (picked.bytes) {
+                    preview = co_await videoPreviewOfBytes(*picked.bytes);
+                } else {
+                    preview = co_await videoPreview(picked.path);
+                }
+                if (preview) {
+                    job.file.setDimensionsIfMissing(preview->frame.width(),
+                                                    preview->frame.height());
+                    if (!job.file.duration && preview->durationMs) {
+                        job.file.duration = *preview->durationMs;
+                    }
+                    auto thumbnail = [frame = preview->frame] { return videoThumbnailFile(frame); };
+                    job.options.thumbnail = co_await QtConcurrent::run(std::move(thumbnail));
+                }
+            }
             job.options.inReplyTo = replyTo;
             job.options.extraContent = extras[i];
             if (compress) {
                 job.options.shrinkImageMaxDimension = compressedDimension;
             }
             const bool compressing = compress && job.file.kind == MatrixFile::Kind::image;
+            // The echo shows the picture from this copy until the server has it, also while
+            // the files before it are still going.
+            if (job.file.kind == MatrixFile::Kind::image) {
+                const QString cacheUri = pendingFileCacheUri(*job.options.txid);
+                co_await client->storeCachedFile(cacheUri, job.file.bytes);
+            } else if (job.options.thumbnail) {
+                const QString cacheUri = pendingFileCacheUri(*job.options.txid, true);
+                co_await client->storeCachedFile(cacheUri, job.options.thumbnail->bytes);
+            }
             co_await room->applySyntheticSyncUpdate(
                 room->fileEchoUpdate(job.file, job.options, *job.options.txid, compressing));
             jobs.append(std::move(job));
@@ -243,26 +272,34 @@ QVariant SendFileListModel::data(const QModelIndex &index, int role) const {
                                                           : QUrl(bytePreviews_.value(index.row()));
     case RemoveKeyRole:
         return QString(QStringLiteral("remove_file_") + QString::number(index.row()));
+    case PreviewRole:
+        return previews_.value(index.row()).source;
+    case PreviewAspectRole:
+        return previews_.value(index.row()).aspect;
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> SendFileListModel::roleNames() const {
-    return {{NameRole, "name"},       {SizeTextRole, "sizeText"},  {IsMediaRole, "isMedia"},
-            {IsImageRole, "isImage"}, {IsVideoRole, "isVideo"},    {IsAudioRole, "isAudio"},
-            {SourceRole, "source"},   {RemoveKeyRole, "removeKey"}};
+    return {{NameRole, "name"},       {SizeTextRole, "sizeText"},
+            {IsMediaRole, "isMedia"}, {IsImageRole, "isImage"},
+            {IsVideoRole, "isVideo"}, {IsAudioRole, "isAudio"},
+            {SourceRole, "source"},   {RemoveKeyRole, "removeKey"},
+            {PreviewRole, "preview"}, {PreviewAspectRole, "previewAspect"}};
 }
 
 SendFileListModel::~SendFileListModel() {
     releasePreviews();
 }
 
-void SendFileListModel::reset(QList<PickedFile> files, QList<std::optional<qint64>> sizes) {
+void SendFileListModel::reset(QList<PickedFile> files, QList<std::optional<qint64>> sizes,
+                              QList<Preview> previews) {
     beginResetModel();
     releasePreviews();
     files_ = std::move(files);
     sizes_ = std::move(sizes);
+    previews_ = std::move(previews);
     for (const PickedFile &file : std::as_const(files_)) {
         const bool inMemoryPicture = file.path.isEmpty() && file.bytes &&
                                      pickedFileKind(file) == QLatin1String("image") &&
@@ -288,6 +325,7 @@ SendFileDialogController::SendFileDialogController(SendFileDialogEnvironment env
     ++openDialogs;
     sizes_.resize(files_.size());
     measureSizes();
+    takePreviews();
     refreshModel();
     // Asked now so the limit is known by the time the user sends.
     if (environment_.client) {
@@ -317,6 +355,10 @@ bool SendFileDialogController::hasMedia() const {
     return std::any_of(files_.begin(), files_.end(), isMediaFile);
 }
 
+int SendFileDialogController::mediaCount() const {
+    return int(std::count_if(files_.begin(), files_.end(), isMediaFile));
+}
+
 void SendFileDialogController::setCompress(bool compress) {
     if (compress_ != compress) {
         compress_ = compress;
@@ -333,6 +375,20 @@ bool SendFileDialogController::compressedEnabled() const {
 
 bool SendFileDialogController::compressedChecked() const {
     return compressedEnabled() && compress_;
+}
+
+void SendFileDialogController::toggleEmojiPicker() {
+    emojiPickerOpen_ = !emojiPickerOpen_;
+    emit changed();
+}
+
+void SendFileDialogController::escape() {
+    if (emojiPickerOpen_) {
+        emojiPickerOpen_ = false;
+        emit changed();
+        return;
+    }
+    cancel();
 }
 
 void SendFileDialogController::removeFile(int index) {
@@ -361,6 +417,7 @@ void SendFileDialogController::addFiles(const QList<PickedFile> &files) {
     files_.append(files);
     sizes_.resize(files_.size());
     measureSizes();
+    takePreviews();
     refreshModel();
 }
 
@@ -379,6 +436,15 @@ bool SendFileDialogController::pasteFiles() {
 
 void SendFileDialogController::send(const QString &caption) {
     if (!canSend() || !environment_.client || !environment_.room) {
+        return;
+    }
+    // Nobody could read files sent to members without a device: the dialog stays open with
+    // its files, and the page says why.
+    if (!environment_.client->othersHaveDevices(*environment_.room)) {
+        if (environment_.reportErrors) {
+            environment_.reportErrors(
+                exceptionToUserText(std::make_exception_ptr(PartnerNotSignedInError())));
+        }
         return;
     }
     sending_ = true;
@@ -406,8 +472,58 @@ void SendFileDialogController::cancel() {
 }
 
 void SendFileDialogController::refreshModel() {
-    model_.reset(files_, sizes_);
+    QList<SendFileListModel::Preview> previews;
+    for (const PickedFile &file : files_) {
+        SendFileListModel::Preview shown;
+        for (const auto &[of, preview] : previews_) {
+            if (of == file) {
+                shown = preview;
+                break;
+            }
+        }
+        previews.append(shown);
+    }
+    model_.reset(files_, sizes_, std::move(previews));
     emit changed();
+}
+
+void SendFileDialogController::takePreviews() {
+    for (const PickedFile &file : files_) {
+        if (pickedFileKind(file) != QLatin1String("video") || previewsTried_.contains(file)) {
+            continue;
+        }
+        previewsTried_.append(file);
+        if (!previewDir_) {
+            previewDir_ = std::make_unique<QTemporaryDir>();
+        }
+        if (!previewDir_->isValid()) {
+            return;
+        }
+        const QString target =
+            previewDir_->filePath(QString::number(++previewCount_) + QStringLiteral(".png"));
+        const QPointer<SendFileDialogController> self(this);
+        runDetached([](QPointer<SendFileDialogController> self, PickedFile file,
+                       QString target) -> QCoro::Task<void> {
+            std::optional<VideoPreview> preview;
+            if (file.bytes) {
+                preview = co_await videoPreviewOfBytes(*file.bytes);
+            } else {
+                preview = co_await videoPreview(file.path);
+            }
+            if (!preview) {
+                co_return;
+            }
+            const QImage frame = preview->frame;
+            auto save = [frame, target] { return frame.save(target, "PNG"); };
+            const bool saved = co_await QtConcurrent::run(std::move(save));
+            if (!saved || !self) {
+                co_return;
+            }
+            self->previews_.append(
+                {file, {QUrl::fromLocalFile(target), qreal(frame.width()) / frame.height()}});
+            self->refreshModel();
+        }(self, file, target));
+    }
 }
 
 void SendFileDialogController::measureSizes() {

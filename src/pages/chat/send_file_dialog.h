@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
@@ -46,6 +47,10 @@ public:
         SourceRole,
         // "remove_file_" + the index.
         RemoveKeyRole,
+        // A video's first frame (a file URL), empty until it is taken or when there is none.
+        PreviewRole,
+        // The frame's width over its height, 0 without a frame.
+        PreviewAspectRole,
     };
     Q_ENUM(Role)
 
@@ -56,13 +61,21 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    void reset(QList<PickedFile> files, QList<std::optional<qint64>> sizes);
+    // The still of a video in the grid.
+    struct Preview {
+        QUrl source;
+        qreal aspect = 0;
+    };
+
+    void reset(QList<PickedFile> files, QList<std::optional<qint64>> sizes,
+               QList<Preview> previews);
 
 private:
     void releasePreviews();
 
     QList<PickedFile> files_;
     QList<std::optional<qint64>> sizes_;
+    QList<Preview> previews_;
     // By file: the "image://picked/" URL of a picture that exists only as bytes, else empty.
     QStringList bytePreviews_;
 };
@@ -90,11 +103,14 @@ class SendFileDialogController : public QObject {
     Q_PROPERTY(int count READ count NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(bool hasMedia READ hasMedia NOTIFY changed)
+    // Images and videos, drawn in the grid.
+    Q_PROPERTY(int mediaCount READ mediaCount NOTIFY changed)
     Q_PROPERTY(bool sending READ sending NOTIFY changed)
     Q_PROPERTY(bool canSend READ canSend NOTIFY changed)
     Q_PROPERTY(bool compress READ compress WRITE setCompress NOTIFY changed)
     Q_PROPERTY(bool compressedEnabled READ compressedEnabled NOTIFY changed)
     Q_PROPERTY(bool compressedChecked READ compressedChecked NOTIFY changed)
+    Q_PROPERTY(bool emojiPickerOpen READ emojiPickerOpen NOTIFY changed)
 
 public:
     SendFileDialogController(SendFileDialogEnvironment environment, QList<PickedFile> files,
@@ -109,12 +125,19 @@ public:
     int count() const { return int(files_.size()); }
     QString title() const;
     bool hasMedia() const;
+    int mediaCount() const;
     bool sending() const { return sending_; }
     bool canSend() const { return !sending_ && !files_.isEmpty(); }
     bool compress() const { return compress_; }
     void setCompress(bool compress);
     bool compressedEnabled() const;
     bool compressedChecked() const;
+    bool emojiPickerOpen() const { return emojiPickerOpen_; }
+
+    // The caption's emoji button.
+    Q_INVOKABLE void toggleEmojiPicker();
+    // Escape: closes the emoji picker when it is open, else the dialog.
+    Q_INVOKABLE void escape();
 
     Q_INVOKABLE void removeFile(int index);
     // Files dropped on the dialog; ignored while sending.
@@ -136,13 +159,21 @@ signals:
 private:
     void refreshModel();
     void measureSizes();
+    // Takes the first frame of every video not yet tried, off the UI thread.
+    void takePreviews();
 
     SendFileDialogEnvironment environment_;
     QList<PickedFile> files_;
     QList<std::optional<qint64>> sizes_;
+    // The videos' stills, as files of a folder of the dialog's own.
+    std::unique_ptr<QTemporaryDir> previewDir_;
+    QList<std::pair<PickedFile, SendFileListModel::Preview>> previews_;
+    QList<PickedFile> previewsTried_;
+    int previewCount_ = 0;
     SendFileListModel model_;
     bool sending_ = false;
     bool compress_ = true;
+    bool emojiPickerOpen_ = false;
     bool closed_ = false;
 };
 

@@ -62,7 +62,7 @@ Item {
                     clip: true
                     Image {
                         anchors.fill: parent
-                        visible: cellPhoto.status !== Image.Ready
+                        visible: cellPhoto.status !== Image.Ready && cellLocal.status !== Image.Ready
                         asynchronous: true
                         sourceSize.width: cell.width
                         sourceSize.height: cell.height
@@ -73,9 +73,22 @@ Item {
                     Image {
                         id: cellPhoto
                         anchors.fill: parent
+                        visible: !cellLocal.shown
                         asynchronous: true
                         fillMode: Image.PreserveAspectCrop
                         source: cell.modelData.source
+                    }
+                    Image {
+                        id: cellLocal
+                        objectName: "pending_local_preview"
+                        readonly property bool shown: cell.modelData.localSource !== ""
+                                                      && status !== Image.Error
+                        anchors.fill: parent
+                        visible: shown
+                        asynchronous: true
+                        fillMode: Image.PreserveAspectCrop
+                        source: cell.modelData.localSource
+                        sourceSize.width: cell.width
                     }
                     Rectangle {
                         visible: cell.modelData.video && !cell.modelData.sending
@@ -91,10 +104,10 @@ Item {
                             name: "play_arrow"
                         }
                     }
-                    Rectangle {
-                        visible: cell.modelData.sending
+                    MediaSendingOverlay {
                         anchors.fill: parent
-                        color: Theme.sendingScrim
+                        sending: cell.modelData.sending
+                        compressing: cell.modelData.compressing
                     }
                     AppIcon {
                         visible: cell.modelData.failed

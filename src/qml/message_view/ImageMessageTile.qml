@@ -57,6 +57,7 @@ Item {
         Image {
             anchors.fill: parent
             visible: !tile.sticker && photo.status !== Image.Ready
+                     && localPreview.status !== Image.Ready
             asynchronous: true
             smooth: true
             // The placeholder is decoded at the picture's ratio.
@@ -68,50 +69,29 @@ Item {
         Image {
             id: photo
             anchors.fill: parent
+            visible: !localPreview.shown
             asynchronous: true
             fillMode: tile.cover ? Image.PreserveAspectCrop : Image.PreserveAspectFit
             source: tile.image.source
             sourceSize.width: tile.shownWidth
         }
-        Rectangle {
-            visible: tile.sending
+        // Until the server has the file: the sender's own copy, read from the send's cache.
+        // A copy that cannot be read or decoded leaves the picture above.
+        Image {
+            id: localPreview
+            objectName: "pending_local_preview"
+            readonly property bool shown: tile.image.localSource !== "" && status !== Image.Error
             anchors.fill: parent
-            color: Theme.sendingScrim
-            Rectangle {
-                objectName: "file_upload_progress"
-                anchors.centerIn: parent
-                width: 40
-                height: 40
-                radius: width / 2
-                color: Theme.progressDisc
-                RotationAnimator on rotation {
-                    running: tile.sending
-                    from: 0
-                    to: 360
-                    duration: Theme.durationSpin
-                    loops: Animation.Infinite
-                }
-                Rectangle { width: 6; height: 6; radius: height / 2; x: 17; y: 7; color: Theme.progressMark }
-            }
-            Rectangle {
-                objectName: "file_compressing"
-                visible: tile.image.compressing
-                anchors.horizontalCenter: parent.horizontalCenter
-                anchors.top: parent.verticalCenter
-                anchors.topMargin: 20 + Theme.spacingCompact
-                width: compressingLabel.implicitWidth + 2 * Theme.spacingSmall
-                height: compressingLabel.implicitHeight + 2 * Theme.spacingTiny
-                radius: height / 2
-                color: Theme.progressDisc
-                Text {
-                    id: compressingLabel
-                    anchors.centerIn: parent
-                    text: qsTrId("mediaCompressing")
-                    textFormat: Text.PlainText
-                    font.pixelSize: Theme.textSmall
-                    color: Theme.textPrimary
-                }
-            }
+            visible: shown
+            asynchronous: true
+            fillMode: tile.cover ? Image.PreserveAspectCrop : Image.PreserveAspectFit
+            source: tile.image.localSource
+            sourceSize.width: tile.shownWidth
+        }
+        MediaSendingOverlay {
+            anchors.fill: parent
+            sending: tile.sending
+            compressing: tile.image.compressing
         }
         // Over a picture without a caption, and above the picture's tap area: a failed
         // picture is tapped here. A captioned one has its badge in the caption only.

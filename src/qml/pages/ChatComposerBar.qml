@@ -17,8 +17,6 @@ ColumnLayout {
     readonly property ChatComposer composer: controller.composer
     // Hover, pin and press of the emoji button (the wide layout hovers, the narrow one toggles).
     readonly property EmojiButtonState emojiState: controller.emojiButton
-    readonly property list<string> emoji: ["😀", "😂", "😍", "👍", "🙏", "🎉", "❤️", "😢", "😮",
-                                           "🔥", "👏", "✅"]
 
     spacing: Theme.spacingXSmall
 
@@ -217,19 +215,9 @@ ColumnLayout {
 
     Component {
         id: emojiGrid
-        Flow {
+        EmojiGrid {
             width: parent ? parent.width : 0
-            spacing: Theme.spacingXSmall
-            padding: Theme.spacingSmall
-            Repeater {
-                model: bar.emoji
-                delegate: ToolButton {
-                    required property string modelData
-                    text: modelData
-                    font.pixelSize: Theme.textLarge
-                    onClicked: bar.controller.insertText(modelData)
-                }
-            }
+            onPicked: (emoji) => bar.controller.insertText(emoji)
         }
     }
 

@@ -92,78 +92,183 @@ AppDialog {
             }
         }
 
-        ListView {
+        Flickable {
             id: fileList
             objectName: "send_file_list"
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.preferredHeight: contentHeight
             clip: true
-            spacing: Theme.spacingTiny
-            model: dialog.files.files
-            delegate: ItemDelegate {
-                id: row
-                required property int index
-                required property string name
-                required property string sizeText
-                required property bool isMedia
-                required property bool isImage
-                required property bool isAudio
-                required property url source
-                required property string removeKey
+            contentWidth: width
+            contentHeight: fileColumn.implicitHeight
 
-                width: ListView.view.width
-                height: isImage ? width / dialog.singleTileRatio : implicitHeight
-                contentItem: RowLayout {
-                    spacing: Theme.spacingSmall
-                    Image {
-                        visible: row.isImage
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        source: row.isImage ? row.source : ""
-                        fillMode: Image.PreserveAspectCrop
-                        asynchronous: true
-                        sourceSize.width: width * Screen.devicePixelRatio
-                    }
-                    AppIcon {
-                        visible: !row.isImage
-                        name: row.isAudio ? "audiotrack" : "insert_drive_file"
-                        color: Theme.textSecondary
-                    }
-                    ColumnLayout {
-                        visible: !row.isImage
-                        Layout.fillWidth: true
-                        spacing: 0
-                        Label {
-                            Layout.fillWidth: true
-                            text: row.name
-                            textFormat: Text.PlainText
-                            maximumLineCount: 2
-                            wrapMode: Text.Wrap
-                            elide: Text.ElideRight
-                            color: Theme.textPrimary
+            Column {
+                id: fileColumn
+                width: fileList.width
+                spacing: Theme.spacingTiny
+
+                // Pictures and videos: one wide tile alone, else square tiles two a row.
+                Flow {
+                    id: mediaGrid
+                    objectName: "send_file_media_grid"
+                    readonly property int gap: 4
+                    readonly property bool single: dialog.files.mediaCount === 1
+                    readonly property real tileWidth: single ? width : (width - gap) / 2
+                    readonly property real tileHeight: single ? width / dialog.singleTileRatio
+                                                              : tileWidth
+                    width: parent.width
+                    spacing: gap
+                    visible: dialog.files.mediaCount > 0
+
+                    Repeater {
+                        model: dialog.files.files
+                        delegate: Item {
+                            id: tile
+                            required property int index
+                            required property string name
+                            required property bool isMedia
+                            required property bool isImage
+                            required property bool isVideo
+                            required property url source
+                            required property url preview
+                            required property real previewAspect
+                            required property string removeKey
+                            property int pictureStatus: Image.Null
+
+                            objectName: "media_tile_" + index
+                            visible: isMedia
+                            width: mediaGrid.tileWidth
+                            height: mediaGrid.tileHeight
+                            clip: true
+
+                            Rectangle {
+                                anchors.fill: parent
+                                color: Theme.backgroundAlt
+                            }
+                            // An image fills its tile; a video keeps its own ratio.
+                            Image {
+                                objectName: tile.isVideo ? "video_preview" : "image_preview"
+                                anchors.fill: parent
+                                source: tile.isImage ? tile.source : tile.preview
+                                fillMode: tile.isImage ? Image.PreserveAspectCrop
+                                                       : Image.PreserveAspectFit
+                                asynchronous: true
+                                sourceSize.width: width * Screen.devicePixelRatio
+                                onStatusChanged: tile.pictureStatus = status
+                            }
+                            BusyIndicator {
+                                anchors.centerIn: parent
+                                running: tile.pictureStatus === Image.Loading
+                                visible: running
+                            }
+                            AppIcon {
+                                objectName: "broken_image"
+                                anchors.centerIn: parent
+                                visible: tile.isImage && tile.pictureStatus === Image.Error
+                                name: "broken_image"
+                                color: Theme.textSecondary
+                            }
+                            // A video without its frame yet shows its name.
+                            Label {
+                                visible: tile.isVideo && tile.previewAspect <= 0
+                                anchors.centerIn: parent
+                                width: parent.width - 2 * Theme.spacingSmall
+                                horizontalAlignment: Text.AlignHCenter
+                                text: tile.name
+                                textFormat: Text.PlainText
+                                maximumLineCount: 2
+                                wrapMode: Text.Wrap
+                                elide: Text.ElideRight
+                                color: Theme.textPrimary
+                            }
+                            Rectangle {
+                                objectName: "video_play_glyph"
+                                visible: tile.isVideo && tile.previewAspect > 0
+                                anchors.centerIn: parent
+                                width: 40
+                                height: 40
+                                radius: width / 2
+                                color: Theme.mediaScrim
+                                AppIcon {
+                                    anchors.centerIn: parent
+                                    color: Theme.onAccent
+                                    name: "play_arrow"
+                                }
+                            }
+                            ToolButton {
+                                objectName: tile.removeKey
+                                anchors.top: parent.top
+                                anchors.right: parent.right
+                                enabled: !dialog.files.sending
+                                implicitWidth: Theme.controlSize
+                                implicitHeight: Theme.controlSize
+                                Accessible.name: qsTrId("messageDelete")
+                                ToolTip.visible: hovered
+                                ToolTip.text: qsTrId("messageDelete")
+                                contentItem: AppIcon {
+                                    name: "delete"
+                                    color: Theme.onAccent
+                                }
+                                onClicked: dialog.files.removeFile(tile.index)
+                            }
                         }
-                        Label {
-                            visible: !row.isMedia
-                            text: row.sizeText
-                            textFormat: Text.PlainText
-                            font.pixelSize: Theme.textSmall
-                            color: Theme.textSecondary
-                        }
                     }
-                    ToolButton {
-                        objectName: row.removeKey
-                        enabled: !dialog.files.sending
-                        implicitWidth: Theme.controlSize
-                        implicitHeight: Theme.controlSize
-                        Accessible.name: qsTrId("messageDelete")
-                        ToolTip.visible: hovered
-                        ToolTip.text: qsTrId("messageDelete")
-                        contentItem: AppIcon {
-                            name: "delete"
-                            color: Theme.textPrimary
+                }
+
+                // Other files: an icon, the name, the size and the delete button.
+                Repeater {
+                    model: dialog.files.files
+                    delegate: ItemDelegate {
+                        id: row
+                        required property int index
+                        required property string name
+                        required property string sizeText
+                        required property bool isMedia
+                        required property bool isAudio
+                        required property string removeKey
+
+                        visible: !isMedia
+                        width: fileColumn.width
+                        contentItem: RowLayout {
+                            spacing: Theme.spacingSmall
+                            AppIcon {
+                                name: row.isAudio ? "audiotrack" : "insert_drive_file"
+                                color: Theme.textSecondary
+                            }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 0
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: row.name
+                                    textFormat: Text.PlainText
+                                    maximumLineCount: 2
+                                    wrapMode: Text.Wrap
+                                    elide: Text.ElideRight
+                                    color: Theme.textPrimary
+                                }
+                                Label {
+                                    text: row.sizeText
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: Theme.textSmall
+                                    color: Theme.textSecondary
+                                }
+                            }
+                            ToolButton {
+                                objectName: row.removeKey
+                                enabled: !dialog.files.sending
+                                implicitWidth: Theme.controlSize
+                                implicitHeight: Theme.controlSize
+                                Accessible.name: qsTrId("messageDelete")
+                                ToolTip.visible: hovered
+                                ToolTip.text: qsTrId("messageDelete")
+                                contentItem: AppIcon {
+                                    name: "delete"
+                                    color: Theme.textPrimary
+                                }
+                                onClicked: dialog.files.removeFile(row.index)
+                            }
                         }
-                        onClicked: dialog.files.removeFile(row.index)
                     }
                 }
             }
@@ -196,10 +301,30 @@ AppDialog {
                         event.accepted = dialog.files.pasteFiles()
                     } else if (event.key === Qt.Key_Escape) {
                         event.accepted = true
-                        dialog.files.cancel()
+                        dialog.files.escape()
                     }
                 }
                 onTextChanged: if (length > 255) remove(255, length)
+                rightPadding: emojiToggle.width + Theme.spacingTiny
+
+                ToolButton {
+                    id: emojiToggle
+                    objectName: "media_caption_emoji_button"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    implicitWidth: Theme.controlSize
+                    implicitHeight: Theme.controlSize
+                    checkable: true
+                    checked: dialog.files.emojiPickerOpen
+                    Accessible.name: qsTrId("chatEmoji")
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTrId("chatEmoji")
+                    contentItem: AppIcon {
+                        name: "emoji_emotions"
+                        color: emojiToggle.checked ? Theme.accent : Theme.textSecondary
+                    }
+                    onClicked: dialog.files.toggleEmojiPicker()
+                }
             }
             ToolButton {
                 objectName: "media_send_button"
@@ -223,6 +348,22 @@ AppDialog {
                     }
                 }
                 onClicked: dialog.sendNow()
+            }
+        }
+
+        // Under the content, a quarter of the window tall; an emoji goes in at the caret.
+        Item {
+            objectName: "media_caption_emoji_picker"
+            visible: dialog.files.emojiPickerOpen
+            Layout.fillWidth: true
+            Layout.preferredHeight: visible ? (Window.height > 0 ? Window.height : 700) / 4 : 0
+            clip: true
+            EmojiGrid {
+                width: parent.width
+                onPicked: (emoji) => {
+                    caption.remove(caption.selectionStart, caption.selectionEnd)
+                    caption.insert(caption.cursorPosition, emoji)
+                }
             }
         }
     }

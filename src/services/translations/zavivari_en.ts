@@ -1147,10 +1147,6 @@
         <source>Oops, something went wrong…</source>
         <translation>Oops, something went wrong…</translation>
     </message>
-    <message id="sendFileOthersNotSignedIn">
-        <source>The other party is currently not logged in and therefore cannot receive messages!</source>
-        <translation>The other party is currently not logged in and therefore cannot receive messages!</translation>
-    </message>
     <message id="chatDropOnlyLocalFiles">
         <source>Only files saved on this computer can be dropped here. Save it first, or use the attach button.</source>
         <translation>Only files saved on this computer can be dropped here. Save it first, or use the attach button.</translation>

@@ -1147,10 +1147,6 @@
         <source>Oops, something went wrong…</source>
         <translation>ขออภัย มีบางอย่างผิดพลาด…</translation>
     </message>
-    <message id="sendFileOthersNotSignedIn">
-        <source>The other party is currently not logged in and therefore cannot receive messages!</source>
-        <translation>อีกฝ่ายยังไม่ได้เข้าสู่ระบบ จึงยังรับข้อความไม่ได้!</translation>
-    </message>
     <message id="chatDropOnlyLocalFiles">
         <source>Only files saved on this computer can be dropped here. Save it first, or use the attach button.</source>
         <translation>วางได้เฉพาะไฟล์ที่บันทึกอยู่ในเครื่องนี้ บันทึกลงเครื่องก่อน หรือใช้ปุ่มแนบไฟล์</translation>

@@ -2,10 +2,12 @@
 #include "encryption/attachment_cipher.h"
 #include "media/image_computations.h"
 #include "media/test_images.h"
+#include "media/test_videos.h"
 #include "pages/chat/chat_page_test_fixture.h"
 #include "pages/chat/picked_image_provider.h"
 #include "pages/chat/send_file_dialog.h"
 #include "room/room.h"
+#include "support/passive_client_encryption.h"
 
 #include <QDir>
 #include <QFile>
@@ -249,6 +251,142 @@ TEST_F(ChatPageFilesTest, PasteAndDrop) {
     dialog->cancel();
     dialog = nullptr;
     EXPECT_TRUE(page->acceptsDrag());
+}
+
+// A video shows its first frame in the dialog and is sent with that frame as its thumbnail,
+// with the video's own size and length.
+TEST_F(ChatPageFilesTest, AVideoIsPreviewedAndSentWithItsFirstFrame) {
+    const QString path = dir.filePath(QStringLiteral("clip.mkv"));
+    if (!writeColourVideo(path, "blue", 64, 48, 1.0)) {
+        GTEST_SKIP() << "this libmpv cannot encode a test video";
+    }
+    page->openSendFileDialog({QUrl::fromLocalFile(path)});
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->title(), QStringLiteral("1 Media"));
+    SendFileListModel *model = dialog->files();
+    const QModelIndex row = model->index(0);
+    EXPECT_TRUE(model->data(row, SendFileListModel::IsVideoRole).toBool());
+    ASSERT_TRUE(settle([&] {
+        return model->data(model->index(0), SendFileListModel::PreviewAspectRole).toReal() > 0;
+    }));
+    EXPECT_DOUBLE_EQ(model->data(model->index(0), SendFileListModel::PreviewAspectRole).toReal(),
+                     64.0 / 48.0);
+    const QUrl still = model->data(model->index(0), SendFileListModel::PreviewRole).toUrl();
+    ASSERT_TRUE(still.isLocalFile());
+    EXPECT_EQ(QImage(still.toLocalFile()).size(), QSize(64, 48));
+
+    dialog->send({});
+    ASSERT_TRUE(settle([&] { return messagesSent().size() == 1; }));
+    const QJsonObject sent = messagesSent().first();
+    EXPECT_EQ(sent.value("msgtype").toString(), QStringLiteral("m.video"));
+    const QJsonObject info = sent.value("info").toObject();
+    EXPECT_EQ(info.value("w").toInt(), 64);
+    EXPECT_EQ(info.value("h").toInt(), 48);
+    EXPECT_NEAR(info.value("duration").toInt(), 1000, 200);
+    EXPECT_TRUE(info.value("thumbnail_url").toString().startsWith("mxc://"));
+    const QJsonObject thumbnailInfo = info.value("thumbnail_info").toObject();
+    EXPECT_EQ(thumbnailInfo.value("mimetype").toString(), QStringLiteral("image/jpeg"));
+    EXPECT_EQ(thumbnailInfo.value("w").toInt(), 64);
+    ASSERT_EQ(homeserver.uploads().size(), 2);
+    EXPECT_EQ(decodedSize(homeserver.uploads()[1].bytes), QSize(64, 48));
+    EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+}
+
+// An encryption manager that knows the devices the test gives it.
+class DeviceCountEncryption : public PassiveClientEncryption {
+public:
+    explicit DeviceCountEncryption(std::shared_ptr<QMap<QString, int>> counts)
+        : counts_(std::move(counts)) {}
+    std::optional<int> knownDeviceCount(const QString &userId) const override {
+        const auto found = counts_->constFind(userId);
+        return found == counts_->constEnd() ? std::nullopt : std::optional<int>(*found);
+    }
+
+private:
+    std::shared_ptr<QMap<QString, int>> counts_;
+};
+
+class ChatPageFilesEncryptedTest : public ChatPageFilesTest {
+protected:
+    ClientOptions clientOptions() override {
+        ClientOptions options = ChatPageFilesTest::clientOptions();
+        options.createEncryption = [counts = deviceCounts](Client &) {
+            return std::make_unique<DeviceCountEncryption>(counts);
+        };
+        return options;
+    }
+
+    void SetUp() override {
+        ChatPageFilesTest::SetUp();
+        homeserver.appendEvent(roomId, sync.ownUserId(), QStringLiteral("m.room.encryption"),
+                               {{"algorithm", "m.megolm.v1.aes-sha2"}}, QString());
+        ASSERT_TRUE(settle([&] {
+            const std::shared_ptr<Room> room = client->getRoomById(roomId);
+            return room && room->encryptionAlgorithm().has_value();
+        }));
+    }
+
+    std::shared_ptr<QMap<QString, int>> deviceCounts = std::make_shared<QMap<QString, int>>();
+};
+
+TEST_F(ChatPageFilesEncryptedTest, FilesForAPartnerWithoutDevicesStayInTheDialog) {
+    const std::shared_ptr<Room> room = client->getRoomById(roomId);
+    struct Case {
+        const char *name;
+        std::optional<int> bobDevices;
+        bool othersHaveDevices;
+    };
+    const Case cases[] = {
+        {"no key list for bob", std::nullopt, false},
+        {"a list without devices", 0, false},
+        {"one device", 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        deviceCounts->clear();
+        if (c.bobDevices) {
+            deviceCounts->insert(bob, *c.bobDevices);
+        }
+        EXPECT_EQ(client->othersHaveDevices(*room), c.othersHaveDevices);
+    }
+
+    deviceCounts->clear();
+    page->openSendFileDialog({writeFile(QStringLiteral("secret.txt"), "hidden")});
+    ASSERT_TRUE(dialog);
+    bool closed = false;
+    QObject::connect(dialog, &SendFileDialogController::closeRequested, page.get(),
+                     [&](bool) { closed = true; });
+    dialog->send(QStringLiteral("for bob"));
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(dialog->sending());
+    EXPECT_TRUE(dialog->canSend()) << "the file is kept for a later try";
+    EXPECT_EQ(dialog->count(), 1);
+    EXPECT_EQ(reported, QStringList{QStringLiteral("The other party is currently not logged in "
+                                                   "and therefore cannot receive messages!")});
+    EXPECT_EQ(SendFileDialogController::openCount(), 1);
+    EXPECT_TRUE(homeserver.uploads().isEmpty());
+    EXPECT_TRUE(messagesSent().isEmpty());
+
+    // Once bob has a device, the same dialog sends.
+    deviceCounts->insert(bob, 1);
+    dialog->send(QStringLiteral("for bob"));
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(SendFileDialogController::openCount(), 0);
+}
+
+TEST_F(ChatPageFilesEncryptedTest, ARoomWithNobodyElseNeedsNoDevices) {
+    // Nobody but the own user: nothing stands in the way.
+    homeserver.createRoom(sync.ownUserId(), {}, QStringLiteral("Notes"),
+                          QStringLiteral("!notes:localhost"));
+    homeserver.appendEvent(QStringLiteral("!notes:localhost"), sync.ownUserId(),
+                           QStringLiteral("m.room.encryption"),
+                           {{"algorithm", "m.megolm.v1.aes-sha2"}}, QString());
+    ASSERT_TRUE(settle([&] {
+        const std::shared_ptr<Room> room = client->getRoomById(QStringLiteral("!notes:localhost"));
+        return room && room->encryptionAlgorithm().has_value();
+    }));
+    EXPECT_TRUE(
+        client->othersHaveDevices(*client->getRoomById(QStringLiteral("!notes:localhost"))));
 }
 
 } // namespace
