@@ -2,7 +2,8 @@
 // (settings, credential store, database, clients, QML root view) in a process of its own,
 // offscreen with the software renderer, against the fake homeserver run by this process.
 //
-// First a cold start: the sign-in grant, the initial sync stored, the chat list populated.
+// First a cold start: the sign-in grant, the initial sync stored, the chat list populated,
+// and what stays allocated a few seconds later.
 // Then warm starts from that store: process start, first frame, chat list populated. The
 // last warm start stays to measure the idle cost and the cost of incoming messages.
 //
@@ -50,6 +51,8 @@ int warmRuns = 5;
 int liveMessages = 100;
 int messageIntervalMs = 1'000;
 int idleSeconds = 10;
+// How long the cold run stays after the first sync is stored and the list shown.
+constexpr int settleSeconds = 3;
 const QString benchUser = QStringLiteral("@bench:localhost");
 const QString otherUser = QStringLiteral("@colleague:localhost");
 
@@ -162,7 +165,12 @@ private:
         report(cold_ ? "chat list populated (after sign-in)" : "chat list populated",
                cold_ ? grantTimer_.elapsed() : sinceLaunch());
         ChatApp *app = chatApp(window);
-        if (cold_ || startOnly_ || !app) {
+        if (cold_) {
+            listShown_ = true;
+            settleAfterFirstSync();
+            return;
+        }
+        if (startOnly_ || !app) {
             QCoreApplication::exit(0);
             return;
         }
@@ -185,6 +193,8 @@ private:
                     if (s.status == SyncStatus::finished && raw->prevBatch()) {
                         report("initial sync stored", self->grantTimer_.elapsed());
                         self->statuses_.cancel();
+                        self->stored_ = true;
+                        self->settleAfterFirstSync();
                     }
                 });
             self->grantTimer_.start();
@@ -202,13 +212,27 @@ private:
         }(this, app);
     }
 
+    // What stays live once the first sync is stored and the list shown, not the peak.
+    void settleAfterFirstSync() {
+        if (!stored_ || !listShown_ || settling_) {
+            return;
+        }
+        settling_ = true;
+        QTimer::singleShot(settleSeconds * 1000, this, [] {
+            report("settled after the first sync", sinceLaunch());
+            QCoreApplication::exit(0);
+        });
+    }
+
     void measureIdle(ChatApp *app) {
         const double cpuBefore = cpuMilliseconds();
         QTimer::singleShot(
             idleSeconds * 1000, this, [this, app = QPointer<ChatApp>(app), cpuBefore] {
                 const double idle = cpuMilliseconds() - cpuBefore;
-                std::printf("  idle: %.0f ms of CPU in %d s, %.0f ms a minute; resident %.1f MB\n",
-                            idle, idleSeconds, idle * 60.0 / idleSeconds, residentMegabytes());
+                std::printf("  idle: %.0f ms of CPU in %d s, %.0f ms a minute; resident %.1f MB "
+                            "(heap %.1f, in use %.1f)\n",
+                            idle, idleSeconds, idle * 60.0 / idleSeconds, residentMegabytes(),
+                            statusMegabytes("RssAnon:"), allocatedMegabytes());
                 std::fflush(stdout);
                 if (!app || liveMessages <= 0) {
                     QCoreApplication::exit(0);
@@ -262,6 +286,9 @@ private:
     bool signedIn_ = false;
     bool answered_ = false;
     bool done_ = false;
+    bool stored_ = false;
+    bool listShown_ = false;
+    bool settling_ = false;
     QElapsedTimer grantTimer_;
     QElapsedTimer liveTimer_;
     double liveCpu_ = 0;

@@ -97,7 +97,16 @@ ClientDatabase::ClientDatabase(QString name, std::shared_ptr<SqliteDatabase> dat
     , userProfiles_(QStringLiteral("box_user_profiles"), collection_)
     , readReceipts_(QStringLiteral("box_read_receipts"), collection_)
     , deviceKeysList_(QStringLiteral("box_device_keys_list"), collection_)
-    , lastSentOlmMessages_(QStringLiteral("box_last_sent_olm_messages"), collection_) {}
+    , lastSentOlmMessages_(QStringLiteral("box_last_sent_olm_messages"), collection_) {
+    // An initial sync writes every room's events, timeline and states once; kept in memory
+    // they would hold a large account's whole history long after it is stored.
+    events_.setCacheLimit(eventCacheLimit);
+    preloadRoomStates_.setCacheLimit(eventCacheLimit);
+    nonPreloadRoomStates_.setCacheLimit(eventCacheLimit);
+    roomMembers_.setCacheLimit(eventCacheLimit);
+    rooms_.setCacheLimit(roomCacheLimit);
+    timelineFragments_.setCacheLimit(roomCacheLimit);
+}
 
 QCoro::Task<void> ClientDatabase::open() {
     co_await collection_.open();

@@ -44,6 +44,10 @@ public:
     static constexpr int version = 24;
     static constexpr qint64 defaultMaxFileSize = 10'000'000;
     static constexpr std::chrono::days cachedFileAgeLimit{30};
+    // How many events, states and members, and how many rooms' timeline lists, stay in
+    // memory after a commit that wrote more.
+    static constexpr qsizetype eventCacheLimit = 1'000;
+    static constexpr qsizetype roomCacheLimit = 200;
 
     // Every table of the store, in the order they are created; the three
     // legacy ones are only opened by the migration.

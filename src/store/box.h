@@ -173,11 +173,19 @@ public:
         dropDerived();
     }
 
+    void shrinkToLimit() override {
+        if (limit && values.size() > *limit) {
+            forgetAll();
+        }
+    }
+
     QHash<QString, std::optional<V>> values;
     std::optional<QStringList> keys;
     QSet<QString> keySet;
     // Whether every key without an entry in values is known to be absent.
     bool complete = false;
+    // How many entries a commit leaves in memory; none: all of them.
+    std::optional<qsizetype> limit;
 
 private:
     void dropDerived() {
@@ -369,6 +377,11 @@ public:
 
     // Forgets what is in memory; the table stays as it is.
     void clearCache() { cache_->forgetAll(); }
+    // A box whose rows are many and seldom read again: once a commit leaves more than
+    // this many entries in the cache, it is emptied.
+    void setCacheLimit(qsizetype entries) { cache_->limit = entries; }
+    // The keys the cache answers for, present or known absent.
+    qsizetype cachedValueCount() const { return cache_->values.size(); }
 
 private:
     void ensureOwn(const StoreTransaction &transaction) const {

@@ -107,6 +107,8 @@ BoxCollection::runTransaction(std::function<QCoro::Task<void>(StoreTransaction &
     try {
         co_await action(transaction);
         co_await database_->commit(transaction.takeBatch());
+        // Committed: what a large transaction wrote is in the table, not needed in memory.
+        transaction.shrinkCaches();
     } catch (...) {
         failure = std::current_exception();
     }

@@ -2,6 +2,8 @@
 
 #include "api/exception.h"
 
+#include <algorithm>
+
 namespace zv {
 
 void StoreTransaction::execute(QString sql, QList<QVariant> args) {
@@ -39,6 +41,20 @@ void StoreTransaction::rollBackCaches() {
         }
     }
     touched_.clear();
+}
+
+void StoreTransaction::shrinkCaches() {
+    std::vector<std::shared_ptr<BoxCacheBase>> caches;
+    for (const Touched &touched : touched_) {
+        if (auto cache = touched.cache.lock();
+            cache && std::find(caches.cbegin(), caches.cend(), cache) == caches.cend()) {
+            caches.push_back(std::move(cache));
+        }
+    }
+    touched_.clear();
+    for (const auto &cache : caches) {
+        cache->shrinkToLimit();
+    }
 }
 
 } // namespace zv

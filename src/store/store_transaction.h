@@ -20,6 +20,8 @@ public:
     virtual ~BoxCacheBase() = default;
     virtual void forget(const QString &key) = 0;
     virtual void forgetAll() = 0;
+    // After a commit: a cache grown past its limit forgets everything, the table has it.
+    virtual void shrinkToLimit() = 0;
 };
 
 // The handle of one running transaction of a BoxCollection. Writes given it
@@ -53,6 +55,7 @@ private:
     void ensureRunning() const;
     WriteBatch takeBatch();
     void rollBackCaches();
+    void shrinkCaches();
 
     const BoxCollection *collection_;
     WriteBatch batch_;

@@ -356,6 +356,52 @@ TEST_F(StoreTest, ReadsAnswerFromTheCacheOnceAKeyIsKnown) {
     }
 }
 
+TEST_F(StoreTest, ACommitPastTheCacheLimitLeavesTheRowsInTheTableOnly) {
+    struct Case {
+        const char *name;
+        std::optional<qsizetype> limit;
+        int written;
+        qsizetype cachedAfter;
+    };
+    const std::vector<Case> cases{
+        {"a box without a limit keeps every write", std::nullopt, 5, 5},
+        {"a commit up to the limit keeps its writes", 3, 3, 3},
+        {"a commit past the limit empties the cache", 3, 4, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        await(database->execute(QStringLiteral("DELETE FROM box_a")));
+        Box<QString> box(boxA, *collection);
+        if (c.limit) {
+            box.setCacheLimit(*c.limit);
+        }
+        QStringList readInside;
+        await(collection->transaction([&](StoreTransaction &t) -> QCoro::Task<void> {
+            for (int i = 0; i < c.written; ++i) {
+                co_await box.put(QString::number(i), QStringLiteral("v%1").arg(i), &t);
+            }
+            // Until the commit the writes are only in memory.
+            for (int i = 0; i < c.written; ++i) {
+                readInside.append((co_await box.get(QString::number(i))).value_or(QString()));
+            }
+        }));
+        QStringList expected;
+        for (int i = 0; i < c.written; ++i) {
+            expected.append(QStringLiteral("v%1").arg(i));
+        }
+        EXPECT_EQ(readInside, expected);
+        EXPECT_EQ(box.cachedValueCount(), c.cachedAfter);
+        EXPECT_EQ(rows(boxA).values(), expected);
+        log.clear();
+        QStringList readAfter;
+        for (int i = 0; i < c.written; ++i) {
+            readAfter.append(await(box.get(QString::number(i))).value_or(QString()));
+        }
+        EXPECT_EQ(readAfter, expected);
+        EXPECT_EQ(queriesOf(boxA), c.written - c.cachedAfter);
+    }
+}
+
 TEST_F(StoreTest, TableReadsInsideATransactionSeeOnlyCommittedRows) {
     Box<QString> box(boxA, *collection);
     qsizetype rowsInside = -1;

@@ -284,6 +284,34 @@ TEST_F(ClientRoomsTest, ALargeAnswerIsReadAheadInFewQueriesAndLetsTheEventLoopRu
               homeserver.roomEvents(client->rooms.last()->id()).size());
 }
 
+TEST_F(ClientRoomsTest, AStoredLargeFirstSyncLeavesItsEventsInTheStoreNotInMemory) {
+    constexpr int roomCount = 60;
+    constexpr int eventsPerRoom = 20;
+    static_assert(roomCount * eventsPerRoom > ClientDatabase::eventCacheLimit);
+    QStringList newest;
+    for (int r = 0; r < roomCount; ++r) {
+        const QString roomId = homeserver.createRoom(alice, {}, QStringLiteral("Room %1").arg(r));
+        QString last;
+        for (int e = 0; e < eventsPerRoom; ++e) {
+            last = homeserver.sendTextMessage(roomId, bob, QStringLiteral("m%1").arg(e));
+        }
+        newest.append(last);
+    }
+    initAndSync();
+
+    ClientDatabase &db = client->database();
+    EXPECT_LE(db.eventsBox().cachedValueCount(), ClientDatabase::eventCacheLimit);
+    EXPECT_LE(db.timelineFragmentsBox().cachedValueCount(), ClientDatabase::roomCacheLimit);
+    ASSERT_EQ(client->rooms.size(), roomCount);
+    for (const auto &room : std::as_const(client->rooms)) {
+        SCOPED_TRACE(room->name().toStdString());
+        ASSERT_TRUE(room->lastEvent());
+        EXPECT_TRUE(newest.contains(room->lastEvent()->eventId));
+        EXPECT_TRUE(storedEvent(room->id(), room->lastEvent()->eventId));
+        EXPECT_EQ(fragment(room->id()).size(), homeserver.roomEvents(room->id()).size());
+    }
+}
+
 TEST_F(ClientRoomsTest, LocalEchoStagesLeaveOnlyTheServerEvent) {
     const auto room = joinedRoom();
     ASSERT_TRUE(room);
