@@ -20,6 +20,8 @@
 #include <QtConcurrent>
 #include <qcorofuture.h>
 
+#include <array>
+
 namespace zv {
 
 namespace {

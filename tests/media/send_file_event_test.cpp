@@ -124,7 +124,7 @@ protected:
     // Downloads and thumbnails asked of the media repository, on either path.
     int mediaGets() const {
         int gets = 0;
-        for (const RecordedRequest &request : homeserver.server().requests()) {
+        for (const testing::RecordedRequest &request : homeserver.server().requests()) {
             if (request.path.contains(QStringLiteral("/download/")) ||
                 request.path.contains(QStringLiteral("/thumbnail/"))) {
                 ++gets;
@@ -415,7 +415,7 @@ void SendFileEventTest::checkFailedFileIsSentAgain(bool failAtUpload) {
     ASSERT_EQ(uploads.size(), uploadsBefore + 2) << "the file and its thumbnail from the cache";
     EXPECT_EQ(uploads[uploadsBefore].bytes, video);
     EXPECT_EQ(uploads[uploadsBefore + 1].bytes, options.thumbnail->bytes);
-    const QList<RecordedRequest> puts =
+    const QList<testing::RecordedRequest> puts =
         homeserver.server().requests(QStringLiteral("/_matrix/client/v3/rooms/") + roomId +
                                      QStringLiteral("/send/m.room.message/") + txid);
     ASSERT_EQ(puts.size(), failAtUpload ? 1 : 2);
