@@ -115,7 +115,8 @@ QCoro::Task<void> Client::storeCachedFile(QString uri, QByteArray bytes) {
     if (!database_) {
         co_return;
     }
-    if (!co_await MediaCache::store(*database_, std::move(uri), std::move(bytes))) {
+    const bool stored = co_await MediaCache::store(*database_, std::move(uri), std::move(bytes));
+    if (!stored) {
         throw Exception(QStringLiteral("Unable to write the cached file"));
     }
 }

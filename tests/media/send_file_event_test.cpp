@@ -143,8 +143,10 @@ protected:
     void refuseNextSend(const QString &txid) {
         homeserver.server().enqueue(
             "PUT",
-            QStringLiteral("/_matrix/client/v3/rooms/") + roomId +
-                QStringLiteral("/send/m.room.message/") + txid,
+            QStringLiteral("/_matrix/client/v3/rooms/") + roomId + QStringLiteral("/send/") +
+                (encrypted ? QStringLiteral("m.room.encrypted")
+                           : QStringLiteral("m.room.message")) +
+                QLatin1Char('/') + txid,
             testing::ScriptedResponse::matrixError(400, QStringLiteral("M_UNKNOWN"),
                                                    QStringLiteral("broken")));
     }
@@ -337,9 +339,16 @@ void SendFileEventTest::checkSentPictureShowsWithoutADownload() {
     const auto outcome = sendToEnd(MatrixFile::create(png, QStringLiteral("photo.png")));
     ASSERT_FALSE(outcome->failure);
     ASSERT_TRUE(outcome->eventId);
-    const std::optional<Event> sent = await(room->getEventById(*outcome->eventId));
+    std::optional<Event> sent = await(room->getEventById(*outcome->eventId));
     ASSERT_TRUE(sent);
     ASSERT_TRUE(isSent(sent->status));
+    if (encrypted) {
+        // The tile shows the decrypted message.
+        ASSERT_EQ(sentContents().size(), 1);
+        sent->type = QStringLiteral("m.room.message");
+        sent->content = sentContents().first();
+        ASSERT_TRUE(sent->content.contains("file"));
+    }
 
     const MatrixFile thumbnail = await(getAttachment(*sent, true));
     EXPECT_EQ(testing::decodedSize(thumbnail.bytes), QSize(800, 600));
@@ -421,7 +430,9 @@ void SendFileEventTest::checkFailedFileIsSentAgain(bool failAtUpload) {
     ASSERT_EQ(puts.size(), failAtUpload ? 1 : 2);
     const QJsonObject content = puts.last().json();
     EXPECT_EQ(content.value("msgtype").toString(), QStringLiteral("m.video"));
-    EXPECT_EQ(content.value("body").toString(), QStringLiteral("the caption"));
+    // The caption, after the reply's fallback.
+    EXPECT_TRUE(content.value("body").toString().endsWith(QStringLiteral("\n\nthe caption")))
+        << content.value("body").toString().toStdString();
     EXPECT_EQ(content.value("filename").toString(), QStringLiteral("clip.mp4"));
     EXPECT_EQ(content.value("url").toString(), uploads[uploadsBefore].contentUri);
     const QJsonObject info = content.value("info").toObject();
