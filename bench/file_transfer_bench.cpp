@@ -143,6 +143,10 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     std::printf("peak memory, sending: %.1f MB over the start, %.2f times the file (the fake "
                 "server's copy included)\n",
                 memoryAfter - memoryBefore, (memoryAfter - memoryBefore) / fileMb);
+    // What the client itself held: the file, its ciphertext and the transfer's buffers.
+    const double serverCopyMb = double(ciphertextSize) / (1024.0 * 1024.0);
+    std::printf("peak memory, sending, the client's share: %.2f times the file\n",
+                (memoryAfter - memoryBefore - serverCopyMb) / fileMb);
     if (peakReset) {
         std::printf("peak memory, receiving: %.1f MB over its start, %.2f times the file (the "
                     "fake server's answer included)\n",
