@@ -474,6 +474,8 @@ TEST_F(SendFileEventTest, AFileReplyingToAGoneEventIsSentAgainWithoutTheReply) {
     ASSERT_EQ(failed->status, EventStatus::error);
 
     ASSERT_TRUE(resendToEnd(*failed));
+    ASSERT_EQ(homeserver.uploads().size(), 1) << "the file from the cache";
+    EXPECT_EQ(homeserver.uploads().first().bytes, QByteArray("notes"));
     const QList<QJsonObject> contents = sentContents();
     ASSERT_EQ(contents.size(), 1);
     EXPECT_FALSE(contents.first().contains("m.relates_to"));
