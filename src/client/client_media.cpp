@@ -5,13 +5,7 @@
 #include "api/matrix_exception.h"
 #include "client/client.h"
 #include "client/client_database.h"
-
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QSaveFile>
-#include <QtConcurrent>
-#include <qcorofuture.h>
+#include "client/media_cache.h"
 
 namespace zv {
 
@@ -115,64 +109,30 @@ QCoro::Task<EncryptedFileBlob> Client::encryptFile(QByteArray bytes) {
     co_return co_await native->encryptFile(std::move(bytes));
 }
 
-namespace {
-
-std::optional<QString> cachePathOf(const std::optional<QString> &directory, const QString &uri) {
-    if (!directory) {
-        return std::nullopt;
-    }
-    return QDir(*directory)
-        .filePath(QString::fromLatin1(
-            QCryptographicHash::hash(uri.toUtf8(), QCryptographicHash::Sha256).toHex()));
-}
-
-} // namespace
+// The pending sends, the uploads and the downloads share one cache under one naming rule.
 
 QCoro::Task<void> Client::storeCachedFile(QString uri, QByteArray bytes) {
-    const std::optional<QString> path =
-        cachePathOf(database_ ? database_->fileCacheDirectory() : std::nullopt, uri);
-    if (!path) {
+    if (!database_) {
         co_return;
     }
-    auto write = [path = *path, bytes = std::move(bytes)] {
-        if (QFile::exists(path)) {
-            return true;
-        }
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        // A file appears only whole: a crash mid-write leaves no damaged copy behind.
-        QSaveFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
-               file.commit();
-    };
-    if (!co_await QtConcurrent::run(std::move(write))) {
+    const bool stored = co_await MediaCache::store(*database_, std::move(uri), std::move(bytes));
+    if (!stored) {
         throw Exception(QStringLiteral("Unable to write the cached file"));
     }
 }
 
 QCoro::Task<std::optional<QByteArray>> Client::cachedFile(QString uri) {
-    const std::optional<QString> path =
-        cachePathOf(database_ ? database_->fileCacheDirectory() : std::nullopt, uri);
-    if (!path) {
+    if (!database_) {
         co_return std::nullopt;
     }
-    auto read = [path = *path]() -> std::optional<QByteArray> {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return std::nullopt;
-        }
-        return file.readAll();
-    };
-    co_return co_await QtConcurrent::run(std::move(read));
+    co_return co_await MediaCache::getFile(*database_, std::move(uri));
 }
 
 QCoro::Task<void> Client::deleteCachedFile(QString uri) {
-    const std::optional<QString> path =
-        cachePathOf(database_ ? database_->fileCacheDirectory() : std::nullopt, uri);
-    if (!path) {
+    if (!database_) {
         co_return;
     }
-    auto remove = [path = *path] { QFile::remove(path); };
-    co_await QtConcurrent::run(std::move(remove));
+    co_await MediaCache::remove(*database_, std::move(uri));
 }
 
 } // namespace zv

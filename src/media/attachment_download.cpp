@@ -4,19 +4,23 @@
 #include "api/matrix_exception.h"
 #include "api/matrix_names.h"
 #include "client/client.h"
+#include "client/media_cache.h"
 #include "client/native_implementations.h"
 #include "media/download_media.h"
-#include "media/media_cache.h"
 #include "media/media_download_coordinator.h"
 #include "room/event_texts.h"
 #include "room/room.h"
+#include "room/room_host.h"
 #include "room/room_kinds.h"
+#include "room/send_event_options.h"
 
 #include <QJsonArray>
 #include <QPointer>
 #include <QSaveFile>
 #include <QtConcurrent>
 #include <qcorofuture.h>
+
+#include <array>
 
 namespace zv {
 
@@ -51,6 +55,13 @@ std::optional<qint64> sizeIn(const QJsonObject &info) {
         return qint64(size.toDouble());
     }
     return std::nullopt;
+}
+
+// The file object of an attachment under the event's own name and MIME type.
+MatrixFile attachmentFile(QByteArray bytes, const QString &name, const QString &mimeType) {
+    MatrixFile file = MatrixFile::create(std::move(bytes), name, mimeType);
+    file.name = name;
+    return file;
 }
 
 std::optional<AttachmentSource> fileSourceOf(const Event &event) {
@@ -194,11 +205,30 @@ QString suggestedAttachmentName(const Event &event) {
     return clean.isEmpty() ? QStringLiteral("file") : clean;
 }
 
-QCoro::Task<AttachmentFile> downloadAndDecryptAttachment(Event event, bool getThumbnail,
-                                                         AttachmentDownloadOptions options) {
+QCoro::Task<MatrixFile> downloadAndDecryptAttachment(Event event, bool getThumbnail,
+                                                     AttachmentDownloadOptions options) {
     if (event.type != eventType::roomMessage && event.type != eventType::sticker) {
         throw Exception(QStringLiteral("This event has the type '") + event.type +
                         QStringLiteral("' and so it can't contain an attachment."));
+    }
+    if ((event.status == EventStatus::sending || event.status == EventStatus::error) &&
+        event.room && event.room->host()) {
+        // A file on its way to the server waits in the file cache under its transaction id.
+        if (const std::optional<QString> txid = event.transactionId()) {
+            RoomHost *host = event.room->host();
+            const std::array<bool, 2> kinds{true, false};
+            for (const bool thumbnail : kinds) {
+                if (thumbnail && !getThumbnail) {
+                    continue;
+                }
+                std::optional<QByteArray> pending =
+                    co_await host->cachedFile(pendingFileCacheUri(*txid, thumbnail));
+                if (pending) {
+                    co_return attachmentFile(std::move(*pending), nameOf(event, thumbnail),
+                                             mimeTypeOf(event, thumbnail));
+                }
+            }
+        }
     }
     std::optional<AttachmentSource> source;
     bool thumbnail = false;
@@ -269,8 +299,8 @@ QCoro::Task<AttachmentFile> downloadAndDecryptAttachment(Event event, bool getTh
             co_await MediaCache::store(client->database(), key, bytes);
         }
     }
-    co_return AttachmentFile{std::move(*plain), nameOf(event, thumbnail),
-                             mimeTypeOf(event, thumbnail)};
+    co_return attachmentFile(std::move(*plain), nameOf(event, thumbnail),
+                             mimeTypeOf(event, thumbnail));
 }
 
 QCoro::Task<QByteArray> downloadBridgedMedia(Client *client, MxcUri uri) {
@@ -284,7 +314,7 @@ QCoro::Task<QByteArray> downloadBridgedMedia(Client *client, MxcUri uri) {
     }
 }
 
-QCoro::Task<AttachmentFile> getAttachment(Event event, bool getThumbnail) {
+QCoro::Task<MatrixFile> getAttachment(Event event, bool getThumbnail) {
     Client *client = clientOf(event);
     if (!isTelegramChat(*event.room)) {
         co_return co_await downloadAndDecryptAttachment(std::move(event), getThumbnail);
@@ -303,7 +333,7 @@ QCoro::Task<AttachmentFile> getAttachment(Event event, bool getThumbnail) {
         options.downloadCallback = [guarded](MxcUri uri) {
             return downloadBridgedMedia(guarded.data(), std::move(uri));
         };
-        AttachmentFile file =
+        MatrixFile file =
             co_await downloadAndDecryptAttachment(event, wantThumbnail, std::move(options));
         co_return std::move(file.bytes);
     };
@@ -314,8 +344,8 @@ QCoro::Task<AttachmentFile> getAttachment(Event event, bool getThumbnail) {
         };
         QByteArray bytes = co_await coordinator.run(true, std::move(download), source->uri,
                                                     MediaResultKind::decrypted);
-        co_return AttachmentFile{std::move(bytes), nameOf(event, thumbnail),
-                                 mimeTypeOf(event, thumbnail)};
+        co_return attachmentFile(std::move(bytes), nameOf(event, thumbnail),
+                                 mimeTypeOf(event, thumbnail));
     } catch (const MediaNotFound &) {
         const std::optional<AttachmentSource> file = fileSourceOf(event);
         if (!thumbnail || !file || file->uri == source->uri || !guarded) {
@@ -326,7 +356,7 @@ QCoro::Task<AttachmentFile> getAttachment(Event event, bool getThumbnail) {
     const QString fileUri = fileSourceOf(event)->uri;
     QByteArray bytes = co_await MediaDownloadCoordinator::of(*guarded).run(
         true, std::move(download), fileUri, MediaResultKind::decrypted);
-    co_return AttachmentFile{std::move(bytes), nameOf(event, false), mimeTypeOf(event, false)};
+    co_return attachmentFile(std::move(bytes), nameOf(event, false), mimeTypeOf(event, false));
 }
 
 QCoro::Task<void> saveAttachment(Event event, QString path) {
@@ -336,7 +366,7 @@ QCoro::Task<void> saveAttachment(Event event, QString path) {
     if (path.isEmpty()) {
         throw Exception(QStringLiteral("No file to save to"));
     }
-    const AttachmentFile file = co_await getAttachment(std::move(event));
+    const MatrixFile file = co_await getAttachment(std::move(event));
     auto write = [bytes = file.bytes, path] { return writeFile(bytes, path); };
     const QString failure = co_await QtConcurrent::run(std::move(write));
     if (!failure.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "encryption/attachment_cipher.h"
 #include "media/mxc_uri.h"
 #include "room/event.h"
+#include "room/matrix_file.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -36,13 +37,6 @@ std::optional<MessageAttachment> messageThumbnailOf(const Event &event);
 // characters that no file name may hold taken out; "file" when nothing is left.
 QString suggestedAttachmentName(const Event &event);
 
-// The bytes of an event's file or thumbnail with its name and MIME type.
-struct AttachmentFile {
-    QByteArray bytes;
-    QString name;
-    QString mimeType;
-};
-
 struct AttachmentDownloadOptions {
     // Gives the bytes at the download address instead of the client's homeserver.
     std::function<QCoro::Task<QByteArray>(MxcUri)> downloadCallback;
@@ -50,18 +44,20 @@ struct AttachmentDownloadOptions {
     bool fromLocalStoreOnly = false;
 };
 
-// The event's file, or its thumbnail when asked for and it has one: from the download cache
-// when its size is known and within the cache's limit, else downloaded (and kept then), and
-// decrypted when it is encrypted. An encrypted file whose hash does not match is never kept:
-// a damaged cache file is dropped and downloaded once more. Fails with an Exception naming
-// the reason ("Unable to decrypt file", "Missing 'decrypt' in 'key_ops'.", ...).
-QCoro::Task<AttachmentFile> downloadAndDecryptAttachment(Event event, bool getThumbnail,
-                                                         AttachmentDownloadOptions options = {});
+// The event's file, or its thumbnail when asked for and it has one, as the one file object
+// with the event's name and MIME type. A send still on its way or failed gives the file
+// kept for it. Else from the file cache (where the sender's own uploads lie too) when its
+// size is known and within the cache's limit, else downloaded (and kept then), and decrypted when
+// it is encrypted. An encrypted file whose hash does not match is never kept: a damaged cache file
+// is dropped and downloaded once more. Fails with an Exception naming the reason ("Unable to
+// decrypt file", "Missing 'decrypt' in 'key_ops'.", ...).
+QCoro::Task<MatrixFile> downloadAndDecryptAttachment(Event event, bool getThumbnail,
+                                                     AttachmentDownloadOptions options = {});
 
 // The same, but in a chat bridged to Telegram through the client's MediaDownloadCoordinator:
 // tiles asking at once share one download, a file the bridge no longer has fails at once with
 // MediaNotFound, and a missing thumbnail falls back to the file itself.
-QCoro::Task<AttachmentFile> getAttachment(Event event, bool getThumbnail = false);
+QCoro::Task<MatrixFile> getAttachment(Event event, bool getThumbnail = false);
 
 // GET of the file on the client's homeserver; 404 fails with MediaNotFound.
 QCoro::Task<QByteArray> downloadBridgedMedia(Client *client, MxcUri uri);

@@ -54,7 +54,7 @@ QCoro::Task<std::optional<QByteArray>> loadContentImage(ContentImageInputs input
                                      inputs.event->messageType() +
                                      QStringLiteral(" has no thumbnail!"));
         }
-        AttachmentFile file = co_await getAttachment(*inputs.event, thumbnail);
+        MatrixFile file = co_await getAttachment(*inputs.event, thumbnail);
         if (sticker || inputs.event->messageType() == msgType::image ||
             file.mimeType.startsWith(QLatin1String("image/"))) {
             co_return std::move(file.bytes);

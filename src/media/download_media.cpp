@@ -6,8 +6,8 @@
 #include "api/logger.h"
 #include "api/matrix_exception.h"
 #include "client/client.h"
+#include "client/media_cache.h"
 #include "media/avatar_picture.h"
-#include "media/media_cache.h"
 #include "media/media_download_coordinator.h"
 
 #include <QPointer>

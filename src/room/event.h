@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/matrix_event.h"
+#include "room/matrix_file.h"
 #include "room/poll.h"
 
 #include <QDateTime>
@@ -101,6 +102,12 @@ struct Event : MatrixEvent {
     // Drops an event that has not gone out from the store and every open timeline; the chat
     // list then shows the room's newest event as a cancelled send. Refuses a sent event.
     QCoro::Task<void> cancelSend() const;
+    // The file (or its thumbnail) of a file message that has not gone out, kept in the file
+    // cache under its transaction id, as the kind its message type names with the sizes,
+    // duration and blurhash of its info. None without a transaction id, or for a missing
+    // thumbnail. A missing file cancels the send and fails with "Can not try to send again.
+    // File is no longer cached."
+    QCoro::Task<std::optional<MatrixFile>> cachedSendFile(bool thumbnail = false) const;
 
     // Polls (poll.cpp). Reading the start fails with a FormatException for an event that is
     // no readable poll.

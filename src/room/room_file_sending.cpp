@@ -53,6 +53,13 @@ QCoro::Task<std::optional<MatrixFile>> resizedImage(RoomHost *host, const Matrix
 
 } // namespace
 
+const QStringList &resendParameterKeys() {
+    static const QStringList keys{QStringLiteral("in_reply_to"), QStringLiteral("edit_event_id"),
+                                  QStringLiteral("shrink_image_max_dimension"),
+                                  QStringLiteral("extra_content")};
+    return keys;
+}
+
 QString pendingFileCacheUri(const QString &txid, bool thumbnail) {
     return QStringLiteral("cache://") + txid +
            (thumbnail ? QStringLiteral("/thumbnail") : QStringLiteral("/file"));
@@ -256,6 +263,13 @@ QCoro::Task<std::optional<QString>> Room::sendFileEvent(MatrixFile file, SendFil
     sendOptions.inReplyTo = options.inReplyTo;
     sendOptions.editEventId = options.editEventId;
     sendOptions.threadRootEventId = options.threadRootEventId;
+    // A send that fails at the last step is sent again from the cached file with these.
+    const QJsonObject fileEchoUnsigned = echoOf(update).unsignedData.value_or(QJsonObject());
+    for (const QString &key : resendParameterKeys()) {
+        if (fileEchoUnsigned.contains(key)) {
+            sendOptions.echoUnsigned.insert(key, fileEchoUnsigned.value(key));
+        }
+    }
     const std::optional<QString> eventId = co_await sendEvent(content, sendOptions);
     // Only once the server has the event: a send that failed at the last step is repeated
     // from the cached file.

@@ -281,8 +281,9 @@ QCoro::Task<std::optional<QString>> Room::sendEvent(QJsonObject content, SendEve
     const QString txid = options.txid ? *options.txid : host_->generateUniqueTransactionId();
     shapeContent(content, options, id_);
 
-    const QJsonObject echoUnsigned{{messageSendingStatusKey, eventStatusCode(EventStatus::sending)},
-                                   {QStringLiteral("transaction_id"), txid}};
+    QJsonObject echoUnsigned = options.echoUnsigned;
+    echoUnsigned.insert(messageSendingStatusKey, eventStatusCode(EventStatus::sending));
+    echoUnsigned.insert(QStringLiteral("transaction_id"), txid);
     SyncUpdate update = echoUpdate(id_, MatrixEvent(options.type, content, *host_->userID(), txid,
                                                     clock->now(), std::nullopt, id_, echoUnsigned));
     sendingTransactionIds_.append(txid);

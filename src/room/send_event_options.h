@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -19,6 +20,9 @@ struct SendEventOptions {
     std::optional<Event> inReplyTo;
     std::optional<QString> editEventId;
     std::optional<QString> threadRootEventId;
+    // Kept in the local echo's unsigned data beside its status: what a file send needs to be
+    // sent again from the file cache ("in_reply_to", "extra_content", ...).
+    QJsonObject echoUnsigned;
 };
 
 struct SendTextMessageOptions {
@@ -48,6 +52,9 @@ struct SendFileOptions {
 // Where a file being sent, and its thumbnail, wait in the file cache until the server has
 // the event: "cache://<txid>/file" and "cache://<txid>/thumbnail".
 QString pendingFileCacheUri(const QString &txid, bool thumbnail = false);
+// The unsigned keys of a file's local echo that hold what sending it again needs:
+// "in_reply_to", "edit_event_id", "shrink_image_max_dimension" and "extra_content".
+const QStringList &resendParameterKeys();
 
 struct RedactEventOptions {
     std::optional<QString> reason;

@@ -1,6 +1,6 @@
+#include "client/media_cache.h"
 #include "encryption/attachment_cipher.h"
 #include "media/attachment_download.h"
-#include "media/media_cache.h"
 #include "media/media_download_coordinator.h"
 #include "media/media_uris.h"
 #include "media_test_support.h"
@@ -57,7 +57,7 @@ protected:
                        .size());
     }
 
-    QString failureOf(QCoro::Task<AttachmentFile> task) {
+    QString failureOf(QCoro::Task<MatrixFile> task) {
         try {
             await(std::move(task));
         } catch (const std::exception &e) {
@@ -73,7 +73,7 @@ TEST_F(AttachmentDownloadTest, AnEncryptedFileComesBackAsItWasSent) {
     const QByteArray plain = QByteArrayLiteral("%PDF-1.4 the quarterly report");
     const EncryptedAttachment encrypted = encryptAttachment(plain);
     const QString uri = homeserver.addMedia(encrypted.ciphertext, "application/octet-stream");
-    const AttachmentFile file = await(downloadAndDecryptAttachment(
+    const MatrixFile file = await(downloadAndDecryptAttachment(
         fileEvent(encryptedContent(encrypted, uri, encrypted.ciphertext.size())), false));
     EXPECT_EQ(file.bytes, plain);
     EXPECT_EQ(file.name, QStringLiteral("report.pdf"));
@@ -206,7 +206,7 @@ TEST_F(TelegramAttachmentTest, AMissingThumbnailFallsBackToTheFile) {
     const QString uri = homeserver.addMedia(QByteArrayLiteral("full picture"), "image/jpeg");
     const QString thumbnail = QStringLiteral("mxc://localhost/expiredthumbnail");
     const Event event = fileEvent(imageContent(uri, thumbnail), telegramRoomId);
-    const AttachmentFile file = await(getAttachment(event, true));
+    const MatrixFile file = await(getAttachment(event, true));
     EXPECT_EQ(file.bytes, "full picture");
     EXPECT_EQ(downloadsOf(thumbnail), 1);
     EXPECT_TRUE(MediaDownloadCoordinator::of(*client).isMissing(thumbnail));

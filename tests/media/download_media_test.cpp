@@ -1,7 +1,7 @@
 #include "api/logger.h"
 #include "api/matrix_exception.h"
+#include "client/media_cache.h"
 #include "media/download_media.h"
-#include "media/media_cache.h"
 #include "media/media_download_coordinator.h"
 #include "media/media_uris.h"
 #include "media_test_support.h"

@@ -1,11 +1,14 @@
 #include "api/matrix_exception.h"
+#include "client/media_cache.h"
 #include "encryption/attachment_cipher.h"
+#include "media/attachment_download.h"
 #include "media/image_computations.h"
 #include "room/room.h"
 #include "room/signed_in_room_fixture.h"
 #include "support/passive_client_encryption.h"
 #include "test_images.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -117,6 +120,54 @@ protected:
     }
 
     std::optional<Event> echo(const QString &txid) { return await(room->getEventById(txid)); }
+
+    // Downloads and thumbnails asked of the media repository, on either path.
+    int mediaGets() const {
+        int gets = 0;
+        for (const testing::RecordedRequest &request : homeserver.server().requests()) {
+            if (request.path.contains(QStringLiteral("/download/")) ||
+                request.path.contains(QStringLiteral("/thumbnail/"))) {
+                ++gets;
+            }
+        }
+        return gets;
+    }
+
+    // The next upload is refused with a Matrix error, which ends a file send at once.
+    void refuseNextUpload() {
+        homeserver.server().enqueue("POST", QStringLiteral("/_matrix/media/v3/upload"),
+                                    testing::ScriptedResponse::matrixError(
+                                        500, QStringLiteral("M_UNKNOWN"), QStringLiteral("full")));
+    }
+
+    void refuseNextSend(const QString &txid) {
+        homeserver.server().enqueue(
+            "PUT",
+            QStringLiteral("/_matrix/client/v3/rooms/") + roomId + QStringLiteral("/send/") +
+                (encrypted ? QStringLiteral("m.room.encrypted")
+                           : QStringLiteral("m.room.message")) +
+                QLatin1Char('/') + txid,
+            testing::ScriptedResponse::matrixError(400, QStringLiteral("M_UNKNOWN"),
+                                                   QStringLiteral("broken")));
+    }
+
+    std::optional<QString> resendToEnd(const Event &failed) {
+        auto outcome = startSend(failed.resend());
+        EXPECT_TRUE(processEventsUntil([&] {
+            if (clock->sleepers() > 0) {
+                clock->advance(std::chrono::seconds(1));
+            }
+            return outcome->done;
+        }));
+        if (outcome->failure) {
+            std::rethrow_exception(outcome->failure);
+        }
+        return outcome->eventId;
+    }
+
+    void checkSentPictureShowsWithoutADownload();
+    void checkFailedFileIsSentAgain(bool failAtUpload);
+    void checkCancelDeletesTheFiles();
 
     bool encrypted = false;
 };
@@ -311,6 +362,200 @@ TEST_F(SendFileEventTest, AFileFailedAtTheFinalSendCanBeSentAgain) {
     ASSERT_TRUE(second->eventId);
     EXPECT_EQ(homeserver.roomEvents(roomId).last().value("event_id").toString(), *second->eventId);
     EXPECT_FALSE(await(client->cachedFile(pendingFileCacheUri(txid))));
+}
+
+// The picture and its thumbnail as the sender's own tile opens them after the send.
+void SendFileEventTest::checkSentPictureShowsWithoutADownload() {
+    const QByteArray png = testing::encodedImage(testing::gradientImage(1200, 900));
+    const auto outcome = sendToEnd(MatrixFile::create(png, QStringLiteral("photo.png")));
+    ASSERT_FALSE(outcome->failure);
+    ASSERT_TRUE(outcome->eventId);
+    std::optional<Event> sent = await(room->getEventById(*outcome->eventId));
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(isSent(sent->status));
+    if (encrypted) {
+        // The tile shows the decrypted message.
+        ASSERT_EQ(sentContents().size(), 1);
+        sent->type = QStringLiteral("m.room.message");
+        sent->content = sentContents().first();
+        ASSERT_TRUE(sent->content.contains("file"));
+    }
+
+    const MatrixFile thumbnail = await(getAttachment(*sent, true));
+    EXPECT_EQ(testing::decodedSize(thumbnail.bytes), QSize(800, 600));
+    const MatrixFile file = await(getAttachment(*sent));
+    EXPECT_EQ(file.bytes, png);
+    EXPECT_EQ(file.name, QStringLiteral("photo.png"));
+    EXPECT_EQ(file.mimeType, QStringLiteral("image/png"));
+    EXPECT_EQ(file.kind, MatrixFile::Kind::image);
+    EXPECT_EQ(mediaGets(), 0) << "the sender's own uploads come from the cache";
+}
+
+TEST_F(SendFileEventTest, ASentPictureShowsFromTheCacheWithoutADownload) {
+    start();
+    checkSentPictureShowsWithoutADownload();
+}
+
+TEST_F(SendFileEventTest, ASentPictureOfAnEncryptedRoomShowsFromTheCacheWithoutADownload) {
+    start(true);
+    checkSentPictureShowsWithoutADownload();
+}
+
+TEST_F(SendFileEventTest, APictureOnItsWayShowsTheFileKeptForIt) {
+    start();
+    refuseNextUpload();
+    SendFileOptions options;
+    options.txid = QStringLiteral("way-1");
+    const QByteArray png = testing::encodedImage(testing::gradientImage(300, 200));
+    const auto outcome = sendToEnd(MatrixFile::create(png, QStringLiteral("small.png")), options);
+    ASSERT_TRUE(outcome->failure);
+    const std::optional<Event> failed = echo(QStringLiteral("way-1"));
+    ASSERT_TRUE(failed);
+    ASSERT_EQ(failed->status, EventStatus::error);
+    EXPECT_EQ(await(getAttachment(*failed, true)).bytes, png);
+    EXPECT_EQ(await(getAttachment(*failed)).bytes, png);
+    EXPECT_EQ(mediaGets(), 0);
+}
+
+// A video with a caption, a given thumbnail and a reply fails once, then goes again from the
+// cache: the server sees it whole under the old transaction id.
+void SendFileEventTest::checkFailedFileIsSentAgain(bool failAtUpload) {
+    const QString reply = homeserver.sendTextMessage(roomId, testing::alice, "question");
+    start();
+    const QString txid = QStringLiteral("again-1");
+    if (failAtUpload) {
+        refuseNextUpload();
+    } else {
+        refuseNextSend(txid);
+    }
+    SendFileOptions options;
+    options.txid = txid;
+    options.inReplyTo = await(room->getEventById(reply));
+    ASSERT_TRUE(options.inReplyTo);
+    options.extraContent = QJsonObject{{"body", "the caption"}};
+    options.thumbnail = MatrixFile::create(testing::encodedImage(testing::gradientImage(40, 30)),
+                                           QStringLiteral("clip.thumb.png"));
+    const QByteArray video("the film");
+    MatrixFile file = MatrixFile::create(video, QStringLiteral("clip.mp4"));
+    ASSERT_EQ(file.kind, MatrixFile::Kind::video);
+    file.width = 640;
+    file.height = 480;
+    file.duration = 5000;
+    const auto first = sendToEnd(file, options);
+    EXPECT_FALSE(first->eventId);
+    const std::optional<Event> failed = echo(txid);
+    ASSERT_TRUE(failed);
+    ASSERT_EQ(failed->status, EventStatus::error);
+    const qsizetype uploadsBefore = homeserver.uploads().size();
+    EXPECT_EQ(uploadsBefore, failAtUpload ? 0 : 2);
+
+    const std::optional<QString> eventId = resendToEnd(*failed);
+    ASSERT_TRUE(eventId);
+    const QList<testing::FakeHomeserver::Upload> uploads = homeserver.uploads();
+    ASSERT_EQ(uploads.size(), uploadsBefore + 2) << "the file and its thumbnail from the cache";
+    EXPECT_EQ(uploads[uploadsBefore].bytes, video);
+    EXPECT_EQ(uploads[uploadsBefore + 1].bytes, options.thumbnail->bytes);
+    const QList<testing::RecordedRequest> puts =
+        homeserver.server().requests(QStringLiteral("/_matrix/client/v3/rooms/") + roomId +
+                                     QStringLiteral("/send/m.room.message/") + txid);
+    ASSERT_EQ(puts.size(), failAtUpload ? 1 : 2);
+    const QJsonObject content = puts.last().json();
+    EXPECT_EQ(content.value("msgtype").toString(), QStringLiteral("m.video"));
+    // The caption, after the reply's fallback.
+    EXPECT_TRUE(content.value("body").toString().endsWith(QStringLiteral("\n\nthe caption")))
+        << content.value("body").toString().toStdString();
+    EXPECT_EQ(content.value("filename").toString(), QStringLiteral("clip.mp4"));
+    EXPECT_EQ(content.value("url").toString(), uploads[uploadsBefore].contentUri);
+    const QJsonObject info = content.value("info").toObject();
+    EXPECT_EQ(info.value("w").toInt(), 640);
+    EXPECT_EQ(info.value("h").toInt(), 480);
+    EXPECT_EQ(info.value("duration").toInt(), 5000);
+    EXPECT_EQ(info.value("thumbnail_url").toString(), uploads[uploadsBefore + 1].contentUri);
+    EXPECT_EQ(content.value("m.relates_to")
+                  .toObject()
+                  .value("m.in_reply_to")
+                  .toObject()
+                  .value("event_id")
+                  .toString(),
+              reply);
+    EXPECT_FALSE(await(client->cachedFile(pendingFileCacheUri(txid))));
+    EXPECT_FALSE(await(client->cachedFile(pendingFileCacheUri(txid, true))));
+}
+
+TEST_F(SendFileEventTest, AFileFailedAtUploadIsSentAgainFromTheCacheUnderItsOldTransactionId) {
+    checkFailedFileIsSentAgain(true);
+}
+
+TEST_F(SendFileEventTest, AFileFailedAtTheFinalPutIsSentAgainFromTheCacheUnderItsOldTransactionId) {
+    checkFailedFileIsSentAgain(false);
+}
+
+TEST_F(SendFileEventTest, AFileReplyingToAGoneEventIsSentAgainWithoutTheReply) {
+    start();
+    refuseNextUpload();
+    SendFileOptions options;
+    options.txid = QStringLiteral("gone-1");
+    // An event the room no longer has and the server does not know.
+    options.inReplyTo =
+        Event(QJsonObject{{"msgtype", "m.text"}, {"body", "old"}}, QStringLiteral("m.room.message"),
+              QStringLiteral("$gone"), testing::alice, QDateTime::currentDateTimeUtc(), room.get());
+    sendToEnd(MatrixFile::create("notes", QStringLiteral("notes.txt")), options);
+    const std::optional<Event> failed = echo(QStringLiteral("gone-1"));
+    ASSERT_TRUE(failed);
+    ASSERT_EQ(failed->status, EventStatus::error);
+
+    ASSERT_TRUE(resendToEnd(*failed));
+    ASSERT_EQ(homeserver.uploads().size(), 1) << "the file from the cache";
+    EXPECT_EQ(homeserver.uploads().first().bytes, QByteArray("notes"));
+    const QList<QJsonObject> contents = sentContents();
+    ASSERT_EQ(contents.size(), 1);
+    EXPECT_FALSE(contents.first().contains("m.relates_to"));
+    EXPECT_EQ(contents.first().value("body").toString(), QStringLiteral("notes.txt"));
+}
+
+// A file that failed at the final PUT, with a given thumbnail: after the cancel none of its
+// copies is left in the cache, the clear one waiting to be sent least of all.
+void SendFileEventTest::checkCancelDeletesTheFiles() {
+    const QString txid = QStringLiteral("cancel-1");
+    refuseNextSend(txid);
+    SendFileOptions options;
+    options.txid = txid;
+    options.thumbnail = MatrixFile::create(testing::encodedImage(testing::gradientImage(40, 30)),
+                                           QStringLiteral("clip.thumb.png"));
+    sendToEnd(MatrixFile::create(QByteArray("secret film"), QStringLiteral("clip.mp4")), options);
+    const std::optional<Event> failed = echo(txid);
+    ASSERT_TRUE(failed);
+    ASSERT_EQ(failed->status, EventStatus::error);
+    QStringList paths;
+    for (const bool thumbnail : {false, true}) {
+        paths.append(MediaCache::fileFor(client->database(), pendingFileCacheUri(txid, thumbnail))
+                         .value_or(QString()));
+    }
+    ASSERT_EQ(homeserver.uploads().size(), 2);
+    for (const testing::FakeHomeserver::Upload &upload : homeserver.uploads()) {
+        paths.append(
+            MediaCache::fileFor(client->database(), upload.contentUri).value_or(QString()));
+    }
+    for (const QString &path : std::as_const(paths)) {
+        ASSERT_FALSE(path.isEmpty());
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    }
+
+    await(failed->cancelSend());
+    for (const QString &path : std::as_const(paths)) {
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    }
+    EXPECT_FALSE(echo(txid));
+}
+
+TEST_F(SendFileEventTest, CancellingAFailedFileDeletesItAndItsThumbnailFromDisk) {
+    start();
+    checkCancelDeletesTheFiles();
+}
+
+TEST_F(SendFileEventTest, CancellingAFailedFileOfAnEncryptedRoomDeletesItsClearCopies) {
+    start(true);
+    checkCancelDeletesTheFiles();
 }
 
 } // namespace

@@ -207,8 +207,17 @@ private:
                 continueIfExpected(request);
                 return false;
             }
-            body = buffer_.mid(bodyStart, length);
-            consumed = bodyStart + length;
+            if (buffer_.size() - bodyStart == length) {
+                // The usual case, the request alone in the buffer: the body takes over the
+                // buffer's memory instead of a copy of a large upload.
+                body = std::move(buffer_);
+                buffer_ = QByteArray();
+                body.remove(0, bodyStart);
+                consumed = 0;
+            } else {
+                body = buffer_.mid(bodyStart, length);
+                consumed = bodyStart + length;
+            }
         }
         buffer_.remove(0, consumed);
         sentContinue_ = false;

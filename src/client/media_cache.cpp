@@ -1,4 +1,4 @@
-#include "media/media_cache.h"
+#include "client/media_cache.h"
 
 #include "api/logger.h"
 #include "client/client_database.h"
@@ -59,10 +59,10 @@ QCoro::Task<std::optional<QByteArray>> MediaCache::getFile(const ClientDatabase 
     co_return co_await QtConcurrent::run(std::move(read));
 }
 
-QCoro::Task<void> MediaCache::store(const ClientDatabase &database, QString key, QByteArray bytes) {
+QCoro::Task<bool> MediaCache::store(const ClientDatabase &database, QString key, QByteArray bytes) {
     const std::optional<QString> path = fileFor(database, key);
     if (!path) {
-        co_return;
+        co_return true;
     }
     auto write = [file = *path, bytes = std::move(bytes)]() -> QString {
         if (QFile::exists(file)) {
@@ -78,9 +78,11 @@ QCoro::Task<void> MediaCache::store(const ClientDatabase &database, QString key,
     };
     const QString failure = co_await QtConcurrent::run(std::move(write));
     if (!failure.isEmpty()) {
-        // The download still reaches its caller; only the next one goes to the server again.
-        Logger::instance().warning(QStringLiteral("Unable to store a downloaded file"), failure);
+        // A download still reaches its caller; only the next one goes to the server again.
+        Logger::instance().warning(QStringLiteral("Unable to store a file in the cache"), failure);
+        co_return false;
     }
+    co_return true;
 }
 
 QCoro::Task<void> MediaCache::remove(const ClientDatabase &database, QString key) {
