@@ -599,6 +599,16 @@ void MessageDisplay::runAction(QCoro::Task<void> task) {
     }(std::move(task), self));
 }
 
+void MessageDisplay::runDialogAction(std::function<QCoro::Task<void>()> action) {
+    if (dialogActionRunner_) {
+        dialogActionRunner_(std::move(action));
+        return;
+    }
+    runAction([](std::function<QCoro::Task<void>()> action) -> QCoro::Task<void> {
+        co_await action();
+    }(std::move(action)));
+}
+
 void MessageDisplay::activateLink(const QString &eventId, const QString &link) {
     const QString prefix = renderedLinkScheme + QLatin1Char(':');
     if (!link.startsWith(prefix)) {
@@ -679,7 +689,8 @@ void MessageDisplay::cancelSend(const QString &eventId) {
     runAction(cancelFailed(std::move(failed)));
 }
 
-PollTileState MessageDisplay::pollTile(const QString &eventId) const {
+PollTileState MessageDisplay::pollTile(const QString &eventId, const QColor &textColor,
+                                       const QColor &linkColor) const {
     const std::optional<Event> event = find(eventId);
     if (!event || !timeline_ || event->type != eventType::pollStart) {
         return {};
@@ -692,7 +703,11 @@ PollTileState MessageDisplay::pollTile(const QString &eventId) const {
             co_await timeline->fetchReferences(id);
         }(timeline_, eventId));
     }
-    return pollTileState(*event, *timeline_);
+    PollTileState state = pollTileState(*event, *timeline_);
+    if (!state.invalid && !state.question.isEmpty()) {
+        state.questionText = captionText(eventId, state.question, textColor, linkColor);
+    }
+    return state;
 }
 
 void MessageDisplay::votePoll(const QString &eventId, const QString &answerId) {
@@ -713,9 +728,8 @@ void MessageDisplay::votePoll(const QString &eventId, const QString &answerId) {
         return;
     }
     const QStringList chosen = nextPollSelection(current, answerId, maxSelections);
-    runAction([](Event poll, QStringList chosen) -> QCoro::Task<void> {
-        co_await poll.answerPoll(chosen);
-    }(*event, chosen));
+    const Event poll = *event;
+    runDialogAction([poll, chosen]() -> QCoro::Task<void> { co_await poll.answerPoll(chosen); });
 }
 
 void MessageDisplay::endPoll(const QString &eventId) {
@@ -723,7 +737,8 @@ void MessageDisplay::endPoll(const QString &eventId) {
     if (!event) {
         return;
     }
-    runAction([](Event poll) -> QCoro::Task<void> { co_await poll.endPoll(); }(*event));
+    const Event poll = *event;
+    runDialogAction([poll]() -> QCoro::Task<void> { co_await poll.endPoll(); });
 }
 
 LinkPreview MessageDisplay::linkPreview(const QString &url) {

@@ -17,6 +17,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -107,6 +108,11 @@ public:
     void setEnlargedBodies(const QSet<QString> &bodies);
     // The timeline's events or the room's receipts changed.
     void refresh();
+    // Runs the actions whose failure the user is told about in a dialog (votes and the end of
+    // a poll); without one they run in the background and a failure is actionFailed.
+    void setDialogActionRunner(std::function<void(std::function<QCoro::Task<void>()>)> runner) {
+        dialogActionRunner_ = std::move(runner);
+    }
     int revision() const { return revision_; }
     DeveloperRoles *developerRoles() { return &developerRoles_; }
     // Whether a drawing of the event's text is under way (its item shows the plain text or
@@ -134,9 +140,11 @@ public:
     // The preview of a page once the homeserver has described it (empty until then, and for
     // a page without one); asks for it on first use.
     Q_INVOKABLE zv::LinkPreview linkPreview(const QString &url);
-    // The poll of the event as its tile shows it. The first call asks the server for the
-    // poll's votes and end that the loaded events lack.
-    Q_INVOKABLE zv::PollTileState pollTile(const QString &eventId) const;
+    // The poll of the event as its tile shows it, its question drawn in the colours. The first
+    // call asks the server for the poll's votes and end that the loaded events lack.
+    Q_INVOKABLE zv::PollTileState pollTile(const QString &eventId,
+                                           const QColor &textColor = QColor(),
+                                           const QColor &linkColor = QColor()) const;
     // Taps the answer: the own vote changes as nextPollSelection says and is sent.
     Q_INVOKABLE void votePoll(const QString &eventId, const QString &answerId);
     Q_INVOKABLE void endPoll(const QString &eventId);
@@ -176,6 +184,7 @@ private:
     // them; asks the highlighter for code drawn uncoloured.
     bool isCurrent(const RenderedMessage &drawing) const;
     void runAction(QCoro::Task<void> task);
+    void runDialogAction(std::function<QCoro::Task<void>()> action);
 
     std::shared_ptr<Timeline> timeline_;
     Subscription syncSubscription_;
@@ -206,6 +215,7 @@ private:
     mutable QSet<QString> highlightsAsked_;
     // Polls whose votes and end were asked of the server, once per open timeline.
     mutable QSet<QString> pollReferencesAsked_;
+    std::function<void(std::function<QCoro::Task<void>()>)> dialogActionRunner_;
 };
 
 } // namespace zv

@@ -13,11 +13,21 @@ namespace zv {
 
 namespace {
 
-QString voterName(Room *room, const QString &userId) {
+struct Voter {
+    QString name;
+    QString avatarUri;
+};
+
+// From the voter's member state, a former member's too; without one the id's localpart and
+// no picture.
+Voter voterOf(Room *room, const QString &userId) {
     if (room && room->stateEvent(eventType::roomMember, userId)) {
-        return displayName(room->memberOrPlaceholder(userId), AppEventLocalizations());
+        const RoomMember member = room->memberOrPlaceholder(userId);
+        const std::optional<QUrl> avatar = member.avatarUrl();
+        return {displayName(member, AppEventLocalizations()),
+                avatar ? avatar->toString() : QString()};
     }
-    return matrixIdLocalpart(userId).value_or(userId);
+    return {matrixIdLocalpart(userId).value_or(userId), QString()};
 }
 
 } // namespace
@@ -52,7 +62,9 @@ PollTileState pollTileState(const Event &poll, const Timeline &timeline) {
         for (auto it = responses.cbegin(); it != responses.cend(); ++it) {
             if (it->contains(answer.id)) {
                 ++row.votes;
-                row.voterNames.append(voterName(room, it.key()));
+                const Voter voter = voterOf(room, it.key());
+                row.voterNames.append(voter.name);
+                row.voterAvatarUris.append(voter.avatarUri);
             }
         }
         row.voteLabel = row.votes == 1 ? qtTrId("pollOneVote") : qtTrId("pollVotes").arg(row.votes);

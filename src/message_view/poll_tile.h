@@ -37,6 +37,8 @@ struct PollAnswerRow {
     // The voters of this answer against all voters, 0 ... 1; 0 when nobody voted.
     Q_PROPERTY(qreal share MEMBER share)
     Q_PROPERTY(QStringList voterNames MEMBER voterNames)
+    // Each voter's picture ("mxc://" address, "" without one), in the order of voterNames.
+    Q_PROPERTY(QStringList voterAvatarUris MEMBER voterAvatarUris)
     // The voters' names, comma-separated.
     Q_PROPERTY(QString voters MEMBER voters)
 
@@ -48,6 +50,7 @@ public:
     QString voteLabel;
     qreal share = 0;
     QStringList voterNames;
+    QStringList voterAvatarUris;
     QString voters;
 
     bool operator==(const PollAnswerRow &) const = default;
@@ -60,6 +63,9 @@ struct PollTileState {
     // The poll could not be read: the tile shows only its notice.
     Q_PROPERTY(bool invalid MEMBER invalid)
     Q_PROPERTY(QString question MEMBER question)
+    // The question as rich text whose web and e-mail addresses are links of the poll's item;
+    // "" until the chat's display has drawn it (the view then shows the plain question).
+    Q_PROPERTY(QString questionText MEMBER questionText)
     Q_PROPERTY(QList<zv::PollAnswerRow> answers MEMBER answers)
     Q_PROPERTY(bool showResults MEMBER showResults)
     Q_PROPERTY(bool canVote MEMBER canVote)
@@ -71,6 +77,7 @@ struct PollTileState {
 public:
     bool invalid = false;
     QString question;
+    QString questionText;
     QList<PollAnswerRow> answers;
     bool showResults = false;
     bool canVote = false;

@@ -165,6 +165,56 @@ TEST_F(PollTileTest, VotesTheLoadedEventsLackAreAskedOfTheServerOnce) {
     EXPECT_EQ(homeserver.server().requestCount(relations), 1);
 }
 
+TEST_F(PollTileTest, VotersShowWithTheirPictureOrByTheirLocalpart) {
+    homeserver.appendEvent(
+        roomId, bob, QStringLiteral("m.room.member"),
+        {{"membership", "join"}, {"displayname", "Bob"}, {"avatar_url", "mxc://localhost/bob"}},
+        bob);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return room->memberOrPlaceholder(bob).avatarUrl().has_value(); }));
+    const Event start = poll(bob, PollKind::disclosed, 2);
+    const PollTileState state = pollTileState(
+        start, timelineOf({vote("$2", carol, {"a"}, 3000), vote("$1", bob, {"a"}, 2000), start}));
+    ASSERT_EQ(state.answers.size(), 2);
+    const PollAnswerRow &rice = state.answers[0];
+    ASSERT_EQ(rice.voterNames.size(), 2);
+    ASSERT_EQ(rice.voterAvatarUris.size(), 2);
+    const qsizetype bobAt = rice.voterNames.indexOf("Bob");
+    const qsizetype carolAt = rice.voterNames.indexOf("carol");
+    ASSERT_NE(bobAt, -1) << rice.voterNames.join(", ").toStdString();
+    ASSERT_NE(carolAt, -1) << "no member state: the localpart names her";
+    EXPECT_EQ(rice.voterAvatarUris[bobAt], "mxc://localhost/bob");
+    EXPECT_EQ(rice.voterAvatarUris[carolAt], "") << "and she has no picture";
+    EXPECT_TRUE(state.answers[1].voterAvatarUris.isEmpty());
+}
+
+TEST_F(PollTileTest, AddressesInTheQuestionAreLinksOfTheItemAndMarkupStaysText) {
+    const QString question = QStringLiteral("<b>Lunch</b> at https://example.com/menu ?");
+    const PollStartContent start{PollKind::disclosed, 1, question, {{"a", "Yes"}, {"b", "No"}}};
+    const Event event(PollEventContent{question, start}.toJson(),
+                      QStringLiteral("org.matrix.msc3381.poll.start"), QStringLiteral("$poll"), bob,
+                      QDateTime::fromMSecsSinceEpoch(1000, Qt::UTC), room.get(),
+                      EventStatus::sending);
+    auto timeline = std::make_shared<Timeline>(room.get(), TimelineChunk{{}, {}, {event}});
+    timeline->cancelSubscriptions();
+    MessageDisplay display;
+    display.setTimeline(timeline);
+    const auto linked = [&] {
+        return display.pollTile(event.eventId, Qt::black, Qt::blue)
+            .questionText.contains(QStringLiteral("zv:link/0"));
+    };
+    ASSERT_TRUE(processEventsUntil(linked));
+    const QString rich = display.pollTile(event.eventId, Qt::black, Qt::blue).questionText;
+    EXPECT_FALSE(rich.contains(QStringLiteral("<b>"))) << rich.toStdString();
+    EXPECT_TRUE(rich.contains(QStringLiteral("&lt;b&gt;"))) << rich.toStdString();
+
+    QString opened;
+    QObject::connect(&display, &MessageDisplay::openLinkRequested,
+                     [&](const QString &url, const QString &) { opened = url; });
+    display.activateLink(event.eventId, QStringLiteral("zv:link/0"));
+    EXPECT_EQ(opened, "https://example.com/menu");
+}
+
 TEST_F(PollTileTest, AnUnreadablePollShowsItsNotice) {
     const LanguageScope english(Language::english);
     const Event broken(QJsonObject{{"org.matrix.msc3381.poll.start", QJsonObject()}},

@@ -1,5 +1,7 @@
 #include "company/contacts/contact_book.h"
 
+#include "client/client.h"
+
 namespace zv {
 
 ContactEntry ContactEntry::fromJson(const QJsonObject &json) {
@@ -11,6 +13,11 @@ ContactEntry ContactEntry::fromJson(const QJsonObject &json) {
 
 QString ContactEntry::name() const {
     return QString(firstName + QLatin1Char(' ') + lastName).trimmed();
+}
+
+ContactBook ContactBook::ofClient(const Client &client) {
+    const auto entry = client.accountData().constFind(contactsAccountDataType);
+    return entry == client.accountData().constEnd() ? ContactBook() : ContactBook(entry->content);
 }
 
 std::optional<ContactEntry> ContactBook::entryFor(const QString &userId) const {

@@ -10,6 +10,8 @@ namespace zv {
 
 class Client;
 
+inline const QString contactsAccountDataType = QStringLiteral("com.zavivari.contacts");
+
 // One person of the contact book, as the user typed it; an absent key reads as "".
 struct ContactEntry {
     QString firstName;
@@ -31,7 +33,11 @@ public:
     explicit ContactBook(QJsonObject content)
         : content_(std::move(content)) {}
 
+    // The book as the client's account data holds it now; empty without one.
+    static ContactBook ofClient(const Client &client);
+
     std::optional<ContactEntry> entryFor(const QString &userId) const;
+    bool contains(const QString &userId) const { return content_.contains(userId); }
     // Every key, entries or not, in the content's order.
     QStringList userIds() const { return content_.keys(); }
     const QJsonObject &toJson() const { return content_; }

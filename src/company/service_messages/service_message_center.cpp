@@ -683,11 +683,14 @@ void ServiceMessageCenter::noteSignedIn(const Client &client, std::optional<QDat
     enqueueSave([this, key, value]() { return preferences_.setInteger(key, value); });
 }
 
-bool ServiceMessageCenter::isWithinSignInGrace(const Client &client, const QDateTime &noticeAt) {
+qint64 ServiceMessageCenter::lastSignedInNotice(const Client &client) {
     const QString key = serviceMessagesSignedInKey(client);
-    const qint64 signedIn = signedInTimes_.contains(key) ? signedInTimes_.value(key)
-                                                         : preferences_.getInteger(key).value_or(0);
-    return noticeAt.toMSecsSinceEpoch() <= signedIn + signInGraceMs;
+    return signedInTimes_.contains(key) ? signedInTimes_.value(key)
+                                        : preferences_.getInteger(key).value_or(0);
+}
+
+bool ServiceMessageCenter::isWithinSignInGrace(const Client &client, const QDateTime &noticeAt) {
+    return noticeAt.toMSecsSinceEpoch() <= lastSignedInNotice(client) + signInGraceMs;
 }
 
 } // namespace zv

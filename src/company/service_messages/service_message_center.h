@@ -84,6 +84,8 @@ public:
     void enqueueSave(std::function<QCoro::Task<void>()> save);
     void noteSignedIn(const Client &client, std::optional<QDateTime> at = std::nullopt);
     bool isWithinSignInGrace(const Client &client, const QDateTime &noticeAt);
+    // The time (ms) of the account's newest signed-in notice; 0 when none.
+    qint64 lastSignedInNotice(const Client &client);
     // Completes when every save asked for so far has run.
     QCoro::Task<void> flushSaves();
 

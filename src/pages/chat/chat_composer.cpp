@@ -5,7 +5,7 @@
 #include "api/logger.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
-#include "encryption/pin_unverified_identities.h"
+#include "encryption/check_member_keys_before_send.h"
 #include "message_view/message_actions.h"
 #include "pages/chat/chat_drafts.h"
 #include "pages/chat/composer_input.h"
@@ -415,7 +415,7 @@ QCoro::Task<void> ChatComposer::sendNow() {
     // that fails nothing is sent and the composer keeps the message.
     bool pinned = false;
     try {
-        pinned = co_await pinUnverifiedIdentitiesBeforeSend(current);
+        pinned = co_await checkMemberKeysBeforeSend(current);
     } catch (const std::exception &e) {
         Logger::instance().warning(QStringLiteral("Unable to check the members' identities"),
                                    e.what());

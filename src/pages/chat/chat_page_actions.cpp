@@ -94,6 +94,28 @@ QCoro::Task<bool> completed(std::function<QCoro::Task<void>()> action) {
 
 } // namespace
 
+QCoro::Task<void> ChatPageController::runWithDialogs(QPointer<ChatPageController> self,
+                                                     DialogHost *host, std::shared_ptr<Clock> clock,
+                                                     std::function<QCoro::Task<void>()> action) {
+    if (host && clock) {
+        std::function<QCoro::Task<bool>()> run = [action] { return completed(action); };
+        const TaskResult<bool> result = co_await runWithLoadingDialog<bool>(*host, *clock, run);
+        if (result.isError()) {
+            Logger::instance().warning(QStringLiteral("ZaviVari action failed"), result.error());
+        }
+        co_return;
+    }
+    try {
+        co_await action();
+    } catch (...) {
+        Logger::instance().warning(QStringLiteral("ZaviVari action failed"),
+                                   std::current_exception());
+        if (self) {
+            emit self->errorReported(qtTrId("actionFailed"));
+        }
+    }
+}
+
 void ChatPageController::runPageAction(std::function<QCoro::Task<void>()> action,
                                        std::function<void()> onSuccess) {
     runDetached(runPageActionTask(std::move(action), std::move(onSuccess)));

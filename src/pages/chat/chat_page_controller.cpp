@@ -9,7 +9,7 @@
 #include "client/client.h"
 #include "client/hidden_events.h"
 #include "client/push_rule_evaluator.h"
-#include "encryption/pin_unverified_identities.h"
+#include "encryption/check_member_keys_before_send.h"
 #include "media/image_bytes_cache.h"
 #include "message_view/message_actions.h"
 #include "pages/chat/attach_menu.h"
@@ -91,6 +91,10 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
             [this] { model_.setSelectedIds(selection_.eventIdSet()); });
     // A message text drawn on the pool updates its row alone.
     connect(&messageDisplay_, &MessageDisplay::itemRendered, &model_, &TimelineModel::markRendered);
+    messageDisplay_.setDialogActionRunner([this](std::function<QCoro::Task<void>()> action) {
+        runDetached(runWithDialogs(QPointer<ChatPageController>(this), environment_.dialogs,
+                                   environment_.clock, std::move(action)));
+    });
     emojiButton_ = std::make_unique<EmojiButtonState>(
         environment_.clock, EmojiButtonState::Panel{[this] { return emojiPanelShown_; },
                                                     [this](bool shown) {

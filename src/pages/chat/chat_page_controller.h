@@ -397,6 +397,11 @@ private:
     void writePins(QStringList pins);
     // Runs a server action under the loading dialog, which reports a failure; without dialogs
     // a failure goes to errorReported.
+    // Runs the action under the loading dialog, which turns into the error's message when it
+    // fails; without a dialog host a failure is errorReported.
+    static QCoro::Task<void> runWithDialogs(QPointer<ChatPageController> self, DialogHost *host,
+                                            std::shared_ptr<Clock> clock,
+                                            std::function<QCoro::Task<void>()> action);
     void runPageAction(std::function<QCoro::Task<void>()> action,
                        std::function<void()> onSuccess = {});
     QCoro::Task<void> runPageActionTask(std::function<QCoro::Task<void>()> action,

@@ -3,7 +3,7 @@
 #include "api/async.h"
 #include "api/logger.h"
 #include "app/exception_to_user_text.h"
-#include "encryption/pin_unverified_identities.h"
+#include "encryption/check_member_keys_before_send.h"
 #include "room/poll.h"
 #include "room/room.h"
 #include "room/room_host.h"
@@ -87,7 +87,7 @@ QCoro::Task<void> PollCreationController::submitTask() {
     const std::shared_ptr<Room> room = room_;
     busy_ = true;
     emit changed();
-    co_await pinUnverifiedIdentitiesBeforeSend(room);
+    co_await checkMemberKeysBeforeSend(room);
     if (!self || closed_) {
         co_return;
     }

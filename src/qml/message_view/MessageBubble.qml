@@ -375,6 +375,7 @@ Item {
         id: pollTile
         PollTile {
             display: bubble.display
+            avatarHelper: bubble.avatarHelper
             eventId: bubble.eventId
             textColor: bubble.textColor
             linkColor: bubble.linkColor

@@ -8,22 +8,26 @@ import ZaviVari
 // poll allows it, the counts and a share bar; the creator's end button or a note below.
 Item {
     id: tile
+    objectName: "poll_tile"
 
     property MessageDisplay display
+    property AvatarHelper avatarHelper: null
     property string eventId: ""
     property color textColor: Theme.textPrimary
     property color linkColor: Theme.accent
     property real availableWidth: 320
 
-    readonly property pollTileState poll: {
-        tile.display ? tile.display.revision : 0
-        return tile.display ? tile.display.pollTile(tile.eventId) : emptyPoll
-    }
+    // Worked out again on every change of the display (new votes, the end).
+    readonly property pollTileState poll: tile.display && tile.display.revision >= 0
+                                          ? tile.display.pollTile(tile.eventId, tile.textColor,
+                                                                  tile.linkColor)
+                                          : emptyPoll
     property pollTileState emptyPoll
     property pollAnswerRow emptyAnswer
     readonly property real widest: 360
     readonly property real tileWidth: Math.min(availableWidth, widest)
     readonly property real barHeight: Theme.spacingTiny
+    readonly property real voterAvatarSize: Theme.textSmall
 
     implicitWidth: tileWidth
     implicitHeight: column.implicitHeight + 2 * Theme.spacingSmall
@@ -44,9 +48,20 @@ Item {
             color: tile.textColor
             text: tile.poll.footerText
         }
+        // The question's links open like those of a message.
+        FormattedMessageView {
+            objectName: "poll_question_rich"
+            visible: !tile.poll.invalid && tile.poll.questionText !== ""
+            width: parent.width
+            maxWidth: parent.width
+            display: tile.display
+            eventId: tile.eventId
+            richText: tile.poll.questionText
+            linkColor: tile.linkColor
+        }
         Text {
             objectName: "poll_question"
-            visible: !tile.poll.invalid
+            visible: !tile.poll.invalid && tile.poll.questionText === ""
             x: Theme.spacingRelaxed
             width: parent.width - 2 * Theme.spacingRelaxed
             wrapMode: Text.Wrap
@@ -99,16 +114,49 @@ Item {
                             text: row.modelData.text
                         }
                     }
-                    Text {
-                        objectName: "poll_votes"
+                    Flickable {
                         visible: tile.poll.showResults
                         width: parent.width
-                        elide: Text.ElideRight
-                        textFormat: Text.PlainText
-                        font.pixelSize: Theme.textSmall
-                        color: tile.linkColor
-                        text: row.modelData.voteLabel
-                              + (row.modelData.voters !== "" ? " · " + row.modelData.voters : "")
+                        height: votesRow.implicitHeight
+                        contentWidth: votesRow.implicitWidth
+                        flickableDirection: Flickable.HorizontalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        clip: true
+                        interactive: contentWidth > width
+                        Row {
+                            id: votesRow
+                            spacing: Theme.spacingTiny
+                            Text {
+                                objectName: "poll_votes"
+                                anchors.verticalCenter: parent.verticalCenter
+                                elide: Text.ElideRight
+                                textFormat: Text.PlainText
+                                font.pixelSize: Theme.textSmall
+                                color: tile.linkColor
+                                text: row.modelData.voteLabel
+                            }
+                            Repeater {
+                                model: tile.avatarHelper ? row.modelData.voterNames : []
+                                delegate: Avatar {
+                                    required property int index
+                                    required property string modelData
+                                    objectName: "poll_voter"
+                                    y: (votesRow.height - height) / 2
+                                    helper: tile.avatarHelper
+                                    size: tile.voterAvatarSize
+                                    name: modelData
+                                    uri: row.modelData.voterAvatarUris[index] ?? ""
+                                }
+                            }
+                            Text {
+                                visible: tile.avatarHelper === null && row.modelData.voters !== ""
+                                anchors.verticalCenter: parent.verticalCenter
+                                textFormat: Text.PlainText
+                                font.pixelSize: Theme.textSmall
+                                color: tile.linkColor
+                                text: row.modelData.voters
+                            }
+                        }
                     }
                     Rectangle {
                         visible: tile.poll.showResults

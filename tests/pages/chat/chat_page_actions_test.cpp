@@ -5,6 +5,7 @@
 #include "pages/chat/chat_message_actions.h"
 #include "pages/chat/chat_page_test_fixture.h"
 #include "pages/chat/timeline_item_flags.h"
+#include "room/poll.h"
 #include "room/room.h"
 #include "room/timeline.h"
 #include "services/l10n.h"
@@ -435,6 +436,54 @@ TEST_F(ChatPageActionsTest, ARefusedPinShowsTheErrorDialog) {
     EXPECT_EQ(host.errorText, qtTrId("actionFailed"));
     EXPECT_TRUE(errors->isEmpty()) << "the dialog reports it, not the message bar";
     EXPECT_TRUE(serverPins().isEmpty());
+}
+
+TEST_F(ChatPageActionsTest, ARefusedVoteAndARefusedEndShowTheirErrorInTheLoadingDialog) {
+    const testing::LanguageScope language(Language::english);
+    buildRoom();
+    const PollStartContent start{
+        PollKind::disclosed, 1, QStringLiteral("Lunch?"), {{"a", "Rice"}, {"b", "Soup"}}};
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.event(QStringLiteral("org.matrix.msc3381.poll.start"), bob,
+               PollEventContent{QStringLiteral("Lunch?"), start}.toJson());
+    const QString pollId = room.lastEventId();
+    sync.applyTo(*client);
+    RecordingDialogHost host;
+    ChatPageEnvironment environment = pageEnvironment();
+    environment.dialogs = &host;
+    page = std::make_unique<ChatPageController>(environment, roomId);
+    await(page->waitUntilLoaded());
+    settleBriefly();
+    const auto errors = recordSignal(page.get(), &ChatPageController::errorReported);
+    const auto failures = recordSignal(page->messageDisplay(), &MessageDisplay::actionFailed);
+    const auto dialogShown = [&](int count) {
+        // The dialog waits a moment on the page's clock before it shows.
+        return settle([&] {
+            if (clock->sleepers() > 0) {
+                clock->advance(std::chrono::milliseconds(100));
+            }
+            return host.shown >= count;
+        });
+    };
+
+    for (const char *step : {"vote", "end"}) {
+        SCOPED_TRACE(step);
+        const int before = host.shown;
+        host.errorText.clear();
+        homeserver.server().enqueue(
+            "PUT", QStringLiteral("/_matrix/client/v3/rooms/{roomId}/send/{eventType}/{txnId}"),
+            ScriptedResponse::matrixError(403, QStringLiteral("M_FORBIDDEN"),
+                                          QStringLiteral("Polls are closed today")));
+        if (QByteArray(step) == "vote") {
+            page->messageDisplay()->votePoll(pollId, QStringLiteral("a"));
+        } else {
+            page->messageDisplay()->endPoll(pollId);
+        }
+        ASSERT_TRUE(dialogShown(before + 1));
+        EXPECT_EQ(host.errorText, qtTrId("noPermission"));
+    }
+    EXPECT_TRUE(errors->isEmpty()) << "the dialog reports it, not the message bar";
+    EXPECT_TRUE(failures->isEmpty());
 }
 
 TEST_F(ChatPageActionsTest, AnEditLinksItsMentionsAgain) {

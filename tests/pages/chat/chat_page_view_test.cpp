@@ -723,6 +723,10 @@ TEST_F(ChatPageViewTest, TappingAnAnswerOfAPollVotesAndATapOnAnotherChangesTheVo
                    poll.answers[answer == QLatin1String("a") ? 0 : 1].chosen;
         }));
     }
+    // The voter shows by her picture, and the question is drawn as a message text is.
+    EXPECT_TRUE(settle([&] { return findShown(QStringLiteral("poll_voter")) != nullptr; }))
+        << "the tile follows the votes";
+    EXPECT_TRUE(settle([&] { return findShown(QStringLiteral("poll_question_rich")) != nullptr; }));
 }
 
 TEST_F(ChatPageViewTest, TheMousePassingOverTheEmojiButtonOnlyArmsItsOpenTimer) {

@@ -12,6 +12,6 @@ class Room;
 // key that is known, not verified and not yet trusted on first use is trusted on first use
 // now and stored, so that a later change of that identity can be shown. Always answers true;
 // a room that is not encrypted, or a client without encryption, is left alone.
-QCoro::Task<bool> pinUnverifiedIdentitiesBeforeSend(std::shared_ptr<Room> room);
+QCoro::Task<bool> checkMemberKeysBeforeSend(std::shared_ptr<Room> room);
 
 } // namespace zv

@@ -1,4 +1,4 @@
-#include "encryption/pin_unverified_identities.h"
+#include "encryption/check_member_keys_before_send.h"
 
 #include "client/client.h"
 #include "encryption/encryption.h"
@@ -34,7 +34,7 @@ QList<std::shared_ptr<CrossSigningKey>> unpinnedMasterKeys(const Encryption &enc
 
 } // namespace
 
-QCoro::Task<bool> pinUnverifiedIdentitiesBeforeSend(std::shared_ptr<Room> room) {
+QCoro::Task<bool> checkMemberKeysBeforeSend(std::shared_ptr<Room> room) {
     if (!room || !Client::of(*room) || !room->encryptionAlgorithm()) {
         co_return true;
     }

@@ -1,0 +1,43 @@
+#include "company/privacy/privacy_rules.h"
+
+#include "api/matrix_names.h"
+#include "client/client.h"
+#include "company/contacts/contact_book.h"
+#include "room/room.h"
+#include "room/room_kinds.h"
+#include "room/timeline_display.h"
+
+namespace zv {
+namespace {
+
+constexpr qint64 announcementsModeratorLevel = 50;
+
+} // namespace
+
+std::optional<QString> directChatPersonOf(Room &room) {
+    const std::optional<QString> partner = room.directChatPartnerId();
+    const std::optional<QString> ownId = room.host() ? room.host()->userID() : std::nullopt;
+    if (!partner || !ownId || !matrixIdIsColleague(*partner, *ownId) ||
+        room.tags().contains(roomTag::savedMessages) || room.isServiceRoom() ||
+        roomLinkedSystem(room)) {
+        return std::nullopt;
+    }
+    return partner;
+}
+
+bool isAllowedContact(const Client &client, const QString &userId) {
+    if (ContactBook::ofClient(client).contains(userId)) {
+        return true;
+    }
+    for (const auto &room : client.rooms) {
+        if (!isAnnouncementsRoom(*room)) {
+            continue;
+        }
+        const RoomEvent *create = room->stateEvent(eventType::roomCreate);
+        return (create && create->sender() == userId) ||
+               room->powerLevelOf(userId) >= announcementsModeratorLevel;
+    }
+    return false;
+}
+
+} // namespace zv

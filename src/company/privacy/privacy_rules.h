@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace zv {
+
+class Client;
+class Room;
+
+// The partner of a direct chat with a colleague person: none for the Saved Messages room, a
+// service room, a chat bridged to another system, or a partner who is no colleague person.
+std::optional<QString> directChatPersonOf(Room &room);
+
+// Someone the privacy audience "contacts" lets through: a person of the contact book, or the
+// company owner (the creator of the announcements room) or a moderator there (power level 50
+// or more).
+bool isAllowedContact(const Client &client, const QString &userId);
+
+} // namespace zv

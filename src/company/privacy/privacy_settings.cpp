@@ -1,0 +1,39 @@
+#include "company/privacy/privacy_settings.h"
+
+#include "client/client.h"
+
+namespace zv {
+namespace {
+
+PrivacyAudience audienceOf(const QJsonValue &value) {
+    return value.isString() && value.toString() == QLatin1String("contacts")
+               ? PrivacyAudience::contacts
+               : PrivacyAudience::everyone;
+}
+
+} // namespace
+
+QString privacyAudienceName(PrivacyAudience audience) {
+    return audience == PrivacyAudience::contacts ? QStringLiteral("contacts")
+                                                 : QStringLiteral("everyone");
+}
+
+PrivacySettings PrivacySettings::fromJson(const QJsonObject &content) {
+    return {audienceOf(content.value(QStringLiteral("messages"))),
+            audienceOf(content.value(QStringLiteral("calls")))};
+}
+
+PrivacySettings PrivacySettings::ofClient(const Client &client) {
+    const auto entry = client.accountData().constFind(privacySettingsAccountDataType);
+    if (entry == client.accountData().constEnd()) {
+        return {};
+    }
+    return fromJson(entry->content);
+}
+
+QJsonObject PrivacySettings::toJson() const {
+    return {{QStringLiteral("messages"), privacyAudienceName(messages)},
+            {QStringLiteral("calls"), privacyAudienceName(calls)}};
+}
+
+} // namespace zv

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+namespace zv {
+
+class Client;
+
+inline const QString privacySettingsAccountDataType = QStringLiteral("com.zavivari.privacy");
+
+// Who may reach the user: everyone in the company, or only their contacts. The value names
+// are the texts on the wire.
+enum class PrivacyAudience { everyone, contacts };
+
+// The user's own choice of who may message and who may call them, in the account data so that
+// every device and the company server see it.
+struct PrivacySettings {
+    PrivacyAudience messages = PrivacyAudience::everyone;
+    PrivacyAudience calls = PrivacyAudience::everyone;
+
+    // Only exactly "contacts" limits an audience; any other value, type or absence reads as
+    // everyone.
+    static PrivacySettings fromJson(const QJsonObject &content);
+    // Everyone for both while the account data holds no settings.
+    static PrivacySettings ofClient(const Client &client);
+    QJsonObject toJson() const;
+
+    bool operator==(const PrivacySettings &) const = default;
+};
+
+QString privacyAudienceName(PrivacyAudience audience);
+
+} // namespace zv
