@@ -14,7 +14,9 @@ const char *__ubsan_default_options() {
 
 // Leaks inside third-party libraries that the project cannot fix: PulseAudio
 // when Qt Multimedia plays, fontconfig's caches kept to the end of the
-// process when QML draws text, and D-Bus connection state.
+// process when QML draws text, D-Bus connection state, and ffmpeg's decoder
+// threads, which libmpv's first-frame reading starts and which now and then
+// still hold a block of av_malloc when the process ends.
 //
 // Qt 6.4's software scene graph (what offscreen windows use) frees the
 // texture of an image only at the frame after the image goes, and never when
@@ -31,6 +33,7 @@ const char *__lsan_default_suppressions() {
     return "leak:libpulse\n"
            "leak:libfontconfig\n"
            "leak:libdbus\n"
+           "leak:libavutil\n"
            "leak:QSGTexture::QSGTexture\n";
 }
 
