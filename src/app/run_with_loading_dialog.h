@@ -99,6 +99,11 @@ QCoro::Task<TaskResult<T>> runWithLoadingDialog(
         }
         co_await clock.sleep(std::chrono::milliseconds(100));
     }
+    // Done during the last wait: nothing to show. A dialog shown now would miss the close it
+    // was told before it was up, and stay.
+    if (state->result && !state->result->isError()) {
+        co_return *state->result;
+    }
 
     if (!host.isMounted()) {
         Logger::instance().error(QStringLiteral("Unable to show loading dialog!"),

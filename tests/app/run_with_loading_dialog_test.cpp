@@ -85,6 +85,16 @@ TEST_F(RunWithLoadingDialogTest, AQuickSuccessShowsNothing) {
     EXPECT_EQ(host.shownCount, 0);
 }
 
+// Done just as the last wait before the dialog ends: no dialog comes up, and none stays up
+// waiting for a close it was told before it showed.
+TEST_F(RunWithLoadingDialogTest, ATaskDoneAsTheLastWaitEndsShowsNothing) {
+    const testing::LanguageScope language(Language::english);
+    const TaskResult<int> result =
+        run(runWithLoadingDialog<int>(host, clock, after(std::chrono::milliseconds(300), false)));
+    EXPECT_EQ(result.value(), 42);
+    EXPECT_EQ(host.shownCount, 0);
+}
+
 TEST_F(RunWithLoadingDialogTest, AQuickFailureShowsItsTextAndClose) {
     const testing::LanguageScope language(Language::english);
     const TaskResult<int> result =

@@ -722,6 +722,16 @@ TEST_F(ChatPageViewTest, TappingAnAnswerOfAPollVotesAndATapOnAnotherChangesTheVo
             return !poll.answers.isEmpty() &&
                    poll.answers[answer == QLatin1String("a") ? 0 : 1].chosen;
         }));
+        // The vote ran under the loading dialog, which waits on the page's clock before it
+        // shows: time passes until nothing waits on it, and a dialog that came up has gone.
+        ASSERT_TRUE(settle([&] {
+            if (clock->sleepers() > 0) {
+                clock->advance(std::chrono::milliseconds(100));
+            }
+            QObject *loading =
+                host->rootObject()->findChild<QObject *>(QStringLiteral("app_loading_dialog"));
+            return clock->sleepers() == 0 && !(loading && loading->property("visible").toBool());
+        }));
     }
     // The voter shows by her picture, and the question is drawn as a message text is.
     EXPECT_TRUE(settle([&] { return findShown(QStringLiteral("poll_voter")) != nullptr; }))
