@@ -6,6 +6,7 @@
 #include "room/room.h"
 #include "room/signed_in_room_fixture.h"
 #include "support/passive_client_encryption.h"
+#include "support/send_outcome.h"
 #include "test_images.h"
 
 #include <QFile>
@@ -14,6 +15,9 @@
 
 namespace zv {
 namespace {
+
+using testing::SendOutcome;
+using testing::startSend;
 
 using testing::await;
 using testing::processEventsUntil;
@@ -36,28 +40,6 @@ public:
             {QStringLiteral("session_id"), QStringLiteral("session")}};
     }
 };
-
-struct SendOutcome {
-    bool done = false;
-    std::optional<QString> eventId;
-    std::exception_ptr failure;
-};
-
-QCoro::Task<void> runSend(QCoro::Task<std::optional<QString>> send,
-                          std::shared_ptr<SendOutcome> outcome) {
-    try {
-        outcome->eventId = co_await std::move(send);
-    } catch (...) {
-        outcome->failure = std::current_exception();
-    }
-    outcome->done = true;
-}
-
-std::shared_ptr<SendOutcome> startSend(QCoro::Task<std::optional<QString>> send) {
-    auto outcome = std::make_shared<SendOutcome>();
-    runSend(std::move(send), outcome);
-    return outcome;
-}
 
 class SendFileEventTest : public testing::SignedInRoomFixture {
 protected:

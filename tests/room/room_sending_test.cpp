@@ -15,6 +15,7 @@
 #include "support/fake_homeserver.h"
 #include "support/passive_client_encryption.h"
 #include "support/room_test_access.h"
+#include "support/send_outcome.h"
 #include "support/stored_session.h"
 #include "support/test_json.h"
 
@@ -36,28 +37,8 @@ const QString alice = QStringLiteral("@alice:example.org");
 const QString bob = QStringLiteral("@bob:example.org");
 const QString carol = QStringLiteral("@carol:example.org");
 
-// What a caller of a send that runs in the background gets in the end.
-struct SendOutcome {
-    bool done = false;
-    std::optional<QString> eventId;
-    std::exception_ptr failure;
-};
-
-QCoro::Task<void> runSend(QCoro::Task<std::optional<QString>> send,
-                          std::shared_ptr<SendOutcome> outcome) {
-    try {
-        outcome->eventId = co_await std::move(send);
-    } catch (...) {
-        outcome->failure = std::current_exception();
-    }
-    outcome->done = true;
-}
-
-std::shared_ptr<SendOutcome> startSend(QCoro::Task<std::optional<QString>> send) {
-    auto outcome = std::make_shared<SendOutcome>();
-    runSend(std::move(send), outcome);
-    return outcome;
-}
+using testing::SendOutcome;
+using testing::startSend;
 
 using testing::textContent;
 
