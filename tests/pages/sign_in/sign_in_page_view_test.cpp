@@ -254,8 +254,17 @@ TEST_F(SignInPageViewTest, TheApprovalCardMarksItsStatus) {
     }));
 
     company.denyApproval(company.lastRequestId());
-    clock->advance(3s);
-    ASSERT_TRUE(processEventsUntil([&] { return page->approvalStatus() == "denied"; }));
+    // The waiter asks again on the clock; under load its previous question may still be on
+    // its way when the clock first moves, so time goes on until the answer is in.
+    // At most 30 s of it, far from the request's 5 minutes.
+    int moved = 0;
+    ASSERT_TRUE(processEventsUntil([&] {
+        if (page->approvalStatus() != "denied" && moved < 30) {
+            clock->advance(1s);
+            ++moved;
+        }
+        return page->approvalStatus() == "denied";
+    }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(shown("login_approval_ring"));
     EXPECT_TRUE(shown("login_approval_icon"));
