@@ -1,19 +1,24 @@
 #include "app/application.h"
 
+#include "api/async.h"
 #include "api/clock.h"
 #include "api/logger.h"
 #include "app/account_clients_loader.h"
+#include "app/app_presence.h"
 #include "app/app_settings_builder.h"
 #include "app/app_startup.h"
 #include "app/chat_app.h"
 #include "app/company_qml_network_factory.h"
+#include "app/desktop_runner.h"
 #include "app/freedesktop_notifier.h"
 #include "app/guarded_zone.h"
 #include "app/keychain_credential_store.h"
 #include "app/qml_root_view_host.h"
 #include "app/qml_views.h"
 #include "app/scene_graph_backend.h"
+#include "app/single_instance.h"
 #include "app/soft_logout.h"
+#include "app/system_tray.h"
 #include "app/trusted_roots.h"
 #include "app/unbuilt_startup_services.h"
 #include "company/http/company_http_overrides.h"
@@ -24,24 +29,64 @@
 #include "services/l10n.h"
 #include "services/settings_store.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QDBusConnection>
 #include <QPixmapCache>
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 namespace zv {
 
 namespace {
 // 40 MiB of decoded images; the cache counts in KiB.
 constexpr int imageCacheLimitKiB = 40 * 1024;
+
+// Brings the app's window up, out of the taskbar or the tray.
+void showAppWindows() {
+    const QList<QWindow *> windows = QGuiApplication::topLevelWindows();
+    for (QWindow *window : windows) {
+        if (!qobject_cast<QQuickWindow *>(window)) {
+            continue;
+        }
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+        window->show();
+        window->raise();
+        window->requestActivate();
+    }
+}
+
+// A later start: hands the running app its links and ends.
+int passLinksToRunningApp(QApplication &app, SingleInstance &instance, QStringList links) {
+    runDetached([](SingleInstance &instance, QStringList links) -> QCoro::Task<void> {
+        const bool passed = co_await instance.passLinks(std::move(links));
+        QCoreApplication::exit(passed ? 0 : 1);
+    }(instance, std::move(links)));
+    return app.exec();
+}
 } // namespace
 
 int runApplication(int argc, char **argv, ApplicationOptions options) {
-    QGuiApplication app(argc, argv);
-    installCompanyHttpOverrides();
+    // Qt Widgets only for the tray's menu.
+    QApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("ZaviVari"));
     QGuiApplication::setOrganizationName(QStringLiteral("ZaviVari"));
     QGuiApplication::setApplicationVersion(QStringLiteral(ZV_APP_VERSION));
     Logger::instance().initAppLogging();
+
+    // One app per session: a later start hands over its links and ends.
+    const QStringList launchLinks = launchLinksOfArguments(QCoreApplication::arguments().mid(1));
+    DesktopRunner *linkReceiver = nullptr;
+    SingleInstance instance(QDBusConnection::sessionBus(),
+                            [&linkReceiver](const QStringList &links) {
+                                if (linkReceiver) {
+                                    linkReceiver->openLinks(links);
+                                }
+                            });
+    if (!instance.claim()) {
+        Logger::instance().info(QStringLiteral("The app runs already: handing it the links"));
+        return passLinksToRunningApp(app, instance, launchLinks);
+    }
+    installCompanyHttpOverrides();
     QPixmapCache::setCacheLimit(imageCacheLimitKiB);
     chooseSceneGraphBackend();
     prepareQmlViews();
@@ -68,6 +113,24 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
     auto notifier = std::make_shared<FreedesktopNotifier>(QStringLiteral("ZaviVari"),
                                                           QStringLiteral("zavivari"));
     std::shared_ptr<Clock> clock = Clock::system();
+
+    // The desktop runner inside this process, with its tray.
+    AppPresence *trayPresence = nullptr;
+    auto tray = std::make_unique<SystemTray>(
+        [] { showAppWindows(); },
+        [&trayPresence, clock] {
+            if (trayPresence) {
+                runDetached(
+                    quitApp(*trayPresence, *clock, [](int code) { QCoreApplication::exit(code); }));
+            }
+        });
+    DesktopRunner::Actions runnerActions;
+    runnerActions.showWindow = [] { showAppWindows(); };
+    DesktopRunner runner(launchLinks, std::move(tray), std::move(runnerActions));
+    AppPresence presence(&runner);
+    trayPresence = &presence;
+    runner.setPresence(&presence);
+    linkReceiver = &runner;
 
     ClientFactoryEnvironment accounts;
     accounts.database = ClientDatabaseEnvironment::platform(credentials, notifier);
@@ -96,6 +159,7 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
     };
     accountServices.credentials = credentials.get();
     accountServices.clock = clock;
+    accountServices.presence = &presence;
     rootView.setAccountServices(std::move(accountServices));
 
     AppStartupServices services;
@@ -103,6 +167,7 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
     services.clients = &clients;
     services.credentials = credentials.get();
     services.media = &media;
+    services.runner = &runner;
     services.rootView = &rootView;
     services.clock = clock.get();
     services.package = {QStringLiteral(ZV_APP_VERSION), QStringLiteral(ZV_APP_BUILD_NUMBER)};

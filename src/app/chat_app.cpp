@@ -1,10 +1,15 @@
 #include "app/chat_app.h"
 
+#include "api/matrix_id.h"
 #include "app/about_app_dialog.h"
 #include "app/account_switcher.h"
+#include "app/app_presence.h"
 #include "app/app_router.h"
+#include "app/app_shortcuts_scope.h"
 #include "app/avatar.h"
 #include "app/back_navigation_scope.h"
+#include "app/incoming_links.h"
+#include "app/mac_app_settings.h"
 #include "app/service_message_prompt.h"
 #include "app/settings_service_message_preferences.h"
 #include "client/client.h"
@@ -19,6 +24,7 @@
 #include "pages/post_sign_in/post_sign_in_landing_page_factory.h"
 #include "pages/sign_in/sign_in_page_controller.h"
 #include "pages/sign_in/sign_in_page_factory.h"
+#include "services/l10n.h"
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -110,14 +116,81 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     };
     serviceMessagePrompt_ = std::make_unique<ServiceMessagePrompt>(std::move(prompt));
 
+    AppShortcutsScope::Environment shortcuts;
+    shortcuts.router = router_.get();
+    shortcuts.accounts = clientsController_.get();
+    shortcuts.appLock = appLockState_.get();
+    shortcuts.modalRoutes = modalRoutes_.get();
+    shortcuts_ = std::make_unique<AppShortcutsScope>(std::move(shortcuts));
+    shortcuts_->installGlobally();
+    router_->setGlobalRedirect(
+        [this](const QString &location) { return redirectLocation(location); });
+    presence_ = accountServices.presence;
+    if (AppPresence *presence = presence_) {
+        connect(clientsController_.get(), &ClientsController::unreadCountChanged, presence,
+                [presence, controller] { presence->setUnreadCount(controller->unreadCount()); });
+        // The menu speaks the app's language from now on, and again after each switch.
+        presence->setMenuLabels();
+        connect(&L10n::instance(), &L10n::languageChanged, presence,
+                [presence] { presence->setMenuLabels(); });
+        incomingLinks_ = std::make_unique<IncomingLinksHandler>(
+            *presence, *router_,
+            [this](const QString &location) { return shownPlaceOf(location); });
+    }
+
     clientsController_->start();
     router_->go(QStringLiteral("/"));
     runDetached(appLockState_->start());
 }
 
 ChatApp::~ChatApp() {
+    incomingLinks_.reset();
+    shortcuts_.reset();
     // The prompt goes before the accounts it shows messages of.
     serviceMessagePrompt_.reset();
+}
+
+MacAppSettings *ChatApp::createMacAppSettings(QObject *view) {
+    auto *settings = new MacAppSettings(presence_, MacAppSettings::platformIsMacOS(), view);
+    if (clientsController_) {
+        connect(clientsController_.get(), &ClientsController::applicationResumed, settings,
+                &MacAppSettings::onResumed);
+    }
+    return settings;
+}
+
+std::optional<QString> ChatApp::redirectLocation(const QString &location) const {
+    const std::optional<QString> mapped = mapIncomingLink(location);
+    return mapped ? std::optional(shownPlaceOf(*mapped)) : std::nullopt;
+}
+
+QString ChatApp::shownPlaceOf(const QString &location) const {
+    const std::optional<RouteMatch> match = matchLocation(location);
+    if (!match || router_->hasView(location)) {
+        return location;
+    }
+    // Until the contact-link page has its view, a user link opens the direct chat with that
+    // colleague when there is one, else the chat list; until the new private chat has its
+    // view, an app link opens the chat list.
+    if (match->page() == QLatin1String("contactLink")) {
+        const std::shared_ptr<Client> client = clientsController_->activeClient();
+        const QString name = match->pathParameters.value(QStringLiteral("username"));
+        if (client && client->userID()) {
+            const std::optional<QString> server = matrixIdServer(*client->userID());
+            const std::optional<QString> room =
+                server ? client->findDirectChatRoom(QStringLiteral("@") + name + QLatin1Char(':') +
+                                                    *server)
+                       : std::nullopt;
+            if (room) {
+                return QStringLiteral("/rooms/") + *room;
+            }
+        }
+        return QStringLiteral("/rooms");
+    }
+    if (match->page() == QLatin1String("newPrivateChat")) {
+        return QStringLiteral("/rooms");
+    }
+    return location;
 }
 
 void ChatApp::onApplicationStateChanged(Qt::ApplicationState applicationState) {

@@ -14,9 +14,11 @@ Q_MOC_INCLUDE("app/about_app_dialog.h")
 Q_MOC_INCLUDE("app/account_switcher.h")
 Q_MOC_INCLUDE("app/alert_dialog.h")
 Q_MOC_INCLUDE("app/app_router.h")
+Q_MOC_INCLUDE("app/app_shortcuts_scope.h")
 Q_MOC_INCLUDE("app/avatar.h")
 Q_MOC_INCLUDE("app/back_navigation_scope.h")
 Q_MOC_INCLUDE("app/loading_dialog.h")
+Q_MOC_INCLUDE("app/mac_app_settings.h")
 Q_MOC_INCLUDE("app/service_message_prompt.h")
 Q_MOC_INCLUDE("pages/chat/chat_page_controller.h")
 Q_MOC_INCLUDE("pages/chat_list/chat_list_controller.h")
@@ -39,10 +41,14 @@ class ChatApp;
 class ChatListController;
 class ChatPageController;
 class LoadingDialog;
+class MacAppSettings;
 class PostSignInLandingController;
 class SignInPageController;
+class AppPresence;
 class AppRouter;
+class AppShortcutsScope;
 class Avatar;
+class IncomingLinksHandler;
 class BackNavigationScope;
 class InMemoryCredentialStore;
 class ModalRouteStack;
@@ -60,6 +66,9 @@ struct ChatAppAccountServices {
     BiometricAuthenticator *biometrics = nullptr;
     // Hands a link to the operating system; the desktop's link opener when none.
     std::function<void(const QString &)> openExternally;
+    // The process' side of the desktop runner: the unread total and the menu labels go there,
+    // and the links it hands over open; none leaves the runner out.
+    AppPresence *presence = nullptr;
 };
 
 // Shows the app's dialogs in the root view.
@@ -131,6 +140,7 @@ class ChatApp : public QObject {
     Q_PROPERTY(zv::AppLockState *appLock READ appLock CONSTANT)
     Q_PROPERTY(zv::Avatar *avatar READ avatar CONSTANT)
     Q_PROPERTY(zv::ServiceMessagePrompt *serviceMessagePrompt READ serviceMessagePrompt CONSTANT)
+    Q_PROPERTY(zv::AppShortcutsScope *shortcuts READ shortcuts CONSTANT)
 
 public:
     ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock, SettingsStore *store,
@@ -157,6 +167,13 @@ public:
     // settings store.
     ServiceMessageCenter *serviceMessages() const { return serviceMessages_.get(); }
     ServiceMessagePrompt *serviceMessagePrompt() const { return serviceMessagePrompt_.get(); }
+    // Ctrl+K and Ctrl+F; null without a settings store.
+    AppShortcutsScope *shortcuts() const { return shortcuts_.get(); }
+    // The router's global redirect: incoming links as mapIncomingLink maps them, to the
+    // nearest place that has a view.
+    std::optional<QString> redirectLocation(const QString &location) const;
+    // The location, or the nearest one that has a view when its page has none yet.
+    QString shownPlaceOf(const QString &location) const;
     // The view reports the application's state and the first frame.
     Q_INVOKABLE void onApplicationStateChanged(Qt::ApplicationState state);
     // The window's visibility: minimised or hidden (to the tray) counts as the background for
@@ -183,6 +200,8 @@ public:
     // room.
     Q_INVOKABLE zv::ChatPageController *createChatPage(const QString &roomId,
                                                        const QString &eventId, QObject *view);
+    // The settings' "App on Mac" section (shown on macOS only).
+    Q_INVOKABLE zv::MacAppSettings *createMacAppSettings(QObject *view);
 
 signals:
     void appMessageShown(const QString &text, int durationMs);
@@ -217,6 +236,9 @@ private:
     bool windowShown_ = true;
     std::unique_ptr<Avatar> avatar_;
     std::unique_ptr<ServiceMessagePrompt> serviceMessagePrompt_;
+    std::unique_ptr<AppShortcutsScope> shortcuts_;
+    std::unique_ptr<IncomingLinksHandler> incomingLinks_;
+    AppPresence *presence_ = nullptr;
 };
 
 } // namespace zv

@@ -28,7 +28,12 @@ ApplicationWindow {
     palette.placeholderText: Theme.textSecondary
 
     onWidthChanged: appSettings.setWindowWidth(width)
-    Component.onCompleted: appSettings.setWindowWidth(width)
+    Component.onCompleted: {
+        appSettings.setWindowWidth(width)
+        // A modal popup open there keeps the shortcuts quiet.
+        if (controller.shortcuts)
+            controller.shortcuts.setPopupLayer(Overlay.overlay)
+    }
 
     Connections {
         target: ApplicationState
@@ -463,6 +468,10 @@ ApplicationWindow {
                 }
             }
         }
+    }
+
+    QuickChatSwitcher {
+        scope: window.controller.shortcuts
     }
 
     AppDialog {

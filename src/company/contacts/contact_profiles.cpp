@@ -60,26 +60,18 @@ QCoro::Task<bool> canSearchUserDirectory(Client &client) {
 
 } // namespace
 
-std::optional<QString> usernameFromProfileLink(const QString &text, const QString &webHost) {
-    QString link = text.trimmed();
+std::optional<QString> parseIncomingLink(const QUrl &uri, const QString &webHost) {
     const QString host = webHost.toLower();
-    if (link.toLower().startsWith(host + QLatin1Char('/'))) {
-        link.prepend(QStringLiteral("https://"));
-    }
-    const QUrl url(link, QUrl::StrictMode);
-    if (!url.isValid()) {
-        return std::nullopt;
-    }
-    const QString scheme = url.scheme().toLower();
-    const QString urlHost = url.host().toLower();
+    const QString scheme = uri.scheme().toLower();
+    const QString uriHost = uri.host().toLower();
     const bool web = (scheme == u"https" || scheme == u"http") &&
-                     (urlHost == host || urlHost == QStringLiteral("www.") + host);
-    const bool app = scheme == appLinkScheme && urlHost == u"chat";
-    const bool bare = scheme.isEmpty() && urlHost.isEmpty();
+                     (uriHost == host || uriHost == QStringLiteral("www.") + host);
+    const bool app = scheme == appLinkScheme && uriHost == u"chat";
+    const bool bare = scheme.isEmpty() && uriHost.isEmpty();
     if (!web && !app && !bare) {
         return std::nullopt;
     }
-    const QStringList segments = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList segments = uri.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (segments.size() != 2 || segments.first() != u"u") {
         return std::nullopt;
     }
@@ -89,6 +81,18 @@ std::optional<QString> usernameFromProfileLink(const QString &text, const QStrin
     }
     static const QRegularExpression pattern(QStringLiteral("^[a-z0-9._=-]{1,64}$"));
     return pattern.match(name).hasMatch() ? std::optional(name) : std::nullopt;
+}
+
+std::optional<QString> usernameFromProfileLink(const QString &text, const QString &webHost) {
+    QString link = text.trimmed();
+    if (link.toLower().startsWith(webHost.toLower() + QLatin1Char('/'))) {
+        link.prepend(QStringLiteral("https://"));
+    }
+    const QUrl url(link, QUrl::StrictMode);
+    if (!url.isValid()) {
+        return std::nullopt;
+    }
+    return parseIncomingLink(url, webHost);
 }
 
 std::optional<QString> parseUserSearchInput(const QString &text) {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QUrl>
 #include <qcorotask.h>
 
 #include <optional>
@@ -17,6 +18,11 @@ class Client;
 class ContactBook;
 class ContactBookReader;
 
+// The user name of a user link: "http(s)://<web host or www. before it>/u/<name>",
+// "com.zavivari.chat://chat/u/<name>" or the bare path "/u/<name>"; "@" before the name is
+// dropped and letters are lower-cased. None for any other host, path or name.
+std::optional<QString> parseIncomingLink(const QUrl &uri,
+                                         const QString &webHost = matrixPermalinkHost());
 // The user name of a profile link: "https://<web host>/u/<name>" (also "http", "www." and
 // without the scheme), "com.zavivari.chat://chat/u/<name>" or the bare path "u/<name>".
 std::optional<QString> usernameFromProfileLink(const QString &text,

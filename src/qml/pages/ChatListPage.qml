@@ -48,6 +48,14 @@ Item {
         searchField.forceActiveFocus()
     }
 
+    // Ctrl+F: the search field, focused with its text selected, while the list is shown.
+    SearchShortcutTarget {
+        scope: page.app.shortcuts
+        field: searchField
+        current: page.visible
+        onRevealRequested: page.controller.startSearch()
+    }
+
     RowLayout {
         anchors.fill: parent
         spacing: 0

@@ -19,6 +19,62 @@
         <source>Open</source>
         <translation>Open</translation>
     </message>
+    <message id="runnerMenuOpen">
+        <source>Open ZaviVari</source>
+        <translation>Open ZaviVari</translation>
+    </message>
+    <message id="runnerMenuQuit">
+        <source>Quit ZaviVari</source>
+        <translation>Quit ZaviVari</translation>
+    </message>
+    <message id="runnerMenuUnread">
+        <source>Unread: %1</source>
+        <translation>Unread: %1</translation>
+    </message>
+    <message id="quickChatSwitcherTitle">
+        <source>Go to chat</source>
+        <translation>Go to chat</translation>
+    </message>
+    <message id="quickChatSwitcherHint">
+        <source>Chat name</source>
+        <translation>Chat name</translation>
+    </message>
+    <message id="quickChatSwitcherNoChats">
+        <source>No chats found</source>
+        <translation>No chats found</translation>
+    </message>
+    <message id="macAppSettingsTitle">
+        <source>App on Mac</source>
+        <translation>App on Mac</translation>
+    </message>
+    <message id="macOpenAtLogin">
+        <source>Open at login</source>
+        <translation>Open at login</translation>
+    </message>
+    <message id="macMenuBarIcon">
+        <source>Show icon in menu bar</source>
+        <translation>Show icon in menu bar</translation>
+    </message>
+    <message id="macLoginChangeFailed">
+        <source>macOS could not change this. Try again in System Settings.</source>
+        <translation>macOS could not change this. Try again in System Settings.</translation>
+    </message>
+    <message id="macMenuBarChangeFailed">
+        <source>Could not change the menu bar icon. Try again.</source>
+        <translation>Could not change the menu bar icon. Try again.</translation>
+    </message>
+    <message id="macStateReadFailed">
+        <source>Could not read Mac settings. Try opening this page again.</source>
+        <translation>Could not read Mac settings. Try opening this page again.</translation>
+    </message>
+    <message id="macLoginNeedsApproval">
+        <source>Allow ZaviVari in Login Items in System Settings.</source>
+        <translation>Allow ZaviVari in Login Items in System Settings.</translation>
+    </message>
+    <message id="macLoginUnsupported">
+        <source>Open at login requires macOS 13 or later.</source>
+        <translation>Open at login requires macOS 13 or later.</translation>
+    </message>
     <message id="loading">
         <source>Loading…</source>
         <translation>Loading…</translation>

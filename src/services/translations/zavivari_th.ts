@@ -19,6 +19,62 @@
         <source>Open</source>
         <translation>เปิด</translation>
     </message>
+    <message id="runnerMenuOpen">
+        <source>Open ZaviVari</source>
+        <translation>เปิด ZaviVari</translation>
+    </message>
+    <message id="runnerMenuQuit">
+        <source>Quit ZaviVari</source>
+        <translation>ออกจาก ZaviVari</translation>
+    </message>
+    <message id="runnerMenuUnread">
+        <source>Unread: %1</source>
+        <translation>ยังไม่ได้อ่าน %1</translation>
+    </message>
+    <message id="quickChatSwitcherTitle">
+        <source>Go to chat</source>
+        <translation>ไปที่แชท</translation>
+    </message>
+    <message id="quickChatSwitcherHint">
+        <source>Chat name</source>
+        <translation>ชื่อแชท</translation>
+    </message>
+    <message id="quickChatSwitcherNoChats">
+        <source>No chats found</source>
+        <translation>ไม่พบแชท</translation>
+    </message>
+    <message id="macAppSettingsTitle">
+        <source>App on Mac</source>
+        <translation>แอปบน Mac</translation>
+    </message>
+    <message id="macOpenAtLogin">
+        <source>Open at login</source>
+        <translation>เปิดเมื่อเข้าสู่ระบบเครื่อง</translation>
+    </message>
+    <message id="macMenuBarIcon">
+        <source>Show icon in menu bar</source>
+        <translation>แสดงไอคอนบนแถบเมนู</translation>
+    </message>
+    <message id="macLoginChangeFailed">
+        <source>macOS could not change this. Try again in System Settings.</source>
+        <translation>macOS ไม่อนุญาตให้เปลี่ยน ลองอีกครั้งในตั้งค่าระบบ</translation>
+    </message>
+    <message id="macMenuBarChangeFailed">
+        <source>Could not change the menu bar icon. Try again.</source>
+        <translation>เปลี่ยนไอคอนบนแถบเมนูไม่ได้ ลองอีกครั้ง</translation>
+    </message>
+    <message id="macStateReadFailed">
+        <source>Could not read Mac settings. Try opening this page again.</source>
+        <translation>อ่านการตั้งค่า Mac ไม่ได้ ลองเปิดหน้านี้อีกครั้ง</translation>
+    </message>
+    <message id="macLoginNeedsApproval">
+        <source>Allow ZaviVari in Login Items in System Settings.</source>
+        <translation>อนุญาตให้เปิด ZaviVari ในรายการเข้าสู่ระบบของตั้งค่าระบบ</translation>
+    </message>
+    <message id="macLoginUnsupported">
+        <source>Open at login requires macOS 13 or later.</source>
+        <translation>เปิดเมื่อเข้าสู่ระบบเครื่องได้ตั้งแต่ macOS 13</translation>
+    </message>
     <message id="loading">
         <source>Loading…</source>
         <translation>กำลังโหลด…</translation>

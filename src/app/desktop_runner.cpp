@@ -1,0 +1,125 @@
+#include "app/desktop_runner.h"
+
+#include "app/app_presence.h"
+
+#include <QUrl>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace zv {
+
+namespace {
+
+bool runsAsAdministrator() {
+#ifdef Q_OS_UNIX
+    return geteuid() == 0;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+DesktopRunner::DesktopRunner(QStringList launchLinks, std::unique_ptr<RunnerTray> tray,
+                             Actions actions, QObject *parent)
+    : QObject(parent)
+    , launchLinks_(std::move(launchLinks))
+    , tray_(std::move(tray))
+    , actions_(std::move(actions)) {
+    showTray();
+}
+
+DesktopRunner::~DesktopRunner() = default;
+
+void DesktopRunner::setPresence(AppPresence *presence) {
+    presence_ = presence;
+}
+
+QString DesktopRunner::unreadLabel() const {
+    return labels_.value(QStringLiteral("unread")).toString();
+}
+
+void DesktopRunner::showTray() {
+    if (!tray_ || exitPrepared_) {
+        return;
+    }
+    // Until the app sends its labels, the runner's own in the platform's language.
+    const QString open = labels_.value(QStringLiteral("open"), qtTrId("runnerMenuOpen")).toString();
+    const QString quit = labels_.value(QStringLiteral("quit"), qtTrId("runnerMenuQuit")).toString();
+    tray_->show(open, quit, unreadLabel(), count_);
+}
+
+QCoro::Task<QVariant> DesktopRunner::invokeMethod(QString method, QVariant arguments) {
+    if (method == QLatin1String("setUnreadCount")) {
+        const QVariantMap map = arguments.toMap();
+        count_ = map.value(QStringLiteral("count")).toInt();
+        const QVariant labels = map.value(QStringLiteral("labels"));
+        if (labels.typeId() == QMetaType::QVariantMap) {
+            labels_ = labels.toMap();
+        }
+        showTray();
+        co_return QVariant();
+    }
+    if (method == QLatin1String("setMenuLabels")) {
+        labels_ = arguments.toMap();
+        showTray();
+        co_return QVariant();
+    }
+    if (method == QLatin1String("getState")) {
+        co_return QVariantMap{
+            {QStringLiteral("elevated"), runsAsAdministrator()},
+            // Files reach the app through its own dialogs; the window takes no drops.
+            {QStringLiteral("dropTarget"), false},
+            {QStringLiteral("menuBarVisible"), tray_ && tray_->available()},
+        };
+    }
+    if (method == QLatin1String("showWindow")) {
+        if (actions_.showWindow) {
+            actions_.showWindow();
+        }
+        co_return QVariant();
+    }
+    if (method == QLatin1String("takeLinks")) {
+        QVariantList links;
+        for (const QString &link : std::as_const(launchLinks_)) {
+            links.append(link);
+        }
+        launchLinks_.clear();
+        co_return links;
+    }
+    if (method == QLatin1String("prepareExit")) {
+        exitPrepared_ = true;
+        if (tray_) {
+            tray_->hide();
+        }
+        co_return QVariant();
+    }
+    throw MissingRunnerHandlerException(QStringLiteral("The runner has no method ") + method);
+}
+
+void DesktopRunner::openLinks(const QStringList &links) {
+    if (!presence_) {
+        launchLinks_.append(links);
+        return;
+    }
+    for (const QString &link : links) {
+        presence_->onRunnerCall(QStringLiteral("openLink"), link);
+    }
+    if (actions_.showWindow) {
+        actions_.showWindow();
+    }
+}
+
+QStringList launchLinksOfArguments(const QStringList &arguments) {
+    QStringList links;
+    for (const QString &argument : arguments) {
+        if (!argument.isEmpty() && !argument.startsWith(QLatin1Char('-'))) {
+            links.append(argument);
+        }
+    }
+    return links;
+}
+
+} // namespace zv

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class Client;
+class Room;
+
+// One chat the go-to-chat switcher offers.
+struct QuickChatSwitcherEntry {
+    QString clientName;
+    QString roomId;
+    QString name;
+    // The direct chat partner's localpart, empty for none.
+    QString partnerLocalpart;
+    bool archived = false;
+    QDateTime latestEventTime;
+};
+
+// How well the query matches the text, case and accents of letters aside: a start of the text
+// before a start of a word before any place inside before the query's letters spread out in
+// order; none when the letters do not all occur in order. Lower is better.
+std::optional<int> fuzzyMatchRank(const QString &text, const QString &query);
+
+// The chats of the signed-in accounts that the switcher offers, newest activity first: the
+// joined rooms the chat list shows (archived ones included), not the hidden service rooms,
+// empty direct chats, chats hidden by privacy or Telegram bridge spaces.
+QList<QuickChatSwitcherEntry>
+quickChatSwitcherEntries(const QList<std::shared_ptr<Client>> &clients,
+                         const std::function<bool(const Room &)> &isHiddenByPrivacy = {});
+
+// The go-to-chat switcher's list, filtered as the user types.
+class QuickChatSwitcherModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The switcher belongs to the shortcuts")
+    Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY filterChanged)
+    Q_PROPERTY(int count READ count NOTIFY filterChanged)
+    // Whether the accounts' names tell the rows apart (more than one account is signed in).
+    Q_PROPERTY(bool showsAccounts READ showsAccounts CONSTANT)
+
+public:
+    enum Role {
+        NameRole = Qt::UserRole + 1,
+        RoomIdRole,
+        ClientNameRole,
+        DetailRole,
+        ArchivedRole,
+        CurrentRole,
+    };
+    Q_ENUM(Role)
+
+    QuickChatSwitcherModel(QList<QuickChatSwitcherEntry> entries, QString activeClientName,
+                           std::optional<QString> currentRoomId, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    QString filter() const { return filter_; }
+    void setFilter(const QString &filter);
+    int count() const { return int(shown_.size()); }
+    bool showsAccounts() const { return showsAccounts_; }
+    const QuickChatSwitcherEntry &entryAt(int row) const { return entries_.at(shown_.at(row)); }
+    const QString &activeClientName() const { return activeClientName_; }
+
+    // The row chosen (the first with Return); a row outside the list chooses nothing.
+    Q_INVOKABLE void choose(int row);
+    // Closed without a choice.
+    Q_INVOKABLE void cancel();
+
+signals:
+    void filterChanged();
+    void chosen(const QString &clientName, const QString &roomId);
+    void cancelled();
+
+private:
+    QList<QuickChatSwitcherEntry> entries_;
+    QString activeClientName_;
+    std::optional<QString> currentRoomId_;
+    bool showsAccounts_ = false;
+    QString filter_;
+    QList<qsizetype> shown_;
+};
+
+} // namespace zv

@@ -1,0 +1,208 @@
+#include "api/network_http_client.h"
+#include "app/app_router.h"
+#include "app/app_shortcuts_scope.h"
+#include "app/chat_app.h"
+#include "app/qml_root_view_host.h"
+#include "client/client.h"
+#include "client/in_memory_credential_store.h"
+#include "client/open_client_database.h"
+#include "client/recording_plain_notifier.h"
+#include "services/settings_store.h"
+#include "support/coro.h"
+#include "support/fake_clock.h"
+
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::await;
+using testing::processEventsUntil;
+
+// X11 key codes of the K and F keys.
+constexpr quint32 scanCodeK = 45;
+constexpr quint32 scanCodeF = 41;
+
+// The real window, offscreen, with a signed-in account: the shortcuts as the user presses
+// them, into the window.
+class AppShortcutsViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store = await(SettingsStore::open(dir.filePath(QStringLiteral("settings.json"))));
+        ClientDatabaseEnvironment environment;
+        environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
+        environment.notifier = std::make_shared<RecordingPlainNotifier>();
+        environment.supportDirectory = dir.path();
+        environment.cacheDirectory = dir.path();
+        ClientOptions options;
+        options.httpClient = std::make_shared<NetworkHttpClient>();
+        client = std::make_shared<Client>(
+            QStringLiteral("anna"), await(openClientDatabase(QStringLiteral("anna"), environment)),
+            options);
+        client->bearerToken = QStringLiteral("token");
+        clients->append(client);
+        ChatAppAccountServices services;
+        services.credentials = &credentials;
+        services.clock = clock;
+        host->setAccountServices(services);
+        host->showChatApp(clients, {}, store.get());
+        app = qobject_cast<ChatApp *>(host->controller());
+        window = qobject_cast<QQuickWindow *>(host->rootObject());
+        ASSERT_TRUE(app && window);
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return app->router()->location() == QStringLiteral("/rooms"); }));
+        ASSERT_TRUE(processEventsUntil([&] { return find("chat_search_field") != nullptr; }));
+    }
+    void TearDown() override {
+        host.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (client) {
+            await(client->dispose());
+        }
+    }
+
+    static QObject *findIn(QQuickItem *item, const QString &name) {
+        if (item->objectName() == name) {
+            return item;
+        }
+        if (QObject *child = item->findChild<QObject *>(name, Qt::FindDirectChildrenOnly)) {
+            return child;
+        }
+        for (QQuickItem *child : item->childItems()) {
+            if (QObject *found = findIn(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    QObject *find(const char *name) const {
+        const QString wanted = QString::fromLatin1(name);
+        if (QObject *popup = window->findChild<QObject *>(wanted)) {
+            return popup;
+        }
+        return findIn(window->contentItem(), wanted);
+    }
+    // A key press and release into the window, as the keyboard gives them.
+    void press(int key, Qt::KeyboardModifiers modifiers, quint32 scanCode,
+               const QString &text = {}) {
+        QKeyEvent down(QEvent::KeyPress, key, modifiers, scanCode, 0, 0, text);
+        QCoreApplication::sendEvent(window, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers, scanCode, 0, 0, text);
+        QCoreApplication::sendEvent(window, &up);
+    }
+    bool switcherOpen() const {
+        QObject *switcher = find("quick_chat_switcher");
+        return switcher && switcher->property("opened").toBool();
+    }
+    bool switcherGone() const {
+        QObject *switcher = find("quick_chat_switcher");
+        return switcher && !switcher->property("visible").toBool();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<SettingsStore> store;
+    InMemoryCredentialStore credentials;
+    std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
+    std::shared_ptr<ClientList> clients = std::make_shared<ClientList>();
+    std::shared_ptr<Client> client;
+    QQmlEngine engine;
+    std::unique_ptr<QmlRootViewHost> host = std::make_unique<QmlRootViewHost>(engine);
+    ChatApp *app = nullptr;
+    QQuickWindow *window = nullptr;
+};
+
+TEST_F(AppShortcutsViewTest, CtrlFOnAThaiLayoutFocusesTheChatListSearchWithItsTextSelected) {
+    auto *field = qobject_cast<QQuickItem *>(find("chat_search_field"));
+    ASSERT_TRUE(field);
+    // A search typed earlier.
+    QObject *page = find("chat_list_page");
+    ASSERT_TRUE(page);
+    auto *controller = page->property("controller").value<QObject *>();
+    ASSERT_TRUE(controller);
+    QMetaObject::invokeMethod(controller, "search", Q_ARG(QString, QStringLiteral("old query")));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return field->property("text").toString() == QStringLiteral("old query"); }));
+    window->contentItem()->forceActiveFocus();
+    ASSERT_FALSE(field->hasActiveFocus());
+
+    // Ctrl+Shift+F does nothing.
+    press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, scanCodeF);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(field->hasActiveFocus());
+
+    // The physical F key, where a Thai layout puts ด.
+    press(0x0e14, Qt::ControlModifier, scanCodeF, QStringLiteral("ด"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return field->hasActiveFocus() &&
+               field->property("selectedText").toString() == QStringLiteral("old query");
+    }));
+    // The key press went to the shortcut, not into the field.
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("old query"));
+}
+
+TEST_F(AppShortcutsViewTest, CtrlKTwiceOpensThenClosesTheSwitcherButNotOverADialog) {
+    press(Qt::Key_K, Qt::ControlModifier, scanCodeK);
+    ASSERT_TRUE(processEventsUntil([&] { return switcherOpen(); }));
+    auto *filter = qobject_cast<QQuickItem *>(find("quick_chat_switcher_filter"));
+    ASSERT_TRUE(filter);
+    EXPECT_TRUE(processEventsUntil([&] { return filter->hasActiveFocus(); }));
+    // No chats yet: the switcher says so, in the app's language.
+    QObject *empty = find("quick_chat_switcher_empty");
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->property("visible").toBool());
+    EXPECT_EQ(empty->property("text").toString(), QStringLiteral("ไม่พบแชท"));
+    EXPECT_EQ(find("quick_chat_switcher")->property("title").toString(), QStringLiteral("ไปที่แชท"));
+
+    // Pressed while the switcher's field has the focus.
+    press(Qt::Key_K, Qt::ControlModifier, scanCodeK);
+    ASSERT_TRUE(processEventsUntil([&] { return switcherGone(); }));
+    EXPECT_FALSE(app->shortcuts()->switcher());
+
+    // Escape closes it as any dialog.
+    press(Qt::Key_K, Qt::ControlModifier, scanCodeK);
+    ASSERT_TRUE(processEventsUntil([&] { return switcherOpen(); }));
+    press(Qt::Key_Escape, Qt::NoModifier, 9);
+    ASSERT_TRUE(processEventsUntil([&] { return switcherGone(); }));
+    EXPECT_FALSE(app->shortcuts()->switcher());
+
+    // Under a dialog, nothing.
+    app->showAboutAppDialog();
+    QObject *about = find("app_about_dialog");
+    ASSERT_TRUE(about);
+    ASSERT_TRUE(processEventsUntil([&] { return about->property("opened").toBool(); }));
+    press(Qt::Key_K, Qt::ControlModifier, scanCodeK);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(app->shortcuts()->switcher());
+    EXPECT_TRUE(about->property("visible").toBool());
+}
+
+// A page's own modal popup (not one of the app's dialogs) keeps the shortcuts quiet too.
+TEST_F(AppShortcutsViewTest, AModalPopupOfAPageKeepsTheShortcutsQuiet) {
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick.Controls\nPopup { modal: true; width: 10; height: 10 }",
+                      QUrl());
+    std::unique_ptr<QObject> popup(component.create());
+    ASSERT_TRUE(popup) << component.errorString().toStdString();
+    popup->setProperty("parent", QVariant::fromValue(window->contentItem()));
+    QMetaObject::invokeMethod(popup.get(), "open");
+    ASSERT_TRUE(processEventsUntil([&] { return popup->property("opened").toBool(); }));
+    press(Qt::Key_K, Qt::ControlModifier, scanCodeK);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(app->shortcuts()->switcher());
+
+    QMetaObject::invokeMethod(popup.get(), "close");
+    ASSERT_TRUE(processEventsUntil([&] { return !popup->property("visible").toBool(); }));
+    press(Qt::Key_K, Qt::ControlModifier, scanCodeK);
+    ASSERT_TRUE(processEventsUntil([&] { return switcherOpen(); }));
+}
+
+} // namespace
+} // namespace zv
