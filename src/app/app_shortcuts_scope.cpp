@@ -237,11 +237,17 @@ void AppShortcutsScope::runSearch() {
     }
     const std::optional<QString> key = currentRoomId();
     const QString path = env_.router->path();
-    if ((!key || path == QStringLiteral("/rooms/") + *key) && dispatchSearch(key)) {
+    const bool onTheChat = key && path == QStringLiteral("/rooms/") + *key;
+    if ((!key || onTheChat) && dispatchSearch(key)) {
         return;
     }
     searchPending_ = true;
     pendingKey_ = key;
+    if (onTheChat) {
+        // The chat is shown already: going to it again would only build it anew. Its search
+        // takes the pending search once it registers.
+        return;
+    }
     if (key) {
         env_.router->go(withQueryValue(QStringLiteral("/rooms/") + *key, QStringLiteral("action"),
                                        QStringLiteral("search")));

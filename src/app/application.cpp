@@ -104,14 +104,6 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
         }
     });
 
-    QmlRootViewHost rootView(engine);
-    rootView.preloadChatApp();
-    std::shared_ptr<CredentialStore> credentials = options.credentials;
-    if (!credentials) {
-        credentials = std::make_shared<KeychainCredentialStore>(QStringLiteral("ZaviVari"));
-    }
-    auto notifier = std::make_shared<FreedesktopNotifier>(QStringLiteral("ZaviVari"),
-                                                          QStringLiteral("zavivari"));
     std::shared_ptr<Clock> clock = Clock::system();
 
     // The desktop runner inside this process, with its tray.
@@ -131,6 +123,26 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
     trayPresence = &presence;
     runner.setPresence(&presence);
     linkReceiver = &runner;
+
+    // Destroyed before the runner and the presence, which the chat view uses.
+    QmlRootViewHost rootView(engine);
+    // The runner tells the app when its window is hidden or shown again.
+    QObject::connect(&rootView, &QmlRootViewHost::rootViewChanged, &runner, [&rootView, &runner] {
+        if (auto *window = qobject_cast<QWindow *>(rootView.rootObject())) {
+            QObject::connect(window, &QWindow::visibilityChanged, &runner,
+                             [&runner](QWindow::Visibility visibility) {
+                                 runner.onWindowHidden(visibility == QWindow::Hidden ||
+                                                       visibility == QWindow::Minimized);
+                             });
+        }
+    });
+    rootView.preloadChatApp();
+    std::shared_ptr<CredentialStore> credentials = options.credentials;
+    if (!credentials) {
+        credentials = std::make_shared<KeychainCredentialStore>(QStringLiteral("ZaviVari"));
+    }
+    auto notifier = std::make_shared<FreedesktopNotifier>(QStringLiteral("ZaviVari"),
+                                                          QStringLiteral("zavivari"));
 
     ClientFactoryEnvironment accounts;
     accounts.database = ClientDatabaseEnvironment::platform(credentials, notifier);

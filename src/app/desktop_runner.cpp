@@ -112,6 +112,12 @@ void DesktopRunner::openLinks(const QStringList &links) {
     }
 }
 
+void DesktopRunner::onWindowHidden(bool hidden) {
+    if (presence_) {
+        presence_->onRunnerCall(QStringLiteral("windowHidden"), hidden);
+    }
+}
+
 QStringList launchLinksOfArguments(const QStringList &arguments) {
     QStringList links;
     for (const QString &argument : arguments) {

@@ -49,6 +49,8 @@ public:
 
     // Links of a later start: each goes to the app as "openLink", and the window comes up.
     void openLinks(const QStringList &links);
+    // The window was hidden (minimised or to the tray) or shown again: "windowHidden".
+    void onWindowHidden(bool hidden);
 
     int unreadCount() const { return count_; }
     // The menu's labels as the app last sent them; empty before.

@@ -295,6 +295,14 @@ TEST(DesktopRunnerTest, LinksOfALaterStartReachTheAppOrWaitForIt) {
     EXPECT_EQ((*links)[0][0].toString(), QStringLiteral("a"));
     EXPECT_EQ((*links)[1][0].toString(), QStringLiteral("b"));
     EXPECT_EQ(windowShown, 1);
+
+    // The window's hiding and showing reach the app as "windowHidden".
+    const auto hidden = testing::recordSignal(&presence, &AppPresence::windowHidden);
+    runner.onWindowHidden(true);
+    runner.onWindowHidden(false);
+    ASSERT_EQ(hidden->size(), 2);
+    EXPECT_EQ((*hidden)[0][0].toBool(), true);
+    EXPECT_EQ((*hidden)[1][0].toBool(), false);
 }
 
 TEST(DesktopRunnerTest, TheLinksOfTheCommandLineAreItsArgumentsThatAreNoOptions) {

@@ -14,6 +14,7 @@
 #include "support/factory_accounts.h"
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
+#include "support/signal_recorder.h"
 
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -280,6 +281,15 @@ TEST_F(AppShortcutsScopeTest, CtrlFOnTheChatDetailsGoesToTheChatsSearch) {
     ASSERT_TRUE(processEventsUntil([&] { return field.calls.size() == 2; }));
     EXPECT_EQ(revealed, 1);
     EXPECT_FALSE(shortcuts->searchPending());
+
+    // On the chat itself, without a search of its own there, the chat is not built anew.
+    goTo(QStringLiteral("/rooms/") + beta);
+    other.setCurrent(false);
+    const auto shown = testing::recordSignal(app->router(), &AppRouter::locationChanged);
+    EXPECT_TRUE(press(Qt::Key_F));
+    EXPECT_TRUE(shortcuts->searchPending());
+    goTo(QStringLiteral("/rooms/calls"));
+    EXPECT_EQ(shown->size(), 1);
 }
 
 TEST_F(AppShortcutsScopeTest, NothingActsUnderTheAppLockADialogOrOutsideTheChats) {
