@@ -70,8 +70,8 @@ QCoro::Task<QVariant> DesktopRunner::invokeMethod(QString method, QVariant argum
     if (method == QLatin1String("getState")) {
         co_return QVariantMap{
             {QStringLiteral("elevated"), runsAsAdministrator()},
-            // Files reach the app through its own dialogs; the window takes no drops.
-            {QStringLiteral("dropTarget"), false},
+            // Qt's window takes dropped files: the chat page's drop area.
+            {QStringLiteral("dropTarget"), true},
             {QStringLiteral("menuBarVisible"), tray_ && tray_->available()},
         };
     }

@@ -266,7 +266,7 @@ TEST(DesktopRunnerTest, AnswersTheChannelsMethods) {
     const QVariantMap state = await(runner.invokeMethod(QStringLiteral("getState"))).toMap();
     EXPECT_EQ(state.value(QStringLiteral("menuBarVisible")), QVariant(true));
     EXPECT_TRUE(state.contains(QStringLiteral("elevated")));
-    EXPECT_TRUE(state.contains(QStringLiteral("dropTarget")));
+    EXPECT_EQ(state.value(QStringLiteral("dropTarget")), QVariant(true));
     // The start links go out once.
     EXPECT_EQ(await(runner.invokeMethod(QStringLiteral("takeLinks"))).toStringList(),
               QStringList{QStringLiteral("https://chat.zavivari.example/u/anna")});

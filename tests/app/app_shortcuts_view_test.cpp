@@ -184,6 +184,30 @@ TEST_F(AppShortcutsViewTest, CtrlKTwiceOpensThenClosesTheSwitcherButNotOverADial
     EXPECT_TRUE(about->property("visible").toBool());
 }
 
+// Cancelling the switcher gives the focus and the selection back to the field that had them.
+TEST_F(AppShortcutsViewTest, CancellingTheSwitcherReturnsTheFocusAndTheSelection) {
+    auto *field = qobject_cast<QQuickItem *>(find("chat_search_field"));
+    ASSERT_TRUE(field);
+    QObject *page = find("chat_list_page");
+    auto *controller = page->property("controller").value<QObject *>();
+    QMetaObject::invokeMethod(controller, "search", Q_ARG(QString, QStringLiteral("project")));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return field->property("text").toString() == QStringLiteral("project"); }));
+    field->forceActiveFocus();
+    QMetaObject::invokeMethod(field, "select", Q_ARG(int, 2), Q_ARG(int, 5));
+    ASSERT_TRUE(field->hasActiveFocus());
+
+    press(Qt::Key_K, Qt::ControlModifier, scanCodeK);
+    ASSERT_TRUE(processEventsUntil([&] { return switcherOpen(); }));
+    ASSERT_FALSE(field->hasActiveFocus());
+    press(Qt::Key_Escape, Qt::NoModifier, 9);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return switcherGone() && field->hasActiveFocus() &&
+               field->property("selectionStart").toInt() == 2 &&
+               field->property("selectionEnd").toInt() == 5;
+    }));
+}
+
 // A page's own modal popup (not one of the app's dialogs) keeps the shortcuts quiet too.
 TEST_F(AppShortcutsViewTest, AModalPopupOfAPageKeepsTheShortcutsQuiet) {
     QQmlComponent component(&engine);
@@ -200,6 +224,11 @@ TEST_F(AppShortcutsViewTest, AModalPopupOfAPageKeepsTheShortcutsQuiet) {
 
     QMetaObject::invokeMethod(popup.get(), "close");
     ASSERT_TRUE(processEventsUntil([&] { return !popup->property("visible").toBool(); }));
+    // The app's message bar is no dialog: it leaves the shortcuts alone.
+    app->showAppMessage(QStringLiteral("Saved"));
+    QObject *bar = find("app_message_bar");
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(processEventsUntil([&] { return bar->property("opened").toBool(); }));
     press(Qt::Key_K, Qt::ControlModifier, scanCodeK);
     ASSERT_TRUE(processEventsUntil([&] { return switcherOpen(); }));
 }

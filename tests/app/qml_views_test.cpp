@@ -1,5 +1,6 @@
 #include "app/avatar.h"
 #include "app/chat_app.h"
+#include "app/mac_app_settings.h"
 #include "app/qml_root_view_host.h"
 #include "app/sign_in_target.h"
 #include "pages/chat/chat_page_controller.h"
@@ -75,6 +76,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
     host.showStartupErrorApp({QStringLiteral("locked"), {}, true, noRetry});
     host.showChatApp(std::make_shared<ClientList>(), {}, store.get());
     shown.append(QmlRootViewHost::chatAppUrl.fileName());
+    // The go-to-chat switcher is part of the window.
+    shown.append(QStringLiteral("QuickChatSwitcher.qml"));
 
     // The sign-in page, in each of its first steps.
     {
@@ -154,6 +157,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {PickedFile::fromBytes("x", QStringLiteral("a.png"), QStringLiteral("image/png")),
              PickedFile::fromBytes("y", QStringLiteral("b.pdf"),
                                    QStringLiteral("application/pdf"))});
+        // The macOS section as macOS shows it, without a runner to ask.
+        MacAppSettings macSettings(nullptr, true);
         const Piece pieces[] = {
             {"pages/ChatEventWrapper",
              {{"controller", QVariant::fromValue<QObject *>(&controller)},
@@ -183,6 +188,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
               {"userId", "@bob:localhost"}}},
             {"components/TypingDots", {{"running", true}}},
             {"components/UnreadCountBadge", {{"count", 1200}}},
+            {"components/MacAppSettingsSection",
+             {{"settings", QVariant::fromValue<QObject *>(&macSettings)}}},
         };
         for (const Piece &piece : pieces) {
             const QString file = QString::fromLatin1(piece.file) + QStringLiteral(".qml");
