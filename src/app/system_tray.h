@@ -25,6 +25,9 @@ public:
     void hide() override;
     bool available() const override;
 
+    QSystemTrayIcon &icon() const { return *icon_; }
+    QMenu &menu() const { return *menu_; }
+
 private:
     QIcon iconWithCount(int count) const;
 

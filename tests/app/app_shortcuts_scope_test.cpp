@@ -1,10 +1,12 @@
 #include "api/matrix_permalink.h"
 #include "app/app_lock_state.h"
+#include "app/app_presence.h"
 #include "app/app_router.h"
 #include "app/app_shortcuts_scope.h"
 #include "app/back_navigation_scope.h"
 #include "app/chat_app.h"
 #include "app/clients_controller.h"
+#include "app/desktop_runner.h"
 #include "app/quick_chat_switcher_model.h"
 #include "client/client.h"
 #include "client/in_memory_credential_store.h"
@@ -14,6 +16,7 @@
 #include "support/factory_accounts.h"
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
+#include "support/language_scope.h"
 #include "support/signal_recorder.h"
 
 #include <QKeyEvent>
@@ -132,10 +135,11 @@ protected:
         return client;
     }
 
-    void startApp(AppLockStartState lock = {}) {
+    void startApp(AppLockStartState lock = {}, AppPresence *presence = nullptr) {
         ChatAppAccountServices services;
         services.credentials = &credentials;
         services.clock = clock;
+        services.presence = presence;
         app = std::make_unique<ChatApp>(clients, lock, store.get(), nullptr, services);
         ASSERT_TRUE(processEventsUntil(
             [&] { return app->router()->location() == QStringLiteral("/rooms"); }));
@@ -347,6 +351,35 @@ TEST_F(ChatAppLinksTest, AUserLinkOpensTheDirectChatWithThatColleagueElseTheChat
 
     await(app->router()->goTo(QStringLiteral("https://") + host + "/u/carl"));
     EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms/") + direct);
+}
+
+// The runner's tray over the running app: the unread chats of every account, labelled in the
+// app's language, again after a switch of language.
+class ChatAppRunnerTest : public AppShortcutsScopeTest {};
+
+TEST_F(ChatAppRunnerTest, TheTrayCountsTheUnreadChatsOfEveryAccountInTheAppsLanguage) {
+    homeserver.setCountsUnread(true);
+    const QString carl = QStringLiteral("@carl:localhost");
+    homeserver.addUser(carl, QStringLiteral("secret"), QStringLiteral("Carl"));
+    const QString lunch = homeserver.createRoom(
+        carl, {QStringLiteral("@anna:localhost"), QStringLiteral("@ben:localhost")},
+        QStringLiteral("Lunch"));
+    DesktopRunner runner({}, nullptr, {});
+    AppPresence presence(&runner);
+    runner.setPresence(&presence);
+    ASSERT_NO_FATAL_FAILURE(startApp({}, &presence));
+    EXPECT_EQ(runner.unreadCount(), 0);
+    EXPECT_EQ(runner.unreadLabel(), QStringLiteral("ยังไม่ได้อ่าน 0"));
+
+    homeserver.sendTextMessage(lunch, carl, QStringLiteral("Lunch at noon?"));
+    ASSERT_TRUE(processEventsUntil([&] { return runner.unreadCount() == 2; }));
+    EXPECT_EQ(runner.unreadLabel(), QStringLiteral("ยังไม่ได้อ่าน 2"));
+
+    const testing::LanguageScope english(Language::english);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return runner.unreadLabel() == QStringLiteral("Unread: 2"); }));
+    EXPECT_EQ(runner.labels().value(QStringLiteral("quit")).toString(),
+              QStringLiteral("Quit ZaviVari"));
 }
 
 } // namespace
