@@ -69,7 +69,9 @@ std::optional<AppShortcut> shortcutOfKeyEvent(const QKeyEvent &event) {
     if (event.type() != QEvent::KeyPress || event.isAutoRepeat()) {
         return std::nullopt;
     }
-    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    // A keypad key or another keyboard layout is no modifier of a shortcut.
+    const Qt::KeyboardModifiers modifiers =
+        event.modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
     if (modifiers != Qt::ControlModifier) {
         return std::nullopt;
     }
