@@ -20,6 +20,10 @@
 #include <QtConcurrent>
 #include <qcorofuture.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 namespace zv {
 
 namespace {
@@ -60,8 +64,45 @@ private:
     bool finished_ = false;
 };
 
+// One pass of a box of 2r+1 pixels along the rows (or the columns) of premultiplied pixels,
+// the edge pixels repeated beyond the ends.
+void boxPass(const QImage &from, QImage &to, int r, bool alongRows) {
+    const int lines = alongRows ? from.height() : from.width();
+    const int length = alongRows ? from.width() : from.height();
+    const int window = 2 * r + 1;
+    for (int line = 0; line < lines; ++line) {
+        const auto at = [&](int i) {
+            i = std::clamp(i, 0, length - 1);
+            return alongRows ? reinterpret_cast<const QRgb *>(from.constScanLine(line))[i]
+                             : reinterpret_cast<const QRgb *>(from.constScanLine(i))[line];
+        };
+        std::array<int, 4> sum{};
+        const auto add = [&sum](QRgb p, int sign) {
+            sum[0] += sign * qAlpha(p);
+            sum[1] += sign * qRed(p);
+            sum[2] += sign * qGreen(p);
+            sum[3] += sign * qBlue(p);
+        };
+        for (int i = -r; i <= r; ++i) {
+            add(at(i), 1);
+        }
+        for (int i = 0; i < length; ++i) {
+            const QRgb p =
+                qRgba(sum[1] / window, sum[2] / window, sum[3] / window, sum[0] / window);
+            if (alongRows) {
+                reinterpret_cast<QRgb *>(to.scanLine(line))[i] = p;
+            } else {
+                reinterpret_cast<QRgb *>(to.scanLine(i))[line] = p;
+            }
+            add(at(i - r), -1);
+            add(at(i + r + 1), 1);
+        }
+    }
+}
+
 QCoro::Task<void> loadInto(QPointer<Client> client, MxcUri uri, std::optional<QSize> thumbnail,
-                           std::optional<AvatarShape> shape, QPointer<MxcImageResponse> response) {
+                           std::optional<AvatarShape> shape, double blur,
+                           QPointer<MxcImageResponse> response) {
     QImage image;
     QString error;
     try {
@@ -79,6 +120,9 @@ QCoro::Task<void> loadInto(QPointer<Client> client, MxcUri uri, std::optional<QS
             error = QStringLiteral("The picture could not be decoded");
         } else if (shape == AvatarShape::RoundedSquare && thumbnail) {
             image = roundedSquarePicture(image, thumbnail->width());
+        } else if (blur > 0) {
+            auto work = [image, blur] { return blurredPicture(image, blur); };
+            image = co_await QtConcurrent::run(std::move(work));
         }
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
@@ -254,6 +298,35 @@ QQuickImageResponse *EventImageProvider::requestImageResponse(const QString &id,
     return response;
 }
 
+QString wallpaperPictureSource(const QString &uri, double blur) {
+    const std::optional<MxcUri> parts = MxcUri::parse(uri);
+    if (!parts) {
+        return {};
+    }
+    QString source = QStringLiteral("image://mxc/%1/%2").arg(parts->server, parts->mediaId);
+    if (blur > 0) {
+        source += QStringLiteral("?blur=") + QString::number(blur);
+    }
+    return source;
+}
+
+QImage blurredPicture(const QImage &image, double radius) {
+    if (!(radius > 0) || image.isNull()) {
+        return image;
+    }
+    // Three passes of a box of w pixels spread a point as a Gaussian of variance (w² - 1) / 4.
+    constexpr double largestRadius = 100;
+    const double sigma = std::min(radius, largestRadius);
+    const int r = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    QImage a = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage b(a.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int pass = 0; pass < 3; ++pass) {
+        boxPass(a, b, r, true);
+        boxPass(b, a, r, false);
+    }
+    return a;
+}
+
 AvatarShape avatarShapeNamed(const QString &name) {
     return name == QLatin1String("roundedSquare") ? AvatarShape::RoundedSquare
                                                   : AvatarShape::Circle;
@@ -290,6 +363,7 @@ QQuickImageResponse *MxcImageProvider::requestImageResponse(const QString &id, c
         thumbnail = QSize(query.queryItemValue(QStringLiteral("width")).toInt(),
                           query.queryItemValue(QStringLiteral("height")).toInt());
     }
+    const double blur = query.queryItemValue(QStringLiteral("blur")).toDouble();
     const QString shapeName = query.queryItemValue(QStringLiteral("shape"));
     std::optional<AvatarShape> shape;
     if (shapeName == QLatin1String("circle")) {
@@ -301,9 +375,9 @@ QQuickImageResponse *MxcImageProvider::requestImageResponse(const QString &id, c
     QPointer<MxcImageResponse> guarded(response);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [activeClient = activeClient_, uri = *uri, thumbnail, shape, guarded] {
+        [activeClient = activeClient_, uri = *uri, thumbnail, shape, blur, guarded] {
             runDetached(loadInto(QPointer<Client>(activeClient ? activeClient() : nullptr), uri,
-                                 thumbnail, shape, guarded));
+                                 thumbnail, shape, blur, guarded));
         },
         Qt::QueuedConnection);
     return response;
