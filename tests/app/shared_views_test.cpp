@@ -250,8 +250,8 @@ protected:
     void mouse(QEvent::Type type, QPoint at, quint64 time) {
         const Qt::MouseButtons buttons =
             type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, at, at, window.mapToGlobal(at), Qt::LeftButton, buttons,
-                          Qt::NoModifier);
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, at, window.mapToGlobal(at), button, buttons, Qt::NoModifier);
         event.setTimestamp(time);
         QCoreApplication::sendEvent(&window, &event);
     }
@@ -384,10 +384,14 @@ TEST_F(SharedViewsTest, ThePictureViewerZoomsToTenTimesAndClosesOnAFastFlingOnly
 
     // A slow drag down (100 px a second in a window 600 high) keeps it open.
     drag(centre, QPoint(0, 10), 15, 100);
+    EXPECT_NEAR(viewer->property("endSpeed").toDouble(), 100, 10);
     EXPECT_TRUE(viewer->property("visible").toBool());
+    // Not zoomed in: the picture goes back to the middle.
+    EXPECT_EQ(picture->y(), 0);
 
     // A fast fling down (4,000 px a second) closes it.
     drag(centre, QPoint(0, 40), 6, 10);
+    EXPECT_GT(viewer->property("endSpeed").toDouble(), 1.5 * window.height());
     ASSERT_TRUE(processEventsUntil([&] { return !viewer->property("visible").toBool(); }));
 }
 

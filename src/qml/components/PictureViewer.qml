@@ -13,8 +13,10 @@ Popup {
     // The picture's image source (image://event/..., image://mxc/...).
     property string source: ""
     readonly property real zoom: picture.scale
-    // The downward speed of the running gesture, pixels per second.
+    // The downward speed of the running gesture, and of the last one at its end, in pixels
+    // per second.
     property real gestureSpeed: 0
+    property real endSpeed: 0
 
     parent: Overlay.overlay
     x: 0
@@ -37,6 +39,7 @@ Popup {
     // The gesture ended: a fast downward fling closes the viewer; otherwise a picture at its
     // fitted size goes back to the middle.
     function gestureEnded() {
+        endSpeed = gestureSpeed
         if (gesture.closesOnFling(gestureSpeed)) {
             close()
         } else if (picture.scale <= gesture.minZoom) {
@@ -64,79 +67,75 @@ Popup {
         color: Theme.viewerBackdrop
     }
 
-    contentItem: Item {
-        id: stage
+    TapHandler {
+        onTapped: (eventPoint) => {
+            if (!viewer.onPicture(eventPoint.position))
+                viewer.close()
+        }
+    }
 
-        TapHandler {
-            onTapped: (eventPoint) => {
-                if (!viewer.onPicture(eventPoint.position))
-                    viewer.close()
-            }
+    Image {
+        id: picture
+        objectName: "picture_viewer_picture"
+        width: viewer.availableWidth
+        height: viewer.availableHeight
+        asynchronous: true
+        fillMode: Image.PreserveAspectFit
+        source: viewer.source
+        opacity: status === Image.Ready ? 1 : 0
+        Behavior on opacity {
+            NumberAnimation { duration: AnimatedViews.duration(Theme.durationShort) }
         }
+    }
 
-        Image {
-            id: picture
-            objectName: "picture_viewer_picture"
-            width: stage.width
-            height: stage.height
-            asynchronous: true
-            fillMode: Image.PreserveAspectFit
-            source: viewer.source
-            opacity: status === Image.Ready ? 1 : 0
-            Behavior on opacity {
-                NumberAnimation { duration: AnimatedViews.duration(Theme.durationShort) }
-            }
+    PinchHandler {
+        objectName: "picture_viewer_pinch"
+        target: picture
+        minimumScale: gesture.minZoom
+        maximumScale: gesture.maxZoom
+        minimumRotation: 0
+        maximumRotation: 0
+        onActiveChanged: {
+            if (active)
+                viewer.gestureSpeed = 0
+            else
+                viewer.gestureEnded()
         }
+        onCentroidChanged: if (active) viewer.gestureSpeed = centroid.velocity.y
+    }
+    DragHandler {
+        objectName: "picture_viewer_drag"
+        target: picture
+        onActiveChanged: {
+            if (active)
+                viewer.gestureSpeed = 0
+            else
+                viewer.gestureEnded()
+        }
+        onCentroidChanged: if (active) viewer.gestureSpeed = centroid.velocity.y
+    }
+    WheelHandler {
+        objectName: "picture_viewer_wheel"
+        target: null
+        onWheel: (event) => {
+            picture.scale = gesture.wheelZoom(picture.scale, event.angleDelta.y)
+            if (picture.scale <= gesture.minZoom)
+                viewer.resetView()
+        }
+    }
 
-        PinchHandler {
-            objectName: "picture_viewer_pinch"
-            target: picture
-            minimumScale: gesture.minZoom
-            maximumScale: gesture.maxZoom
-            minimumRotation: 0
-            maximumRotation: 0
-            onActiveChanged: {
-                if (active)
-                    viewer.gestureSpeed = 0
-                else
-                    viewer.gestureEnded()
-            }
-            onCentroidChanged: if (active) viewer.gestureSpeed = centroid.velocity.y
+    HeaderIconButton {
+        objectName: "picture_viewer_close"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: Theme.spacingLarge
+        iconName: "close"
+        tip: qsTrId("close")
+        color: Theme.onAccent
+        background: Rectangle {
+            radius: width / 2
+            color: Theme.viewerControl
         }
-        DragHandler {
-            objectName: "picture_viewer_drag"
-            target: picture
-            onActiveChanged: {
-                if (active)
-                    viewer.gestureSpeed = 0
-                else
-                    viewer.gestureEnded()
-            }
-            onCentroidChanged: if (active) viewer.gestureSpeed = centroid.velocity.y
-        }
-        WheelHandler {
-            objectName: "picture_viewer_wheel"
-            target: null
-            onWheel: (event) => {
-                picture.scale = gesture.wheelZoom(picture.scale, event.angleDelta.y)
-                if (picture.scale <= gesture.minZoom)
-                    viewer.resetView()
-            }
-        }
-
-        HeaderIconButton {
-            objectName: "picture_viewer_close"
-            anchors.top: parent.top
-            anchors.right: parent.right
-            anchors.margins: Theme.spacingLarge
-            iconName: "close"
-            tip: qsTrId("close")
-            color: Theme.onAccent
-            background: Rectangle {
-                radius: width / 2
-                color: Theme.viewerControl
-            }
-            onClicked: viewer.close()
-        }
+        onClicked: viewer.close()
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import ZaviVari
 
 // A progress placeholder of a size: the caller's view when it gives one, else a circular
 // progress indicator of thin stroke at the box's centre.

@@ -10,7 +10,7 @@ Item {
     property color color: Theme.primary
     property real spread: 1
     // The halo's strength, 0 to 1.
-    property real phase: 0
+    property real phase
     readonly property bool animating: visible && !AnimatedViews.animationsDisabled
     readonly property int cornerRadius: 128
 

@@ -9,7 +9,7 @@ Item {
     default property alias content: holder.data
     property bool running: true
     // The loop's phase, 0 to 1.
-    property real phase: 0
+    property real phase
     readonly property bool animating: running && visible && !AnimatedViews.animationsDisabled
     // Where the band begins, in pixels from the child's left edge; it is as wide as the child.
     readonly property real bandX: (AnimatedViews.shimmerBandBegin(phase) + 1) / 2 * width

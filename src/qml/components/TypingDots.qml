@@ -12,7 +12,7 @@ Item {
     property color color: Theme.primary
     property real dotSize: 5
     // The loop's phase, 0 to 1.
-    property real phase: 0
+    property real phase
     readonly property bool animating: running && visible && !AnimatedViews.animationsDisabled
 
     implicitWidth: row.implicitWidth

@@ -482,7 +482,7 @@ Item {
                     Image {
                         objectName: "chat_wallpaper"
                         anchors.fill: parent
-                        visible: source.toString() !== ""
+                        visible: content.controller.wallpaper.source !== ""
                         asynchronous: true
                         fillMode: Image.PreserveAspectCrop
                         clip: true

@@ -306,8 +306,8 @@ ListView {
                         id: typingRow
                         objectName: "typing_row"
                         // Who typed last, still shown while the row goes.
-                        property string text: ""
-                        property string typist: ""
+                        property string text
+                        property string typist
                         Binding on text {
                             when: list.rows.typingText !== ""
                             value: list.rows.typingText
