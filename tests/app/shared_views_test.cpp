@@ -4,6 +4,7 @@
 #include "support/coro.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -395,7 +396,7 @@ TEST_F(SharedViewsTest, ThePictureViewerZoomsToTenTimesAndClosesOnAFastFlingOnly
     ASSERT_TRUE(processEventsUntil([&] { return !viewer->property("visible").toBool(); }));
 }
 
-TEST_F(SharedViewsTest, ATapBesideThePictureClosesTheViewer) {
+TEST_F(SharedViewsTest, ATapBesideThePictureOrEscapeClosesTheViewer) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("picture.png"));
     QImage image(200, 100, QImage::Format_RGB32);
@@ -411,6 +412,13 @@ TEST_F(SharedViewsTest, ATapBesideThePictureClosesTheViewer) {
     }));
     // The picture is fitted: 800 x 400 in the middle of the 800 x 600 window.
     tap(QPoint(400, 60));
+    ASSERT_TRUE(processEventsUntil([&] { return !viewer->property("visible").toBool(); }));
+
+    // Escape closes it too.
+    QMetaObject::invokeMethod(viewer.get(), "open");
+    ASSERT_TRUE(processEventsUntil([&] { return viewer->property("opened").toBool(); }));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &escape);
     ASSERT_TRUE(processEventsUntil([&] { return !viewer->property("visible").toBool(); }));
 }
 

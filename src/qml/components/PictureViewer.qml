@@ -24,6 +24,7 @@ Popup {
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
     modal: true
+    focus: true
     dim: false
     padding: 0
     closePolicy: Popup.CloseOnEscape
