@@ -101,8 +101,7 @@ void boxPass(const QImage &from, QImage &to, int r, bool alongRows) {
 }
 
 QCoro::Task<void> loadInto(QPointer<Client> client, MxcUri uri, std::optional<QSize> thumbnail,
-                           std::optional<AvatarShape> shape, double blur,
-                           QPointer<MxcImageResponse> response) {
+                           std::optional<AvatarShape> shape, QPointer<MxcImageResponse> response) {
     QImage image;
     QString error;
     try {
@@ -120,9 +119,6 @@ QCoro::Task<void> loadInto(QPointer<Client> client, MxcUri uri, std::optional<QS
             error = QStringLiteral("The picture could not be decoded");
         } else if (shape == AvatarShape::RoundedSquare && thumbnail) {
             image = roundedSquarePicture(image, thumbnail->width());
-        } else if (blur > 0) {
-            auto work = [image, blur] { return blurredPicture(image, blur); };
-            image = co_await QtConcurrent::run(std::move(work));
         }
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
@@ -181,6 +177,51 @@ QCoro::Task<void> loadEventPicture(QPointer<Client> client, QString roomId, QStr
     inputs.useThumbnail = thumbnail;
     inputs.cacheKey = eventId;
     inputs.cacheGroup = roomId;
+    state->setInputs(std::move(inputs));
+}
+
+// A wallpaper: the whole file through ContentImageState, so its bytes are kept with the app's
+// other pictures and a transient failure is tried again while the view still wants it; blurred
+// on the pool when asked.
+void loadWallpaper(QPointer<Client> client, QString uri, double blur,
+                   QPointer<MxcImageResponse> response) {
+    if (!client || !response) {
+        if (response) {
+            response->finish({}, QStringLiteral("No account"));
+        }
+        return;
+    }
+    auto *state = new ContentImageState(client->sharedClock(), ImageBytesCache::instance());
+    QObject::connect(response.data(), &QObject::destroyed, state, &QObject::deleteLater);
+    QObject::connect(state, &ContentImageState::changed, state, [state, response, blur] {
+        if (!response) {
+            state->dispose();
+            state->deleteLater();
+            return;
+        }
+        if (state->bytes()) {
+            const QByteArray bytes = *state->bytes();
+            auto work = [bytes, blur] { return blurredPicture(QImage::fromData(bytes), blur); };
+            QFuture<QImage> future = QtConcurrent::run(std::move(work));
+            // The state goes now; the answer comes back on the thread of the app.
+            future.then(QCoreApplication::instance(), [response](const QImage &image) {
+                if (response) {
+                    response->finish(image,
+                                     image.isNull() ? QStringLiteral("Not a picture") : QString());
+                }
+            });
+        } else if (state->unavailable()) {
+            response->finish({}, QStringLiteral("The file is no longer on the server"));
+        } else {
+            return;
+        }
+        state->dispose();
+        state->deleteLater();
+    });
+    ContentImageInputs inputs;
+    inputs.uri = uri;
+    inputs.client = client;
+    inputs.cacheKey = uri;
     state->setInputs(std::move(inputs));
 }
 
@@ -303,9 +344,10 @@ QString wallpaperPictureSource(const QString &uri, double blur) {
     if (!parts) {
         return {};
     }
-    QString source = QStringLiteral("image://mxc/%1/%2").arg(parts->server, parts->mediaId);
+    QString source =
+        QStringLiteral("image://mxc/%1/%2?wallpaper=1").arg(parts->server, parts->mediaId);
     if (blur > 0) {
-        source += QStringLiteral("?blur=") + QString::number(blur);
+        source += QStringLiteral("&blur=") + QString::number(blur);
     }
     return source;
 }
@@ -364,6 +406,17 @@ QQuickImageResponse *MxcImageProvider::requestImageResponse(const QString &id, c
                           query.queryItemValue(QStringLiteral("height")).toInt());
     }
     const double blur = query.queryItemValue(QStringLiteral("blur")).toDouble();
+    if (query.queryItemValue(QStringLiteral("wallpaper")) == QLatin1String("1")) {
+        QPointer<MxcImageResponse> guarded(response);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [activeClient = activeClient_, uri = uri->toString(), blur, guarded] {
+                loadWallpaper(QPointer<Client>(activeClient ? activeClient() : nullptr), uri, blur,
+                              guarded);
+            },
+            Qt::QueuedConnection);
+        return response;
+    }
     const QString shapeName = query.queryItemValue(QStringLiteral("shape"));
     std::optional<AvatarShape> shape;
     if (shapeName == QLatin1String("circle")) {
@@ -375,9 +428,9 @@ QQuickImageResponse *MxcImageProvider::requestImageResponse(const QString &id, c
     QPointer<MxcImageResponse> guarded(response);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [activeClient = activeClient_, uri = *uri, thumbnail, shape, blur, guarded] {
+        [activeClient = activeClient_, uri = *uri, thumbnail, shape, guarded] {
             runDetached(loadInto(QPointer<Client>(activeClient ? activeClient() : nullptr), uri,
-                                 thumbnail, shape, blur, guarded));
+                                 thumbnail, shape, guarded));
         },
         Qt::QueuedConnection);
     return response;

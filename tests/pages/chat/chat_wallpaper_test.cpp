@@ -31,14 +31,14 @@ TEST_F(ChatWallpaperTest, FollowsTheAccountDataAndShowsOnlyTheHomeserversPicture
         {"the older type",
          legacyAccountConfigType,
          {{"wallpaper_url", "mxc://localhost/old"}, {"wallpaper_opacity", 0.5}},
-         "image://mxc/localhost/old",
+         "image://mxc/localhost/old?wallpaper=1",
          0.5},
         {"the current type, blurred",
          accountConfigType,
          {{"wallpaper_url", "mxc://localhost/wall"},
           {"wallpaper_opacity", 0.8},
           {"wallpaper_blur", 6}},
-         "image://mxc/localhost/wall?blur=6",
+         "image://mxc/localhost/wall?wallpaper=1&blur=6",
          0.8},
         {"a web address: none, the company-only stack fetches nothing from outside",
          accountConfigType,
@@ -101,12 +101,16 @@ TEST_F(ChatWallpaperTest, TheWholePictureComesBlurredWhenAskedFor) {
     EXPECT_GT(centre, near);
     EXPECT_GT(near, far);
     EXPECT_EQ(blurred.pixelColor(17, 4).red(), blurred.pixelColor(23, 4).red());
-    // The picture downloaded once, and no thumbnail: a wallpaper is drawn at its own size.
+    // The picture downloaded once, kept with the app's pictures, and no thumbnail: a
+    // wallpaper is drawn at its own size.
     int thumbnails = 0;
+    int downloads = 0;
     for (const testing::RecordedRequest &request : homeserver.server().requests()) {
         thumbnails += request.path.contains(u"/thumbnail/") ? 1 : 0;
+        downloads += request.path.contains(u"/download/") ? 1 : 0;
     }
     EXPECT_EQ(thumbnails, 0);
+    EXPECT_EQ(downloads, 1);
 }
 
 TEST(WallpaperPictureSourceTest, OnlyMediaAddressesHaveASource) {
@@ -117,9 +121,10 @@ TEST(WallpaperPictureSourceTest, OnlyMediaAddressesHaveASource) {
         QString source;
     };
     const Case cases[] = {
-        {"media address", "mxc://localhost/abc", 0, "image://mxc/localhost/abc"},
-        {"blurred", "mxc://localhost/abc", 2.5, "image://mxc/localhost/abc?blur=2.5"},
-        {"negative blur is none", "mxc://localhost/abc", -3, "image://mxc/localhost/abc"},
+        {"media address", "mxc://localhost/abc", 0, "image://mxc/localhost/abc?wallpaper=1"},
+        {"blurred", "mxc://localhost/abc", 2.5, "image://mxc/localhost/abc?wallpaper=1&blur=2.5"},
+        {"negative blur is none", "mxc://localhost/abc", -3,
+         "image://mxc/localhost/abc?wallpaper=1"},
         {"web address", "https://example.com/a.png", 0, ""},
         {"file on disk", "file:///etc/passwd", 0, ""},
         {"nothing", "", 0, ""},
