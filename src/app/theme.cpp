@@ -76,6 +76,10 @@ QColor Theme::hintBackdrop() const {
     return withAlphaF(colors_.background, 0.55f);
 }
 
+QColor Theme::shimmerBand() const {
+    return withAlphaF(colors_.background, 0.25f);
+}
+
 QColor Theme::patternDot() const {
     return withAlphaF(colors_.textSecondary, 0.06f);
 }

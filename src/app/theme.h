@@ -51,6 +51,8 @@ class Theme : public QObject {
     Q_PROPERTY(QColor hintBackdrop READ hintBackdrop NOTIFY changed)
     // The dots of the empty chat pane's pattern: the secondary text colour at 6%.
     Q_PROPERTY(QColor patternDot READ patternDot NOTIFY changed)
+    // The light band that sweeps over loading placeholders: the background at 25%.
+    Q_PROPERTY(QColor shimmerBand READ shimmerBand NOTIFY changed)
     // The "Developer" badge: purple on the same purple at 12% (24% in the dark theme, where
     // the text leans 60% towards the text colour).
     Q_PROPERTY(QColor developerBadgeText READ developerBadgeText NOTIFY changed)
@@ -63,6 +65,10 @@ class Theme : public QObject {
     Q_PROPERTY(QColor outline MEMBER outline_ CONSTANT)
     // Behind a modal dialog: black at 54%.
     Q_PROPERTY(QColor barrier MEMBER barrier_ CONSTANT)
+    // Behind the full-window picture viewer (black at 128 of 255) and under its controls
+    // (black at 200 of 255).
+    Q_PROPERTY(QColor viewerBackdrop MEMBER viewerBackdrop_ CONSTANT)
+    Q_PROPERTY(QColor viewerControl MEMBER viewerControl_ CONSTANT)
     // Under texts and marks laid over pictures.
     Q_PROPERTY(QColor mediaScrim MEMBER mediaScrim_ CONSTANT)
     // Over a picture that is still being sent, and the disc and mark of its progress.
@@ -114,6 +120,8 @@ class Theme : public QObject {
     Q_PROPERTY(int controlSize MEMBER controlSize_ CONSTANT)
     // A small avatar: the account on its tab, the one typing under the timeline.
     Q_PROPERTY(int avatarSmall MEMBER avatarSmall_ CONSTANT)
+    // The smallest avatar: a voter's beside a poll answer's vote count.
+    Q_PROPERTY(int avatarTiny MEMBER avatarTiny_ CONSTANT)
 
     // Spacing and corner radii, in pixels. Spacing runs tiny, xSmall, compact, small, relaxed,
     // medium, large, xLarge; a dialog's content keeps dialogPadding from its edges.
@@ -189,6 +197,7 @@ public:
     QColor developersRow() const;
     QColor hintBackdrop() const;
     QColor patternDot() const;
+    QColor shimmerBand() const;
     QColor developerBadgeText() const;
     QColor developerBadgeFill() const;
     bool dark() const { return dark_; }
@@ -230,6 +239,8 @@ private:
     QColor outline_{0xD0, 0xD0, 0xD0};
     QColor barrier_{0, 0, 0, 138};
     QColor mediaScrim_{0, 0, 0, 153};
+    QColor viewerBackdrop_{0, 0, 0, 128};
+    QColor viewerControl_{0, 0, 0, 200};
     QColor sendingScrim_{0, 0, 0, 66};
     QColor progressDisc_{255, 255, 255, 225};
     QColor progressMark_{0, 0, 0};
@@ -263,6 +274,7 @@ private:
     int iconHuge_ = 48;
     int controlSize_ = 44;
     int avatarSmall_ = 24;
+    int avatarTiny_ = 12;
 
     int spacingTiny_ = 2;
     int spacingXSmall_ = 4;

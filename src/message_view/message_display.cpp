@@ -207,6 +207,23 @@ QString MessageDisplay::ownUserId() const {
     return room && room->host() && room->host()->userID() ? *room->host()->userID() : QString();
 }
 
+QString MessageDisplay::pictureSource(const QString &eventId) const {
+    const std::optional<Event> event = find(eventId);
+    if (!event || !event->room || event->status == EventStatus::sending ||
+        event->status == EventStatus::error ||
+        event->displayVersion(*timeline_).messageType() != msgType::image) {
+        return {};
+    }
+    return eventPictureSource(event->room->id(), event->eventId, false);
+}
+
+void MessageDisplay::openPicture(const QString &eventId) {
+    const QString source = pictureSource(eventId);
+    if (!source.isEmpty()) {
+        emit pictureViewRequested(source);
+    }
+}
+
 std::optional<Event> MessageDisplay::find(const QString &eventId) const {
     if (!timeline_ || eventId.isEmpty()) {
         return std::nullopt;

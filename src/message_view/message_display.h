@@ -148,6 +148,12 @@ public:
     // Taps the answer: the own vote changes as nextPollSelection says and is sent.
     Q_INVOKABLE void votePoll(const QString &eventId, const QString &answerId);
     Q_INVOKABLE void endPoll(const QString &eventId);
+    // The full picture of an image message, for the picture viewer (pictureViewRequested):
+    // the file itself, not the tile's thumbnail, from the caches when it is there (a picture
+    // the user sent is kept from its upload). Nothing for a picture still being sent.
+    Q_INVOKABLE void openPicture(const QString &eventId);
+    // The viewer's source of the event's picture, "" for none.
+    QString pictureSource(const QString &eventId) const;
 
 signals:
     void changed();
@@ -157,6 +163,7 @@ signals:
     // A web or e-mail link; `shownText` is the text the user saw when it differs.
     void openLinkRequested(const QString &url, const QString &shownText);
     void userProfileRequested(const QString &userId);
+    void pictureViewRequested(const QString &source);
     void actionFailed(const QString &message);
 
 private:

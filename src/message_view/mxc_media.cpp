@@ -20,6 +20,10 @@
 #include <QtConcurrent>
 #include <qcorofuture.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 namespace zv {
 
 namespace {
@@ -59,6 +63,42 @@ private:
     QString error_;
     bool finished_ = false;
 };
+
+// One pass of a box of 2r+1 pixels along the rows (or the columns) of premultiplied pixels,
+// the edge pixels repeated beyond the ends.
+void boxPass(const QImage &from, QImage &to, int r, bool alongRows) {
+    const int lines = alongRows ? from.height() : from.width();
+    const int length = alongRows ? from.width() : from.height();
+    const int window = 2 * r + 1;
+    for (int line = 0; line < lines; ++line) {
+        const auto at = [&](int i) {
+            i = std::clamp(i, 0, length - 1);
+            return alongRows ? reinterpret_cast<const QRgb *>(from.constScanLine(line))[i]
+                             : reinterpret_cast<const QRgb *>(from.constScanLine(i))[line];
+        };
+        std::array<int, 4> sum{};
+        const auto add = [&sum](QRgb p, int sign) {
+            sum[0] += sign * qAlpha(p);
+            sum[1] += sign * qRed(p);
+            sum[2] += sign * qGreen(p);
+            sum[3] += sign * qBlue(p);
+        };
+        for (int i = -r; i <= r; ++i) {
+            add(at(i), 1);
+        }
+        for (int i = 0; i < length; ++i) {
+            const QRgb p =
+                qRgba(sum[1] / window, sum[2] / window, sum[3] / window, sum[0] / window);
+            if (alongRows) {
+                reinterpret_cast<QRgb *>(to.scanLine(line))[i] = p;
+            } else {
+                reinterpret_cast<QRgb *>(to.scanLine(i))[line] = p;
+            }
+            add(at(i - r), -1);
+            add(at(i + r + 1), 1);
+        }
+    }
+}
 
 QCoro::Task<void> loadInto(QPointer<Client> client, MxcUri uri, std::optional<QSize> thumbnail,
                            std::optional<AvatarShape> shape, QPointer<MxcImageResponse> response) {
@@ -137,6 +177,51 @@ QCoro::Task<void> loadEventPicture(QPointer<Client> client, QString roomId, QStr
     inputs.useThumbnail = thumbnail;
     inputs.cacheKey = eventId;
     inputs.cacheGroup = roomId;
+    state->setInputs(std::move(inputs));
+}
+
+// A wallpaper: the whole file through ContentImageState, so its bytes are kept with the app's
+// other pictures and a transient failure is tried again while the view still wants it; blurred
+// on the pool when asked.
+void loadWallpaper(QPointer<Client> client, QString uri, double blur,
+                   QPointer<MxcImageResponse> response) {
+    if (!client || !response) {
+        if (response) {
+            response->finish({}, QStringLiteral("No account"));
+        }
+        return;
+    }
+    auto *state = new ContentImageState(client->sharedClock(), ImageBytesCache::instance());
+    QObject::connect(response.data(), &QObject::destroyed, state, &QObject::deleteLater);
+    QObject::connect(state, &ContentImageState::changed, state, [state, response, blur] {
+        if (!response) {
+            state->dispose();
+            state->deleteLater();
+            return;
+        }
+        if (state->bytes()) {
+            const QByteArray bytes = *state->bytes();
+            auto work = [bytes, blur] { return blurredPicture(QImage::fromData(bytes), blur); };
+            QFuture<QImage> future = QtConcurrent::run(std::move(work));
+            // The state goes now; the answer comes back on the thread of the app.
+            future.then(QCoreApplication::instance(), [response](const QImage &image) {
+                if (response) {
+                    response->finish(image,
+                                     image.isNull() ? QStringLiteral("Not a picture") : QString());
+                }
+            });
+        } else if (state->unavailable()) {
+            response->finish({}, QStringLiteral("The file is no longer on the server"));
+        } else {
+            return;
+        }
+        state->dispose();
+        state->deleteLater();
+    });
+    ContentImageInputs inputs;
+    inputs.uri = uri;
+    inputs.client = client;
+    inputs.cacheKey = uri;
     state->setInputs(std::move(inputs));
 }
 
@@ -254,6 +339,36 @@ QQuickImageResponse *EventImageProvider::requestImageResponse(const QString &id,
     return response;
 }
 
+QString wallpaperPictureSource(const QString &uri, double blur) {
+    const std::optional<MxcUri> parts = MxcUri::parse(uri);
+    if (!parts) {
+        return {};
+    }
+    QString source =
+        QStringLiteral("image://mxc/%1/%2?wallpaper=1").arg(parts->server, parts->mediaId);
+    if (blur > 0) {
+        source += QStringLiteral("&blur=") + QString::number(blur);
+    }
+    return source;
+}
+
+QImage blurredPicture(const QImage &image, double radius) {
+    if (!(radius > 0) || image.isNull()) {
+        return image;
+    }
+    // Three passes of a box of w pixels spread a point as a Gaussian of variance (w² - 1) / 4.
+    constexpr double largestRadius = 100;
+    const double sigma = std::min(radius, largestRadius);
+    const int r = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    QImage a = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage b(a.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int pass = 0; pass < 3; ++pass) {
+        boxPass(a, b, r, true);
+        boxPass(b, a, r, false);
+    }
+    return a;
+}
+
 AvatarShape avatarShapeNamed(const QString &name) {
     return name == QLatin1String("roundedSquare") ? AvatarShape::RoundedSquare
                                                   : AvatarShape::Circle;
@@ -289,6 +404,18 @@ QQuickImageResponse *MxcImageProvider::requestImageResponse(const QString &id, c
     if (query.queryItemValue(QStringLiteral("thumbnail")) == QLatin1String("1")) {
         thumbnail = QSize(query.queryItemValue(QStringLiteral("width")).toInt(),
                           query.queryItemValue(QStringLiteral("height")).toInt());
+    }
+    const double blur = query.queryItemValue(QStringLiteral("blur")).toDouble();
+    if (query.queryItemValue(QStringLiteral("wallpaper")) == QLatin1String("1")) {
+        QPointer<MxcImageResponse> guarded(response);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [activeClient = activeClient_, uri = uri->toString(), blur, guarded] {
+                loadWallpaper(QPointer<Client>(activeClient ? activeClient() : nullptr), uri, blur,
+                              guarded);
+            },
+            Qt::QueuedConnection);
+        return response;
     }
     const QString shapeName = query.queryItemValue(QStringLiteral("shape"));
     std::optional<AvatarShape> shape;

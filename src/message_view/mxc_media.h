@@ -29,10 +29,20 @@ AvatarShape avatarShapeNamed(const QString &name);
 QString avatarPictureSource(const QString &uri, int pixels,
                             AvatarShape shape = AvatarShape::Circle);
 
+// The source of a chat wallpaper: the whole file of a media address, blurred by `blur`
+// pixels when above zero ("image://mxc/<server>/<mediaId>?wallpaper=1&blur=8"), loaded through
+// ContentImageState and kept in ImageBytesCache; empty for anything else, a web address too.
+QString wallpaperPictureSource(const QString &uri, double blur = 0);
+
+// The picture blurred by a radius in pixels (three box passes, close to a Gaussian of that
+// size); a radius of at most zero leaves it unchanged. Costly: for a pool thread.
+QImage blurredPicture(const QImage &image, double radius);
+
 // QML's "image://mxc/<server>/<mediaId>?width=&height=&thumbnail=&shape=" images, fetched
 // through the active client with downloadMedia (media/download_media.h): a thumbnail scaled
 // into the size, for a shape cropped to it; shape "circle" gives the round picture, kept in
-// the download cache apart from the plain one, "rounded" roundedSquarePicture.
+// the download cache apart from the plain one, "rounded" roundedSquarePicture. Wallpapers
+// ("?wallpaper=1&blur=") come whole, through ContentImageState.
 class MxcImageProvider : public QQuickAsyncImageProvider {
 public:
     explicit MxcImageProvider(std::function<Client *()> activeClient);

@@ -187,6 +187,14 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
                              qobject_cast<ChatApp *>(host.controller())->avatar())},
               {"userId", "@bob:localhost"}}},
             {"components/TypingDots", {{"running", true}}},
+            {"components/ActionRow", {{"iconName", "person_add"}, {"label", "Add contact"}}},
+            {"components/AnimatedItemTransition", {{"shown", false}}},
+            {"components/HeaderIconButton", {{"iconName", "close"}, {"tip", "Close"}}},
+            {"components/PictureViewer", {{"source", ""}}},
+            {"components/ProgressBox", {}},
+            {"components/PulsingHalo", {{"spread", 10}}},
+            {"components/SheetHeader", {{"title", "Title"}, {"showBackButton", true}}},
+            {"components/ShimmerSweep", {}},
             {"components/UnreadCountBadge", {{"count", 1200}}},
             {"components/MacAppSettingsSection",
              {{"settings", QVariant::fromValue<QObject *>(&macSettings)}}},
@@ -195,6 +203,9 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             const QString file = QString::fromLatin1(piece.file) + QStringLiteral(".qml");
             QQmlComponent component(&engine,
                                     QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/") + file));
+            // A view that does not compile has no properties to set.
+            ASSERT_FALSE(component.isError())
+                << piece.file << ": " << component.errorString().toStdString();
             std::unique_ptr<QObject> view(component.createWithInitialProperties(piece.properties));
             EXPECT_TRUE(view) << piece.file << ": " << component.errorString().toStdString();
             QCoreApplication::processEvents();

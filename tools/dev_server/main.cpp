@@ -17,8 +17,10 @@
 #include <QPainterPath>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
+#include <memory>
 #include <tuple>
 
 namespace {
@@ -98,6 +100,75 @@ void setRoomPicture(FakeHomeserver &homeserver, const QString &roomId, const QSt
                            QJsonObject{{"url", uri}}, QString());
 }
 
+// The chat wallpaper of the demo accounts: soft light circles on a pale diagonal gradient.
+QByteArray wallpaperPicture() {
+    const QSize size(1280, 800);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient background(0, 0, size.width(), size.height());
+    background.setColorAt(0, QColor(0xCF, 0xE8, 0xF7));
+    background.setColorAt(1, QColor(0xE9, 0xDD, 0xF6));
+    painter.fillRect(image.rect(), background);
+    painter.setPen(Qt::NoPen);
+    const struct {
+        QPointF centre;
+        qreal radius;
+        QColor colour;
+    } circles[] = {
+        {{180, 160}, 140, QColor(255, 255, 255, 110)},
+        {{980, 220}, 220, QColor(255, 255, 255, 80)},
+        {{620, 620}, 180, QColor(170, 205, 240, 90)},
+        {{1150, 690}, 120, QColor(210, 180, 240, 90)},
+        {{320, 680}, 90, QColor(255, 255, 255, 120)},
+    };
+    for (const auto &circle : circles) {
+        painter.setBrush(circle.colour);
+        painter.drawEllipse(circle.centre, circle.radius, circle.radius);
+    }
+    painter.end();
+    return pngOf(image);
+}
+
+// A colleague typing in a chat, as a real one would: the notice comes for a few seconds,
+// goes, and comes again. Sent only to members whose app is waiting on a sync, so nothing
+// piles up for accounts that are not signed in.
+void startTypingColleague(FakeHomeserver &homeserver, const QString &roomId, const QString &typist,
+                          const QStringList &watchers, QObject *owner) {
+    constexpr int typingMs = 6000;
+    constexpr int pauseMs = 3000;
+    auto *timer = new QTimer(owner);
+    timer->setSingleShot(true);
+    auto typing = std::make_shared<bool>(false);
+    QObject::connect(
+        timer, &QTimer::timeout, owner, [&homeserver, roomId, typist, watchers, timer, typing] {
+            *typing = !*typing;
+            const QJsonObject answer{
+                {"rooms",
+                 QJsonObject{
+                     {"join",
+                      QJsonObject{
+                          {roomId,
+                           QJsonObject{
+                               {"ephemeral",
+                                QJsonObject{
+                                    {"events",
+                                     QJsonArray{QJsonObject{
+                                         {"type", "m.typing"},
+                                         {"content",
+                                          QJsonObject{
+                                              {"user_ids", *typing ? QJsonArray{typist}
+                                                                   : QJsonArray()}}}}}}}}}}}}}}};
+            for (const QString &watcher : watchers) {
+                if (homeserver.heldSyncCount(watcher) > 0) {
+                    homeserver.pushSync(answer, watcher);
+                }
+            }
+            timer->start(*typing ? typingMs : pauseMs);
+        });
+    timer->start(pauseMs);
+}
+
 const QString demoPassword = QStringLiteral("password");
 // An administrator-issued login ID and code for the sign-in by ID.
 const QString demoLoginId = QStringLiteral("qz-7k4q2m");
@@ -135,9 +206,11 @@ const char *demoPictureBase64 =
     "DSQJ+lQF2CBoEDRA0ECSoFcrwAZBg6ABggaSBH26AmwQNAgaIGggSdBrFWCDoEHQAEEDSYJerwAbBA2CBggaSBL0"
     "RgXYIGgQNEDQQJKgNyvABkGDoAGCBhL4E5a0Uw09oIrGAAAAAElFTkSuQmCC";
 
-void seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
+// Fills the servers; gives the team chat, where a colleague types.
+QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
     const QString whiteboard =
         homeserver.addMedia(QByteArray::fromBase64(demoPictureBase64), QStringLiteral("image/png"));
+    const QString wallpaper = homeserver.addMedia(wallpaperPicture(), QStringLiteral("image/png"));
     for (const DemoUser &user : demoUsers) {
         const QString userId = QString::fromUtf8(user.userId);
         // Users carry their pictures from the start, so every membership names them.
@@ -145,6 +218,11 @@ void seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
             zv::testing::FakeUser{userId, demoPassword, QString::fromUtf8(user.displayName),
                                   homeserver.addMedia(profilePicture(user.from, user.to))});
         company.addEmployee(QString::fromUtf8(user.phone), userId);
+        // The account's wallpaper follows it to the app, behind every chat.
+        homeserver.setAccountData(userId, QStringLiteral("im.zavivari.account_config"),
+                                  QJsonObject{{"wallpaper_url", wallpaper},
+                                              {"wallpaper_opacity", 0.6},
+                                              {"wallpaper_blur", QJsonValue::Null}});
     }
     company.addLoginId(demoLoginId, demoLoginIdCode, QString::fromUtf8(demoLoginIdUser));
     company.addLoginId(secondLoginId, secondLoginIdCode, QString::fromUtf8(secondLoginIdUser));
@@ -314,6 +392,7 @@ void seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                                                      {"key", QString::fromUtf8(key)}}}},
             std::nullopt, minutesAgo(2));
     }
+    return team;
 }
 
 } // namespace
@@ -363,7 +442,12 @@ int main(int argc, char **argv) {
     }
     // Chats with messages the user has not read count as unread, as on a real server.
     homeserver.setCountsUnread(true);
-    seed(homeserver, company);
+    const QString team = seed(homeserver, company);
+    // Bob keeps typing in the team chat.
+    startTypingColleague(homeserver, team, QStringLiteral("@bob:localhost"),
+                         {QStringLiteral("@somchai:localhost"), QStringLiteral("@alice:localhost"),
+                          QStringLiteral("@malee:localhost")},
+                         &app);
     // Company calls of signed-in accounts carry OpenID tokens of this homeserver.
     company.setOpenIdVerifier(
         [&homeserver](const QString &token) { return homeserver.openIdUserId(token); });

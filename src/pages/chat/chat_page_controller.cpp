@@ -85,6 +85,7 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     shownRights_ = {hasLeftRoom(), refusal()};
     detailsColumnShown_ =
         getSetting<bool>(AppSetting::displayChatDetailsColumn, environment_.store);
+    wallpaper_ = new ChatWallpaper(environment_.client.get(), this);
     composer_.restoreDraft();
     connect(&composer_, &ChatComposer::errorReported, this, &ChatPageController::errorReported);
     connect(&selection_, &ChatSelection::changed, this,

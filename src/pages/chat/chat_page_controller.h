@@ -8,6 +8,7 @@
 #include "pages/chat/chat_header_subtitle.h"
 #include "pages/chat/chat_page_environment.h"
 #include "pages/chat/chat_selection.h"
+#include "pages/chat/chat_wallpaper.h"
 #include "pages/chat/emoji_button_state.h"
 #include "pages/chat/emoji_panel_layout.h"
 #include "pages/chat/message_action.h"
@@ -105,6 +106,8 @@ class ChatPageController : public QObject {
     Q_PROPERTY(bool renderHtml READ renderHtml CONSTANT)
     // The composer's emoji button: hover, pin and press over the emoji panel flag.
     Q_PROPERTY(zv::EmojiButtonState *emojiButton READ emojiButtonState CONSTANT)
+    // The account's wallpaper behind the timeline.
+    Q_PROPERTY(zv::ChatWallpaper *wallpaper READ wallpaper CONSTANT)
 
 public:
     // The page opens the timeline at once (around `eventId` when given).
@@ -130,6 +133,7 @@ public:
     MessageDisplay *messageDisplay() { return &messageDisplay_; }
     EmojiButtonState &emojiButton() { return *emojiButton_; }
     EmojiButtonState *emojiButtonState() { return emojiButton_.get(); }
+    ChatWallpaper *wallpaper() { return wallpaper_; }
     std::shared_ptr<Timeline> timeline() const { return timeline_; }
     bool loading() const { return !timeline_; }
     bool canSend() const;
@@ -520,6 +524,7 @@ private:
     bool pageActive_ = true;
     JumpButtonsState jumpButtons_;
     std::unique_ptr<EmojiButtonState> emojiButton_;
+    ChatWallpaper *wallpaper_ = nullptr;
     std::shared_ptr<bool> loadedFlag_ = std::make_shared<bool>(false);
 };
 

@@ -395,6 +395,7 @@ Item {
             badgeData: bubble.badgeData
             textColor: bubble.textColor
             onFailedTapped: failedSheet.active = true
+            onTapped: if (bubble.display && !sticker) bubble.display.openPicture(bubble.eventId)
         }
     }
     Component {
@@ -406,6 +407,7 @@ Item {
             textColor: bubble.textColor
             badgeColor: bubble.badgeColor
             onFailedTapped: failedSheet.active = true
+            onItemTapped: (eventId) => { if (bubble.display) bubble.display.openPicture(eventId) }
         }
     }
 }

@@ -27,7 +27,7 @@ Item {
     readonly property real widest: 360
     readonly property real tileWidth: Math.min(availableWidth, widest)
     readonly property real barHeight: Theme.spacingTiny
-    readonly property real voterAvatarSize: Theme.textSmall
+    readonly property real voterAvatarSize: Theme.avatarTiny
 
     implicitWidth: tileWidth
     implicitHeight: column.implicitHeight + 2 * Theme.spacingSmall

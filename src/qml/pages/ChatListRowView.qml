@@ -115,18 +115,6 @@ ItemDelegate {
                 }
             }
             Rectangle {
-                visible: row.kind === ChatListRowKind.Value.skeleton
-                anchors.fill: parent
-                radius: width / 2
-                color: Theme.inputFill
-                BusyIndicator {
-                    anchors.centerIn: parent
-                    width: parent.width / 2
-                    height: parent.height / 2
-                    running: row.kind === ChatListRowKind.Value.skeleton
-                }
-            }
-            Rectangle {
                 objectName: "chat_list_telegram_badge"
                 visible: row.chat && row.linked
                 anchors.right: parent.right
@@ -239,10 +227,9 @@ ItemDelegate {
                            + prefix + row.preview
                 }
             }
-            BusyIndicator {
+            ProgressBox {
                 objectName: "chat_list_row_joining"
                 visible: row.chat && row.invite && row.joining
-                running: visible
                 Layout.preferredWidth: 20
                 Layout.preferredHeight: 20
             }
@@ -311,15 +298,27 @@ ItemDelegate {
             }
         }
 
-        // Placeholder bars while the first sync runs.
-        Column {
+        // Placeholder circle and bars while the first sync runs, a light band sweeping over.
+        ShimmerSweep {
+            objectName: "chat_list_row_shimmer"
             visible: row.kind === ChatListRowKind.Value.skeleton
-            anchors.left: avatarBox.right
-            anchors.leftMargin: Theme.spacingMedium
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: Theme.spacingSmall
-            Rectangle { width: 140; height: 12; radius: height / 2; color: Theme.inputFill }
-            Rectangle { width: 220; height: 10; radius: height / 2; color: Theme.inputFill }
+            running: visible
+            anchors.fill: parent
+            Rectangle {
+                x: avatarBox.x
+                y: avatarBox.y
+                width: avatarBox.width
+                height: avatarBox.height
+                radius: width / 2
+                color: Theme.inputFill
+            }
+            Column {
+                x: avatarBox.x + avatarBox.width + Theme.spacingMedium
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: Theme.spacingSmall
+                Rectangle { width: 140; height: 12; radius: height / 2; color: Theme.inputFill }
+                Rectangle { width: 220; height: 10; radius: height / 2; color: Theme.inputFill }
+            }
         }
 
         Row {

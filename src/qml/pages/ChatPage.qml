@@ -122,6 +122,14 @@ Item {
                 function onActionFailed(message: string) {
                     page.app.showAppMessage(message)
                 }
+                function onPictureViewRequested(source: string) {
+                    pictureViewer.source = source
+                    pictureViewer.open()
+                }
+            }
+
+            PictureViewer {
+                id: pictureViewer
             }
 
             // The questions the page asks before it acts, and its failures.
@@ -470,6 +478,18 @@ Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
 
+                    // The account's wallpaper, filling the area behind the messages.
+                    Image {
+                        objectName: "chat_wallpaper"
+                        anchors.fill: parent
+                        visible: content.controller.wallpaper.source !== ""
+                        asynchronous: true
+                        fillMode: Image.PreserveAspectCrop
+                        clip: true
+                        opacity: content.controller.wallpaper.opacity
+                        source: content.controller.wallpaper.source
+                    }
+
                     ChatTimelineView {
                         id: timeline
                         anchors.fill: parent
@@ -481,11 +501,33 @@ Item {
                         composerHeight: composerArea.height
                     }
 
-                    BusyIndicator {
+                    // Placeholder bubbles, a light band sweeping over them, until the
+                    // timeline is open.
+                    ShimmerSweep {
                         objectName: "chat_loading"
-                        anchors.centerIn: parent
-                        running: content.controller.loading
-                        visible: running
+                        anchors.fill: parent
+                        visible: content.controller.loading
+                        running: visible
+                        Column {
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            anchors.margins: Theme.spacingLarge
+                            spacing: Theme.spacingMedium
+                            Repeater {
+                                // The placeholders' widths, as shares of the timeline's.
+                                model: [0.55, 0.35, 0.6, 0.45, 0.3, 0.5]
+                                delegate: Rectangle {
+                                    required property int index
+                                    required property real modelData
+                                    x: index % 2 === 1 ? parent.width - width : 0
+                                    width: parent.width * modelData
+                                    height: Theme.controlSize
+                                    radius: Theme.radiusLarge
+                                    color: Theme.inputFill
+                                }
+                            }
+                        }
                     }
 
                     // The two jump buttons.

@@ -23,6 +23,7 @@ ListView {
     readonly property int composerFallbackHeight: wide ? 88 : 72
     // The busy mark of a "Load more…" row, left of the row's centre.
     readonly property int loadMoreBusyOffset: 60
+    readonly property int typingDotSize: 6
     readonly property TimelineModel rows: controller.timeline
     readonly property real textScale: controller.fontSizeFactor > 0 ? controller.fontSizeFactor
                                                                     : 1
@@ -245,15 +246,14 @@ ListView {
             }
             onClicked: loadMore.pressed()
         }
-        BusyIndicator {
+        ProgressBox {
             objectName: "load_more_busy"
             anchors.verticalCenter: parent.verticalCenter
             anchors.right: parent.horizontalCenter
             anchors.rightMargin: list.loadMoreBusyOffset
-            width: 24
-            height: 24
-            running: loadMore.busy
-            visible: running
+            width: indicatorSize
+            height: indicatorSize
+            visible: loadMore.busy
         }
     }
 
@@ -295,81 +295,74 @@ ListView {
                     color: Theme.textSecondary
                     text: list.rows.seenByText
                 }
-                Row {
-                    id: typingRow
-                    objectName: "typing_row"
-                    readonly property string text: list.rows.typingText
-                    readonly property string typist: list.rows.typingName !== "" ? list.rows.typingName
-                                                                                  : text
-                    visible: text.length > 0
-                    leftPadding: Theme.spacingMedium
-                    topPadding: Theme.spacingXSmall
-                    bottomPadding: Theme.spacingXSmall
-                    spacing: Theme.spacingSmall
-                    BoundLoader {
-                        objectName: "typing_avatar"
-                        readonly property string name: typingRow.typist
-                        anchors.verticalCenter: parent.verticalCenter
-                        active: list.avatarHelper !== null
-                        sourceComponent: Avatar {
-                            helper: list.avatarHelper
-                            name: typingRow.typist
-                            size: Theme.avatarSmall
+                // Rises in while someone types and sinks away after.
+                AnimatedItemTransition {
+                    objectName: "typing_row_transition"
+                    width: parent.width
+                    shown: list.rows.typingText !== ""
+                    kind: 2
+                    sizeAnimation: true
+                    Row {
+                        id: typingRow
+                        objectName: "typing_row"
+                        // Who typed last, still shown while the row goes.
+                        property string text
+                        property string typist
+                        Binding on text {
+                            when: list.rows.typingText !== ""
+                            value: list.rows.typingText
+                            restoreMode: Binding.RestoreNone
                         }
-                    }
-                    Rectangle {
-                        id: dots
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 40
-                        height: 24
-                        radius: height / 2
-                        color: Theme.backgroundAlt
-                        Row {
-                            anchors.centerIn: parent
-                            spacing: Theme.spacingXSmall
-                            Repeater {
-                                model: 3
-                                delegate: Rectangle {
-                                    id: dot
-                                    required property int index
-                                    width: 6
-                                    height: 6
-                                    radius: height / 2
-                                    color: Theme.textSecondary
-                                    SequentialAnimation on opacity {
-                                        running: typingRow.visible
-                                        loops: Animation.Infinite
-                                        PropertyAction { value: 0.3 }
-                                        PauseAnimation { duration: dot.index * Theme.durationShort }
-                                        NumberAnimation {
-                                            from: 0.3
-                                            to: 1
-                                            duration: Theme.durationPulse
-                                        }
-                                        NumberAnimation {
-                                            from: 1
-                                            to: 0.3
-                                            duration: Theme.durationPulse
-                                        }
-                                        PauseAnimation {
-                                            duration: (2 - dot.index) * Theme.durationShort
-                                        }
-                                    }
-                                }
+                        Binding on typist {
+                            when: list.rows.typingText !== ""
+                            value: list.rows.typingName !== "" ? list.rows.typingName
+                                                               : list.rows.typingText
+                            restoreMode: Binding.RestoreNone
+                        }
+                        visible: text.length > 0
+                        leftPadding: Theme.spacingMedium
+                        topPadding: Theme.spacingXSmall
+                        bottomPadding: Theme.spacingXSmall
+                        spacing: Theme.spacingSmall
+                        BoundLoader {
+                            objectName: "typing_avatar"
+                            readonly property string name: typingRow.typist
+                            anchors.verticalCenter: parent.verticalCenter
+                            active: list.avatarHelper !== null
+                            sourceComponent: Avatar {
+                                helper: list.avatarHelper
+                                name: typingRow.typist
+                                size: Theme.avatarSmall
                             }
                         }
-                    }
-                    Label {
-                        objectName: "typing_text"
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: Math.min(implicitWidth, Math.min(list.width, 760) - 100)
-                        font.pixelSize: Math.round(Theme.textSmall * list.textScale)
-                        maximumLineCount: 2
-                        wrapMode: Text.Wrap
-                        elide: Text.ElideRight
-                        textFormat: Text.PlainText
-                        color: Theme.textSecondary
-                        text: typingRow.text
+                        Rectangle {
+                            id: dots
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: typingDots.implicitWidth + 2 * Theme.spacingSmall
+                            height: Math.max(typingDots.implicitHeight, Theme.avatarSmall)
+                            radius: height / 2
+                            color: Theme.backgroundAlt
+                            TypingDots {
+                                id: typingDots
+                                objectName: "typing_row_dots"
+                                anchors.centerIn: parent
+                                running: typingRow.visible
+                                color: Theme.textSecondary
+                                dotSize: list.typingDotSize
+                            }
+                        }
+                        Label {
+                            objectName: "typing_text"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(implicitWidth, Math.min(list.width, 760) - 100)
+                            font.pixelSize: Math.round(Theme.textSmall * list.textScale)
+                            maximumLineCount: 2
+                            wrapMode: Text.Wrap
+                            elide: Text.ElideRight
+                            textFormat: Text.PlainText
+                            color: Theme.textSecondary
+                            text: typingRow.text
+                        }
                     }
                 }
             }

@@ -98,13 +98,11 @@ AppSheet {
             anchors.margins: Theme.dialogPadding
             spacing: Theme.spacingMedium
 
-            Label {
+            SheetHeader {
                 objectName: "jump_to_date_title"
                 Layout.fillWidth: true
-                font.pixelSize: Theme.textHeadline
-                font.weight: Font.DemiBold
-                color: Theme.textPrimary
-                text: qsTrId("chatJumpToDate")
+                edgeMargin: 0
+                title: qsTrId("chatJumpToDate")
             }
             RowLayout {
                 Layout.fillWidth: true

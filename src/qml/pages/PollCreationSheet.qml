@@ -44,24 +44,19 @@ AppSheet {
             width: parent.width
             spacing: Theme.spacingSmall
 
-            Item {
+            SheetHeader {
                 width: parent.width
-                height: title.implicitHeight
-                Text {
-                    id: title
-                    text: qsTrId("pollStart")
-                    textFormat: Text.PlainText
-                    font.pixelSize: Theme.textTitle
-                    font.weight: 600
-                    color: Theme.textPrimary
-                }
-                ToolButton {
-                    objectName: "poll_close"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: title.verticalCenter
-                    contentItem: AppIcon { name: "close"; size: Theme.iconMedium }
-                    onClicked: sheet.close()
-                }
+                edgeMargin: 0
+                title: qsTrId("pollStart")
+                trailing: [
+                    HeaderIconButton {
+                        objectName: "poll_close"
+                        iconName: "close"
+                        iconSize: Theme.iconMedium
+                        tip: qsTrId("close")
+                        onClicked: sheet.close()
+                    }
+                ]
             }
 
             TextArea {

@@ -1,7 +1,9 @@
 #include "api/matrix_names.h"
+#include "app/account_config.h"
 #include "app/app_router.h"
 #include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
+#include "message_view/mxc_media.h"
 #include "pages/chat/chat_page_test_fixture.h"
 #include "room/poll.h"
 
@@ -439,6 +441,12 @@ TEST_F(ChatPageViewTest, TheTypingRowNamesWhoIsTyping) {
     ASSERT_TRUE(avatar);
     EXPECT_TRUE(avatar->isVisible());
     EXPECT_EQ(avatar->property("name").toString(), QStringLiteral("Bob"));
+    // And the rising dots, running while the row shows.
+    QQuickItem *dots = findShown(QStringLiteral("typing_row_dots"));
+    ASSERT_TRUE(dots);
+    EXPECT_TRUE(dots->isVisible());
+    EXPECT_TRUE(dots->property("animating").toBool());
+    ASSERT_TRUE(settle([&] { return dots->property("phase").toDouble() > 0; }));
 }
 
 TEST_F(ChatPageViewTest, DeleteFromTheMenuAsksFirstAndRedactsForEveryone) {
@@ -1841,6 +1849,72 @@ TEST_F(ChatPageViewTest, TheSendFileDialogShowsTheFilesAndSendsWithItsButton) {
     EXPECT_TRUE(settle([&] { return !findShown(QStringLiteral("media_send_button")); }));
     EXPECT_TRUE(controller->acceptsDrag());
     closeView();
+}
+
+QByteArray viewTestPng(int width, int height, QColor colour) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+TEST_F(ChatPageViewTest, TheAccountsWallpaperIsDrawnBehindTheMessages) {
+    const QString wallpaper = homeserver.addMedia(viewTestPng(64, 48, Qt::darkBlue));
+    homeserver.setAccountData(
+        sync.ownUserId(), accountConfigType,
+        QJsonObject{{"wallpaper_url", wallpaper}, {"wallpaper_opacity", 0.4}});
+    ASSERT_TRUE(settle([&] { return AccountConfig::forClient(*client).wallpaperUrl.has_value(); }));
+    seedRoom();
+    openView();
+    QQuickItem *image = findShown(QStringLiteral("chat_wallpaper"));
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(image->isVisible());
+    EXPECT_EQ(image->property("source").toUrl().toString(), wallpaperPictureSource(wallpaper));
+    EXPECT_DOUBLE_EQ(image->opacity(), 0.4);
+    // Downloaded through the homeserver's media repository, and drawn.
+    ASSERT_TRUE(settle([&] { return image->property("status").toInt() == 1; }));
+
+    // A web address: no wallpaper, and nothing is fetched from outside.
+    homeserver.setAccountData(sync.ownUserId(), accountConfigType,
+                              QJsonObject{{"wallpaper_url", "https://example.com/w.png"}});
+    ASSERT_TRUE(settle([&] { return !image->isVisible(); }));
+    EXPECT_EQ(image->property("source").toUrl().toString(), QString());
+}
+
+TEST_F(ChatPageViewTest, TappingAPictureOpensItOverTheWholeWindow) {
+    seedRoom();
+    const QString uri = homeserver.addMedia(viewTestPng(300, 200, Qt::darkGreen));
+    const QString picture = homeserver.appendEvent(
+        roomId, bob, QStringLiteral("m.room.message"),
+        QJsonObject{{"msgtype", "m.image"},
+                    {"body", "p.png"},
+                    {"url", uri},
+                    {"info", QJsonObject{{"w", 300}, {"h", 200}, {"mimetype", "image/png"}}}});
+    ASSERT_TRUE(
+        settle([&] { return client->getRoomById(roomId)->lastEvent()->eventId == picture; }));
+    openView();
+    QQuickItem *tile = eventItem(0);
+    ASSERT_TRUE(tile);
+    QQuickItem *shown = nullptr;
+    ASSERT_TRUE(settle([&] {
+        shown = findShown(tile, QStringLiteral("pending_local_preview"));
+        return shown != nullptr && shown->parentItem() && shown->parentItem()->width() > 0;
+    }));
+    click(shown->parentItem(), Qt::LeftButton);
+    QQuickItem *viewer = nullptr;
+    ASSERT_TRUE(settle([&] {
+        viewer = findShown(QStringLiteral("picture_viewer_picture"));
+        return viewer && viewer->isVisible() && viewer->property("status").toInt() == 1;
+    }));
+    EXPECT_EQ(viewer->property("source").toUrl().toString(),
+              eventPictureSource(roomId, picture, false));
+    EXPECT_EQ(viewer->width(), pageItem->window()->width());
+    // Its Close button takes it away.
+    click(findShown(QStringLiteral("picture_viewer_close")), Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return !viewer->isVisible(); }));
 }
 
 } // namespace

@@ -1,0 +1,178 @@
+#include "app/animated_views.h"
+
+#include <QEasingCurve>
+#include <QPointF>
+#include <QQmlEngine>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace zv {
+
+double typingDotLift(double t, int dot) {
+    return std::max(0.0, std::sin(2 * std::numbers::pi * (t - dot / 6.0)));
+}
+
+ShimmerBand shimmerBand(double t) {
+    return {6 * t - 3, 6 * t - 1};
+}
+
+HaloShadow haloShadow(double t, double spread) {
+    return {0.06 + 0.44 * t, spread * t};
+}
+
+double sizeTransitionFactor(double t) {
+    static const QEasingCurve curve = [] {
+        QEasingCurve c(QEasingCurve::BezierSpline);
+        c.addCubicBezierSegment(QPointF(0.645, 0.045), QPointF(0.355, 1.0), QPointF(1, 1));
+        return c;
+    }();
+    return curve.valueForProgress(std::clamp(t, 0.0, 1.0));
+}
+
+AnimatedViews::AnimatedViews(QObject *parent)
+    : QObject(parent) {}
+
+AnimatedViews *AnimatedViews::of(QQmlEngine &engine) {
+    return engine.singletonInstance<AnimatedViews *>(qmlTypeId("ZaviVari", 1, 0, "AnimatedViews"));
+}
+
+AnimatedViews *AnimatedViews::create(QQmlEngine *, QJSEngine *) {
+    return new AnimatedViews;
+}
+
+void AnimatedViews::setAnimationsDisabled(bool disabled) {
+    if (animationsDisabled_ != disabled) {
+        animationsDisabled_ = disabled;
+        emit animationsDisabledChanged();
+    }
+}
+
+int AnimatedViews::duration(int duration) const {
+    return animationsDisabled_ ? 0 : duration;
+}
+
+TransitionEffect AnimatedViews::transitionEffect(int kind, double t, bool reverse,
+                                                 double riseDistance, double width) const {
+    const int last = int(TransitionKind::slide);
+    return appTransitionEffect(TransitionKind(std::clamp(kind, 0, last)), t, reverse, riseDistance,
+                               width, animationsDisabled_);
+}
+
+ItemTransitionState::ItemTransitionState(QObject *parent)
+    : QObject(parent) {
+    animation_.setEasingCurve(QEasingCurve::Linear);
+    connect(&animation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setValue(value.toDouble()); });
+    connect(&animation_, &QAbstractAnimation::finished, this, [this] { reachedEnd(); });
+}
+
+ItemTransitionState::~ItemTransitionState() {
+    animation_.disconnect(this);
+    animation_.stop();
+}
+
+void ItemTransitionState::componentComplete() {
+    if (complete_) {
+        return;
+    }
+    complete_ = true;
+    // Shown from the start: in place at once unless the first show animates.
+    setValue(shown_ && !animateFirstShow_ ? 1.0 : 0.0);
+    setPresent(shown_);
+    run();
+}
+
+void ItemTransitionState::setShown(bool shown) {
+    if (shown_ == shown) {
+        return;
+    }
+    shown_ = shown;
+    if (!shown) {
+        ++hiding_;
+    }
+    emit shownChanged();
+    run();
+}
+
+void ItemTransitionState::setDuration(int ms) {
+    if (duration_ != ms) {
+        duration_ = ms;
+        emit configChanged();
+        run();
+    }
+}
+
+void ItemTransitionState::setAnimationsDisabled(bool disabled) {
+    if (animationsDisabled_ != disabled) {
+        animationsDisabled_ = disabled;
+        emit configChanged();
+        run();
+    }
+}
+
+void ItemTransitionState::setAnimateFirstShow(bool animate) {
+    if (animateFirstShow_ != animate) {
+        animateFirstShow_ = animate;
+        emit configChanged();
+    }
+}
+
+void ItemTransitionState::run() {
+    if (!complete_) {
+        return;
+    }
+    const double target = shown_ ? 1.0 : 0.0;
+    if (shown_) {
+        setPresent(true);
+    }
+    const bool reverse = !shown_;
+    if (reverse_ != reverse) {
+        reverse_ = reverse;
+        emit valueChanged();
+    }
+    // Turning round keeps the speed: the rest of the way takes its share of the duration.
+    const int length = int(std::lround(effectiveDuration() * std::abs(target - value_)));
+    animation_.stop();
+    if (length <= 0 || value_ == target) {
+        setValue(target);
+        reachedEnd();
+        return;
+    }
+    animation_.setStartValue(value_);
+    animation_.setEndValue(target);
+    animation_.setDuration(length);
+    animation_.start();
+}
+
+void ItemTransitionState::setValue(double value) {
+    if (value_ != value) {
+        value_ = value;
+        emit valueChanged();
+    }
+}
+
+void ItemTransitionState::setPresent(bool present) {
+    if (present_ != present) {
+        present_ = present;
+        emit presentChanged();
+    }
+}
+
+void ItemTransitionState::reachedEnd() {
+    if (shown_ || value_ > 0 || !present_) {
+        return;
+    }
+    setPresent(false);
+    // After the frame that drew the child gone, and only if nothing showed it meanwhile.
+    const int hiding = hiding_;
+    QTimer::singleShot(0, this, [this, hiding] {
+        if (!shown_ && value_ == 0 && hiding == hiding_) {
+            emit dismissed();
+        }
+    });
+}
+
+} // namespace zv

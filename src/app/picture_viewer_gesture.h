@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace zv {
+
+// How far the picture viewer zooms in: from the fitted picture up to ten times it.
+inline constexpr double pictureViewerMinZoom = 1.0;
+inline constexpr double pictureViewerMaxZoom = 10.0;
+// A gesture that ends moving down faster than this many window heights per second closes
+// the viewer.
+inline constexpr double pictureViewerFlingHeightsPerSecond = 1.5;
+
+double clampedPictureZoom(double zoom);
+// Whether a zoom or pan ending with this downward speed (pixels per second, positive down)
+// closes a viewer in a window this high.
+bool pictureViewerClosesOnFling(double downwardSpeed, double windowHeight);
+
+// The rules of the picture viewer's gestures, for its view.
+class PictureViewerGesture : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double minZoom READ minZoom CONSTANT)
+    Q_PROPERTY(double maxZoom READ maxZoom CONSTANT)
+    Q_PROPERTY(double windowHeight MEMBER windowHeight_ NOTIFY windowHeightChanged)
+
+public:
+    using QObject::QObject;
+
+    static double minZoom() { return pictureViewerMinZoom; }
+    static double maxZoom() { return pictureViewerMaxZoom; }
+
+    Q_INVOKABLE double clampedZoom(double zoom) const { return clampedPictureZoom(zoom); }
+    // A zoom step of the mouse wheel: 15% per notch (120 eighths of a degree), within the
+    // bounds.
+    Q_INVOKABLE double wheelZoom(double zoom, double angleDelta) const;
+    Q_INVOKABLE bool closesOnFling(double downwardSpeed) const {
+        return pictureViewerClosesOnFling(downwardSpeed, windowHeight_);
+    }
+
+signals:
+    void windowHeightChanged();
+
+private:
+    double windowHeight_ = 0;
+};
+
+} // namespace zv

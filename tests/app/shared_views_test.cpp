@@ -1,0 +1,522 @@
+#include "app/animated_views.h"
+#include "app/picture_viewer_gesture.h"
+#include "app/qml_views.h"
+#include "support/coro.h"
+
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace zv {
+namespace {
+
+using testing::processEventsUntil;
+
+TEST(AnimatedViewsTest, TheDotsRiseInTurnAndTheBandCrossesOnce) {
+    struct DotCase {
+        const char *name;
+        double t;
+        double lifts[3];
+    };
+    const DotCase dots[] = {
+        // The first dot at its highest point, the second rising, the third at rest.
+        {"a quarter period", 0.25, {1.0, 0.5, 0.0}},
+        {"the start: all at rest", 0.0, {0.0, 0.0, 0.0}},
+        {"the second at its top", 0.25 + 1.0 / 6, {0.5, 1.0, 0.5}},
+        {"the first back at rest", 0.5, {0.0, std::sqrt(3.0) / 2, std::sqrt(3.0) / 2}},
+    };
+    for (const DotCase &c : dots) {
+        SCOPED_TRACE(c.name);
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_NEAR(typingDotLift(c.t, j), c.lifts[j], 1e-9) << "dot " << j;
+        }
+    }
+
+    struct BandCase {
+        const char *name;
+        double t;
+        double centre;
+    };
+    const BandCase bands[] = {
+        {"enters at the left edge", 1.0 / 6, -1.0},
+        {"crosses the middle", 1.0 / 3, 0.0},
+        {"leaves at the right edge", 0.5, 1.0},
+    };
+    for (const BandCase &c : bands) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(shimmerBand(c.t).centre(), c.centre, 1e-9);
+    }
+    // Before it enters and after it has left, all of the band lies outside the child.
+    EXPECT_LE(shimmerBand(0.0).end, -1.0);
+    EXPECT_GE(shimmerBand(2.0 / 3).begin, 1.0);
+
+    EXPECT_NEAR(haloShadow(0, 10).opacity, 0.06, 1e-9);
+    EXPECT_NEAR(haloShadow(1, 10).opacity, 0.5, 1e-9);
+    EXPECT_NEAR(haloShadow(0.5, 10).spread, 5, 1e-9);
+    EXPECT_NEAR(sizeTransitionFactor(0), 0, 1e-9);
+    EXPECT_NEAR(sizeTransitionFactor(1), 1, 1e-9);
+}
+
+TEST(PictureViewerGestureTest, ZoomStopsAtTenAndOnlyAFastFlingCloses) {
+    EXPECT_EQ(clampedPictureZoom(12), 10);
+    EXPECT_EQ(clampedPictureZoom(0.5), 1);
+    EXPECT_EQ(clampedPictureZoom(std::nan("")), 1);
+    struct Case {
+        const char *name;
+        double speed;
+        double windowHeight;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"a slow drag down", 100, 600, false},
+        {"exactly one and a half heights a second", 900, 600, false},
+        {"just over", 901, 600, true},
+        {"a fast fling up", -3000, 600, false},
+        {"a window without height", 5000, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pictureViewerClosesOnFling(c.speed, c.windowHeight), c.closes);
+    }
+    PictureViewerGesture gesture;
+    double zoom = 1;
+    for (int i = 0; i < 40; ++i) {
+        zoom = gesture.wheelZoom(zoom, 120);
+    }
+    EXPECT_EQ(zoom, 10);
+    EXPECT_EQ(gesture.wheelZoom(1, -120), 1);
+}
+
+// The controller of an AnimatedItemTransition, made as QML makes it.
+std::unique_ptr<ItemTransitionState> transitionState(bool shown, int duration,
+                                                     bool disabled = false) {
+    auto state = std::make_unique<ItemTransitionState>();
+    state->classBegin();
+    state->setShown(shown);
+    state->setDuration(duration);
+    state->setAnimationsDisabled(disabled);
+    state->componentComplete();
+    return state;
+}
+
+TEST(ItemTransitionStateTest, HidingDismissesOnceAfterTheReverseEnds) {
+    auto state = transitionState(true, 80);
+    int dismissed = 0;
+    QObject::connect(state.get(), &ItemTransitionState::dismissed, [&] { ++dismissed; });
+    // Shown from the start, without an animated first show: in place at once.
+    EXPECT_EQ(state->value(), 1.0);
+    EXPECT_TRUE(state->present());
+
+    state->setShown(false);
+    EXPECT_TRUE(state->reverse());
+    EXPECT_TRUE(state->present()) << "still there while it animates out";
+    EXPECT_EQ(dismissed, 0);
+    ASSERT_TRUE(processEventsUntil([&] { return dismissed > 0; }));
+    EXPECT_EQ(state->value(), 0.0);
+    EXPECT_FALSE(state->present());
+    EXPECT_EQ(dismissed, 1);
+
+    // Shown again and hidden again: one more, not two.
+    state->setShown(true);
+    EXPECT_TRUE(state->present());
+    ASSERT_TRUE(processEventsUntil([&] { return state->value() == 1.0; }));
+    state->setShown(false);
+    ASSERT_TRUE(processEventsUntil([&] { return dismissed > 1; }));
+    EXPECT_EQ(dismissed, 2);
+}
+
+TEST(ItemTransitionStateTest, ShowingAgainBeforeTheEndTurnsRoundWithoutDismissing) {
+    auto state = transitionState(true, 400);
+    int dismissed = 0;
+    QObject::connect(state.get(), &ItemTransitionState::dismissed, [&] { ++dismissed; });
+    state->setShown(false);
+    ASSERT_TRUE(processEventsUntil([&] { return state->value() < 0.9; }));
+    ASSERT_GT(state->value(), 0.0);
+    state->setShown(true);
+    EXPECT_FALSE(state->reverse());
+    ASSERT_TRUE(processEventsUntil([&] { return state->value() == 1.0; }));
+    EXPECT_TRUE(state->present());
+    EXPECT_EQ(dismissed, 0);
+}
+
+TEST(ItemTransitionStateTest, WithAnimationsDisabledItSwitchesAtOnce) {
+    auto state = transitionState(true, 240, true);
+    EXPECT_EQ(state->effectiveDuration(), 0);
+    int dismissed = 0;
+    QObject::connect(state.get(), &ItemTransitionState::dismissed, [&] { ++dismissed; });
+    state->setShown(false);
+    EXPECT_EQ(state->value(), 0.0);
+    EXPECT_FALSE(state->present());
+    // The action comes after the frame, not inside the change.
+    EXPECT_EQ(dismissed, 0);
+    ASSERT_TRUE(processEventsUntil([&] { return dismissed == 1; }));
+    state->setShown(true);
+    EXPECT_EQ(state->value(), 1.0);
+    EXPECT_TRUE(state->present());
+
+    // A hiding turned round within the same frame dismisses nothing.
+    state->setShown(false);
+    state->setShown(true);
+    auto later = transitionState(false, 0);
+    int laterDismissed = 0;
+    QObject::connect(later.get(), &ItemTransitionState::dismissed, [&] { ++laterDismissed; });
+    later->setShown(true);
+    later->setShown(false);
+    ASSERT_TRUE(processEventsUntil([&] { return laterDismissed == 1; }));
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_EQ(state->value(), 1.0);
+}
+
+// A window with the app's QML engine, for the shared components.
+class SharedViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prepareQmlEngine(engine);
+        window.resize(800, 600);
+        window.show();
+        // The module's types are known to the engine once a view imports it.
+        QQmlComponent importer(&engine);
+        importer.setData("import QtQuick\nimport ZaviVari\nItem {}", QUrl());
+        std::unique_ptr<QObject> imported(importer.create());
+        ASSERT_TRUE(AnimatedViews::of(engine));
+        AnimatedViews::of(engine)->setAnimationsDisabled(false);
+    }
+
+    std::unique_ptr<QObject> make(const QString &file, QVariantMap properties = {}) {
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/") + file));
+        if (component.isError()) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return nullptr;
+        }
+        properties.insert(QStringLiteral("parent"),
+                          QVariant::fromValue<QObject *>(window.contentItem()));
+        std::unique_ptr<QObject> made(component.createWithInitialProperties(properties));
+        EXPECT_TRUE(made) << component.errorString().toStdString();
+        return made;
+    }
+    // A view of QML source text, importing the app's module.
+    std::unique_ptr<QObject> makeFrom(const QByteArray &source) {
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport ZaviVari\n" + source, QUrl());
+        if (component.isError()) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return nullptr;
+        }
+        std::unique_ptr<QObject> made(component.createWithInitialProperties(
+            {{QStringLiteral("parent"), QVariant::fromValue<QObject *>(window.contentItem())}}));
+        EXPECT_TRUE(made) << component.errorString().toStdString();
+        return made;
+    }
+    // The object of that name under root, delegates of repeaters and popups' items too.
+    template <typename T = QQuickItem>
+    T *named(QObject *root, const QString &name) {
+        if (T *found = root->findChild<T *>(name)) {
+            return found;
+        }
+        QList<QQuickItem *> items;
+        if (auto *item = qobject_cast<QQuickItem *>(root)) {
+            items.append(item);
+        }
+        for (QQuickItem *item : root->findChildren<QQuickItem *>()) {
+            items.append(item);
+        }
+        for (QQuickItem *item : items) {
+            for (QQuickItem *child : item->childItems()) {
+                if (child->objectName() == name) {
+                    if (T *found = qobject_cast<T *>(child)) {
+                        return found;
+                    }
+                }
+                if (T *found = named<T>(child, name)) {
+                    return found;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    // A mouse event at this time (ms) of the window's pointer, as the window system gives it:
+    // speeds come from the times.
+    void mouse(QEvent::Type type, QPoint at, quint64 time) {
+        const Qt::MouseButtons buttons =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, at, window.mapToGlobal(at), button, buttons, Qt::NoModifier);
+        event.setTimestamp(time);
+        QCoreApplication::sendEvent(&window, &event);
+    }
+    // A press, moves of `step` every `stepMs`, and the release after the last move.
+    void drag(QPoint from, QPoint step, int steps, int stepMs) {
+        clock += 5000;
+        mouse(QEvent::MouseButtonPress, from, clock);
+        QPoint at = from;
+        for (int i = 0; i < steps; ++i) {
+            at += step;
+            clock += stepMs;
+            mouse(QEvent::MouseMove, at, clock);
+        }
+        clock += stepMs;
+        mouse(QEvent::MouseButtonRelease, at, clock);
+        QCoreApplication::processEvents();
+    }
+    void tap(QPoint at) {
+        clock += 5000;
+        mouse(QEvent::MouseButtonPress, at, clock);
+        clock += 50;
+        mouse(QEvent::MouseButtonRelease, at, clock);
+        QCoreApplication::processEvents();
+    }
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    quint64 clock = 1'000'000;
+};
+
+TEST_F(SharedViewsTest, TheHeadersBackButtonShowsOnlyWhenAskedAndWithoutALeadingView) {
+    struct Case {
+        const char *name;
+        bool flag;
+        bool leading;
+        bool backShown;
+    };
+    const Case cases[] = {
+        {"flag off", false, false, false},
+        {"flag on", true, false, true},
+        {"flag on with a leading view", true, true, false},
+        {"flag off with a leading view", false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray leading =
+            c.leading ? "leading: Rectangle { objectName: \"mine\"; width: 20; height: 20 }\n" : "";
+        auto header = makeFrom("SheetHeader { title: \"Title\"; showBackButton: " +
+                               QByteArray(c.flag ? "true" : "false") + "\n" + leading + "}");
+        ASSERT_TRUE(header);
+        QCoreApplication::processEvents();
+        auto *back = named(header.get(), QStringLiteral("sheet_header_back"));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->isVisible(), c.backShown);
+        EXPECT_EQ(named(header.get(), QStringLiteral("mine")) != nullptr, c.leading);
+        EXPECT_EQ(named<QObject>(header.get(), QStringLiteral("sheet_header_title"))
+                      ->property("text")
+                      .toString(),
+                  "Title");
+    }
+}
+
+TEST_F(SharedViewsTest, TrailingViewsOtherThanHeaderButtonsGetABacking) {
+    auto header = makeFrom("SheetHeader { width: 400; trailing: ["
+                           " HeaderIconButton { iconName: \"close\" },"
+                           " Rectangle { objectName: \"chip\"; width: 30; height: 20 } ] }");
+    ASSERT_TRUE(header);
+    QCoreApplication::processEvents();
+    auto *chip = named(header.get(), QStringLiteral("chip"));
+    ASSERT_TRUE(chip);
+    // The chip is the last view, 16 from the right edge.
+    EXPECT_DOUBLE_EQ(chip->mapToItem(qobject_cast<QQuickItem *>(header.get()), QPointF()).x() +
+                         chip->width(),
+                     400 - 16);
+    int backings = 0;
+    for (QQuickItem *item : qobject_cast<QQuickItem *>(header.get())->childItems()) {
+        if (item->objectName() == QStringLiteral("sheet_header_backing") && item->isVisible()) {
+            ++backings;
+            EXPECT_GT(item->width(), chip->width());
+        }
+    }
+    EXPECT_EQ(backings, 1);
+}
+
+TEST_F(SharedViewsTest, TheBackButtonAsksToGoBack) {
+    auto header = makeFrom("SheetHeader { property int backs: 0; showBackButton: true;"
+                           " onBackRequested: backs++ }");
+    ASSERT_TRUE(header);
+    auto *back = named(header.get(), QStringLiteral("sheet_header_back"));
+    ASSERT_TRUE(back);
+    QMetaObject::invokeMethod(back, "clicked");
+    EXPECT_EQ(header->property("backs").toInt(), 1);
+}
+
+TEST_F(SharedViewsTest, ThePictureViewerZoomsToTenTimesAndClosesOnAFastFlingOnly) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("picture.png"));
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(file));
+    auto viewer = make(QStringLiteral("components/PictureViewer.qml"),
+                       {{QStringLiteral("source"), QUrl::fromLocalFile(file).toString()}});
+    ASSERT_TRUE(viewer);
+    QMetaObject::invokeMethod(viewer.get(), "open");
+    auto *picture = named(viewer.get(), QStringLiteral("picture_viewer_picture"));
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return viewer->property("opened").toBool() &&
+               picture->property("status").toInt() == 1 /* Image.Ready */;
+    }));
+    const QPoint centre(400, 300);
+
+    // The wheel zooms in, and stops at ten times.
+    for (int i = 0; i < 30; ++i) {
+        QWheelEvent wheel(centre, window.mapToGlobal(centre), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&window, &wheel);
+    }
+    EXPECT_DOUBLE_EQ(viewer->property("zoom").toDouble(), 10.0);
+    for (int i = 0; i < 60; ++i) {
+        QWheelEvent wheel(centre, window.mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&window, &wheel);
+    }
+    EXPECT_DOUBLE_EQ(viewer->property("zoom").toDouble(), 1.0);
+
+    // A tap on the picture does nothing.
+    tap(centre);
+    EXPECT_TRUE(viewer->property("visible").toBool());
+
+    // A slow drag down (100 px a second in a window 600 high) keeps it open.
+    drag(centre, QPoint(0, 10), 15, 100);
+    EXPECT_NEAR(viewer->property("endSpeed").toDouble(), 100, 10);
+    EXPECT_TRUE(viewer->property("visible").toBool());
+    // Not zoomed in: the picture goes back to the middle.
+    EXPECT_EQ(picture->y(), 0);
+
+    // A fast fling down (4,000 px a second) closes it.
+    drag(centre, QPoint(0, 40), 6, 10);
+    EXPECT_GT(viewer->property("endSpeed").toDouble(), 1.5 * window.height());
+    ASSERT_TRUE(processEventsUntil([&] { return !viewer->property("visible").toBool(); }));
+}
+
+TEST_F(SharedViewsTest, ATapBesideThePictureOrEscapeClosesTheViewer) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("picture.png"));
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(file));
+    auto viewer = make(QStringLiteral("components/PictureViewer.qml"),
+                       {{QStringLiteral("source"), QUrl::fromLocalFile(file).toString()}});
+    ASSERT_TRUE(viewer);
+    QMetaObject::invokeMethod(viewer.get(), "open");
+    auto *picture = named(viewer.get(), QStringLiteral("picture_viewer_picture"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return viewer->property("opened").toBool() && picture->property("status").toInt() == 1;
+    }));
+    // The picture is fitted: 800 x 400 in the middle of the 800 x 600 window.
+    tap(QPoint(400, 60));
+    ASSERT_TRUE(processEventsUntil([&] { return !viewer->property("visible").toBool(); }));
+
+    // Escape closes it too.
+    QMetaObject::invokeMethod(viewer.get(), "open");
+    ASSERT_TRUE(processEventsUntil([&] { return viewer->property("opened").toBool(); }));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &escape);
+    ASSERT_TRUE(processEventsUntil([&] { return !viewer->property("visible").toBool(); }));
+}
+
+TEST_F(SharedViewsTest, AHiddenTransitionCallsItsDismissedActionOnceItHasRunOut) {
+    auto view = makeFrom("AnimatedItemTransition { property int dismissals: 0; duration: 60;"
+                         " kind: 2; sizeAnimation: true; onDismissed: dismissals++;"
+                         " Rectangle { objectName: \"child\"; width: 100; height: 40 } }");
+    ASSERT_TRUE(view);
+    auto *transition = qobject_cast<QQuickItem *>(view.get());
+    ASSERT_TRUE(processEventsUntil([&] { return transition->implicitHeight() == 40; }));
+    view->setProperty("shown", false);
+    auto *child = named(view.get(), QStringLiteral("animated_item_child"));
+    EXPECT_FALSE(child->isEnabled()) << "no taps while it goes";
+    ASSERT_TRUE(processEventsUntil([&] { return view->property("dismissals").toInt() == 1; }));
+    EXPECT_EQ(transition->implicitHeight(), 0);
+    EXPECT_FALSE(child->isVisible());
+
+    // Shown again before the end: turned round, nothing dismissed.
+    view->setProperty("duration", 600);
+    view->setProperty("shown", true);
+    ASSERT_TRUE(processEventsUntil([&] { return view->property("value").toDouble() == 1.0; }));
+    view->setProperty("shown", false);
+    ASSERT_TRUE(processEventsUntil([&] { return view->property("value").toDouble() < 0.9; }));
+    view->setProperty("shown", true);
+    ASSERT_TRUE(processEventsUntil([&] { return view->property("value").toDouble() == 1.0; }));
+    EXPECT_EQ(view->property("dismissals").toInt(), 1);
+    EXPECT_TRUE(child->isVisible());
+    EXPECT_EQ(transition->implicitHeight(), 40);
+}
+
+TEST_F(SharedViewsTest, WithAnimationsDisabledTheViewsStandStill) {
+    AnimatedViews::of(engine)->setAnimationsDisabled(true);
+    auto transition = makeFrom("AnimatedItemTransition { property int dismissals: 0;"
+                               " onDismissed: dismissals++;"
+                               " Rectangle { width: 100; height: 40 } }");
+    ASSERT_TRUE(transition);
+    transition->setProperty("shown", false);
+    EXPECT_EQ(transition->property("value").toDouble(), 0.0) << "zero duration";
+    EXPECT_FALSE(transition->property("present").toBool());
+    ASSERT_TRUE(
+        processEventsUntil([&] { return transition->property("dismissals").toInt() == 1; }));
+
+    auto halo = makeFrom("PulsingHalo { spread: 10; Rectangle { width: 40; height: 40 } }");
+    ASSERT_TRUE(halo);
+    EXPECT_FALSE(named(halo.get(), QStringLiteral("pulsing_halo_shadow"))->isVisible());
+
+    auto dots = make(QStringLiteral("components/TypingDots.qml"), {{"running", true}});
+    ASSERT_TRUE(dots);
+    EXPECT_FALSE(dots->property("animating").toBool());
+    EXPECT_EQ(dots->property("phase").toDouble(), 0.0);
+    for (int j = 0; j < 3; ++j) {
+        EXPECT_EQ(named(dots.get(), QStringLiteral("typing_dot_shape_%1").arg(j))->y(),
+                  dots->property("dotSize").toDouble());
+    }
+
+    auto sweep = makeFrom("ShimmerSweep { width: 200; height: 20 }");
+    ASSERT_TRUE(sweep);
+    EXPECT_FALSE(sweep->property("animating").toBool());
+    EXPECT_FALSE(named(sweep.get(), QStringLiteral("shimmer_band"))->isVisible());
+
+    // Allowed again: the loops run.
+    AnimatedViews::of(engine)->setAnimationsDisabled(false);
+    EXPECT_TRUE(named(halo.get(), QStringLiteral("pulsing_halo_shadow"))->isVisible());
+    EXPECT_TRUE(dots->property("animating").toBool());
+    EXPECT_TRUE(named(sweep.get(), QStringLiteral("shimmer_band"))->isVisible());
+    ASSERT_TRUE(processEventsUntil([&] { return dots->property("phase").toDouble() > 0; }));
+}
+
+TEST_F(SharedViewsTest, AtAQuarterPeriodTheFirstDotIsAtItsTop) {
+    auto dots = make(QStringLiteral("components/TypingDots.qml"),
+                     {{"running", false}, {"dotSize", 8}, {"phase", 0.25}});
+    ASSERT_TRUE(dots);
+    const auto y = [&](int j) {
+        return named(dots.get(), QStringLiteral("typing_dot_shape_%1").arg(j))->y();
+    };
+    // A dot's rest is a dot size below the top of its slot.
+    EXPECT_NEAR(y(0), 0.0, 1e-9);
+    EXPECT_NEAR(y(1), 4.0, 1e-9);
+    EXPECT_NEAR(y(2), 8.0, 1e-9);
+    EXPECT_EQ(qobject_cast<QQuickItem *>(dots.get())->implicitHeight(), 24);
+    EXPECT_EQ(qobject_cast<QQuickItem *>(dots.get())->implicitWidth(), 36);
+}
+
+TEST_F(SharedViewsTest, TheProgressBoxShowsTheCallersViewOrASpinner) {
+    auto plain = makeFrom("ProgressBox { width: 100; height: 60 }");
+    ASSERT_TRUE(plain);
+    auto *indicator = named(plain.get(), QStringLiteral("progress_box_indicator"));
+    ASSERT_TRUE(indicator);
+    EXPECT_TRUE(indicator->isVisible());
+    EXPECT_DOUBLE_EQ(indicator->x() + indicator->width() / 2, 50);
+    EXPECT_DOUBLE_EQ(indicator->y() + indicator->height() / 2, 30);
+
+    auto custom = makeFrom("ProgressBox { builder: Component { Rectangle { objectName:"
+                           " \"mine\"; implicitWidth: 30; implicitHeight: 10 } } }");
+    ASSERT_TRUE(custom);
+    EXPECT_FALSE(named(custom.get(), QStringLiteral("progress_box_indicator"))->isVisible());
+    EXPECT_TRUE(named(custom.get(), QStringLiteral("mine")));
+}
+
+} // namespace
+} // namespace zv
