@@ -17,6 +17,7 @@
 #include "app/trusted_roots.h"
 #include "app/unbuilt_startup_services.h"
 #include "company/http/company_http_overrides.h"
+#include "company/http/company_only_http_client.h"
 #include "company_profile.h"
 #include "media/image_computations.h"
 #include "media/mpv_media_engine.h"
@@ -96,6 +97,13 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
     };
     accountServices.credentials = credentials.get();
     accountServices.clock = clock;
+    UpdatePrompts::Environment updates;
+    updates.service.http = std::make_shared<CompanyOnlyHttpClient>(createPlatformHttpClient());
+    updates.service.clock = clock;
+    updates.service.package = {QStringLiteral(ZV_APP_VERSION), QStringLiteral(ZV_APP_BUILD_NUMBER)};
+    // No desktop runner in this build: quitting needs no preparation.
+    updates.installer = UpdateInstaller::systemEnvironment(nullptr);
+    accountServices.updates = std::move(updates);
     rootView.setAccountServices(std::move(accountServices));
 
     AppStartupServices services;

@@ -19,6 +19,7 @@
 #include "pages/post_sign_in/post_sign_in_landing_page_factory.h"
 #include "pages/sign_in/sign_in_page_controller.h"
 #include "pages/sign_in/sign_in_page_factory.h"
+#include "services/app_setting.h"
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -110,6 +111,21 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     };
     serviceMessagePrompt_ = std::make_unique<ServiceMessagePrompt>(std::move(prompt));
 
+    if (accountServices.updates) {
+        UpdatePrompts::Environment updates = *accountServices.updates;
+        updates.service.store = store_;
+        if (updates.service.feedUrl.isEmpty()) {
+            updates.service.feedUrl = QUrl(getSetting<QString>(AppSetting::updateFeedUrl, store_));
+        }
+        updates.modalRoutes = modalRoutes_.get();
+        updates.showMessage = [this](const QString &text) { showAppMessage(text); };
+        updates_ = std::make_unique<UpdatePrompts>(std::move(updates));
+        // The start's check, once the first frame is on its way; it always fetches.
+        QMetaObject::invokeMethod(
+            this, [this] { runDetached(updates_->checkForUpdates(false, true)); },
+            Qt::QueuedConnection);
+    }
+
     clientsController_->start();
     router_->go(QStringLiteral("/"));
     runDetached(appLockState_->start());
@@ -118,6 +134,7 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
 ChatApp::~ChatApp() {
     // The prompt goes before the accounts it shows messages of.
     serviceMessagePrompt_.reset();
+    updates_.reset();
 }
 
 void ChatApp::onApplicationStateChanged(Qt::ApplicationState applicationState) {
@@ -129,6 +146,13 @@ void ChatApp::onApplicationStateChanged(Qt::ApplicationState applicationState) {
     }
     if (serviceMessagePrompt_) {
         serviceMessagePrompt_->onLifecycleChanged(applicationState);
+    }
+    // Back in the foreground: the feed is read again when its six hours are up.
+    const bool resumed =
+        applicationState == Qt::ApplicationActive && applicationState_ != Qt::ApplicationActive;
+    applicationState_ = applicationState;
+    if (resumed && updates_) {
+        runDetached(updates_->checkForUpdates());
     }
 }
 
@@ -159,6 +183,29 @@ void ChatApp::openLink(const QString &link, const QString &shownName) {
         launchLink(*links_, link, shownName.isEmpty() ? std::nullopt : std::optional(shownName)));
 }
 
+namespace {
+
+QCoro::Task<void> checkForUpdatesFromAbout(QPointer<AboutAppDialog> dialog,
+                                           QPointer<UpdatePrompts> updates) {
+    if (!dialog || !updates || dialog->isChecking()) {
+        co_return;
+    }
+    dialog->setChecking(true);
+    try {
+        co_await updates->checkForUpdates(true);
+    } catch (...) {
+        if (dialog) {
+            dialog->setChecking(false);
+        }
+        throw;
+    }
+    if (dialog) {
+        dialog->setChecking(false);
+    }
+}
+
+} // namespace
+
 void ChatApp::showAboutAppDialog() {
     auto *dialog =
         new AboutAppDialog(QStringLiteral(ZV_APP_VERSION), QStringLiteral(ZV_APP_BUILD_NUMBER),
@@ -167,6 +214,11 @@ void ChatApp::showAboutAppDialog() {
         modalRoutes_->open(QStringLiteral("about"), true, [dialog] { dialog->close(); }));
     connect(dialog, &AboutAppDialog::sourceCodeRequested, this,
             [this](const QString &url) { openLink(url); });
+    if (updates_) {
+        dialog->setCanCheckForUpdates(true);
+        connect(dialog, &AboutAppDialog::checkForUpdatesRequested, this,
+                [this, dialog] { runDetached(checkForUpdatesFromAbout(dialog, updates_.get())); });
+    }
     connect(dialog, &AboutAppDialog::closed, this, [dialog, route]() mutable {
         route.reset();
         dialog->deleteLater();

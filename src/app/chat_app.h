@@ -5,6 +5,7 @@
 #include "app/interactive_auth.h"
 #include "app/run_with_loading_dialog.h"
 #include "app/startup_services.h"
+#include "app/update_prompts.h"
 #include "app/url_launcher.h"
 // Accounts, routes, back navigation and app lock.
 #include "app/app_lock_state.h"
@@ -60,6 +61,9 @@ struct ChatAppAccountServices {
     BiometricAuthenticator *biometrics = nullptr;
     // Hands a link to the operating system; the desktop's link opener when none.
     std::function<void(const QString &)> openExternally;
+    // Self-update: the feed's HTTP client, the package and the installer's tools; none
+    // checks for no updates. The feed address and the store come from the app's settings.
+    std::optional<UpdatePrompts::Environment> updates;
 };
 
 // Shows the app's dialogs in the root view.
@@ -131,6 +135,7 @@ class ChatApp : public QObject {
     Q_PROPERTY(zv::AppLockState *appLock READ appLock CONSTANT)
     Q_PROPERTY(zv::Avatar *avatar READ avatar CONSTANT)
     Q_PROPERTY(zv::ServiceMessagePrompt *serviceMessagePrompt READ serviceMessagePrompt CONSTANT)
+    Q_PROPERTY(zv::UpdatePrompts *updates READ updates CONSTANT)
 
 public:
     ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock, SettingsStore *store,
@@ -157,6 +162,8 @@ public:
     // settings store.
     ServiceMessageCenter *serviceMessages() const { return serviceMessages_.get(); }
     ServiceMessagePrompt *serviceMessagePrompt() const { return serviceMessagePrompt_.get(); }
+    // Self-update's prompts and banner; null when this app checks for no updates.
+    UpdatePrompts *updates() const { return updates_.get(); }
     // The view reports the application's state and the first frame.
     Q_INVOKABLE void onApplicationStateChanged(Qt::ApplicationState state);
     // The window's visibility: minimised or hidden (to the tray) counts as the background for
@@ -217,6 +224,8 @@ private:
     bool windowShown_ = true;
     std::unique_ptr<Avatar> avatar_;
     std::unique_ptr<ServiceMessagePrompt> serviceMessagePrompt_;
+    std::unique_ptr<UpdatePrompts> updates_;
+    Qt::ApplicationState applicationState_ = Qt::ApplicationActive;
 };
 
 } // namespace zv
