@@ -65,7 +65,8 @@ struct ReplyGuard {
     QPointer<QNetworkReply> reply;
     ~ReplyGuard() {
         if (reply) {
-            if (!reply->isFinished()) {
+            // A reply that has failed already must not be failed again by an abort.
+            if (!reply->isFinished() && reply->error() == QNetworkReply::NoError) {
                 reply->abort();
             }
             reply->deleteLater();

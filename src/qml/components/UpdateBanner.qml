@@ -46,11 +46,9 @@ Item {
             elide: Text.ElideRight
             text: root.shown ? root.updates.bannerText : ""
         }
-        Loader {
-            active: root.shown && root.updates.bannerButton !== null
-            sourceComponent: UpdateButton {
-                model: root.updates?.bannerButton ?? null
-            }
+        UpdateButton {
+            visible: model !== null
+            model: root.updates?.bannerButton ?? null
         }
     }
 }

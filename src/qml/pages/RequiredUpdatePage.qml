@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import ZaviVari
 
 // Takes over the app while the installed build is below the feed's minimum. Nothing here
