@@ -1331,5 +1331,9 @@
         <source>Up to date · %1</source>
         <translation>Up to date · %1</translation>
     </message>
+    <message id="aboutApp">
+        <source>About ZaviVari</source>
+        <translation>About ZaviVari</translation>
+    </message>
 </context>
 </TS>

@@ -1331,5 +1331,9 @@
         <source>Up to date · %1</source>
         <translation>เวอร์ชันล่าสุดแล้ว · %1</translation>
     </message>
+    <message id="aboutApp">
+        <source>About ZaviVari</source>
+        <translation>เกี่ยวกับ ZaviVari</translation>
+    </message>
 </context>
 </TS>
