@@ -91,6 +91,13 @@ QString updateFileName(const QUrl &url) {
     return segment;
 }
 
+// The installer went (the app is closing) while the attempt waited.
+void ensureInstallerAlive(const QPointer<UpdateInstaller> &installer) {
+    if (!installer) {
+        throw Exception(QStringLiteral("Update installer closed"));
+    }
+}
+
 QString statusText(QNetworkReply *reply) {
     return QString::number(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
 }
@@ -250,6 +257,7 @@ QCoro::Task<QString> UpdateInstaller::downloadUpdate(UpdateDownload download, QU
         reply->setReadBufferSize(replyBufferBytes);
         while (!reply->isFinished() && !hasStatus(reply)) {
             co_await replyNews(reply);
+            ensureInstallerAlive(self);
         }
         if (!hasStatus(reply)) {
             throw HttpException(reply->errorString(), address);
@@ -276,6 +284,7 @@ QCoro::Task<QString> UpdateInstaller::downloadUpdate(UpdateDownload download, QU
         while (!reply->isFinished()) {
             reply->readAll();
             co_await replyNews(reply);
+            ensureInstallerAlive(self);
         }
         reply->readAll();
         address = address.resolved(QUrl::fromEncoded(location));
@@ -312,14 +321,13 @@ QCoro::Task<QString> UpdateInstaller::downloadUpdate(UpdateDownload download, QU
             hash.addData(chunk);
             const int percent =
                 expected < 1 ? 0 : int(std::clamp<qint64>(received * 100 / expected, 0, 100));
-            if (self) {
-                setState(UpdateInstallPhase::Downloading, percent);
-            }
+            setState(UpdateInstallPhase::Downloading, percent);
         }
         if (reply->isFinished()) {
             break;
         }
         co_await replyNews(reply);
+        ensureInstallerAlive(self);
     }
     file.close();
     if (reply->error() != QNetworkReply::NoError) {
@@ -375,7 +383,10 @@ QCoro::Task<bool> UpdateInstaller::installOnMacos(QString file, QString director
             co_return false;
         }
     }
-    CommandRunner &commands = *environment_.commands;
+    QPointer<UpdateInstaller> self(this);
+    // The tools stay while the installer waits for them, even if it goes meanwhile.
+    const std::shared_ptr<CommandRunner> runner = environment_.commands;
+    CommandRunner &commands = *runner;
     const QString extracted = QDir(directory).filePath(QStringLiteral("extracted"));
     if (!QDir().mkpath(extracted)) {
         throw Exception(QStringLiteral("Unable to create update folder"));
@@ -392,6 +403,7 @@ QCoro::Task<bool> UpdateInstaller::installOnMacos(QString file, QString director
                                     file};
         const CommandResult attached =
             co_await commands.run(QStringLiteral("/usr/bin/hdiutil"), attach);
+        ensureInstallerAlive(self);
         if (attached.exitCode != 0) {
             throw Exception(QStringLiteral("Unable to open update image"));
         }
@@ -404,6 +416,7 @@ QCoro::Task<bool> UpdateInstaller::installOnMacos(QString file, QString director
             const QStringList copy = {entry.filePath(), QDir(extracted).filePath(entry.fileName())};
             const CommandResult copied =
                 co_await commands.run(QStringLiteral("/usr/bin/ditto"), copy);
+            ensureInstallerAlive(self);
             if (copied.exitCode != 0) {
                 copyFailure = QStringLiteral("Unable to copy update");
                 break;
@@ -411,6 +424,7 @@ QCoro::Task<bool> UpdateInstaller::installOnMacos(QString file, QString director
         }
         const QStringList detach = {QStringLiteral("detach"), mount, QStringLiteral("-force")};
         co_await commands.run(QStringLiteral("/usr/bin/hdiutil"), detach);
+        ensureInstallerAlive(self);
         if (copyFailure) {
             throw Exception(*copyFailure);
         }
@@ -418,6 +432,7 @@ QCoro::Task<bool> UpdateInstaller::installOnMacos(QString file, QString director
         const QStringList extract = {QStringLiteral("-x"), QStringLiteral("-k"), file, extracted};
         const CommandResult unpacked =
             co_await commands.run(QStringLiteral("/usr/bin/ditto"), extract);
+        ensureInstallerAlive(self);
         if (unpacked.exitCode != 0) {
             throw Exception(QStringLiteral("Unable to extract update"));
         }
@@ -426,7 +441,9 @@ QCoro::Task<bool> UpdateInstaller::installOnMacos(QString file, QString director
     if (!QFileInfo::exists(newBundle + QStringLiteral("/Contents/Info.plist"))) {
         throw Exception(QStringLiteral("Update archive has no ZaviVari app bundle"));
     }
-    if (!co_await verifySameSigner(commands, *bundle, newBundle)) {
+    const bool sameSigner = co_await verifySameSigner(commands, *bundle, newBundle);
+    ensureInstallerAlive(self);
+    if (!sameSigner) {
         throw UpdateVerificationError(QStringLiteral("Update is not signed by the same signer"));
     }
     const QString scriptPath = QDir(directory).filePath(QStringLiteral("replace.sh"));

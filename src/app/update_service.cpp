@@ -9,6 +9,10 @@
 
 namespace zv {
 
+UpdateService::~UpdateService() {
+    *alive_ = false;
+}
+
 UpdateService::UpdateService(Environment environment, QObject *parent)
     : QObject(parent)
     , environment_(std::move(environment)) {
@@ -20,7 +24,11 @@ UpdateService::UpdateService(Environment environment, QObject *parent)
 QCoro::Task<std::optional<UpdateCheckResult>> UpdateService::check(bool manual, bool force) {
     if (inFlight_.running()) {
         const std::function<QCoro::Task<std::optional<UpdateCheckResult>>()> join;
+        const std::shared_ptr<bool> alive = alive_;
         const std::optional<UpdateCheckResult> shared = co_await inFlight_.run(join);
+        if (!*alive) {
+            co_return std::nullopt;
+        }
         if (!shared) {
             if (!manual) {
                 co_return std::nullopt;
@@ -71,6 +79,8 @@ QCoro::Task<std::optional<UpdateCheckResult>> UpdateService::fetchDecision(bool 
     if (!manual && !force && !isCheckDue(lastCheck, environment_.clock->nowMs())) {
         co_return cachedRequiredDecision(version, build);
     }
+    // The service goes with the app; a fetch that outlives it ends without touching it.
+    const std::shared_ptr<bool> alive = alive_;
     std::optional<UpdateCheckResult> result;
     try {
         AbortTrigger abort;
@@ -82,6 +92,9 @@ QCoro::Task<std::optional<UpdateCheckResult>> UpdateService::fetchDecision(bool 
         const QString timeoutText = QStringLiteral("Update feed timed out");
         const HttpResponse response = co_await withTimeout(std::move(sent), *environment_.clock,
                                                            feedTimeout, timeoutText, abort);
+        if (!*alive) {
+            co_return std::nullopt;
+        }
         if (response.statusCode != 200) {
             throw Exception(QStringLiteral("Update feed HTTP ") +
                             QString::number(response.statusCode));
@@ -93,12 +106,19 @@ QCoro::Task<std::optional<UpdateCheckResult>> UpdateService::fetchDecision(bool 
         }
         const UpdateFeed feed = parseUpdateFeed(response.body, environment_.feedUrl);
         if (store) {
+            const qint64 now = environment_.clock->nowMs();
             co_await store->setString(update_keys::cachedFeed, text);
-            co_await store->setInt(update_keys::lastCheck, environment_.clock->nowMs());
+            co_await store->setInt(update_keys::lastCheck, now);
+            if (!*alive) {
+                co_return std::nullopt;
+            }
         }
         result = decide(feed, version, build, manual);
     } catch (const std::exception &e) {
         Logger::instance().warning(QStringLiteral("Unable to check company update feed"), e);
+        if (!*alive) {
+            co_return std::nullopt;
+        }
         co_return cachedRequiredDecision(version, build);
     }
     co_return result;

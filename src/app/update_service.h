@@ -37,6 +37,7 @@ public:
     };
 
     explicit UpdateService(Environment environment, QObject *parent = nullptr);
+    ~UpdateService() override;
 
     const QUrl &feedUrl() const { return environment_.feedUrl; }
     std::optional<UpdatePlatform> platform() const { return environment_.platform; }
@@ -67,6 +68,7 @@ private:
     Environment environment_;
     OnceFuture<std::optional<UpdateCheckResult>> inFlight_;
     std::optional<UpdateFeed> availableUpdate_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace zv

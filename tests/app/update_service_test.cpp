@@ -154,5 +154,18 @@ TEST_F(UpdateServiceTest, TheCacheOffersOnlyANewerDownloadableBuild) {
     EXPECT_FALSE(service->cachedAvailableUpdate().has_value());
 }
 
+TEST_F(UpdateServiceTest, ACheckStillRunningWhenTheServiceGoesEndsWithNothing) {
+    testing::Responder held;
+    company.server().routeDeferred("GET", QString::fromLatin1(FakeCompanyServer::updateFeedPath),
+                                   [&held](const testing::RecordedRequest &,
+                                           testing::Responder responder) { held = responder; });
+    QCoro::Task<std::optional<UpdateCheckResult>> running = service->check(true);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return held.connected(); }));
+    service.reset();
+    held.respond(ScriptedResponse::json(feed(130, 100)));
+    EXPECT_EQ(await(std::move(running)).has_value(), false);
+    EXPECT_FALSE(store->contains(update_keys::cachedFeed));
+}
+
 } // namespace
 } // namespace zv
