@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
 #include <functional>
@@ -41,7 +40,6 @@ enum class UpdateInstallMode {
 // Where an update stands: what the update button shows.
 namespace UpdateInstallPhase {
 Q_NAMESPACE
-QML_ELEMENT
 
 enum Value : int { Idle, Downloading, Installing, Restarting, Manual, Failed, VerifyFailed };
 Q_ENUM_NS(Value)
@@ -64,11 +62,6 @@ struct UpdateInstallState {
 // SHA-256 and installs it (or hands it to the user). One per process.
 class UpdateInstaller : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("The installer belongs to the update service")
-    Q_PROPERTY(int phase READ phase NOTIFY stateChanged)
-    Q_PROPERTY(int progress READ progress NOTIFY stateChanged)
-    Q_PROPERTY(bool busy READ isBusy NOTIFY stateChanged)
 
 public:
     static constexpr std::chrono::seconds responseTimeout{30};

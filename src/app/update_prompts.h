@@ -27,7 +27,6 @@ class UpdatePrompts : public QObject {
     Q_PROPERTY(bool bannerVisible READ isBannerVisible NOTIFY bannerChanged)
     Q_PROPERTY(QString bannerText READ bannerText NOTIFY bannerChanged)
     Q_PROPERTY(zv::UpdateActionButton *bannerButton READ bannerButton NOTIFY bannerChanged)
-    Q_PROPERTY(zv::UpdateInstaller *installer READ installer CONSTANT)
 
 public:
     struct Environment {

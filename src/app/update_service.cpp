@@ -158,28 +158,6 @@ QCoro::Task<void> UpdateService::snoozeUpdate(qint64 build) {
     co_await std::move(snoozedUntil);
 }
 
-std::optional<UpdateFeed> UpdateService::cachedAvailableUpdate() const {
-    if (!environment_.store || !environment_.platform) {
-        return std::nullopt;
-    }
-    const std::optional<QString> cached = environment_.store->getString(update_keys::cachedFeed);
-    if (!cached) {
-        return std::nullopt;
-    }
-    UpdateFeed feed;
-    try {
-        feed = parseUpdateFeed(cached->toUtf8(), environment_.feedUrl);
-    } catch (const FormatException &) {
-        return std::nullopt;
-    }
-    bool numeric = false;
-    const qint64 build = environment_.package.buildNumber.toLongLong(&numeric);
-    if (numeric && build < feed.build && feed.hasDownloadFor(*environment_.platform)) {
-        return feed;
-    }
-    return std::nullopt;
-}
-
 void UpdateService::setAvailableUpdate(std::optional<UpdateFeed> feed) {
     const bool changed = feed.has_value() != availableUpdate_.has_value() ||
                          (feed && (feed->build != availableUpdate_->build ||

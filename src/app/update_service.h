@@ -49,8 +49,6 @@ public:
                              qint64 installedBuild, bool ignoreSnooze = false) const;
     // Puts the build off for 24 hours.
     QCoro::Task<void> snoozeUpdate(qint64 build);
-    // The cached feed when it offers this installation a newer build it can download.
-    std::optional<UpdateFeed> cachedAvailableUpdate() const;
 
     // A feed offering a newer build with a download for this platform: the banner follows it.
     const std::optional<UpdateFeed> &availableUpdate() const { return availableUpdate_; }

@@ -25,7 +25,6 @@ class UpdateActionButton : public QObject {
     Q_PROPERTY(double progressFraction READ progressFraction NOTIFY changed)
     Q_PROPERTY(bool manualVisible READ isManualVisible NOTIFY changed)
     Q_PROPERTY(QString manualLabel READ manualLabel NOTIFY changed)
-    Q_PROPERTY(int phase READ phase NOTIFY changed)
 
 public:
     UpdateActionButton(UpdateInstaller &installer, UpdateFeed feed, UpdatePlatform platform,

@@ -143,17 +143,6 @@ TEST_F(UpdateServiceTest, APutOffBuildWaitsADayForAutomaticChecksOnly) {
     EXPECT_EQ(decisionOf(false, true), UpdateDecision::optional);
 }
 
-TEST_F(UpdateServiceTest, TheCacheOffersOnlyANewerDownloadableBuild) {
-    EXPECT_FALSE(service->cachedAvailableUpdate().has_value());
-    cacheFeed(feed(130, 100), 0);
-    ASSERT_TRUE(service->cachedAvailableUpdate().has_value());
-    EXPECT_EQ(service->cachedAvailableUpdate()->build, 130);
-    cacheFeed(feed(130, 100, false), 0);
-    EXPECT_FALSE(service->cachedAvailableUpdate().has_value());
-    cacheFeed(feed(120, 100), 0);
-    EXPECT_FALSE(service->cachedAvailableUpdate().has_value());
-}
-
 TEST_F(UpdateServiceTest, ACheckStillRunningWhenTheServiceGoesEndsWithNothing) {
     testing::Responder held;
     company.server().routeDeferred("GET", QString::fromLatin1(FakeCompanyServer::updateFeedPath),
