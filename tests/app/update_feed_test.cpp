@@ -1,5 +1,6 @@
 #include "api/format_exception.h"
 #include "app/update_feed.h"
+#include "company_profile.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -249,6 +250,17 @@ TEST(UpdateFeed, TrustsDownloadsOnlyOnTheFeedsOwnServer) {
         SCOPED_TRACE(c.url);
         EXPECT_EQ(isTrustedDownloadUrl(QUrl(QString::fromLatin1(c.url)), feedUrl), c.trusted);
     }
+    // A development build's local feed server speaks plain HTTP, and so may its downloads on
+    // the same host and port; a release build trusts none of it.
+    const QUrl localFeed(QStringLiteral("http://127.0.0.1:8009/app/version.json"));
+    EXPECT_EQ(isTrustedDownloadUrl(QUrl(QStringLiteral("http://127.0.0.1:8009/a.exe")), localFeed),
+              profile::allowLoopback);
+    EXPECT_FALSE(
+        isTrustedDownloadUrl(QUrl(QStringLiteral("http://127.0.0.1:8010/a.exe")), localFeed));
+    EXPECT_FALSE(
+        isTrustedDownloadUrl(QUrl(QStringLiteral("http://localhost:8009/a.exe")), localFeed));
+    EXPECT_FALSE(isTrustedDownloadUrl(QUrl(QStringLiteral("http://127.0.0.1:8009/a.exe")),
+                                      QUrl(QStringLiteral("https://127.0.0.1:8009/feed.json"))));
 }
 
 } // namespace

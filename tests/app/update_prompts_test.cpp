@@ -287,6 +287,10 @@ TEST_F(UpdatePromptsTest, ARequiredUpdateClosesTheOptionalPromptWithoutPuttingIt
 }
 
 TEST_F(UpdatePromptsTest, AManualCheckSaysWhatItFound) {
+    QJsonObject withoutDigest = feed(130, 100);
+    QJsonObject entry = withoutDigest.value(QStringLiteral("windows")).toObject();
+    entry.remove(QStringLiteral("sha256"));
+    withoutDigest.insert(QStringLiteral("windows"), entry);
     struct Case {
         const char *name;
         std::optional<QJsonObject> feed;
@@ -297,6 +301,11 @@ TEST_F(UpdatePromptsTest, AManualCheckSaysWhatItFound) {
         {"same build", feed(120, 100), QStringLiteral("Up to date · 1.4"),
          QStringLiteral("เวอร์ชันล่าสุดแล้ว · 1.4")},
         {"no download for this device", feed(130, 100, false),
+         QStringLiteral("Version 1.5 is out, but this device cannot update itself from the app "
+                        "yet. Ask your administrator to install it."),
+         QStringLiteral("มีรุ่นใหม่ 1.5 แล้ว แต่เครื่องนี้ยังอัปเดตในแอปเองไม่ได้ "
+                        "ต้องให้ผู้ดูแลระบบติดตั้งให้")},
+        {"a download without digest", withoutDigest,
          QStringLiteral("Version 1.5 is out, but this device cannot update itself from the app "
                         "yet. Ask your administrator to install it."),
          QStringLiteral("มีรุ่นใหม่ 1.5 แล้ว แต่เครื่องนี้ยังอัปเดตในแอปเองไม่ได้ "
