@@ -587,7 +587,7 @@ ApplicationWindow {
             implicitHeight: Math.min(optionalPane.implicitHeight, window.height * 0.8)
             contentHeight: optionalPane.implicitHeight
             clip: true
-            Loader {
+            BoundLoader {
                 id: optionalPane
                 width: parent.width
                 active: optionalUpdateDialog.view !== null

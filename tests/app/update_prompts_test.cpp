@@ -473,5 +473,31 @@ TEST_F(UpdateWindowTest, TheAboutDialogsCheckSaysUpToDateWithTheVersion) {
     EXPECT_TRUE(processEventsUntil([&] { return check->property("enabled").toBool(); }));
 }
 
+TEST_F(UpdateWindowTest, AManualCheckOpensTheOptionalPromptAndBackPutsItOff) {
+    company.setUpdateFeed(feed(130, 100));
+    show();
+    ASSERT_TRUE(app && app->updates());
+    QObject *dialog = find("optional_update_dialog");
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(processEventsUntil([&] { return app->updates()->isBannerVisible(); }));
+    EXPECT_FALSE(dialog->property("opened").toBool()) << "the start's check only fills the banner";
+    runDetached(app->updates()->checkForUpdates(true));
+    ASSERT_TRUE(processEventsUntil([&] { return dialog->property("opened").toBool(); }));
+    QObject *title = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        title = dialog->findChild<QObject *>(QStringLiteral("update_title"));
+        return title != nullptr;
+    }));
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("มีเวอร์ชันใหม่"));
+    EXPECT_TRUE(app->backNavigation()->handleKey(Qt::Key_Escape, Qt::NoModifier));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return store->getInt(update_keys::snoozedBuild) == 130 &&
+               store->getInt(update_keys::snoozedUntil).has_value();
+    }));
+    EXPECT_TRUE(processEventsUntil([&] { return !dialog->property("visible").toBool(); }));
+    EXPECT_EQ(app->updates()->optionalView(), nullptr);
+    await(store->flush());
+}
+
 } // namespace
 } // namespace zv
