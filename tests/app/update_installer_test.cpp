@@ -448,6 +448,42 @@ TEST(MacosUpdate, TheReplaceScriptKeepsTheOldBundleWhenTheCopyFails) {
     EXPECT_TRUE(QFileInfo::exists(work));
 }
 
+// Stopped while it waits for the app to end, the script puts the bundle back and ends there:
+// it must not go on to swap the bundles once the app is gone.
+TEST(MacosUpdate, TheReplaceScriptStopsForGoodWhenItIsTerminated) {
+    QTemporaryDir root;
+    const QString bundle = root.filePath(QStringLiteral("ZaviVari.app"));
+    const QString work = root.filePath(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(bundle + QStringLiteral("/Contents")));
+    ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("/extracted/ZaviVari.app/Contents")));
+    // The app the script waits for.
+    QProcess app;
+    app.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(app.waitForStarted());
+    const QString scriptPath = root.filePath(QStringLiteral("replace.sh"));
+    QFile script(scriptPath);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(buildReplaceScript(bundle, work + QStringLiteral("/extracted/ZaviVari.app"),
+                                    app.processId(), work)
+                     .toUtf8());
+    script.close();
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {scriptPath});
+    ASSERT_TRUE(shell.waitForStarted());
+    // In its waiting loop once it sleeps there.
+    const QString children = QStringLiteral("/proc/%1/task/%1/children").arg(shell.processId());
+    ASSERT_TRUE(processEventsUntil([&] {
+        QFile file(children);
+        return file.open(QIODevice::ReadOnly) && !file.readAll().trimmed().isEmpty();
+    }));
+    shell.terminate();
+    EXPECT_TRUE(shell.waitForFinished(15000));
+    EXPECT_NE(shell.exitCode(), 0);
+    EXPECT_TRUE(QFileInfo::exists(bundle + QStringLiteral("/Contents")));
+    app.kill();
+    app.waitForFinished();
+}
+
 class MacosInstallTest : public UpdateInstallerTest {
 protected:
     MacosInstallTest() {
