@@ -28,7 +28,17 @@ fi
 # is already signed in, are sent over loopback instead.
 # The development profile names this port for the company server.
 COMPANY_PORT=8009
-"$BUILD_DIR/tools/dev_server/zavivari-devserver" --company-port "$COMPANY_PORT" </dev/null &
+# The update feed offers the running build unless told otherwise: ZV_DEV_UPDATE_BUILD above it
+# shows the update banner, ZV_DEV_UPDATE_MIN_BUILD above it the required-update page.
+UPDATE_ARGS=()
+if [[ -n "${ZV_DEV_UPDATE_BUILD:-}" ]]; then
+    UPDATE_ARGS+=(--update-build "$ZV_DEV_UPDATE_BUILD")
+fi
+if [[ -n "${ZV_DEV_UPDATE_MIN_BUILD:-}" ]]; then
+    UPDATE_ARGS+=(--update-min-build "$ZV_DEV_UPDATE_MIN_BUILD")
+fi
+"$BUILD_DIR/tools/dev_server/zavivari-devserver" --company-port "$COMPANY_PORT" \
+    "${UPDATE_ARGS[@]}" </dev/null &
 SERVER_PID=$!
 trap 'kill $SERVER_PID 2>/dev/null || true' EXIT
 cat <<COMMANDS

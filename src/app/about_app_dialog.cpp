@@ -30,4 +30,24 @@ void AboutAppDialog::close() {
     emit closed();
 }
 
+void AboutAppDialog::setCanCheckForUpdates(bool can) {
+    if (can != canCheckForUpdates_) {
+        canCheckForUpdates_ = can;
+        emit checkingChanged();
+    }
+}
+
+void AboutAppDialog::setChecking(bool checking) {
+    if (checking != checking_) {
+        checking_ = checking;
+        emit checkingChanged();
+    }
+}
+
+void AboutAppDialog::checkForUpdates() {
+    if (canCheckForUpdates_ && !checking_) {
+        emit checkForUpdatesRequested();
+    }
+}
+
 } // namespace zv

@@ -18,6 +18,9 @@ class AboutAppDialog : public QObject {
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
     Q_PROPERTY(QString sourceCodeLabel READ sourceCodeLabel CONSTANT)
     Q_PROPERTY(QString closeLabel READ closeLabel CONSTANT)
+    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY checkingChanged)
+    Q_PROPERTY(bool checking READ isChecking NOTIFY checkingChanged)
+    Q_PROPERTY(QString checkForUpdatesLabel READ checkForUpdatesLabel CONSTANT)
 
 public:
     AboutAppDialog(QString version, QString buildNumber, QString helpPageUrl,
@@ -34,14 +37,28 @@ public:
     Q_INVOKABLE void openSourceCode();
     Q_INVOKABLE void close();
 
+    // "Check for updates": offered where the app checks the company's update feed; the
+    // answer comes in the app's message bar.
+    bool canCheckForUpdates() const { return canCheckForUpdates_; }
+    void setCanCheckForUpdates(bool can);
+    bool isChecking() const { return checking_; }
+    void setChecking(bool checking);
+    QString checkForUpdatesLabel() const { return qtTrId("checkForUpdates"); }
+    // Ignored while a check runs.
+    Q_INVOKABLE void checkForUpdates();
+
 signals:
     void sourceCodeRequested(const QString &url);
     void closed();
+    void checkingChanged();
+    void checkForUpdatesRequested();
 
 private:
     QString version_;
     QString buildNumber_;
     QString helpPageUrl_;
+    bool canCheckForUpdates_ = false;
+    bool checking_ = false;
 };
 
 } // namespace zv

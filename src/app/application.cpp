@@ -22,6 +22,7 @@
 #include "app/trusted_roots.h"
 #include "app/unbuilt_startup_services.h"
 #include "company/http/company_http_overrides.h"
+#include "company/http/company_only_http_client.h"
 #include "company_profile.h"
 #include "media/image_computations.h"
 #include "media/mpv_media_engine.h"
@@ -172,6 +173,14 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
     accountServices.credentials = credentials.get();
     accountServices.clock = clock;
     accountServices.presence = &presence;
+    UpdatePrompts::Environment updates;
+    updates.service.http = std::make_shared<CompanyOnlyHttpClient>(createPlatformHttpClient());
+    updates.service.clock = clock;
+    updates.service.package = {QStringLiteral(ZV_APP_VERSION), QStringLiteral(ZV_APP_BUILD_NUMBER)};
+    updates.installer = UpdateInstaller::systemEnvironment([&presence, clock] {
+        return quitApp(presence, *clock, [](int code) { QCoreApplication::exit(code); });
+    });
+    accountServices.updates = std::move(updates);
     rootView.setAccountServices(std::move(accountServices));
 
     AppStartupServices services;

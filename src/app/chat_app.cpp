@@ -24,6 +24,7 @@
 #include "pages/post_sign_in/post_sign_in_landing_page_factory.h"
 #include "pages/sign_in/sign_in_page_controller.h"
 #include "pages/sign_in/sign_in_page_factory.h"
+#include "services/app_setting.h"
 #include "services/l10n.h"
 
 #include <QDesktopServices>
@@ -137,6 +138,20 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
             *presence, *router_,
             [this](const QString &location) { return shownPlaceOf(location); });
     }
+    if (accountServices.updates) {
+        UpdatePrompts::Environment updates = *accountServices.updates;
+        updates.service.store = store_;
+        if (updates.service.feedUrl.isEmpty()) {
+            updates.service.feedUrl = QUrl(getSetting<QString>(AppSetting::updateFeedUrl, store_));
+        }
+        updates.modalRoutes = modalRoutes_.get();
+        updates.showMessage = [this](const QString &text) { showAppMessage(text); };
+        updates_ = std::make_unique<UpdatePrompts>(std::move(updates));
+        // The start's check, once the first frame is on its way; it always fetches.
+        QMetaObject::invokeMethod(
+            this, [this] { runDetached(updates_->checkForUpdates(false, true)); },
+            Qt::QueuedConnection);
+    }
 
     clientsController_->start();
     router_->go(QStringLiteral("/"));
@@ -148,6 +163,7 @@ ChatApp::~ChatApp() {
     shortcuts_.reset();
     // The prompt goes before the accounts it shows messages of.
     serviceMessagePrompt_.reset();
+    updates_.reset();
 }
 
 MacAppSettings *ChatApp::createMacAppSettings(QObject *view) {
@@ -203,6 +219,13 @@ void ChatApp::onApplicationStateChanged(Qt::ApplicationState applicationState) {
     if (serviceMessagePrompt_) {
         serviceMessagePrompt_->onLifecycleChanged(applicationState);
     }
+    // Back in the foreground: the feed is read again when its six hours are up.
+    const bool resumed =
+        applicationState == Qt::ApplicationActive && applicationState_ != Qt::ApplicationActive;
+    applicationState_ = applicationState;
+    if (resumed && updates_) {
+        runDetached(updates_->checkForUpdates());
+    }
 }
 
 void ChatApp::onWindowVisibilityChanged(QWindow::Visibility visibility) {
@@ -232,6 +255,29 @@ void ChatApp::openLink(const QString &link, const QString &shownName) {
         launchLink(*links_, link, shownName.isEmpty() ? std::nullopt : std::optional(shownName)));
 }
 
+namespace {
+
+QCoro::Task<void> checkForUpdatesFromAbout(QPointer<AboutAppDialog> dialog,
+                                           QPointer<UpdatePrompts> updates) {
+    if (!dialog || !updates || dialog->isChecking()) {
+        co_return;
+    }
+    dialog->setChecking(true);
+    try {
+        co_await updates->checkForUpdates(true);
+    } catch (...) {
+        if (dialog) {
+            dialog->setChecking(false);
+        }
+        throw;
+    }
+    if (dialog) {
+        dialog->setChecking(false);
+    }
+}
+
+} // namespace
+
 void ChatApp::showAboutAppDialog() {
     auto *dialog =
         new AboutAppDialog(QStringLiteral(ZV_APP_VERSION), QStringLiteral(ZV_APP_BUILD_NUMBER),
@@ -240,6 +286,11 @@ void ChatApp::showAboutAppDialog() {
         modalRoutes_->open(QStringLiteral("about"), true, [dialog] { dialog->close(); }));
     connect(dialog, &AboutAppDialog::sourceCodeRequested, this,
             [this](const QString &url) { openLink(url); });
+    if (updates_) {
+        dialog->setCanCheckForUpdates(true);
+        connect(dialog, &AboutAppDialog::checkForUpdatesRequested, this,
+                [this, dialog] { runDetached(checkForUpdatesFromAbout(dialog, updates_.get())); });
+    }
     connect(dialog, &AboutAppDialog::closed, this, [dialog, route]() mutable {
         route.reset();
         dialog->deleteLater();

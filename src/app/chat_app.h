@@ -5,6 +5,7 @@
 #include "app/interactive_auth.h"
 #include "app/run_with_loading_dialog.h"
 #include "app/startup_services.h"
+#include "app/update_prompts.h"
 #include "app/url_launcher.h"
 // Accounts, routes, back navigation and app lock.
 #include "app/app_lock_state.h"
@@ -69,6 +70,9 @@ struct ChatAppAccountServices {
     // The process' side of the desktop runner: the unread total and the menu labels go there,
     // and the links it hands over open; none leaves the runner out.
     AppPresence *presence = nullptr;
+    // Self-update: the feed's HTTP client, the package and the installer's tools; none
+    // checks for no updates. The feed address and the store come from the app's settings.
+    std::optional<UpdatePrompts::Environment> updates;
 };
 
 // Shows the app's dialogs in the root view.
@@ -141,6 +145,7 @@ class ChatApp : public QObject {
     Q_PROPERTY(zv::Avatar *avatar READ avatar CONSTANT)
     Q_PROPERTY(zv::ServiceMessagePrompt *serviceMessagePrompt READ serviceMessagePrompt CONSTANT)
     Q_PROPERTY(zv::AppShortcutsScope *shortcuts READ shortcuts CONSTANT)
+    Q_PROPERTY(zv::UpdatePrompts *updates READ updates CONSTANT)
 
 public:
     ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock, SettingsStore *store,
@@ -174,6 +179,8 @@ public:
     std::optional<QString> redirectLocation(const QString &location) const;
     // The location, or the nearest one that has a view when its page has none yet.
     QString shownPlaceOf(const QString &location) const;
+    // Self-update's prompts and banner; null when this app checks for no updates.
+    UpdatePrompts *updates() const { return updates_.get(); }
     // The view reports the application's state and the first frame.
     Q_INVOKABLE void onApplicationStateChanged(Qt::ApplicationState state);
     // The window's visibility: minimised or hidden (to the tray) counts as the background for
@@ -239,6 +246,8 @@ private:
     std::unique_ptr<AppShortcutsScope> shortcuts_;
     std::unique_ptr<IncomingLinksHandler> incomingLinks_;
     AppPresence *presence_ = nullptr;
+    std::unique_ptr<UpdatePrompts> updates_;
+    Qt::ApplicationState applicationState_ = Qt::ApplicationActive;
 };
 
 } // namespace zv

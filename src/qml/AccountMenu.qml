@@ -14,6 +14,9 @@ Popup {
     required property AccountSwitcher switcher
     required property AvatarHelper avatarHelper
 
+    // "About ZaviVari" was chosen.
+    signal aboutRequested()
+
     width: 320
     padding: Theme.spacingSmall
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -149,6 +152,36 @@ Popup {
                     Layout.fillWidth: true
                     color: Theme.textPrimary
                     text: addRow.text
+                }
+            }
+        }
+
+        ItemDelegate {
+            id: aboutRow
+            objectName: "account_menu_about"
+            Layout.fillWidth: true
+            background: Rectangle {
+                radius: Theme.radiusSmall
+                color: aboutRow.hovered ? Theme.inputFill : Theme.card
+            }
+            text: qsTrId("aboutApp")
+            onClicked: {
+                menu.close()
+                menu.aboutRequested()
+            }
+
+            contentItem: RowLayout {
+                spacing: Theme.spacingMedium
+                AppIcon {
+                    Layout.preferredWidth: 36
+                    name: "info_outline"
+                    color: Theme.primary
+                }
+                Label {
+                    textFormat: Text.PlainText
+                    Layout.fillWidth: true
+                    color: Theme.textPrimary
+                    text: aboutRow.text
                 }
             }
         }

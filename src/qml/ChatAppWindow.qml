@@ -101,6 +101,20 @@ ApplicationWindow {
         }
     }
 
+    // The required update takes over the pages; the back action keeps it (its route
+    // refuses to close).
+    BoundLoader {
+        objectName: "required_update_loader"
+        parent: page
+        anchors.fill: parent
+        z: 500
+        active: window.controller.updates !== null
+                && window.controller.updates.requiredView !== null
+        sourceComponent: RequiredUpdatePage {
+            view: window.controller.updates.requiredView
+        }
+    }
+
     // Only the mouse's back button: every other button reaches the pages.
     MouseArea {
         anchors.fill: parent
@@ -529,6 +543,15 @@ ApplicationWindow {
                 onClicked: aboutDialog.model.openSourceCode()
             }
             Button {
+                objectName: "about_check_for_updates"
+                Layout.alignment: Qt.AlignHCenter
+                flat: true
+                visible: aboutDialog.model ? aboutDialog.model.canCheckForUpdates : false
+                enabled: aboutDialog.model ? !aboutDialog.model.checking : false
+                text: aboutDialog.model ? aboutDialog.model.checkForUpdatesLabel : ""
+                onClicked: aboutDialog.model.checkForUpdates()
+            }
+            Button {
                 objectName: "app_about_dialog_close"
                 Layout.alignment: Qt.AlignRight
                 flat: true
@@ -543,6 +566,43 @@ ApplicationWindow {
             function onClosed() {
                 aboutDialog.model = null
                 aboutDialog.close()
+            }
+        }
+    }
+
+    AppDialog {
+        id: optionalUpdateDialog
+        objectName: "optional_update_dialog"
+        readonly property UpdatePrompts updates: window.controller.updates
+        readonly property UpdateView view: updates ? updates.optionalView : null
+        // The prompt's widest.
+        readonly property int maxWidth: 520
+        width: Math.min(maxWidth, window.width - 2 * Theme.spacingXLarge)
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onViewChanged: {
+            if (view)
+                open()
+            else
+                close()
+        }
+        // Escape, the barrier or the back action: put off.
+        onClosed: {
+            if (view)
+                view.dismiss()
+        }
+
+        Flickable {
+            anchors.fill: parent
+            implicitHeight: Math.min(optionalPane.implicitHeight, window.height * 0.8)
+            contentHeight: optionalPane.implicitHeight
+            clip: true
+            BoundLoader {
+                id: optionalPane
+                width: parent.width
+                active: optionalUpdateDialog.view !== null
+                sourceComponent: UpdatePane {
+                    view: optionalUpdateDialog.view
+                }
             }
         }
     }

@@ -96,6 +96,7 @@ Item {
         switcher: shell.accountSwitcher
         avatarHelper: shell.app.avatar
         margins: Theme.spacingSmall
+        onAboutRequested: shell.app.showAboutAppDialog()
     }
 
     Connections {

@@ -1,3 +1,4 @@
+#include "app/about_app_dialog.h"
 #include "app/app_router.h"
 #include "app/chat_app.h"
 #include "app/clients_controller.h"
@@ -179,6 +180,18 @@ TEST_F(AccountMenuViewTest, AddAccountOpensTheSignInForAnotherAccount) {
     // The accounts already signed in stay.
     EXPECT_EQ(app->clientsController()->clientNames(),
               (QStringList{QStringLiteral("anna"), QStringLiteral("ben")}));
+}
+
+TEST_F(AccountMenuViewTest, TheMenuLeadsToTheAboutDialog) {
+    bool aboutShown = false;
+    QObject::connect(app, &ChatApp::aboutDialogShown, app, [&] { aboutShown = true; });
+    pressAndHold(QStringLiteral("home_tab_settings"));
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(QStringLiteral("account_menu")); }));
+    EXPECT_EQ(textOf(QStringLiteral("account_menu_about")), QStringLiteral("เกี่ยวกับ ZaviVari"));
+    tap(QStringLiteral("account_menu_about"));
+    ASSERT_TRUE(processEventsUntil([&] { return aboutShown; }));
+    EXPECT_TRUE(processEventsUntil([&] { return !isShown(QStringLiteral("account_menu")); }));
+    EXPECT_TRUE(processEventsUntil([&] { return isShown(QStringLiteral("app_about_dialog")); }));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/mac_app_settings.h"
 #include "app/qml_root_view_host.h"
 #include "app/sign_in_target.h"
+#include "app/update_prompts.h"
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/send_file_dialog.h"
 #include "pages/chat/timeline_item_flags.h"
@@ -208,6 +209,41 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
                 << piece.file << ": " << component.errorString().toStdString();
             std::unique_ptr<QObject> view(component.createWithInitialProperties(piece.properties));
             EXPECT_TRUE(view) << piece.file << ": " << component.errorString().toStdString();
+            QCoreApplication::processEvents();
+            shown.append(QFileInfo(file).fileName());
+        }
+    }
+    // The update prompts' views over a required update.
+    {
+        UpdatePrompts::Environment environment;
+        environment.service.platform = UpdatePlatform::windows;
+        environment.service.package = {QStringLiteral("1.4"), QStringLiteral("120")};
+        UpdatePrompts prompts(std::move(environment));
+        UpdateCheckResult result;
+        result.feed.version = QStringLiteral("1.5");
+        result.feed.build = 130;
+        result.feed.minBuild = 125;
+        result.feed.downloads.insert(
+            UpdatePlatform::windows,
+            UpdateDownload{QUrl(QStringLiteral("https://chat.zavivari.example/app/a.exe")),
+                           QString(64, QLatin1Char('a')), 10});
+        result.decision = UpdateDecision::required;
+        result.installedBuild = 120;
+        prompts.showRequiredUpdate(result);
+        UpdateView *view = prompts.requiredView();
+        const std::pair<const char *, QVariantMap> pieces[] = {
+            {"components/UpdateBanner", {{"updates", QVariant::fromValue<QObject *>(&prompts)}}},
+            {"components/UpdatePane", {{"view", QVariant::fromValue<QObject *>(view)}}},
+            {"components/UpdateButton",
+             {{"model", QVariant::fromValue<QObject *>(view->button())}}},
+            {"pages/RequiredUpdatePage", {{"view", QVariant::fromValue<QObject *>(view)}}},
+        };
+        for (const auto &[piece, properties] : pieces) {
+            const QString file = QString::fromLatin1(piece) + QStringLiteral(".qml");
+            QQmlComponent component(&engine,
+                                    QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/") + file));
+            std::unique_ptr<QObject> built(component.createWithInitialProperties(properties));
+            EXPECT_TRUE(built) << piece << ": " << component.errorString().toStdString();
             QCoreApplication::processEvents();
             shown.append(QFileInfo(file).fileName());
         }

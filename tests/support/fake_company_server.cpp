@@ -2,6 +2,7 @@
 
 #include "fake_jwt.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -28,6 +29,17 @@ FakeCompanyServer::FakeCompanyServer(quint16 port, QString basePath, QObject *pa
     server_.route("*", basePath_ + QStringLiteral("/*"), [](const RecordedRequest &) {
         return companyError(404, QStringLiteral("not_found"));
     });
+    server_.route("GET", QString::fromLatin1(updateFeedPath), [this](const RecordedRequest &) {
+        return updateFeed_ ? ScriptedResponse::json(*updateFeed_)
+                           : companyError(404, QStringLiteral("not_found"));
+    });
+    server_.route(
+        "GET", QStringLiteral("/app/files/{name}"), [this](const RecordedRequest &request) {
+            const auto file = updateFiles_.constFind(request.params.value(QStringLiteral("name")));
+            return file == updateFiles_.constEnd()
+                       ? companyError(404, QStringLiteral("not_found"))
+                       : ScriptedResponse::raw(*file, "application/octet-stream");
+        });
     route(QStringLiteral("request"),
           [this](const RecordedRequest &request) { return requestLoginCode(request); });
     route(QStringLiteral("verify"),
@@ -306,6 +318,30 @@ void FakeCompanyServer::routeWithOpenId(const QString &endpoint, AuthedHandler h
 
 void FakeCompanyServer::setCompanyRoles(const QString &userId, bool isAdmin, bool isApprover) {
     roles_.insert(userId, Roles{isAdmin, isApprover});
+}
+
+QUrl FakeCompanyServer::updateFeedUrl() const {
+    QUrl url = server_.baseUrl();
+    url.setPath(QString::fromLatin1(updateFeedPath));
+    return url;
+}
+
+QUrl FakeCompanyServer::publishUpdateFile(const QString &name, QByteArray bytes) {
+    updateFiles_.insert(name, std::move(bytes));
+    QUrl url = server_.baseUrl();
+    url.setPath(QStringLiteral("/app/files/") + name);
+    return url;
+}
+
+QJsonObject FakeCompanyServer::updateDownloadEntry(const QString &name) const {
+    const QByteArray bytes = updateFiles_.value(name);
+    QUrl url = server_.baseUrl();
+    url.setPath(QStringLiteral("/app/files/") + name);
+    return QJsonObject{
+        {QStringLiteral("url"), url.toString()},
+        {QStringLiteral("sha256"),
+         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())},
+        {QStringLiteral("size"), double(bytes.size())}};
 }
 
 } // namespace zv::testing

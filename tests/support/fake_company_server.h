@@ -3,6 +3,7 @@
 #include "fake_http_server.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -91,6 +92,16 @@ public:
     // The roles "admin/whoami" reports.
     void setCompanyRoles(const QString &userId, bool isAdmin, bool isApprover);
 
+    // The update feed: GET "/app/version.json" answers with the document set here (404 before
+    // one is set), and GET "/app/files/<name>" with a published file.
+    static constexpr const char *updateFeedPath = "/app/version.json";
+    void setUpdateFeed(const QJsonObject &feed) { updateFeed_ = feed; }
+    QUrl updateFeedUrl() const;
+    // Publishes the bytes and gives the address the feed names for them.
+    QUrl publishUpdateFile(const QString &name, QByteArray bytes);
+    // A feed entry for a published file: its address, SHA-256 and size.
+    QJsonObject updateDownloadEntry(const QString &name) const;
+
 private:
     struct PendingCode {
         QString userId;
@@ -137,6 +148,8 @@ private:
     OpenIdVerifier openIdVerifier_;
     DeviceSignOut deviceSignOut_;
     QHash<QString, Roles> roles_;
+    std::optional<QJsonObject> updateFeed_;
+    QHash<QString, QByteArray> updateFiles_;
     int counter_ = 0;
 };
 

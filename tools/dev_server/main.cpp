@@ -397,6 +397,29 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
 
 } // namespace
 
+// The update feed of the running build, with a small stand-in installer as its download.
+// Offered the same build, the app is up to date; a higher one is offered as an update.
+void publishUpdateFeed(FakeCompanyServer &company, qint64 build, qint64 minBuild) {
+    const QString version = build == QByteArray(ZV_APP_BUILD_NUMBER).toLongLong()
+                                ? QStringLiteral(ZV_APP_VERSION)
+                                : QStringLiteral(ZV_APP_VERSION ".") + QString::number(build);
+    const QString fileName = QStringLiteral("ZaviVari-Setup-") + version + QStringLiteral(".txt");
+    company.publishUpdateFile(fileName,
+                              QStringLiteral("ZaviVari %1 (build %2): the development server's "
+                                             "stand-in for the installer.\n")
+                                  .arg(version)
+                                  .arg(build)
+                                  .toUtf8());
+    company.setUpdateFeed(QJsonObject{
+        {QStringLiteral("version"), version},
+        {QStringLiteral("build"), double(build)},
+        {QStringLiteral("min_build"), double(minBuild)},
+        {QStringLiteral("notes"),
+         QJsonObject{{QStringLiteral("en"), QStringLiteral("Faster chat list and bug fixes.")},
+                     {QStringLiteral("th"), QStringLiteral("รายการแชทเร็วขึ้นและแก้ไขข้อผิดพลาด")}}},
+        {QStringLiteral("windows"), company.updateDownloadEntry(fileName)}});
+}
+
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zavivari-devserver"));
@@ -411,8 +434,20 @@ int main(int argc, char **argv) {
     const QCommandLineOption companyPort(QStringLiteral("company-port"),
                                          QStringLiteral("Port of the company server."),
                                          QStringLiteral("port"), QStringLiteral("8009"));
+    const QCommandLineOption updateBuild(
+        QStringLiteral("update-build"),
+        QStringLiteral("Build number the update feed offers; this build's own by default, so the "
+                       "app is up to date. A higher one shows the update banner."),
+        QStringLiteral("build"), QStringLiteral(ZV_APP_BUILD_NUMBER));
+    const QCommandLineOption updateMinBuild(
+        QStringLiteral("update-min-build"),
+        QStringLiteral("Oldest build the update feed still allows; above the app's build the "
+                       "required-update page takes over."),
+        QStringLiteral("build"), QStringLiteral("0"));
     parser.addOption(homeserverPort);
     parser.addOption(companyPort);
+    parser.addOption(updateBuild);
+    parser.addOption(updateMinBuild);
     parser.process(app);
 
     QTextStream out(stdout);
@@ -457,6 +492,10 @@ int main(int argc, char **argv) {
         }
     });
 
+    const qint64 feedBuild = parser.value(updateBuild).toLongLong();
+    const qint64 feedMinBuild = std::min(parser.value(updateMinBuild).toLongLong(), feedBuild);
+    publishUpdateFeed(company, feedBuild, feedMinBuild);
+
     out << "Homeserver:     " << homeserver.baseUrl().toString() << "\n";
     out << "Company server: " << company.baseUrl().toString() << "\n";
     out << "Sign in with a phone number and the code " << company.loginCode() << ":\n";
@@ -480,6 +519,8 @@ int main(int argc, char **argv) {
     for (const QString &curl : commands.curlCommands()) {
         out << "  " << curl << "\n";
     }
+    out << "Update feed:    " << company.updateFeedUrl().toString() << " (build " << feedBuild
+        << ", min_build " << feedMinBuild << "; this build is " << ZV_APP_BUILD_NUMBER << ")\n";
     out << "Running until stopped.\n";
     out.flush();
 

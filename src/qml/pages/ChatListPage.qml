@@ -118,6 +118,11 @@ Item {
             Layout.fillHeight: true
             spacing: 0
 
+            UpdateBanner {
+                Layout.fillWidth: true
+                updates: page.app.updates
+            }
+
             // Header: back button or spacer, title, new-message button or spacer.
             RowLayout {
                 Layout.fillWidth: true

@@ -1319,5 +1319,77 @@
         <source>Allow multiple answers</source>
         <translation>Allow multiple answers</translation>
     </message>
+    <message id="checkForUpdates">
+        <source>Check for updates</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message id="updateRequiredTitle">
+        <source>Update required</source>
+        <translation>Update required</translation>
+    </message>
+    <message id="updateAvailableTitle">
+        <source>Update available</source>
+        <translation>Update available</translation>
+    </message>
+    <message id="updateRequiredSubtitle">
+        <source>Update ZaviVari to continue</source>
+        <translation>Update ZaviVari to continue</translation>
+    </message>
+    <message id="updateWhatsNew">
+        <source>What's new</source>
+        <translation>What's new</translation>
+    </message>
+    <message id="updateLater">
+        <source>Later</source>
+        <translation>Later</translation>
+    </message>
+    <message id="updateAction">
+        <source>Update</source>
+        <translation>Update</translation>
+    </message>
+    <message id="updateDownloading">
+        <source>Downloading… %1%</source>
+        <translation>Downloading… %1%</translation>
+    </message>
+    <message id="updateInstalling">
+        <source>Installing…</source>
+        <translation>Installing…</translation>
+    </message>
+    <message id="updateRestarting">
+        <source>Restarting ZaviVari…</source>
+        <translation>Restarting ZaviVari…</translation>
+    </message>
+    <message id="updateFailed">
+        <source>Update failed. Try again or download manually.</source>
+        <translation>Update failed. Try again or download manually.</translation>
+    </message>
+    <message id="updateVerifyFailed">
+        <source>The update file failed verification and was deleted.</source>
+        <translation>The update file failed verification and was deleted.</translation>
+    </message>
+    <message id="updateDownloadManually">
+        <source>Download manually</source>
+        <translation>Download manually</translation>
+    </message>
+    <message id="updateBannerText">
+        <source>ZaviVari %1 is available</source>
+        <translation>ZaviVari %1 is available</translation>
+    </message>
+    <message id="updateCheckFailed">
+        <source>Could not check for updates.</source>
+        <translation>Could not check for updates.</translation>
+    </message>
+    <message id="updateCannotSelfUpdate">
+        <source>Version %1 is out, but this device cannot update itself from the app yet. Ask your administrator to install it.</source>
+        <translation>Version %1 is out, but this device cannot update itself from the app yet. Ask your administrator to install it.</translation>
+    </message>
+    <message id="updateUpToDate">
+        <source>Up to date · %1</source>
+        <translation>Up to date · %1</translation>
+    </message>
+    <message id="aboutApp">
+        <source>About ZaviVari</source>
+        <translation>About ZaviVari</translation>
+    </message>
 </context>
 </TS>

@@ -1319,5 +1319,77 @@
         <source>Allow multiple answers</source>
         <translation>เลือกได้หลายคำตอบ</translation>
     </message>
+    <message id="checkForUpdates">
+        <source>Check for updates</source>
+        <translation>ตรวจหาอัปเดต</translation>
+    </message>
+    <message id="updateRequiredTitle">
+        <source>Update required</source>
+        <translation>ต้องอัปเดตแอป</translation>
+    </message>
+    <message id="updateAvailableTitle">
+        <source>Update available</source>
+        <translation>มีเวอร์ชันใหม่</translation>
+    </message>
+    <message id="updateRequiredSubtitle">
+        <source>Update ZaviVari to continue</source>
+        <translation>อัปเดต ZaviVari เพื่อใช้งานต่อ</translation>
+    </message>
+    <message id="updateWhatsNew">
+        <source>What's new</source>
+        <translation>มีอะไรใหม่</translation>
+    </message>
+    <message id="updateLater">
+        <source>Later</source>
+        <translation>ไว้ทีหลัง</translation>
+    </message>
+    <message id="updateAction">
+        <source>Update</source>
+        <translation>อัปเดต</translation>
+    </message>
+    <message id="updateDownloading">
+        <source>Downloading… %1%</source>
+        <translation>กำลังดาวน์โหลด… %1%</translation>
+    </message>
+    <message id="updateInstalling">
+        <source>Installing…</source>
+        <translation>กำลังติดตั้ง…</translation>
+    </message>
+    <message id="updateRestarting">
+        <source>Restarting ZaviVari…</source>
+        <translation>กำลังเปิด ZaviVari ใหม่…</translation>
+    </message>
+    <message id="updateFailed">
+        <source>Update failed. Try again or download manually.</source>
+        <translation>อัปเดตไม่สำเร็จ ลองใหม่หรือดาวน์โหลดเอง</translation>
+    </message>
+    <message id="updateVerifyFailed">
+        <source>The update file failed verification and was deleted.</source>
+        <translation>ตรวจสอบไฟล์อัปเดตไม่ผ่าน ลบไฟล์แล้ว</translation>
+    </message>
+    <message id="updateDownloadManually">
+        <source>Download manually</source>
+        <translation>ดาวน์โหลดเอง</translation>
+    </message>
+    <message id="updateBannerText">
+        <source>ZaviVari %1 is available</source>
+        <translation>ZaviVari %1 พร้อมอัปเดต</translation>
+    </message>
+    <message id="updateCheckFailed">
+        <source>Could not check for updates.</source>
+        <translation>ตรวจหาอัปเดตไม่สำเร็จ</translation>
+    </message>
+    <message id="updateCannotSelfUpdate">
+        <source>Version %1 is out, but this device cannot update itself from the app yet. Ask your administrator to install it.</source>
+        <translation>มีรุ่นใหม่ %1 แล้ว แต่เครื่องนี้ยังอัปเดตในแอปเองไม่ได้ ต้องให้ผู้ดูแลระบบติดตั้งให้</translation>
+    </message>
+    <message id="updateUpToDate">
+        <source>Up to date · %1</source>
+        <translation>เวอร์ชันล่าสุดแล้ว · %1</translation>
+    </message>
+    <message id="aboutApp">
+        <source>About ZaviVari</source>
+        <translation>เกี่ยวกับ ZaviVari</translation>
+    </message>
 </context>
 </TS>
