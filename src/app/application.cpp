@@ -3,6 +3,7 @@
 #include "api/clock.h"
 #include "api/logger.h"
 #include "app/account_clients_loader.h"
+#include "app/app_notifications.h"
 #include "app/app_settings_builder.h"
 #include "app/app_startup.h"
 #include "app/chat_app.h"
@@ -59,15 +60,18 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
         }
     });
 
+    auto notifier = std::make_shared<FreedesktopNotifier>(QStringLiteral("ZaviVari"),
+                                                          QStringLiteral("zavivari"));
+    std::shared_ptr<Clock> clock = Clock::system();
+    // Outlives the root view, whose accounts controller calls it.
+    AppNotifications notifications(*notifier, clock);
+
     QmlRootViewHost rootView(engine);
     rootView.preloadChatApp();
     std::shared_ptr<CredentialStore> credentials = options.credentials;
     if (!credentials) {
         credentials = std::make_shared<KeychainCredentialStore>(QStringLiteral("ZaviVari"));
     }
-    auto notifier = std::make_shared<FreedesktopNotifier>(QStringLiteral("ZaviVari"),
-                                                          QStringLiteral("zavivari"));
-    std::shared_ptr<Clock> clock = Clock::system();
 
     ClientFactoryEnvironment accounts;
     accounts.database = ClientDatabaseEnvironment::platform(credentials, notifier);
@@ -96,6 +100,7 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
     };
     accountServices.credentials = credentials.get();
     accountServices.clock = clock;
+    accountServices.notifications = &notifications;
     rootView.setAccountServices(std::move(accountServices));
 
     AppStartupServices services;

@@ -2,6 +2,7 @@
 
 #include "app/about_app_dialog.h"
 #include "app/account_switcher.h"
+#include "app/app_notifications.h"
 #include "app/app_router.h"
 #include "app/avatar.h"
 #include "app/back_navigation_scope.h"
@@ -55,8 +56,12 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     }
     serviceMessagePreferences_ = std::make_unique<SettingsServiceMessagePreferences>(*store_);
     serviceMessages_ = std::make_unique<ServiceMessageCenter>(*serviceMessagePreferences_, clock);
-    clientsController_ = std::make_unique<ClientsController>(
-        clients_, *store_, std::move(createClient), clock, accountServices.hooks);
+    ClientsControllerHooks *hooks = accountServices.hooks;
+    if (!hooks) {
+        hooks = accountServices.notifications;
+    }
+    clientsController_ = std::make_unique<ClientsController>(clients_, *store_,
+                                                             std::move(createClient), clock, hooks);
     clientsController_->setServiceMessageCenter(serviceMessages_.get());
     interactiveAuth_ = std::make_unique<ChatAppInteractiveAuthHost>(*this, *clientsController_);
     clientsController_->setInteractiveAuthHost(interactiveAuth_.get());
@@ -110,6 +115,12 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     };
     serviceMessagePrompt_ = std::make_unique<ServiceMessagePrompt>(std::move(prompt));
 
+    if (AppNotifications *notifications = accountServices.notifications) {
+        notifications->setController(clientsController_.get());
+        notifications->setAppLock(appLockState_.get());
+        notifications->setServiceMessages(serviceMessages_.get());
+        notifications->setSettingsStore(store_);
+    }
     clientsController_->start();
     router_->go(QStringLiteral("/"));
     runDetached(appLockState_->start());

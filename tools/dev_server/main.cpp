@@ -11,14 +11,18 @@
 #include <QDateTime>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
+#include <memory>
 #include <tuple>
 
 namespace {
@@ -135,7 +139,35 @@ const char *demoPictureBase64 =
     "DSQJ+lQF2CBoEDRA0ECSoFcrwAZBg6ABggaSBH26AmwQNAgaIGggSdBrFWCDoEHQAEEDSYJerwAbBA2CBggaSBL0"
     "RgXYIGgQNEDQQJKgNyvABkGDoAGCBhL4E5a0Uw09oIrGAAAAAElFTkSuQmCC";
 
-void seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
+// The homeserver's default push rules, which a real server gives every new account: without
+// them the app's rule evaluator notifies of nothing.
+const char defaultPushRules[] = R"json(
+{"global": {
+ "override": [
+  {"rule_id":".m.rule.master","default":true,"enabled":false,"conditions":[],"actions":[]},
+  {"rule_id":".m.rule.suppress_notices","default":true,"enabled":true,"conditions":[{"kind":"event_match","key":"content.msgtype","pattern":"m.notice"}],"actions":[]},
+  {"rule_id":".m.rule.invite_for_me","default":true,"enabled":true,"conditions":[{"kind":"event_match","key":"type","pattern":"m.room.member"},{"kind":"event_match","key":"content.membership","pattern":"invite"},{"kind":"event_match","key":"state_key","pattern":"@alice:example.com"}],"actions":["notify",{"set_tweak":"sound","value":"default"}]},
+  {"rule_id":".m.rule.member_event","default":true,"enabled":true,"conditions":[{"kind":"event_match","key":"type","pattern":"m.room.member"}],"actions":[]},
+  {"rule_id":".m.rule.is_user_mention","default":true,"enabled":true,"conditions":[{"kind":"event_property_contains","key":"content.m\\.mentions.user_ids","value":"@alice:example.com"}],"actions":["notify",{"set_tweak":"sound","value":"default"},{"set_tweak":"highlight"}]},
+  {"rule_id":".m.rule.is_room_mention","default":true,"enabled":true,"conditions":[{"kind":"event_property_is","key":"content.m\\.mentions.room","value":true},{"kind":"sender_notification_permission","key":"room"}],"actions":["notify",{"set_tweak":"highlight"}]},
+  {"rule_id":".m.rule.reaction","default":true,"enabled":true,"conditions":[{"kind":"event_match","key":"type","pattern":"m.reaction"}],"actions":[]},
+  {"rule_id":".m.rule.suppress_edits","default":true,"enabled":true,"conditions":[{"kind":"event_property_is","key":"content.m\\.relates_to.rel_type","value":"m.replace"}],"actions":[]}
+ ],
+ "content": [],
+ "underride": [
+  {"rule_id":".m.rule.call","default":true,"enabled":true,"conditions":[{"kind":"event_match","key":"type","pattern":"m.call.invite"}],"actions":["notify",{"set_tweak":"sound","value":"ring"}]},
+  {"rule_id":".m.rule.encrypted_room_one_to_one","default":true,"enabled":true,"conditions":[{"kind":"room_member_count","is":"2"},{"kind":"event_match","key":"type","pattern":"m.room.encrypted"}],"actions":["notify",{"set_tweak":"sound","value":"default"}]},
+  {"rule_id":".m.rule.room_one_to_one","default":true,"enabled":true,"conditions":[{"kind":"room_member_count","is":"2"},{"kind":"event_match","key":"type","pattern":"m.room.message"}],"actions":["notify",{"set_tweak":"sound","value":"default"}]},
+  {"rule_id":".m.rule.message","default":true,"enabled":true,"conditions":[{"kind":"event_match","key":"type","pattern":"m.room.message"}],"actions":["notify"]},
+  {"rule_id":".m.rule.encrypted","default":true,"enabled":true,"conditions":[{"kind":"event_match","key":"type","pattern":"m.room.encrypted"}],"actions":["notify"]}
+ ],
+ "room": [],
+ "sender": []
+}}
+)json";
+
+// Gives the team chat, where colleagues write to a user who just signed in.
+QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
     const QString whiteboard =
         homeserver.addMedia(QByteArray::fromBase64(demoPictureBase64), QStringLiteral("image/png"));
     for (const DemoUser &user : demoUsers) {
@@ -145,6 +177,8 @@ void seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
             zv::testing::FakeUser{userId, demoPassword, QString::fromUtf8(user.displayName),
                                   homeserver.addMedia(profilePicture(user.from, user.to))});
         company.addEmployee(QString::fromUtf8(user.phone), userId);
+        homeserver.setAccountData(userId, QStringLiteral("m.push_rules"),
+                                  QJsonDocument::fromJson(QByteArray(defaultPushRules)).object());
     }
     company.addLoginId(demoLoginId, demoLoginIdCode, QString::fromUtf8(demoLoginIdUser));
     company.addLoginId(secondLoginId, secondLoginIdCode, QString::fromUtf8(secondLoginIdUser));
@@ -314,6 +348,39 @@ void seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                                                      {"key", QString::fromUtf8(key)}}}},
             std::nullopt, minutesAgo(2));
     }
+    return team;
+}
+
+// How long after a user's first sync a colleague writes in the team chat, so that a desktop
+// notification shows soon after signing in.
+constexpr int colleagueMessageDelayMs = 20000;
+
+// Watches for each team member's first sync and has a colleague write to them a little later.
+void greetAfterFirstSync(FakeHomeserver &homeserver, const QString &team, QTextStream &out) {
+    const QStringList members{QStringLiteral("@somchai:localhost"),
+                              QStringLiteral("@alice:localhost"),
+                              QStringLiteral("@malee:localhost"), QStringLiteral("@bob:localhost")};
+    auto greeted = std::make_shared<QSet<QString>>();
+    auto *watch = new QTimer(QCoreApplication::instance());
+    QObject::connect(watch, &QTimer::timeout, [&homeserver, team, members, greeted, &out] {
+        for (const QString &user : members) {
+            if (greeted->contains(user) || homeserver.handedOutSyncs(user).isEmpty()) {
+                continue;
+            }
+            greeted->insert(user);
+            QTimer::singleShot(
+                colleagueMessageDelayMs, QCoreApplication::instance(),
+                [&homeserver, team, user, members, &out] {
+                    const QString colleague = user == members[0] ? members[2] : members[0];
+                    homeserver.sendTextMessage(team, colleague,
+                                               QStringLiteral("ใครว่างช่วยรีวิวโค้ดหน่อยครับ · Anyone "
+                                                              "free for a quick code review?"));
+                    out << "Posted a colleague's message to " << user << " in the team chat\n";
+                    out.flush();
+                });
+        }
+    });
+    watch->start(1000);
 }
 
 } // namespace
@@ -363,7 +430,7 @@ int main(int argc, char **argv) {
     }
     // Chats with messages the user has not read count as unread, as on a real server.
     homeserver.setCountsUnread(true);
-    seed(homeserver, company);
+    const QString team = seed(homeserver, company);
     // Company calls of signed-in accounts carry OpenID tokens of this homeserver.
     company.setOpenIdVerifier(
         [&homeserver](const QString &token) { return homeserver.openIdUserId(token); });
@@ -396,8 +463,11 @@ int main(int argc, char **argv) {
     for (const QString &curl : commands.curlCommands()) {
         out << "  " << curl << "\n";
     }
+    out << "A colleague writes in the team chat " << colleagueMessageDelayMs / 1000
+        << " s after a team member's first sync.\n";
     out << "Running until stopped.\n";
     out.flush();
+    greetAfterFirstSync(homeserver, team, out);
 
     QSocketNotifier input(fileno(stdin), QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {

@@ -1263,5 +1263,21 @@
         <source>Allow multiple answers</source>
         <translation>Allow multiple answers</translation>
     </message>
+    <message id="notificationMarkAsRead">
+        <source>Mark as read</source>
+        <translation>Mark as read</translation>
+    </message>
+    <message id="notificationMute">
+        <source>Mute</source>
+        <translation>Mute</translation>
+    </message>
+    <message id="notificationEnterCall">
+        <source>Join call</source>
+        <translation>Join call</translation>
+    </message>
+    <message id="notificationGroupCall">
+        <source>Group call</source>
+        <translation>Group call</translation>
+    </message>
 </context>
 </TS>
