@@ -42,9 +42,9 @@ const QString secondName = QStringLiteral("ZaviVari [2]");
 class AppNotificationsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        homeserver.addUser(FakeUser{alice, "pw", "Alice", {}});
-        homeserver.addUser(FakeUser{ann, "pw", "Ann", {}});
-        homeserver.addUser(FakeUser{bob, "pw", "Bob", {}});
+        homeserver.addUser(testing::FakeUser{alice, "pw", "Alice", {}});
+        homeserver.addUser(testing::FakeUser{ann, "pw", "Ann", {}});
+        homeserver.addUser(testing::FakeUser{bob, "pw", "Bob", {}});
         aliceRoom = homeserver.createRoom(alice, {bob}, "Plans");
         annRoom = homeserver.createRoom(ann, {bob}, "Plans");
         store = await(SettingsStore::open(dir.filePath("settings.json")));
@@ -54,7 +54,7 @@ protected:
             clients, *store,
             [](QString) -> QCoro::Task<std::shared_ptr<Client>> {
                 throw Exception("No sign-in here");
-                co_return nullptr;
+                co_return std::shared_ptr<Client>();
             },
             clock, notifications.get());
         router = std::make_unique<AppRouter>(*controller);
@@ -270,6 +270,12 @@ TEST_F(AppNotificationsTest, AChatReadElsewhereLosesItsNotificationsOnce) {
     EXPECT_EQ(notifier.cancels.size(), cancels);
 }
 
+NotificationResponseContext contextOf(QList<std::shared_ptr<Client>> clients) {
+    NotificationResponseContext context;
+    context.clients = std::move(clients);
+    return context;
+}
+
 NotificationResponse tap(const QString &payload) {
     NotificationResponse response;
     response.payload = payload;
@@ -328,12 +334,12 @@ TEST_F(AppNotificationsTest, ActionsMuteMarkReadAndReplyAsTheServerSees) {
                               });
     const QString payload = "main|" + aliceRoom + "|" + last;
 
-    await(handleNotificationResponse(action(payload, "mute"), {{main}}));
+    await(handleNotificationResponse(action(payload, "mute"), contextOf({main})));
     ASSERT_EQ(pushRulePuts.size(), 1);
     EXPECT_EQ(pushRulePuts[0]["path"].toString(),
               "/_matrix/client/v3/pushrules/global/room/" + aliceRoom);
 
-    NotificationResponseContext privateReceipts{{main}};
+    NotificationResponseContext privateReceipts = contextOf({main});
     privateReceipts.publicReadReceipts = false;
     await(handleNotificationResponse(action(payload, "markAsRead"), privateReceipts));
     const QList<testing::RecordedRequest> markers =
@@ -346,9 +352,9 @@ TEST_F(AppNotificationsTest, ActionsMuteMarkReadAndReplyAsTheServerSees) {
 
     const int sendsBefore =
         int(homeserver.server().requests("/_matrix/client/v3/rooms/" + aliceRoom + "/send").size());
-    EXPECT_THROW(await(handleNotificationResponse(action(payload, "reply", QString()), {{main}})),
+    EXPECT_THROW(await(handleNotificationResponse(action(payload, "reply", QString()), contextOf({main}))),
                  Exception);
-    await(handleNotificationResponse(action(payload, "reply", "on my way"), {{main}}));
+    await(handleNotificationResponse(action(payload, "reply", "on my way"), contextOf({main})));
     const QList<testing::RecordedRequest> sends =
         homeserver.server().requests("/_matrix/client/v3/rooms/" + aliceRoom + "/send");
     ASSERT_EQ(sends.size(), sendsBefore + 1);
@@ -373,7 +379,7 @@ TEST_F(AppNotificationsTest, ActionsWithoutWhatTheyNeedFailWithTheirReason) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            await(handleNotificationResponse(c.response, {{main, second}}));
+            await(handleNotificationResponse(c.response, contextOf({main, second})));
             ADD_FAILURE() << "no failure";
         } catch (const Exception &e) {
             EXPECT_EQ(QString::fromUtf8(e.what()), c.failure);
@@ -440,7 +446,7 @@ TEST_F(AppNotificationsTest, ABackgroundResponseWhileTheAppRunsIsHandledByTheApp
     BackgroundNotificationServices services;
     services.createClient = [&](std::optional<QString>) -> QCoro::Task<std::shared_ptr<Client>> {
         ++temporaryClients;
-        co_return nullptr;
+        co_return std::shared_ptr<Client>();
     };
     BackgroundWorker worker;
     worker.run(tap(secondName + "|" + annRoom + "|" + plain), services);
@@ -484,10 +490,13 @@ TEST_F(AppNotificationsTest, WithoutTheAppATemporaryClientRepliesNeverSyncsAndCl
     ASSERT_TRUE(temporary);
     EXPECT_TRUE(temporary->isStopped());
     EXPECT_FALSE(NotificationPorts::instance().has(NotificationPorts::pushPort));
-    // Its store was closed: the app opens it again.
-    std::shared_ptr<Client> reopened = await(createMatrixClient("stored", environment));
-    made.append(reopened);
-    EXPECT_TRUE(reopened->database().fileCacheDirectory().has_value());
+    // Its store was closed, not left open beside the app's.
+    try {
+        await(temporary->database().database().query("SELECT 1"));
+        ADD_FAILURE() << "the temporary client's database is still open";
+    } catch (const Exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "The database connection is not open.");
+    }
 }
 
 TEST_F(AppNotificationsTest, ABackgroundResponseForAnAccountNotSignedInFailsAndStillEnds) {

@@ -38,7 +38,7 @@ TEST(NotificationPayloadTest, LocationsEncodeTheClientNameAndTheEvent) {
 TEST(NotificationPayloadTest, IdsAreStableAndNonNegative) {
     EXPECT_EQ(notificationIdOf("main_!a:x"), notificationIdOf("main_!a:x"));
     EXPECT_NE(notificationIdOf("main_!a:x"), notificationIdOf("main_!b:x"));
-    for (const QString text :
+    for (const QString &text :
          {QStringLiteral(""), QStringLiteral("a"), QStringLiteral("ยังไม่ได้อ่าน")}) {
         EXPECT_GE(notificationIdOf(text), 0);
     }

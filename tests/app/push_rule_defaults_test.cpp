@@ -92,9 +92,13 @@ TEST_F(PushRuleDefaultsTest, OverlappingTriggersShareOneRun) {
     await(std::move(second));
     EXPECT_EQ(puts().size(), 2);
     // The server holds the defaults now.
-    const QJsonObject memberEvent =
-        homeserver.accountData("@alice:localhost", "m.push_rules")["global"]["override"][0]
-            .toObject();
+    const QJsonObject memberEvent = homeserver.accountData("@alice:localhost", "m.push_rules")
+                                        .value("global")
+                                        .toObject()
+                                        .value("override")
+                                        .toArray()
+                                        .at(0)
+                                        .toObject();
     EXPECT_EQ(memberEvent["actions"].toArray(), QJsonArray());
     EXPECT_TRUE(memberEvent["enabled"].toBool());
 }

@@ -11,7 +11,7 @@ using namespace fake_homeserver_detail;
 // "PUT /pushrules/global/{kind}/{ruleId}/actions" and ".../enabled" change the rule in the
 // user's "m.push_rules" account data, which the next sync delivers; an unknown rule is 404.
 void FakeHomeserver::installPushRuleRoutes() {
-    for (const QString field : {QStringLiteral("actions"), QStringLiteral("enabled")}) {
+    for (const QString &field : {QStringLiteral("actions"), QStringLiteral("enabled")}) {
         routeAuthed(
             "PUT", QStringLiteral("/_matrix/client/v3/pushrules/global/{kind}/{ruleId}/") + field,
             [this, field](const RecordedRequest &request, const FakeSession &session) {
