@@ -61,16 +61,10 @@ bool isPlainDirectChat(Room &room, const ClientsControllerHooks &hooks) {
            !room.tags().contains(roomTag::savedMessages) && !hooks.isBridged(room);
 }
 
-QString notificationBodyText(Client &client, Room &room, const Event &event) {
-    const bool direct = room.directChatPartnerId().has_value();
-    const bool ownLast = room.lastEvent() && room.lastEvent()->sender == client.userID();
-    BodyTextOptions options;
-    options.hideReply = true;
-    options.hideEdit = true;
-    options.removeMarkdown = true;
-    options.plaintextBody = true;
-    options.withSenderNamePrefix = !direct || ownLast;
-    return toDisplayText(event, AppEventLocalizations(), options);
+// The sender's name leads in a group, and in a direct chat only after the user wrote last.
+bool withSenderNameIn(Client &client, Room &room) {
+    return !room.directChatPartnerId() ||
+           (room.lastEvent() && room.lastEvent()->sender == client.userID());
 }
 
 QList<NotificationAction> actionsFor(const Event &event) {
@@ -100,6 +94,38 @@ QCoro::Task<bool> writeFileIfMissing(QString path, QByteArray bytes) {
 QString roomNameOf(Room &room) {
     return room.displayName(AppEventLocalizations());
 }
+
+} // namespace
+
+QCoro::Task<QString> notificationText(Event event, bool withSenderName) {
+    if (event.room) {
+        std::shared_ptr<Room> room;
+        if (Client *client = Client::of(*event.room)) {
+            room = client->getRoomById(event.room->id());
+        }
+        // The names the text shows are looked up first, so it does not read "Unknown user".
+        try {
+            if (room && event.isRedacted()) {
+                co_await room->requestMember(event.redactedBecause()->sender, true);
+            } else if (room && withSenderName &&
+                       (event.type == eventType::roomMessage ||
+                        event.type == eventType::roomEncrypted)) {
+                co_await room->requestMember(event.sender, true);
+            }
+        } catch (const std::exception &e) {
+            Logger::instance().debug(QStringLiteral("No member for a notification text"), e);
+        }
+    }
+    BodyTextOptions options;
+    options.hideReply = true;
+    options.hideEdit = true;
+    options.removeMarkdown = true;
+    options.plaintextBody = true;
+    options.withSenderNamePrefix = withSenderName;
+    co_return toDisplayText(event, AppEventLocalizations(), options);
+}
+
+namespace {
 
 QCoro::Task<void> waitForRoom(Client &client, QString roomId, std::chrono::milliseconds limit) {
     if (const std::shared_ptr<SharedOperation> loads = client.startupLoads()) {
@@ -186,7 +212,6 @@ AppNotifications::AppNotifications(DesktopNotifier &notifier, std::shared_ptr<Cl
               }}) {}
 
 AppNotifications::~AppNotifications() {
-    *alive_ = false;
     NotificationPorts::instance().removePort(NotificationPorts::mainPort, this);
 }
 
@@ -348,7 +373,10 @@ QCoro::Task<void> AppNotifications::showEventNotification(Client &client, Event 
     } else if (const std::optional<QString> summary = callSummaryText(event)) {
         body = *summary;
     } else {
-        body = notificationBodyText(client, *room, event);
+        body = co_await notificationText(event, withSenderNameIn(client, *room));
+        if (!self) {
+            co_return;
+        }
     }
     std::optional<QString> avatar;
     if (const std::optional<QUrl> url = room->avatarUrl()) {
@@ -433,12 +461,11 @@ void AppNotifications::clearReadChatNotifications(Client &client) {
     if (ids.isEmpty()) {
         return;
     }
-    runDetached(clearReadChats(this, std::move(ids), std::move(tags)));
+    runDetached(clearReadChats(notifier_, std::move(ids), std::move(tags)));
 }
 
-QCoro::Task<void> AppNotifications::clearReadChats(QPointer<AppNotifications> self, QList<int> ids,
+QCoro::Task<void> AppNotifications::clearReadChats(DesktopNotifier &notifier, QList<int> ids,
                                                    QSet<QString> tags) {
-    DesktopNotifier &notifier = notifier_;
     for (const int id : ids) {
         co_await notifier.cancel(id);
     }
@@ -456,7 +483,6 @@ QCoro::Task<void> AppNotifications::clearReadChats(QPointer<AppNotifications> se
     } catch (const std::exception &e) {
         Logger::instance().debug(QStringLiteral("Unable to clear notifications of read chats"), e);
     }
-    Q_UNUSED(self);
 }
 
 QCoro::Task<std::optional<QString>>
@@ -668,8 +694,8 @@ QCoro::Task<void> handleNotificationResponse(NotificationResponse response,
     switch (*action) {
     case NotificationAction::enterCall:
         if (router) {
-            co_await router->goTo(notificationChatLocation(name, room->id()),
-                                  QVariant::fromValue(EnterCallRequest{}));
+            const QVariant enterCall = QVariant::fromValue(EnterCallRequest());
+            co_await router->goTo(notificationChatLocation(name, room->id()), enterCall);
         }
         break;
     case NotificationAction::open:

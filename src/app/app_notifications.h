@@ -49,6 +49,10 @@ QCoro::Task<void> handleNotificationResponse(NotificationResponse response,
 QCoro::Task<std::optional<QString>> notificationJumpEventId(std::shared_ptr<Room> room,
                                                             std::optional<QString> eventId);
 
+// The text of an event in a notification: plain, without reply quote, edit marker or markdown,
+// the sender's name first when asked; the names it shows are looked up first.
+QCoro::Task<QString> notificationText(Event event, bool withSenderName);
+
 // The own event the reaction is about when the user should hear of it, else none.
 QCoro::Task<std::optional<Event>> reactionNotificationTarget(Client &client, Event reaction);
 
@@ -117,8 +121,9 @@ signals:
     void responseFailed(const QString &message);
 
 private:
-    QCoro::Task<void> clearReadChats(QPointer<AppNotifications> self, QList<int> ids,
-                                     QSet<QString> tags);
+    // Static: it runs on after a sync, and the notifier outlives this object.
+    static QCoro::Task<void> clearReadChats(DesktopNotifier &notifier, QList<int> ids,
+                                            QSet<QString> tags);
     bool inFront() const;
     bool locked() const;
     std::shared_ptr<Client> activeClient() const;
@@ -137,7 +142,6 @@ private:
     std::function<void()> showWindow_;
     // client name + "_" + room id -> the room's notification count at the previous sync.
     QMap<QString, int> lastNotificationCounts_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // Draws the 128 x 128 letters picture of a name as PNG; none (logged) on failure.

@@ -69,7 +69,9 @@ QCoro::Task<std::optional<uint>> FreedesktopNotifier::notify(uint replacesId, QS
 }
 
 QCoro::Task<void> FreedesktopNotifier::showPlainNotification(QString title, QString body) {
-    co_await notify(0, std::move(title), std::move(body), {}, {});
+    const QStringList noActions;
+    const QVariantMap noHints;
+    co_await notify(0, std::move(title), std::move(body), noActions, noHints);
 }
 
 QCoro::Task<void> FreedesktopNotifier::initialise(ResponseHandler onResponse) {

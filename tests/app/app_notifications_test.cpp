@@ -47,6 +47,7 @@ protected:
         homeserver.addUser(testing::FakeUser{bob, "pw", "Bob", {}});
         aliceRoom = homeserver.createRoom(alice, {bob}, "Plans");
         annRoom = homeserver.createRoom(ann, {bob}, "Plans");
+        directRoom = homeserver.createDirectChat(alice, bob);
         store = await(SettingsStore::open(dir.filePath("settings.json")));
         environment = testing::loopbackFactoryEnvironment(dir.path(), clock);
         notifications = std::make_unique<AppNotifications>(notifier, clock);
@@ -120,6 +121,7 @@ protected:
     std::shared_ptr<Client> second;
     QString aliceRoom;
     QString annRoom;
+    QString directRoom;
 };
 
 TEST_F(AppNotificationsTest, TheOpenChatInFrontRaisesNothingUnlessAnotherAccountIsActive) {
@@ -157,6 +159,25 @@ TEST_F(AppNotificationsTest, TwoAccountsNameTheOwnAccountBeforeTheChat) {
     ASSERT_TRUE(notifier.shows[0].picturePath);
     EXPECT_TRUE(notifier.shows[0].picturePath->endsWith(lettersNotificationPictureName("Plans")));
     EXPECT_TRUE(QFileInfo::exists(*notifier.shows[0].picturePath));
+}
+
+TEST_F(AppNotificationsTest, ADirectChatNamesTheSenderOnlyAfterTheOwnLastMessage) {
+    testing::LanguageScope english(Language::english);
+    startWithBoth();
+    controller->setActiveClient(second);
+    const auto lastIs = [&](const QString &id) {
+        return processEventsUntil([&] {
+            const auto room = main->getRoomById(directRoom);
+            return room && room->lastEvent() && room->lastEvent()->eventId == id;
+        });
+    };
+    ASSERT_TRUE(lastIs(homeserver.sendTextMessage(directRoom, bob, "are you there?")));
+    await(notifications->showEventNotification(*main, message(*main, directRoom, "$1", "hi")));
+    ASSERT_TRUE(lastIs(homeserver.sendTextMessage(directRoom, alice, "yes")));
+    await(notifications->showEventNotification(*main, message(*main, directRoom, "$2", "good")));
+    ASSERT_EQ(notifier.shows.size(), 2);
+    EXPECT_EQ(notifier.shows[0].body, "hi");
+    EXPECT_EQ(notifier.shows[1].body, "Bob: good");
 }
 
 TEST_F(AppNotificationsTest, WhileLockedTheBodyIsNewMessageWithoutPicture) {
@@ -352,8 +373,9 @@ TEST_F(AppNotificationsTest, ActionsMuteMarkReadAndReplyAsTheServerSees) {
 
     const int sendsBefore =
         int(homeserver.server().requests("/_matrix/client/v3/rooms/" + aliceRoom + "/send").size());
-    EXPECT_THROW(await(handleNotificationResponse(action(payload, "reply", QString()), contextOf({main}))),
-                 Exception);
+    EXPECT_THROW(
+        await(handleNotificationResponse(action(payload, "reply", QString()), contextOf({main}))),
+        Exception);
     await(handleNotificationResponse(action(payload, "reply", "on my way"), contextOf({main})));
     const QList<testing::RecordedRequest> sends =
         homeserver.server().requests("/_matrix/client/v3/rooms/" + aliceRoom + "/send");
@@ -452,7 +474,7 @@ TEST_F(AppNotificationsTest, ABackgroundResponseWhileTheAppRunsIsHandledByTheApp
     worker.run(tap(secondName + "|" + annRoom + "|" + plain), services);
     ASSERT_TRUE(processEventsUntil([&] { return router->location().startsWith("/rooms/!"); }));
     EXPECT_EQ(controller->activeClientName(), secondName);
-    EXPECT_TRUE(worker.finished());
+    ASSERT_TRUE(processEventsUntil([&] { return worker.finished(); }));
     EXPECT_EQ(worker.failure(), "");
     EXPECT_EQ(temporaryClients, 0);
 }
