@@ -285,7 +285,8 @@ TEST_F(AppNotificationsTest, AChatReadElsewhereLosesItsNotificationsOnce) {
     const qsizetype cancels = notifier.cancels.size();
     homeserver.sendTextMessage(aliceRoom, alice, "still read");
     ASSERT_TRUE(processEventsUntil([&] {
-        return main->getRoomById(aliceRoom)->lastEvent()->content.value("body") == "still read";
+        const std::optional<Event> &last = main->getRoomById(aliceRoom)->lastEvent();
+        return last && last->content.value("body") == "still read";
     }));
     QCoreApplication::processEvents();
     EXPECT_EQ(notifier.cancels.size(), cancels);
