@@ -292,6 +292,54 @@ TEST_F(AppNotificationsTest, AChatReadElsewhereLosesItsNotificationsOnce) {
     EXPECT_EQ(notifier.cancels.size(), cancels);
 }
 
+TEST_F(AppNotificationsTest, ARingShowsOnceAndItsEndReplacesOrRemovesItsNotification) {
+    testing::LanguageScope english(Language::english);
+    startWithBoth();
+    const auto ringIn = [&](const QString &roomId, const QString &id) {
+        const std::shared_ptr<Room> room = main->getRoomById(roomId);
+        const QJsonObject member{{"focus_active", QJsonObject{{"type", "livekit"}}},
+                                 {"expires", 3600000},
+                                 {"created_at", clock->now().toMSecsSinceEpoch()},
+                                 {"com.zavivari.call.session_id", id}};
+        room->storeStateEvent(Event(member, "org.matrix.msc3401.call.member", "$m" + id, bob,
+                                    clock->now(), room.get(), EventStatus::synced, std::nullopt,
+                                    "_" + bob + "_DEVICE"));
+        return Event(QJsonObject{{"notification_type", "ring"},
+                                 {"sender_ts", clock->now().toMSecsSinceEpoch()},
+                                 {"lifetime", 30000},
+                                 {"m.mentions", QJsonObject{{"room", true}}},
+                                 {"com.zavivari.call.session_id", id}},
+                     "org.matrix.msc4075.rtc.notification", id, bob, clock->now(), room.get(),
+                     EventStatus::synced);
+    };
+    const Event direct = ringIn(directRoom, "$directRing");
+    const Event group = ringIn(aliceRoom, "$groupRing");
+    // Rings notify even in the open chat of the app in front.
+    openChat(aliceRoom);
+    await(notifications->showEventNotification(*main, direct));
+    await(notifications->showEventNotification(*main, group));
+    await(notifications->showEventNotification(*main, group));
+    ASSERT_EQ(notifier.shows.size(), 2);
+    const int directId = notificationIdOf("main_" + directRoom);
+    const int groupId = notificationIdOf("main_" + aliceRoom);
+    EXPECT_EQ(notifier.shows[0].id, directId);
+    EXPECT_EQ(notifier.shows[1].actions, QList<NotificationAction>{NotificationAction::enterCall});
+    EXPECT_EQ(notifications->rings().activeRingEvents().size(), 2);
+
+    // Unanswered: the direct ring is a missed call, the group call still runs.
+    clock->advance(std::chrono::seconds(31));
+    ASSERT_TRUE(processEventsUntil([&] { return notifier.shows.size() == 4; }));
+    EXPECT_EQ(notifier.shown.value(directId).body, "Missed call");
+    EXPECT_EQ(notifier.shown.value(groupId).body, "Group call");
+
+    // An accepted ring's notification goes.
+    const Event again = ringIn(directRoom, "$secondRing");
+    await(notifications->showEventNotification(*main, again));
+    ASSERT_TRUE(notifications->rings().isRinging(*main, again));
+    notifications->rings().end(*main, "$secondRing", RingEndReason::accepted);
+    ASSERT_TRUE(processEventsUntil([&] { return !notifier.shown.contains(directId); }));
+}
+
 NotificationResponseContext contextOf(QList<std::shared_ptr<Client>> clients) {
     NotificationResponseContext context;
     context.clients = std::move(clients);
