@@ -28,6 +28,7 @@
 #include <QGuiApplication>
 #include <QPixmapCache>
 #include <QQmlEngine>
+#include <QWindow>
 
 namespace zv {
 
@@ -102,6 +103,14 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
     accountServices.clock = clock;
     accountServices.notifications = &notifications;
     rootView.setAccountServices(std::move(accountServices));
+    // A click on a notification brings the chat window up, also from the tray.
+    notifications.setShowWindow([&rootView] {
+        if (auto *window = qobject_cast<QWindow *>(rootView.rootObject())) {
+            window->show();
+            window->raise();
+            window->requestActivate();
+        }
+    });
 
     AppStartupServices services;
     services.encryption = &encryption;
