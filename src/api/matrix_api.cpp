@@ -89,6 +89,10 @@ constexpr Endpoint<void> setPushRuleEndpoint{RequestType::PUT,
                                              "_matrix/client/v3/pushrules/global/{kind}/{ruleId}"};
 constexpr Endpoint<void> deletePushRuleEndpoint{
     RequestType::DELETE, "_matrix/client/v3/pushrules/global/{kind}/{ruleId}"};
+constexpr Endpoint<void> setPushRuleActionsEndpoint{
+    RequestType::PUT, "_matrix/client/v3/pushrules/global/{kind}/{ruleId}/actions"};
+constexpr Endpoint<void> setPushRuleEnabledEndpoint{
+    RequestType::PUT, "_matrix/client/v3/pushrules/global/{kind}/{ruleId}/enabled"};
 
 } // namespace
 
@@ -282,6 +286,17 @@ QCoro::Task<void> MatrixApi::setPushRule(PushRuleKind kind, QString ruleId, QJso
 
 QCoro::Task<void> MatrixApi::deletePushRule(PushRuleKind kind, QString ruleId) {
     return call(deletePushRuleEndpoint, {pushRuleKindName(kind), ruleId});
+}
+
+QCoro::Task<void> MatrixApi::setPushRuleActions(PushRuleKind kind, QString ruleId,
+                                                QJsonArray actions) {
+    QJsonObject body{{QStringLiteral("actions"), actions}};
+    return call(setPushRuleActionsEndpoint, {pushRuleKindName(kind), ruleId}, {}, std::move(body));
+}
+
+QCoro::Task<void> MatrixApi::setPushRuleEnabled(PushRuleKind kind, QString ruleId, bool enabled) {
+    QJsonObject body{{QStringLiteral("enabled"), enabled}};
+    return call(setPushRuleEnabledEndpoint, {pushRuleKindName(kind), ruleId}, {}, std::move(body));
 }
 
 } // namespace zv

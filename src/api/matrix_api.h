@@ -140,6 +140,8 @@ public:
     QCoro::Task<void> setPushRule(PushRuleKind kind, QString ruleId, QJsonArray actions,
                                   std::optional<QList<PushCondition>> conditions = std::nullopt);
     QCoro::Task<void> deletePushRule(PushRuleKind kind, QString ruleId);
+    QCoro::Task<void> setPushRuleActions(PushRuleKind kind, QString ruleId, QJsonArray actions);
+    QCoro::Task<void> setPushRuleEnabled(PushRuleKind kind, QString ruleId, bool enabled);
 
     // End-to-end keys, key backup and to-device messages.
     // The server's count of one-time keys per key algorithm.

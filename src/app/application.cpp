@@ -4,6 +4,7 @@
 #include "api/clock.h"
 #include "api/logger.h"
 #include "app/account_clients_loader.h"
+#include "app/app_notifications.h"
 #include "app/app_presence.h"
 #include "app/app_settings_builder.h"
 #include "app/app_startup.h"
@@ -35,6 +36,7 @@
 #include <QPixmapCache>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QWindow>
 
 namespace zv {
 
@@ -106,6 +108,10 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
     });
 
     std::shared_ptr<Clock> clock = Clock::system();
+    auto notifier = std::make_shared<FreedesktopNotifier>(QStringLiteral("ZaviVari"),
+                                                          QStringLiteral("zavivari"));
+    // Outlives the root view, whose accounts controller calls it.
+    AppNotifications notifications(*notifier, clock);
 
     // The desktop runner inside this process, with its tray.
     AppPresence *trayPresence = nullptr;
@@ -142,8 +148,6 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
     if (!credentials) {
         credentials = std::make_shared<KeychainCredentialStore>(QStringLiteral("ZaviVari"));
     }
-    auto notifier = std::make_shared<FreedesktopNotifier>(QStringLiteral("ZaviVari"),
-                                                          QStringLiteral("zavivari"));
 
     ClientFactoryEnvironment accounts;
     accounts.database = ClientDatabaseEnvironment::platform(credentials, notifier);
@@ -181,7 +185,10 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
         return quitApp(presence, *clock, [](int code) { QCoreApplication::exit(code); });
     });
     accountServices.updates = std::move(updates);
+    accountServices.notifications = &notifications;
     rootView.setAccountServices(std::move(accountServices));
+    // A click on a notification brings the chat window up, also from the tray.
+    notifications.setShowWindow([] { showAppWindows(); });
 
     AppStartupServices services;
     services.encryption = &encryption;

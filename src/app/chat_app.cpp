@@ -3,6 +3,7 @@
 #include "api/matrix_id.h"
 #include "app/about_app_dialog.h"
 #include "app/account_switcher.h"
+#include "app/app_notifications.h"
 #include "app/app_presence.h"
 #include "app/app_router.h"
 #include "app/app_shortcuts_scope.h"
@@ -62,8 +63,12 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     }
     serviceMessagePreferences_ = std::make_unique<SettingsServiceMessagePreferences>(*store_);
     serviceMessages_ = std::make_unique<ServiceMessageCenter>(*serviceMessagePreferences_, clock);
-    clientsController_ = std::make_unique<ClientsController>(
-        clients_, *store_, std::move(createClient), clock, accountServices.hooks);
+    ClientsControllerHooks *hooks = accountServices.hooks;
+    if (!hooks) {
+        hooks = accountServices.notifications;
+    }
+    clientsController_ = std::make_unique<ClientsController>(clients_, *store_,
+                                                             std::move(createClient), clock, hooks);
     clientsController_->setServiceMessageCenter(serviceMessages_.get());
     interactiveAuth_ = std::make_unique<ChatAppInteractiveAuthHost>(*this, *clientsController_);
     clientsController_->setInteractiveAuthHost(interactiveAuth_.get());
@@ -153,6 +158,12 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
             Qt::QueuedConnection);
     }
 
+    if (AppNotifications *notifications = accountServices.notifications) {
+        notifications->setController(clientsController_.get());
+        notifications->setAppLock(appLockState_.get());
+        notifications->setServiceMessages(serviceMessages_.get());
+        notifications->setSettingsStore(store_);
+    }
     clientsController_->start();
     router_->go(QStringLiteral("/"));
     runDetached(appLockState_->start());

@@ -38,6 +38,7 @@ class SettingsStore;
 class AboutAppDialog;
 class AccountSwitcher;
 class AlertDialog;
+class AppNotifications;
 class ChatApp;
 class ChatListController;
 class ChatPageController;
@@ -64,6 +65,9 @@ struct ChatAppAccountServices {
     CredentialStore *credentials = nullptr;
     std::shared_ptr<Clock> clock;
     ClientsControllerHooks *hooks = nullptr;
+    // The desktop notifications, given the accounts, the app lock and the service messages
+    // before the accounts start; also the hooks when none are given.
+    AppNotifications *notifications = nullptr;
     BiometricAuthenticator *biometrics = nullptr;
     // Hands a link to the operating system; the desktop's link opener when none.
     std::function<void(const QString &)> openExternally;

@@ -556,6 +556,7 @@ QCoro::Task<void> ClientsController::startNotifications(QString name) {
         co_return;
     }
     hooks().startClientServices(*client);
+    hooks().applyNotificationDefaults(*client);
     std::weak_ptr<Client> weak = client;
     if (!hasSubscription(Stream::notificationEvents, name)) {
         keepSubscription(Stream::notificationEvents, name,
@@ -592,8 +593,13 @@ QCoro::Task<void> ClientsController::startNotifications(QString name) {
 
 void ClientsController::onClientSync(Client &client, const SyncUpdate &update) {
     bool identityCheck = false;
+    bool pushRulesChanged = false;
     for (const BasicEvent &event : update.accountData.value_or(QList<BasicEvent>())) {
         identityCheck = identityCheck || startsCryptoIdentityCheck(event.type);
+        pushRulesChanged = pushRulesChanged || event.type == QLatin1String("m.push_rules");
+    }
+    if (pushRulesChanged && isSignedInClient(client)) {
+        hooks().applyNotificationDefaults(client);
     }
     if (identityCheck) {
         hooks().ensureCryptoIdentity(client);

@@ -122,6 +122,8 @@ public:
     void cancelClientSubscriptions(const QString &name);
     void updateUnreadBadge();
     void onAppLifecycleChanged(Qt::ApplicationState state);
+    // The platform's last told application state; none before the first.
+    std::optional<Qt::ApplicationState> applicationState() const { return lifecycle_; }
     Q_INVOKABLE void showMessageBar(const QString &text, int durationMs);
 
     // The call in progress (its room id), shared with the call pages.

@@ -24,6 +24,9 @@ public:
     virtual QCoro::Task<void> showEventNotification(Client &, Event) { co_return; }
     virtual QCoro::Task<void> showReactionNotification(Client &, Event) { co_return; }
     virtual void clearReadChatNotifications(Client &) {}
+    // Keeps the account's key push rules at the app's defaults: at the start and whenever
+    // the account's push rules change.
+    virtual void applyNotificationDefaults(Client &) {}
 
     // Incoming-call rings.
     virtual bool isActiveIncomingRing(const Event &) const { return false; }

@@ -209,9 +209,13 @@ QCoro::Task<void> Client::init(ClientInitParameters parameters) {
                                 matrixIdLocalpart(*userId_).value_or(*userId_) +
                                 QStringLiteral(" with ") + homeserver->toString());
 
-        auto firstSync = startSyncOperation(std::chrono::milliseconds(0));
-        if (parameters.waitForFirstSync) {
-            co_await firstSync->wait();
+        if (parameters.startSync) {
+            auto firstSync = startSyncOperation(std::chrono::milliseconds(0));
+            if (parameters.waitForFirstSync) {
+                co_await firstSync->wait();
+            }
+        } else {
+            backgroundSync_ = false;
         }
         tellInitState(parameters, InitState::finished);
         initRunning_ = false;

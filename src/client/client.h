@@ -89,6 +89,9 @@ struct ClientInitParameters {
     std::optional<QDateTime> tokenExpiresAt;
     bool waitForFirstSync = true;
     bool waitUntilLoaded = true;
+    // Off for a client that only acts once and goes (a notification answered in the
+    // background): no sync round is started, so it never writes a sync beside the app.
+    bool startSync = true;
     std::function<void(InitState)> onInitStateChanged;
 };
 

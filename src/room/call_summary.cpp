@@ -42,7 +42,23 @@ std::optional<QString> ownUserIdOf(const Event &event) {
     return event.room && event.room->host() ? event.room->host()->userID() : std::nullopt;
 }
 
-// The users of the room's current call memberships of the session.
+std::optional<CallOutcome> outcomeOf(const QString &name) {
+    static const std::pair<const char *, CallOutcome> outcomes[] = {
+        {"ended", CallOutcome::ended},
+        {"cancelled", CallOutcome::cancelled},
+        {"noAnswer", CallOutcome::noAnswer},
+        {"declined", CallOutcome::declined},
+    };
+    for (const auto &[wire, outcome] : outcomes) {
+        if (name == QLatin1String(wire)) {
+            return outcome;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 QSet<QString> callMembersOf(const Room &room, const QString &sessionId, const QDateTime &now) {
     QSet<QString> users;
     const auto memberships = room.states().value(eventType::callMember);
@@ -66,23 +82,6 @@ QSet<QString> callMembersOf(const Room &room, const QString &sessionId, const QD
     }
     return users;
 }
-
-std::optional<CallOutcome> outcomeOf(const QString &name) {
-    static const std::pair<const char *, CallOutcome> outcomes[] = {
-        {"ended", CallOutcome::ended},
-        {"cancelled", CallOutcome::cancelled},
-        {"noAnswer", CallOutcome::noAnswer},
-        {"declined", CallOutcome::declined},
-    };
-    for (const auto &[wire, outcome] : outcomes) {
-        if (name == QLatin1String(wire)) {
-            return outcome;
-        }
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 std::optional<RtcNotification> RtcNotification::of(const Event &event) {
     if (event.type != eventType::rtcNotification) {

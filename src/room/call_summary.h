@@ -2,6 +2,7 @@
 
 #include "room/event.h"
 
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 
 namespace zv {
 
+class Room;
 class Timeline;
 
 enum class CallOutcome { ended, cancelled, noAnswer, declined };
@@ -45,6 +47,10 @@ struct CallSummary {
     QString describe() const;
     static QString durationText(std::chrono::milliseconds duration);
 };
+
+// The users with a current call membership of the session in the room (livekit focus, not
+// expired at now).
+QSet<QString> callMembersOf(const Room &room, const QString &sessionId, const QDateTime &now);
 
 // The summary line of a call event; none for any other event.
 std::optional<QString> callSummaryText(const Event &event, const Timeline *timeline = nullptr);

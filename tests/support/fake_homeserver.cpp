@@ -244,6 +244,7 @@ void FakeHomeserver::installRoutes() {
 
     installRoomRoutes();
     installAccountRoutes();
+    installPushRuleRoutes();
 }
 
 void FakeHomeserver::addUser(FakeUser user) {

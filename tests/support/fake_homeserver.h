@@ -402,6 +402,7 @@ private:
     };
     void installKeysRoutes();
     void installUploadRoutes();
+    void installPushRuleRoutes();
     // None when taken; else the refusal.
     std::optional<ScriptedResponse> takeUpload(const RecordedRequest &request, QString mediaId);
     QList<Upload> uploads_;

@@ -11,10 +11,12 @@
 #include <QDateTime>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <QTimer>
@@ -206,7 +208,35 @@ const char *demoPictureBase64 =
     "DSQJ+lQF2CBoEDRA0ECSoFcrwAZBg6ABggaSBH26AmwQNAgaIGggSdBrFWCDoEHQAEEDSYJerwAbBA2CBggaSBL0"
     "RgXYIGgQNEDQQJKgNyvABkGDoAGCBhL4E5a0Uw09oIrGAAAAAElFTkSuQmCC";
 
-// Fills the servers; gives the team chat, where a colleague types.
+// The homeserver's default push rules, which a real server gives every new account: without
+// them the app's rule evaluator notifies of nothing.
+const char defaultPushRules[] = R"json(
+{"global": {
+ "override": [
+  {"rule_id":".m.rule.master","default":true,"enabled":false,"conditions":[],"actions":[]},
+  {"rule_id":".m.rule.suppress_notices","default":true,"enabled":true,"conditions":[{"kind":"event_match","key":"content.msgtype","pattern":"m.notice"}],"actions":[]},
+  {"rule_id":".m.rule.invite_for_me","default":true,"enabled":true,"conditions":[{"kind":"event_match","key":"type","pattern":"m.room.member"},{"kind":"event_match","key":"content.membership","pattern":"invite"},{"kind":"event_match","key":"state_key","pattern":"@user:example.com"}],"actions":["notify",{"set_tweak":"sound","value":"default"}]},
+  {"rule_id":".m.rule.member_event","default":true,"enabled":true,"conditions":[{"kind":"event_match","key":"type","pattern":"m.room.member"}],"actions":[]},
+  {"rule_id":".m.rule.is_user_mention","default":true,"enabled":true,"conditions":[{"kind":"event_property_contains","key":"content.m\\.mentions.user_ids","value":"@user:example.com"}],"actions":["notify",{"set_tweak":"sound","value":"default"},{"set_tweak":"highlight"}]},
+  {"rule_id":".m.rule.is_room_mention","default":true,"enabled":true,"conditions":[{"kind":"event_property_is","key":"content.m\\.mentions.room","value":true},{"kind":"sender_notification_permission","key":"room"}],"actions":["notify",{"set_tweak":"highlight"}]},
+  {"rule_id":".m.rule.reaction","default":true,"enabled":true,"conditions":[{"kind":"event_match","key":"type","pattern":"m.reaction"}],"actions":[]},
+  {"rule_id":".m.rule.suppress_edits","default":true,"enabled":true,"conditions":[{"kind":"event_property_is","key":"content.m\\.relates_to.rel_type","value":"m.replace"}],"actions":[]}
+ ],
+ "content": [],
+ "underride": [
+  {"rule_id":".m.rule.call","default":true,"enabled":true,"conditions":[{"kind":"event_match","key":"type","pattern":"m.call.invite"}],"actions":["notify",{"set_tweak":"sound","value":"ring"}]},
+  {"rule_id":".m.rule.encrypted_room_one_to_one","default":true,"enabled":true,"conditions":[{"kind":"room_member_count","is":"2"},{"kind":"event_match","key":"type","pattern":"m.room.encrypted"}],"actions":["notify",{"set_tweak":"sound","value":"default"}]},
+  {"rule_id":".m.rule.room_one_to_one","default":true,"enabled":true,"conditions":[{"kind":"room_member_count","is":"2"},{"kind":"event_match","key":"type","pattern":"m.room.message"}],"actions":["notify",{"set_tweak":"sound","value":"default"}]},
+  {"rule_id":".m.rule.message","default":true,"enabled":true,"conditions":[{"kind":"event_match","key":"type","pattern":"m.room.message"}],"actions":["notify"]},
+  {"rule_id":".m.rule.encrypted","default":true,"enabled":true,"conditions":[{"kind":"event_match","key":"type","pattern":"m.room.encrypted"}],"actions":["notify"]}
+ ],
+ "room": [],
+ "sender": []
+}}
+)json";
+
+// Fills the servers; gives the team chat, where a colleague types and colleagues write to
+// a user who just signed in.
 QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
     const QString whiteboard =
         homeserver.addMedia(QByteArray::fromBase64(demoPictureBase64), QStringLiteral("image/png"));
@@ -223,6 +253,11 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                                   QJsonObject{{"wallpaper_url", wallpaper},
                                               {"wallpaper_opacity", 0.6},
                                               {"wallpaper_blur", QJsonValue::Null}});
+        // The rules name their user, as a server's do.
+        const QByteArray rules =
+            QByteArray(defaultPushRules).replace("@user:example.com", userId.toUtf8());
+        homeserver.setAccountData(userId, QStringLiteral("m.push_rules"),
+                                  QJsonDocument::fromJson(rules).object());
     }
     company.addLoginId(demoLoginId, demoLoginIdCode, QString::fromUtf8(demoLoginIdUser));
     company.addLoginId(secondLoginId, secondLoginIdCode, QString::fromUtf8(secondLoginIdUser));
@@ -395,6 +430,38 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
     return team;
 }
 
+// How long after a user's first sync a colleague writes in the team chat, so that a desktop
+// notification shows soon after signing in.
+constexpr int colleagueMessageDelayMs = 20000;
+
+// Watches for each team member's first sync and has a colleague write to them a little later.
+void greetAfterFirstSync(FakeHomeserver &homeserver, const QString &team, QTextStream &out) {
+    const QStringList members{QStringLiteral("@somchai:localhost"),
+                              QStringLiteral("@alice:localhost"),
+                              QStringLiteral("@malee:localhost"), QStringLiteral("@bob:localhost")};
+    auto greeted = std::make_shared<QSet<QString>>();
+    auto *watch = new QTimer(QCoreApplication::instance());
+    QObject::connect(watch, &QTimer::timeout, [&homeserver, team, members, greeted, &out] {
+        for (const QString &user : members) {
+            if (greeted->contains(user) || homeserver.handedOutSyncs(user).isEmpty()) {
+                continue;
+            }
+            greeted->insert(user);
+            QTimer::singleShot(
+                colleagueMessageDelayMs, QCoreApplication::instance(),
+                [&homeserver, team, user, members, &out] {
+                    const QString colleague = user == members[0] ? members[2] : members[0];
+                    homeserver.sendTextMessage(team, colleague,
+                                               QStringLiteral("ใครว่างช่วยรีวิวโค้ดหน่อยครับ · Anyone "
+                                                              "free for a quick code review?"));
+                    out << "Posted a colleague's message to " << user << " in the team chat\n";
+                    out.flush();
+                });
+        }
+    });
+    watch->start(1000);
+}
+
 } // namespace
 
 // The update feed of the running build, with a small stand-in installer as its download.
@@ -521,8 +588,11 @@ int main(int argc, char **argv) {
     }
     out << "Update feed:    " << company.updateFeedUrl().toString() << " (build " << feedBuild
         << ", min_build " << feedMinBuild << "; this build is " << ZV_APP_BUILD_NUMBER << ")\n";
+    out << "A colleague writes in the team chat " << colleagueMessageDelayMs / 1000
+        << " s after a team member's first sync.\n";
     out << "Running until stopped.\n";
     out.flush();
+    greetAfterFirstSync(homeserver, team, out);
 
     QSocketNotifier input(fileno(stdin), QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {

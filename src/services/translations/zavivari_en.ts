@@ -1391,5 +1391,21 @@
         <source>About ZaviVari</source>
         <translation>About ZaviVari</translation>
     </message>
+    <message id="notificationMarkAsRead">
+        <source>Mark as read</source>
+        <translation>Mark as read</translation>
+    </message>
+    <message id="notificationMute">
+        <source>Mute</source>
+        <translation>Mute</translation>
+    </message>
+    <message id="notificationEnterCall">
+        <source>Join call</source>
+        <translation>Join call</translation>
+    </message>
+    <message id="notificationGroupCall">
+        <source>Group call</source>
+        <translation>Group call</translation>
+    </message>
 </context>
 </TS>

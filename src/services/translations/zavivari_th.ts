@@ -1391,5 +1391,21 @@
         <source>About ZaviVari</source>
         <translation>เกี่ยวกับ ZaviVari</translation>
     </message>
+    <message id="notificationMarkAsRead">
+        <source>Mark as read</source>
+        <translation>ทำเครื่องหมายว่าอ่านแล้ว</translation>
+    </message>
+    <message id="notificationMute">
+        <source>Mute</source>
+        <translation>ปิดเสียง</translation>
+    </message>
+    <message id="notificationEnterCall">
+        <source>Join call</source>
+        <translation>เข้าร่วมการโทร</translation>
+    </message>
+    <message id="notificationGroupCall">
+        <source>Group call</source>
+        <translation>โทรกลุ่ม</translation>
+    </message>
 </context>
 </TS>
