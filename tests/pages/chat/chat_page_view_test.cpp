@@ -1845,3 +1845,62 @@ TEST_F(ChatPageViewTest, TheSendFileDialogShowsTheFilesAndSendsWithItsButton) {
 
 } // namespace
 } // namespace zv::testing
+
+namespace zv::testing {
+namespace {
+
+// The app bar of the running page: the pinned bar under it, the selection's actions while
+// selecting, and the chat menu's entries.
+TEST_F(ChatPageViewTest, TheAppBarShowsThePinsTheSelectionActionsAndTheMenu) {
+    seedRoom();
+    const QString pinned = client->getRoomById(roomId)->lastEvent()->eventId;
+    homeserver.appendEvent(roomId, sync.ownUserId(), QStringLiteral("m.room.pinned_events"),
+                           QJsonObject{{"pinned", QJsonArray{pinned}}}, QString());
+    openView(roomId, false);
+    QQuickItem *title = nullptr;
+    ASSERT_TRUE(settle([&] {
+        title = findShown(QStringLiteral("chat_pinned_title"));
+        return title && title->isVisible();
+    }));
+    EXPECT_EQ(title->property("text").toString(), qtTrId("chatPinnedMessage"));
+    QQuickItem *preview = findShown(QStringLiteral("chat_pinned_preview"));
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(settle([&] { return preview->property("text").toString() == "hello 4"; }))
+        << preview->property("text").toString().toStdString();
+
+    controller->selection().enterMode();
+    QQuickItem *copy = nullptr;
+    ASSERT_TRUE(settle([&] {
+        copy = findShown(QStringLiteral("chat_selection_copy"));
+        return copy && copy->isVisible();
+    }));
+    EXPECT_FALSE(copy->isEnabled()) << "nothing is selected yet";
+    for (const char *hidden : {"chat_selection_edit", "chat_selection_delete",
+                               "chat_selection_more", "chat_menu_button"}) {
+        QQuickItem *item = findShown(QString::fromLatin1(hidden));
+        ASSERT_TRUE(item) << hidden;
+        EXPECT_FALSE(item->isVisible()) << hidden;
+    }
+    QQuickItem *name = findShown(QStringLiteral("chat_page_title"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->property("text").toString(), qtTrId("chatSelectMessages"));
+    controller->selection().clear();
+
+    QQuickItem *menuButton = nullptr;
+    ASSERT_TRUE(settle([&] {
+        menuButton = findShown(QStringLiteral("chat_menu_button"));
+        return menuButton && menuButton->isVisible();
+    }));
+    QMetaObject::invokeMethod(menuButton, "clicked");
+    QQuickItem *select = nullptr;
+    ASSERT_TRUE(settle([&] {
+        select = findShown(QStringLiteral("chat_menu_entry_1"));
+        return select && select->isVisible();
+    }));
+    QMetaObject::invokeMethod(select, "triggered");
+    EXPECT_TRUE(settle([&] { return controller->selection().active(); }))
+        << "\"Select messages\" enters selection mode";
+}
+
+} // namespace
+} // namespace zv::testing
