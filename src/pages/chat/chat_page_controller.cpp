@@ -266,12 +266,15 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
         if (!opened && eventId && self) {
             // The event the page opened at is offered again; a later jump only says it found
             // nothing, and reading waits until the newest message is read or the next jump.
-            if (initialLoadRunning_) {
+            if (initialLoadRunning_ || *eventId == lastReadRetryId_) {
                 unloadableEventId_ = *eventId;
             } else {
                 notFoundEventId_ = *eventId;
             }
             retryLive = true;
+        }
+        if (eventId && self && *eventId == lastReadRetryId_) {
+            lastReadRetryId_.clear();
         }
         if (retryLive) {
             try {

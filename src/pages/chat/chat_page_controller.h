@@ -603,6 +603,8 @@ private:
     QHash<QString, std::optional<std::optional<Event>>> pinnedEvents_;
     Subscription pinsSubscription_;
     QString notFoundEventId_;
+    // The event the page opened at, tried again from the "Jump to last read message" bar.
+    QString lastReadRetryId_;
 
     // Unread tracking.
     UnreadTracker unreads_;

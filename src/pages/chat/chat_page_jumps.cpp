@@ -226,6 +226,8 @@ void ChatPageController::jumpToLastRead() {
         return;
     }
     const QString target = unloadableEventId_;
+    // Offered again when it fails again.
+    lastReadRetryId_ = target;
     scrollToEventId(target);
     // Cleared after the jump has started: a load that fails again offers it again.
     unloadableEventId_.clear();

@@ -84,13 +84,12 @@ AppSheet {
                         }
                     }
                     ToolButton {
-                        id: unpinButton
                         objectName: "chat_pinned_unpin_" + pinRow.modelData.eventId
                         visible: sheet.controller.mayChangePins
                         contentItem: AppIcon {
                             name: "close"
                             size: Theme.iconMedium
-                            color: unpinButton.palette.buttonText
+                            color: Theme.textSecondary
                         }
                         ToolTip.visible: hovered
                         ToolTip.text: qsTrId("messageActionUnpin")

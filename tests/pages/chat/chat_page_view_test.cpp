@@ -1550,14 +1550,12 @@ TEST_F(ChatPageViewTest, TheReplyBarNeverCoversTheNewestMessage) {
 // An event the page could not load: the banner offers to jump back to it or to go on reading.
 TEST_F(ChatPageViewTest, TheBannerOfAnEventThatCouldNotBeLoadedJumpsOrCloses) {
     ASSERT_NO_FATAL_FAILURE(seedRoom());
-    ASSERT_NO_FATAL_FAILURE(openView());
+    // Opened at an event the server does not know, as a link to it does.
+    ASSERT_NO_FATAL_FAILURE(openView(roomId, false, QStringLiteral("$missing:localhost")));
     auto *banner = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_jump_to_last_read"));
     auto *jump = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_jump_to_last_read_jump"));
     auto *close = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_jump_to_last_read_close"));
     ASSERT_TRUE(banner && jump && close);
-    EXPECT_FALSE(banner->isVisible());
-
-    controller->scrollToEventId(QStringLiteral("$missing:localhost"));
     ASSERT_TRUE(settle([&] { return banner->isVisible() && !controller->loading(); }));
     EXPECT_TRUE(showsText(banner, qtTrId("chatJumpToLastRead")));
     const auto contexts = [&] { return requests(QStringLiteral("/context/"), "GET").size(); };
@@ -1571,6 +1569,16 @@ TEST_F(ChatPageViewTest, TheBannerOfAnEventThatCouldNotBeLoadedJumpsOrCloses) {
     QMetaObject::invokeMethod(close, "clicked");
     EXPECT_TRUE(settle([&] { return !banner->isVisible(); }));
     EXPECT_FALSE(controller->lastReadJumpOffered());
+
+    // A later jump that finds nothing says so and offers nothing.
+    QStringList shownMessages;
+    QObject::connect(app, &ChatApp::appMessageShown, pageItem,
+                     [&](const QString &text) { shownMessages.append(text); });
+    controller->scrollToEventId(QStringLiteral("$missing:localhost"));
+    ASSERT_TRUE(settle([&] { return !shownMessages.isEmpty() && !controller->loading(); }));
+    EXPECT_EQ(shownMessages, QStringList{qtTrId("chatNothingFound")});
+    settleBriefly();
+    EXPECT_FALSE(banner->isVisible());
 }
 
 // The route of a room the account does not know shows the error page.
