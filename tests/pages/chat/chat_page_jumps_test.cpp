@@ -311,6 +311,14 @@ TEST_F(ChatPageServerRoomTest, TheLatestButtonReachesTheNewestMessageBeyondTheLo
     EXPECT_EQ(page->model().eventIdAt(0), newest);
     EXPECT_EQ(scrolls.size(), scrollsBefore) << "no scroll back to the event opened at";
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    // The list at its newest end: the newest message is marked read.
+    page->reportVisibleRows({0, 1});
+    page->scrolled(true);
+    EXPECT_TRUE(settle([&] {
+        const QList<RecordedRequest> markers = requests(QStringLiteral("/read_markers"), "POST");
+        return !markers.isEmpty() &&
+               markers.last().json().value(QStringLiteral("m.fully_read")).toString() == newest;
+    }));
 
     page->jumpToLatest();
     ASSERT_TRUE(settle([&] { return newestScrolls == 2; })) << "at the live end: only the scroll";
