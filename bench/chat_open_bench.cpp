@@ -21,6 +21,7 @@
 #include <QQuickView>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
+#include <qcorosignal.h>
 #include <qcorotask.h>
 #include <qcorotimer.h>
 
@@ -115,11 +116,23 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
         throw Exception(QStringLiteral("The timeline view did not load"));
     }
     view.show();
-    const int markerRow = page->model().rowOfEvent(page->unreadMarkerEventId());
-    if (markerRow >= 0) {
-        // The load asked for the marker before the view was there: the view goes to it now.
-        emit page->scrollToRowRequested(markerRow);
+    // The last-read event lies 500 events back, beyond the first page: older pages come from
+    // the store until it is loaded (without a server there is no event context to open).
+    const QString lastRead = eventId(eventCount - unreadCount - 1);
+    int pages = 0;
+    while (page->model().rowOfEvent(lastRead) < 0 && page->timeline() &&
+           !page->timeline()->storeHistoryExhausted) {
+        ++pages;
+        page->requestHistory();
+        while (page->model().requestingHistory()) {
+            co_await qCoro(&page->model(), &TimelineModel::pagingChanged);
+        }
     }
+    const int markerRow = page->model().rowOfEvent(lastRead);
+    if (markerRow < 0) {
+        throw Exception(QStringLiteral("The last-read event did not load"));
+    }
+    emit page->scrollToRowRequested(markerRow);
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     view.grabWindow();
     const double firstFrameMs = double(timer.nsecsElapsed()) / 1e6;
@@ -131,12 +144,12 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
         scans.append(double(timer.nsecsElapsed()) / 1e6);
     }
     std::sort(scans.begin(), scans.end());
-    std::printf("chat of %d stored events, %d unread: timeline loaded in %.1f ms, first frame at "
-                "the last-read event (row %d) after %.1f ms (aim: under 300 ms); mention scan of "
-                "%d stored events: median %.1f ms, worst %.1f ms; %d mentions to jump to; peak "
-                "memory %.1f MB\n",
-                eventCount, unreadCount, loadedMs, markerRow, firstFrameMs, unreadCount,
-                scans[scans.size() / 2], scans.last(), page->mentionCount(), peakMegabytes());
+    std::printf("chat of %d stored events, %d unread: first page loaded in %.1f ms, first frame "
+                "at the last-read event (row %d, %d older pages) after %.1f ms (aim: under 300 "
+                "ms); mention "
+                "scan of %d stored events: median %.1f ms, worst %.1f ms; peak memory %.1f MB\n",
+                eventCount, unreadCount, loadedMs, markerRow, pages, firstFrameMs, unreadCount,
+                scans[scans.size() / 2], scans.last(), peakMegabytes());
     view.setSource(QUrl());
     page->close();
     page.reset();
