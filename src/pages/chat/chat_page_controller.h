@@ -183,7 +183,6 @@ public:
     // The mute sheet's choice: a length in milliseconds, or -1 until the user unmutes.
     Q_INVOKABLE void muteFor(qint64 durationMs);
     QCoro::Task<void> muteForTask(std::optional<std::chrono::milliseconds> duration);
-    QCoro::Task<void> unmuteTask();
     // The leave question's OK: leaves the room (and forgets a direct chat).
     Q_INVOKABLE void leaveChat();
     QCoro::Task<void> leaveChatTask();

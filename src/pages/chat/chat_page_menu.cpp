@@ -221,15 +221,6 @@ ChatPageController::muteForTask(std::optional<std::chrono::milliseconds> duratio
     co_await runPageActionTask(std::move(action), std::move(done));
 }
 
-QCoro::Task<void> ChatPageController::unmuteTask() {
-    const std::shared_ptr<Room> current = room();
-    if (!current || closed_) {
-        co_return;
-    }
-    std::function<QCoro::Task<void>()> action = [current] { return unmuteRoomTask(current); };
-    co_await runPageActionTask(std::move(action), {});
-}
-
 void ChatPageController::leaveChat() {
     runDetached(leaveChatTask());
 }

@@ -1912,3 +1912,38 @@ TEST_F(ChatPageViewTest, TheAppBarShowsThePinsTheSelectionActionsAndTheMenu) {
 
 } // namespace
 } // namespace zv::testing
+
+namespace zv::testing {
+namespace {
+
+// In a direct chat the partner is the only one who can type: the strip shows no avatar.
+TEST_F(ChatPageViewTest, TheTypingRowOfADirectChatHasNoAvatar) {
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    const QString direct = homeserver.createDirectChat(sync.ownUserId(), bob);
+    homeserver.sendTextMessage(direct, bob, QStringLiteral("hi"));
+    ASSERT_TRUE(settle([&] {
+        const auto room = client->getRoomById(direct);
+        return room && room->lastEvent() && room->directChatPartnerId();
+    }));
+    openView(direct);
+    const QJsonObject typingEvent{{"type", "m.typing"},
+                                  {"content", QJsonObject{{"user_ids", QJsonArray{bob}}}}};
+    homeserver.pushSync(QJsonObject{
+        {"rooms",
+         QJsonObject{
+             {"join",
+              QJsonObject{
+                  {direct, QJsonObject{{"ephemeral",
+                                        QJsonObject{{"events", QJsonArray{typingEvent}}}}}}}}}}});
+    QQuickItem *typing = nullptr;
+    ASSERT_TRUE(settle([&] {
+        typing = findShown(QStringLiteral("typing_row"));
+        return typing && typing->isVisible();
+    }));
+    QQuickItem *avatar = findShown(QStringLiteral("typing_avatar"));
+    ASSERT_TRUE(avatar);
+    EXPECT_FALSE(avatar->isVisible());
+}
+
+} // namespace
+} // namespace zv::testing
