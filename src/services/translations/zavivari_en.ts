@@ -1411,9 +1411,5 @@
         <source>Start quietly</source>
         <translation>Start quietly</translation>
     </message>
-    <message id="chatWorking">
-        <source>Working…</source>
-        <translation>Working…</translation>
-    </message>
 </context>
 </TS>

@@ -1411,9 +1411,5 @@
         <source>Start quietly</source>
         <translation>เริ่มแบบเงียบ</translation>
     </message>
-    <message id="chatWorking">
-        <source>Working…</source>
-        <translation>กำลังทำ…</translation>
-    </message>
 </context>
 </TS>
