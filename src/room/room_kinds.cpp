@@ -286,3 +286,21 @@ bool isColleagueInvite(const Room &room) {
 }
 
 } // namespace zv
+
+namespace zv {
+
+bool canLeaveRoom(const Room &room) {
+    if (isDevelopersRoom(room) || isAnnouncementsRoom(room)) {
+        return false;
+    }
+    constexpr qint64 managerLevel = 100;
+    return !room.stateEvent(QStringLiteral("com.zavivari.managed_room")) ||
+           room.ownPowerLevel() >= managerLevel;
+}
+
+bool canStartCall(const Room &room) {
+    return room.hasPowerFor(QStringLiteral("org.matrix.msc3401.call.member")) &&
+           !isAnnouncementsRoom(room);
+}
+
+} // namespace zv

@@ -60,3 +60,13 @@ std::optional<QString> caseBotUserId(const Room &room);
 bool isDeveloperAlert(const Event &event);
 
 } // namespace zv
+
+namespace zv {
+
+// Whether the user may leave the room: never the developers or the announcements room, nor a
+// managed room ("com.zavivari.managed_room") below power level 100.
+bool canLeaveRoom(const Room &room);
+// The own power allows the call-member state event, outside the announcements room.
+bool canStartCall(const Room &room);
+
+} // namespace zv

@@ -145,6 +145,11 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         }
         shown.append({url.fileName(), QStringLiteral("ChatTimelineView.qml"),
                       QStringLiteral("ChatComposerBar.qml"), QStringLiteral("ViewSlots.qml")});
+        // The app bar's pieces, the pinned bar and the sheets the page holds.
+        shown.append({QStringLiteral("ChatSelectionActions.qml"),
+                      QStringLiteral("ChatMenuButton.qml"), QStringLiteral("PinnedEventsBar.qml"),
+                      QStringLiteral("PinnedEventsList.qml"), QStringLiteral("ChatChoiceSheet.qml"),
+                      QStringLiteral("MessageInfoPage.qml")});
         // The pieces of a timeline row, which an empty timeline does not build.
         TimelineItemFlags flags;
         flags.canEdit = flags.canPin = flags.canSend = flags.sent = true;

@@ -235,6 +235,67 @@ const char defaultPushRules[] = R"json(
 }}
 )json";
 
+// A busy project chat: three pinned messages, ten colleagues who have read the newest message
+// (seven avatars and "+3" under it), and two members online in the line under its name.
+void seedChatFurnitureDemo(FakeHomeserver &homeserver, qint64 startMs) {
+    const QString somchai = QStringLiteral("@somchai:localhost");
+    const QString alice = QStringLiteral("@alice:localhost");
+    const QString malee = QStringLiteral("@malee:localhost");
+    const QString bob = QStringLiteral("@bob:localhost");
+    const char *const colleagueNames[] = {"Chai", "Dao",   "Ekkachai", "Fah",
+                                          "Gade", "Hansa", "Isara",    "Jira"};
+    QStringList colleagues;
+    for (const char *name : colleagueNames) {
+        const QString userId =
+            QStringLiteral("@%1:localhost").arg(QString::fromUtf8(name).toLower());
+        homeserver.addUser(userId, demoPassword, QString::fromUtf8(name));
+        colleagues.append(userId);
+    }
+    const QStringList demoMembers{somchai, alice, malee, bob};
+    const QString project = homeserver.createRoom(
+        somchai, QStringList{alice, malee, bob} + colleagues, QStringLiteral("โครงการ · Project"));
+    qint64 at = startMs;
+    const auto say = [&](const QString &sender, const QString &text) {
+        at += 60'000;
+        return homeserver.sendTextMessage(project, sender, text, at);
+    };
+    const QString kickoff = say(somchai, QStringLiteral("Kick-off is Monday 9:00 in room 4B."));
+    say(bob, QStringLiteral("I'll bring the laptop for the demo."));
+    const QString budget = say(malee, QStringLiteral("งบประมาณอนุมัติแล้วค่ะ · Budget approved."));
+    say(alice, QStringLiteral("Great news!"));
+    const QString checklist =
+        say(somchai, QStringLiteral("Release checklist: tests, notes, sign-off."));
+    const QString newest = say(bob, QStringLiteral("Notes are done, please have a look."));
+    homeserver.appendEvent(project, somchai, QStringLiteral("m.room.pinned_events"),
+                           QJsonObject{{"pinned", QJsonArray{kickoff, budget, checklist}}},
+                           QString());
+
+    // Receipts and presence come with each demo user's first sync.
+    QJsonObject readers;
+    for (const QString &reader : QStringList{somchai, alice, malee} + colleagues) {
+        readers.insert(reader, QJsonObject{{"ts", at}});
+    }
+    const QJsonObject receipt{{"type", "m.receipt"},
+                              {"content", QJsonObject{{newest, QJsonObject{{"m.read", readers}}}}}};
+    QJsonArray presence;
+    for (const QString &online : {alice, malee}) {
+        presence.append(QJsonObject{
+            {"type", "m.presence"},
+            {"sender", online},
+            {"content", QJsonObject{{"presence", "online"}, {"currently_active", true}}}});
+    }
+    const QJsonObject answer{
+        {"rooms",
+         QJsonObject{
+             {"join", QJsonObject{{project,
+                                   QJsonObject{{"ephemeral",
+                                                QJsonObject{{"events", QJsonArray{receipt}}}}}}}}}},
+        {"presence", QJsonObject{{"events", presence}}}};
+    for (const QString &member : demoMembers) {
+        homeserver.pushSync(answer, member);
+    }
+}
+
 // Fills the servers; gives the team chat, where a colleague types and colleagues write to
 // a user who just signed in.
 QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
@@ -361,6 +422,21 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
     homeserver.sendTextMessage(announcements, somchai,
                                QStringLiteral("ยินดีต้อนรับสู่ ZaviVari · Welcome to ZaviVari"),
                                minutesAgo(300));
+
+    seedChatFurnitureDemo(homeserver, minutesAgo(30));
+
+    // The developers' chat, which its owner (Somchai made the announcements room) may clear
+    // through the company server.
+    const QString developers =
+        homeserver.createRoom(somchai, {alice, bob}, QStringLiteral("Developers"));
+    homeserver.appendEvent(developers, somchai, QStringLiteral("m.room.canonical_alias"),
+                           QJsonObject{{"alias", "#developers:localhost"}}, QString());
+    homeserver.sendTextMessage(developers, bob, QStringLiteral("Build is green again."),
+                               minutesAgo(25));
+    company.route(QStringLiteral("admin/developers/clear"),
+                  [](const zv::testing::RecordedRequest &) {
+                      return zv::testing::ScriptedResponse::json(QJsonObject());
+                  });
 
     // A colleague starts a direct chat with the user of the login ID: the invitation is joined
     // by itself and becomes a chat.

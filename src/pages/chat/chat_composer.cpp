@@ -175,6 +175,22 @@ void ChatComposer::cancelEdit() {
     saveDraftSoon(text());
 }
 
+void ChatComposer::cancelReplyAndEdit() {
+    const bool editing = editEvent_.has_value();
+    if (editing) {
+        setValue(savedText_);
+        restoreMentions(savedMentionsJson_);
+        savedText_.clear();
+        savedMentionsJson_ = QStringLiteral("[]");
+    }
+    replyTo_.reset();
+    editEvent_.reset();
+    emit targetsChanged();
+    if (editing) {
+        saveDraftSoon(text());
+    }
+}
+
 void ChatComposer::resetTargets() {
     replyTo_.reset();
     editEvent_.reset();

@@ -77,6 +77,9 @@ public:
     // back when the edit is cancelled or sent.
     void startEdit(const Event &event);
     Q_INVOKABLE void cancelEdit();
+    // The reply and edit bar's Close, in one change: an edit gives back the text and mentions
+    // the composer held before it (caret at the end); a reply leaves the text as it is.
+    Q_INVOKABLE void cancelReplyAndEdit();
 
     // Sends the text, the reply or the edit. Nothing goes out (and the text stays) while the
     // members' new identities cannot be pinned; a call while another send waits does nothing.

@@ -5,6 +5,7 @@
 #include "api/logger.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
+#include "app/app_colors.h"
 #include "app/error_reporter.h"
 #include "client/client.h"
 #include "client/hidden_events.h"
@@ -118,6 +119,7 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
         }
     }
     watchHeader();
+    watchAppBar();
     if (environment_.client) {
         // A message hidden here or on another device leaves the list.
         connect(&HiddenEvents::of(*environment_.client), &HiddenEvents::changed, this,
@@ -263,8 +265,17 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
         // An event the server cannot give: back to the newest messages rather than nothing.
         bool retryLive = false;
         if (!opened && eventId && self) {
-            unloadableEventId_ = *eventId;
+            // The event the page opened at is offered again; a later jump only says it found
+            // nothing, and reading waits until the newest message is read or the next jump.
+            if (initialLoadRunning_ || *eventId == lastReadRetryId_) {
+                unloadableEventId_ = *eventId;
+            } else {
+                notFoundEventId_ = *eventId;
+            }
             retryLive = true;
+        }
+        if (eventId && self && *eventId == lastReadRetryId_) {
+            lastReadRetryId_.clear();
         }
         if (retryLive) {
             try {
@@ -427,6 +438,7 @@ void ChatPageController::jumpToNextMention() {
 }
 
 void ChatPageController::scrollToEventId(const QString &eventId) {
+    notFoundEventId_.clear();
     const int row = model_.rowOfEvent(eventId);
     if (row >= 0) {
         highlightEvent(eventId);
@@ -618,7 +630,12 @@ void ChatPageController::toggleDetailsColumn() {
 }
 
 void ChatPageController::setWindowWidth(int width) {
+    const bool wasWide = isWideLayout(windowWidth_);
     windowWidth_ = width;
+    // The chat menu's call entry is for narrow windows only.
+    if (isWideLayout(width) != wasWide) {
+        emit appBarChanged();
+    }
 }
 
 bool ChatPageController::escape() {

@@ -4,6 +4,7 @@
 #include "api/cached_stream_controller.h"
 #include "message_view/message_display.h"
 #include "pages/chat/attach_menu.h"
+#include "pages/chat/chat_app_bar.h"
 #include "pages/chat/chat_composer.h"
 #include "pages/chat/chat_header_subtitle.h"
 #include "pages/chat/chat_page_environment.h"
@@ -12,6 +13,7 @@
 #include "pages/chat/emoji_button_state.h"
 #include "pages/chat/emoji_panel_layout.h"
 #include "pages/chat/message_action.h"
+#include "pages/chat/pinned_bar_state.h"
 #include "pages/chat/poll_creation_controller.h"
 #include "pages/chat/read_marker_rule.h"
 #include "pages/chat/send_file_dialog.h"
@@ -108,6 +110,21 @@ class ChatPageController : public QObject {
     Q_PROPERTY(zv::EmojiButtonState *emojiButton READ emojiButtonState CONSTANT)
     // The account's wallpaper behind the timeline.
     Q_PROPERTY(zv::ChatWallpaper *wallpaper READ wallpaper CONSTANT)
+    // The app bar (chat_page_menu.cpp): the selection's actions and the chat menu's entries.
+    Q_PROPERTY(zv::ChatSelectionActions selectionActions READ selectionActions NOTIFY appBarChanged)
+    Q_PROPERTY(QList<zv::ChatMenuItem> menuEntries READ menuEntries NOTIFY appBarChanged)
+    // The homeserver offers calls; the call controls stay hidden without.
+    Q_PROPERTY(bool callsAvailable READ callsAvailable NOTIFY appBarChanged)
+    // The pinned bar: shown while the room has pins; its title, preview and segments.
+    Q_PROPERTY(bool pinnedBarShown READ pinnedBarShown NOTIFY pinnedChanged)
+    Q_PROPERTY(QString pinnedTitle READ pinnedTitle NOTIFY pinnedChanged)
+    Q_PROPERTY(QString pinnedPreview READ pinnedPreview NOTIFY pinnedChanged)
+    Q_PROPERTY(int pinnedSegments READ pinnedSegments NOTIFY pinnedChanged)
+    Q_PROPERTY(int pinnedActiveSegment READ pinnedActiveSegment NOTIFY pinnedChanged)
+    // Not left, with the power to change the pinned events.
+    Q_PROPERTY(bool mayChangePins READ mayChangePins NOTIFY pinnedChanged)
+    // The list of all pins, newest first: maps of "eventId", "title" and "preview".
+    Q_PROPERTY(QVariantList pinnedList READ pinnedList NOTIFY pinnedChanged)
 
 public:
     // The page opens the timeline at once (around `eventId` when given).
@@ -152,6 +169,63 @@ public:
     const QString &localReadMarker() const { return unreads_.marker(); }
     // The attach menu's entries.
     QList<AttachMenuEntry> attachEntries() const;
+
+    // The app bar and the chat menu (chat_page_menu.cpp).
+    ChatSelectionActions selectionActions() const;
+    // One selected event, sent, a text or media message of a signed-in account in the room.
+    bool canEditSelection() const;
+    // The selection's Edit, Download file and Message info (which ends the selection).
+    Q_INVOKABLE void editSelected();
+    Q_INVOKABLE void downloadSelected();
+    Q_INVOKABLE void showSelectedMessageInfo();
+    QList<ChatMenuItem> menuEntries() const;
+    bool callsAvailable() const { return callsAvailable_; }
+    void setCallsAvailable(bool available);
+    // The company owner, or a developer, in the developers room.
+    bool clearAllowed() const;
+    Q_INVOKABLE void chooseMenuEntry(zv::ChatMenuEntry::Value entry);
+    // The mute sheet's choice: a length in milliseconds, or -1 until the user unmutes.
+    Q_INVOKABLE void muteFor(qint64 durationMs);
+    QCoro::Task<void> muteForTask(std::optional<std::chrono::milliseconds> duration);
+    // The leave question's OK: leaves the room (and forgets a direct chat).
+    Q_INVOKABLE void leaveChat();
+    QCoro::Task<void> leaveChatTask();
+    // The clearing question's OK: asks the company server to clear the developers' chat.
+    Q_INVOKABLE void clearDevelopersChat();
+    bool clearingChat() const { return clearRunning_; }
+    QCoro::Task<void> clearDevelopersChatTask();
+    // The voice call of the menu: asks a group with other people whether to ring them all.
+    Q_INVOKABLE void voiceCall();
+    QCoro::Task<void> voiceCallTask();
+    // The ring sheet's answer; a dismissed sheet starts no call.
+    Q_INVOKABLE void ringChosen(bool ringEveryone);
+    Q_INVOKABLE void ringDismissed();
+
+    // The pinned bar (chat_page_menu.cpp).
+    bool pinnedBarShown() const { return !pinnedBar_.shownId().isEmpty(); }
+    const QString &pinnedShownId() const { return pinnedBar_.shownId(); }
+    QString pinnedTitle() const;
+    QString pinnedPreview() const;
+    int pinnedSegments() const;
+    int pinnedActiveSegment() const;
+    bool mayChangePins() const;
+    QVariantList pinnedList() const;
+    // A tap: to the shown pin, then the bar shows the one pinned before it.
+    Q_INVOKABLE void pinnedBarTapped();
+    // A long press asks to unpin the shown pin.
+    Q_INVOKABLE void pinnedBarLongPressed();
+    // The list's answer: to the pin (which the bar then shows), or the question to unpin it.
+    Q_INVOKABLE void pinnedListChosen(const QString &eventId, bool unpin);
+    // Loads every pin for the list of all pins.
+    Q_INVOKABLE void loadPinnedList();
+
+    // The message information page of an event: sender, time and status.
+    Q_INVOKABLE QVariantMap messageInfo(const QString &eventId) const;
+    // The reply and edit bar's Close: an edit gives the composer its earlier text back.
+    Q_INVOKABLE void cancelReplyAndEdit();
+
+    // The event a jump could not load; reading does not move the read marker meanwhile.
+    const QString &notFoundEventId() const { return notFoundEventId_; }
 
     // Completes when the first timeline load has ended (successfully or not).
     QCoro::Task<void> waitUntilLoaded();
@@ -371,6 +445,16 @@ signals:
     void attachmentSaved(const QString &eventId);
     // The send-file dialog should show; it closes on the controller's closeRequested.
     void sendFileDialogOpened(zv::SendFileDialogController *dialog);
+    void appBarChanged();
+    void pinnedChanged();
+    // The chat menu's questions: the mute lengths; leaving (its title and message); clearing
+    // the developers' chat; whether to ring the group's members (their number).
+    void muteOptionsRequested();
+    void leaveConfirmationRequested(const QString &title, const QString &message);
+    void clearChatConfirmationRequested();
+    void ringChoiceRequested(int members);
+    // The chat was left: the page goes back to the chat list.
+    void leftChat();
 
 private:
     struct Timer {
@@ -421,6 +505,8 @@ private:
     ChatHeaderFacts headerFacts() const;
     int countOtherUnread() const;
     QCoro::Task<void> fetchPartnerPresence(QString userId);
+    // A group's joined members, for the number of them online.
+    QCoro::Task<void> loadHeaderMembers();
     ChatHeaderSubtitle subtitle_;
     int otherUnreadCount_ = 0;
     Subscription headerSyncSubscription_;
@@ -505,6 +591,23 @@ private:
     SendRefusal refusal() const;
     // Emits roomChanged when hasLeftRoom or the refusal moved since last announced.
     void announceRights();
+
+    // The app bar, the chat menu and the pinned bar (chat_page_menu.cpp).
+    void watchAppBar();
+    void refreshPins();
+    QCoro::Task<void> loadPinnedEvent(QString eventId);
+    QCoro::Task<void> fetchClearAllowed();
+    bool callsAvailable_ = false;
+    bool companyOwner_ = false;
+    bool clearRunning_ = false;
+    bool ringChoiceOpen_ = false;
+    PinnedBarState pinnedBar_;
+    // One load per pin: none while it runs, then the event or nothing.
+    QHash<QString, std::optional<std::optional<Event>>> pinnedEvents_;
+    Subscription pinsSubscription_;
+    QString notFoundEventId_;
+    // The event the page opened at, tried again from the "Jump to last read message" bar.
+    QString lastReadRetryId_;
 
     // Unread tracking.
     UnreadTracker unreads_;

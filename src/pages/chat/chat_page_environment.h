@@ -10,6 +10,7 @@
 namespace zv {
 
 class Client;
+class CompanyApi;
 class Clock;
 class DialogHost;
 class Room;
@@ -31,6 +32,12 @@ struct ChatPageEnvironment {
     DialogHost *dialogs = nullptr;
     // Every signed-in account in its order; none: only `client`.
     std::function<QList<std::shared_ptr<Client>>()> accounts;
+    // Hands the room's call to the app's calls (ClientsController::startCall); none: no calls.
+    std::function<void(const QString &roomId)> startCall;
+    // The user is in a call already.
+    std::function<bool()> callActive;
+    // The company server of `client`; none: CompanyApi::of it.
+    std::function<std::shared_ptr<CompanyApi>()> companyApi;
 
     // The user id of `client`, "" without one.
     QString ownUserId() const;

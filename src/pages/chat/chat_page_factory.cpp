@@ -20,6 +20,12 @@ ChatPageController *createChatPageController(ChatApp &app, const QString &roomId
     environment.store = app.settingsStore();
     environment.clock = Clock::system();
     environment.dialogs = &app.dialogs();
+    const QPointer<ClientsController> clients(app.clientsController());
+    environment.startCall = [clients](const QString &callRoomId) {
+        if (clients) {
+            clients->startCall(std::nullopt, callRoomId);
+        }
+    };
     return new ChatPageController(std::move(environment), roomId, eventId, parent);
 }
 

@@ -3,6 +3,7 @@
 
 #include "api/async.h"
 #include "api/clock.h"
+#include "api/logger.h"
 #include "client/client.h"
 #include "pages/chat/chat_page_controller.h"
 #include "room/room.h"
@@ -19,6 +20,8 @@ void ChatPageController::watchHeader() {
         if (const std::shared_ptr<Room> current = room()) {
             if (const std::optional<QString> partner = current->directChatPartnerId()) {
                 runDetached(fetchPartnerPresence(*partner));
+            } else {
+                runDetached(loadHeaderMembers());
             }
         }
     }
@@ -31,6 +34,25 @@ QCoro::Task<void> ChatPageController::fetchPartnerPresence(QString userId) {
     // From memory or the store: the server's presence comes with sync. A request of its own
     // could answer after a newer presence from sync and put the older one back.
     co_await client->fetchCurrentPresence(userId, true);
+    if (self && !self->closed_) {
+        self->refreshHeader();
+    }
+}
+
+QCoro::Task<void> ChatPageController::loadHeaderMembers() {
+    const std::shared_ptr<Room> current = room();
+    if (!current) {
+        co_return;
+    }
+    const QPointer<ChatPageController> self(this);
+    // The room holds only some of its members in memory; who is online is counted among all.
+    const QSet<Membership> joinedOnly{Membership::join};
+    try {
+        co_await current->loadMembers(joinedOnly, true);
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to load the members of the chat"),
+                                   e.what());
+    }
     if (self && !self->closed_) {
         self->refreshHeader();
     }

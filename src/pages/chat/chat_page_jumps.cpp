@@ -181,6 +181,7 @@ void ChatPageController::jumpToLatest() {
     if (closed_) {
         return;
     }
+    notFoundEventId_.clear();
     if (!timeline_ || reachesLiveEnd()) {
         emit scrollToNewestRequested();
         return;
@@ -215,6 +216,7 @@ QCoro::Task<void> ChatPageController::reloadAndScrollTo(QString eventId) {
     if (self->model_.rowOfEvent(eventId) >= 0) {
         self->highlightEvent(eventId);
     } else if (self->unloadableEventId_ != eventId) {
+        // Also after a load that fell back to the newest messages.
         emit self->errorReported(qtTrId("chatNothingFound"));
     }
 }
@@ -224,6 +226,8 @@ void ChatPageController::jumpToLastRead() {
         return;
     }
     const QString target = unloadableEventId_;
+    // Offered again when it fails again.
+    lastReadRetryId_ = target;
     scrollToEventId(target);
     // Cleared after the jump has started: a load that fails again offers it again.
     unloadableEventId_.clear();

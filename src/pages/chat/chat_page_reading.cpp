@@ -169,6 +169,10 @@ void ChatPageController::checkVisibleEvents() {
             break;
         }
     }
+    // Reading the newest message ends what a failed jump held back.
+    if (!notFoundEventId_.isEmpty() && reachesLiveEnd() && visibleRows_.contains(0)) {
+        notFoundEventId_.clear();
+    }
     publishJumpButtons();
     setReadMarker();
 }
@@ -189,6 +193,9 @@ void ChatPageController::scrolled(bool atNewestEnd) {
         return;
     }
     const bool away = (timeline_ && !reachesLiveEnd()) || !atNewestEnd;
+    if (!away && timeline_) {
+        notFoundEventId_.clear();
+    }
     if (away != awayFromLatest_) {
         awayFromLatest_ = away;
         publishJumpButtons();
@@ -251,7 +258,7 @@ void ChatPageController::setReadMarker(std::optional<QString> eventId) {
     }
     const std::shared_ptr<Room> current = room();
     ReadingConditions conditions{appActive_, pageActive_, readingHeld(), false,
-                                 !unloadableEventId_.isEmpty()};
+                                 !unloadableEventId_.isEmpty() || !notFoundEventId_.isEmpty()};
     if (!mayMoveReadMarker(conditions) || !current || !timeline_ ||
         timeline_->chunk.events.isEmpty()) {
         return;

@@ -23,6 +23,7 @@ namespace {
 constexpr qsizetype historyLookahead = 50;
 // Readers named in the row under the newest item; the rest are counted.
 constexpr qsizetype maxSeenByNames = 3;
+constexpr qsizetype maxSeenByAvatars = 7;
 
 bool collapsible(const Event &event) {
     return isCollapsibleEvent(event) && event.type != eventType::roomEncrypted;
@@ -461,10 +462,34 @@ void TimelineModel::refreshBottomRow() {
     QString seenBy;
     QString typing;
     QString typingName;
+    QVariantList avatars;
+    int more = 0;
+    bool ownMessage = false;
     Room *room = timeline_ ? timeline_->room : nullptr;
     if (room && timeline_->allowNewEvents) {
         const AppEventLocalizations localizations;
         if (!groups_.isEmpty()) {
+            // Readers and the side of the row both go by the page's own account.
+            const Event &newest = groups_.first().events.first();
+            ownMessage = newest.sender == ownUserId_;
+            int readers = 0;
+            for (const EventReceipt &receipt : eventReceipts(*room, newest.eventId, ownUserId_)) {
+                const QString userId =
+                    receipt.userId.isEmpty() ? QStringLiteral("@unknown:unknown") : receipt.userId;
+                if (userId == ownUserId_ || userId == newest.sender) {
+                    continue;
+                }
+                if (++readers > maxSeenByAvatars) {
+                    continue;
+                }
+                const RoomMember member = room->memberOrPlaceholder(userId);
+                const std::optional<QUrl> avatar = member.avatarUrl();
+                avatars.append(QVariantMap{
+                    {QStringLiteral("userId"), userId},
+                    {QStringLiteral("name"), displayName(member, localizations)},
+                    {QStringLiteral("avatarUrl"), avatar ? avatar->toString() : QString()}});
+            }
+            more = std::max(0, readers - int(maxSeenByAvatars));
             QStringList names;
             for (const EventReceipt &receipt :
                  eventReceipts(*room, groups_.first().events.first().eventId, ownUserId_)) {
@@ -511,7 +536,11 @@ void TimelineModel::refreshBottomRow() {
                               QString::number(typists.size() - 1));
         }
     }
-    if (seenBy != seenByText_ || typing != typingText_ || typingName != typingName_) {
+    if (seenBy != seenByText_ || typing != typingText_ || typingName != typingName_ ||
+        avatars != seenByAvatars_ || more != seenByMore_ || ownMessage != seenByOwnMessage_) {
+        seenByAvatars_ = std::move(avatars);
+        seenByMore_ = more;
+        seenByOwnMessage_ = ownMessage;
         seenByText_ = seenBy;
         typingText_ = typing;
         typingName_ = typingName;

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -54,6 +55,13 @@ class TimelineModel : public QAbstractListModel {
     Q_PROPERTY(QString typingText READ typingText NOTIFY bottomRowChanged)
     // The display name of the first user typing, "" when nobody.
     Q_PROPERTY(QString typingName READ typingName NOTIFY bottomRowChanged)
+    // The seen-by row: the first seven readers of the newest item (neither the page's own
+    // user nor the sender), each a map of "userId", "name" and "avatarUrl"; how many readers
+    // are beyond them; and whether the page's own user sent the item (the row then sits on
+    // the right).
+    Q_PROPERTY(QVariantList seenByAvatars READ seenByAvatars NOTIFY bottomRowChanged)
+    Q_PROPERTY(int seenByMore READ seenByMore NOTIFY bottomRowChanged)
+    Q_PROPERTY(bool seenByOwnMessage READ seenByOwnMessage NOTIFY bottomRowChanged)
     // Set by the view: the list is at most 24 logical pixels from its newest end, or has no
     // position yet. Messages that arrive meanwhile rise in (takeEntryAnimation).
     Q_PROPERTY(
@@ -141,6 +149,9 @@ public:
     const QString &seenByText() const { return seenByText_; }
     const QString &typingText() const { return typingText_; }
     const QString &typingName() const { return typingName_; }
+    const QVariantList &seenByAvatars() const { return seenByAvatars_; }
+    int seenByMore() const { return seenByMore_; }
+    bool seenByOwnMessage() const { return seenByOwnMessage_; }
     // Reads the room's receipts and typing users again (done on every sync of the client).
     void refreshBottomRow();
 
@@ -266,6 +277,9 @@ private:
     QString seenByText_;
     QString typingText_;
     QString typingName_;
+    QVariantList seenByAvatars_;
+    int seenByMore_ = 0;
+    bool seenByOwnMessage_ = false;
     const void *syncSource_ = nullptr;
     Subscription syncSubscription_;
 };

@@ -70,7 +70,8 @@ ColumnLayout {
                     font.weight: Font.DemiBold
                     textFormat: Text.PlainText
                     color: Theme.accent
-                    text: bar.controller.composer.editing
+                    // A reply wins over an edit.
+                    text: bar.controller.composer.editing && !bar.controller.composer.replying
                           ? (bar.controller.composer.editingMedia ? qsTrId("chatEditCaption") : qsTrId("edit"))
                           : qsTrId("chatReplyingTo") + " " + bar.controller.composer.replySenderName
                 }
@@ -81,12 +82,14 @@ ColumnLayout {
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
                     color: Theme.textSecondary
-                    text: bar.controller.composer.editing ? bar.controller.composer.editPreview
-                                                 : bar.controller.composer.replyPreview
+                    text: bar.controller.composer.editing && !bar.controller.composer.replying
+                          ? bar.controller.composer.editPreview
+                          : bar.controller.composer.replyPreview
                 }
             }
             ToolButton {
                 id: closeTargetButton
+                objectName: "composer_target_close"
                 contentItem: AppIcon {
                     name: "close"
                     size: Theme.iconMedium
@@ -94,8 +97,7 @@ ColumnLayout {
                 }
                 ToolTip.visible: hovered
                 ToolTip.text: qsTrId("close")
-                onClicked: bar.controller.composer.editing ? bar.controller.cancelEdit()
-                                                  : bar.controller.cancelReply()
+                onClicked: bar.controller.cancelReplyAndEdit()
             }
         }
     }
@@ -188,14 +190,19 @@ ColumnLayout {
             objectName: "send_button"
             implicitWidth: Theme.controlSize
             implicitHeight: Theme.controlSize
+            // Sends, or confirms an edit; with nothing typed it stands for a voice message,
+            // which needs the voice recorder.
+            readonly property bool sendMode: field.text !== "" || bar.controller.composer.editing
+            readonly property bool voiceAvailable: false
             contentItem: AppIcon {
-                name: bar.controller.composer.editing ? "check_rounded" : "send_rounded"
+                name: !sendButton.sendMode ? "mic_none_outlined"
+                      : bar.controller.composer.editing ? "check_rounded" : "send_rounded"
                 color: sendButton.palette.buttonText
                 opacity: sendButton.enabled ? 1 : 0.4
             }
-            enabled: bar.controller.canSend
+            enabled: bar.controller.canSend && (sendMode || voiceAvailable)
             ToolTip.visible: hovered
-            ToolTip.text: qsTrId("chatSend")
+            ToolTip.text: sendMode ? qsTrId("chatSend") : qsTrId("chatVoiceMessage")
             onClicked: {
                 bar.controller.send()
                 bar.focusField()

@@ -228,6 +228,87 @@ Item {
                 onCancelled: content.controller.jumpToDateCancelled()
             }
 
+            // The chat menu's questions.
+            Connections {
+                target: content.controller
+                function onMuteOptionsRequested() {
+                    muteSheet.ask()
+                }
+                function onLeaveConfirmationRequested(title: string, message: string) {
+                    leaveDialog.title = title
+                    leaveDialog.message = message
+                    leaveDialog.ask()
+                }
+                function onClearChatConfirmationRequested() {
+                    clearDialog.ask()
+                }
+                function onRingChoiceRequested(members: int) {
+                    ringSheet.ask()
+                }
+                function onMessageInfoRequested(eventId: string) {
+                    messageInfo.show(eventId)
+                }
+                function onLeftChat() {
+                    page.app.router.go("/rooms")
+                }
+            }
+
+            ChatChoiceSheet {
+                id: muteSheet
+                // The lengths in milliseconds; -1 until the user unmutes.
+                readonly property var lengths: [3600000, 28800000, 86400000, 604800000, -1]
+                placement: content.sheetPlacement
+                title: qsTrId("chatMuteChat")
+                cancelLabel: qsTrId("cancel")
+                choices: [qsTrId("chatMuteOneHour"), qsTrId("chatMuteEightHours"),
+                          qsTrId("chatMuteOneDay"), qsTrId("chatMuteOneWeek"),
+                          qsTrId("chatMuteUntilUnmuted")]
+                onChosen: (index) => content.controller.muteFor(lengths[index])
+            }
+
+            ChatChoiceSheet {
+                id: ringSheet
+                placement: content.sheetPlacement
+                title: qsTrId("chatVoiceCall")
+                cancelLabel: qsTrId("cancel")
+                choices: [qsTrId("chatRingEveryone"), qsTrId("chatStartQuietly")]
+                onChosen: (index) => content.controller.ringChosen(index === 0)
+                onDismissed: content.controller.ringDismissed()
+            }
+
+            ChatConfirmDialog {
+                id: leaveDialog
+                placement: content.sheetPlacement
+                okLabel: leaveDialog.title
+                cancelLabel: qsTrId("cancel")
+                destructive: true
+                onConfirmed: content.controller.leaveChat()
+            }
+
+            ChatConfirmDialog {
+                id: clearDialog
+                placement: content.sheetPlacement
+                title: qsTrId("chatClearDeveloperTitle")
+                message: qsTrId("chatClearDeveloperMessage")
+                okLabel: qsTrId("chatClearChat")
+                cancelLabel: qsTrId("cancel")
+                destructive: true
+                onConfirmed: content.controller.clearDevelopersChat()
+            }
+
+            PinnedEventsList {
+                id: pinnedList
+                placement: content.sheetPlacement
+                controller: content.controller
+            }
+
+            MessageInfoPage {
+                id: messageInfo
+                placement: content.sheetPlacement
+                controller: content.controller
+                avatarHelper: page.app.avatar
+            }
+
             FileDialog {
                 id: pickDialog
                 fileMode: FileDialog.OpenFiles
@@ -271,6 +352,23 @@ Item {
                     Layout.margins: Theme.spacingSmall
                     Layout.minimumHeight: content.appBarMinimumHeight
                     spacing: Theme.spacingSmall
+
+                    // While selecting: ends the selection.
+                    ToolButton {
+                        id: selectionClose
+                        objectName: "chat_selection_close"
+                        visible: content.controller.selection.active
+                        implicitWidth: Theme.controlSize
+                        implicitHeight: Theme.controlSize
+                        Accessible.name: qsTrId("close")
+                        contentItem: AppIcon {
+                            name: "close"
+                            color: selectionClose.palette.buttonText
+                        }
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTrId("close")
+                        onClicked: content.controller.selection.clear()
+                    }
 
                     ToolButton {
                         id: backButton
@@ -417,11 +515,70 @@ Item {
                             onTapped: content.controller.titleTapped()
                         }
                     }
+
+                    ChatSelectionActions {
+                        visible: content.controller.selection.active
+                        controller: content.controller
+                    }
+
+                    // Calls stay hidden until the homeserver offers them.
+                    ToolButton {
+                        id: callButton
+                        objectName: "chat_call_button"
+                        visible: page.wide && content.controller.callsAvailable
+                                 && !content.controller.selection.active
+                                 && !content.controller.hasLeftRoom
+                        implicitWidth: Theme.controlSize
+                        implicitHeight: Theme.controlSize
+                        contentItem: AppIcon {
+                            name: "call_outlined"
+                            color: callButton.palette.buttonText
+                        }
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTrId("chatVoiceCall")
+                        onClicked: content.controller.voiceCall()
+                    }
+
+                    ChatMenuButton {
+                        visible: !content.controller.selection.active
+                                 && !content.controller.hasLeftRoom
+                        controller: content.controller
+                    }
+
+                    // The narrow layout's chat picture, which opens the chat's details.
+                    Avatar {
+                        id: headerAvatar
+                        objectName: "chat_header_avatar"
+                        visible: !page.wide && !content.controller.selection.active
+                        helper: page.app.avatar
+                        name: content.controller.roomName
+                        uri: content.controller.roomAvatarUrl
+                        size: Theme.controlSize
+                        TapHandler {
+                            enabled: !content.controller.hasLeftRoom
+                            onTapped: content.controller.titleTapped()
+                        }
+                    }
                 }
 
                 Rectangle {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 1
+                    color: Theme.divider
+                }
+
+                PinnedEventsBar {
+                    Layout.fillWidth: true
+                    visible: content.controller.pinnedBarShown
+                    controller: content.controller
+                    wide: page.wide
+                    onListRequested: pinnedList.open()
+                }
+
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 1
+                    visible: content.controller.pinnedBarShown
                     color: Theme.divider
                 }
 

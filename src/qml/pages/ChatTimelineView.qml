@@ -283,17 +283,55 @@ ListView {
                 id: liveRow
                 visible: parent.live
                 width: parent.width
-                Label {
+                // Who has read the newest item: seven avatars and the number of the rest, on
+                // the right under the user's own message.
+                Item {
+                    id: seenBy
                     objectName: "seen_by_row"
                     width: parent.width
-                    visible: text.length > 0 && list.count > 0
-                    horizontalAlignment: Text.AlignRight
-                    rightPadding: Theme.spacingMedium
-                    font.pixelSize: Math.round(Theme.textSmall * list.textScale)
-                    elide: Text.ElideRight
-                    textFormat: Text.PlainText
-                    color: Theme.textSecondary
-                    text: list.rows.seenByText
+                    visible: list.rows.seenByAvatars.length > 0 && list.count > 0
+                    implicitHeight: visible ? seenByFlow.implicitHeight + 2 * Theme.spacingXSmall : 0
+                    Flow {
+                        id: seenByFlow
+                        objectName: "seen_by_avatars"
+                        anchors.right: list.rows.seenByOwnMessage ? parent.right : undefined
+                        anchors.left: list.rows.seenByOwnMessage ? undefined : parent.left
+                        anchors.leftMargin: Theme.spacingRelaxed
+                        anchors.rightMargin: Theme.spacingRelaxed
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: Theme.spacingXSmall
+                        Repeater {
+                            model: list.rows.seenByAvatars
+                            delegate: BoundLoader {
+                                id: reader
+                                required property var modelData
+                                objectName: "seen_by_" + modelData.userId
+                                active: list.avatarHelper !== null
+                                sourceComponent: Avatar {
+                                    helper: list.avatarHelper
+                                    name: reader.modelData.name
+                                    uri: reader.modelData.avatarUrl
+                                    size: Theme.iconSmall
+                                }
+                            }
+                        }
+                        Rectangle {
+                            objectName: "seen_by_more"
+                            visible: list.rows.seenByMore > 0
+                            width: moreLabel.implicitWidth + 2 * Theme.spacingXSmall
+                            height: moreLabel.implicitHeight + Theme.spacingTiny
+                            radius: height / 2
+                            color: Theme.backgroundAlt
+                            Label {
+                                id: moreLabel
+                                anchors.centerIn: parent
+                                textFormat: Text.PlainText
+                                font.pixelSize: Theme.textBadge
+                                color: Theme.textSecondary
+                                text: "+" + list.rows.seenByMore
+                            }
+                        }
+                    }
                 }
                 // Rises in while someone types and sinks away after.
                 AnimatedItemTransition {
@@ -328,7 +366,9 @@ ListView {
                             objectName: "typing_avatar"
                             readonly property string name: typingRow.typist
                             anchors.verticalCenter: parent.verticalCenter
-                            active: list.avatarHelper !== null
+                            // A direct chat's partner is known: no avatar.
+                            visible: list.controller.directChatPartnerId === ""
+                            active: list.avatarHelper !== null && visible
                             sourceComponent: Avatar {
                                 helper: list.avatarHelper
                                 name: typingRow.typist

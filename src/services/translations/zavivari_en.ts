@@ -1407,5 +1407,153 @@
         <source>Group call</source>
         <translation>Group call</translation>
     </message>
+    <message id="chatVoiceCall">
+        <source>Voice call</source>
+        <translation>Voice call</translation>
+    </message>
+    <message id="chatUnmute">
+        <source>Unmute</source>
+        <translation>Unmute</translation>
+    </message>
+    <message id="chatMuteChat">
+        <source>Mute chat</source>
+        <translation>Mute chat</translation>
+    </message>
+    <message id="chatUserInfo">
+        <source>User info</source>
+        <translation>User info</translation>
+    </message>
+    <message id="chatGroupInfo">
+        <source>Group info</source>
+        <translation>Group info</translation>
+    </message>
+    <message id="chatClearChat">
+        <source>Clear chat</source>
+        <translation>Clear chat</translation>
+    </message>
+    <message id="chatDeleteChat">
+        <source>Delete chat</source>
+        <translation>Delete chat</translation>
+    </message>
+    <message id="chatLeaveGroup">
+        <source>Leave group</source>
+        <translation>Leave group</translation>
+    </message>
+    <message id="chatCopyToClipboard">
+        <source>Copy to clipboard</source>
+        <translation>Copy to clipboard</translation>
+    </message>
+    <message id="chatDownloadFile">
+        <source>Download file</source>
+        <translation>Download file</translation>
+    </message>
+    <message id="chatMessageInfo">
+        <source>Message info</source>
+        <translation>Message info</translation>
+    </message>
+    <message id="chatMoreOptions">
+        <source>More options</source>
+        <translation>More options</translation>
+    </message>
+    <message id="chatLeaveGroupQuestion">
+        <source>The chat will be moved to the archive. Other users will be able to see that you have left the chat.</source>
+        <translation>The chat will be moved to the archive. Other users will be able to see that you have left the chat.</translation>
+    </message>
+    <message id="chatDeleteChatQuestion">
+        <source>Delete this chat? You will leave it and it will disappear from your chat list.</source>
+        <translation>Delete this chat? You will leave it and it will disappear from your chat list.</translation>
+    </message>
+    <message id="chatMuteOneHour">
+        <source>1 hour</source>
+        <translation>1 hour</translation>
+    </message>
+    <message id="chatMuteEightHours">
+        <source>8 hours</source>
+        <translation>8 hours</translation>
+    </message>
+    <message id="chatMuteOneDay">
+        <source>1 day</source>
+        <translation>1 day</translation>
+    </message>
+    <message id="chatMuteOneWeek">
+        <source>1 week</source>
+        <translation>1 week</translation>
+    </message>
+    <message id="chatMuteUntilUnmuted">
+        <source>Until I turn it back on</source>
+        <translation>Until I turn it back on</translation>
+    </message>
+    <message id="chatClearDeveloperTitle">
+        <source>Clear the Developer chat?</source>
+        <translation>Clear the Developer chat?</translation>
+    </message>
+    <message id="chatClearDeveloperMessage">
+        <source>All messages, pictures and files in this group will be deleted for everyone. Open cases will be closed.</source>
+        <translation>All messages, pictures and files in this group will be deleted for everyone. Open cases will be closed.</translation>
+    </message>
+    <message id="chatClearFailed">
+        <source>Could not clear chat. Try again.</source>
+        <translation>Could not clear chat. Try again.</translation>
+    </message>
+    <message id="chatPinnedMessage">
+        <source>Pinned message</source>
+        <translation>Pinned message</translation>
+    </message>
+    <message id="chatPinnedMessageNumber">
+        <source>Pinned message #%1</source>
+        <translation>Pinned message #%1</translation>
+    </message>
+    <message id="chatAllPinnedMessages">
+        <source>All pinned messages</source>
+        <translation>All pinned messages</translation>
+    </message>
+    <message id="chatPinnedPhoto">
+        <source>Photo</source>
+        <translation>Photo</translation>
+    </message>
+    <message id="chatPinnedVideo">
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message id="chatPinnedVoiceMessage">
+        <source>Voice message</source>
+        <translation>Voice message</translation>
+    </message>
+    <message id="messageInfoSender">
+        <source>Sender</source>
+        <translation>Sender</translation>
+    </message>
+    <message id="messageInfoTime">
+        <source>Time</source>
+        <translation>Time</translation>
+    </message>
+    <message id="messageInfoStatus">
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message id="messageInfoNotSent">
+        <source>Could not be sent</source>
+        <translation>Could not be sent</translation>
+    </message>
+    <message id="messageInfoSending">
+        <source>Sending</source>
+        <translation>Sending</translation>
+    </message>
+    <message id="messageInfoSent">
+        <source>Sent</source>
+        <translation>Sent</translation>
+    </message>
+    <message id="chatVoiceMessage">
+        <source>Voice message</source>
+        <translation>Voice message</translation>
+    </message>
+    <message id="chatRingEveryone">
+        <source>Ring everyone</source>
+        <translation>Ring everyone</translation>
+    </message>
+    <message id="chatStartQuietly">
+        <source>Start quietly</source>
+        <translation>Start quietly</translation>
+    </message>
 </context>
 </TS>

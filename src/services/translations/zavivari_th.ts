@@ -1407,5 +1407,153 @@
         <source>Group call</source>
         <translation>โทรกลุ่ม</translation>
     </message>
+    <message id="chatVoiceCall">
+        <source>Voice call</source>
+        <translation>โทรด้วยเสียง</translation>
+    </message>
+    <message id="chatUnmute">
+        <source>Unmute</source>
+        <translation>เปิดเสียง</translation>
+    </message>
+    <message id="chatMuteChat">
+        <source>Mute chat</source>
+        <translation>ปิดเสียงแชท</translation>
+    </message>
+    <message id="chatUserInfo">
+        <source>User info</source>
+        <translation>ข้อมูลผู้ใช้</translation>
+    </message>
+    <message id="chatGroupInfo">
+        <source>Group info</source>
+        <translation>ข้อมูลกลุ่ม</translation>
+    </message>
+    <message id="chatClearChat">
+        <source>Clear chat</source>
+        <translation>ล้างแชท</translation>
+    </message>
+    <message id="chatDeleteChat">
+        <source>Delete chat</source>
+        <translation>ลบแชท</translation>
+    </message>
+    <message id="chatLeaveGroup">
+        <source>Leave group</source>
+        <translation>ออกจากกลุ่ม</translation>
+    </message>
+    <message id="chatCopyToClipboard">
+        <source>Copy to clipboard</source>
+        <translation>คัดลอกไปยังคลิปบอร์ด</translation>
+    </message>
+    <message id="chatDownloadFile">
+        <source>Download file</source>
+        <translation>ดาวน์โหลดไฟล์</translation>
+    </message>
+    <message id="chatMessageInfo">
+        <source>Message info</source>
+        <translation>ข้อมูลข้อความ</translation>
+    </message>
+    <message id="chatMoreOptions">
+        <source>More options</source>
+        <translation>ตัวเลือกเพิ่มเติม</translation>
+    </message>
+    <message id="chatLeaveGroupQuestion">
+        <source>The chat will be moved to the archive. Other users will be able to see that you have left the chat.</source>
+        <translation>แชทนี้จะถูกย้ายไปที่แชทที่เก็บถาวร ผู้ใช้อื่นจะเห็นว่าคุณออกจากแชทแล้ว</translation>
+    </message>
+    <message id="chatDeleteChatQuestion">
+        <source>Delete this chat? You will leave it and it will disappear from your chat list.</source>
+        <translation>ลบแชทนี้? คุณจะออกจากแชทนี้และแชทจะหายไปจากรายการ</translation>
+    </message>
+    <message id="chatMuteOneHour">
+        <source>1 hour</source>
+        <translation>1 ชั่วโมง</translation>
+    </message>
+    <message id="chatMuteEightHours">
+        <source>8 hours</source>
+        <translation>8 ชั่วโมง</translation>
+    </message>
+    <message id="chatMuteOneDay">
+        <source>1 day</source>
+        <translation>1 วัน</translation>
+    </message>
+    <message id="chatMuteOneWeek">
+        <source>1 week</source>
+        <translation>1 สัปดาห์</translation>
+    </message>
+    <message id="chatMuteUntilUnmuted">
+        <source>Until I turn it back on</source>
+        <translation>จนกว่าจะเปิดเอง</translation>
+    </message>
+    <message id="chatClearDeveloperTitle">
+        <source>Clear the Developer chat?</source>
+        <translation>ล้างแชทกลุ่ม Developer?</translation>
+    </message>
+    <message id="chatClearDeveloperMessage">
+        <source>All messages, pictures and files in this group will be deleted for everyone. Open cases will be closed.</source>
+        <translation>ข้อความ รูป และไฟล์ทั้งหมดในกลุ่มนี้จะถูกลบสำหรับทุกคน เคสที่ยังเปิดอยู่จะถูกปิด</translation>
+    </message>
+    <message id="chatClearFailed">
+        <source>Could not clear chat. Try again.</source>
+        <translation>ล้างแชทไม่สำเร็จ ลองใหม่อีกครั้ง</translation>
+    </message>
+    <message id="chatPinnedMessage">
+        <source>Pinned message</source>
+        <translation>ข้อความที่ปักหมุด</translation>
+    </message>
+    <message id="chatPinnedMessageNumber">
+        <source>Pinned message #%1</source>
+        <translation>ข้อความที่ปักหมุด #%1</translation>
+    </message>
+    <message id="chatAllPinnedMessages">
+        <source>All pinned messages</source>
+        <translation>ข้อความที่ปักหมุดทั้งหมด</translation>
+    </message>
+    <message id="chatPinnedPhoto">
+        <source>Photo</source>
+        <translation>รูปภาพ</translation>
+    </message>
+    <message id="chatPinnedVideo">
+        <source>Video</source>
+        <translation>วิดีโอ</translation>
+    </message>
+    <message id="chatPinnedVoiceMessage">
+        <source>Voice message</source>
+        <translation>ข้อความเสียง</translation>
+    </message>
+    <message id="messageInfoSender">
+        <source>Sender</source>
+        <translation>ผู้ส่ง</translation>
+    </message>
+    <message id="messageInfoTime">
+        <source>Time</source>
+        <translation>เวลา</translation>
+    </message>
+    <message id="messageInfoStatus">
+        <source>Status</source>
+        <translation>สถานะ</translation>
+    </message>
+    <message id="messageInfoNotSent">
+        <source>Could not be sent</source>
+        <translation>ส่งไม่สำเร็จ</translation>
+    </message>
+    <message id="messageInfoSending">
+        <source>Sending</source>
+        <translation>กำลังส่ง</translation>
+    </message>
+    <message id="messageInfoSent">
+        <source>Sent</source>
+        <translation>ส่งแล้ว</translation>
+    </message>
+    <message id="chatVoiceMessage">
+        <source>Voice message</source>
+        <translation>ข้อความเสียง</translation>
+    </message>
+    <message id="chatRingEveryone">
+        <source>Ring everyone</source>
+        <translation>โทรหาทุกคน</translation>
+    </message>
+    <message id="chatStartQuietly">
+        <source>Start quietly</source>
+        <translation>เริ่มแบบเงียบ</translation>
+    </message>
 </context>
 </TS>

@@ -547,7 +547,7 @@ TEST_F(ChatPageComposerTest, CaptionEditWhileTheTimelineReloadsIsSentOnceItIsBac
                   .value(QStringLiteral("body"))
                   .toString(),
               QStringLiteral("a new caption"));
-    EXPECT_EQ(page->unloadableEventId(), QStringLiteral("$missing:localhost"));
+    EXPECT_EQ(page->notFoundEventId(), QStringLiteral("$missing:localhost"));
     EXPECT_FALSE(page->composer().editing());
 }
 

@@ -230,11 +230,15 @@ TEST_F(ChatPageServerRoomTest, AnEventThatCannotBeShownLeavesTheLiveTimeline) {
     struct Case {
         const char *name;
         QString eventId;
-        bool unloadable;
+        // The jump could not load it: reading waits for the newest message or the next jump.
+        bool notFound;
         QStringList errors;
     };
     const Case cases[] = {
-        {"unknown to the server", QStringLiteral("$unknown:localhost"), true, {}},
+        {"unknown to the server",
+         QStringLiteral("$unknown:localhost"),
+         true,
+         {QStringLiteral("Nothing found")}},
         {"not an event id",
          QStringLiteral("@bob:localhost"),
          false,
@@ -248,17 +252,41 @@ TEST_F(ChatPageServerRoomTest, AnEventThatCannotBeShownLeavesTheLiveTimeline) {
         errors.clear();
         const int contexts = int(requests(QStringLiteral("/context/"), "GET").size());
         page->scrollToEventId(c.eventId);
-        ASSERT_TRUE(
-            settle([&] { return !errors.isEmpty() || page->unloadableEventId() == c.eventId; }));
+        ASSERT_TRUE(settle([&] { return !errors.isEmpty(); }));
         // The live timeline opens again after the failed load.
         ASSERT_TRUE(settle([&] { return page->model().eventIdAt(0) == newest; }))
             << "the newest messages are shown";
         settleBriefly();
         EXPECT_EQ(errors, c.errors);
-        EXPECT_EQ(page->unloadableEventId() == c.eventId, c.unloadable);
-        EXPECT_EQ(requests(QStringLiteral("/context/"), "GET").size(),
-                  contexts + int(c.unloadable));
+        EXPECT_EQ(page->notFoundEventId() == c.eventId, c.notFound);
+        EXPECT_FALSE(page->lastReadJumpOffered()) << "only the event opened at is offered";
+        EXPECT_EQ(requests(QStringLiteral("/context/"), "GET").size(), contexts + int(c.notFound));
     }
+}
+
+// After a jump that found nothing the user reads on at the newest messages: the read marker
+// follows again.
+TEST_F(ChatPageServerRoomTest, ReadingAfterAJumpThatFoundNothingMovesTheReadMarkerAgain) {
+    openPage(roomId);
+    recordScrolls();
+    const QString newest = page->model().eventIdAt(0);
+    page->scrollToEventId(QStringLiteral("$unknown:localhost"));
+    ASSERT_TRUE(settle([&] { return !errors.isEmpty(); }));
+    ASSERT_TRUE(settle([&] { return page->model().eventIdAt(0) == newest; }));
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Nothing found")});
+    EXPECT_EQ(page->notFoundEventId(), QStringLiteral("$unknown:localhost"));
+
+    const QString arrived = homeserver.sendTextMessage(roomId, bob, QStringLiteral("new"));
+    ASSERT_TRUE(settle([&] { return page->model().eventIdAt(0) == arrived; }));
+    const qsizetype markersBefore = requests(QStringLiteral("/read_markers"), "POST").size();
+    page->reportVisibleRows({0, 1});
+    page->scrolled(true);
+    ASSERT_TRUE(settle([&] {
+        const QList<RecordedRequest> markers = requests(QStringLiteral("/read_markers"), "POST");
+        return markers.size() > markersBefore &&
+               markers.last().json().value(QStringLiteral("m.fully_read")).toString() == arrived;
+    })) << "the newest message is marked read";
+    EXPECT_TRUE(page->notFoundEventId().isEmpty());
 }
 
 // The latest button from a window that ends before the newest messages: the timeline opens
@@ -283,6 +311,14 @@ TEST_F(ChatPageServerRoomTest, TheLatestButtonReachesTheNewestMessageBeyondTheLo
     EXPECT_EQ(page->model().eventIdAt(0), newest);
     EXPECT_EQ(scrolls.size(), scrollsBefore) << "no scroll back to the event opened at";
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    // The list at its newest end: the newest message is marked read.
+    page->reportVisibleRows({0, 1});
+    page->scrolled(true);
+    EXPECT_TRUE(settle([&] {
+        const QList<RecordedRequest> markers = requests(QStringLiteral("/read_markers"), "POST");
+        return !markers.isEmpty() &&
+               markers.last().json().value(QStringLiteral("m.fully_read")).toString() == newest;
+    }));
 
     page->jumpToLatest();
     ASSERT_TRUE(settle([&] { return newestScrolls == 2; })) << "at the live end: only the scroll";

@@ -3,8 +3,10 @@
 #include "pages/chat_list/chat_list_texts.h"
 #include "room/room.h"
 #include "room/timeline.h"
+#include "services/l10n.h"
 #include "support/event_json.h"
 #include "support/language_scope.h"
+#include "support/signal_recorder.h"
 
 #include <QLocale>
 #include <QTimer>
@@ -272,43 +274,44 @@ TEST_F(ChatPageReadMarkerTest, AScrollThatNeverEndsHoldsReadingForTenSecondsAtMo
 // An event the page cannot load leaves it at the newest messages with an offer to jump back;
 // what shows meanwhile is not where the user stopped, so nothing is marked read until the
 // offer is closed. Its "Jump" tries the event again.
-TEST_F(ChatPageReadMarkerTest, AnEventThatCouldNotBeLoadedHoldsTheMarkerUntilItsOfferCloses) {
+// A jump to an event the server cannot give says so and goes back to the newest messages;
+// reading holds still only until the newest message is read, or until the next jump.
+TEST_F(ChatPageReadMarkerTest, AJumpThatCouldNotLoadItsEventHoldsTheMarkerUntilTheNewestIsRead) {
     buildUnreadRoom();
     page = std::make_unique<ChatPageController>(pageEnvironment(), roomId);
     // The view ends each scroll it is asked for.
     QObject::connect(page.get(), &ChatPageController::scrollToRowRequested, page.get(), [this] {
         QTimer::singleShot(0, page.get(), [this] { page->scrollSettled(); });
     });
+    const auto errors = recordSignal(page.get(), &ChatPageController::errorReported);
     await(page->waitUntilLoaded());
     settleBriefly();
     ASSERT_TRUE(readMarkers().isEmpty());
 
     const QString missing = QStringLiteral("$missing:localhost");
     page->scrollToEventId(missing);
-    ASSERT_TRUE(settle([&] { return page->lastReadJumpOffered() && page->timeline(); }));
+    ASSERT_TRUE(settle([&] { return !errors->isEmpty() && page->timeline(); }));
+    EXPECT_EQ(errors->first().value(0).toString(), qtTrId("chatNothingFound"));
+    EXPECT_FALSE(page->lastReadJumpOffered()) << "only the event the page opened at is offered";
+    EXPECT_EQ(page->notFoundEventId(), missing);
     settleBriefly();
     ASSERT_EQ(page->model().eventIdAt(0), unreadIds.last()) << "back at the newest messages";
-    page->reportVisibleRows({0});
+    page->markReadUpTo(unreadIds.first());
     settleBriefly();
-    EXPECT_TRUE(readMarkers().isEmpty()) << "the newest row on screen is not read meanwhile";
-    EXPECT_EQ(page->localReadMarker(), readId);
+    EXPECT_TRUE(readMarkers().isEmpty()) << "held while the jump's event is not found";
 
-    const qsizetype contexts = requests(QStringLiteral("/context/"), "GET").size();
-    page->jumpToLastRead();
-    ASSERT_TRUE(settle([&] {
-        return requests(QStringLiteral("/context/"), "GET").size() == contexts + 1 &&
-               page->lastReadJumpOffered() && page->timeline();
-    })) << "the jump asks for the event again, and offers it again when it fails again";
-    settleBriefly();
-    page->reportVisibleRows({0});
-    settleBriefly();
-    EXPECT_TRUE(readMarkers().isEmpty());
+    // The next jump ends the hold too.
+    page->scrollToEventId(unreadIds.last());
+    EXPECT_TRUE(page->notFoundEventId().isEmpty());
+    page->scrollToEventId(missing);
+    ASSERT_TRUE(settle([&] { return errors->size() == 2 && page->timeline(); }));
+    EXPECT_EQ(page->notFoundEventId(), missing);
 
-    page->closeLastReadJump();
-    EXPECT_FALSE(page->lastReadJumpOffered());
-    ASSERT_TRUE(settle([&] { return readMarkers().size() == 1; })) << "closed, reading goes on";
+    page->reportVisibleRows({0});
+    ASSERT_TRUE(settle([&] { return readMarkers().size() == 1; })) << "the newest is read";
     EXPECT_EQ(readMarkers().first().json().value(QStringLiteral("m.fully_read")).toString(),
               unreadIds.last());
+    EXPECT_TRUE(page->notFoundEventId().isEmpty());
 }
 
 TEST_F(ChatPageTimelineTest, LoadsHistoryByItselfUnlessFortyNineEventsLieBeyondTheOldestMessage) {

@@ -1558,14 +1558,12 @@ TEST_F(ChatPageViewTest, TheReplyBarNeverCoversTheNewestMessage) {
 // An event the page could not load: the banner offers to jump back to it or to go on reading.
 TEST_F(ChatPageViewTest, TheBannerOfAnEventThatCouldNotBeLoadedJumpsOrCloses) {
     ASSERT_NO_FATAL_FAILURE(seedRoom());
-    ASSERT_NO_FATAL_FAILURE(openView());
+    // Opened at an event the server does not know, as a link to it does.
+    ASSERT_NO_FATAL_FAILURE(openView(roomId, false, QStringLiteral("$missing:localhost")));
     auto *banner = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_jump_to_last_read"));
     auto *jump = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_jump_to_last_read_jump"));
     auto *close = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_jump_to_last_read_close"));
     ASSERT_TRUE(banner && jump && close);
-    EXPECT_FALSE(banner->isVisible());
-
-    controller->scrollToEventId(QStringLiteral("$missing:localhost"));
     ASSERT_TRUE(settle([&] { return banner->isVisible() && !controller->loading(); }));
     EXPECT_TRUE(showsText(banner, qtTrId("chatJumpToLastRead")));
     const auto contexts = [&] { return requests(QStringLiteral("/context/"), "GET").size(); };
@@ -1579,6 +1577,16 @@ TEST_F(ChatPageViewTest, TheBannerOfAnEventThatCouldNotBeLoadedJumpsOrCloses) {
     QMetaObject::invokeMethod(close, "clicked");
     EXPECT_TRUE(settle([&] { return !banner->isVisible(); }));
     EXPECT_FALSE(controller->lastReadJumpOffered());
+
+    // A later jump that finds nothing says so and offers nothing.
+    QStringList shownMessages;
+    QObject::connect(app, &ChatApp::appMessageShown, pageItem,
+                     [&](const QString &text) { shownMessages.append(text); });
+    controller->scrollToEventId(QStringLiteral("$missing:localhost"));
+    ASSERT_TRUE(settle([&] { return !shownMessages.isEmpty() && !controller->loading(); }));
+    EXPECT_EQ(shownMessages, QStringList{qtTrId("chatNothingFound")});
+    settleBriefly();
+    EXPECT_FALSE(banner->isVisible());
 }
 
 // The route of a room the account does not know shows the error page.
@@ -1915,6 +1923,100 @@ TEST_F(ChatPageViewTest, TappingAPictureOpensItOverTheWholeWindow) {
     // Its Close button takes it away.
     click(findShown(QStringLiteral("picture_viewer_close")), Qt::LeftButton);
     ASSERT_TRUE(settle([&] { return !viewer->isVisible(); }));
+}
+
+} // namespace
+} // namespace zv::testing
+
+namespace zv::testing {
+namespace {
+
+// The app bar of the running page: the pinned bar under it, the selection's actions while
+// selecting, and the chat menu's entries.
+TEST_F(ChatPageViewTest, TheAppBarShowsThePinsTheSelectionActionsAndTheMenu) {
+    seedRoom();
+    const QString pinned = client->getRoomById(roomId)->lastEvent()->eventId;
+    homeserver.appendEvent(roomId, sync.ownUserId(), QStringLiteral("m.room.pinned_events"),
+                           QJsonObject{{"pinned", QJsonArray{pinned}}}, QString());
+    openView(roomId, false);
+    QQuickItem *title = nullptr;
+    ASSERT_TRUE(settle([&] {
+        title = findShown(QStringLiteral("chat_pinned_title"));
+        return title && title->isVisible();
+    }));
+    EXPECT_EQ(title->property("text").toString(), qtTrId("chatPinnedMessage"));
+    QQuickItem *preview = findShown(QStringLiteral("chat_pinned_preview"));
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(settle([&] { return preview->property("text").toString() == "hello 4"; }))
+        << preview->property("text").toString().toStdString();
+
+    controller->selection().enterMode();
+    QQuickItem *copy = nullptr;
+    ASSERT_TRUE(settle([&] {
+        copy = findShown(QStringLiteral("chat_selection_copy"));
+        return copy && copy->isVisible();
+    }));
+    EXPECT_FALSE(copy->isEnabled()) << "nothing is selected yet";
+    for (const char *hidden : {"chat_selection_edit", "chat_selection_delete",
+                               "chat_selection_more", "chat_menu_button"}) {
+        QQuickItem *item = findShown(QString::fromLatin1(hidden));
+        ASSERT_TRUE(item) << hidden;
+        EXPECT_FALSE(item->isVisible()) << hidden;
+    }
+    QQuickItem *name = findShown(QStringLiteral("chat_page_title"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->property("text").toString(), qtTrId("chatSelectMessages"));
+    controller->selection().clear();
+
+    QQuickItem *menuButton = nullptr;
+    ASSERT_TRUE(settle([&] {
+        menuButton = findShown(QStringLiteral("chat_menu_button"));
+        return menuButton && menuButton->isVisible();
+    }));
+    QMetaObject::invokeMethod(menuButton, "clicked");
+    QQuickItem *select = nullptr;
+    ASSERT_TRUE(settle([&] {
+        select = findShown(QStringLiteral("chat_menu_entry_1"));
+        return select && select->isVisible();
+    }));
+    QMetaObject::invokeMethod(select, "triggered");
+    EXPECT_TRUE(settle([&] { return controller->selection().active(); }))
+        << "\"Select messages\" enters selection mode";
+}
+
+} // namespace
+} // namespace zv::testing
+
+namespace zv::testing {
+namespace {
+
+// In a direct chat the partner is the only one who can type: the strip shows no avatar.
+TEST_F(ChatPageViewTest, TheTypingRowOfADirectChatHasNoAvatar) {
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    const QString direct = homeserver.createDirectChat(sync.ownUserId(), bob);
+    homeserver.sendTextMessage(direct, bob, QStringLiteral("hi"));
+    ASSERT_TRUE(settle([&] {
+        const auto room = client->getRoomById(direct);
+        return room && room->lastEvent() && room->directChatPartnerId();
+    }));
+    openView(direct);
+    const QJsonObject typingEvent{{"type", "m.typing"},
+                                  {"content", QJsonObject{{"user_ids", QJsonArray{bob}}}}};
+    homeserver.pushSync(QJsonObject{
+        {"rooms",
+         QJsonObject{
+             {"join",
+              QJsonObject{
+                  {direct, QJsonObject{{"ephemeral",
+                                        QJsonObject{{"events", QJsonArray{typingEvent}}}}}}}}}}});
+    QQuickItem *typing = nullptr;
+    ASSERT_TRUE(settle([&] {
+        typing = findShown(QStringLiteral("typing_row"));
+        return typing && typing->isVisible();
+    }));
+    QQuickItem *avatar = findShown(QStringLiteral("typing_avatar"));
+    ASSERT_TRUE(avatar);
+    EXPECT_FALSE(avatar->isVisible());
 }
 
 } // namespace
