@@ -12,6 +12,9 @@ namespace zv {
 
 namespace {
 
+// Qt's PNG writer takes the deflate level as 9 * (100 - quality) / 91.
+constexpr int pngQuality = 80;
+
 // One quarter turn clockwise of a normalised point, and its inverse.
 QPointF turnedOnce(QPointF p) {
     return {1 - p.y(), p.x()};
@@ -149,6 +152,9 @@ QByteArray encodePng(const QImage &image) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
+    // zlib's fastest level: a camera photo is already noise to deflate, and the higher
+    // levels take several times as long for a few percent.
+    writer.setQuality(pngQuality);
     if (!writer.write(image)) {
         return {};
     }
