@@ -20,6 +20,7 @@ ChatPageController *createChatPageController(ChatApp &app, const QString &roomId
     environment.store = app.settingsStore();
     environment.clock = Clock::system();
     environment.dialogs = &app.dialogs();
+    environment.offersCamera = true;
     return new ChatPageController(std::move(environment), roomId, eventId, parent);
 }
 

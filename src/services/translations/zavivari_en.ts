@@ -1315,5 +1315,13 @@
         <source>Background colour</source>
         <translation>Background colour</translation>
     </message>
+    <message id="chatTakePhoto">
+        <source>Take a photo</source>
+        <translation>Take a photo</translation>
+    </message>
+    <message id="chatNoCamera">
+        <source>No camera found</source>
+        <translation>No camera found</translation>
+    </message>
 </context>
 </TS>

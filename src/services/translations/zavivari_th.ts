@@ -1315,5 +1315,13 @@
         <source>Background colour</source>
         <translation>สีพื้นหลัง</translation>
     </message>
+    <message id="chatTakePhoto">
+        <source>Take a photo</source>
+        <translation>ถ่ายรูป</translation>
+    </message>
+    <message id="chatNoCamera">
+        <source>No camera found</source>
+        <translation>ไม่พบกล้อง</translation>
+    </message>
 </context>
 </TS>

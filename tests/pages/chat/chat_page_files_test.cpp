@@ -193,6 +193,26 @@ TEST_F(ChatPageFilesTest, AnEditedPictureIsSentInPlaceOfTheFile) {
     EXPECT_EQ(decodedSize(homeserver.uploads().first().bytes), QSize(200, 300));
 }
 
+// The camera view's photo opens the send-file dialog with its bytes; its file is gone.
+TEST_F(ChatPageFilesTest, ACameraPhotoOpensTheDialog) {
+    const QString path = page->cameraPhotoPath();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_NE(page->cameraPhotoPath(), path) << "each photo has a file of its own";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(encodedImage(gradientImage(64, 48), "JPEG"));
+    }
+    page->sendCameraPhoto(path);
+    ASSERT_TRUE(settle([&] { return dialog != nullptr; }));
+    ASSERT_EQ(dialog->count(), 1);
+    const PickedFile photo = dialog->pickedFiles().first();
+    EXPECT_EQ(photo.mimeType, QStringLiteral("image/jpeg"));
+    EXPECT_EQ(decodedSize(*photo.bytes), QSize(64, 48));
+    EXPECT_FALSE(QFile::exists(path));
+    dialog->cancel();
+}
+
 TEST_F(ChatPageFilesTest, AFileOverTheLimitIsNamedAndTheOthersGo) {
     homeserver.setMediaUploadSize(1000);
     page->openSendFileDialog({writeFile(QStringLiteral("fits.bin"), QByteArray(1000, 'a')),
