@@ -201,6 +201,10 @@ public:
     // MatrixException or the configuration; otherwise as sendEvent.
     QCoro::Task<std::optional<QString>> sendFileEvent(MatrixFile file,
                                                       SendFileOptions options = {});
+    // Puts the file (and its thumbnail) where it waits in the file cache until the server has
+    // the event, and shows its echo: what sendFileEvent does first, for a caller that shows
+    // several echoes before the first upload (options.txid required; send with echoShown).
+    QCoro::Task<void> showFileEcho(MatrixFile file, SendFileOptions options);
     // The local echo sendFileEvent shows of the file, sending; "compressing" marks it as
     // being compressed before it goes.
     SyncUpdate fileEchoUpdate(const MatrixFile &file, const SendFileOptions &options,

@@ -51,6 +51,11 @@ QCoro::Task<std::optional<MatrixFile>> resizedImage(RoomHost *host, const Matrix
     co_return resized;
 }
 
+// The echo says the picture is compressed until the shrunk copy is made.
+bool compressesBeforeSending(const MatrixFile &file, const SendFileOptions &options) {
+    return file.kind == MatrixFile::Kind::image && options.shrinkImageMaxDimension.has_value();
+}
+
 } // namespace
 
 const QStringList &resendParameterKeys() {
@@ -63,6 +68,22 @@ const QStringList &resendParameterKeys() {
 QString pendingFileCacheUri(const QString &txid, bool thumbnail) {
     return QStringLiteral("cache://") + txid +
            (thumbnail ? QStringLiteral("/thumbnail") : QStringLiteral("/file"));
+}
+
+QCoro::Task<void> Room::showFileEcho(MatrixFile file, SendFileOptions options) {
+    if (!host_ || !options.txid) {
+        throw Exception(QStringLiteral("A file's echo needs a signed-in client and a txid"));
+    }
+    const QPointer<RoomHost> owner(host_);
+    const QString txid = *options.txid;
+    // The one write of a file being sent: the echo, a resend and the picture's preview all
+    // read it from here until the server has the event.
+    co_await owner->storeCachedFile(pendingFileCacheUri(txid), file.bytes);
+    if (options.thumbnail && owner) {
+        co_await owner->storeCachedFile(pendingFileCacheUri(txid, true), options.thumbnail->bytes);
+    }
+    co_await applySyntheticSyncUpdate(
+        fileEchoUpdate(file, options, txid, compressesBeforeSending(file, options)));
 }
 
 SyncUpdate Room::fileEchoUpdate(const MatrixFile &file, const SendFileOptions &options,
@@ -108,16 +129,13 @@ QCoro::Task<std::optional<QString>> Room::sendFileEvent(MatrixFile file, SendFil
     const QString txid = options.txid ? *options.txid : host_->generateUniqueTransactionId();
     std::optional<MatrixFile> thumbnail = options.thumbnail;
 
-    co_await host_->storeCachedFile(pendingFileCacheUri(txid), file.bytes);
-    if (thumbnail) {
-        co_await owner->storeCachedFile(pendingFileCacheUri(txid, true), thumbnail->bytes);
-    }
-
-    // The echo says the picture is compressed until the shrunk copy is made.
-    const bool compressing =
-        file.kind == MatrixFile::Kind::image && options.shrinkImageMaxDimension.has_value();
+    const bool compressing = compressesBeforeSending(file, options);
     SyncUpdate update = fileEchoUpdate(file, options, txid, compressing);
-    co_await applySyntheticSyncUpdate(update);
+    if (!options.echoShown) {
+        SendFileOptions echoOptions = options;
+        echoOptions.txid = txid;
+        co_await showFileEcho(file, std::move(echoOptions));
+    }
 
     const auto fail = [&](const char *status) -> QCoro::Task<void> {
         setEchoStatus(update, EventStatus::error);

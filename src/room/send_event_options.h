@@ -47,6 +47,9 @@ struct SendFileOptions {
     std::optional<int> shrinkImageMaxDimension;
     // Merged over the message content (a caption as "body", the album marker).
     QJsonObject extraContent;
+    // The caller showed the echo with Room::showFileEcho (with this txid) before: the file
+    // already waits in the cache.
+    bool echoShown = false;
 };
 
 // Where a file being sent, and its thumbnail, wait in the file cache until the server has

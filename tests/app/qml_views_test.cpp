@@ -4,11 +4,14 @@
 #include "app/qml_root_view_host.h"
 #include "app/sign_in_target.h"
 #include "app/update_prompts.h"
+#include "media/test_images.h"
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/send_file_dialog.h"
 #include "pages/chat/timeline_item_flags.h"
+#include "pages/image_editor/image_editor_controller.h"
 #include "pages/post_sign_in/post_sign_in_landing_controller.h"
 #include "pages/sign_in/sign_in_page_controller.h"
+#include "pages/text_avatar/text_avatar_editor.h"
 #include "services/l10n.h"
 #include "services/settings_store.h"
 #include "support/coro.h"
@@ -165,6 +168,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
                                    QStringLiteral("application/pdf"))});
         // The macOS section as macOS shows it, without a runner to ask.
         MacAppSettings macSettings(nullptr, true);
+        ImageEditorController imageEditor(testing::encodedImage(testing::gradientImage(30, 20)));
+        TextAvatarEditorState textAvatar(QStringLiteral("AB"));
         const Piece pieces[] = {
             {"pages/ChatEventWrapper",
              {{"controller", QVariant::fromValue<QObject *>(&controller)},
@@ -176,6 +181,10 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"pages/OtpCodeBoxes", {{"code", "12"}, {"hasError", true}}},
             {"pages/SendFileDialog", {{"files", QVariant::fromValue<QObject *>(&sendFiles)}}},
             {"pages/PollCreationSheet", {}},
+            {"pages/ImageEditorPage", {{"editor", QVariant::fromValue<QObject *>(&imageEditor)}}},
+            {"pages/TextAvatarEditor", {{"editor", QVariant::fromValue<QObject *>(&textAvatar)}}},
+            {"pages/CameraCaptureDialog",
+             {{"controller", QVariant::fromValue<QObject *>(&controller)}}},
             {"pages/JumpToDateDialog",
              {{"firstDayMs", 1'690'000'000'000.0},
               {"lastDayMs", 1'700'000'000'000.0},

@@ -22,23 +22,37 @@ QString attachActionName(AttachAction::Value action) {
         return QStringLiteral("media");
     case AttachAction::file:
         return QStringLiteral("file");
+    case AttachAction::camera:
+        return QStringLiteral("camera");
     case AttachAction::poll:
         break;
     }
     return QStringLiteral("poll");
 }
 
-QList<AttachMenuEntry> attachMenuEntries(bool canReportCase, bool canSendPoll) {
+QList<AttachMenuEntry> attachMenuEntries(bool canReportCase, bool canSendPoll, bool offersCamera) {
     QList<AttachMenuEntry> entries;
     if (canReportCase) {
         entries.append(entry(AttachAction::reportCase, qtTrId("chatReportCase"), "assignment"));
     }
     entries.append(entry(AttachAction::media, qtTrId("chatPhotoOrVideo"), "photo_library"));
+    if (offersCamera) {
+        entries.append(entry(AttachAction::camera, qtTrId("chatTakePhoto"), "photo_camera"));
+    }
     entries.append(entry(AttachAction::file, qtTrId("chatFile"), "insert_drive_file"));
     if (canSendPoll) {
         entries.append(entry(AttachAction::poll, qtTrId("chatPoll"), "poll"));
     }
     return entries;
+}
+
+int rearCameraIndex(const QList<int> &positions) {
+    constexpr int backFace = 1;
+    const qsizetype rear = positions.indexOf(backFace);
+    if (rear >= 0) {
+        return int(rear);
+    }
+    return positions.isEmpty() ? -1 : 0;
 }
 
 AttachMenuPlacement attachMenuPlacement(QSizeF window, QRectF button) {

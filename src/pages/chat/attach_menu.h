@@ -15,12 +15,12 @@ Q_NAMESPACE
 QML_ELEMENT
 
 // An int underneath: a view may hand in any number, which matches no entry.
-enum Value : int { reportCase, media, file, poll };
+enum Value : int { reportCase, media, file, poll, camera };
 Q_ENUM_NS(Value)
 
 } // namespace AttachAction
 
-// "report_case", "media", "file" or "poll".
+// "report_case", "media", "file", "poll" or "camera".
 QString attachActionName(AttachAction::Value action);
 
 struct AttachMenuEntry {
@@ -43,8 +43,14 @@ public:
 };
 
 // The attach menu's entries in their order: "Report a case" first where a case may be
-// reported from the room, then photo or video, file, and a poll where the room allows one.
-QList<AttachMenuEntry> attachMenuEntries(bool canReportCase, bool canSendPoll);
+// reported from the room, then photo or video, a camera photo where the app offers one, file,
+// and a poll where the room allows one.
+QList<AttachMenuEntry> attachMenuEntries(bool canReportCase, bool canSendPoll,
+                                         bool offersCamera = false);
+
+// The camera a photo is taken with, from the cameras' positions (QCameraDevice::Position:
+// 1 the back, 2 the front, 0 unknown): the first rear one, else the first; -1 without any.
+int rearCameraIndex(const QList<int> &positions);
 
 // Where the floating attach menu goes in the window, given the attach button's rectangle.
 struct AttachMenuPlacement {

@@ -691,7 +691,7 @@ QList<AttachMenuEntry> ChatPageController::attachEntries() const {
     const bool reportCase =
         shown && environment_.canReportCase && environment_.canReportCase(*shown);
     const bool poll = shown && canSendEventType(*shown, eventType::pollStart);
-    return attachMenuEntries(reportCase, poll);
+    return attachMenuEntries(reportCase, poll, environment_.offersCamera);
 }
 
 void ChatPageController::openAttachMenu() {
@@ -737,6 +737,8 @@ void ChatPageController::runAttachAction(AttachAction::Value action) {
             emit filePickerRequested(action == AttachAction::media);
         } else if (action == AttachAction::poll) {
             emit pollCreationRequested();
+        } else if (action == AttachAction::camera) {
+            emit cameraRequested();
         }
     }
 }

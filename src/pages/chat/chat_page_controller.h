@@ -25,6 +25,7 @@
 #include "room/event.h"
 #include "room/room_permissions.h"
 
+#include <QCameraDevice>
 #include <QMimeData>
 #include <QObject>
 #include <QPointer>
@@ -33,6 +34,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -271,6 +273,12 @@ public:
     // on sendFileDialogOpened. Nothing without files, or where the user may not write.
     Q_INVOKABLE void openSendFileDialog(const QList<QUrl> &files);
     SendFileDialogController *openSendFileDialogWith(QList<PickedFile> files);
+    // The camera view's photo, saved at that path: the send-file dialog opens with it.
+    Q_INVOKABLE void sendCameraPhoto(const QString &path);
+    // Where the camera view saves its next photo: a new file in a folder of the page's own.
+    Q_INVOKABLE QString cameraPhotoPath();
+    // The camera a photo is taken with, of the computer's cameras; -1 without any.
+    Q_INVOKABLE int rearCameraIndex(const QList<QCameraDevice> &cameras) const;
     // The attach menu's file picker holds the app lock back while it is open.
     Q_INVOKABLE void setFilePickerOpen(bool open);
     // Files dropped on the page: local files open the dialog; anything else gets a note. While
@@ -414,6 +422,9 @@ signals:
     void filePickerRequested(bool mediaOnly);
     // The attach menu's "poll" entry was chosen: the "Start poll" sheet should open.
     void pollCreationRequested();
+    // The camera entry was chosen: the camera view opens; its photo comes back through
+    // sendCameraPhoto.
+    void cameraRequested();
     void stateChanged();
     void jumpButtonsChanged();
     // The list should bring the row into view (the unread marker at open, a scrolled-to event).
@@ -628,6 +639,9 @@ private:
     JumpButtonsState jumpButtons_;
     std::unique_ptr<EmojiButtonState> emojiButton_;
     ChatWallpaper *wallpaper_ = nullptr;
+    // The camera view's photos until they are read into the send-file dialog.
+    std::unique_ptr<QTemporaryDir> cameraPhotos_;
+    int cameraPhotoCount_ = 0;
     std::shared_ptr<bool> loadedFlag_ = std::make_shared<bool>(false);
 };
 

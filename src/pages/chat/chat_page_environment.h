@@ -28,6 +28,9 @@ struct ChatPageEnvironment {
     std::optional<bool> typingNotifications;
     // Whether a case may be reported from the room; none offers no "Report a case".
     std::function<bool(const Room &)> canReportCase;
+    // The attach menu offers "Take a photo" (the app; the camera view says when there is no
+    // camera).
+    bool offersCamera = false;
     // Where the page's loading and error dialogs show; none: failures go to errorReported.
     DialogHost *dialogs = nullptr;
     // Every signed-in account in its order; none: only `client`.

@@ -26,6 +26,7 @@ ChatPageController *createChatPageController(ChatApp &app, const QString &roomId
             clients->startCall(std::nullopt, callRoomId);
         }
     };
+    environment.offersCamera = true;
     return new ChatPageController(std::move(environment), roomId, eventId, parent);
 }
 

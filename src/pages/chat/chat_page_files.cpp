@@ -7,7 +7,11 @@
 #include "room/room.h"
 
 #include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QtConcurrent>
+#include <qcorofuture.h>
 
 namespace zv {
 
@@ -19,6 +23,46 @@ void ChatPageController::openSendFileDialog(const QList<QUrl> &files) {
         }
     }
     openSendFileDialogWith(localFilesOf(paths));
+}
+
+QString ChatPageController::cameraPhotoPath() {
+    if (!cameraPhotos_) {
+        cameraPhotos_ = std::make_unique<QTemporaryDir>();
+    }
+    if (!cameraPhotos_->isValid()) {
+        return {};
+    }
+    return cameraPhotos_->filePath(QStringLiteral("photo-") + QString::number(++cameraPhotoCount_) +
+                                   QStringLiteral(".jpg"));
+}
+
+int ChatPageController::rearCameraIndex(const QList<QCameraDevice> &cameras) const {
+    QList<int> positions;
+    for (const QCameraDevice &camera : cameras) {
+        positions.append(int(camera.position()));
+    }
+    return zv::rearCameraIndex(positions);
+}
+
+void ChatPageController::sendCameraPhoto(const QString &path) {
+    // Read into memory off the UI thread: the folder goes with the page, the send may not.
+    const QPointer<ChatPageController> page(this);
+    runDetached([](QPointer<ChatPageController> page, QString path) -> QCoro::Task<void> {
+        auto read = [path]() -> QByteArray {
+            QFile file(path);
+            QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            file.remove();
+            return bytes;
+        };
+        QByteArray bytes = co_await QtConcurrent::run(std::move(read));
+        if (!page || bytes.isEmpty()) {
+            co_return;
+        }
+        const QString mimeType =
+            lookupMimeType(QFileInfo(path).fileName(), bytes.left(32)).value_or(QString());
+        page->openSendFileDialogWith(
+            {PickedFile::fromBytes(std::move(bytes), QFileInfo(path).fileName(), mimeType)});
+    }(page, path));
 }
 
 SendFileDialogController *ChatPageController::openSendFileDialogWith(QList<PickedFile> files) {

@@ -140,18 +140,10 @@ QCoro::Task<void> sendPickedFiles(SendFileDialogEnvironment environment, QList<P
             if (compress) {
                 job.options.shrinkImageMaxDimension = compressedDimension;
             }
-            const bool compressing = compress && job.file.kind == MatrixFile::Kind::image;
-            // The echo shows the picture from this copy until the server has it, also while
+            // The echo shows the picture from the cache until the server has it, also while
             // the files before it are still going.
-            if (job.file.kind == MatrixFile::Kind::image) {
-                const QString cacheUri = pendingFileCacheUri(*job.options.txid);
-                co_await client->storeCachedFile(cacheUri, job.file.bytes);
-            } else if (job.options.thumbnail) {
-                const QString cacheUri = pendingFileCacheUri(*job.options.txid, true);
-                co_await client->storeCachedFile(cacheUri, job.options.thumbnail->bytes);
-            }
-            co_await room->applySyntheticSyncUpdate(
-                room->fileEchoUpdate(job.file, job.options, *job.options.txid, compressing));
+            co_await room->showFileEcho(job.file, job.options);
+            job.options.echoShown = true;
             jobs.append(std::move(job));
         }
         for (FileSendJob &job : jobs) {
@@ -461,6 +453,56 @@ void SendFileDialogController::send(const QString &caption) {
             emit self->changed();
         }
     }));
+}
+
+void SendFileDialogController::editImage(int index) {
+    if (sending_ || closed_ || index < 0 || index >= files_.size() ||
+        pickedFileKind(files_[index]) != QLatin1String("image")) {
+        return;
+    }
+    const QPointer<SendFileDialogController> self(this);
+    runDetached([](QPointer<SendFileDialogController> self, PickedFile file) -> QCoro::Task<void> {
+        auto read = [file]() -> QByteArray {
+            if (file.bytes) {
+                return *file.bytes;
+            }
+            QFile disk(file.path);
+            return disk.open(QIODevice::ReadOnly) ? disk.readAll() : QByteArray();
+        };
+        QByteArray bytes = co_await QtConcurrent::run(std::move(read));
+        if (!self || self->closed_) {
+            co_return;
+        }
+        auto *editor = new ImageEditorController(std::move(bytes), self);
+        SendFileDialogController *dialog = self;
+        connect(editor, &ImageEditorController::finished, dialog,
+                [dialog, editor, file](const QByteArray &edited) {
+                    editor->deleteLater();
+                    if (!edited.isEmpty()) {
+                        dialog->replaceEditedFile(file, edited);
+                    }
+                });
+        connect(editor, &ImageEditorController::errorReported, dialog,
+                [dialog](const QString &text) {
+                    if (dialog->environment_.reportErrors) {
+                        dialog->environment_.reportErrors(text);
+                    }
+                });
+        emit self->imageEditorOpened(editor);
+    }(self, files_[index]));
+}
+
+void SendFileDialogController::replaceEditedFile(const PickedFile &original,
+                                                 const QByteArray &bytes) {
+    const qsizetype at = files_.indexOf(original);
+    if (closed_ || sending_ || at < 0) {
+        return;
+    }
+    files_[at] =
+        PickedFile::fromBytes(bytes, editedImageName(original.name), QStringLiteral("image/png"));
+    sizes_[at].reset();
+    measureSizes();
+    refreshModel();
 }
 
 void SendFileDialogController::cancel() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/chat/send_file_rules.h"
+#include "pages/image_editor/image_editor_controller.h"
 #include "room/event.h"
 
 #include <QAbstractListModel>
@@ -145,6 +146,10 @@ public:
     void addFiles(const QList<PickedFile> &files);
     // The dialog's paste: the clipboard's files are appended unless sending; whether any were.
     Q_INVOKABLE bool pasteFiles();
+    // The image editor for the picture at that index: its bytes are read off the UI thread,
+    // then imageEditorOpened. Edited bytes replace the file as "<base name>.png" while the
+    // dialog is open; leaving the editor changes nothing. Ignored while sending.
+    Q_INVOKABLE void editImage(int index);
     // Sends every file with the caption; Enter runs it too, so it does nothing while sending or
     // without files.
     Q_INVOKABLE void send(const QString &caption);
@@ -153,11 +158,14 @@ public:
 
 signals:
     void changed();
+    // The view shows the editor; it closes on the editor's finished.
+    void imageEditorOpened(zv::ImageEditorController *editor);
     // The view closes; sent tells whether the files went.
     void closeRequested(bool sent);
 
 private:
     void refreshModel();
+    void replaceEditedFile(const PickedFile &original, const QByteArray &bytes);
     void measureSizes();
     // Takes the first frame of every video not yet tried, off the UI thread.
     void takePreviews();

@@ -54,6 +54,12 @@ QString sendFileDialogTitle(int count, bool anyNonMedia) {
     return (anyNonMedia ? qtTrId("sendFileTitleFiles") : qtTrId("sendFileTitleMedia")).arg(count);
 }
 
+QString editedImageName(const QString &name) {
+    const QString segment = name.section(QLatin1Char('/'), -1);
+    const qsizetype dot = segment.lastIndexOf(QLatin1Char('.'));
+    return (dot > 0 ? segment.left(dot) : segment) + QStringLiteral(".png");
+}
+
 QString fileTooLargeLine(const QString &name, qint64 limit) {
     return qtTrId("sendFileTooLarge").arg(name, formatByteCount(limit));
 }

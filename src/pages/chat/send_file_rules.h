@@ -35,6 +35,10 @@ QString formatByteCount(qint64 bytes);
 // "<n> Files" when any file is not media, else "<n> Media".
 QString sendFileDialogTitle(int count, bool anyNonMedia);
 
+// The name of an edited picture: the last path segment up to its last "." (the whole segment
+// when its only dot is the first character, or it has none), then ".png".
+QString editedImageName(const QString &name);
+
 // "<name>: File too large. Limit: <limit>".
 QString fileTooLargeLine(const QString &name, qint64 limit);
 

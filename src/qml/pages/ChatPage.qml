@@ -152,6 +152,9 @@ Item {
                     unpinDialog.eventId = eventId
                     unpinDialog.ask()
                 }
+                function onCameraRequested() {
+                    cameraDialog.open()
+                }
                 function onPollCreationRequested() {
                     pollSheet.creation = content.controller.createPollCreation(pollSheet)
                     if (pollSheet.creation)
@@ -317,6 +320,11 @@ Item {
                     content.controller.openSendFileDialog(selectedFiles)
                 }
                 onRejected: content.controller.setFilePickerOpen(false)
+            }
+
+            CameraCaptureDialog {
+                id: cameraDialog
+                controller: content.controller
             }
 
             Component {

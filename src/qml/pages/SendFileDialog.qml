@@ -28,6 +28,25 @@ AppDialog {
         function onCloseRequested(sent: bool) {
             dialog.close()
         }
+        function onImageEditorOpened(editor: ImageEditorController) {
+            const shown = imageEditorComponent.createObject(dialog.parent, { editor: editor })
+            shown.closed.connect(() => shown.destroy())
+            shown.open()
+        }
+    }
+
+    Component {
+        id: imageEditorComponent
+        ImageEditorPage {}
+    }
+
+    // Escape from anywhere in the dialog: the emoji picker first, then the dialog. An editor
+    // open over it takes Escape itself.
+    Shortcut {
+        objectName: "send_file_escape"
+        sequence: "Escape"
+        enabled: dialog.opened
+        onActivated: dialog.files.escape()
     }
 
     function sendNow() {
@@ -196,6 +215,23 @@ AppDialog {
                                 }
                             }
                             ToolButton {
+                                objectName: "edit_file_" + tile.index
+                                visible: tile.isImage
+                                anchors.top: parent.top
+                                anchors.left: parent.left
+                                enabled: !dialog.files.sending
+                                implicitWidth: Theme.controlSize
+                                implicitHeight: Theme.controlSize
+                                Accessible.name: qsTrId("imageEditorTitle")
+                                ToolTip.visible: hovered
+                                ToolTip.text: qsTrId("imageEditorTitle")
+                                contentItem: AppIcon {
+                                    name: "edit"
+                                    color: Theme.onAccent
+                                }
+                                onClicked: dialog.files.editImage(tile.index)
+                            }
+                            ToolButton {
                                 objectName: tile.removeKey
                                 anchors.top: parent.top
                                 anchors.right: parent.right
@@ -299,9 +335,6 @@ AppDialog {
                         dialog.sendNow()
                     } else if (event.matches(StandardKey.Paste)) {
                         event.accepted = dialog.files.pasteFiles()
-                    } else if (event.key === Qt.Key_Escape) {
-                        event.accepted = true
-                        dialog.files.escape()
                     }
                 }
                 onTextChanged: if (length > 255) remove(255, length)

@@ -1555,5 +1555,65 @@
         <source>Start quietly</source>
         <translation>Start quietly</translation>
     </message>
+    <message id="imageEditorTitle">
+        <source>Edit image</source>
+        <translation>Edit image</translation>
+    </message>
+    <message id="imageEditorSave">
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message id="imageEditorCrop">
+        <source>Crop</source>
+        <translation>Crop</translation>
+    </message>
+    <message id="imageEditorDraw">
+        <source>Draw</source>
+        <translation>Draw</translation>
+    </message>
+    <message id="imageEditorRotateLeft">
+        <source>Rotate left</source>
+        <translation>Rotate left</translation>
+    </message>
+    <message id="imageEditorRotateRight">
+        <source>Rotate right</source>
+        <translation>Rotate right</translation>
+    </message>
+    <message id="imageEditorMirror">
+        <source>Mirror</source>
+        <translation>Mirror</translation>
+    </message>
+    <message id="imageEditorEraser">
+        <source>Eraser</source>
+        <translation>Eraser</translation>
+    </message>
+    <message id="imageEditorUndo">
+        <source>Undo</source>
+        <translation>Undo</translation>
+    </message>
+    <message id="imageEditorClear">
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message id="textAvatarTitle">
+        <source>Text photo</source>
+        <translation>Text photo</translation>
+    </message>
+    <message id="textAvatarHint">
+        <source>Letters or emoji</source>
+        <translation>Letters or emoji</translation>
+    </message>
+    <message id="textAvatarBackground">
+        <source>Background colour</source>
+        <translation>Background colour</translation>
+    </message>
+    <message id="chatTakePhoto">
+        <source>Take a photo</source>
+        <translation>Take a photo</translation>
+    </message>
+    <message id="chatNoCamera">
+        <source>No camera found</source>
+        <translation>No camera found</translation>
+    </message>
 </context>
 </TS>

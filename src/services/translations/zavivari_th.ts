@@ -1555,5 +1555,65 @@
         <source>Start quietly</source>
         <translation>เริ่มแบบเงียบ</translation>
     </message>
+    <message id="imageEditorTitle">
+        <source>Edit image</source>
+        <translation>แก้ไขรูปภาพ</translation>
+    </message>
+    <message id="imageEditorSave">
+        <source>Save</source>
+        <translation>บันทึก</translation>
+    </message>
+    <message id="imageEditorCrop">
+        <source>Crop</source>
+        <translation>ครอบตัด</translation>
+    </message>
+    <message id="imageEditorDraw">
+        <source>Draw</source>
+        <translation>วาด</translation>
+    </message>
+    <message id="imageEditorRotateLeft">
+        <source>Rotate left</source>
+        <translation>หมุนซ้าย</translation>
+    </message>
+    <message id="imageEditorRotateRight">
+        <source>Rotate right</source>
+        <translation>หมุนขวา</translation>
+    </message>
+    <message id="imageEditorMirror">
+        <source>Mirror</source>
+        <translation>พลิกภาพ</translation>
+    </message>
+    <message id="imageEditorEraser">
+        <source>Eraser</source>
+        <translation>ยางลบ</translation>
+    </message>
+    <message id="imageEditorUndo">
+        <source>Undo</source>
+        <translation>เลิกทำ</translation>
+    </message>
+    <message id="imageEditorClear">
+        <source>Clear</source>
+        <translation>ล้าง</translation>
+    </message>
+    <message id="textAvatarTitle">
+        <source>Text photo</source>
+        <translation>รูปตัวอักษร</translation>
+    </message>
+    <message id="textAvatarHint">
+        <source>Letters or emoji</source>
+        <translation>ตัวอักษรหรืออีโมจิ</translation>
+    </message>
+    <message id="textAvatarBackground">
+        <source>Background colour</source>
+        <translation>สีพื้นหลัง</translation>
+    </message>
+    <message id="chatTakePhoto">
+        <source>Take a photo</source>
+        <translation>ถ่ายรูป</translation>
+    </message>
+    <message id="chatNoCamera">
+        <source>No camera found</source>
+        <translation>ไม่พบกล้อง</translation>
+    </message>
 </context>
 </TS>

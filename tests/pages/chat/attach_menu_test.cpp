@@ -44,6 +44,30 @@ TEST(AttachMenuTest, EntriesFollowWhatTheRoomAllows) {
     }
 }
 
+// "Take a photo" follows "Photo or video" where the app offers a camera; the rear camera is
+// the one taken.
+TEST(AttachMenuTest, TheCameraEntryAndTheRearCamera) {
+    const testing::LanguageScope language(Language::english);
+    EXPECT_EQ(labels(attachMenuEntries(true, true, true)),
+              (QStringList{"Report a case", "Photo or video", "Take a photo", "File", "Poll"}));
+    EXPECT_EQ(attachMenuEntries(false, false, true).at(1).key(),
+              QStringLiteral("composer_attach_camera"));
+    {
+        const testing::LanguageScope thai(Language::thai);
+        EXPECT_EQ(attachMenuEntries(false, false, true).at(1).label, QStringLiteral("ถ่ายรูป"));
+    }
+    struct Case {
+        const char *name;
+        QList<int> positions;
+        int expected;
+    };
+    for (const Case &c : {Case{"none", {}, -1}, Case{"front then back", {2, 1}, 1},
+                          Case{"unknown only", {0, 0}, 0}, Case{"front only", {2}, 0}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rearCameraIndex(c.positions), c.expected);
+    }
+}
+
 TEST(AttachMenuTest, MenuStaysInsideTheWindowAboveTheButton) {
     struct Case {
         QSizeF window;
@@ -108,6 +132,8 @@ TEST_F(ChatPageAttachTest, OnlyOfferedEntriesRunAndOpeningHidesTheEmojiPanel) {
     // A value no entry has, as a view could pass.
     page->runAttachAction(AttachAction::Value(42));
     page->runAttachAction(AttachAction::file);
+    // Without the app's camera offer there is no camera entry, and it runs nothing.
+    page->runAttachAction(AttachAction::camera);
     EXPECT_EQ(requested, QList<AttachAction::Value>{AttachAction::file});
 
     // Shared sheets: a view is a dialog when wide, else a bottom sheet over the keyboard;

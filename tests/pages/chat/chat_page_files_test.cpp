@@ -6,6 +6,7 @@
 #include "pages/chat/chat_page_test_fixture.h"
 #include "pages/chat/picked_image_provider.h"
 #include "pages/chat/send_file_dialog.h"
+#include "pages/image_editor/image_editor_controller.h"
 #include "room/room.h"
 #include "support/passive_client_encryption.h"
 
@@ -154,6 +155,62 @@ TEST_F(ChatPageFilesTest, ThreeImagesAndAPdfGoAsOneAlbumWithTheCaptionTwice) {
     }
     EXPECT_FALSE(sent[3].contains("com.zavivari.album"));
     EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+}
+
+// The dialog's edit button: leaving the editor keeps the file; a saved edit replaces it by
+// the edited PNG under the file's base name, and that picture is what the server receives.
+TEST_F(ChatPageFilesTest, AnEditedPictureIsSentInPlaceOfTheFile) {
+    page->openSendFileDialog({image(QStringLiteral("trip.v2.jpg"), 300, 200)});
+    ASSERT_TRUE(dialog);
+    QPointer<ImageEditorController> editor;
+    QObject::connect(dialog, &SendFileDialogController::imageEditorOpened, page.get(),
+                     [&](ImageEditorController *e) { editor = e; });
+    dialog->editImage(0);
+    ASSERT_TRUE(settle([&] { return editor && editor->decoded(); }));
+    editor->cancel();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->pickedFiles().first().name, QStringLiteral("trip.v2.jpg"));
+    editor = nullptr;
+
+    dialog->editImage(0);
+    ASSERT_TRUE(settle([&] { return editor && editor->decoded(); }));
+    editor->rotateRight();
+    editor->save();
+    ASSERT_TRUE(settle(
+        [&] { return dialog->pickedFiles().first().name == QStringLiteral("trip.v2.png"); }));
+    EXPECT_EQ(dialog->pickedFiles().first().mimeType, QStringLiteral("image/png"));
+    EXPECT_EQ(dialog->count(), 1);
+    dialog->setCompress(false);
+    dialog->send({});
+    ASSERT_TRUE(settle([&] { return messagesSent().size() == 1; }));
+    const QJsonObject sent = messagesSent().first();
+    EXPECT_EQ(sent.value("body").toString(), QStringLiteral("trip.v2.png"));
+    const QJsonObject info = sent.value("info").toObject();
+    EXPECT_EQ(info.value("mimetype").toString(), QStringLiteral("image/png"));
+    EXPECT_EQ(info.value("w").toInt(), 200);
+    EXPECT_EQ(info.value("h").toInt(), 300);
+    ASSERT_FALSE(homeserver.uploads().isEmpty());
+    EXPECT_EQ(decodedSize(homeserver.uploads().first().bytes), QSize(200, 300));
+}
+
+// The camera view's photo opens the send-file dialog with its bytes; its file is gone.
+TEST_F(ChatPageFilesTest, ACameraPhotoOpensTheDialog) {
+    const QString path = page->cameraPhotoPath();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_NE(page->cameraPhotoPath(), path) << "each photo has a file of its own";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(encodedImage(gradientImage(64, 48), "JPEG"));
+    }
+    page->sendCameraPhoto(path);
+    ASSERT_TRUE(settle([&] { return dialog != nullptr; }));
+    ASSERT_EQ(dialog->count(), 1);
+    const PickedFile photo = dialog->pickedFiles().first();
+    EXPECT_EQ(photo.mimeType, QStringLiteral("image/jpeg"));
+    EXPECT_EQ(decodedSize(*photo.bytes), QSize(64, 48));
+    EXPECT_FALSE(QFile::exists(path));
+    dialog->cancel();
 }
 
 TEST_F(ChatPageFilesTest, AFileOverTheLimitIsNamedAndTheOthersGo) {

@@ -1,9 +1,11 @@
 #include "app/qml_views.h"
 #include "media/test_images.h"
 #include "pages/chat/send_file_dialog.h"
+#include "pages/image_editor/image_editor_controller.h"
 #include "services/l10n.h"
 #include "support/coro.h"
 
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -11,6 +13,15 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+
+// Qt Gui's own entry points for key events as the window system delivers them, shortcuts
+// first (what Qt Test's key clicks use).
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow *window, QEvent::Type type, int key,
+                                    Qt::KeyboardModifiers modifiers, const QString &text,
+                                    bool autorepeat, ushort count);
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *object, ulong timestamp, int key,
+                                               Qt::KeyboardModifiers modifiers, const QString &text,
+                                               bool autorepeat, ushort count);
 
 namespace zv {
 namespace {
@@ -59,6 +70,7 @@ TEST(SendFileDialogViewTest, TheEmojiPickerFillsTheCaptionAndEscapeClosesItFirst
                                                           QStringLiteral("application/pdf"))});
     QQmlComponent component(
         &engine, QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/pages/SendFileDialog.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
     std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
         {{QStringLiteral("parent"), QVariant::fromValue<QObject *>(window.contentItem())},
          {QStringLiteral("files"), QVariant::fromValue<QObject *>(&files)}}));
@@ -138,6 +150,7 @@ TEST(SendFileDialogViewTest, PicturesAreTilesAndOtherFilesRows) {
         EXPECT_EQ(files.mediaCount(), c.pictures);
         QQmlComponent component(
             &engine, QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/pages/SendFileDialog.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
             {{QStringLiteral("parent"), QVariant::fromValue<QObject *>(window.contentItem())},
              {QStringLiteral("files"), QVariant::fromValue<QObject *>(&files)}}));
@@ -187,6 +200,121 @@ TEST(SendFileDialogViewTest, PicturesAreTilesAndOtherFilesRows) {
         EXPECT_EQ(removePdf && removePdf->isVisible(), c.pdf);
         files.cancel();
     }
+}
+
+// Escape as the window system delivers it, shortcuts first.
+void pressEscape(QWindow &window) {
+    const QString text(QChar(0x1b));
+    if (!qt_sendShortcutOverrideEvent(&window, 0, Qt::Key_Escape, Qt::NoModifier, text, false, 1)) {
+        qt_handleKeyEvent(&window, QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, text, false,
+                          1);
+    }
+    qt_handleKeyEvent(&window, QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, text, false, 1);
+    QCoreApplication::processEvents();
+}
+
+// Escape closes the emoji picker first and then the dialog, wherever the focus is in it; a
+// picture's tile has the edit button, which opens the editor over the dialog.
+TEST(SendFileDialogViewTest, EscapeClosesTheDialogFromAnywhereInIt) {
+    L10n::instance().setLanguage(Language::english);
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    QQuickWindow window;
+    window.resize(800, 800);
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(
+        testing::processEventsUntil([&] { return QGuiApplication::focusWindow() == &window; }));
+    const QByteArray png = testing::encodedImage(testing::gradientImage(40, 30));
+    struct Case {
+        const char *name;
+        const char *focused;
+    };
+    for (const Case &c :
+         {Case{"the caption", "media_caption_field"}, Case{"the more button", "send_file_more"},
+          Case{"the edit button", "edit_file_0"}}) {
+        SCOPED_TRACE(c.name);
+        SendFileDialogController files(
+            SendFileDialogEnvironment{},
+            {PickedFile::fromBytes(png, QStringLiteral("p.png"), QStringLiteral("image/png")),
+             PickedFile::fromBytes("%PDF-1.4", QStringLiteral("b.pdf"),
+                                   QStringLiteral("application/pdf"))});
+        QQmlComponent component(
+            &engine, QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/pages/SendFileDialog.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
+            {{QStringLiteral("parent"), QVariant::fromValue<QObject *>(window.contentItem())},
+             {QStringLiteral("files"), QVariant::fromValue<QObject *>(&files)}}));
+        ASSERT_TRUE(dialog) << component.errorString().toStdString();
+        QMetaObject::invokeMethod(dialog.get(), "open");
+        ASSERT_TRUE(
+            testing::processEventsUntil([&] { return dialog->property("opened").toBool(); }));
+        auto *focused = qobject_cast<QQuickItem *>(named(dialog.get(), c.focused));
+        if (!focused) {
+            focused = findItem(qobject_cast<QQuickItem *>(named(dialog.get(), "send_file_list")),
+                               QString::fromLatin1(c.focused));
+        }
+        ASSERT_TRUE(focused);
+        focused->forceActiveFocus();
+        ASSERT_TRUE(testing::processEventsUntil([&] { return focused->hasActiveFocus(); }));
+        bool cancelled = false;
+        QObject::connect(&files, &SendFileDialogController::closeRequested,
+                         [&](bool sent) { cancelled = !sent; });
+        files.toggleEmojiPicker();
+        pressEscape(window);
+        EXPECT_FALSE(files.emojiPickerOpen());
+        EXPECT_FALSE(cancelled);
+        pressEscape(window);
+        EXPECT_TRUE(cancelled);
+        EXPECT_TRUE(
+            testing::processEventsUntil([&] { return !dialog->property("visible").toBool(); }));
+    }
+
+    // Only the picture has an edit button; it opens the editor, which takes Escape itself.
+    SendFileDialogController files(
+        SendFileDialogEnvironment{},
+        {PickedFile::fromBytes(png, QStringLiteral("p.png"), QStringLiteral("image/png")),
+         PickedFile::fromBytes("%PDF-1.4", QStringLiteral("b.pdf"),
+                               QStringLiteral("application/pdf"))});
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/pages/SendFileDialog.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
+        {{QStringLiteral("parent"), QVariant::fromValue<QObject *>(window.contentItem())},
+         {QStringLiteral("files"), QVariant::fromValue<QObject *>(&files)}}));
+    ASSERT_TRUE(dialog);
+    QMetaObject::invokeMethod(dialog.get(), "open");
+    ASSERT_TRUE(testing::processEventsUntil([&] { return dialog->property("opened").toBool(); }));
+    auto *list = qobject_cast<QQuickItem *>(named(dialog.get(), "send_file_list"));
+    QQuickItem *edit = nullptr;
+    ASSERT_TRUE(testing::processEventsUntil([&] {
+        edit = findItem(list, QStringLiteral("edit_file_0"));
+        return edit != nullptr;
+    }));
+    EXPECT_FALSE(findItem(list, QStringLiteral("edit_file_1"))) << "a PDF has no edit button";
+    QPointer<ImageEditorController> editor;
+    QObject::connect(&files, &SendFileDialogController::imageEditorOpened,
+                     [&](ImageEditorController *e) { editor = e; });
+    QMetaObject::invokeMethod(edit, "clicked");
+    ASSERT_TRUE(testing::processEventsUntil([&] { return editor && editor->decoded(); }));
+    QObject *page = nullptr;
+    ASSERT_TRUE(testing::processEventsUntil([&] {
+        page = window.contentItem()->findChild<QObject *>(QStringLiteral("image_editor_page"));
+        return page && page->property("opened").toBool();
+    }));
+    auto *canvas = page->findChild<QQuickItem *>(QStringLiteral("image_editor_canvas"));
+    ASSERT_TRUE(canvas);
+    EXPECT_TRUE(testing::processEventsUntil(
+        [&] { return canvas->property("imageRect").toRectF().width() > 0; }));
+    bool cancelled = false;
+    QObject::connect(&files, &SendFileDialogController::closeRequested,
+                     [&](bool sent) { cancelled = !sent; });
+    pressEscape(window);
+    EXPECT_TRUE(testing::processEventsUntil([&] { return !editor; })) << "the editor left";
+    EXPECT_FALSE(cancelled) << "the dialog stays";
+    EXPECT_EQ(files.pickedFiles().first().name, QStringLiteral("p.png"));
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    files.cancel();
 }
 
 } // namespace

@@ -40,6 +40,19 @@ TEST(SendFileDialogTitle, NamesMediaOnlyWhenEveryFileIsMedia) {
     EXPECT_EQ(sendFileDialogTitle(2, true), QStringLiteral("ไฟล์ 2 รายการ"));
 }
 
+TEST(EditedImageName, KeepsEverythingBeforeTheLastDotAndAddsPng) {
+    struct Case {
+        const char *name;
+        const char *expected;
+    };
+    for (const Case &c : {Case{"photo.jpg", "photo.png"}, Case{"trip.v2.jpeg", "trip.v2.png"},
+                          Case{".hidden", ".hidden.png"}, Case{"noextension", "noextension.png"},
+                          Case{"dir/sub.dir/pic.webp", "pic.png"}, Case{"pic.png", "pic.png"}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(editedImageName(QString::fromUtf8(c.name)), QString::fromUtf8(c.expected));
+    }
+}
+
 TEST(FileTooLargeLine, NamesTheFileAndTheLimit) {
     const testing::LanguageScope english(Language::english);
     EXPECT_EQ(fileTooLargeLine(QStringLiteral("a.iso"), 10'000'000),
