@@ -5,6 +5,7 @@
 #include "api/json_text.h"
 #include "api/matrix_exception.h"
 #include "api/matrix_names.h"
+#include "api/on_thread_pool.h"
 
 namespace zv {
 
@@ -151,7 +152,22 @@ QCoro::Task<SyncUpdate> MatrixApi::sync(std::optional<QString> filter, std::opti
     if (timeout) {
         query.add(QStringLiteral("timeout"), qint64(timeout->count()));
     }
-    return call(syncEndpoint, {}, std::move(query), std::nullopt, std::move(abort));
+    HttpRequest request =
+        buildEndpointRequest(syncEndpoint.method, expandPath(syncEndpoint.path, {}),
+                             syncEndpoint.authorization, query, std::nullopt);
+    request.abortTrigger = std::move(abort);
+    const std::shared_ptr<HttpClient> client = httpClient;
+    Q_ASSERT(client);
+    const HttpResponse response = co_await client->send(std::move(request));
+    if (response.statusCode != 200) {
+        throwMatrixErrorResponse(response.body, response.statusCode);
+    }
+    // The initial sync of a large account is megabytes of JSON, and its parsed form many times
+    // that: it is read on the pool, whose memory the rooms do not share.
+    auto read = [body = response.body] {
+        return syncEndpoint.result(requireJsonObject(decodeJson(decodeUtf8Strict(body))));
+    };
+    co_return co_await onThreadPool(std::move(read));
 }
 
 QCoro::Task<QString> MatrixApi::defineFilter(QString userId, SyncFilter filter) {
