@@ -11,6 +11,7 @@ namespace zv {
 
 namespace {
 
+constexpr qsizetype syncReadOnPoolFrom = 64 * 1024;
 constexpr Endpoint<SyncUpdate> syncEndpoint{RequestType::GET, "_matrix/client/v3/sync",
                                             Authorization::required, &SyncUpdate::fromJson};
 constexpr Endpoint<QString> defineFilterEndpoint{
@@ -162,11 +163,15 @@ QCoro::Task<SyncUpdate> MatrixApi::sync(std::optional<QString> filter, std::opti
     if (response.statusCode != 200) {
         throwMatrixErrorResponse(response.body, response.statusCode);
     }
-    // The initial sync of a large account is megabytes of JSON, and its parsed form many times
-    // that: it is read on the pool, whose memory the rooms do not share.
     auto read = [body = response.body] {
         return syncEndpoint.result(requireJsonObject(decodeJson(decodeUtf8Strict(body))));
     };
+    // The initial sync of a large account is megabytes of JSON, and its parsed form many times
+    // that: it is read on the pool, whose memory the rooms do not share. The small answers of
+    // the long poll are read here, behind no work waiting on the pool.
+    if (response.body.size() < syncReadOnPoolFrom) {
+        co_return read();
+    }
     co_return co_await onThreadPool(std::move(read));
 }
 
