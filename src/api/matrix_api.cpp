@@ -5,11 +5,13 @@
 #include "api/json_text.h"
 #include "api/matrix_exception.h"
 #include "api/matrix_names.h"
+#include "api/on_thread_pool.h"
 
 namespace zv {
 
 namespace {
 
+constexpr qsizetype syncReadOnPoolFrom = 64 * 1024;
 constexpr Endpoint<SyncUpdate> syncEndpoint{RequestType::GET, "_matrix/client/v3/sync",
                                             Authorization::required, &SyncUpdate::fromJson};
 constexpr Endpoint<QString> defineFilterEndpoint{
@@ -155,7 +157,26 @@ QCoro::Task<SyncUpdate> MatrixApi::sync(std::optional<QString> filter, std::opti
     if (timeout) {
         query.add(QStringLiteral("timeout"), qint64(timeout->count()));
     }
-    return call(syncEndpoint, {}, std::move(query), std::nullopt, std::move(abort));
+    HttpRequest request =
+        buildEndpointRequest(syncEndpoint.method, expandPath(syncEndpoint.path, {}),
+                             syncEndpoint.authorization, query, std::nullopt);
+    request.abortTrigger = std::move(abort);
+    const std::shared_ptr<HttpClient> client = httpClient;
+    Q_ASSERT(client);
+    const HttpResponse response = co_await client->send(std::move(request));
+    if (response.statusCode != 200) {
+        throwMatrixErrorResponse(response.body, response.statusCode);
+    }
+    auto read = [body = response.body] {
+        return syncEndpoint.result(requireJsonObject(decodeJson(decodeUtf8Strict(body))));
+    };
+    // The initial sync of a large account is megabytes of JSON, and its parsed form many times
+    // that: it is read on the pool, whose memory the rooms do not share. The small answers of
+    // the long poll are read here, behind no work waiting on the pool.
+    if (response.body.size() < syncReadOnPoolFrom) {
+        co_return read();
+    }
+    co_return co_await onThreadPool(std::move(read));
 }
 
 QCoro::Task<QString> MatrixApi::defineFilter(QString userId, SyncFilter filter) {

@@ -16,6 +16,9 @@
 #include <QRegularExpression>
 #include <qcorotimer.h>
 
+#include <cmath>
+#include <optional>
+
 namespace zv {
 
 bool isCallEventType(const QString &type) {
@@ -171,6 +174,30 @@ private:
     std::optional<QString> ownUserId_;
 };
 
+// The progress of a room map, for the sync status: the line shows whole percents, so a
+// status for each of a thousand rooms would only have the list redrawn a thousand times.
+class RoomsProgress {
+public:
+    explicit RoomsProgress(qsizetype total)
+        : total_(total) {}
+
+    // The progress after one more room, when it shows a percent not shown yet or ends the map.
+    std::optional<double> next() {
+        const double progress = double(++done_) / double(total_);
+        const long percent = std::lround(progress * 100);
+        if (percent == shownPercent_ && done_ < total_) {
+            return std::nullopt;
+        }
+        shownPercent_ = percent;
+        return progress;
+    }
+
+private:
+    qsizetype total_;
+    qsizetype done_ = 0;
+    long shownPercent_ = -1;
+};
+
 // With the reads fetched ahead, the rooms of a large answer would run in one
 // stretch: the thread goes back to the event loop once a slice is used up.
 QCoro::Task<void> yieldWhenDue(QElapsedTimer &slice) {
@@ -233,10 +260,11 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
         co_await database_->prefetchForRoomsUpdate(update);
         if (update.join) {
             const auto &map = *update.join;
-            qsizetype i = 0;
+            RoomsProgress progress(map.size());
             for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-                onSyncStatus.add(
-                    SyncStatusUpdate{SyncStatus::processing, {}, double(++i) / double(map.size())});
+                if (const std::optional<double> shown = progress.next()) {
+                    onSyncStatus.add(SyncStatusUpdate{SyncStatus::processing, {}, shown});
+                }
                 const QString &roomId = it.key();
                 const JoinedRoomUpdate &room = it.value();
                 std::shared_ptr<Room> target = updateRoomsByRoomUpdate(*this, roomId, room);
@@ -284,10 +312,11 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
         }
         if (update.leave) {
             const auto &map = *update.leave;
-            qsizetype i = 0;
+            RoomsProgress progress(map.size());
             for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-                onSyncStatus.add(
-                    SyncStatusUpdate{SyncStatus::processing, {}, double(++i) / double(map.size())});
+                if (const std::optional<double> shown = progress.next()) {
+                    onSyncStatus.add(SyncStatusUpdate{SyncStatus::processing, {}, shown});
+                }
                 const QString &roomId = it.key();
                 const LeftRoomUpdate &room = it.value();
                 const bool known = indexOfRoom(*this, roomId) >= 0;
@@ -316,10 +345,11 @@ QCoro::Task<void> Client::handleRooms(const RoomsUpdate &update, std::optional<D
         }
         if (update.invite) {
             const auto &map = *update.invite;
-            qsizetype i = 0;
+            RoomsProgress progress(map.size());
             for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-                onSyncStatus.add(
-                    SyncStatusUpdate{SyncStatus::processing, {}, double(++i) / double(map.size())});
+                if (const std::optional<double> shown = progress.next()) {
+                    onSyncStatus.add(SyncStatusUpdate{SyncStatus::processing, {}, shown});
+                }
                 const QString &roomId = it.key();
                 const InvitedRoomUpdate &room = it.value();
                 std::shared_ptr<Room> target = updateRoomsByRoomUpdate(*this, roomId, room);

@@ -270,6 +270,12 @@ State &stateOf(cmark_syntax_extension *extension) {
 }
 
 cmark_node *spoilerDelimiter(cmark_inline_parser *parser) {
+    // A lone "|" (a table row's outline, kept as text beyond the table's bounds) delimits
+    // nothing: left to the parser, it joins the text around it instead of being a node of
+    // its own, which thousands of such rows made a great many of.
+    if (cmark_inline_parser_peek_at(parser, cmark_inline_parser_get_offset(parser) + 1) != '|') {
+        return nullptr;
+    }
     int leftFlanking = 0;
     int rightFlanking = 0;
     int punctuationBefore = 0;

@@ -8,6 +8,7 @@
 #include "api/logger.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
+#include "room/own_copy.h"
 #include "room/room_host.h"
 #include "room/room_member.h"
 #include "room/room_store.h"
@@ -76,11 +77,11 @@ QJsonObject Tag::toJson() const {
 Room::Room(RoomHost *host, QString id, Membership membership, int notificationCount,
            int highlightCount, std::optional<QString> prevBatch, RoomSummary summary,
            std::optional<Event> lastEvent)
-    : id_(std::move(id))
+    : id_(ownCopy(id))
     , membership_(membership)
     , notificationCount_(notificationCount)
     , highlightCount_(highlightCount)
-    , prevBatch_(std::move(prevBatch))
+    , prevBatch_(ownCopy(prevBatch))
     , summary_(std::move(summary))
     , lastEvent_(std::move(lastEvent))
     , host_(host) {}
@@ -141,7 +142,8 @@ void Room::storeStateEvent(const RoomEvent &event) {
                                    event.type() + QStringLiteral("\" as state event for a room"));
         return;
     }
-    states_[event.type()].insert(*event.stateKey(), event);
+    const RoomEvent kept = ownCopy(event);
+    states_[kept.type()].insert(*kept.stateKey(), kept);
     if (event.type() == eventType::companyServiceRoom || event.type() == eventType::roomCreate) {
         serviceRoomMemo_.reset();
     }

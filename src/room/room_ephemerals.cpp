@@ -2,6 +2,7 @@
 
 #include "api/exception.h"
 #include "api/matrix_names.h"
+#include "room/own_copy.h"
 #include "room/room.h"
 #include "room/room_host.h"
 #include "room/room_store.h"
@@ -56,7 +57,7 @@ void recomputeLatest(ReceiptsOfThread &target, const QStringList &eventIds) {
 } // namespace
 
 void Room::setEphemeral(const BasicEvent &event) {
-    ephemerals_.insert(event.type, event);
+    ephemerals_.insert(event.type, ownCopy(event));
     if (event.type != eventType::typing || !host_) {
         return;
     }

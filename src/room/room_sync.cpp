@@ -1,6 +1,7 @@
 // Applying a room's part of a sync answer to the room.
 
 #include "api/matrix_names.h"
+#include "room/own_copy.h"
 #include "room/room.h"
 #include "room/room_host.h"
 #include "room/room_store.h"
@@ -41,7 +42,7 @@ void Room::applyInvite() {
 }
 
 void Room::applyRoomAccountData(const BasicEvent &event) {
-    roomAccountData_.insert(event.type, event);
+    roomAccountData_.insert(event.type, ownCopy(event));
 }
 
 QCoro::Task<void> Room::applyToLastEvent(const Event &ev) {

@@ -284,6 +284,32 @@ TEST_F(ClientRoomsTest, ALargeAnswerIsReadAheadInFewQueriesAndLetsTheEventLoopRu
               homeserver.roomEvents(client->rooms.last()->id()).size());
 }
 
+TEST_F(ClientRoomsTest, ALargeAnswerReportsItsProgressInWholePercents) {
+    constexpr int roomCount = 250;
+    for (int r = 0; r < roomCount; ++r) {
+        const QString roomId = homeserver.createRoom(alice, {}, QStringLiteral("Room %1").arg(r));
+        homeserver.sendTextMessage(roomId, alice, QStringLiteral("hello"));
+    }
+    QList<double> shown;
+    const Subscription statuses =
+        client->onSyncStatus.listen(client.get(), [&](const SyncStatusUpdate &status) {
+            if (status.status == SyncStatus::processing && status.progress) {
+                shown.append(*status.progress);
+            }
+        });
+    initAndSync();
+    await(client->onSyncStatus.delivered());
+
+    ASSERT_EQ(client->rooms.size(), roomCount);
+    // The line shows whole percents: one status for each room only redrew it. Each percent
+    // comes once, and the end of the map.
+    EXPECT_LE(shown.size(), 102);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), 1.0);
+    EXPECT_TRUE(std::adjacent_find(shown.cbegin(), shown.cend(),
+                                   [](double a, double b) { return b <= a; }) == shown.cend());
+}
+
 TEST_F(ClientRoomsTest, AStoredLargeFirstSyncLeavesItsEventsInTheStoreNotInMemory) {
     constexpr int roomCount = 60;
     constexpr int eventsPerRoom = 20;
