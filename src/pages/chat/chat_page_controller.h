@@ -2,6 +2,7 @@
 
 #include "api/async.h"
 #include "api/cached_stream_controller.h"
+#include "app/page_state.h"
 #include "message_view/message_display.h"
 #include "pages/chat/attach_menu.h"
 #include "pages/chat/chat_composer.h"
@@ -54,7 +55,7 @@ class Timeline;
 // and the jump targets), the composer (ChatComposer) and the selection (ChatSelection). Its
 // properties are what the QML page binds to; the page only draws them and reports what is on
 // screen.
-class ChatPageController : public QObject {
+class ChatPageController : public PageState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by ChatApp.createChatPage")
@@ -319,8 +320,8 @@ public:
     // Marks read up to the event, explicitly.
     Q_INVOKABLE void markReadUpTo(const QString &eventId);
 
-    // Saves a waiting draft, withdraws typing and releases the timeline.
-    Q_INVOKABLE void close();
+    // Saves a waiting draft, withdraws typing and releases the timeline (the dispose).
+    Q_INVOKABLE void close() { dispose(); }
 
     bool readMarkerInFlight() const { return markerSender_.inFlight(); }
 
@@ -367,6 +368,9 @@ signals:
     void attachmentSaved(const QString &eventId);
     // The send-file dialog should show; it closes on the controller's closeRequested.
     void sendFileDialogOpened(zv::SendFileDialogController *dialog);
+
+protected:
+    void release() override;
 
 private:
     struct Timer {

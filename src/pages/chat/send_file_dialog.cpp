@@ -318,11 +318,20 @@ void SendFileListModel::releasePreviews() {
 
 SendFileDialogController::SendFileDialogController(SendFileDialogEnvironment environment,
                                                    QList<PickedFile> files, QObject *parent)
-    : QObject(parent)
+    : PageState(parent)
     , environment_(std::move(environment))
     , files_(std::move(files))
     , model_(this) {
+    init();
+}
+
+SendFileDialogController::~SendFileDialogController() {
+    dispose();
+}
+
+void SendFileDialogController::onInit() {
     ++openDialogs;
+    counted_ = true;
     sizes_.resize(files_.size());
     measureSizes();
     takePreviews();
@@ -335,8 +344,14 @@ SendFileDialogController::SendFileDialogController(SendFileDialogEnvironment env
     }
 }
 
-SendFileDialogController::~SendFileDialogController() {
-    if (!closed_) {
+void SendFileDialogController::release() {
+    leaveOpenCount();
+    sizes_.clear();
+}
+
+void SendFileDialogController::leaveOpenCount() {
+    if (counted_) {
+        counted_ = false;
         --openDialogs;
     }
 }
@@ -449,10 +464,7 @@ void SendFileDialogController::send(const QString &caption) {
     }
     sending_ = true;
     emit changed();
-    if (!closed_) {
-        closed_ = true;
-        --openDialogs;
-    }
+    leaveOpenCount();
     emit closeRequested(true);
     const QPointer<SendFileDialogController> self(this);
     runDetached(sendPickedFiles(environment_, files_, caption.trimmed(), compress_, [self] {
@@ -464,10 +476,7 @@ void SendFileDialogController::send(const QString &caption) {
 }
 
 void SendFileDialogController::cancel() {
-    if (!closed_) {
-        closed_ = true;
-        --openDialogs;
-    }
+    leaveOpenCount();
     emit closeRequested(false);
 }
 
@@ -545,7 +554,7 @@ void SendFileDialogController::measureSizes() {
                     return info.exists() ? info.size() : -1;
                 };
                 const qint64 size = co_await QtConcurrent::run(std::move(measure));
-                if (!self) {
+                if (!self || !self->mounted()) {
                     co_return;
                 }
                 const qsizetype at = self->files_.indexOf(file);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/page_state.h"
 #include "pages/chat/send_file_rules.h"
 #include "room/event.h"
 
@@ -95,7 +96,7 @@ struct SendFileDialogEnvironment {
 // The send-file dialog's state: the files (added, removed), the caption, the compression
 // choice and the send. The send goes on after the dialog has closed; its failures reach the
 // page through the environment.
-class SendFileDialogController : public QObject {
+class SendFileDialogController : public PageState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by ChatPageController")
@@ -156,7 +157,14 @@ signals:
     // The view closes; sent tells whether the files went.
     void closeRequested(bool sent);
 
+protected:
+    void onInit() override;
+    void release() override;
+
 private:
+    // The dialog no longer counts as open: once, at the send, the cancel or the dispose.
+    void leaveOpenCount();
+
     void refreshModel();
     void measureSizes();
     // Takes the first frame of every video not yet tried, off the UI thread.
@@ -174,7 +182,7 @@ private:
     bool sending_ = false;
     bool compress_ = true;
     bool emojiPickerOpen_ = false;
-    bool closed_ = false;
+    bool counted_ = false;
 };
 
 } // namespace zv
