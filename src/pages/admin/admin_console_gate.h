@@ -17,7 +17,7 @@ class Client;
 // active account. Another company API (another account, or a renewed access token)
 // disposes the old model, makes a new one and asks the company server who the viewer is;
 // the same company API changes nothing.
-class AdminConsoleGate : public PageState {
+class AdminConsoleGate : public zv::PageState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the administration area")

@@ -55,7 +55,7 @@ class Timeline;
 // and the jump targets), the composer (ChatComposer) and the selection (ChatSelection). Its
 // properties are what the QML page binds to; the page only draws them and reports what is on
 // screen.
-class ChatPageController : public PageState {
+class ChatPageController : public zv::PageState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by ChatApp.createChatPage")

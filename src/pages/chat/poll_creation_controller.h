@@ -17,7 +17,7 @@ class Room;
 
 // The "Start poll" sheet of a chat: a question with two to ten answers, whether the answers
 // show before the end and whether several may be chosen; it sends the poll to the room.
-class PollCreationController : public PageState {
+class PollCreationController : public zv::PageState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the chat page controller")

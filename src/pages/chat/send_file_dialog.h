@@ -96,7 +96,7 @@ struct SendFileDialogEnvironment {
 // The send-file dialog's state: the files (added, removed), the caption, the compression
 // choice and the send. The send goes on after the dialog has closed; its failures reach the
 // page through the environment.
-class SendFileDialogController : public PageState {
+class SendFileDialogController : public zv::PageState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by ChatPageController")

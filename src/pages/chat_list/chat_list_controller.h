@@ -74,7 +74,7 @@ struct ChatListEnvironment {
 // The state behind the chat list page of the active account: the folder, the archive,
 // the search text, the title with the sync state, and the rows of the body, rebuilt at
 // once on a sync update and then at most once a second.
-class ChatListController : public PageState {
+class ChatListController : public zv::PageState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by ChatApp.createChatListPage")

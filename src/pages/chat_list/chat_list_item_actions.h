@@ -16,7 +16,7 @@ class ChatListController;
 // The swipe actions of one chat row (mark read or unread, pin, mute): how far they are
 // open, animated. The list holds the one row whose actions are open; opening another row's
 // closes the first.
-class ChatListItemActions : public PageState {
+class ChatListItemActions : public zv::PageState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by ChatListController.createItemActions")
