@@ -176,6 +176,7 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
             app->router(), app->clientsController()};
 
         qint64 openMs = 0;
+        qsizetype requestsSeen = 0;
         const auto cycle = [&](int count) -> QCoro::Task<void> {
             for (int i = 0; i < count; ++i) {
                 QElapsedTimer timer;
@@ -189,6 +190,10 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
                 }
                 openMs += timer.elapsed();
                 app->router()->go(QStringLiteral("/rooms"));
+                // The fake server in this process keeps every request it saw; that is not the
+                // app's memory.
+                requestsSeen += homeserver.server().requests().size();
+                homeserver.server().clearRequests();
                 if (!co_await until(
                         [root] { return root->findChildren<ChatPageController *>().isEmpty(); })) {
                     throw Exception(QStringLiteral("The chat page stayed after it was closed"));
@@ -198,24 +203,39 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
         // The first rounds fill the caches of the QML engine and the image providers.
         co_await cycle(20);
         co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        requestsSeen = 0;
+        // What the JavaScript heap keeps until its next collection is not a leak.
+        engine.collectGarbage();
         const double before = residentMegabytes();
         const Census first = census(roots, longLived);
         openMs = 0;
         QElapsedTimer total;
         total.start();
-        co_await cycle(cycles);
+        // The resident memory along the way: a cache filling up levels off, a leak does not.
+        QStringList along;
+        for (int done = 0; done < cycles;) {
+            const int step = std::min(250, cycles - done);
+            co_await cycle(step);
+            done += step;
+            engine.collectGarbage();
+            along.append(QStringLiteral("%1: %2").arg(done).arg(residentMegabytes(), 0, 'f', 1));
+        }
         co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+        engine.collectGarbage();
         const double after = residentMegabytes();
         const Census last = census(roots, longLived);
-        std::printf("chat page opened and closed %d times: %.1f s (open median-free mean %.1f "
-                    "ms); resident memory %.1f MB -> %.1f MB (growth %.2f MB); objects %lld -> "
-                    "%lld; timers %lld -> %lld; connections on long-lived objects %d -> %d; "
-                    "chat pages alive afterwards %lld\n",
-                    cycles, double(total.elapsed()) / 1000.0, double(openMs) / cycles, before,
-                    after, after - before, static_cast<long long>(first.objects),
-                    static_cast<long long>(last.objects), static_cast<long long>(first.timers),
-                    static_cast<long long>(last.timers), first.connections, last.connections,
-                    static_cast<long long>(last.pages));
+        std::printf(
+            "chat page opened and closed %d times: %.1f s (open median-free mean %.1f "
+            "ms); resident memory %.1f MB -> %.1f MB (growth %.2f MB); objects %lld -> "
+            "%lld; timers %lld -> %lld; connections on long-lived objects %d -> %d; "
+            "chat pages alive afterwards %lld; %lld requests to the homeserver; resident MB after "
+            "rounds: %s\n",
+            cycles, double(total.elapsed()) / 1000.0, double(openMs) / cycles, before, after,
+            after - before, static_cast<long long>(first.objects),
+            static_cast<long long>(last.objects), static_cast<long long>(first.timers),
+            static_cast<long long>(last.timers), first.connections, last.connections,
+            static_cast<long long>(last.pages), static_cast<long long>(requestsSeen),
+            qPrintable(along.join(QStringLiteral(", "))));
     }
     co_await client->dispose();
 }
