@@ -60,6 +60,13 @@ double residentMegabytes() {
     return 0;
 }
 
+// The bytes malloc has handed out and not had back: the heap the app's objects live in,
+// without the pages the allocator keeps for later.
+double heapInUseMegabytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
 // Reads QObject::receivers, which is protected.
 class ReceiverCount : public QObject {
 public:
@@ -152,10 +159,11 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     std::shared_ptr<Client> client = bench::makeClient(std::move(database));
     co_await client->init();
     Client *account = client.get();
-    if (!co_await until([account] {
-            const auto room = account->getRoomById(roomId);
-            return room && room->lastEvent();
-        })) {
+    const auto roomArrived = [account] {
+        const auto room = account->getRoomById(roomId);
+        return room && room->lastEvent();
+    };
+    if (!co_await until(roomArrived)) {
         throw Exception(QStringLiteral("The room did not arrive"));
     }
 
@@ -177,15 +185,19 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
 
         qint64 openMs = 0;
         qsizetype requestsSeen = 0;
+        const std::function<bool()> opened = [root] {
+            ChatPageController *page = shownPage(root);
+            return page && page->model().count() > 0;
+        };
+        const std::function<bool()> closed = [root] {
+            return root->findChildren<ChatPageController *>().isEmpty();
+        };
         const auto cycle = [&](int count) -> QCoro::Task<void> {
             for (int i = 0; i < count; ++i) {
                 QElapsedTimer timer;
                 timer.start();
                 app->router()->go(QStringLiteral("/rooms/") + roomId);
-                if (!co_await until([root] {
-                        ChatPageController *page = shownPage(root);
-                        return page && page->model().count() > 0;
-                    })) {
+                if (!co_await until(opened)) {
                     throw Exception(QStringLiteral("The chat page did not open"));
                 }
                 openMs += timer.elapsed();
@@ -194,8 +206,7 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
                 // app's memory.
                 requestsSeen += homeserver.server().requests().size();
                 homeserver.server().clearRequests();
-                if (!co_await until(
-                        [root] { return root->findChildren<ChatPageController *>().isEmpty(); })) {
+                if (!co_await until(closed)) {
                     throw Exception(QStringLiteral("The chat page stayed after it was closed"));
                 }
             }
@@ -207,6 +218,7 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
         // What the JavaScript heap keeps until its next collection is not a leak.
         engine.collectGarbage();
         const double before = residentMegabytes();
+        const double heapBefore = heapInUseMegabytes();
         const Census first = census(roots, longLived);
         openMs = 0;
         QElapsedTimer total;
@@ -223,19 +235,21 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(50));
         engine.collectGarbage();
         const double after = residentMegabytes();
+        const double heapAfter = heapInUseMegabytes();
         const Census last = census(roots, longLived);
         std::printf(
-            "chat page opened and closed %d times: %.1f s (open median-free mean %.1f "
-            "ms); resident memory %.1f MB -> %.1f MB (growth %.2f MB); objects %lld -> "
+            "chat page opened and closed %d times: %.1f s (mean open %.1f "
+            "ms); heap in use %.2f MB -> %.2f MB (growth %.2f MB); resident memory %.1f MB -> "
+            "%.1f MB (growth %.2f MB); objects %lld -> "
             "%lld; timers %lld -> %lld; connections on long-lived objects %d -> %d; "
             "chat pages alive afterwards %lld; %lld requests to the homeserver; resident MB after "
             "rounds: %s\n",
-            cycles, double(total.elapsed()) / 1000.0, double(openMs) / cycles, before, after,
-            after - before, static_cast<long long>(first.objects),
-            static_cast<long long>(last.objects), static_cast<long long>(first.timers),
-            static_cast<long long>(last.timers), first.connections, last.connections,
-            static_cast<long long>(last.pages), static_cast<long long>(requestsSeen),
-            qPrintable(along.join(QStringLiteral(", "))));
+            cycles, double(total.elapsed()) / 1000.0, double(openMs) / cycles, heapBefore,
+            heapAfter, heapAfter - heapBefore, before, after, after - before,
+            static_cast<long long>(first.objects), static_cast<long long>(last.objects),
+            static_cast<long long>(first.timers), static_cast<long long>(last.timers),
+            first.connections, last.connections, static_cast<long long>(last.pages),
+            static_cast<long long>(requestsSeen), qPrintable(along.join(QStringLiteral(", "))));
     }
     co_await client->dispose();
 }
