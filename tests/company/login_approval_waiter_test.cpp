@@ -57,6 +57,27 @@ protected:
     QList<SignInGrant> grants;
 };
 
+TEST_F(LoginApprovalWaiterTest, DisposeStopsTheTimersAndDropsEveryListenerOnce) {
+    int heard = 0;
+    QObject::connect(waiter.get(), &LoginApprovalWaiter::changed, [&] { ++heard; });
+    QObject::connect(waiter.get(), &LoginApprovalWaiter::secondsLeftChanged, [&] { ++heard; });
+    waiter->setActive(true);
+    ASSERT_TRUE(processEventsUntil([&] { return polls() == 1; }));
+    waiter->dispose();
+    EXPECT_TRUE(waiter->isDisposed());
+    const int before = heard;
+    // Whatever a disposed waiter still says reaches nobody.
+    emit waiter->changed();
+    emit waiter->secondsLeftChanged(1);
+    EXPECT_EQ(heard, before);
+    clock->advance(10s);
+    settle();
+    EXPECT_EQ(polls(), 1);
+    EXPECT_EQ(heard, before);
+    waiter->dispose();
+    EXPECT_TRUE(waiter->isDisposed());
+}
+
 TEST_F(LoginApprovalWaiterTest, PollsEveryThreeSecondsOnlyWhileActive) {
     EXPECT_EQ(waiter->secondsLeft(), 300);
     waiter->setActive(true);

@@ -184,6 +184,35 @@ TEST_F(ServiceMessageCenterTest, TheFirstStartShowsOnlyPendingApprovals) {
     EXPECT_EQ(preferences.getBool(serviceMessagesHistoryKey(*client)), true);
 }
 
+TEST_F(ServiceMessageCenterTest, DisposeDropsEveryClientWithItsMessagesAndItsListeners) {
+    const QJsonObject request = approval("pending");
+    applyTimeline(serviceRoom, QJsonArray{request});
+    center->attachClient(*client);
+    QCoreApplication::processEvents();
+    await(center->rescanClient(*client));
+    ASSERT_TRUE(center->current());
+    int changes = 0;
+    QObject::connect(center.get(), &ServiceMessageCenter::changed, [&] { ++changes; });
+
+    center->dispose();
+    EXPECT_TRUE(center->isDisposed());
+    EXPECT_FALSE(center->isAttached(*client));
+    EXPECT_FALSE(center->current());
+    EXPECT_FALSE(center->hasPendingMessage());
+    EXPECT_EQ(center->queuedCount(), 0);
+    EXPECT_EQ(center->noticeGroupSize(keyOf(request)), 0);
+
+    // Later events and a second dispose change nothing and wake nobody.
+    center->onTimelineEvent(*client, eventIn(approval("pending")));
+    const auto later = parseServiceMessage(eventIn(approval("pending")), nullptr);
+    ASSERT_TRUE(later);
+    center->addMessage(*later);
+    center->dispose();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(center->hasPendingMessage());
+    EXPECT_EQ(changes, 0);
+}
+
 TEST_F(ServiceMessageCenterTest, NewerMessagesSupersedeOlderOnesAndOwnSignInsAreQuiet) {
     preferences.values.insert(serviceMessagesHistoryKey(*client), true);
     center->noteSignedIn(*client, clock->now().addSecs(-120));

@@ -77,15 +77,20 @@ void ServiceMessageCenter::attachClient(Client &client, std::optional<QDateTime>
 }
 
 void ServiceMessageCenter::detachClient(Client &client) {
-    const auto it = clients_.find(&client);
+    detachClientAt(&client);
+}
+
+void ServiceMessageCenter::detachClientAt(const Client *client) {
+    const auto it = clients_.find(client);
     if (it == clients_.end()) {
         return;
     }
+    it->second.subscriptions.clear();
     for (auto &[roomId, timeline] : it->second.timelines) {
         timeline->cancelSubscriptions();
     }
     clients_.erase(it);
-    const auto ofClient = [&](const ServiceMessage &m) { return m.client() == &client; };
+    const auto ofClient = [&](const ServiceMessage &m) { return m.client() == client; };
     QStringList keys;
     for (auto q = queue_.cbegin(); q != queue_.cend(); ++q) {
         if (ofClient(q.value())) {
@@ -98,10 +103,10 @@ void ServiceMessageCenter::detachClient(Client &client) {
     for (const QString &key : std::as_const(keys)) {
         removeEverywhere(key);
     }
-    newestLoginCode_.remove(&client);
-    newestNoticeAt_.remove(&client);
+    newestLoginCode_.remove(client);
+    newestNoticeAt_.remove(client);
     for (auto r = newestEventRooms_.begin(); r != newestEventRooms_.end();) {
-        r = r.value().first == &client || !r.value().first ? newestEventRooms_.erase(r) : ++r;
+        r = r.value().first == client || !r.value().first ? newestEventRooms_.erase(r) : ++r;
     }
     refresh();
 }
@@ -142,12 +147,21 @@ void ServiceMessageCenter::dispose() {
     }
     disposed_ = true;
     expiryTimer_.reset();
-    for (auto &[key, state] : clients_) {
-        for (auto &[roomId, timeline] : state.timelines) {
-            timeline->cancelSubscriptions();
-        }
+    // Every followed client goes with its subscriptions, its pending rescan, its timelines
+    // and its messages, the one on screen too.
+    std::vector<const Client *> followed;
+    for (const auto &[key, state] : clients_) {
+        followed.push_back(key);
+    }
+    for (const Client *client : followed) {
+        detachClientAt(client);
     }
     clients_.clear();
+    current_.reset();
+    queue_.clear();
+    noticeGroups_.clear();
+    // Nobody hears from a disposed centre.
+    disconnect(this, nullptr, nullptr, nullptr);
 }
 
 void ServiceMessageCenter::setDisplayAllowed(bool allowed) {

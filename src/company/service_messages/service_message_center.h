@@ -105,6 +105,8 @@ private:
     };
 
     ClientState *stateOf(const Client &client);
+    // By key: the client may already be gone.
+    void detachClientAt(const Client *client);
     void withdraw(const ServiceMessage &message);
     void removeEverywhere(const QString &key);
     bool isStillHiddenServiceRoom(const ServiceMessage &message) const;

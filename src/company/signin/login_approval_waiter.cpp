@@ -221,8 +221,15 @@ QCoro::Task<void> LoginApprovalWaiter::verifyTypedCode(QString code, QString dev
 }
 
 void LoginApprovalWaiter::dispose() {
+    if (disposed_) {
+        return;
+    }
     disposed_ = true;
-    cancelTimers();
+    countdownTimer_.reset();
+    pollTimer_.reset();
+    // The seconds-left listeners, then every other one: nobody hears a disposed waiter.
+    disconnect(this, &LoginApprovalWaiter::secondsLeftChanged, nullptr, nullptr);
+    disconnect(this, nullptr, nullptr, nullptr);
 }
 
 } // namespace zv

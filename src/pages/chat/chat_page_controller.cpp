@@ -68,7 +68,7 @@ qint64 originMs(const Event &event) {
 
 ChatPageController::ChatPageController(ChatPageEnvironment environment, QString roomId,
                                        QString eventId, QObject *parent)
-    : QObject(parent)
+    : PageState(parent)
     , environment_(std::move(environment))
     , roomId_(std::move(roomId))
     , openEventId_(std::move(eventId))
@@ -82,6 +82,8 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     if (!environment_.clock) {
         environment_.clock = Clock::system();
     }
+    holdTimer(highlightTimer_.handle);
+    holdTimer(holdGuardTimer_.handle);
     roomHolder_ = environment_.client ? environment_.client->getRoomById(roomId_) : nullptr;
     shownRights_ = {hasLeftRoom(), refusal()};
     detailsColumnShown_ =
@@ -139,7 +141,7 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
 }
 
 ChatPageController::~ChatPageController() {
-    close();
+    dispose();
 }
 
 std::shared_ptr<Room> ChatPageController::room() const {
@@ -831,23 +833,20 @@ QCoro::Task<void> ChatPageController::sendNow() {
 
 // ---- Shut-down ----
 
-void ChatPageController::close() {
-    if (closed_) {
-        return;
-    }
+void ChatPageController::release() {
     closed_ = true;
     endLoadWait();
-    // The pictures of a closed chat leave memory; the download cache still has them.
-    ImageBytesCache::instance().evictGroup(roomId_);
     if (timeline_) {
         timeline_->cancelSubscriptions();
         timeline_.reset();
     }
     composer_.close();
-    holdGuardTimer_.cancel();
+    emojiButton_->dispose();
     headerSyncSubscription_ = {};
     presenceSubscription_ = {};
     emit stateChanged();
+    // The pictures of a closed chat leave memory; the download cache still has them.
+    ImageBytesCache::instance().evictGroup(roomId_);
 }
 
 } // namespace zv

@@ -2,6 +2,7 @@
 
 #include "api/async.h"
 #include "api/cached_stream_controller.h"
+#include "app/page_state.h"
 #include "message_view/message_display.h"
 #include "pages/chat/attach_menu.h"
 #include "pages/chat/chat_app_bar.h"
@@ -59,7 +60,7 @@ class Timeline;
 // and the jump targets), the composer (ChatComposer) and the selection (ChatSelection). Its
 // properties are what the QML page binds to; the page only draws them and reports what is on
 // screen.
-class ChatPageController : public QObject {
+class ChatPageController : public zv::PageState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by ChatApp.createChatPage")
@@ -405,8 +406,8 @@ public:
     // Marks read up to the event, explicitly.
     Q_INVOKABLE void markReadUpTo(const QString &eventId);
 
-    // Saves a waiting draft, withdraws typing and releases the timeline.
-    Q_INVOKABLE void close();
+    // Saves a waiting draft, withdraws typing and releases the timeline (the dispose).
+    Q_INVOKABLE void close() { dispose(); }
 
     bool readMarkerInFlight() const { return markerSender_.inFlight(); }
 
@@ -466,6 +467,9 @@ signals:
     void ringChoiceRequested(int members);
     // The chat was left: the page goes back to the chat list.
     void leftChat();
+
+protected:
+    void release() override;
 
 private:
     struct Timer {

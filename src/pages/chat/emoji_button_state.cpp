@@ -43,6 +43,9 @@ void EmojiButtonState::setHoverMode(bool hoverMode) {
 }
 
 void EmojiButtonState::pointerEntered(Area area) {
+    if (disposed_) {
+        return;
+    }
     const ChangeNotice notice(*this);
     if (!hoverMode_) {
         return;
@@ -64,6 +67,9 @@ void EmojiButtonState::pointerEntered(Area area) {
 }
 
 void EmojiButtonState::pointerLeft(Area area) {
+    if (disposed_) {
+        return;
+    }
     const ChangeNotice notice(*this);
     if (!hoverMode_) {
         return;
@@ -86,6 +92,9 @@ void EmojiButtonState::pointerLeft(Area area) {
 }
 
 void EmojiButtonState::pressed() {
+    if (disposed_) {
+        return;
+    }
     const ChangeNotice notice(*this);
     if (!hoverMode_) {
         setShown(!shown());
@@ -127,6 +136,16 @@ void EmojiButtonState::setShown(bool shown) {
         panel_.setShown(shown);
     }
     panelFlagChanged();
+}
+
+void EmojiButtonState::dispose() {
+    if (disposed_) {
+        return;
+    }
+    disposed_ = true;
+    cancelTimers();
+    panel_ = {};
+    hovered_.clear();
 }
 
 void EmojiButtonState::cancelTimers() {

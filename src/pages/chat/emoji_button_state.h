@@ -55,6 +55,9 @@ public:
     Q_INVOKABLE void close();
     // The page's panel flag may have changed (from here or from anywhere else).
     void panelFlagChanged();
+    // The page goes: both timers, then the page's panel flag; nothing acts after it.
+    void dispose();
+    bool disposed() const { return disposed_; }
 
 signals:
     void changed();
@@ -70,6 +73,7 @@ private:
 
     std::shared_ptr<Clock> clock_;
     Panel panel_;
+    bool disposed_ = false;
     bool hoverMode_ = false;
     bool pinned_ = false;
     bool lastShown_ = false;

@@ -13,7 +13,7 @@
 namespace zv {
 
 PollCreationController::PollCreationController(std::shared_ptr<Room> room, QObject *parent)
-    : QObject(parent)
+    : PageState(parent)
     , room_(std::move(room)) {}
 
 bool PollCreationController::canSubmit() const {
@@ -76,10 +76,6 @@ void PollCreationController::submit() {
         return;
     }
     runDetached(submitTask());
-}
-
-void PollCreationController::close() {
-    closed_ = true;
 }
 
 QCoro::Task<void> PollCreationController::submitTask() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/page_state.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -15,7 +17,7 @@ class Room;
 
 // The "Start poll" sheet of a chat: a question with two to ten answers, whether the answers
 // show before the end and whether several may be chosen; it sends the poll to the room.
-class PollCreationController : public QObject {
+class PollCreationController : public zv::PageState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the chat page controller")
@@ -60,13 +62,16 @@ public:
     void setAllowMultiple(bool allow);
     // Sends the poll; finished() once the room took it, errorReported() when it refused.
     Q_INVOKABLE void submit();
-    // The sheet went away: nothing is reported any more.
-    Q_INVOKABLE void close();
+    // The sheet went away: nothing is reported any more (the dispose).
+    Q_INVOKABLE void close() { dispose(); }
 
 signals:
     void changed();
     void finished();
     void errorReported(const QString &message);
+
+protected:
+    void release() override { closed_ = true; }
 
 private:
     QCoro::Task<void> submitTask();

@@ -310,11 +310,20 @@ void SendFileListModel::releasePreviews() {
 
 SendFileDialogController::SendFileDialogController(SendFileDialogEnvironment environment,
                                                    QList<PickedFile> files, QObject *parent)
-    : QObject(parent)
+    : PageState(parent)
     , environment_(std::move(environment))
     , files_(std::move(files))
     , model_(this) {
+    init();
+}
+
+SendFileDialogController::~SendFileDialogController() {
+    dispose();
+}
+
+void SendFileDialogController::onInit() {
     ++openDialogs;
+    counted_ = true;
     sizes_.resize(files_.size());
     measureSizes();
     takePreviews();
@@ -327,8 +336,14 @@ SendFileDialogController::SendFileDialogController(SendFileDialogEnvironment env
     }
 }
 
-SendFileDialogController::~SendFileDialogController() {
-    if (!closed_) {
+void SendFileDialogController::release() {
+    leaveOpenCount();
+    sizes_.clear();
+}
+
+void SendFileDialogController::leaveOpenCount() {
+    if (counted_) {
+        counted_ = false;
         --openDialogs;
     }
 }
@@ -441,10 +456,7 @@ void SendFileDialogController::send(const QString &caption) {
     }
     sending_ = true;
     emit changed();
-    if (!closed_) {
-        closed_ = true;
-        --openDialogs;
-    }
+    leaveOpenCount();
     emit closeRequested(true);
     const QPointer<SendFileDialogController> self(this);
     runDetached(sendPickedFiles(environment_, files_, caption.trimmed(), compress_, [self] {
@@ -456,7 +468,7 @@ void SendFileDialogController::send(const QString &caption) {
 }
 
 void SendFileDialogController::editImage(int index) {
-    if (sending_ || closed_ || index < 0 || index >= files_.size() ||
+    if (sending_ || !open() || index < 0 || index >= files_.size() ||
         pickedFileKind(files_[index]) != QLatin1String("image")) {
         return;
     }
@@ -470,7 +482,7 @@ void SendFileDialogController::editImage(int index) {
             return disk.open(QIODevice::ReadOnly) ? disk.readAll() : QByteArray();
         };
         QByteArray bytes = co_await QtConcurrent::run(std::move(read));
-        if (!self || self->closed_) {
+        if (!self || !self->open()) {
             co_return;
         }
         auto *editor = new ImageEditorController(std::move(bytes), self);
@@ -495,7 +507,7 @@ void SendFileDialogController::editImage(int index) {
 void SendFileDialogController::replaceEditedFile(const PickedFile &original,
                                                  const QByteArray &bytes) {
     const qsizetype at = files_.indexOf(original);
-    if (closed_ || sending_ || at < 0) {
+    if (!open() || sending_ || at < 0) {
         return;
     }
     files_[at] =
@@ -506,10 +518,7 @@ void SendFileDialogController::replaceEditedFile(const PickedFile &original,
 }
 
 void SendFileDialogController::cancel() {
-    if (!closed_) {
-        closed_ = true;
-        --openDialogs;
-    }
+    leaveOpenCount();
     emit closeRequested(false);
 }
 
@@ -587,7 +596,7 @@ void SendFileDialogController::measureSizes() {
                     return info.exists() ? info.size() : -1;
                 };
                 const qint64 size = co_await QtConcurrent::run(std::move(measure));
-                if (!self) {
+                if (!self || !self->mounted()) {
                     co_return;
                 }
                 const qsizetype at = self->files_.indexOf(file);

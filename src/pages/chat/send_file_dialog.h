@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/page_state.h"
 #include "pages/chat/send_file_rules.h"
 #include "pages/image_editor/image_editor_controller.h"
 #include "room/event.h"
@@ -96,7 +97,7 @@ struct SendFileDialogEnvironment {
 // The send-file dialog's state: the files (added, removed), the caption, the compression
 // choice and the send. The send goes on after the dialog has closed; its failures reach the
 // page through the environment.
-class SendFileDialogController : public QObject {
+class SendFileDialogController : public zv::PageState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by ChatPageController")
@@ -163,7 +164,16 @@ signals:
     // The view closes; sent tells whether the files went.
     void closeRequested(bool sent);
 
+protected:
+    void onInit() override;
+    void release() override;
+
 private:
+    // The dialog no longer counts as open: once, at the send, the cancel or the dispose.
+    void leaveOpenCount();
+    // Shown and not yet sent, cancelled or disposed: the open count holds it.
+    bool open() const { return counted_; }
+
     void refreshModel();
     void replaceEditedFile(const PickedFile &original, const QByteArray &bytes);
     void measureSizes();
@@ -182,7 +192,7 @@ private:
     bool sending_ = false;
     bool compress_ = true;
     bool emojiPickerOpen_ = false;
-    bool closed_ = false;
+    bool counted_ = false;
 };
 
 } // namespace zv

@@ -72,8 +72,9 @@ QString tagFolderName(const QString &tag) {
 } // namespace
 
 ChatListController::ChatListController(ChatListEnvironment environment, QObject *parent)
-    : QObject(parent)
+    : PageState(parent)
     , environment_(std::move(environment)) {
+    holdTimer(pause_);
     // A draft typed in a chat shows in its row while the list stays open.
     connect(&DraftChanges::instance(), &DraftChanges::draftChanged, this,
             [this](const QString &userId, const QString &roomId) {
@@ -84,12 +85,42 @@ ChatListController::ChatListController(ChatListEnvironment environment, QObject 
             });
 }
 
-ChatListController::~ChatListController() = default;
+ChatListController::~ChatListController() {
+    dispose();
+}
 
-void ChatListController::setClient(std::shared_ptr<Client> client) {
-    if (client == client_) {
+void ChatListController::release() {
+    if (ChatListItemActions *open = openItemActions_) {
+        openItemActions_.clear();
+        open->close();
+    }
+    syncSubscription_.cancel();
+    statusSubscription_.cancel();
+    loginSubscription_.cancel();
+    disconnect(joiningConnection_);
+    watcher_.clear();
+    roomWatches_.clear();
+    held_.clear();
+}
+
+ChatListItemActions *ChatListController::createItemActions(const QString &roomId, QObject *view) {
+    auto *actions = new ChatListItemActions(*this, roomId, view ? view : this);
+    actions->init();
+    return actions;
+}
+
+void ChatListController::setOpenItemActions(ChatListItemActions *actions) {
+    if (openItemActions_ == actions) {
         return;
     }
+    if (ChatListItemActions *previous = openItemActions_; previous && actions) {
+        previous->close();
+    }
+    openItemActions_ = actions;
+}
+
+void ChatListController::onActiveClientChanged(const std::shared_ptr<Client> &) {
+    std::shared_ptr<Client> client = activeClient();
     syncSubscription_.cancel();
     statusSubscription_.cancel();
     loginSubscription_.cancel();

@@ -2,7 +2,9 @@
 
 #include "api/cached_stream_controller.h"
 #include "api/sync_update.h"
+#include "app/page_state.h"
 #include "client/client_types.h"
+#include "pages/chat_list/chat_list_item_actions.h"
 #include "pages/chat_list/chat_list_model.h"
 #include "pages/chat_list/chat_list_rules.h"
 
@@ -72,7 +74,7 @@ struct ChatListEnvironment {
 // The state behind the chat list page of the active account: the folder, the archive,
 // the search text, the title with the sync state, and the rows of the body, rebuilt at
 // once on a sync update and then at most once a second.
-class ChatListController : public QObject {
+class ChatListController : public zv::PageState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by ChatApp.createChatListPage")
@@ -98,7 +100,7 @@ public:
     ~ChatListController() override;
 
     // Follows another account (or none); folder, archive and search stay.
-    void setClient(std::shared_ptr<Client> client);
+    void setClient(std::shared_ptr<Client> client) { setActiveClient(std::move(client)); }
     Client *client() const { return client_.get(); }
 
     ChatListModel &model() { return model_; }
@@ -142,6 +144,12 @@ public:
     // Builds the rows now.
     Q_INVOKABLE void rebuild();
 
+    // The swipe actions of a row, owned by the row's view.
+    Q_INVOKABLE zv::ChatListItemActions *createItemActions(const QString &roomId, QObject *view);
+    // The one row whose actions are open: opening another closes the first.
+    ChatListItemActions *openItemActions() const { return openItemActions_; }
+    void setOpenItemActions(ChatListItemActions *actions);
+
 signals:
     void folderChanged();
     void foldersChanged();
@@ -149,6 +157,10 @@ signals:
     void syncStateChanged();
     void openRoomIdChanged();
     void rebuilt();
+
+protected:
+    void onActiveClientChanged(const std::shared_ptr<Client> &previous) override;
+    void release() override;
 
 private:
     void restoreFolder();
@@ -219,6 +231,7 @@ private:
     // Room id -> what its last heroes load was started for.
     QHash<QString, QString> heroesKeys_;
     std::vector<Subscription> held_;
+    QPointer<ChatListItemActions> openItemActions_;
 };
 
 } // namespace zv
