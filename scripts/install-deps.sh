@@ -47,6 +47,8 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # tests, and the format check they run first
   libgtest-dev libgmock-dev xvfb xauth clang-format
+  # the development session's own notification service and tray host (scripts/run-dev.sh)
+  dunst trayer
   # fonts for the Thai default UI and emoji, and the Material icons of the views
   fonts-thai-tlwg fonts-noto-core fonts-noto-color-emoji fonts-material-design-icons-iconfont
 )

@@ -19,9 +19,23 @@ if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" && -z "${ZV_DEV_SESSION:-}" ]]; then
     export ZV_DEV_SESSION=1
     exec dbus-run-session -- bash "$0" "$@"
 fi
+DEV_HELPER_PIDS=()
 if [[ -n "${ZV_DEV_SESSION:-}" ]]; then
     printf '%s' "${ZV_DEV_KEYRING_PASSWORD:-zavivari-dev}" |
         gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
+    # A bare X session has no notification service and no tray either: start the
+    # development ones on this private bus, so notifications and the tray icon show.
+    if [[ -n "${DISPLAY:-}" ]]; then
+        if command -v dunst >/dev/null; then
+            dunst >/dev/null 2>&1 &
+            DEV_HELPER_PIDS+=($!)
+        fi
+        if command -v trayer >/dev/null; then
+            trayer --edge top --align right --widthtype pixel --width 64 --height 24 \
+                >/dev/null 2>&1 &
+            DEV_HELPER_PIDS+=($!)
+        fi
+    fi
 fi
 
 # The server's standard input is not this terminal: its commands, which play the phone that
@@ -40,7 +54,7 @@ fi
 "$BUILD_DIR/tools/dev_server/zavivari-devserver" --company-port "$COMPANY_PORT" \
     "${UPDATE_ARGS[@]}" </dev/null &
 SERVER_PID=$!
-trap 'kill $SERVER_PID 2>/dev/null || true' EXIT
+trap 'kill $SERVER_PID "${DEV_HELPER_PIDS[@]}" 2>/dev/null || true' EXIT
 cat <<COMMANDS
 Development server commands (from another terminal while the app runs):
   approve the waiting sign-in:  curl http://127.0.0.1:$COMPANY_PORT/dev/approve
