@@ -49,6 +49,10 @@ FakeCompanyServer::FakeCompanyServer(quint16 port, QString basePath, QObject *pa
                                                   {QStringLiteral("is_owner"), false},
                                                   {QStringLiteral("open_reports"), 0}});
     });
+    routeWithOpenId(QStringLiteral("approval/decide"),
+                    [this](const RecordedRequest &request, const QString &userId) {
+                        return decideApproval(request, userId);
+                    });
     // Signing devices out of the account; the devices go through the sign-out hook.
     routeWithOpenId(QStringLiteral("devices/delete"),
                     [this](const RecordedRequest &request, const QString &userId) {
@@ -146,6 +150,15 @@ ScriptedResponse FakeCompanyServer::requestLoginCode(const RecordedRequest &requ
         const QString pollToken = QStringLiteral("poll-%1").arg(counter_);
         pendingCodes_.insert(requestId,
                              PendingCode{*employee, 0, QStringLiteral("pending"), pollToken});
+        ApprovalRecord approval;
+        approval.requestId = requestId;
+        approval.userId = *employee;
+        approval.displayName = employee->section(u':', 0, 0).mid(1);
+        approval.phoneMasked = phone.left(3) + QStringLiteral("-xxx-") + phone.right(4);
+        approval.deviceName = document.object().value(QStringLiteral("device_name")).toString();
+        approval.createdAtMs = nowMs();
+        approval.expiresAtMs = approval.createdAtMs + 300'000;
+        addApprovalRequest(approval);
         return ScriptedResponse::json(
             QJsonObject{{QStringLiteral("request_id"), requestId},
                         {QStringLiteral("channel"), QStringLiteral("approval")},
@@ -306,6 +319,81 @@ void FakeCompanyServer::routeWithOpenId(const QString &endpoint, AuthedHandler h
 
 void FakeCompanyServer::setCompanyRoles(const QString &userId, bool isAdmin, bool isApprover) {
     roles_.insert(userId, Roles{isAdmin, isApprover});
+}
+
+qint64 FakeCompanyServer::nowMs() const {
+    return (clock_ ? clock_() : QDateTime::currentDateTimeUtc()).toMSecsSinceEpoch();
+}
+
+void FakeCompanyServer::addApprovalRequest(ApprovalRecord record) {
+    if (!approvals_.contains(record.requestId)) {
+        approvalOrder_.append(record.requestId);
+    }
+    approvals_.insert(record.requestId, record);
+    if (approvalListener_) {
+        approvalListener_(record);
+    }
+}
+
+std::optional<FakeCompanyServer::ApprovalRecord>
+FakeCompanyServer::approvalRequest(const QString &requestId) const {
+    const auto found = approvals_.constFind(requestId);
+    return found == approvals_.constEnd() ? std::nullopt : std::optional(*found);
+}
+
+QJsonObject FakeCompanyServer::loginApprovalContent(const ApprovalRecord &record) {
+    QJsonObject approval{{QStringLiteral("request_id"), record.requestId},
+                         {QStringLiteral("user_id"), record.userId},
+                         {QStringLiteral("display_name"), record.displayName},
+                         {QStringLiteral("phone_masked"), record.phoneMasked},
+                         {QStringLiteral("device_name"), record.deviceName},
+                         {QStringLiteral("ip"), record.ip},
+                         {QStringLiteral("created_at"), record.createdAtMs},
+                         {QStringLiteral("expires_at"), record.expiresAtMs},
+                         {QStringLiteral("status"), record.status}};
+    if (!record.decidedBy.isEmpty()) {
+        approval.insert(QStringLiteral("decided_by"), record.decidedBy);
+    }
+    return QJsonObject{
+        {QStringLiteral("msgtype"), QStringLiteral("com.zavivari.login_approval")},
+        {QStringLiteral("body"),
+         QString(record.displayName + QStringLiteral(" wants to sign in on ") + record.deviceName)},
+        {QStringLiteral("com.zavivari.login_approval"), approval}};
+}
+
+ScriptedResponse FakeCompanyServer::decideApproval(const RecordedRequest &request,
+                                                   const QString &userId) {
+    const QJsonObject body = request.json();
+    if (!roles_.value(userId).isApprover) {
+        return companyError(403, QStringLiteral("forbidden"));
+    }
+    const QString decision = body.value(QStringLiteral("decision")).toString();
+    if (decision != QLatin1String("approve") && decision != QLatin1String("deny")) {
+        return companyError(400, QStringLiteral("invalid_decision"));
+    }
+    auto found = approvals_.find(body.value(QStringLiteral("request_id")).toString());
+    if (found == approvals_.end()) {
+        return companyError(410, QStringLiteral("expired"));
+    }
+    if (found->status != QLatin1String("pending")) {
+        return companyError(409, QStringLiteral("already_decided"));
+    }
+    if (nowMs() >= found->expiresAtMs) {
+        return companyError(410, QStringLiteral("expired"));
+    }
+    found->status = decision == QLatin1String("approve") ? QStringLiteral("approved")
+                                                         : QStringLiteral("denied");
+    found->decidedBy = userId;
+    if (found->status == QLatin1String("approved")) {
+        grantApproval(found->requestId);
+    } else {
+        denyApproval(found->requestId);
+    }
+    const ApprovalRecord record = *found;
+    if (approvalListener_) {
+        approvalListener_(record);
+    }
+    return ScriptedResponse::json(QJsonObject{{QStringLiteral("status"), record.status}});
 }
 
 } // namespace zv::testing

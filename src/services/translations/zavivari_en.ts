@@ -1319,5 +1319,41 @@
         <source>Allow multiple answers</source>
         <translation>Allow multiple answers</translation>
     </message>
+    <message id="timeAgoDays">
+        <source>%1 days ago</source>
+        <translation>%1 days ago</translation>
+    </message>
+    <message id="timeAgoHours">
+        <source>%1 hours ago</source>
+        <translation>%1 hours ago</translation>
+    </message>
+    <message id="timeAgoMinutes">
+        <source>%1 minutes ago</source>
+        <translation>%1 minutes ago</translation>
+    </message>
+    <message id="loginApprovalTitle">
+        <source>Sign-in request</source>
+        <translation>Sign-in request</translation>
+    </message>
+    <message id="loginApprovalApprovedBy">
+        <source>Approved by %1</source>
+        <translation>Approved by %1</translation>
+    </message>
+    <message id="loginApprovalDeniedBy">
+        <source>Denied by %1</source>
+        <translation>Denied by %1</translation>
+    </message>
+    <message id="loginApprovalApprove">
+        <source>Approve</source>
+        <translation>Approve</translation>
+    </message>
+    <message id="loginApprovalDeny">
+        <source>Deny</source>
+        <translation>Deny</translation>
+    </message>
+    <message id="loginApprovalTryAgainIn">
+        <source>Try again in %1 s</source>
+        <translation>Try again in %1 s</translation>
+    </message>
 </context>
 </TS>
