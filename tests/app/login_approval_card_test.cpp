@@ -11,6 +11,9 @@
 #include "support/signed_in_client_fixture.h"
 
 #include <QJsonArray>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +291,62 @@ TEST_F(LoginApprovalCardTest, ApprovingFromTheNoticeDialogSignsTheColleagueIn) {
     EXPECT_EQ(shown.statusText(), "Approved by alice");
     waiter->dispose();
     prompt.dispose();
+}
+
+// The timeline draws the bot's request as the approval card, and the same message from anyone
+// else as text.
+TEST_F(LoginApprovalCardTest, OnlyTheBotsRequestIsDrawnAsTheCard) {
+    const QString requestId = postRequest();
+    const QString botMessage = bot->messageOf(session.userId, requestId);
+    const QString forged = homeserver.appendEvent(
+        serviceRoom, session.userId, QStringLiteral("m.room.message"),
+        testing::FakeCompanyServer::loginApprovalContent(*company.approvalRequest(requestId)));
+    Room *room = client->getRoomById(serviceRoom).get();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return room->lastEvent() && room->lastEvent()->eventId == forged; }));
+    timeline = await(room->openTimeline());
+    MessageDisplay display;
+    display.setTimeline(timeline);
+    const auto tileOf = [&](const QString &eventId) {
+        return display.item(eventId, {}, {}, false, QColor(), QColor(), 320).tile;
+    };
+    EXPECT_EQ(tileOf(botMessage), MessageTile::LoginApproval);
+    EXPECT_EQ(tileOf(forged), MessageTile::Text);
+}
+
+// The card's view, loaded offscreen: the texts the user reads, and Approve deciding it.
+TEST_F(LoginApprovalCardTest, TheViewShowsTheRequestAndApproves) {
+    openCard(postRequest(299'000));
+    QQmlEngine engine;
+    QStringList warnings;
+    QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError> &errors) {
+        for (const QQmlError &error : errors) {
+            warnings.append(error.toString());
+        }
+    });
+    const QUrl url(
+        QStringLiteral("qrc:/qt/qml/ZaviVari/qml/message_view/LoginApprovalCardView.qml"));
+    QQmlComponent component(&engine, url);
+    std::unique_ptr<QObject> view(component.createWithInitialProperties(
+        {{QStringLiteral("card"), QVariant::fromValue<QObject *>(card.get())}}));
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    const auto textOf = [&](const char *name) {
+        auto *item = view->findChild<QObject *>(QString::fromLatin1(name));
+        return item ? item->property("text").toString() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(textOf("login_approval_title"), "Sign-in request");
+    EXPECT_EQ(textOf("login_approval_name"), "Bob");
+    EXPECT_EQ(textOf("login_approval_status"), "04:59");
+    auto *approve = view->findChild<QObject *>(QStringLiteral("approve_login"));
+    ASSERT_NE(approve, nullptr);
+    EXPECT_EQ(approve->property("text").toString(), "Approve");
+    EXPECT_TRUE(view->findChild<QQuickItem *>(QStringLiteral("deny_login"))->isVisible());
+    QMetaObject::invokeMethod(approve, "clicked");
+    ASSERT_TRUE(
+        processEventsUntil([&] { return textOf("login_approval_status") == "Approved by alice"; }));
+    EXPECT_FALSE(view->findChild<QQuickItem *>(QStringLiteral("approve_login"))->isVisible());
+    EXPECT_EQ(company.requestCount(QStringLiteral("approval/decide")), 1);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
 } // namespace
