@@ -49,6 +49,40 @@ FakeCompanyServer::FakeCompanyServer(quint16 port, QString basePath, QObject *pa
                                                   {QStringLiteral("is_owner"), false},
                                                   {QStringLiteral("open_reports"), 0}});
     });
+    // The requests an approver sees: the open ones, then the decided ones, newest first.
+    routeWithOpenId(QStringLiteral("admin/approvals"), [this](const RecordedRequest &,
+                                                              const QString &userId) {
+        if (!roles_.value(userId).isApprover && !roles_.value(userId).isAdmin) {
+            return companyError(403, QStringLiteral("forbidden"));
+        }
+        QJsonArray pending;
+        QJsonArray recent;
+        for (auto id = approvalOrder_.crbegin(); id != approvalOrder_.crend(); ++id) {
+            const ApprovalRecord &record = approvals_[*id];
+            const bool open =
+                record.status == QLatin1String("pending") && nowMs() < record.expiresAtMs;
+            QJsonObject entry = loginApprovalContent(record)
+                                    .value(QStringLiteral("com.zavivari.login_approval"))
+                                    .toObject();
+            if (open) {
+                entry.insert(QStringLiteral("can_decide"), roles_.value(userId).isApprover);
+                pending.append(entry);
+            } else {
+                recent.append(QJsonObject{
+                    {QStringLiteral("request_id"), record.requestId},
+                    {QStringLiteral("user_id"), record.userId},
+                    {QStringLiteral("display_name"), record.displayName},
+                    {QStringLiteral("decision"), record.status == QLatin1String("pending")
+                                                     ? QStringLiteral("expired")
+                                                     : record.status},
+                    {QStringLiteral("decided_by"), record.decidedBy.isEmpty()
+                                                       ? QJsonValue(QJsonValue::Null)
+                                                       : QJsonValue(record.decidedBy)}});
+            }
+        }
+        return ScriptedResponse::json(
+            QJsonObject{{QStringLiteral("pending"), pending}, {QStringLiteral("recent"), recent}});
+    });
     routeWithOpenId(QStringLiteral("approval/decide"),
                     [this](const RecordedRequest &request, const QString &userId) {
                         return decideApproval(request, userId);

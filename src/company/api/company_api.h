@@ -5,6 +5,7 @@
 #include "api/exception.h"
 #include "api/http_client.h"
 #include "api/open_id_credentials.h"
+#include "company/admin/sign_in_requests.h"
 #include "company/api/company_json.h"
 
 #include <QDateTime>
@@ -96,6 +97,14 @@ public:
     // The cached token, or one fetched for all callers waiting at the time.
     QCoro::Task<QString> openIdToken();
     QCoro::Task<CompanyWhoami> whoami(bool force = false);
+
+    // The requests an approver may decide and the recent decisions ("admin/approvals");
+    // updates pendingSignInCount. Fails with CompanyApiError, or a FormatException for a
+    // malformed record.
+    QCoro::Task<SignInRequestsOverview> fetchSignInRequests();
+    // Decides a request with the company sign-in service, with the cached OpenID token.
+    // Fails with SignInServiceError.
+    QCoro::Task<void> decideSignInRequest(QString requestId, ApprovalDecision decision);
 
     int pendingSignInCount() const { return pendingSignInCount_; }
     int openReportCount() const { return openReportCount_; }
