@@ -1355,5 +1355,25 @@
         <source>Try again in %1 s</source>
         <translation>Try again in %1 s</translation>
     </message>
+    <message id="signInRequestsTitle">
+        <source>Sign-in requests</source>
+        <translation>Sign-in requests</translation>
+    </message>
+    <message id="signInRequestsNone">
+        <source>No requests awaiting approval</source>
+        <translation>No requests awaiting approval</translation>
+    </message>
+    <message id="signInRequestsRecent">
+        <source>Recent approvals and denials</source>
+        <translation>Recent approvals and denials</translation>
+    </message>
+    <message id="signInRequestsForbidden">
+        <source>Only approvers can see sign-in requests</source>
+        <translation>Only approvers can see sign-in requests</translation>
+    </message>
+    <message id="signInRequestsRetry">
+        <source>Try again</source>
+        <translation>Try again</translation>
+    </message>
 </context>
 </TS>

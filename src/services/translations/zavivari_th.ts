@@ -1355,5 +1355,25 @@
         <source>Try again in %1 s</source>
         <translation>ลองใหม่ได้ใน %1 วินาที</translation>
     </message>
+    <message id="signInRequestsTitle">
+        <source>Sign-in requests</source>
+        <translation>คำขอเข้าสู่ระบบ</translation>
+    </message>
+    <message id="signInRequestsNone">
+        <source>No requests awaiting approval</source>
+        <translation>ไม่มีคำขอรออนุมัติ</translation>
+    </message>
+    <message id="signInRequestsRecent">
+        <source>Recent approvals and denials</source>
+        <translation>ผลการอนุมัติล่าสุด</translation>
+    </message>
+    <message id="signInRequestsForbidden">
+        <source>Only approvers can see sign-in requests</source>
+        <translation>เฉพาะผู้อนุมัติที่ดูคำขอเข้าสู่ระบบได้</translation>
+    </message>
+    <message id="signInRequestsRetry">
+        <source>Try again</source>
+        <translation>ลองอีกครั้ง</translation>
+    </message>
 </context>
 </TS>
