@@ -1,6 +1,7 @@
 #include "api/format_exception.h"
 #include "api/matrix_api.h"
 #include "api/network_http_client.h"
+#include "company/admin/admin_entry_refresher.h"
 #include "company/admin/sign_in_requests.h"
 #include "company/admin/sign_in_requests_model.h"
 #include "company/api/company_api.h"
@@ -82,18 +83,19 @@ TEST(SignInRequestsOverviewTest, ReadsTheListsLeavingOutElementsWithoutAUserText
     numberUser.insert("user_id", 42);
     QJsonObject notDecidable = pendingJson("req-3");
     notDecidable.insert("can_decide", "yes");
-    const QJsonObject json{{"pending", QJsonArray{pendingJson("req-1"), numberUser, notDecidable}},
-                           {"recent", QJsonArray{QJsonObject{{"request_id", "req-0"},
-                                                             {"user_id", "@carol:localhost"},
-                                                             {"display_name", "Carol"},
-                                                             {"decision", "denied"},
-                                                             {"decided_by", alice},
-                                                             {"decided_at", qint64(1'700'000'000'000)}},
-                                                 QJsonObject{{"request_id", "req-9"},
-                                                             {"user_id", "@dan:localhost"},
-                                                             {"display_name", "Dan"},
-                                                             {"decision", "expired"},
-                                                             {"decided_at", QJsonValue(QJsonValue::Null)}}}}};
+    const QJsonObject json{
+        {"pending", QJsonArray{pendingJson("req-1"), numberUser, notDecidable}},
+        {"recent", QJsonArray{QJsonObject{{"request_id", "req-0"},
+                                          {"user_id", "@carol:localhost"},
+                                          {"display_name", "Carol"},
+                                          {"decision", "denied"},
+                                          {"decided_by", alice},
+                                          {"decided_at", qint64(1'700'000'000'000)}},
+                              QJsonObject{{"request_id", "req-9"},
+                                          {"user_id", "@dan:localhost"},
+                                          {"display_name", "Dan"},
+                                          {"decision", "expired"},
+                                          {"decided_at", QJsonValue(QJsonValue::Null)}}}}};
     const SignInRequestsOverview overview = SignInRequestsOverview::fromJson(json);
     ASSERT_EQ(overview.pending.size(), 2);
     EXPECT_EQ(overview.pending[0].requestId, "req-1");
@@ -279,6 +281,49 @@ TEST_F(SignInRequestsModelTest, DecidingOnceAndReloading) {
                     ScriptedResponse::json(QJsonObject{{"error", "rate_limited"}}, 429));
     EXPECT_THROW(await(model->decide(other, ApprovalDecision::deny)), SignInServiceError);
     EXPECT_FALSE(model->isBusy(other));
+}
+
+TEST_F(SignInRequestsModelTest, TheAdminEntryKeepsRolesAndCountsCurrent) {
+    addRequest();
+    AdminEntryRefresher entry(api, clock);
+    entry.onLifecycleChanged(Qt::ApplicationActive);
+    // Elsewhere than the settings page nothing is asked.
+    entry.setRoutePath(QStringLiteral("/rooms"));
+    EXPECT_EQ(company.requestCount(QStringLiteral("admin/whoami")), 0);
+
+    entry.setRoutePath(QStringLiteral("/rooms/settings"));
+    ASSERT_TRUE(testing::processEventsUntil([&] { return entry.whoami() && !entry.busy(); }));
+    EXPECT_TRUE(entry.whoami()->isApprover);
+    EXPECT_EQ(api->pendingSignInCount(), 1);
+    EXPECT_EQ(api->openReportCount(), 0);
+
+    // A network failure keeps the roles shown; a refusal (403) means none.
+    struct Case {
+        const char *name;
+        ScriptedResponse answer;
+        bool rolesShown;
+    };
+    const Case cases[] = {
+        {"cut",
+         [] {
+             ScriptedResponse cut;
+             cut.dropConnection = true;
+             return cut;
+         }(),
+         true},
+        {"forbidden", ScriptedResponse::json(QJsonObject{{"error", "forbidden"}}, 403), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clock->advance(AdminEntryRefresher::interval);
+        company.enqueue(QStringLiteral("admin/whoami"), c.answer);
+        const int asked = company.requestCount(QStringLiteral("admin/whoami"));
+        clock->advance(1ms);
+        ASSERT_TRUE(testing::processEventsUntil([&] {
+            return company.requestCount(QStringLiteral("admin/whoami")) > asked && !entry.busy();
+        }));
+        EXPECT_EQ(entry.whoami().has_value(), c.rolesShown);
+    }
 }
 
 } // namespace

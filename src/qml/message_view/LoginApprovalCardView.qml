@@ -10,7 +10,8 @@ Rectangle {
     id: view
     objectName: "login_approval_card"
 
-    required property LoginApprovalCard card
+    // The card's state; an empty one until the chat or the dialog gives its own.
+    property LoginApprovalCard card: LoginApprovalCard {}
     property real availableWidth: widest
     readonly property real widest: 360
     readonly property bool decided: !view.card.pending
