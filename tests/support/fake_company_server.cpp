@@ -49,40 +49,41 @@ FakeCompanyServer::FakeCompanyServer(quint16 port, QString basePath, QObject *pa
                                                   {QStringLiteral("is_owner"), false},
                                                   {QStringLiteral("open_reports"), 0}});
     });
+    routeAdministration();
     // The requests an approver sees: the open ones, then the decided ones, newest first.
-    routeWithOpenId(QStringLiteral("admin/approvals"), [this](const RecordedRequest &,
-                                                              const QString &userId) {
-        if (!roles_.value(userId).isApprover && !roles_.value(userId).isAdmin) {
-            return companyError(403, QStringLiteral("forbidden"));
-        }
-        QJsonArray pending;
-        QJsonArray recent;
-        for (auto id = approvalOrder_.crbegin(); id != approvalOrder_.crend(); ++id) {
-            const ApprovalRecord &record = approvals_[*id];
-            const bool open =
-                record.status == QLatin1String("pending") && nowMs() < record.expiresAtMs;
-            QJsonObject entry = loginApprovalContent(record)
-                                    .value(QStringLiteral("com.zavivari.login_approval"))
-                                    .toObject();
-            if (open) {
-                entry.insert(QStringLiteral("can_decide"), roles_.value(userId).isApprover);
-                pending.append(entry);
-            } else {
-                recent.append(QJsonObject{
-                    {QStringLiteral("request_id"), record.requestId},
-                    {QStringLiteral("user_id"), record.userId},
-                    {QStringLiteral("display_name"), record.displayName},
-                    {QStringLiteral("decision"), record.status == QLatin1String("pending")
-                                                     ? QStringLiteral("expired")
-                                                     : record.status},
-                    {QStringLiteral("decided_by"), record.decidedBy.isEmpty()
-                                                       ? QJsonValue(QJsonValue::Null)
-                                                       : QJsonValue(record.decidedBy)}});
+    routeWithOpenId(
+        QStringLiteral("admin/approvals"), [this](const RecordedRequest &, const QString &userId) {
+            if (!roles_.value(userId).isApprover && !roles_.value(userId).isAdmin) {
+                return companyError(403, QStringLiteral("forbidden"));
             }
-        }
-        return ScriptedResponse::json(
-            QJsonObject{{QStringLiteral("pending"), pending}, {QStringLiteral("recent"), recent}});
-    });
+            QJsonArray pending;
+            QJsonArray recent;
+            for (auto id = approvalOrder_.crbegin(); id != approvalOrder_.crend(); ++id) {
+                const ApprovalRecord &record = approvals_[*id];
+                const bool open =
+                    record.status == QLatin1String("pending") && nowMs() < record.expiresAtMs;
+                QJsonObject entry = loginApprovalContent(record)
+                                        .value(QStringLiteral("com.zavivari.login_approval"))
+                                        .toObject();
+                if (open) {
+                    entry.insert(QStringLiteral("can_decide"), roles_.value(userId).isApprover);
+                    pending.append(entry);
+                } else {
+                    recent.append(QJsonObject{
+                        {QStringLiteral("request_id"), record.requestId},
+                        {QStringLiteral("user_id"), record.userId},
+                        {QStringLiteral("display_name"), record.displayName},
+                        {QStringLiteral("decision"), record.status == QLatin1String("pending")
+                                                         ? QStringLiteral("expired")
+                                                         : record.status},
+                        {QStringLiteral("decided_by"), record.decidedBy.isEmpty()
+                                                           ? QJsonValue(QJsonValue::Null)
+                                                           : QJsonValue(record.decidedBy)}});
+                }
+            }
+            return ScriptedResponse::json(QJsonObject{{QStringLiteral("pending"), pending},
+                                                      {QStringLiteral("recent"), recent}});
+        });
     routeWithOpenId(QStringLiteral("approval/decide"),
                     [this](const RecordedRequest &request, const QString &userId) {
                         return decideApproval(request, userId);
@@ -428,6 +429,119 @@ ScriptedResponse FakeCompanyServer::decideApproval(const RecordedRequest &reques
         approvalListener_(record);
     }
     return ScriptedResponse::json(QJsonObject{{QStringLiteral("status"), record.status}});
+}
+
+void FakeCompanyServer::addAdminEmployee(QJsonObject employee) {
+    const QString userId = employee.value(QStringLiteral("user_id")).toString();
+    if (!adminEmployees_.contains(userId)) {
+        adminEmployeeOrder_.append(userId);
+    }
+    adminEmployees_.insert(userId, employee);
+}
+
+void FakeCompanyServer::addReport(QJsonObject report) {
+    reports_.append(report);
+}
+
+void FakeCompanyServer::routeAdministration() {
+    const auto admin = [this](const QString &endpoint,
+                              std::function<ScriptedResponse(const QJsonObject &)> handler) {
+        routeWithOpenId(endpoint,
+                        [this, handler](const RecordedRequest &request, const QString &userId) {
+                            if (!roles_.value(userId).isAdmin) {
+                                return companyError(403, QStringLiteral("forbidden"));
+                            }
+                            return handler(request.json());
+                        });
+    };
+    admin(QStringLiteral("admin/users"), [this](const QJsonObject &body) {
+        const QString query = body.value(QStringLiteral("query")).toString().toLower();
+        const bool deactivated = body.value(QStringLiteral("include_deactivated")).toBool();
+        QJsonArray users;
+        for (const QString &id : std::as_const(adminEmployeeOrder_)) {
+            QJsonObject user = adminEmployees_.value(id);
+            user.remove(QStringLiteral("device_list"));
+            if (!deactivated && user.value(QStringLiteral("deactivated")).toBool()) {
+                continue;
+            }
+            const QString name = user.value(QStringLiteral("display_name")).toString().toLower();
+            if (!query.isEmpty() && !name.contains(query) && !id.toLower().contains(query)) {
+                continue;
+            }
+            users.append(user);
+        }
+        return ScriptedResponse::json(QJsonObject{{QStringLiteral("users"), users}});
+    });
+    admin(QStringLiteral("admin/roles/set"), [this](const QJsonObject &body) {
+        const QString id = body.value(QStringLiteral("user_id")).toString();
+        if (!adminEmployees_.contains(id)) {
+            return companyError(404, QStringLiteral("not_found"));
+        }
+        QJsonObject &user = adminEmployees_[id];
+        QJsonArray roles = user.value(QStringLiteral("roles")).toArray();
+        const QJsonValue role = body.value(QStringLiteral("role"));
+        for (qsizetype i = roles.size() - 1; i >= 0; --i) {
+            if (roles.at(i) == role) {
+                roles.removeAt(i);
+            }
+        }
+        if (body.value(QStringLiteral("enabled")).toBool()) {
+            roles.append(role);
+        }
+        user.insert(QStringLiteral("roles"), roles);
+        return ScriptedResponse::json(QJsonObject{{QStringLiteral("roles"), roles}});
+    });
+    admin(QStringLiteral("admin/users/set-admin"), [this](const QJsonObject &body) {
+        const QString id = body.value(QStringLiteral("user_id")).toString();
+        if (!adminEmployees_.contains(id)) {
+            return companyError(404, QStringLiteral("not_found"));
+        }
+        const bool value = body.value(QStringLiteral("admin")).toBool();
+        adminEmployees_[id].insert(QStringLiteral("admin"), value);
+        return ScriptedResponse::json(QJsonObject{{QStringLiteral("admin"), value}});
+    });
+    admin(QStringLiteral("admin/users/devices"), [this](const QJsonObject &body) {
+        const QJsonObject user =
+            adminEmployees_.value(body.value(QStringLiteral("user_id")).toString());
+        return ScriptedResponse::json(
+            QJsonObject{{QStringLiteral("devices"), user.value(QStringLiteral("device_list"))}});
+    });
+    admin(QStringLiteral("admin/users/logout"), [this](const QJsonObject &body) {
+        const QString id = body.value(QStringLiteral("user_id")).toString();
+        QStringList deviceIds;
+        if (body.contains(QStringLiteral("device_ids"))) {
+            for (const QJsonValue &device : body.value(QStringLiteral("device_ids")).toArray()) {
+                deviceIds.append(device.toString());
+            }
+        } else {
+            for (const QJsonValue &device :
+                 adminEmployees_.value(id).value(QStringLiteral("device_list")).toArray()) {
+                deviceIds.append(device.toObject().value(QStringLiteral("device_id")).toString());
+            }
+        }
+        if (deviceSignOut_) {
+            deviceSignOut_(id, deviceIds);
+        }
+        return ScriptedResponse::json(QJsonObject());
+    });
+    admin(QStringLiteral("admin/reports"), [this](const QJsonObject &) {
+        QJsonArray reports;
+        for (const QJsonObject &report : std::as_const(reports_)) {
+            reports.append(report);
+        }
+        return ScriptedResponse::json(QJsonObject{{QStringLiteral("reports"), reports},
+                                                  {QStringLiteral("total"), reports.size()}});
+    });
+    admin(QStringLiteral("admin/reports/handle"), [this](const QJsonObject &body) {
+        const QJsonValue id = body.value(QStringLiteral("report_id"));
+        for (qsizetype i = 0; i < reports_.size(); ++i) {
+            if (reports_[i].value(QStringLiteral("report_id")) == id) {
+                reports_.removeAt(i);
+                return ScriptedResponse::json(QJsonObject());
+            }
+        }
+        return companyError(404, QStringLiteral("not_found"));
+    });
 }
 
 } // namespace zv::testing

@@ -95,6 +95,15 @@ public:
     // The time the server goes by (the system clock unless set).
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
+    // The administration endpoints for administrators (setCompanyRoles): "admin/users" (with
+    // "query" matching the name or user id, and "include_deactivated"), "admin/roles/set",
+    // "admin/users/set-admin", "admin/users/devices" (the employee's "device_list"),
+    // "admin/users/logout" (through the device sign-out), "admin/reports" and
+    // "admin/reports/handle" (404 "not_found" for an unknown report).
+    void addAdminEmployee(QJsonObject employee);
+    QJsonObject adminEmployee(const QString &userId) const { return adminEmployees_.value(userId); }
+    void addReport(QJsonObject report);
+
     // "login/id": the login ID and the 12-character code an administrator issued.
     void addLoginId(const QString &loginId, const QString &code, const QString &userId);
 
@@ -171,6 +180,10 @@ private:
     QHash<QString, Roles> roles_;
     int counter_ = 0;
     QHash<QString, ApprovalRecord> approvals_;
+    QHash<QString, QJsonObject> adminEmployees_;
+    QStringList adminEmployeeOrder_;
+    QList<QJsonObject> reports_;
+    void routeAdministration();
     QStringList approvalOrder_;
     ApprovalListener approvalListener_;
     std::function<QDateTime()> clock_;
