@@ -15,8 +15,10 @@
 #include "app/settings_service_message_preferences.h"
 #include "client/client.h"
 #include "client/in_memory_credential_store.h"
+#include "company/api/company_api.h"
 #include "company/service_messages/service_message_center.h"
 #include "company_profile.h"
+#include "pages/admin/sign_in_requests_page_controller.h"
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/chat_page_factory.h"
 #include "pages/chat_list/chat_list_controller.h"
@@ -29,6 +31,7 @@
 #include "services/l10n.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QUrl>
@@ -344,6 +347,23 @@ PostSignInLandingController *ChatApp::createPostSignInLandingPage(QObject *view)
 
 ChatListController *ChatApp::createChatListPage(QObject *view) {
     return ownedByItsView(createChatListPageController(*this, view));
+}
+
+SignInRequestsPageController *ChatApp::createSignInRequestsPage(QObject *view) {
+    const std::shared_ptr<Client> client = clientsController_->activeClient();
+    if (!client) {
+        return nullptr;
+    }
+    SignInRequestsPageEnvironment environment;
+    environment.api = CompanyApi::of(*client);
+    environment.clock = client->sharedClock();
+    auto *page = new SignInRequestsPageController(std::move(environment), view);
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        page->onLifecycleChanged(app->applicationState());
+        connect(app, &QGuiApplication::applicationStateChanged, page,
+                &SignInRequestsPageController::onLifecycleChanged);
+    }
+    return ownedByItsView(page);
 }
 
 ChatPageController *ChatApp::createChatPage(const QString &roomId, const QString &eventId,

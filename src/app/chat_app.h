@@ -21,6 +21,7 @@ Q_MOC_INCLUDE("app/back_navigation_scope.h")
 Q_MOC_INCLUDE("app/loading_dialog.h")
 Q_MOC_INCLUDE("app/mac_app_settings.h")
 Q_MOC_INCLUDE("app/service_message_prompt.h")
+Q_MOC_INCLUDE("pages/admin/sign_in_requests_page_controller.h")
 Q_MOC_INCLUDE("pages/chat/chat_page_controller.h")
 Q_MOC_INCLUDE("pages/chat_list/chat_list_controller.h")
 Q_MOC_INCLUDE("pages/post_sign_in/post_sign_in_landing_controller.h")
@@ -45,6 +46,7 @@ class ChatPageController;
 class LoadingDialog;
 class MacAppSettings;
 class PostSignInLandingController;
+class SignInRequestsPageController;
 class SignInPageController;
 class AppPresence;
 class AppRouter;
@@ -211,6 +213,8 @@ public:
     // room.
     Q_INVOKABLE zv::ChatPageController *createChatPage(const QString &roomId,
                                                        const QString &eventId, QObject *view);
+    // The approvers' sign-in requests of the active account; null without an account.
+    Q_INVOKABLE zv::SignInRequestsPageController *createSignInRequestsPage(QObject *view);
     // The settings' "App on Mac" section (shown on macOS only).
     Q_INVOKABLE zv::MacAppSettings *createMacAppSettings(QObject *view);
 

@@ -315,9 +315,7 @@ QString ServiceMessagePrompt::deviceName() const {
     if (shown_->kind == ServiceMessageKind::securityNotice) {
         return shown_->deviceName;
     }
-    if (shown_->kind == ServiceMessageKind::loginApproval) {
-        return shown_->request.deviceName;
-    }
+    // A sign-in request is drawn by its approval card.
     return {};
 }
 
@@ -328,16 +326,6 @@ QString ServiceMessagePrompt::detail() const {
     if (shown_->kind == ServiceMessageKind::securityNotice) {
         return QStringLiteral("IP ") + shown_->ip + QStringLiteral(" · ") +
                noticeTime(shown_->at, env_.clock->now());
-    }
-    if (shown_->kind == ServiceMessageKind::loginApproval) {
-        const LoginApprovalRequest &request = shown_->request;
-        QStringList parts;
-        for (const QString &part : {request.displayName, request.phoneMasked, request.ip}) {
-            if (!part.isEmpty()) {
-                parts.append(part);
-            }
-        }
-        return parts.join(QStringLiteral(" · "));
     }
     return {};
 }

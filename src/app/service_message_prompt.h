@@ -44,6 +44,8 @@ class ServiceMessagePrompt : public QObject {
     Q_PROPERTY(bool dialogOpen READ dialogOpen NOTIFY changed)
     // A message is shown; without one the dialog is empty.
     Q_PROPERTY(bool hasMessage READ hasMessage NOTIFY changed)
+    // "", "loginCode", "securityNotice" or "loginApproval" (drawn as its approval card).
+    Q_PROPERTY(QString kind READ kind NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     // The account that got the message, only while more than one is signed in.
     Q_PROPERTY(QString accountLine READ accountLine NOTIFY changed)

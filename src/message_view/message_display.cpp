@@ -289,6 +289,9 @@ MessageItem MessageDisplay::item(const QString &eventId, const QString &olderEve
 
     if (event.type == eventType::pollStart) {
         item.tile = MessageTile::Poll;
+    } else if (messageType == QLatin1String("com.zavivari.login_approval") &&
+               event.isFromCompanyBot()) {
+        item.tile = MessageTile::LoginApproval;
     } else if (event.type == eventType::callInvite) {
         item.tile = MessageTile::IconText;
         item.textTile.plain = true;

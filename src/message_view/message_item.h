@@ -18,10 +18,11 @@ QML_ELEMENT
 
 // Text: the rendered message text; IconText: a plain text behind an icon (a call);
 // Undecryptable: the plain notice of a message that could not be decrypted; Poll: a poll with
-// its answers (MessageDisplay::pollTile). The keys are
+// its answers (MessageDisplay::pollTile); LoginApproval: the company bot's sign-in request,
+// drawn as its approval card. The keys are
 // capitalised: QML's run-time lookup (JavaScript, bindings it does not compile) finds only
 // such keys.
-enum Value : int { Text, IconText, Undecryptable, Image, Sticker, Poll };
+enum Value : int { Text, IconText, Undecryptable, Image, Sticker, Poll, LoginApproval };
 Q_ENUM_NS(Value)
 
 } // namespace MessageTile

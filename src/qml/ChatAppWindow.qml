@@ -412,6 +412,16 @@ ApplicationWindow {
                 wrapMode: Text.Wrap
                 text: serviceMessageDialog.prompt ? serviceMessageDialog.prompt.accountLine : ""
             }
+            LoginApprovalCardView {
+                objectName: "service_message_approval"
+                Layout.fillWidth: true
+                visible: serviceMessageDialog.prompt !== null
+                         && serviceMessageDialog.prompt.kind === "loginApproval"
+                card: LoginApprovalCard {
+                    prompt: serviceMessageDialog.prompt
+                    onShortMessage: (text) => window.controller.showAppMessage(text)
+                }
+            }
             TextEdit {
                 objectName: "service_message_code"
                 textFormat: TextEdit.PlainText

@@ -51,6 +51,8 @@ Item {
                 roomId: router.roomId,
                 eventId: router.eventId
             }, StackView.Immediate)
+        } else if (router && page === "adminRequests") {
+            routedPages.replace(null, signInRequestsPage, { app: shell.app }, StackView.Immediate)
         } else {
             routedPages.clear(StackView.Immediate)
         }
@@ -108,6 +110,11 @@ Item {
     Component {
         id: chatPage
         ChatPage {}
+    }
+    // The approvers' sign-in requests (pages/SignInRequestsPage.qml).
+    Component {
+        id: signInRequestsPage
+        SignInRequestsPage {}
     }
 
     function tabName(tabId) {

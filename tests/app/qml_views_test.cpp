@@ -213,6 +213,9 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"components/UnreadCountBadge", {{"count", 1200}}},
             {"components/MacAppSettingsSection",
              {{"settings", QVariant::fromValue<QObject *>(&macSettings)}}},
+            // Without an account: the page without its state.
+            {"pages/SignInRequestsPage",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
         };
         for (const Piece &piece : pieces) {
             const QString file = QString::fromLatin1(piece.file) + QStringLiteral(".qml");

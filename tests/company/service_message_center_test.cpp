@@ -13,6 +13,7 @@ namespace zv {
 namespace {
 
 using testing::await;
+using testing::processEventsUntil;
 
 const QString bot = QStringLiteral("@zavivari:localhost");
 const QString serviceRoom = QStringLiteral("!service:localhost");
@@ -255,6 +256,73 @@ TEST_F(ServiceMessageCenterTest, NewerMessagesSupersedeOlderOnesAndOwnSignInsAre
     EXPECT_EQ(center->noticeGroupSize(keyOf(latest)), 1);
     EXPECT_EQ(center->queuedCount(), 0);
     EXPECT_TRUE(shown().contains(newer.value("event_id").toString()));
+}
+
+// The service chat is read through its notices: its read marker follows them, privately.
+TEST_F(ServiceMessageCenterTest, TheServiceChatIsMarkedReadOnceItsNoticesWereSeen) {
+    preferences.values.insert(serviceMessagesHistoryKey(*client), true);
+    applyJoined(
+        serviceRoom,
+        QJsonObject{{"account_data",
+                     QJsonObject{{"events", QJsonArray{QJsonObject{
+                                                {"type", "m.marked_unread"},
+                                                {"content", QJsonObject{{"unread", true}}}}}}}}});
+    center->attachClient(*client);
+    QCoreApplication::processEvents();
+    await(center->rescanClient(*client));
+    const auto readMarkers = [&] {
+        return homeserver.server().requests(QStringLiteral("/_matrix/client/v3/rooms/") +
+                                            serviceRoom + QStringLiteral("/read_markers"));
+    };
+    const int before = int(readMarkers().size());
+
+    // While the login code waits to be shown, the chat stays unread.
+    const QJsonObject code = loginCode("123456");
+    receive(QJsonArray{code});
+    ASSERT_TRUE(center->current());
+    await(center->rescanClient(*client));
+    EXPECT_EQ(readMarkers().size(), before);
+    EXPECT_TRUE(client->getRoomById(serviceRoom)->isMarkedUnread());
+
+    // Once it was closed: read at the newest event, not public, and no longer marked unread.
+    center->closeCurrentNotice(keyOf(code));
+    const QString codeId = code.value("event_id").toString();
+    ASSERT_TRUE(processEventsUntil([&] { return readMarkers().size() > before; }));
+    const QJsonObject body = readMarkers().last().json();
+    EXPECT_EQ(body.value("m.fully_read").toString(), codeId);
+    EXPECT_EQ(body.value("m.read.private").toString(), codeId);
+    EXPECT_FALSE(body.contains("m.read"));
+    const auto unreadWrites = [&] {
+        QList<QJsonObject> bodies;
+        for (const testing::RecordedRequest &request : homeserver.server().requests()) {
+            if (request.method == "PUT" && request.decodedPath.endsWith("/m.marked_unread")) {
+                bodies.append(request.json());
+            }
+        }
+        return bodies;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return !unreadWrites().isEmpty(); }));
+    EXPECT_EQ(unreadWrites().last(), QJsonObject({{"unread", false}}));
+    EXPECT_FALSE(client->getRoomById(serviceRoom)->isMarkedUnread());
+
+    // A failed request is tried again at the next refresh.
+    const int afterFirst = int(readMarkers().size());
+    homeserver.server().enqueue(
+        "POST", QStringLiteral("/_matrix/client/v3/rooms/") + serviceRoom + "/read_markers",
+        testing::ScriptedResponse::json(QJsonObject{{"errcode", "M_UNKNOWN"}}, 500));
+    const QJsonObject later = notice(QStringLiteral("Tablet"), 500);
+    receive(QJsonArray{later});
+    ASSERT_TRUE(center->current());
+    center->closeCurrentNotice(keyOf(later));
+    ASSERT_TRUE(processEventsUntil([&] { return readMarkers().size() > afterFirst; }));
+    // Each refresh after the failure came back asks again; none before it does.
+    ASSERT_TRUE(processEventsUntil([&] {
+        center->refresh();
+        return readMarkers().size() > afterFirst + 1;
+    }));
+    EXPECT_EQ(readMarkers().size(), afterFirst + 2);
+    EXPECT_EQ(readMarkers().last().json().value("m.fully_read").toString(),
+              later.value("event_id").toString());
 }
 
 } // namespace

@@ -61,6 +61,45 @@ FakeCompanyServer::FakeCompanyServer(quint16 port, QString basePath, QObject *pa
                                                   {QStringLiteral("is_owner"), false},
                                                   {QStringLiteral("open_reports"), 0}});
     });
+    routeAdministration();
+    // The requests an approver sees: the open ones, then the decided ones, newest first.
+    routeWithOpenId(
+        QStringLiteral("admin/approvals"), [this](const RecordedRequest &, const QString &userId) {
+            if (!roles_.value(userId).isApprover && !roles_.value(userId).isAdmin) {
+                return companyError(403, QStringLiteral("forbidden"));
+            }
+            QJsonArray pending;
+            QJsonArray recent;
+            for (auto id = approvalOrder_.crbegin(); id != approvalOrder_.crend(); ++id) {
+                const ApprovalRecord &record = approvals_[*id];
+                const bool open =
+                    record.status == QLatin1String("pending") && nowMs() < record.expiresAtMs;
+                QJsonObject entry = loginApprovalContent(record)
+                                        .value(QStringLiteral("com.zavivari.login_approval"))
+                                        .toObject();
+                if (open) {
+                    entry.insert(QStringLiteral("can_decide"), roles_.value(userId).isApprover);
+                    pending.append(entry);
+                } else {
+                    recent.append(QJsonObject{
+                        {QStringLiteral("request_id"), record.requestId},
+                        {QStringLiteral("user_id"), record.userId},
+                        {QStringLiteral("display_name"), record.displayName},
+                        {QStringLiteral("decision"), record.status == QLatin1String("pending")
+                                                         ? QStringLiteral("expired")
+                                                         : record.status},
+                        {QStringLiteral("decided_by"), record.decidedBy.isEmpty()
+                                                           ? QJsonValue(QJsonValue::Null)
+                                                           : QJsonValue(record.decidedBy)}});
+                }
+            }
+            return ScriptedResponse::json(QJsonObject{{QStringLiteral("pending"), pending},
+                                                      {QStringLiteral("recent"), recent}});
+        });
+    routeWithOpenId(QStringLiteral("approval/decide"),
+                    [this](const RecordedRequest &request, const QString &userId) {
+                        return decideApproval(request, userId);
+                    });
     // Signing devices out of the account; the devices go through the sign-out hook.
     routeWithOpenId(QStringLiteral("devices/delete"),
                     [this](const RecordedRequest &request, const QString &userId) {
@@ -158,6 +197,15 @@ ScriptedResponse FakeCompanyServer::requestLoginCode(const RecordedRequest &requ
         const QString pollToken = QStringLiteral("poll-%1").arg(counter_);
         pendingCodes_.insert(requestId,
                              PendingCode{*employee, 0, QStringLiteral("pending"), pollToken});
+        ApprovalRecord approval;
+        approval.requestId = requestId;
+        approval.userId = *employee;
+        approval.displayName = employee->section(u':', 0, 0).mid(1);
+        approval.phoneMasked = phone.left(3) + QStringLiteral("-xxx-") + phone.right(4);
+        approval.deviceName = document.object().value(QStringLiteral("device_name")).toString();
+        approval.createdAtMs = nowMs();
+        approval.expiresAtMs = approval.createdAtMs + 300'000;
+        addApprovalRequest(approval);
         return ScriptedResponse::json(
             QJsonObject{{QStringLiteral("request_id"), requestId},
                         {QStringLiteral("channel"), QStringLiteral("approval")},
@@ -342,6 +390,194 @@ QJsonObject FakeCompanyServer::updateDownloadEntry(const QString &name) const {
         {QStringLiteral("sha256"),
          QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())},
         {QStringLiteral("size"), double(bytes.size())}};
+}
+
+qint64 FakeCompanyServer::nowMs() const {
+    return (clock_ ? clock_() : QDateTime::currentDateTimeUtc()).toMSecsSinceEpoch();
+}
+
+void FakeCompanyServer::addApprovalRequest(ApprovalRecord record) {
+    if (!approvals_.contains(record.requestId)) {
+        approvalOrder_.append(record.requestId);
+    }
+    approvals_.insert(record.requestId, record);
+    if (approvalListener_) {
+        approvalListener_(record);
+    }
+}
+
+std::optional<FakeCompanyServer::ApprovalRecord>
+FakeCompanyServer::approvalRequest(const QString &requestId) const {
+    const auto found = approvals_.constFind(requestId);
+    return found == approvals_.constEnd() ? std::nullopt : std::optional(*found);
+}
+
+QJsonObject FakeCompanyServer::loginApprovalContent(const ApprovalRecord &record) {
+    QJsonObject approval{{QStringLiteral("request_id"), record.requestId},
+                         {QStringLiteral("user_id"), record.userId},
+                         {QStringLiteral("display_name"), record.displayName},
+                         {QStringLiteral("phone_masked"), record.phoneMasked},
+                         {QStringLiteral("device_name"), record.deviceName},
+                         {QStringLiteral("ip"), record.ip},
+                         {QStringLiteral("created_at"), record.createdAtMs},
+                         {QStringLiteral("expires_at"), record.expiresAtMs},
+                         {QStringLiteral("status"), record.status}};
+    if (!record.decidedBy.isEmpty()) {
+        approval.insert(QStringLiteral("decided_by"), record.decidedBy);
+    }
+    return QJsonObject{
+        {QStringLiteral("msgtype"), QStringLiteral("com.zavivari.login_approval")},
+        {QStringLiteral("body"),
+         QString(record.displayName + QStringLiteral(" wants to sign in on ") + record.deviceName)},
+        {QStringLiteral("com.zavivari.login_approval"), approval}};
+}
+
+ScriptedResponse FakeCompanyServer::decideApproval(const RecordedRequest &request,
+                                                   const QString &userId) {
+    const QJsonObject body = request.json();
+    if (!roles_.value(userId).isApprover) {
+        return companyError(403, QStringLiteral("forbidden"));
+    }
+    const QString decision = body.value(QStringLiteral("decision")).toString();
+    if (decision != QLatin1String("approve") && decision != QLatin1String("deny")) {
+        return companyError(400, QStringLiteral("invalid_decision"));
+    }
+    auto found = approvals_.find(body.value(QStringLiteral("request_id")).toString());
+    if (found == approvals_.end()) {
+        return companyError(410, QStringLiteral("expired"));
+    }
+    if (found->status != QLatin1String("pending")) {
+        return companyError(409, QStringLiteral("already_decided"));
+    }
+    if (nowMs() >= found->expiresAtMs) {
+        return companyError(410, QStringLiteral("expired"));
+    }
+    found->status = decision == QLatin1String("approve") ? QStringLiteral("approved")
+                                                         : QStringLiteral("denied");
+    found->decidedBy = userId;
+    if (found->status == QLatin1String("approved")) {
+        grantApproval(found->requestId);
+    } else {
+        denyApproval(found->requestId);
+    }
+    const ApprovalRecord record = *found;
+    if (approvalListener_) {
+        approvalListener_(record);
+    }
+    return ScriptedResponse::json(QJsonObject{{QStringLiteral("status"), record.status}});
+}
+
+void FakeCompanyServer::addAdminEmployee(QJsonObject employee) {
+    const QString userId = employee.value(QStringLiteral("user_id")).toString();
+    if (!adminEmployees_.contains(userId)) {
+        adminEmployeeOrder_.append(userId);
+    }
+    adminEmployees_.insert(userId, employee);
+}
+
+void FakeCompanyServer::addReport(QJsonObject report) {
+    reports_.append(report);
+}
+
+void FakeCompanyServer::routeAdministration() {
+    const auto admin = [this](const QString &endpoint,
+                              std::function<ScriptedResponse(const QJsonObject &)> handler) {
+        routeWithOpenId(endpoint,
+                        [this, handler](const RecordedRequest &request, const QString &userId) {
+                            if (!roles_.value(userId).isAdmin) {
+                                return companyError(403, QStringLiteral("forbidden"));
+                            }
+                            return handler(request.json());
+                        });
+    };
+    admin(QStringLiteral("admin/users"), [this](const QJsonObject &body) {
+        const QString query = body.value(QStringLiteral("query")).toString().toLower();
+        const bool deactivated = body.value(QStringLiteral("include_deactivated")).toBool();
+        QJsonArray users;
+        for (const QString &id : std::as_const(adminEmployeeOrder_)) {
+            QJsonObject user = adminEmployees_.value(id);
+            user.remove(QStringLiteral("device_list"));
+            if (!deactivated && user.value(QStringLiteral("deactivated")).toBool()) {
+                continue;
+            }
+            const QString name = user.value(QStringLiteral("display_name")).toString().toLower();
+            if (!query.isEmpty() && !name.contains(query) && !id.toLower().contains(query)) {
+                continue;
+            }
+            users.append(user);
+        }
+        return ScriptedResponse::json(QJsonObject{{QStringLiteral("users"), users}});
+    });
+    admin(QStringLiteral("admin/roles/set"), [this](const QJsonObject &body) {
+        const QString id = body.value(QStringLiteral("user_id")).toString();
+        if (!adminEmployees_.contains(id)) {
+            return companyError(404, QStringLiteral("not_found"));
+        }
+        QJsonObject &user = adminEmployees_[id];
+        QJsonArray roles = user.value(QStringLiteral("roles")).toArray();
+        const QJsonValue role = body.value(QStringLiteral("role"));
+        for (qsizetype i = roles.size() - 1; i >= 0; --i) {
+            if (roles.at(i) == role) {
+                roles.removeAt(i);
+            }
+        }
+        if (body.value(QStringLiteral("enabled")).toBool()) {
+            roles.append(role);
+        }
+        user.insert(QStringLiteral("roles"), roles);
+        return ScriptedResponse::json(QJsonObject{{QStringLiteral("roles"), roles}});
+    });
+    admin(QStringLiteral("admin/users/set-admin"), [this](const QJsonObject &body) {
+        const QString id = body.value(QStringLiteral("user_id")).toString();
+        if (!adminEmployees_.contains(id)) {
+            return companyError(404, QStringLiteral("not_found"));
+        }
+        const bool value = body.value(QStringLiteral("admin")).toBool();
+        adminEmployees_[id].insert(QStringLiteral("admin"), value);
+        return ScriptedResponse::json(QJsonObject{{QStringLiteral("admin"), value}});
+    });
+    admin(QStringLiteral("admin/users/devices"), [this](const QJsonObject &body) {
+        const QJsonObject user =
+            adminEmployees_.value(body.value(QStringLiteral("user_id")).toString());
+        return ScriptedResponse::json(
+            QJsonObject{{QStringLiteral("devices"), user.value(QStringLiteral("device_list"))}});
+    });
+    admin(QStringLiteral("admin/users/logout"), [this](const QJsonObject &body) {
+        const QString id = body.value(QStringLiteral("user_id")).toString();
+        QStringList deviceIds;
+        if (body.contains(QStringLiteral("device_ids"))) {
+            for (const QJsonValue &device : body.value(QStringLiteral("device_ids")).toArray()) {
+                deviceIds.append(device.toString());
+            }
+        } else {
+            for (const QJsonValue &device :
+                 adminEmployees_.value(id).value(QStringLiteral("device_list")).toArray()) {
+                deviceIds.append(device.toObject().value(QStringLiteral("device_id")).toString());
+            }
+        }
+        if (deviceSignOut_) {
+            deviceSignOut_(id, deviceIds);
+        }
+        return ScriptedResponse::json(QJsonObject());
+    });
+    admin(QStringLiteral("admin/reports"), [this](const QJsonObject &) {
+        QJsonArray reports;
+        for (const QJsonObject &report : std::as_const(reports_)) {
+            reports.append(report);
+        }
+        return ScriptedResponse::json(QJsonObject{{QStringLiteral("reports"), reports},
+                                                  {QStringLiteral("total"), reports.size()}});
+    });
+    admin(QStringLiteral("admin/reports/handle"), [this](const QJsonObject &body) {
+        const QJsonValue id = body.value(QStringLiteral("report_id"));
+        for (qsizetype i = 0; i < reports_.size(); ++i) {
+            if (reports_[i].value(QStringLiteral("report_id")) == id) {
+                reports_.removeAt(i);
+                return ScriptedResponse::json(QJsonObject());
+            }
+        }
+        return companyError(404, QStringLiteral("not_found"));
+    });
 }
 
 } // namespace zv::testing

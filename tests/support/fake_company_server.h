@@ -2,6 +2,7 @@
 
 #include "fake_http_server.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -66,6 +67,43 @@ public:
     void grantApproval(const QString &requestId);
     void denyApproval(const QString &requestId);
 
+    // The sign-in requests approvers decide: one opens with each code request of an employee
+    // who needs approval (or is added), "pending" until "approval/decide" (OpenID, approvers
+    // only) decides it (409 when decided, 410 when unknown or past its expiry, 400 for another
+    // decision); an approval lets the waiting device sign in. The listener hears of each new
+    // request and of each decision, as the company bot that posts and edits its message.
+    struct ApprovalRecord {
+        QString requestId;
+        QString userId;
+        QString displayName;
+        QString phoneMasked;
+        QString deviceName;
+        QString ip = QStringLiteral("203.0.113.9");
+        qint64 createdAtMs = 0;
+        qint64 expiresAtMs = 0;
+        // "pending", "approved", "denied" or "expired".
+        QString status = QStringLiteral("pending");
+        QString decidedBy;
+    };
+    using ApprovalListener = std::function<void(const ApprovalRecord &)>;
+    void setApprovalListener(ApprovalListener listener) { approvalListener_ = std::move(listener); }
+    void addApprovalRequest(ApprovalRecord record);
+    std::optional<ApprovalRecord> approvalRequest(const QString &requestId) const;
+    QStringList approvalRequestIds() const { return approvalOrder_; }
+    // The content of the bot's "com.zavivari.login_approval" message for the request.
+    static QJsonObject loginApprovalContent(const ApprovalRecord &record);
+    // The time the server goes by (the system clock unless set).
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+
+    // The administration endpoints for administrators (setCompanyRoles): "admin/users" (with
+    // "query" matching the name or user id, and "include_deactivated"), "admin/roles/set",
+    // "admin/users/set-admin", "admin/users/devices" (the employee's "device_list"),
+    // "admin/users/logout" (through the device sign-out), "admin/reports" and
+    // "admin/reports/handle" (404 "not_found" for an unknown report).
+    void addAdminEmployee(QJsonObject employee);
+    QJsonObject adminEmployee(const QString &userId) const { return adminEmployees_.value(userId); }
+    void addReport(QJsonObject report);
+
     // "login/id": the login ID and the 12-character code an administrator issued.
     void addLoginId(const QString &loginId, const QString &code, const QString &userId);
 
@@ -128,6 +166,8 @@ private:
     ScriptedResponse createQrSession(const RecordedRequest &request);
     ScriptedResponse pollQrSession(const RecordedRequest &request);
     ScriptedResponse grantFor(const QString &userId) const;
+    ScriptedResponse decideApproval(const RecordedRequest &request, const QString &userId);
+    qint64 nowMs() const;
 
     FakeHttpServer server_;
     QString basePath_;
@@ -151,6 +191,14 @@ private:
     std::optional<QJsonObject> updateFeed_;
     QHash<QString, QByteArray> updateFiles_;
     int counter_ = 0;
+    QHash<QString, ApprovalRecord> approvals_;
+    QHash<QString, QJsonObject> adminEmployees_;
+    QStringList adminEmployeeOrder_;
+    QList<QJsonObject> reports_;
+    void routeAdministration();
+    QStringList approvalOrder_;
+    ApprovalListener approvalListener_;
+    std::function<QDateTime()> clock_;
 };
 
 } // namespace zv::testing

@@ -29,25 +29,41 @@ void FakeHomeserver::installRoomRoutes() {
                     }
                     return ScriptedResponse::json(event->value(QStringLiteral("content")));
                 });
-    routeAuthed("GET", clientPrefix + QStringLiteral("/rooms/{roomId}/members"),
-                [this](const RecordedRequest &request, const FakeSession &) {
-                    const QString roomId = request.params.value(QStringLiteral("roomId"));
-                    if (!hasRoom(roomId)) {
-                        return error(403, "M_FORBIDDEN", "User not in room");
-                    }
-                    QMap<QString, QJsonObject> latest;
-                    for (const QJsonObject &event : roomEvents(roomId)) {
-                        if (event.value(QStringLiteral("type")) == QLatin1String("m.room.member")) {
-                            latest.insert(event.value(QStringLiteral("state_key")).toString(),
-                                          event);
-                        }
-                    }
-                    QJsonArray chunk;
-                    for (const QJsonObject &event : std::as_const(latest)) {
-                        chunk.append(event);
-                    }
-                    return ScriptedResponse::json(QJsonObject{{QStringLiteral("chunk"), chunk}});
-                });
+    routeAuthed(
+        "GET", clientPrefix + QStringLiteral("/rooms/{roomId}/members"),
+        [this](const RecordedRequest &request, const FakeSession &) {
+            const QString roomId = request.params.value(QStringLiteral("roomId"));
+            if (!hasRoom(roomId)) {
+                return error(403, "M_FORBIDDEN", "User not in room");
+            }
+            QMap<QString, QJsonObject> latest;
+            for (const QJsonObject &event : roomEvents(roomId)) {
+                if (event.value(QStringLiteral("type")) == QLatin1String("m.room.member")) {
+                    latest.insert(event.value(QStringLiteral("state_key")).toString(), event);
+                }
+            }
+            QJsonArray chunk;
+            for (const QJsonObject &event : std::as_const(latest)) {
+                chunk.append(event);
+            }
+            // Pages of "limit" events; "next_batch" is the offset of the next page.
+            const int from = request.queryValue(QStringLiteral("from")).toInt();
+            const int limit = request.queryValue(QStringLiteral("limit")).toInt();
+            if (from <= 0 && (limit <= 0 || limit >= chunk.size())) {
+                return ScriptedResponse::json(QJsonObject{{QStringLiteral("chunk"), chunk}});
+            }
+            const int size = limit > 0 ? limit : int(chunk.size());
+            QJsonArray page;
+            for (int i = std::max(from, 0); i < chunk.size() && page.size() < size; ++i) {
+                page.append(chunk.at(i));
+            }
+            QJsonObject answer{{QStringLiteral("chunk"), page}};
+            if (std::max(from, 0) + page.size() < chunk.size()) {
+                answer.insert(QStringLiteral("next_batch"),
+                              QString::number(std::max(from, 0) + page.size()));
+            }
+            return ScriptedResponse::json(answer);
+        });
     routeAuthed("GET", clientPrefix + QStringLiteral("/rooms/{roomId}/event/{eventId}"),
                 [this](const RecordedRequest &request, const FakeSession &) {
                     const QString eventId = request.params.value(QStringLiteral("eventId"));

@@ -1,6 +1,7 @@
 // The local development servers: a homeserver and a company server on loopback, seeded
 // with demo users and chats, so the app built with the development profile can sign in.
 
+#include "support/fake_company_bot.h"
 #include "support/fake_company_dev_commands.h"
 #include "support/fake_company_server.h"
 #include "support/fake_homeserver.h"
@@ -626,6 +627,23 @@ int main(int argc, char **argv) {
                          {QStringLiteral("@somchai:localhost"), QStringLiteral("@alice:localhost"),
                           QStringLiteral("@malee:localhost")},
                          &app);
+    // Alice approves sign-ins: the bot posts each request into her service room, where one
+    // from Bob's new laptop waits for her (its card shows in her notice dialog).
+    zv::testing::FakeCompanyBot bot(homeserver, company);
+    const QString approver = QStringLiteral("@alice:localhost");
+    company.setCompanyRoles(approver, false, true);
+    bot.addApprover(approver);
+    {
+        FakeCompanyServer::ApprovalRecord pending;
+        pending.requestId = QStringLiteral("req-seeded");
+        pending.userId = QStringLiteral("@bob:localhost");
+        pending.displayName = QStringLiteral("Bob");
+        pending.phoneMasked = QStringLiteral("081-xxx-0004");
+        pending.deviceName = QStringLiteral("Bob's new laptop");
+        pending.createdAtMs = QDateTime::currentMSecsSinceEpoch() - 2 * 60 * 1000;
+        pending.expiresAtMs = QDateTime::currentMSecsSinceEpoch() + 60 * 60 * 1000;
+        company.addApprovalRequest(pending);
+    }
     // Company calls of signed-in accounts carry OpenID tokens of this homeserver.
     company.setOpenIdVerifier(
         [&homeserver](const QString &token) { return homeserver.openIdUserId(token); });
@@ -657,6 +675,7 @@ int main(int argc, char **argv) {
     FakeCompanyDevCommands commands(company);
     out << "Sign-in by " << approvalPhone << " waits for approval: run \"approve\" or \"deny\";"
         << " the code above also works.\n";
+    out << "Sign in as " << approver << " to approve Bob's waiting sign-in from its card.\n";
     out << "QR sign-in: run \"qr <user id>\" to approve the newest QR code as that user.\n";
     out << "Type the commands here, or run them from any terminal:\n";
     for (const QString &curl : commands.curlCommands()) {

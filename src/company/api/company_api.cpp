@@ -2,6 +2,7 @@
 
 #include "api/format_exception.h"
 #include "client/client.h"
+#include "company/signin/company_auth_api.h"
 #include "company_profile.h"
 
 #include <QHash>
@@ -109,6 +110,31 @@ QCoro::Task<QJsonObject> CompanyApi::post(QString path, QJsonObject body) {
     }
     throw CompanyApiError(error.isString() ? error.toString() : QStringLiteral("unavailable"),
                           response.statusCode, jsonInteger(retryAfter));
+}
+
+QCoro::Task<SignInRequestsOverview> CompanyApi::fetchSignInRequests() {
+    auto self = shared_from_this();
+    const QJsonObject body;
+    const QJsonObject answer =
+        co_await runCompanyCall(post(QStringLiteral("admin/approvals"), body));
+    SignInRequestsOverview overview = SignInRequestsOverview::fromJson(answer);
+    if (pendingSignInCount_ != overview.pending.size()) {
+        pendingSignInCount_ = int(overview.pending.size());
+        emit changed();
+    }
+    co_return overview;
+}
+
+QCoro::Task<void> CompanyApi::decideSignInRequest(QString requestId, ApprovalDecision decision) {
+    auto self = shared_from_this();
+    QString token;
+    try {
+        token = co_await openIdToken();
+    } catch (const std::exception &) {
+        throw SignInServiceError(SignInServiceErrorKind::unavailable);
+    }
+    CompanyAuthApi api(baseUrl_, http_, clock_, companyRequestTimeout);
+    co_await api.decideApproval(decision, token, requestId);
 }
 
 QCoro::Task<QString> CompanyApi::openIdToken() {

@@ -5,6 +5,8 @@
 #include "api/exception.h"
 #include "api/http_client.h"
 #include "api/open_id_credentials.h"
+#include "company/admin/admin_records.h"
+#include "company/admin/sign_in_requests.h"
 #include "company/api/company_json.h"
 
 #include <QDateTime>
@@ -96,6 +98,37 @@ public:
     // The cached token, or one fetched for all callers waiting at the time.
     QCoro::Task<QString> openIdToken();
     QCoro::Task<CompanyWhoami> whoami(bool force = false);
+
+    // The requests an approver may decide and the recent decisions ("admin/approvals");
+    // updates pendingSignInCount. Fails with CompanyApiError, or a FormatException for a
+    // malformed record.
+    QCoro::Task<SignInRequestsOverview> fetchSignInRequests();
+    // Decides a request with the company sign-in service, with the cached OpenID token.
+    // Fails with SignInServiceError.
+    QCoro::Task<void> decideSignInRequest(QString requestId, ApprovalDecision decision);
+
+    // Administration (company_admin_api.cpp). Each fails with CompanyApiError; a malformed
+    // answer is "unavailable".
+    QCoro::Task<QList<Employee>> listEmployees(bool includeDeactivated, QString query);
+    QCoro::Task<QString> createEmployee(QString displayName, QString phone,
+                                        QSet<EmployeeRole> roles, QString userName);
+    QCoro::Task<void> deactivateEmployee(QString userId);
+    QCoro::Task<QString> issueLoginCode(QString userId);
+    QCoro::Task<IssuedLoginCode> resetLoginCode(QString userId);
+    QCoro::Task<IssuedLoginCode> generateLoginId(bool admin, QString displayName,
+                                                 QSet<EmployeeRole> roles);
+    // The employee's roles now.
+    QCoro::Task<QSet<EmployeeRole>> setEmployeeRole(QString userId, EmployeeRole role,
+                                                    bool enabled);
+    // The administrator flag now.
+    QCoro::Task<bool> setEmployeeAdmin(QString userId, bool admin);
+    QCoro::Task<QList<EmployeeDevice>> listEmployeeDevices(QString userId);
+    // None signs every device of the employee out.
+    QCoro::Task<void> logoutEmployee(QString userId, std::optional<QStringList> deviceIds);
+    // Updates openReportCount with the total.
+    QCoro::Task<QList<CaseReportItem>> listReports();
+    QCoro::Task<void> handleReport(qint64 reportId);
+    QCoro::Task<void> clearDeveloperChat();
 
     int pendingSignInCount() const { return pendingSignInCount_; }
     int openReportCount() const { return openReportCount_; }

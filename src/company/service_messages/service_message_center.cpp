@@ -39,7 +39,53 @@ ServiceMessageCenter::ServiceMessageCenter(ServiceMessagePreferences &preference
                                            std::shared_ptr<Clock> clock, QObject *parent)
     : QObject(parent)
     , preferences_(preferences)
-    , clock_(std::move(clock)) {}
+    , clock_(std::move(clock))
+    , markServiceChatRead_([this](Room &room) { markServiceChatRead(room); }) {}
+
+void ServiceMessageCenter::markServiceChatRead(Room &room) {
+    Client *client = Client::of(room);
+    const std::optional<Event> &newest = room.lastEvent();
+    if (!client || !newest || newest->eventId.isEmpty()) {
+        return;
+    }
+    const QString roomKey = client->clientName() + QLatin1Char('/') + room.id();
+    const QString eventId = newest->eventId;
+    if (markedReadAt_.value(roomKey) == eventId) {
+        return;
+    }
+    for (const ServiceMessage &queued : std::as_const(queue_)) {
+        if (queued.client() == client && queued.roomId() == room.id()) {
+            return;
+        }
+    }
+    if (current_ && current_->client() == client && current_->roomId() == room.id() &&
+        !displayedSinceStart_.contains(serviceMessageKey(*current_))) {
+        return;
+    }
+    markedReadAt_.insert(roomKey, eventId);
+    std::shared_ptr<Room> target = room.shared_from_this();
+    const std::weak_ptr<bool> alive = alive_;
+    auto send = [](std::shared_ptr<Room> room, QString eventId) -> QCoro::Task<void> {
+        const std::optional<bool> notPublic = false;
+        co_await room->setReadMarker(eventId, eventId, notPublic);
+        if (room->isMarkedUnread()) {
+            co_await room->setMarkedUnread(false);
+        }
+    };
+    QCoro::Task<void> task = [](QCoro::Task<void> work, std::weak_ptr<bool> alive,
+                                ServiceMessageCenter *center, QString roomKey,
+                                QString eventId) -> QCoro::Task<void> {
+        try {
+            co_await std::move(work);
+        } catch (const std::exception &e) {
+            Logger::instance().warning(QStringLiteral("Unable to mark service chat read"), e);
+            if (!alive.expired() && center->markedReadAt_.value(roomKey) == eventId) {
+                center->markedReadAt_.remove(roomKey);
+            }
+        }
+    }(send(std::move(target), eventId), alive, this, roomKey, eventId);
+    QCoro::connect(std::move(task), this, [] {});
+}
 
 ServiceMessageCenter::~ServiceMessageCenter() {
     *alive_ = false;

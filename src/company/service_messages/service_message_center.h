@@ -40,10 +40,16 @@ public:
                          QObject *parent = nullptr);
     ~ServiceMessageCenter() override;
 
-    // Marks a service chat read; the chat list's read state provides it.
+    // Marks a service chat read; markServiceChatRead unless set otherwise.
     void setMarkServiceChatRead(std::function<void(Room &)> markRead) {
         markServiceChatRead_ = std::move(markRead);
     }
+
+    // Once nothing of the service room waits to be shown (nothing queued, and the current
+    // notice is of another room or was shown already), moves its read marker and private read
+    // receipt to its newest event and clears its marked-unread flag. A failure is logged and
+    // tried again at the next refresh.
+    void markServiceChatRead(Room &room);
 
     // Clients.
     void attachClient(Client &client, std::optional<QDateTime> signedInAt = std::nullopt);
@@ -116,6 +122,8 @@ private:
     ServiceMessagePreferences &preferences_;
     std::shared_ptr<Clock> clock_;
     std::function<void(Room &)> markServiceChatRead_;
+    // Client name and room id -> the event the room was last marked read at by this run.
+    QHash<QString, QString> markedReadAt_;
 
     QHash<QString, ServiceMessage> queue_;
     std::optional<ServiceMessage> current_;

@@ -227,4 +227,32 @@ QCoro::Task<ApprovalPollResult> CompanyAuthApi::pollApproval(LoginCodeRequest re
     throw SignInServiceError(Kind::unavailable);
 }
 
+QString approvalDecisionName(ApprovalDecision decision) {
+    return decision == ApprovalDecision::approve ? QStringLiteral("approve")
+                                                 : QStringLiteral("deny");
+}
+
+QCoro::Task<void> CompanyAuthApi::decideApproval(ApprovalDecision decision, QString openIdToken,
+                                                 QString requestId) {
+    QMap<QString, QString> body{{QStringLiteral("request_id"), requestId},
+                                {QStringLiteral("decision"), approvalDecisionName(decision)},
+                                {QStringLiteral("openid_token"), openIdToken}};
+    const auto [status, object] = co_await post(QStringLiteral("approval/decide"), std::move(body));
+    if (status == 200) {
+        co_return;
+    }
+    if (status == 409) {
+        throw SignInServiceError(Kind::alreadyDecided);
+    }
+    if (status == 410) {
+        throw SignInServiceError(Kind::expired);
+    }
+    if (status == 429) {
+        const auto retryAfter = jsonInteger(object.value(QStringLiteral("retry_after")));
+        throw SignInServiceError(Kind::rateLimited,
+                                 retryAfter && *retryAfter >= 0 ? *retryAfter : 60);
+    }
+    throw SignInServiceError(Kind::unavailable);
+}
+
 } // namespace zv

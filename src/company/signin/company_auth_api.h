@@ -78,6 +78,11 @@ struct SignInGrant {
 
 enum class LoginApprovalStatus { pending, approved, denied, expired };
 
+// What an approver decides about a sign-in request; its name is the text sent as "decision".
+enum class ApprovalDecision { approve, deny };
+
+QString approvalDecisionName(ApprovalDecision decision);
+
 struct ApprovalPollResult {
     LoginApprovalStatus status = LoginApprovalStatus::pending;
     std::optional<SignInGrant> grant;
@@ -100,6 +105,11 @@ public:
     QCoro::Task<SignInGrant> verifyLoginCode(QString code, QString deviceName, QString requestId);
     QCoro::Task<SignInGrant> loginWithIdCode(QString code, QString deviceName, QString loginId);
     QCoro::Task<ApprovalPollResult> pollApproval(LoginCodeRequest request);
+    // An approver's decision, with the approver's OpenID token. Fails with alreadyDecided
+    // (409), expired (410), rateLimited (429, with the server's retry_after, else 60) or
+    // unavailable.
+    QCoro::Task<void> decideApproval(ApprovalDecision decision, QString openIdToken,
+                                     QString requestId);
 
 private:
     QString baseUrl_;

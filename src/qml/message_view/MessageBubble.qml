@@ -272,6 +272,8 @@ Item {
                         id: contentLoader
                         sourceComponent: bubble.isAlbum ? albumTile
                                        : bubble.tile === MessageTile.Poll ? pollTile
+                                       : bubble.tile === MessageTile.LoginApproval
+                                         ? loginApprovalTile
                                        : bubble.tile === MessageTile.Image
                                          || bubble.tile === MessageTile.Sticker ? imageTile
                                        : textTile
@@ -380,6 +382,16 @@ Item {
             textColor: bubble.textColor
             linkColor: bubble.linkColor
             availableWidth: bubble.maxBubbleWidth
+        }
+    }
+    Component {
+        id: loginApprovalTile
+        LoginApprovalCardView {
+            availableWidth: bubble.maxBubbleWidth
+            card: LoginApprovalCard {
+                display: bubble.display
+                eventId: bubble.eventId
+            }
         }
     }
     Component {

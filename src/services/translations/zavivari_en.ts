@@ -1615,5 +1615,61 @@
         <source>No camera found</source>
         <translation>No camera found</translation>
     </message>
+    <message id="timeAgoDays">
+        <source>%1 days ago</source>
+        <translation>%1 days ago</translation>
+    </message>
+    <message id="timeAgoHours">
+        <source>%1 hours ago</source>
+        <translation>%1 hours ago</translation>
+    </message>
+    <message id="timeAgoMinutes">
+        <source>%1 minutes ago</source>
+        <translation>%1 minutes ago</translation>
+    </message>
+    <message id="loginApprovalTitle">
+        <source>Sign-in request</source>
+        <translation>Sign-in request</translation>
+    </message>
+    <message id="loginApprovalApprovedBy">
+        <source>Approved by %1</source>
+        <translation>Approved by %1</translation>
+    </message>
+    <message id="loginApprovalDeniedBy">
+        <source>Denied by %1</source>
+        <translation>Denied by %1</translation>
+    </message>
+    <message id="loginApprovalApprove">
+        <source>Approve</source>
+        <translation>Approve</translation>
+    </message>
+    <message id="loginApprovalDeny">
+        <source>Deny</source>
+        <translation>Deny</translation>
+    </message>
+    <message id="loginApprovalTryAgainIn">
+        <source>Try again in %1 s</source>
+        <translation>Try again in %1 s</translation>
+    </message>
+    <message id="signInRequestsTitle">
+        <source>Sign-in requests</source>
+        <translation>Sign-in requests</translation>
+    </message>
+    <message id="signInRequestsNone">
+        <source>No requests awaiting approval</source>
+        <translation>No requests awaiting approval</translation>
+    </message>
+    <message id="signInRequestsRecent">
+        <source>Recent approvals and denials</source>
+        <translation>Recent approvals and denials</translation>
+    </message>
+    <message id="signInRequestsForbidden">
+        <source>Only approvers can see sign-in requests</source>
+        <translation>Only approvers can see sign-in requests</translation>
+    </message>
+    <message id="signInRequestsRetry">
+        <source>Try again</source>
+        <translation>Try again</translation>
+    </message>
 </context>
 </TS>

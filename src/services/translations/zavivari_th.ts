@@ -1615,5 +1615,61 @@
         <source>No camera found</source>
         <translation>ไม่พบกล้อง</translation>
     </message>
+    <message id="timeAgoDays">
+        <source>%1 days ago</source>
+        <translation>%1 วันที่แล้ว</translation>
+    </message>
+    <message id="timeAgoHours">
+        <source>%1 hours ago</source>
+        <translation>%1 ชั่วโมงที่แล้ว</translation>
+    </message>
+    <message id="timeAgoMinutes">
+        <source>%1 minutes ago</source>
+        <translation>%1 นาทีที่แล้ว</translation>
+    </message>
+    <message id="loginApprovalTitle">
+        <source>Sign-in request</source>
+        <translation>คำขอเข้าสู่ระบบ</translation>
+    </message>
+    <message id="loginApprovalApprovedBy">
+        <source>Approved by %1</source>
+        <translation>%1 อนุมัติแล้ว</translation>
+    </message>
+    <message id="loginApprovalDeniedBy">
+        <source>Denied by %1</source>
+        <translation>%1 ไม่อนุมัติ</translation>
+    </message>
+    <message id="loginApprovalApprove">
+        <source>Approve</source>
+        <translation>อนุมัติ</translation>
+    </message>
+    <message id="loginApprovalDeny">
+        <source>Deny</source>
+        <translation>ปฏิเสธ</translation>
+    </message>
+    <message id="loginApprovalTryAgainIn">
+        <source>Try again in %1 s</source>
+        <translation>ลองใหม่ได้ใน %1 วินาที</translation>
+    </message>
+    <message id="signInRequestsTitle">
+        <source>Sign-in requests</source>
+        <translation>คำขอเข้าสู่ระบบ</translation>
+    </message>
+    <message id="signInRequestsNone">
+        <source>No requests awaiting approval</source>
+        <translation>ไม่มีคำขอรออนุมัติ</translation>
+    </message>
+    <message id="signInRequestsRecent">
+        <source>Recent approvals and denials</source>
+        <translation>ผลการอนุมัติล่าสุด</translation>
+    </message>
+    <message id="signInRequestsForbidden">
+        <source>Only approvers can see sign-in requests</source>
+        <translation>เฉพาะผู้อนุมัติที่ดูคำขอเข้าสู่ระบบได้</translation>
+    </message>
+    <message id="signInRequestsRetry">
+        <source>Try again</source>
+        <translation>ลองอีกครั้ง</translation>
+    </message>
 </context>
 </TS>
