@@ -20,6 +20,7 @@ QString roomIdOf(const Event &event) {
 Encryption::Encryption(Client &client, std::shared_ptr<CredentialStore> credentials)
     : client_(client)
     , credentials_(std::move(credentials))
+    , ssss_(client)
     , keyManager_(*this)
     , olmManager_(*this)
     , crossSigning_(ssss_)
