@@ -73,6 +73,10 @@ public:
     handleDeviceOneTimeKeysCount(std::optional<QMap<QString, int>> counts,
                                  std::optional<QStringList> unusedFallbackKeyTypes) override;
     QCoro::Task<void> updateUserDeviceKeys() override { return updateUserDeviceKeys({}); }
+    // Waits for an upload under way, then sends what is still queued.
+    QCoro::Task<void> uploadPendingRoomKeys() override {
+        return onlineKeyBackup_.uploadAllPending();
+    }
     QCoro::Task<void> cleanupFinishedVerifications() override { co_return; }
     void dispose() override;
     QCoro::Task<void> waitForPendingWrites() override;

@@ -218,7 +218,9 @@ const commands = {
         const keys = Buffer.from(crypto.hkdfSync("sha256", shared, Buffer.alloc(0), Buffer.alloc(0), 80));
         const cipher = crypto.createCipheriv("aes-256-cbc", keys.subarray(0, 32), keys.subarray(64, 80));
         const ciphertext = Buffer.concat([cipher.update(c.plaintext, "utf8"), cipher.final()]);
-        const mac = crypto.createHmac("sha256", keys.subarray(32, 64)).update(ciphertext).digest().subarray(0, 8);
+        // As the Matrix specification notes, the MAC that every implementation computes is
+        // that of an empty message (a fault of the first implementation kept for compatibility).
+        const mac = crypto.createHmac("sha256", keys.subarray(32, 64)).update(Buffer.alloc(0)).digest().subarray(0, 8);
         const unpadded = (b) => b.toString("base64").replace(/=+$/, "");
         const ephemeralRaw = ephemeral.publicKey.export({ format: "der", type: "spki" }).subarray(spki.length);
         return { ephemeral: unpadded(ephemeralRaw), ciphertext: unpadded(ciphertext), mac: unpadded(mac) };
