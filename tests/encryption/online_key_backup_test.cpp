@@ -272,5 +272,30 @@ TEST_F(OnlineKeyBackupInteropTest, ABackupThePeerWroteRestoresAndIsNotQueuedAgai
     EXPECT_EQ(queued(), 0);
 }
 
+TEST_F(OnlineKeyBackupInteropTest, AKeyRequestTriesTheBackupBeforeOtherDevices) {
+    testing::LibolmGroupSender session;
+    const QJsonObject payload{{"algorithm", algorithm::megolm},
+                              {"forwarding_curve25519_key_chain", QJsonArray()},
+                              {"sender_key", senderKey},
+                              {"sender_claimed_keys", QJsonObject{{"ed25519", "bobs-ed25519"}}},
+                              {"session_key", session.exportedKey()}};
+    QJsonObject encrypted =
+        peer->call({{"cmd", "backupEncrypt"},
+                    {"publicKey", pkPublicKeyFromPrivateKey(privateKey)},
+                    {"plaintext", QString::fromUtf8(QJsonDocument(payload).toJson())}});
+    encrypted.remove("ok");
+    homeserver.putBackedUpKey(aliceId, roomId, session.sessionId,
+                              {{"first_message_index", 0},
+                               {"forwarded_count", 0},
+                               {"is_verified", false},
+                               {"session_data", encrypted}});
+    await(
+        encryption().roomKeyRequests().requestSession(roomId, session.sessionId, senderKey, false));
+    EXPECT_TRUE(
+        await(encryption().keyManager().loadInboundGroupSession(roomId, session.sessionId)));
+    // Found in the backup at index 0: nobody else is asked.
+    EXPECT_EQ(requestCount("sendToDevice"), 0);
+}
+
 } // namespace
 } // namespace zv

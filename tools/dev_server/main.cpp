@@ -1,6 +1,9 @@
 // The local development servers: a homeserver and a company server on loopback, seeded
 // with demo users and chats, so the app built with the development profile can sign in.
 
+#include "api/matrix_names.h"
+#include "encryption/pk_encryption.h"
+#include "encryption/secret_storage_keys.h"
 #include "support/fake_company_dev_commands.h"
 #include "support/fake_company_server.h"
 #include "support/fake_homeserver.h"
@@ -8,6 +11,7 @@
 #include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QImage>
 #include <QJsonArray>
@@ -205,6 +209,35 @@ const char *demoPictureBase64 =
     "98fg/2LutpIhuGQKPWt0lqq6zN/WMNT4hbA/a+S5AhlZ9p3g84ILwQlBwyzo5QqwQdAgaICggSRBr1SADYIGQQME"
     "DSQJ+lQF2CBoEDRA0ECSoFcrwAZBg6ABggaSBH26AmwQNAgaIGggSdBrFWCDoEHQAEEDSYJerwAbBA2CBggaSBL0"
     "RgXYIGgQNEDQQJKgNyvABkGDoAGCBhL4E5a0Uw09oIrGAAAAAElFTkSuQmCC";
+
+// The account keeps its key-backup key in secret storage, under a default key whose recovery key
+// is the same on every run; gives that recovery key.
+QString seedKeyBackup(FakeHomeserver &homeserver, const QString &userId) {
+    const QByteArray storageKey =
+        QCryptographicHash::hash("zavivari demo recovery key", QCryptographicHash::Sha256);
+    const QString backupKey = QString::fromLatin1(
+        QCryptographicHash::hash("zavivari demo key backup", QCryptographicHash::Sha256)
+            .toBase64());
+    const QString keyId = QStringLiteral("demoRecoveryKey");
+    const zv::SecretStorageKeyCheck check = zv::makeSecretStorageKeyCheck(storageKey);
+    homeserver.setAccountData(userId, zv::secretStorageKeyType(keyId),
+                              QJsonObject{{"algorithm", zv::secretStorageAlgorithm},
+                                          {"iv", check.iv},
+                                          {"mac", check.mac},
+                                          {"name", "Recovery key"}});
+    homeserver.setAccountData(userId, zv::secretStorageDefaultKeyType, QJsonObject{{"key", keyId}});
+    const zv::EncryptedSecret secret =
+        zv::encryptSecret(backupKey, storageKey, zv::secretName::megolmBackup);
+    homeserver.setAccountData(
+        userId, zv::secretName::megolmBackup,
+        QJsonObject{{"encrypted", QJsonObject{{keyId, QJsonObject{{"iv", secret.iv},
+                                                                  {"ciphertext", secret.ciphertext},
+                                                                  {"mac", secret.mac}}}}}});
+    homeserver.createKeyBackup(
+        userId, zv::algorithm::megolmBackup,
+        QJsonObject{{"public_key", zv::pkPublicKeyFromPrivateKey(backupKey)}});
+    return zv::encodeRecoveryKey(storageKey);
+}
 
 // Fills the servers; gives the team chat, where a colleague types.
 QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
@@ -443,6 +476,7 @@ int main(int argc, char **argv) {
     // Chats with messages the user has not read count as unread, as on a real server.
     homeserver.setCountsUnread(true);
     const QString team = seed(homeserver, company);
+    const QString recoveryKey = seedKeyBackup(homeserver, QStringLiteral("@alice:localhost"));
     // Bob keeps typing in the team chat.
     startTypingColleague(homeserver, team, QStringLiteral("@bob:localhost"),
                          {QStringLiteral("@somchai:localhost"), QStringLiteral("@alice:localhost"),
@@ -465,6 +499,7 @@ int main(int argc, char **argv) {
             << QString::fromUtf8(user.displayName) << "\n";
     }
     out << "Password login: any user above with the password \"" << demoPassword << "\"\n";
+    out << "Key backup of @alice:localhost: recovery key \"" << recoveryKey << "\"\n";
     out << "Login ID sign-in: ID " << demoLoginId << ", code " << demoLoginIdCode << " ("
         << demoLoginIdUser << "); another account: ID " << secondLoginId << ", code "
         << secondLoginIdCode << " (" << secondLoginIdUser << ")\n";
