@@ -23,7 +23,7 @@ Encryption::Encryption(Client &client, std::shared_ptr<CredentialStore> credenti
     , ssss_(client)
     , keyManager_(*this)
     , olmManager_(*this)
-    , crossSigning_(ssss_)
+    , crossSigning_(*this)
     , onlineKeyBackup_(*this)
     , outboundGroupSessions_(*this)
     , roomKeyRequests_(*this) {

@@ -53,6 +53,8 @@ public:
     OutboundGroupSessions &outboundGroupSessions() { return outboundGroupSessions_; }
     RoomKeyRequests &roomKeyRequests() { return roomKeyRequests_; }
     const QString &ourDeviceId() const { return ourDeviceId_; }
+    // Expires when the manager is destroyed: a coroutine resumed after that stops.
+    std::weak_ptr<int> lifetime() const { return lifetime_; }
     const QByteArray &pickleKey() const { return pickleKey_; }
     // Everything the Olm code stores goes here; none for another device than the client's.
     ClientDatabase *olmDatabase() const;

@@ -84,6 +84,7 @@ std::optional<FakeSession> FakeHomeserver::authenticate(const RecordedRequest &r
 void FakeHomeserver::installRoutes() {
     installKeysRoutes();
     installBackupRoutes();
+    installCrossSigningRoutes();
     installUploadRoutes();
     server_.route("GET", QStringLiteral("/_matrix/client/versions"),
                   [this](const RecordedRequest &) {

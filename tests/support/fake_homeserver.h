@@ -419,6 +419,7 @@ private:
     };
     void installKeysRoutes();
     void installBackupRoutes();
+    void installCrossSigningRoutes();
     QHash<QString, KeyBackup> keyBackups_;
     int keyBackupVersions_ = 0;
     void installUploadRoutes();
