@@ -38,6 +38,7 @@ CrossSigning::CrossSigning(Encryption &encryption)
     ssss.registerValidator(secretType::userSigningKey, [this](const QString &secret) {
         return validateUserSigningSecret(secret);
     });
+    ssss.afterUnlock = [this](OpenSecretStorageKey &key) { return selfSignAfterUnlock(key); };
 }
 
 bool CrossSigning::enabled() const {
@@ -85,6 +86,56 @@ bool CrossSigning::validateSelfSigningSecret(const QString &secret) const {
 
 bool CrossSigning::validateUserSigningSecret(const QString &secret) const {
     return matchesOwnKey(secret, QStringLiteral("user_signing"));
+}
+
+QCoro::Task<void> CrossSigning::selfSign(OpenSecretStorageKey &key) {
+    const std::weak_ptr<int> alive = encryption_.lifetime();
+    std::optional<QString> derived;
+    try {
+        const std::optional<QByteArray> seed =
+            seedOf(co_await key.getStored(secretType::masterKey));
+        if (seed) {
+            derived = pkSigningPublicKey(*seed);
+        }
+    } catch (const std::exception &) {
+        derived.reset();
+    }
+    if (alive.expired()) {
+        co_return;
+    }
+    const auto list = encryption_.userDeviceKeys().constFind(encryption_.ownUserId());
+    const std::shared_ptr<DeviceKeys> device =
+        list == encryption_.userDeviceKeys().constEnd()
+            ? nullptr
+            : list->deviceKeys.value(encryption_.ourDeviceId());
+    if (!derived || !device) {
+        throw Exception(QStringLiteral("Master or user keys not found"));
+    }
+    const std::shared_ptr<CrossSigningKey> master = ownKeyWithUsage(QStringLiteral("master"));
+    if (!master || master->publicKey != derived) {
+        throw Exception(QStringLiteral("Master pubkey key doesn't match"));
+    }
+    master->verified = true;
+    co_await master->saveDeviceKeysList();
+    if (alive.expired()) {
+        co_return;
+    }
+    const QList<std::shared_ptr<SignableKey>> keys{master, device};
+    co_await sign(keys);
+}
+
+QCoro::Task<void> CrossSigning::selfSignAfterUnlock(OpenSecretStorageKey &key) {
+    const std::shared_ptr<CrossSigningKey> master = ownKeyWithUsage(QStringLiteral("master"));
+    if (!enabled() || !master ||
+        !encryption_.ssss()
+             .keyIdsForSecret(secretType::masterKey)
+             .value_or(QStringList())
+             .contains(key.keyId())) {
+        co_return;
+    }
+    if (encryption_.isOwnDeviceUnsigned() || !master->verified.value_or(false)) {
+        co_await selfSign(key);
+    }
 }
 
 bool CrossSigning::signable(const QList<std::shared_ptr<SignableKey>> &keys) const {

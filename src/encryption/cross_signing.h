@@ -30,6 +30,14 @@ public:
     // the own master key fails the call.
     QCoro::Task<void> sign(QList<std::shared_ptr<SignableKey>> keys);
 
+    // Proves this device holds the master key of the published identity: marks that master
+    // key verified and signs it and this device. Fails with "Master or user keys not found"
+    // or "Master pubkey key doesn't match".
+    QCoro::Task<void> selfSign(OpenSecretStorageKey &key);
+    // After an unlock: self-signs when the key opens the master secret and this device or
+    // the master key is not yet trusted.
+    QCoro::Task<void> selfSignAfterUnlock(OpenSecretStorageKey &key);
+
     // Whether a candidate secret (base64 seed) is the private key of the own published
     // self-signing or user-signing key; never fails.
     bool validateSelfSigningSecret(const QString &secret) const;

@@ -177,6 +177,40 @@ TEST_F(CrossSigningTest, ARefusedSignatureOfThisDeviceFailsOthersAreOnlyLogged) 
     EXPECT_THROW(await(crossSigning().sign({ownMaster()})), Exception);
 }
 
+TEST_F(CrossSigningTest, UnlockingWithTheRecoveryKeySelfSignsThisDevice) {
+    setUpIdentity(false);
+    EXPECT_TRUE(encryption().isOwnDeviceUnsigned());
+    auto open = encryption().ssss().open(secretType::masterKey);
+    OpenSecretStorageKey::UnlockArgs args;
+    args.recoveryKey = encodeRecoveryKey(ssssKey);
+    await(open->unlock(args));
+    EXPECT_TRUE(await(crossSigning().isCached()));
+    EXPECT_TRUE(ownMaster()->verified.value_or(false));
+    const QJsonObject device = *homeserver.deviceKeys(aliceId, "ALICEDEV");
+    EXPECT_TRUE(device.value("signatures")
+                    .toObject()
+                    .value(aliceId)
+                    .toObject()
+                    .contains("ed25519:" + pkSigningPublicKey(selfSigning)));
+    refreshOwnKeys();
+    EXPECT_FALSE(encryption().isOwnDeviceUnsigned());
+}
+
+TEST_F(CrossSigningTest, AMasterSecretOfAnotherIdentityIsNotSelfSigned) {
+    setUpIdentity();
+    storeSecret(secretType::masterKey, secureRandomBytes(32));
+    auto open = encryption().ssss().open(secretType::masterKey);
+    open->setPrivateKey(ssssKey);
+    try {
+        await(crossSigning().selfSign(*open));
+        ADD_FAILURE() << "self-signed with another master key";
+    } catch (const Exception &e) {
+        EXPECT_STREQ(e.what(), "Master pubkey key doesn't match");
+    }
+    EXPECT_FALSE(ownMaster()->verified.value_or(false));
+    EXPECT_EQ(requestCount("keys/signatures/upload"), 0);
+}
+
 TEST_F(CrossSigningTest, WithoutTheOwnKeyListSignFails) {
     encryption().mutableUserDeviceKeys().remove(aliceId);
     try {
