@@ -1,8 +1,10 @@
 // The local development servers: a homeserver and a company server on loopback, seeded
 // with demo users and chats, so the app built with the development profile can sign in.
 
+#include "api/canonical_json.h"
 #include "api/matrix_names.h"
 #include "encryption/pk_encryption.h"
+#include "encryption/secret_storage.h"
 #include "encryption/secret_storage_keys.h"
 #include "support/fake_company_dev_commands.h"
 #include "support/fake_company_server.h"
@@ -210,8 +212,35 @@ const char *demoPictureBase64 =
     "DSQJ+lQF2CBoEDRA0ECSoFcrwAZBg6ABggaSBH26AmwQNAgaIGggSdBrFWCDoEHQAEEDSYJerwAbBA2CBggaSBL0"
     "RgXYIGgQNEDQQJKgNyvABkGDoAGCBhL4E5a0Uw09oIrGAAAAAElFTkSuQmCC";
 
-// The account keeps its key-backup key in secret storage, under a default key whose recovery key
-// is the same on every run; gives that recovery key.
+// A secret of secret storage encrypted under the one key.
+QJsonObject storedSecret(const QString &secret, const QByteArray &storageKey, const QString &type,
+                         const QString &keyId) {
+    const zv::EncryptedSecret encrypted = zv::encryptSecret(secret, storageKey, type);
+    return QJsonObject{
+        {"encrypted", QJsonObject{{keyId, QJsonObject{{"iv", encrypted.iv},
+                                                      {"ciphertext", encrypted.ciphertext},
+                                                      {"mac", encrypted.mac}}}}}};
+}
+
+// A published cross-signing key of the user from its seed, signed by the master seed if given.
+QJsonObject crossSigningKey(const QString &userId, const QByteArray &seed, const QString &usage,
+                            const QByteArray &masterSeed = {}) {
+    const QString publicKey = zv::pkSigningPublicKey(seed);
+    QJsonObject key{{"user_id", userId},
+                    {"usage", QJsonArray{usage}},
+                    {"keys", QJsonObject{{"ed25519:" + publicKey, publicKey}}}};
+    if (!masterSeed.isEmpty()) {
+        key.insert(
+            "signatures",
+            QJsonObject{{userId, QJsonObject{{"ed25519:" + zv::pkSigningPublicKey(masterSeed),
+                                              zv::pkSign(masterSeed, zv::canonicalJson(key))}}}});
+    }
+    return key;
+}
+
+// The account has a cross-signing identity and a key backup, their private keys in secret
+// storage under a default key whose recovery key is the same on every run; gives that
+// recovery key.
 QString seedKeyBackup(FakeHomeserver &homeserver, const QString &userId) {
     const QByteArray storageKey =
         QCryptographicHash::hash("zavivari demo recovery key", QCryptographicHash::Sha256);
@@ -233,6 +262,25 @@ QString seedKeyBackup(FakeHomeserver &homeserver, const QString &userId) {
         QJsonObject{{"encrypted", QJsonObject{{keyId, QJsonObject{{"iv", secret.iv},
                                                                   {"ciphertext", secret.ciphertext},
                                                                   {"mac", secret.mac}}}}}});
+    const auto seedOf = [&userId](const char *purpose) {
+        return QCryptographicHash::hash(QByteArray(userId.toUtf8() + purpose),
+                                        QCryptographicHash::Sha256);
+    };
+    const QByteArray master = seedOf(" master");
+    const QByteArray selfSigning = seedOf(" self_signing");
+    const QByteArray userSigning = seedOf(" user_signing");
+    homeserver.setCrossSigningKeys(userId, crossSigningKey(userId, master, "master"),
+                                   crossSigningKey(userId, selfSigning, "self_signing", master),
+                                   crossSigningKey(userId, userSigning, "user_signing", master));
+    const std::pair<QString, QByteArray> secrets[] = {
+        {zv::secretType::masterKey, master},
+        {zv::secretType::selfSigningKey, selfSigning},
+        {zv::secretType::userSigningKey, userSigning}};
+    for (const auto &[type, seed] : secrets) {
+        homeserver.setAccountData(
+            userId, type,
+            storedSecret(QString::fromLatin1(seed.toBase64()), storageKey, type, keyId));
+    }
     homeserver.createKeyBackup(
         userId, zv::algorithm::megolmBackup,
         QJsonObject{{"public_key", zv::pkPublicKeyFromPrivateKey(backupKey)}});
@@ -499,7 +547,8 @@ int main(int argc, char **argv) {
             << QString::fromUtf8(user.displayName) << "\n";
     }
     out << "Password login: any user above with the password \"" << demoPassword << "\"\n";
-    out << "Key backup of @alice:localhost: recovery key \"" << recoveryKey << "\"\n";
+    out << "Cross-signing identity and key backup of @alice:localhost: recovery key \""
+        << recoveryKey << "\"\n";
     out << "Login ID sign-in: ID " << demoLoginId << ", code " << demoLoginIdCode << " ("
         << demoLoginIdUser << "); another account: ID " << secondLoginId << ", code "
         << secondLoginIdCode << " (" << secondLoginIdUser << ")\n";
