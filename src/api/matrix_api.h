@@ -160,6 +160,9 @@ public:
     QCoro::Task<KeyBackupSessionData> getRoomKeyBySessionId(QString roomId, QString sessionId,
                                                             QString version);
     QCoro::Task<KeyBackupVersionInfo> getRoomKeysVersionCurrent();
+    QCoro::Task<KeyBackupUpdateResponse> putRoomKeys(QString version, KeyBackupData keys);
+    // Every backed-up key of the version.
+    QCoro::Task<KeyBackupData> getRoomKeys(QString version);
     // user id -> device id -> content.
     QCoro::Task<void> sendToDevice(QString eventType, QString txnId,
                                    QMap<QString, QMap<QString, QJsonObject>> messages);

@@ -46,6 +46,12 @@ constexpr Endpoint<KeyBackupSessionData> getRoomKeyBySessionIdEndpoint{
 constexpr Endpoint<KeyBackupVersionInfo> getRoomKeysVersionCurrentEndpoint{
     RequestType::GET, "_matrix/client/v3/room_keys/version", Authorization::required,
     &KeyBackupVersionInfo::fromJson};
+constexpr Endpoint<KeyBackupUpdateResponse> putRoomKeysEndpoint{
+    RequestType::PUT, "_matrix/client/v3/room_keys/keys", Authorization::required,
+    &KeyBackupUpdateResponse::fromJson};
+constexpr Endpoint<KeyBackupData> getRoomKeysEndpoint{
+    RequestType::GET, "_matrix/client/v3/room_keys/keys", Authorization::required,
+    &KeyBackupData::fromJson};
 constexpr Endpoint<void> sendToDeviceEndpoint{RequestType::PUT,
                                               "_matrix/client/v3/sendToDevice/{eventType}/{txnId}"};
 
@@ -99,6 +105,15 @@ MatrixApi::getRoomKeyBySessionId(QString roomId, QString sessionId, QString vers
 
 QCoro::Task<KeyBackupVersionInfo> MatrixApi::getRoomKeysVersionCurrent() {
     return call(getRoomKeysVersionCurrentEndpoint);
+}
+
+QCoro::Task<KeyBackupUpdateResponse> MatrixApi::putRoomKeys(QString version, KeyBackupData keys) {
+    return call(putRoomKeysEndpoint, {}, QueryParameters{{QStringLiteral("version"), version}},
+                keys.toJson());
+}
+
+QCoro::Task<KeyBackupData> MatrixApi::getRoomKeys(QString version) {
+    return call(getRoomKeysEndpoint, {}, QueryParameters{{QStringLiteral("version"), version}});
 }
 
 QCoro::Task<void> MatrixApi::sendToDevice(QString eventType, QString txnId,

@@ -35,8 +35,11 @@ struct CheckSecretStorageKeyArgs {
 
 struct GenerateUploadKeysArgs {
     QString backupPublicKey;
-    // The inbound group sessions to back up, as stored.
+    // The inbound group sessions to back up: {"session": as stored, "is_verified"}.
     QJsonArray sessions;
+    // What the stored sessions are unpickled with.
+    QString userId;
+    QByteArray pickleKey;
 };
 
 // The in-place implementations of the costly computations. They must be safe to run

@@ -6,6 +6,8 @@
 #include "company/http/retrying_matrix_http_client.h"
 #include "encryption/attachment_cipher.h"
 #include "encryption/encryption_factory.h"
+#include "encryption/online_key_backup.h"
+#include "encryption/secret_storage_keys.h"
 
 #include <exception>
 
@@ -76,6 +78,12 @@ ClientOptions makeClientOptions(const ClientFactoryEnvironment &environment) {
     NativeComputations computations = environment.computations;
     if (!computations.decryptFile) {
         computations.decryptFile = decryptFileBlob;
+    }
+    if (!computations.generateUploadKeys) {
+        computations.generateUploadKeys = generateBackupUploadKeys;
+    }
+    if (!computations.checkSecretStorageKey) {
+        computations.checkSecretStorageKey = checkSecretStorageKey;
     }
     if (!computations.encryptFile) {
         computations.encryptFile = encryptFileBlob;

@@ -34,9 +34,13 @@ QString encodeBase64(const QByteArray &bytes, QByteArray::Base64Options alphabet
     return QString::fromLatin1(bytes.toBase64(alphabet | QByteArray::OmitTrailingEquals));
 }
 
-// AES-256-CTR is its own inverse.
+} // namespace
+
 std::optional<QByteArray> aes256Ctr(const QByteArray &input, const QByteArray &key,
                                     const QByteArray &iv) {
+    if (key.size() != keySize || iv.size() != ivSize) {
+        return std::nullopt;
+    }
     const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(
         EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     if (!context ||
@@ -66,8 +70,6 @@ std::optional<QByteArray> aes256Ctr(const QByteArray &input, const QByteArray &k
     output.truncate(total + written);
     return output;
 }
-
-} // namespace
 
 std::optional<AttachmentKey> AttachmentKey::fromFileJson(const QJsonObject &file) {
     const QJsonObject jwk = file.value(QStringLiteral("key")).toObject();

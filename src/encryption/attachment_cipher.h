@@ -27,6 +27,11 @@ struct AttachmentKey {
     QJsonObject toFileJson(const QString &url) const;
 };
 
+// AES-256-CTR with the 16-byte initial counter block; it is its own inverse. None when the
+// key or counter block has the wrong size. Safe to call on any thread.
+std::optional<QByteArray> aes256Ctr(const QByteArray &input, const QByteArray &key,
+                                    const QByteArray &iv);
+
 // The plaintext; none when the ciphertext's hash does not match (damaged or swapped file).
 // Safe to call on any thread.
 std::optional<QByteArray> decryptAttachment(const QByteArray &ciphertext, const AttachmentKey &key);

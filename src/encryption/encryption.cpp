@@ -20,9 +20,11 @@ QString roomIdOf(const Event &event) {
 Encryption::Encryption(Client &client, std::shared_ptr<CredentialStore> credentials)
     : client_(client)
     , credentials_(std::move(credentials))
+    , ssss_(client)
     , keyManager_(*this)
     , olmManager_(*this)
-    , crossSigning_(ssss_)
+    , crossSigning_(*this)
+    , onlineKeyBackup_(*this)
     , outboundGroupSessions_(*this)
     , roomKeyRequests_(*this) {
     installGroupSessionHooks();
@@ -128,6 +130,10 @@ QCoro::Task<void> Encryption::init(std::optional<QString> pickledAccount) {
             co_return;
         }
         co_await olmManager_.initAccount(ourDeviceId_, pickledAccount);
+        if (alive.expired()) {
+            co_return;
+        }
+        onlineKeyBackup_.startAutoUploadKeys();
     } catch (const std::exception &e) {
         // The client goes on without encryption; the stored account stays as it was.
         Logger::instance().error(QStringLiteral("Error initializing encryption ") +
@@ -187,6 +193,7 @@ void Encryption::dispose() {
     outboundGroupSessions_.dispose();
     roomKeyRequests_.dispose();
     keyManager_.dispose();
+    onlineKeyBackup_.dispose();
     olmManager_.dispose();
     keyVerificationManager_.dispose();
     lifetime_.reset();

@@ -53,6 +53,8 @@ public:
     OutboundGroupSessions &outboundGroupSessions() { return outboundGroupSessions_; }
     RoomKeyRequests &roomKeyRequests() { return roomKeyRequests_; }
     const QString &ourDeviceId() const { return ourDeviceId_; }
+    // Expires when the manager is destroyed: a coroutine resumed after that stops.
+    std::weak_ptr<int> lifetime() const { return lifetime_; }
     const QByteArray &pickleKey() const { return pickleKey_; }
     // Everything the Olm code stores goes here; none for another device than the client's.
     ClientDatabase *olmDatabase() const;
@@ -73,6 +75,10 @@ public:
     handleDeviceOneTimeKeysCount(std::optional<QMap<QString, int>> counts,
                                  std::optional<QStringList> unusedFallbackKeyTypes) override;
     QCoro::Task<void> updateUserDeviceKeys() override { return updateUserDeviceKeys({}); }
+    // Waits for an upload under way, then sends what is still queued.
+    QCoro::Task<void> uploadPendingRoomKeys() override {
+        return onlineKeyBackup_.uploadAllPending();
+    }
     QCoro::Task<void> cleanupFinishedVerifications() override { co_return; }
     void dispose() override;
     QCoro::Task<void> waitForPendingWrites() override;

@@ -218,6 +218,21 @@ KeyManager::KeyManager(Encryption &encryption)
                                [this](const QString &secret) { onBackupKeyCached(secret); });
 }
 
+QCoro::Task<KeyBackupVersionInfo> KeyManager::getRoomKeysBackupInfo(bool useCache) {
+    Client &client = encryption_.client();
+    const QDateTime now = client.clock().now();
+    if (useCache && backupInfo_ &&
+        backupInfo_->second.msecsTo(now) <
+            std::chrono::duration_cast<std::chrono::milliseconds>(backupInfoLifetime).count()) {
+        // A copy: co_return would move out of the member otherwise.
+        KeyBackupVersionInfo cached = backupInfo_->first;
+        co_return cached;
+    }
+    KeyBackupVersionInfo info = co_await client.getRoomKeysVersionCurrent();
+    backupInfo_ = std::make_pair(info, client.clock().now());
+    co_return info;
+}
+
 void KeyManager::onBackupKeyCached(const QString &) {
     if (hooks_.clearAutoRequests) {
         hooks_.clearAutoRequests();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/async.h"
+#include "api/key_backup_version_info.h"
 #include "api/matrix_names.h"
 #include "encryption/device_keys.h"
 #include "encryption/inbound_group_session.h"
@@ -8,6 +9,7 @@
 #include "room/event.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -166,6 +168,11 @@ public:
     // pickles, preview refreshes) is over; the client waits for it before closing its store.
     QCoro::Task<void> waitForPendingWrites();
 
+    // The current backup version; a copy fetched less than backupInfoLifetime ago serves
+    // unless useCache is off.
+    static constexpr std::chrono::minutes backupInfoLifetime{5};
+    QCoro::Task<KeyBackupVersionInfo> getRoomKeysBackupInfo(bool useCache = true);
+
     // Run when the backup key (m.megolm_backup.v1) got cached: every room whose preview is
     // undecryptable asks for its key again.
     void onBackupKeyCached(const QString &secret);
@@ -190,6 +197,7 @@ private:
     QSet<QString> dirtyIndexes_;
     QList<std::shared_ptr<SharedOperation>> pendingWrites_;
     bool flushScheduled_ = false;
+    std::optional<std::pair<KeyBackupVersionInfo, QDateTime>> backupInfo_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 

@@ -108,3 +108,50 @@ QString pkPublicKeyFromPrivateKey(const QString &privateKey) {
 }
 
 } // namespace zv
+
+namespace zv {
+
+namespace {
+
+// A signing object for the 32-byte seed of a cross-signing key; the caller clears it.
+struct PkSigning {
+    std::unique_ptr<char[]> memory{new char[olm_pk_signing_size()]};
+    OlmPkSigning *signing = olm_pk_signing(memory.get());
+    QString publicKey;
+
+    explicit PkSigning(const QByteArray &seed) {
+        QByteArray copy = seed;
+        QByteArray publicBuffer(olm_pk_signing_public_key_length(), Qt::Uninitialized);
+        const size_t result = olm_pk_signing_key_from_seed(
+            signing, publicBuffer.data(), publicBuffer.size(), copy.data(), copy.size());
+        copy.fill('\0');
+        if (result == olm_error()) {
+            const QString failure = QString::fromLatin1(olm_pk_signing_last_error(signing));
+            olm_clear_pk_signing(signing);
+            throw OlmError(failure);
+        }
+        publicKey = QString::fromLatin1(publicBuffer);
+    }
+    ~PkSigning() { olm_clear_pk_signing(signing); }
+    PkSigning(const PkSigning &) = delete;
+    PkSigning &operator=(const PkSigning &) = delete;
+};
+
+} // namespace
+
+QString pkSigningPublicKey(const QByteArray &seed) {
+    return PkSigning(seed).publicKey;
+}
+
+QString pkSign(const QByteArray &seed, const QByteArray &message) {
+    PkSigning pk(seed);
+    QByteArray signature(olm_pk_signature_length(), Qt::Uninitialized);
+    if (olm_pk_sign(pk.signing, reinterpret_cast<const uint8_t *>(message.constData()),
+                    message.size(), reinterpret_cast<uint8_t *>(signature.data()),
+                    signature.size()) == olm_error()) {
+        throw OlmError(QString::fromLatin1(olm_pk_signing_last_error(pk.signing)));
+    }
+    return QString::fromLatin1(signature);
+}
+
+} // namespace zv

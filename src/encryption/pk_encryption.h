@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -12,5 +13,10 @@ QJsonObject pkEncryptToPublicKey(const QString &publicKey, const QString &plaint
 // wrong.
 QString pkDecryptWithPrivateKey(const QString &privateKey, const QJsonObject &encrypted);
 QString pkPublicKeyFromPrivateKey(const QString &privateKey);
+
+// Ed25519 of a cross-signing key given as its 32-byte seed: the unpadded base64 public key,
+// and the unpadded base64 signature of a message. Fail with an OlmError for a bad seed.
+QString pkSigningPublicKey(const QByteArray &seed);
+QString pkSign(const QByteArray &seed, const QByteArray &message);
 
 } // namespace zv

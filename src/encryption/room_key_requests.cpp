@@ -1,6 +1,7 @@
 #include "encryption/room_key_requests.h"
 
 #include "api/logger.h"
+#include "api/matrix_exception.h"
 #include "api/matrix_names.h"
 #include "client/client.h"
 #include "encryption/encryption.h"
@@ -75,11 +76,41 @@ QCoro::Task<void> RoomKeyRequests::requestSession(QString roomId, QString sessio
                                                   QString senderKey, bool onlineBackupOnly) {
     Logger::instance().info(QStringLiteral("[KeyManager] Requesting session key for ") + sessionId +
                             QStringLiteral(" for room ") + roomId);
+    const std::weak_ptr<int> alive = lifetime_;
+    // The online key backup first: it answers without another device being online.
+    if (co_await encryption_.onlineKeyBackup().isBackupUsable()) {
+        if (alive.expired()) {
+            co_return;
+        }
+        const auto held = encryption_.keyManager().getInboundGroupSession(roomId, sessionId);
+        const bool hadIt = held && held->usable();
+        try {
+            co_await encryption_.onlineKeyBackup().loadSingleKey(roomId, sessionId);
+        } catch (const MatrixException &e) {
+            if (e.errcode() == QLatin1String("M_NOT_FOUND")) {
+                Logger::instance().info(QStringLiteral(
+                    "[KeyManager] Key not in online key backup, requesting it from other "
+                    "devices..."));
+            } else {
+                Logger::instance().error(
+                    QStringLiteral("[KeyManager] Failed to access online key backup"), e);
+            }
+        } catch (const std::exception &e) {
+            Logger::instance().error(
+                QStringLiteral("[KeyManager] Failed to access online key backup"), e);
+        }
+        if (alive.expired()) {
+            co_return;
+        }
+        const auto now = encryption_.keyManager().getInboundGroupSession(roomId, sessionId);
+        if (now && now->usable() && (!hadIt || now->firstKnownIndex() == 0)) {
+            co_return;
+        }
+    }
     // Without an online key backup on this device, only other devices can help.
     if (onlineBackupOnly) {
         co_return;
     }
-    const std::weak_ptr<int> alive = lifetime_;
     Client &client = encryption_.client();
     try {
         const std::shared_ptr<Room> room = client.getRoomById(roomId);

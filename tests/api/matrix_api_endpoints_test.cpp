@@ -297,6 +297,27 @@ TEST_F(MatrixApiEndpointsTest, RequestsAndResults) {
          testing::jsonObject(R"({"algorithm": "m.megolm_backup.v1.curve25519-aes-sha2",
                   "auth_data": {"public_key": "p"}, "count": 3, "etag": "e", "version": "1"})"),
          "GET", "v3/room_keys/version", "", std::nullopt},
+        {"putRoomKeys",
+         [](MatrixApi &api) {
+             KeyBackupData keys;
+             keys.rooms[QStringLiteral("!r:x")].sessions.insert(QStringLiteral("s1"),
+                                                               KeyBackupSessionData{2, 1, true, {}});
+             const KeyBackupUpdateResponse answer =
+                 await(api.putRoomKeys(QStringLiteral("7"), keys));
+             EXPECT_EQ(answer.count, 4);
+             EXPECT_EQ(answer.etag, "e2");
+         },
+         testing::jsonObject(R"({"count": 4, "etag": "e2"})"), "PUT", "v3/room_keys/keys",
+         "version=7",
+         R"({"rooms":{"!r:x":{"sessions":{"s1":{"first_message_index":2,"forwarded_count":1,"is_verified":true,"session_data":{}}}}}})"},
+        {"getRoomKeys",
+         [](MatrixApi &api) {
+             const KeyBackupData keys = await(api.getRoomKeys(QStringLiteral("7")));
+             EXPECT_EQ(keys.rooms.value("!r:x").sessions.value("s1").firstMessageIndex, 3);
+         },
+         testing::jsonObject(R"({"rooms": {"!r:x": {"sessions": {"s1": {"first_message_index": 3,
+                  "forwarded_count": 0, "is_verified": false, "session_data": {}}}}}})"),
+         "GET", "v3/room_keys/keys", "version=7", std::nullopt},
         {"sendToDevice",
          [](MatrixApi &api) {
              await(api.sendToDevice(QStringLiteral("m.room_key_request"), QStringLiteral("t 1"),

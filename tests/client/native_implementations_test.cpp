@@ -71,8 +71,8 @@ struct Results {
 
 Results runAll(NativeImplementations &impl) {
     Results r;
-    r.uploadKeys = await(
-        impl.generateUploadKeys({QStringLiteral("pub"), QJsonArray{QJsonObject{}, QJsonObject{}}}));
+    r.uploadKeys = await(impl.generateUploadKeys(
+        {QStringLiteral("pub"), QJsonArray{QJsonObject{}, QJsonObject{}}, {}, {}}));
     r.key = await(
         impl.keyFromPassphrase({QStringLiteral("password"),
                                 {QStringLiteral("m.pbkdf2"), QStringLiteral("salt"), 1, 512}}));

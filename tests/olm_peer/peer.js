@@ -3,6 +3,7 @@
 // homeserver over HTTP like any client, and answers each command with one JSON line.
 "use strict";
 
+const crypto = require("node:crypto");
 const readline = require("node:readline");
 const sdk = require("@matrix-org/matrix-sdk-crypto-wasm");
 
@@ -171,6 +172,58 @@ const commands = {
     async backupDecrypt(c) {
         const key = sdk.BackupDecryptionKey.fromBase64(c.privateKey);
         return { plaintext: key.decryptV1(c.ephemeral, c.mac, c.ciphertext) };
+    },
+
+    // Secret storage's computations done with Node's own crypto, for known answers.
+    async ssssKnownAnswers(c) {
+        const privateKey = Buffer.from(c.privateKey, "base64");
+        const derive = (name) => {
+            const prk = crypto.createHmac("sha256", Buffer.alloc(32)).update(privateKey).digest();
+            const t1 = crypto.createHmac("sha256", prk).update(Buffer.concat([Buffer.from(name, "utf8"), Buffer.from([1])])).digest();
+            const t2 = crypto.createHmac("sha256", prk).update(Buffer.concat([t1, Buffer.from(name, "utf8"), Buffer.from([2])])).digest();
+            return { aes: t1, hmac: t2 };
+        };
+        const encrypt = (plaintext, name, ivText) => {
+            const iv = Buffer.from(ivText, "base64");
+            iv[8] &= 0x7f;
+            const keys = derive(name);
+            const cipher = crypto.createCipheriv("aes-256-ctr", keys.aes, iv);
+            const ciphertext = Buffer.concat([cipher.update(plaintext), cipher.final()]);
+            const mac = crypto.createHmac("sha256", keys.hmac).update(ciphertext).digest();
+            return { iv: iv.toString("base64"), ciphertext: ciphertext.toString("base64"), mac: mac.toString("base64") };
+        };
+        const check = encrypt(Buffer.alloc(32), "", c.checkIv);
+        const secret = encrypt(Buffer.from(c.secret, "utf8"), c.secretName, c.secretIv);
+        const passphraseKey = crypto.pbkdf2Sync(Buffer.from(c.passphrase, "utf8"), Buffer.from(c.salt, "utf8"), c.iterations, (c.bits || 256) / 8, "sha512");
+        const alphabet = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
+        const bytes = Buffer.concat([Buffer.from([0x8b, 0x01]), privateKey, Buffer.alloc(1)]);
+        bytes[bytes.length - 1] = bytes.subarray(0, bytes.length - 1).reduce((a, b) => a ^ b, 0);
+        let number = BigInt("0x" + bytes.toString("hex"));
+        let base58 = "";
+        while (number > 0n) {
+            base58 = alphabet[Number(number % 58n)] + base58;
+            number /= 58n;
+        }
+        const recoveryKey = base58.match(/.{1,4}/g).join(" ");
+        return { check: { iv: check.iv, mac: check.mac }, secret, passphraseKey: passphraseKey.toString("base64"), recoveryKey };
+    },
+
+    // The key backup's public-key encryption (curve25519, HKDF, AES-CBC, truncated HMAC)
+    // done with Node's own crypto, as another client writes a backup.
+    async backupEncrypt(c) {
+        const spki = Buffer.from("302a300506032b656e032100", "hex");
+        const recipient = crypto.createPublicKey({ key: Buffer.concat([spki, Buffer.from(c.publicKey, "base64")]), format: "der", type: "spki" });
+        const ephemeral = crypto.generateKeyPairSync("x25519");
+        const shared = crypto.diffieHellman({ privateKey: ephemeral.privateKey, publicKey: recipient });
+        const keys = Buffer.from(crypto.hkdfSync("sha256", shared, Buffer.alloc(0), Buffer.alloc(0), 80));
+        const cipher = crypto.createCipheriv("aes-256-cbc", keys.subarray(0, 32), keys.subarray(64, 80));
+        const ciphertext = Buffer.concat([cipher.update(c.plaintext, "utf8"), cipher.final()]);
+        // As the Matrix specification notes, the MAC that every implementation computes is
+        // that of an empty message (a fault of the first implementation kept for compatibility).
+        const mac = crypto.createHmac("sha256", keys.subarray(32, 64)).update(Buffer.alloc(0)).digest().subarray(0, 8);
+        const unpadded = (b) => b.toString("base64").replace(/=+$/, "");
+        const ephemeralRaw = ephemeral.publicKey.export({ format: "der", type: "spki" }).subarray(spki.length);
+        return { ephemeral: unpadded(ephemeralRaw), ciphertext: unpadded(ciphertext), mac: unpadded(mac) };
     },
 
     async backupKey() {

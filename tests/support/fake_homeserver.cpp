@@ -83,6 +83,8 @@ std::optional<FakeSession> FakeHomeserver::authenticate(const RecordedRequest &r
 
 void FakeHomeserver::installRoutes() {
     installKeysRoutes();
+    installBackupRoutes();
+    installCrossSigningRoutes();
     installUploadRoutes();
     server_.route("GET", QStringLiteral("/_matrix/client/versions"),
                   [this](const RecordedRequest &) {

@@ -255,6 +255,23 @@ public:
                              const QJsonObject &selfSigning, const QJsonObject &userSigning);
     void sendToDevice(const QString &sender, const QString &userId, const QString &deviceId,
                       const QString &type, const QJsonObject &content);
+    // The online key backup (fake_homeserver_backup.cpp): one current version per user,
+    // "room_keys/version" and "room_keys/keys" as the Matrix specification has them.
+    struct KeyBackup {
+        QString algorithm;
+        QJsonObject authData;
+        QString version;
+        qint64 etag = 0;
+        // Room id -> {"sessions": session id -> backed-up key}.
+        QJsonObject rooms;
+    };
+    // A new current version, its keys empty; gives the version.
+    QString createKeyBackup(const QString &userId, const QString &algorithm,
+                            const QJsonObject &authData);
+    std::optional<KeyBackup> keyBackup(const QString &userId) const;
+    void putBackedUpKey(const QString &userId, const QString &roomId, const QString &sessionId,
+                        const QJsonObject &data);
+
     // To-device messages queued for the device and not yet delivered.
     QList<QJsonObject> pendingToDevice(const QString &userId, const QString &deviceId) const;
     // The same, removed as a sync of that device would.
@@ -401,6 +418,10 @@ private:
         bool fallbackUsed = false;
     };
     void installKeysRoutes();
+    void installBackupRoutes();
+    void installCrossSigningRoutes();
+    QHash<QString, KeyBackup> keyBackups_;
+    int keyBackupVersions_ = 0;
     void installUploadRoutes();
     void installPushRuleRoutes();
     // None when taken; else the refusal.

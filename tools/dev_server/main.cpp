@@ -1,6 +1,11 @@
 // The local development servers: a homeserver and a company server on loopback, seeded
 // with demo users and chats, so the app built with the development profile can sign in.
 
+#include "api/canonical_json.h"
+#include "api/matrix_names.h"
+#include "encryption/pk_encryption.h"
+#include "encryption/secret_storage.h"
+#include "encryption/secret_storage_keys.h"
 #include "support/fake_company_bot.h"
 #include "support/fake_company_dev_commands.h"
 #include "support/fake_company_server.h"
@@ -9,6 +14,7 @@
 #include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QImage>
 #include <QJsonArray>
@@ -295,6 +301,81 @@ void seedChatFurnitureDemo(FakeHomeserver &homeserver, qint64 startMs) {
     for (const QString &member : demoMembers) {
         homeserver.pushSync(answer, member);
     }
+}
+
+// A secret of secret storage encrypted under the one key.
+QJsonObject storedSecret(const QString &secret, const QByteArray &storageKey, const QString &type,
+                         const QString &keyId) {
+    const zv::EncryptedSecret encrypted = zv::encryptSecret(secret, storageKey, type);
+    return QJsonObject{
+        {"encrypted", QJsonObject{{keyId, QJsonObject{{"iv", encrypted.iv},
+                                                      {"ciphertext", encrypted.ciphertext},
+                                                      {"mac", encrypted.mac}}}}}};
+}
+
+// A published cross-signing key of the user from its seed, signed by the master seed if given.
+QJsonObject crossSigningKey(const QString &userId, const QByteArray &seed, const QString &usage,
+                            const QByteArray &masterSeed = {}) {
+    const QString publicKey = zv::pkSigningPublicKey(seed);
+    QJsonObject key{{"user_id", userId},
+                    {"usage", QJsonArray{usage}},
+                    {"keys", QJsonObject{{"ed25519:" + publicKey, publicKey}}}};
+    if (!masterSeed.isEmpty()) {
+        key.insert(
+            "signatures",
+            QJsonObject{{userId, QJsonObject{{"ed25519:" + zv::pkSigningPublicKey(masterSeed),
+                                              zv::pkSign(masterSeed, zv::canonicalJson(key))}}}});
+    }
+    return key;
+}
+
+// The account has a cross-signing identity and a key backup, their private keys in secret
+// storage under a default key whose recovery key is the same on every run; gives that
+// recovery key.
+QString seedKeyBackup(FakeHomeserver &homeserver, const QString &userId) {
+    const QByteArray storageKey =
+        QCryptographicHash::hash("zavivari demo recovery key", QCryptographicHash::Sha256);
+    const QString backupKey = QString::fromLatin1(
+        QCryptographicHash::hash("zavivari demo key backup", QCryptographicHash::Sha256)
+            .toBase64());
+    const QString keyId = QStringLiteral("demoRecoveryKey");
+    const zv::SecretStorageKeyCheck check = zv::makeSecretStorageKeyCheck(storageKey);
+    homeserver.setAccountData(userId, zv::secretStorageKeyType(keyId),
+                              QJsonObject{{"algorithm", zv::secretStorageAlgorithm},
+                                          {"iv", check.iv},
+                                          {"mac", check.mac},
+                                          {"name", "Recovery key"}});
+    homeserver.setAccountData(userId, zv::secretStorageDefaultKeyType, QJsonObject{{"key", keyId}});
+    const zv::EncryptedSecret secret =
+        zv::encryptSecret(backupKey, storageKey, zv::secretName::megolmBackup);
+    homeserver.setAccountData(
+        userId, zv::secretName::megolmBackup,
+        QJsonObject{{"encrypted", QJsonObject{{keyId, QJsonObject{{"iv", secret.iv},
+                                                                  {"ciphertext", secret.ciphertext},
+                                                                  {"mac", secret.mac}}}}}});
+    const auto seedOf = [&userId](const char *purpose) {
+        return QCryptographicHash::hash(QByteArray(userId.toUtf8() + purpose),
+                                        QCryptographicHash::Sha256);
+    };
+    const QByteArray master = seedOf(" master");
+    const QByteArray selfSigning = seedOf(" self_signing");
+    const QByteArray userSigning = seedOf(" user_signing");
+    homeserver.setCrossSigningKeys(userId, crossSigningKey(userId, master, "master"),
+                                   crossSigningKey(userId, selfSigning, "self_signing", master),
+                                   crossSigningKey(userId, userSigning, "user_signing", master));
+    const std::pair<QString, QByteArray> secrets[] = {
+        {zv::secretType::masterKey, master},
+        {zv::secretType::selfSigningKey, selfSigning},
+        {zv::secretType::userSigningKey, userSigning}};
+    for (const auto &[type, seed] : secrets) {
+        homeserver.setAccountData(
+            userId, type,
+            storedSecret(QString::fromLatin1(seed.toBase64()), storageKey, type, keyId));
+    }
+    homeserver.createKeyBackup(
+        userId, zv::algorithm::megolmBackup,
+        QJsonObject{{"public_key", zv::pkPublicKeyFromPrivateKey(backupKey)}});
+    return zv::encodeRecoveryKey(storageKey);
 }
 
 // Fills the servers; gives the team chat, where a colleague types and colleagues write to
@@ -622,6 +703,7 @@ int main(int argc, char **argv) {
     // Chats with messages the user has not read count as unread, as on a real server.
     homeserver.setCountsUnread(true);
     const QString team = seed(homeserver, company);
+    const QString recoveryKey = seedKeyBackup(homeserver, QStringLiteral("@alice:localhost"));
     // Bob keeps typing in the team chat.
     startTypingColleague(homeserver, team, QStringLiteral("@bob:localhost"),
                          {QStringLiteral("@somchai:localhost"), QStringLiteral("@alice:localhost"),
@@ -665,6 +747,8 @@ int main(int argc, char **argv) {
             << QString::fromUtf8(user.displayName) << "\n";
     }
     out << "Password login: any user above with the password \"" << demoPassword << "\"\n";
+    out << "Cross-signing identity and key backup of @alice:localhost: recovery key \""
+        << recoveryKey << "\"\n";
     out << "Login ID sign-in: ID " << demoLoginId << ", code " << demoLoginIdCode << " ("
         << demoLoginIdUser << "); another account: ID " << secondLoginId << ", code "
         << secondLoginIdCode << " (" << secondLoginIdUser << ")\n";
