@@ -20,6 +20,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QUrl>
+#include <QtQuickTest/quicktest.h>
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -171,10 +172,19 @@ protected:
                    : nullptr;
     }
 
+    // The user taps what the window has drawn: items whose layout is still pending (a column
+    // or list places its children when the window polishes, before the next frame) lie
+    // where they were made, over other items, and a pointer event sent meanwhile lands there.
+    void waitUntilPlaced(QQuickWindow *window) {
+        ASSERT_TRUE(settle([&] { return !QQuickTest::qIsPolishScheduled(window); }))
+            << "the window lays out what it shows";
+    }
+
     // A click with the mouse at the middle of the item (or at `at` in it), as the window
     // system delivers it.
     void click(QQuickItem *item, Qt::MouseButton button, std::optional<QPointF> at = {}) {
         QQuickWindow *window = item->window();
+        ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
         const QPointF scene =
             item->mapToScene(at.value_or(QPointF(item->width() / 2, item->height() / 2)));
         const QPointF global = window->mapToGlobal(scene);
@@ -194,6 +204,7 @@ protected:
     // The mouse pointer moves, no button held, to the middle of the item (or to `at` in it).
     void moveMouse(QQuickItem *item, std::optional<QPointF> at = {}) {
         QQuickWindow *window = item->window();
+        ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
         const QPointF scene =
             item->mapToScene(at.value_or(QPointF(item->width() / 2, item->height() / 2)));
         clickTime += 100;
@@ -207,6 +218,7 @@ protected:
     // Two quick taps with the mouse.
     void doubleClick(QQuickItem *item) {
         QQuickWindow *window = item->window();
+        ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
         const QPointF scene = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         const QPointF global = window->mapToGlobal(scene);
         clickTime += 5000;
