@@ -6,6 +6,7 @@
 #include "message_view/mxc_media.h"
 #include "pages/chat/chat_page_test_fixture.h"
 #include "room/poll.h"
+#include "support/quick_input.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -15,12 +16,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QUrl>
-#include <QtQuickTest/quicktest.h>
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -172,14 +171,6 @@ protected:
                    : nullptr;
     }
 
-    // The user taps what the window has drawn: items whose layout is still pending (a column
-    // or list places its children when the window polishes, before the next frame) lie
-    // where they were made, over other items, and a pointer event sent meanwhile lands there.
-    void waitUntilPlaced(QQuickWindow *window) {
-        ASSERT_TRUE(settle([&] { return !QQuickTest::qIsPolishScheduled(window); }))
-            << "the window lays out what it shows";
-    }
-
     // A click with the mouse at the middle of the item (or at `at` in it), as the window
     // system delivers it.
     void click(QQuickItem *item, Qt::MouseButton button, std::optional<QPointF> at = {}) {
@@ -187,17 +178,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
         const QPointF scene =
             item->mapToScene(at.value_or(QPointF(item->width() / 2, item->height() / 2)));
-        const QPointF global = window->mapToGlobal(scene);
         // Far apart in time, so two clicks never count as a double click.
         clickTime += 5000;
-        QMouseEvent press(QEvent::MouseButtonPress, scene, scene, global, button, button,
-                          Qt::NoModifier);
-        press.setTimestamp(clickTime);
-        QCoreApplication::sendEvent(window, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, scene, scene, global, button, Qt::NoButton,
-                            Qt::NoModifier);
-        release.setTimestamp(clickTime + 50);
-        QCoreApplication::sendEvent(window, &release);
+        ASSERT_NO_FATAL_FAILURE(
+            sendMouse(window, QEvent::MouseButtonPress, scene, button, button, clickTime));
+        ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonRelease, scene, button,
+                                          Qt::NoButton, clickTime + 50));
         QCoreApplication::processEvents();
     }
 
@@ -208,10 +194,8 @@ protected:
         const QPointF scene =
             item->mapToScene(at.value_or(QPointF(item->width() / 2, item->height() / 2)));
         clickTime += 100;
-        QMouseEvent move(QEvent::MouseMove, scene, scene, window->mapToGlobal(scene), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        move.setTimestamp(clickTime);
-        QCoreApplication::sendEvent(window, &move);
+        ASSERT_NO_FATAL_FAILURE(
+            sendMouse(window, QEvent::MouseMove, scene, Qt::NoButton, Qt::NoButton, clickTime));
         QCoreApplication::processEvents();
     }
 
@@ -220,17 +204,12 @@ protected:
         QQuickWindow *window = item->window();
         ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
         const QPointF scene = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        const QPointF global = window->mapToGlobal(scene);
         clickTime += 5000;
         for (const quint64 at : {clickTime, clickTime + 120}) {
-            QMouseEvent press(QEvent::MouseButtonPress, scene, scene, global, Qt::LeftButton,
-                              Qt::LeftButton, Qt::NoModifier);
-            press.setTimestamp(at);
-            QCoreApplication::sendEvent(window, &press);
-            QMouseEvent release(QEvent::MouseButtonRelease, scene, scene, global, Qt::LeftButton,
-                                Qt::NoButton, Qt::NoModifier);
-            release.setTimestamp(at + 40);
-            QCoreApplication::sendEvent(window, &release);
+            ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonPress, scene,
+                                              Qt::LeftButton, Qt::LeftButton, at));
+            ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonRelease, scene,
+                                              Qt::LeftButton, Qt::NoButton, at + 40));
         }
         QCoreApplication::processEvents();
     }
