@@ -9,9 +9,9 @@
 #include "services/settings_store.h"
 #include "support/coro.h"
 #include "support/fake_clock.h"
+#include "support/quick_input.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -25,6 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::await;
 using testing::processEventsUntil;
+using testing::sendMouse;
 
 const QString pin = QStringLiteral("135790");
 
@@ -120,9 +121,8 @@ TEST_F(AppLockWindowTest, AWindowLeftIdleForTheSetTimeLocks) {
          }},
         {"the pointer moved",
          [](QQuickWindow &window) {
-             QMouseEvent move(QEvent::MouseMove, QPointF(40, 40), QPointF(40, 40), Qt::NoButton,
-                              Qt::NoButton, Qt::NoModifier);
-             QCoreApplication::sendEvent(&window, &move);
+             ASSERT_NO_FATAL_FAILURE(sendMouse(&window, QEvent::MouseMove, QPointF(40, 40),
+                                               Qt::NoButton, Qt::NoButton));
          }},
     };
     for (const Case &c : cases) {
@@ -130,7 +130,7 @@ TEST_F(AppLockWindowTest, AWindowLeftIdleForTheSetTimeLocks) {
         clock->advance(299s);
         EXPECT_FALSE(lock->locked());
         if (c.input) {
-            c.input(*window);
+            ASSERT_NO_FATAL_FAILURE(c.input(*window));
             clock->advance(299s);
             EXPECT_FALSE(lock->locked());
         }
@@ -202,9 +202,8 @@ TEST_F(AppLockWindowTest, DialogsAndTheMessageBarAreOutOfReachWhileLocked) {
     EXPECT_FALSE(pages->isEnabled());
     pages->forceActiveFocus();
     EXPECT_FALSE(pages->hasActiveFocus());
-    QMouseEvent back(QEvent::MouseButtonPress, QPointF(40, 40), QPointF(40, 40), Qt::BackButton,
-                     Qt::BackButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &back);
+    ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonPress, QPointF(40, 40),
+                                      Qt::BackButton, Qt::BackButton));
     QCoreApplication::processEvents();
     EXPECT_FALSE(answer.has_value());
 

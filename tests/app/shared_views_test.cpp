@@ -2,17 +2,16 @@
 #include "app/picture_viewer_gesture.h"
 #include "app/qml_views.h"
 #include "support/coro.h"
+#include "support/quick_input.h"
 
 #include <QImage>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <QWheelEvent>
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -22,6 +21,8 @@ namespace zv {
 namespace {
 
 using testing::processEventsUntil;
+using testing::sendMouse;
+using testing::sendWheel;
 
 TEST(AnimatedViewsTest, TheDotsRiseInTurnAndTheBandCrossesOnce) {
     struct DotCase {
@@ -252,29 +253,27 @@ protected:
         const Qt::MouseButtons buttons =
             type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, at, at, window.mapToGlobal(at), button, buttons, Qt::NoModifier);
-        event.setTimestamp(time);
-        QCoreApplication::sendEvent(&window, &event);
+        ASSERT_NO_FATAL_FAILURE(sendMouse(&window, type, at, button, buttons, time));
     }
     // A press, moves of `step` every `stepMs`, and the release after the last move.
     void drag(QPoint from, QPoint step, int steps, int stepMs) {
         clock += 5000;
-        mouse(QEvent::MouseButtonPress, from, clock);
+        ASSERT_NO_FATAL_FAILURE(mouse(QEvent::MouseButtonPress, from, clock));
         QPoint at = from;
         for (int i = 0; i < steps; ++i) {
             at += step;
             clock += stepMs;
-            mouse(QEvent::MouseMove, at, clock);
+            ASSERT_NO_FATAL_FAILURE(mouse(QEvent::MouseMove, at, clock));
         }
         clock += stepMs;
-        mouse(QEvent::MouseButtonRelease, at, clock);
+        ASSERT_NO_FATAL_FAILURE(mouse(QEvent::MouseButtonRelease, at, clock));
         QCoreApplication::processEvents();
     }
     void tap(QPoint at) {
         clock += 5000;
-        mouse(QEvent::MouseButtonPress, at, clock);
+        ASSERT_NO_FATAL_FAILURE(mouse(QEvent::MouseButtonPress, at, clock));
         clock += 50;
-        mouse(QEvent::MouseButtonRelease, at, clock);
+        ASSERT_NO_FATAL_FAILURE(mouse(QEvent::MouseButtonRelease, at, clock));
         QCoreApplication::processEvents();
     }
 
@@ -367,15 +366,11 @@ TEST_F(SharedViewsTest, ThePictureViewerZoomsToTenTimesAndClosesOnAFastFlingOnly
 
     // The wheel zooms in, and stops at ten times.
     for (int i = 0; i < 30; ++i) {
-        QWheelEvent wheel(centre, window.mapToGlobal(centre), QPoint(), QPoint(0, 120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(&window, &wheel);
+        ASSERT_NO_FATAL_FAILURE(sendWheel(&window, centre, 120));
     }
     EXPECT_DOUBLE_EQ(viewer->property("zoom").toDouble(), 10.0);
     for (int i = 0; i < 60; ++i) {
-        QWheelEvent wheel(centre, window.mapToGlobal(centre), QPoint(), QPoint(0, -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(&window, &wheel);
+        ASSERT_NO_FATAL_FAILURE(sendWheel(&window, centre, -120));
     }
     EXPECT_DOUBLE_EQ(viewer->property("zoom").toDouble(), 1.0);
 

@@ -11,11 +11,11 @@
 #include "support/fake_clock.h"
 #include "support/fake_company_server.h"
 #include "support/language_scope.h"
+#include "support/quick_input.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -33,6 +33,7 @@ using testing::inLanguage;
 using testing::processEventsUntil;
 using testing::RecordingLauncher;
 using testing::ScriptedResponse;
+using testing::sendMouse;
 
 const QString installerName = QStringLiteral("ZaviVari-Setup.exe");
 
@@ -433,9 +434,8 @@ TEST_F(UpdateWindowTest, TheRequiredPageSurvivesEscapeAndTheMouseBackButton) {
     ASSERT_TRUE(processEventsUntil([&] { return page->isVisible(); }));
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &escape);
-    QMouseEvent back(QEvent::MouseButtonPress, QPointF(40, 40), QPointF(40, 40), Qt::BackButton,
-                     Qt::BackButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &back);
+    ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonPress, QPointF(40, 40),
+                                      Qt::BackButton, Qt::BackButton));
     QCoreApplication::processEvents();
     EXPECT_TRUE(app->backNavigation()->handleKey(Qt::Key_Escape, Qt::NoModifier));
     QCoreApplication::processEvents();

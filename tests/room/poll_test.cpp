@@ -195,7 +195,15 @@ TEST_F(PollTest, AnswersAndTheEndAreRefusedBeforeSending) {
 TEST_F(PollTest, AVoteGoesOutAsAReference) {
     const Event start = poll(2);
     EXPECT_TRUE(await(start.answerPoll({"b", "a"}, QStringLiteral("vote-1"))));
-    const RecordedRequest put = homeserver.server().lastRequest();
+    // The client's sync goes on meanwhile: the vote is the one event sent, not the last request.
+    QList<RecordedRequest> sends;
+    for (const RecordedRequest &request : homeserver.server().requests()) {
+        if (request.method == "PUT" && request.decodedPath.contains(QStringLiteral("/send/"))) {
+            sends.append(request);
+        }
+    }
+    ASSERT_EQ(sends.size(), 1);
+    const RecordedRequest put = sends.first();
     EXPECT_TRUE(put.decodedPath.endsWith("/send/org.matrix.msc3381.poll.response/vote-1"));
     EXPECT_EQ(
         QJsonDocument::fromJson(put.body).object(),

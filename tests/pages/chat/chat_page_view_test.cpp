@@ -6,6 +6,7 @@
 #include "message_view/mxc_media.h"
 #include "pages/chat/chat_page_test_fixture.h"
 #include "room/poll.h"
+#include "support/quick_input.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -15,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -175,50 +175,41 @@ protected:
     // system delivers it.
     void click(QQuickItem *item, Qt::MouseButton button, std::optional<QPointF> at = {}) {
         QQuickWindow *window = item->window();
+        ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
         const QPointF scene =
             item->mapToScene(at.value_or(QPointF(item->width() / 2, item->height() / 2)));
-        const QPointF global = window->mapToGlobal(scene);
         // Far apart in time, so two clicks never count as a double click.
         clickTime += 5000;
-        QMouseEvent press(QEvent::MouseButtonPress, scene, scene, global, button, button,
-                          Qt::NoModifier);
-        press.setTimestamp(clickTime);
-        QCoreApplication::sendEvent(window, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, scene, scene, global, button, Qt::NoButton,
-                            Qt::NoModifier);
-        release.setTimestamp(clickTime + 50);
-        QCoreApplication::sendEvent(window, &release);
+        ASSERT_NO_FATAL_FAILURE(
+            sendMouse(window, QEvent::MouseButtonPress, scene, button, button, clickTime));
+        ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonRelease, scene, button,
+                                          Qt::NoButton, clickTime + 50));
         QCoreApplication::processEvents();
     }
 
     // The mouse pointer moves, no button held, to the middle of the item (or to `at` in it).
     void moveMouse(QQuickItem *item, std::optional<QPointF> at = {}) {
         QQuickWindow *window = item->window();
+        ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
         const QPointF scene =
             item->mapToScene(at.value_or(QPointF(item->width() / 2, item->height() / 2)));
         clickTime += 100;
-        QMouseEvent move(QEvent::MouseMove, scene, scene, window->mapToGlobal(scene), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        move.setTimestamp(clickTime);
-        QCoreApplication::sendEvent(window, &move);
+        ASSERT_NO_FATAL_FAILURE(
+            sendMouse(window, QEvent::MouseMove, scene, Qt::NoButton, Qt::NoButton, clickTime));
         QCoreApplication::processEvents();
     }
 
     // Two quick taps with the mouse.
     void doubleClick(QQuickItem *item) {
         QQuickWindow *window = item->window();
+        ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
         const QPointF scene = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        const QPointF global = window->mapToGlobal(scene);
         clickTime += 5000;
         for (const quint64 at : {clickTime, clickTime + 120}) {
-            QMouseEvent press(QEvent::MouseButtonPress, scene, scene, global, Qt::LeftButton,
-                              Qt::LeftButton, Qt::NoModifier);
-            press.setTimestamp(at);
-            QCoreApplication::sendEvent(window, &press);
-            QMouseEvent release(QEvent::MouseButtonRelease, scene, scene, global, Qt::LeftButton,
-                                Qt::NoButton, Qt::NoModifier);
-            release.setTimestamp(at + 40);
-            QCoreApplication::sendEvent(window, &release);
+            ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonPress, scene,
+                                              Qt::LeftButton, Qt::LeftButton, at));
+            ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonRelease, scene,
+                                              Qt::LeftButton, Qt::NoButton, at + 40));
         }
         QCoreApplication::processEvents();
     }

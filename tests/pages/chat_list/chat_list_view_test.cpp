@@ -5,10 +5,10 @@
 #include "app/qml_root_view_host.h"
 #include "app/theme.h"
 #include "pages/chat_list/chat_list_fixture.h"
+#include "support/quick_input.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QMouseEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -74,9 +74,8 @@ protected:
 
     // The pointer moves to the point of the window without a button, as a hovering mouse.
     void movePointer(const QPointF &point) {
-        QMouseEvent move(QEvent::MouseMove, point, window->mapToGlobal(point), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &move);
+        ASSERT_NO_FATAL_FAILURE(
+            sendMouse(window, QEvent::MouseMove, point, Qt::NoButton, Qt::NoButton));
     }
 
     std::shared_ptr<ClientList> clients = std::make_shared<ClientList>();
@@ -273,7 +272,7 @@ TEST_F(ChatListViewTest, WhenTheSyncLineGoesTheListStaysPutUntilThePointerLeaves
 
     // The pointer rests on a row while the next round succeeds: the row stays under it.
     const QPointF onList = body->mapToScene(QPointF(body->width() / 2, 40));
-    movePointer(onList);
+    ASSERT_NO_FATAL_FAILURE(movePointer(onList));
     ASSERT_TRUE(processEventsUntil([&] {
         return item(QStringLiteral("chat_list_page"))->property("pointerOnList").toBool();
     }));
@@ -284,7 +283,7 @@ TEST_F(ChatListViewTest, WhenTheSyncLineGoesTheListStaysPutUntilThePointerLeaves
     EXPECT_EQ(bodyTop(), lineTop);
 
     // Once the pointer leaves the list, the place goes.
-    movePointer(QPointF(window->width() - 5, window->height() - 5));
+    ASSERT_NO_FATAL_FAILURE(movePointer(QPointF(window->width() - 5, window->height() - 5)));
     EXPECT_TRUE(processEventsUntil([&] { return bodyTop() == syncedTop; }));
 }
 
