@@ -1,5 +1,7 @@
 #include "app/about_app_dialog.h"
 
+#include "app/update_view.h"
+
 namespace zv {
 
 AboutAppDialog::AboutAppDialog(QString version, QString buildNumber, QString helpPageUrl,
@@ -48,6 +50,18 @@ void AboutAppDialog::checkForUpdates() {
     if (canCheckForUpdates_ && !checking_) {
         emit checkForUpdatesRequested();
     }
+}
+
+void AboutAppDialog::setUpdate(UpdateView *update) {
+    if (update == update_) {
+        return;
+    }
+    if (update) {
+        update->setParent(this);
+    }
+    delete update_;
+    update_ = update;
+    emit updateChanged();
 }
 
 } // namespace zv

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/update_view.h"
 #include "services/l10n.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -21,6 +23,8 @@ class AboutAppDialog : public QObject {
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY checkingChanged)
     Q_PROPERTY(bool checking READ isChecking NOTIFY checkingChanged)
     Q_PROPERTY(QString checkForUpdatesLabel READ checkForUpdatesLabel CONSTANT)
+    // The newer build on offer, with its update button and notes; null when there is none.
+    Q_PROPERTY(zv::UpdateView *update READ update NOTIFY updateChanged)
 
 public:
     AboutAppDialog(QString version, QString buildNumber, QString helpPageUrl,
@@ -47,11 +51,16 @@ public:
     // Ignored while a check runs.
     Q_INVOKABLE void checkForUpdates();
 
+    UpdateView *update() const { return update_; }
+    // Takes the view (null: no update to show) and drops the one shown before.
+    void setUpdate(UpdateView *update);
+
 signals:
     void sourceCodeRequested(const QString &url);
     void closed();
     void checkingChanged();
     void checkForUpdatesRequested();
+    void updateChanged();
 
 private:
     QString version_;
@@ -59,6 +68,7 @@ private:
     QString helpPageUrl_;
     bool canCheckForUpdates_ = false;
     bool checking_ = false;
+    QPointer<UpdateView> update_;
 };
 
 } // namespace zv

@@ -304,6 +304,13 @@ void ChatApp::showAboutAppDialog() {
         dialog->setCanCheckForUpdates(true);
         connect(dialog, &AboutAppDialog::checkForUpdatesRequested, this,
                 [this, dialog] { runDetached(checkForUpdatesFromAbout(dialog, updates_.get())); });
+        // The newer build the checks found, else the cached feed's; it follows every check.
+        const auto showUpdate = [this, dialog] {
+            dialog->setUpdate(updates_->createAboutUpdateView(dialog));
+        };
+        showUpdate();
+        connect(&updates_->service(), &UpdateService::availableUpdateChanged, dialog, showUpdate);
+        connect(&updates_->service(), &UpdateService::cachedFeedChanged, dialog, showUpdate);
     }
     connect(dialog, &AboutAppDialog::closed, this, [dialog, route]() mutable {
         route.reset();

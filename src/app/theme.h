@@ -65,6 +65,8 @@ class Theme : public QObject {
     Q_PROPERTY(QColor outline MEMBER outline_ CONSTANT)
     // Behind a modal dialog: black at 54%.
     Q_PROPERTY(QColor barrier MEMBER barrier_ CONSTANT)
+    // Behind the optional update prompt, dialog or sheet: black at 32%.
+    Q_PROPERTY(QColor promptBarrier MEMBER promptBarrier_ CONSTANT)
     // Behind the full-window picture viewer (black at 128 of 255) and under its controls
     // (black at 200 of 255).
     Q_PROPERTY(QColor viewerBackdrop MEMBER viewerBackdrop_ CONSTANT)
@@ -145,6 +147,9 @@ class Theme : public QObject {
     Q_PROPERTY(int radiusLarge MEMBER radiusLarge_ CONSTANT)
     Q_PROPERTY(int radiusDialog MEMBER radiusDialog_ CONSTANT)
     Q_PROPERTY(int radiusPill MEMBER radiusPill_ CONSTANT)
+    // The optional update prompt: the dialog's corners, and the top corners of its sheet.
+    Q_PROPERTY(int radiusPrompt MEMBER radiusPrompt_ CONSTANT)
+    Q_PROPERTY(int radiusPromptSheet MEMBER radiusPromptSheet_ CONSTANT)
 
     // Durations, in milliseconds.
     Q_PROPERTY(int durationShort MEMBER durationShort_ CONSTANT)
@@ -238,6 +243,7 @@ private:
 
     QColor outline_{0xD0, 0xD0, 0xD0};
     QColor barrier_{0, 0, 0, 138};
+    QColor promptBarrier_{0, 0, 0, 82};
     QColor mediaScrim_{0, 0, 0, 153};
     QColor viewerBackdrop_{0, 0, 0, 128};
     QColor viewerControl_{0, 0, 0, 200};
@@ -293,6 +299,8 @@ private:
     int radiusLarge_ = 16;
     int radiusDialog_ = 18;
     int radiusPill_ = 28;
+    int radiusPrompt_ = 20;
+    int radiusPromptSheet_ = 24;
 
     int durationShort_ = 150;
     int durationSpring_ = 200;

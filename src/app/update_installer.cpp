@@ -16,6 +16,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <qcorosignal.h>
 
 #include <array>
@@ -254,9 +255,24 @@ QCoro::Task<QString> UpdateInstaller::downloadUpdate(UpdateDownload download, QU
         guard.reply = manager->get(request);
         QNetworkReply *reply = guard.reply;
         reply->setReadBufferSize(replyBufferBytes);
+        // The connection has a limit of its own, shorter than the wait for the answer: a
+        // server that accepts and never finishes its handshake is given up on early.
+        const auto connectionTimedOut = std::make_shared<bool>(false);
+        QTimer connecting;
+        connecting.setSingleShot(true);
+        QObject::connect(&connecting, &QTimer::timeout, reply, [reply, connectionTimedOut] {
+            *connectionTimedOut = true;
+            reply->abort();
+        });
+        QObject::connect(reply, &QNetworkReply::requestSent, &connecting, &QTimer::stop);
+        connecting.start(environment_.connectionTimeout);
         while (!reply->isFinished() && !hasStatus(reply)) {
             co_await replyNews(reply);
             ensureInstallerAlive(self);
+        }
+        connecting.stop();
+        if (*connectionTimedOut) {
+            throw HttpException(QStringLiteral("Update download connection timed out"), address);
         }
         if (!hasStatus(reply)) {
             throw HttpException(reply->errorString(), address);

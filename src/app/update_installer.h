@@ -62,6 +62,9 @@ class UpdateInstaller : public QObject {
     Q_OBJECT
 
 public:
+    // Until the connection (and its TLS handshake) is up and the request is on its way.
+    static constexpr std::chrono::seconds connectionTimeout{20};
+    // For the response, and then between two chunks of its body.
     static constexpr std::chrono::seconds responseTimeout{30};
     static constexpr int redirectLimit = 5;
     static inline const QStringList windowsInstallerArguments = {
@@ -84,6 +87,7 @@ public:
         bool sandboxed = false;
         // The manager downloads go through; the process' company-only one when null.
         std::function<QNetworkAccessManager *(QObject *parent)> createNetworkAccessManager;
+        std::chrono::milliseconds connectionTimeout = UpdateInstaller::connectionTimeout;
     };
 
     static UpdateInstallMode defaultInstallMode();

@@ -2,6 +2,7 @@
 
 #include "api/async.h"
 #include "api/logger.h"
+#include "app/app_colors.h"
 #include "app/back_navigation_scope.h"
 #include "services/l10n.h"
 
@@ -38,6 +39,36 @@ void UpdatePrompts::rebuildBanner() {
         bannerButton_ = new UpdateActionButton(*installer_, *feed, *platform, true, this);
     }
     emit bannerChanged();
+}
+
+std::optional<UpdateFeed> UpdatePrompts::aboutUpdate() const {
+    const std::optional<UpdatePlatform> platform = service_->platform();
+    if (!platform) {
+        return std::nullopt;
+    }
+    const std::optional<UpdateFeed> &available = service_->availableUpdate();
+    if (available) {
+        return available->hasDownloadFor(*platform) ? available : std::nullopt;
+    }
+    try {
+        return cachedAvailableUpdate(service_->package(), environment_.service.store, platform,
+                                     service_->feedUrl());
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to read cached company update feed"), e);
+        return std::nullopt;
+    }
+}
+
+UpdateView *UpdatePrompts::createAboutUpdateView(QObject *parent) const {
+    const std::optional<UpdateFeed> feed = aboutUpdate();
+    if (!feed) {
+        return nullptr;
+    }
+    return new UpdateView(*installer_, *feed, *service_->platform(), false, parent);
+}
+
+bool UpdatePrompts::optionalPromptAsSheet(qreal windowWidth) const {
+    return !environment_.desktop && !isWideLayout(windowWidth);
 }
 
 void UpdatePrompts::showMessage(const QString &text) const {

@@ -27,6 +27,11 @@ class UpdatePrompts : public QObject {
     Q_PROPERTY(bool bannerVisible READ isBannerVisible NOTIFY bannerChanged)
     Q_PROPERTY(QString bannerText READ bannerText NOTIFY bannerChanged)
     Q_PROPERTY(zv::UpdateActionButton *bannerButton READ bannerButton NOTIFY bannerChanged)
+    // The optional prompt's widest as a dialog, and as a bottom sheet, which also takes at
+    // most this share of the window's height.
+    Q_PROPERTY(int promptDialogMaxWidth READ promptDialogMaxWidth CONSTANT)
+    Q_PROPERTY(int promptSheetMaxWidth READ promptSheetMaxWidth CONSTANT)
+    Q_PROPERTY(double promptSheetMaxHeightShare READ promptSheetMaxHeightShare CONSTANT)
 
 public:
     struct Environment {
@@ -36,7 +41,13 @@ public:
         ModalRouteStack *modalRoutes = nullptr;
         // The app's message bar.
         std::function<void(const QString &)> showMessage;
+        // Windows, macOS and Linux show the optional prompt as a dialog whatever the width.
+        bool desktop = true;
     };
+
+    int promptDialogMaxWidth() const { return 520; }
+    int promptSheetMaxWidth() const { return 560; }
+    double promptSheetMaxHeightShare() const { return 0.9; }
 
     explicit UpdatePrompts(Environment environment, QObject *parent = nullptr);
     ~UpdatePrompts() override;
@@ -48,6 +59,16 @@ public:
     bool isBannerVisible() const { return bannerButton_ != nullptr; }
     QString bannerText() const;
     UpdateActionButton *bannerButton() const { return bannerButton_; }
+
+    // What the About dialog offers: the newer build the last check found, else the one in the
+    // cached feed; none when neither offers this platform a newer build.
+    std::optional<UpdateFeed> aboutUpdate() const;
+    // A view of it for the About dialog, owned by `parent`; null when there is none.
+    UpdateView *createAboutUpdateView(QObject *parent) const;
+
+    // The optional prompt is a bottom sheet only in a narrow window on a platform that is
+    // not a desktop; everywhere else it is a dialog.
+    Q_INVOKABLE bool optionalPromptAsSheet(qreal windowWidth) const;
 
     // Completes once a prompt has been started; never waits for the user. Automatic checks
     // only fill the banner, unless the update is required.

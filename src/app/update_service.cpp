@@ -112,6 +112,7 @@ QCoro::Task<std::optional<UpdateCheckResult>> UpdateService::fetchDecision(bool 
             if (!*alive) {
                 co_return std::nullopt;
             }
+            emit cachedFeedChanged();
         }
         result = decide(feed, version, build, manual);
     } catch (const std::exception &e) {
@@ -167,6 +168,30 @@ void UpdateService::setAvailableUpdate(std::optional<UpdateFeed> feed) {
     if (changed) {
         emit availableUpdateChanged();
     }
+}
+
+std::optional<UpdateFeed> cachedAvailableUpdate(const PackageInfo &package, SettingsStore *store,
+                                                std::optional<UpdatePlatform> platform,
+                                                const QUrl &feedUrl) {
+    if (!store || !platform) {
+        return std::nullopt;
+    }
+    bool numeric = false;
+    const qint64 build = package.buildNumber.toLongLong(&numeric);
+    const std::optional<QString> cached = store->getString(update_keys::cachedFeed);
+    if (!numeric || !cached) {
+        return std::nullopt;
+    }
+    std::optional<UpdateFeed> feed;
+    try {
+        feed = parseUpdateFeed(cached->toUtf8(), feedUrl);
+    } catch (const FormatException &) {
+        return std::nullopt;
+    }
+    if (build < feed->build && feed->hasDownloadFor(*platform)) {
+        return feed;
+    }
+    return std::nullopt;
 }
 
 } // namespace zv

@@ -56,6 +56,8 @@ public:
 
 signals:
     void availableUpdateChanged();
+    // A fetched feed passed validation and is now the cached one.
+    void cachedFeedChanged();
 
 private:
     QCoro::Task<std::optional<UpdateCheckResult>> startCheck(bool manual, bool force);
@@ -68,5 +70,12 @@ private:
     std::optional<UpdateFeed> availableUpdate_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+// The newer build the cached feed offers this platform, for the About dialog: none without a
+// cache, a platform or a numeric build number, when the cache fails validation, or when the
+// cached build is not newer or has no download here. Other errors pass on.
+std::optional<UpdateFeed> cachedAvailableUpdate(const PackageInfo &package, SettingsStore *store,
+                                                std::optional<UpdatePlatform> platform,
+                                                const QUrl &feedUrl);
 
 } // namespace zv

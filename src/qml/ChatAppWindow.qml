@@ -528,6 +528,47 @@ ApplicationWindow {
                 color: Theme.textSecondary
                 text: aboutDialog.model ? aboutDialog.model.versionText : ""
             }
+            // The newer build on offer: its version, its update button and what it brings.
+            ColumnLayout {
+                id: aboutUpdate
+                objectName: "about_update_card"
+                readonly property UpdateView view: aboutDialog.model ? aboutDialog.model.update : null
+                visible: view !== null
+                Layout.fillWidth: true
+                Layout.topMargin: Theme.spacingXLarge
+                Layout.bottomMargin: Theme.spacingLarge
+                spacing: Theme.spacingMedium
+                Label {
+                    objectName: "about_update_version"
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.weight: Font.Bold
+                    text: aboutUpdate.view?.subtitle ?? ""
+                }
+                UpdateButton {
+                    Layout.fillWidth: true
+                    model: aboutUpdate.view?.button ?? null
+                }
+                Label {
+                    objectName: "about_update_notes_heading"
+                    visible: (aboutUpdate.view?.notesHeading ?? "") !== ""
+                    Layout.topMargin: Theme.spacingSmall
+                    textFormat: Text.PlainText
+                    font.weight: Font.Bold
+                    text: aboutUpdate.view?.notesHeading ?? ""
+                }
+                // The company's words: drawn as written.
+                Label {
+                    objectName: "about_update_notes"
+                    visible: (aboutUpdate.view?.notesHeading ?? "") !== ""
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Theme.textSecondary
+                    text: aboutUpdate.view?.notes ?? ""
+                }
+            }
             Button {
                 id: sourceCodeButton
                 objectName: "about_source_code_link"
@@ -580,41 +621,9 @@ ApplicationWindow {
         }
     }
 
-    AppDialog {
+    OptionalUpdatePrompt {
         id: optionalUpdateDialog
-        objectName: "optional_update_dialog"
-        readonly property UpdatePrompts updates: window.controller.updates
-        readonly property UpdateView view: updates ? updates.optionalView : null
-        // The prompt's widest.
-        readonly property int maxWidth: 520
-        width: Math.min(maxWidth, window.width - 2 * Theme.spacingXLarge)
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        onViewChanged: {
-            if (view)
-                open()
-            else
-                close()
-        }
-        // Escape, the barrier or the back action: put off.
-        onClosed: {
-            if (view)
-                view.dismiss()
-        }
-
-        Flickable {
-            anchors.fill: parent
-            implicitHeight: Math.min(optionalPane.implicitHeight, window.height * 0.8)
-            contentHeight: optionalPane.implicitHeight
-            clip: true
-            BoundLoader {
-                id: optionalPane
-                width: parent.width
-                active: optionalUpdateDialog.view !== null
-                sourceComponent: UpdatePane {
-                    view: optionalUpdateDialog.view
-                }
-            }
-        }
+        updates: window.controller.updates
     }
 
     Connections {

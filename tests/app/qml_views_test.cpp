@@ -251,6 +251,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         const std::pair<const char *, QVariantMap> pieces[] = {
             {"components/UpdateBanner", {{"updates", QVariant::fromValue<QObject *>(&prompts)}}},
             {"components/UpdatePane", {{"view", QVariant::fromValue<QObject *>(view)}}},
+            {"components/OptionalUpdatePrompt",
+             {{"updates", QVariant::fromValue<QObject *>(&prompts)}}},
             {"components/UpdateButton",
              {{"model", QVariant::fromValue<QObject *>(view->button())}}},
             {"pages/RequiredUpdatePage", {{"view", QVariant::fromValue<QObject *>(view)}}},

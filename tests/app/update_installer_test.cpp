@@ -349,6 +349,51 @@ TEST_F(UpdateInstallerTest, WithoutLengthOrSizeTheProgressStaysAtZero) {
     }
 }
 
+// Accepts every connection and never says a word: a secure connection to it never gets past
+// its handshake.
+class SilentServer : public QTcpServer {
+public:
+    SilentServer() {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                accepted_.append(socket);
+            }
+        });
+    }
+    QUrl url(const QString &path) const {
+        return QUrl(QStringLiteral("https://127.0.0.1:") + QString::number(serverPort()) + path);
+    }
+    int accepted() const { return int(accepted_.size()); }
+
+private:
+    QList<QTcpSocket *> accepted_;
+};
+
+TEST_F(UpdateInstallerTest, AConnectionThatNeverCompletesFailsAfterTheConnectionLimit) {
+    EXPECT_EQ(UpdateInstaller::connectionTimeout, std::chrono::seconds(20));
+    EXPECT_LT(UpdateInstaller::connectionTimeout, UpdateInstaller::responseTimeout);
+    UpdateInstaller::Environment environment;
+    environment.launcher = launcher;
+    environment.commands = commands;
+    environment.mode = UpdateInstallMode::windowsInstaller;
+    environment.temporaryRoot = temporary.path();
+    // Far below the wait for the answer, which would otherwise end the attempt.
+    environment.connectionTimeout = std::chrono::milliseconds(300);
+    UpdateInstaller limited(std::move(environment));
+    SilentServer server;
+    QCoro::Task<void> attempt =
+        limited.install(download(server.url(QStringLiteral("/ZaviVari-Setup.exe"))),
+                        server.url(QStringLiteral("/app/version.json")), UpdatePlatform::windows);
+    ASSERT_TRUE(processEventsUntil([&] { return server.accepted() > 0; }));
+    EXPECT_EQ(limited.phase(), UpdateInstallPhase::Downloading);
+    await(std::move(attempt));
+    EXPECT_EQ(limited.phase(), UpdateInstallPhase::Failed);
+    EXPECT_TRUE(loggedFailure(QStringLiteral("Update download connection timed out")));
+    EXPECT_TRUE(launcher->started.isEmpty());
+    EXPECT_EQ(leftoverDownloads(), 0);
+}
+
 TEST_F(UpdateInstallerTest, OnThisDesktopTheCheckedFileGoesToTheSystemOpener) {
     installer = makeInstaller(UpdateInstallMode::systemOpener);
     install(download(fileUrl));

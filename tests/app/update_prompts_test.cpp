@@ -3,6 +3,7 @@
 #include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
 #include "app/qml_views.h"
+#include "app/theme.h"
 #include "app/update_prompts.h"
 #include "app/update_test_launchers.h"
 #include "company/http/company_only_http_client.h"
@@ -400,9 +401,10 @@ TEST_F(UpdatePromptsTest, TheBannerAndThePaneShowTheControllersTexts) {
 // The real app window with the development server's feed of the running build.
 class UpdateWindowTest : public UpdatePromptsTest {
 protected:
-    void show() {
+    void show(bool desktop = true) {
         ChatAppAccountServices services;
         services.updates = environment();
+        services.updates->desktop = desktop;
         services.updates->service.feedUrl = company.updateFeedUrl();
         host = std::make_unique<QmlRootViewHost>(engine);
         host->setAccountServices(std::move(services));
@@ -497,6 +499,144 @@ TEST_F(UpdateWindowTest, AManualCheckOpensTheOptionalPromptAndBackPutsItOff) {
     EXPECT_TRUE(processEventsUntil([&] { return !dialog->property("visible").toBool(); }));
     EXPECT_EQ(app->updates()->optionalView(), nullptr);
     await(store->flush());
+}
+
+TEST_F(UpdateWindowTest, TheOptionalPromptIsASheetOnlyInANarrowWindowAwayFromTheDesktop) {
+    struct Case {
+        bool desktop;
+        int width;
+        bool sheet;
+        int radius;
+        int maxWidth;
+    };
+    const Case cases[] = {
+        {true, 1200, false, 20, 520},
+        {true, 600, false, 20, 520},
+        {false, 1200, false, 20, 520},
+        {false, 600, true, 24, 560},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "desktop " << c.desktop << ", width " << c.width);
+        company.setUpdateFeed(feed(130, 100));
+        show(c.desktop);
+        ASSERT_TRUE(app && window && app->updates());
+        window->resize(c.width, 800);
+        QObject *prompt = find("optional_update_dialog");
+        ASSERT_TRUE(prompt);
+        runDetached(app->updates()->checkForUpdates(true));
+        ASSERT_TRUE(processEventsUntil([&] { return prompt->property("opened").toBool(); }));
+        EXPECT_EQ(prompt->property("sheet").toBool(), c.sheet);
+        const qreal width = prompt->property("width").toReal();
+        const qreal height = prompt->property("height").toReal();
+        EXPECT_LE(width, c.maxWidth);
+        auto *surface = prompt->findChild<QObject *>(QStringLiteral("optional_update_surface"));
+        ASSERT_TRUE(surface);
+        EXPECT_EQ(surface->property("radius").toInt(), c.radius);
+        if (c.sheet) {
+            // Along the bottom edge, the window's width up to its widest, at most 90% high.
+            EXPECT_EQ(width, std::min(560, c.width));
+            EXPECT_LE(height, 800 * 0.9);
+            EXPECT_EQ(prompt->property("y").toReal(), 800 - height);
+        } else {
+            EXPECT_EQ(prompt->property("y").toReal(), (800 - height) / 2);
+        }
+        EXPECT_EQ(prompt->property("x").toReal(), (c.width - width) / 2);
+        EXPECT_TRUE(app->backNavigation()->handleKey(Qt::Key_Escape, Qt::NoModifier));
+        ASSERT_TRUE(processEventsUntil([&] { return !prompt->property("visible").toBool(); }));
+        await(store->flush());
+        host.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        await(store->remove(update_keys::snoozedBuild));
+    }
+}
+
+TEST(UpdatePromptLook, TheBarrierAndCornersOfTheOptionalPrompt) {
+    Theme theme;
+    const QColor barrier = theme.property("promptBarrier").value<QColor>();
+    EXPECT_EQ(barrier.rgb() & 0xFFFFFF, 0u);
+    EXPECT_NEAR(barrier.alphaF(), 0.32, 0.005);
+    EXPECT_EQ(theme.property("radiusPrompt").toInt(), 20);
+    EXPECT_EQ(theme.property("radiusPromptSheet").toInt(), 24);
+}
+
+TEST_F(UpdatePromptsTest, TheCachedFeedOffersTheAboutDialogANewerBuildWithADownload) {
+    const PackageInfo installed{QStringLiteral("1.4"), QStringLiteral("120")};
+    QJsonObject noWindows = feed(130, 100, false);
+    noWindows.insert(QStringLiteral("android"), company.updateDownloadEntry(installerName));
+    struct Case {
+        const char *name;
+        std::optional<QByteArray> cache;
+        PackageInfo package;
+        std::optional<UpdatePlatform> platform;
+        std::optional<qint64> offered;
+    };
+    const Case cases[] = {
+        {"no cache", std::nullopt, installed, UpdatePlatform::windows, std::nullopt},
+        {"newer build", QJsonDocument(feed(130, 100)).toJson(), installed, UpdatePlatform::windows,
+         130},
+        {"the installed build", QJsonDocument(feed(120, 100)).toJson(), installed,
+         UpdatePlatform::windows, std::nullopt},
+        {"no download here", QJsonDocument(noWindows).toJson(), installed, UpdatePlatform::windows,
+         std::nullopt},
+        {"no platform", QJsonDocument(feed(130, 100)).toJson(), installed, std::nullopt,
+         std::nullopt},
+        {"invalid cache", QByteArray(R"({"version":"1.5","build":130,"min_build":140})"), installed,
+         UpdatePlatform::windows, std::nullopt},
+        {"build number not a number",
+         QJsonDocument(feed(130, 100)).toJson(),
+         {QStringLiteral("1.4"), QStringLiteral("dev")},
+         UpdatePlatform::windows,
+         std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.cache) {
+            await(store->setString(update_keys::cachedFeed, QString::fromUtf8(*c.cache)));
+        } else {
+            await(store->remove(update_keys::cachedFeed));
+        }
+        const std::optional<UpdateFeed> offered =
+            cachedAvailableUpdate(c.package, store.get(), c.platform, company.updateFeedUrl());
+        ASSERT_EQ(offered.has_value(), c.offered.has_value());
+        if (offered) {
+            EXPECT_EQ(offered->build, *c.offered);
+            EXPECT_EQ(offered->version, QStringLiteral("1.5"));
+        }
+    }
+}
+
+TEST_F(UpdateWindowTest, TheAboutDialogOffersTheCachedBuildWhenTheCheckFindsNothing) {
+    // The feed is gone from the server; the last good one offered build 130.
+    await(store->setString(update_keys::cachedFeed,
+                           QString::fromUtf8(QJsonDocument(feed(130, 100)).toJson())));
+    show();
+    ASSERT_TRUE(app && app->updates());
+    ASSERT_TRUE(processEventsUntil([&] {
+        return company.server().requestCount(
+                   QString::fromLatin1(FakeCompanyServer::updateFeedPath)) == 1;
+    }));
+    EXPECT_FALSE(app->updates()->isBannerVisible()) << "the cache never offers the banner";
+    app->showAboutAppDialog();
+    QObject *card = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        card = find("about_update_card");
+        return card && card->property("visible").toBool();
+    }));
+    auto *version = card->findChild<QObject *>(QStringLiteral("about_update_version"));
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->property("text").toString(), QStringLiteral("ZaviVari 1.5"));
+    auto *button = card->findChild<QObject *>(QStringLiteral("install_update_button"));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->property("text").toString(), QStringLiteral("อัปเดต"));
+    EXPECT_EQ(card->findChild<QObject *>(QStringLiteral("about_update_notes"))
+                  ->property("text")
+                  .toString(),
+              QStringLiteral("ซิงค์เร็วขึ้น"));
+
+    // A check that finds the installed build current takes the offer away.
+    company.setUpdateFeed(feed(120, 100));
+    runDetached(app->updates()->checkForUpdates(true));
+    EXPECT_TRUE(processEventsUntil([&] { return !card->property("visible").toBool(); }));
 }
 
 } // namespace

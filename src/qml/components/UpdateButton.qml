@@ -13,7 +13,7 @@ ColumnLayout {
     // Null for a moment while the button goes, before this view does.
     required property UpdateActionButton model
     // The filled button's corners.
-    readonly property int buttonRadius: 14
+    readonly property int buttonRadius: Theme.radiusField
 
     spacing: Theme.spacingSmall
 
