@@ -25,7 +25,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: Theme.tint(Theme.primary, 0.12)
+        color: Theme.tint(Theme.primary, Theme.TintFaint)
     }
 
     RowLayout {

@@ -34,7 +34,7 @@ ColumnLayout {
         }
         background: Rectangle {
             radius: root.buttonRadius
-            color: filled.enabled ? Theme.primary : Theme.tint(Theme.primary, 0.5)
+            color: filled.enabled ? Theme.primary : Theme.tint(Theme.primary, Theme.TintMedium)
         }
     }
 
