@@ -64,6 +64,8 @@ struct HttpRequest {
     std::optional<qint64> contentLength;
     bool followRedirects = true;
     std::optional<AbortTrigger> abortTrigger;
+    // Called on the caller's thread with the bytes of the answer's body received so far.
+    std::function<void(qint64)> onDownloadProgress;
 };
 
 struct HttpResponse {

@@ -110,6 +110,12 @@ QCoro::Task<HttpResponse> NetworkHttpClient::send(HttpRequest request) {
     QNetworkReply *started =
         startRequest(*manager_, toNetworkRequest(request), request.method, request.body);
     const QPointer<QNetworkReply> reply = started;
+    if (request.onDownloadProgress) {
+        QObject::connect(started, &QNetworkReply::downloadProgress, started,
+                         [progress = request.onDownloadProgress](qint64 received, qint64) {
+                             progress(received);
+                         });
+    }
     // Weak: the client may go first, and then it has already aborted the request.
     const std::weak_ptr<QList<QPointer<QNetworkReply>>> pending = pending_;
     pending_->removeIf([](const QPointer<QNetworkReply> &entry) { return !entry; });

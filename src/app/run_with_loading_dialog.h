@@ -155,15 +155,17 @@ runWithLoadingDialog(DialogHost &host, Clock &clock, std::function<QCoro::Task<T
 }
 
 // runWithLoadingDialog whose failure the user sees as one fixed sentence, whatever the error;
-// the error itself goes to the log.
+// the error itself goes to the log. The action may report its progress to the dialog.
 template <typename T>
-QCoro::Task<TaskResult<T>> runWithErrorDialog(DialogHost &host, Clock &clock,
-                                              std::function<QCoro::Task<T>()> action) {
+QCoro::Task<TaskResult<T>> runWithErrorDialog(
+    DialogHost &host, Clock &clock,
+    std::function<QCoro::Task<T>(std::function<void(std::optional<double>)>)> action) {
     const QString failure = qtTrId("actionFailed");
-    std::function<QCoro::Task<T>()> guarded = [action, failure]() -> QCoro::Task<T> {
+    std::function<QCoro::Task<T>(std::function<void(std::optional<double>)>)> guarded =
+        [action, failure](std::function<void(std::optional<double>)> progress) -> QCoro::Task<T> {
         std::exception_ptr error;
         try {
-            co_return co_await action();
+            co_return co_await action(std::move(progress));
         } catch (...) {
             error = std::current_exception();
         }
@@ -171,6 +173,14 @@ QCoro::Task<TaskResult<T>> runWithErrorDialog(DialogHost &host, Clock &clock,
         throw UserTextException(failure);
     };
     co_return co_await runWithLoadingDialog<T>(host, clock, std::move(guarded));
+}
+
+template <typename T>
+QCoro::Task<TaskResult<T>> runWithErrorDialog(DialogHost &host, Clock &clock,
+                                              std::function<QCoro::Task<T>()> action) {
+    std::function<QCoro::Task<T>(std::function<void(std::optional<double>)>)> withProgress =
+        [action](std::function<void(std::optional<double>)>) { return action(); };
+    co_return co_await runWithErrorDialog<T>(host, clock, std::move(withProgress));
 }
 
 } // namespace zv

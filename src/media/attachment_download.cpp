@@ -20,6 +20,7 @@
 #include <QtConcurrent>
 #include <qcorofuture.h>
 
+#include <algorithm>
 #include <array>
 
 namespace zv {
@@ -289,7 +290,8 @@ QCoro::Task<MatrixFile> downloadAndDecryptAttachment(Event event, bool getThumbn
         if (options.downloadCallback) {
             bytes = co_await options.downloadCallback(*uri);
         } else {
-            bytes = co_await fetchMedia(client.data(), *uri);
+            const std::function<void(qint64)> progress = options.onDownloadProgress;
+            bytes = co_await fetchMedia(client.data(), *uri, std::nullopt, progress);
         }
         plain = co_await decrypt(bytes);
         if (!plain) {
@@ -303,9 +305,10 @@ QCoro::Task<MatrixFile> downloadAndDecryptAttachment(Event event, bool getThumbn
                              mimeTypeOf(event, thumbnail));
 }
 
-QCoro::Task<QByteArray> downloadBridgedMedia(Client *client, MxcUri uri) {
+QCoro::Task<QByteArray> downloadBridgedMedia(Client *client, MxcUri uri,
+                                             std::function<void(qint64)> onProgress) {
     try {
-        co_return co_await fetchMedia(client, std::move(uri));
+        co_return co_await fetchMedia(client, std::move(uri), std::nullopt, std::move(onProgress));
     } catch (const MatrixException &e) {
         if (e.statusCode() == 404) {
             throw MediaNotFound();
@@ -314,10 +317,14 @@ QCoro::Task<QByteArray> downloadBridgedMedia(Client *client, MxcUri uri) {
     }
 }
 
-QCoro::Task<MatrixFile> getAttachment(Event event, bool getThumbnail) {
+QCoro::Task<MatrixFile> getAttachment(Event event, bool getThumbnail,
+                                      std::function<void(qint64)> onDownloadProgress) {
     Client *client = clientOf(event);
     if (!isTelegramChat(*event.room)) {
-        co_return co_await downloadAndDecryptAttachment(std::move(event), getThumbnail);
+        AttachmentDownloadOptions options;
+        options.onDownloadProgress = std::move(onDownloadProgress);
+        co_return co_await downloadAndDecryptAttachment(std::move(event), getThumbnail,
+                                                        std::move(options));
     }
     const std::optional<AttachmentSource> thumbnailSource =
         getThumbnail ? thumbnailSourceOf(event) : std::nullopt;
@@ -328,10 +335,11 @@ QCoro::Task<MatrixFile> getAttachment(Event event, bool getThumbnail) {
     }
     const bool thumbnail = thumbnailSource.has_value();
     QPointer<Client> guarded(client);
-    const auto shared = [guarded, event](bool wantThumbnail) -> QCoro::Task<QByteArray> {
+    const auto shared = [guarded, event,
+                         onDownloadProgress](bool wantThumbnail) -> QCoro::Task<QByteArray> {
         AttachmentDownloadOptions options;
-        options.downloadCallback = [guarded](MxcUri uri) {
-            return downloadBridgedMedia(guarded.data(), std::move(uri));
+        options.downloadCallback = [guarded, onDownloadProgress](MxcUri uri) {
+            return downloadBridgedMedia(guarded.data(), std::move(uri), onDownloadProgress);
         };
         MatrixFile file =
             co_await downloadAndDecryptAttachment(event, wantThumbnail, std::move(options));
@@ -359,14 +367,23 @@ QCoro::Task<MatrixFile> getAttachment(Event event, bool getThumbnail) {
     co_return attachmentFile(std::move(bytes), nameOf(event, false), mimeTypeOf(event, false));
 }
 
-QCoro::Task<void> saveAttachment(Event event, QString path) {
-    if (!messageAttachmentOf(event)) {
+QCoro::Task<void> saveAttachment(Event event, QString path,
+                                 std::function<void(std::optional<double>)> onProgress) {
+    const std::optional<MessageAttachment> attachment = messageAttachmentOf(event);
+    if (!attachment) {
         throw Exception(QStringLiteral("The message has no file to save"));
     }
     if (path.isEmpty()) {
         throw Exception(QStringLiteral("No file to save to"));
     }
-    const MatrixFile file = co_await getAttachment(std::move(event));
+    std::function<void(qint64)> received;
+    if (onProgress && attachment->size && *attachment->size > 0) {
+        const qint64 size = *attachment->size;
+        received = [onProgress, size](qint64 bytes) {
+            onProgress(std::min(1.0, double(bytes) / double(size)));
+        };
+    }
+    const MatrixFile file = co_await getAttachment(std::move(event), false, std::move(received));
     auto write = [bytes = file.bytes, path] { return writeFile(bytes, path); };
     const QString failure = co_await QtConcurrent::run(std::move(write));
     if (!failure.isEmpty()) {

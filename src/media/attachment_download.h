@@ -42,6 +42,8 @@ struct AttachmentDownloadOptions {
     std::function<QCoro::Task<QByteArray>(MxcUri)> downloadCallback;
     // Fails unless the download cache holds the file.
     bool fromLocalStoreOnly = false;
+    // The bytes received so far, while the file comes from the server.
+    std::function<void(qint64)> onDownloadProgress;
 };
 
 // The event's file, or its thumbnail when asked for and it has one, as the one file object
@@ -56,15 +58,20 @@ QCoro::Task<MatrixFile> downloadAndDecryptAttachment(Event event, bool getThumbn
 
 // The same, but in a chat bridged to Telegram through the client's MediaDownloadCoordinator:
 // tiles asking at once share one download, a file the bridge no longer has fails at once with
-// MediaNotFound, and a missing thumbnail falls back to the file itself.
-QCoro::Task<MatrixFile> getAttachment(Event event, bool getThumbnail = false);
+// MediaNotFound, and a missing thumbnail falls back to the file itself. onDownloadProgress gets
+// the bytes received so far of a download this call starts.
+QCoro::Task<MatrixFile> getAttachment(Event event, bool getThumbnail = false,
+                                      std::function<void(qint64)> onDownloadProgress = {});
 
 // GET of the file on the client's homeserver; 404 fails with MediaNotFound.
-QCoro::Task<QByteArray> downloadBridgedMedia(Client *client, MxcUri uri);
+QCoro::Task<QByteArray> downloadBridgedMedia(Client *client, MxcUri uri,
+                                             std::function<void(qint64)> onProgress = {});
 
 // Downloads the event's file with the account of its room (getAttachment), and writes it to
 // the path on a pool thread; the file only appears once it is complete. Fails with an
-// Exception and leaves the path untouched.
-QCoro::Task<void> saveAttachment(Event event, QString path);
+// Exception and leaves the path untouched. When the message gives the file's size, onProgress
+// gets the share received so far, from 0 to 1.
+QCoro::Task<void> saveAttachment(Event event, QString path,
+                                 std::function<void(std::optional<double>)> onProgress = {});
 
 } // namespace zv

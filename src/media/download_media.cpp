@@ -44,10 +44,12 @@ void checkUsable(const QPointer<Client> &client) {
     }
 }
 
-QCoro::Task<HttpResponse> get(QPointer<Client> client, QUrl url) {
+QCoro::Task<HttpResponse> get(QPointer<Client> client, QUrl url,
+                              std::function<void(qint64)> onProgress = {}) {
     checkUsable(client);
     HttpRequest request;
     request.url = std::move(url);
+    request.onDownloadProgress = std::move(onProgress);
     if (client->bearerToken) {
         request.headers.set("authorization", "Bearer " + client->bearerToken->toUtf8());
     }
@@ -68,7 +70,8 @@ void throwMediaError(const HttpResponse &response) {
 }
 
 QCoro::Task<QByteArray> fetchMedia(Client *client, MxcUri uri,
-                                   std::optional<ThumbnailRequest> thumbnail) {
+                                   std::optional<ThumbnailRequest> thumbnail,
+                                   std::function<void(qint64)> onProgress) {
     QPointer<Client> guarded(client);
     checkUsable(guarded);
     bool authenticated = !MediaDownloadCoordinator::of(*client).authenticatedMediaRefused();
@@ -82,12 +85,13 @@ QCoro::Task<QByteArray> fetchMedia(Client *client, MxcUri uri,
     }
     checkUsable(guarded);
     HttpResponse response =
-        co_await get(guarded, addressOf(*guarded, uri, thumbnail, authenticated));
+        co_await get(guarded, addressOf(*guarded, uri, thumbnail, authenticated), onProgress);
     if (authenticated && refusesPath(response)) {
         const bool unrecognized = errorBody(response).value(QStringLiteral("errcode")).toString() ==
                                   QLatin1String("M_UNRECOGNIZED");
         checkUsable(guarded);
-        HttpResponse older = co_await get(guarded, addressOf(*guarded, uri, thumbnail, false));
+        HttpResponse older =
+            co_await get(guarded, addressOf(*guarded, uri, thumbnail, false), onProgress);
         if (guarded && (unrecognized || older.statusCode == 200)) {
             Logger::instance().info(QStringLiteral(
                 "The server refused the authenticated media paths; using the older ones"));

@@ -23,9 +23,10 @@ struct HttpResponse;
 // authenticated media paths when the server lists a version with them, else the older
 // "_matrix/media/v3" ones. A server that lists them but does not know them (M_UNRECOGNIZED, or
 // a bare 404 where the older path has the file) is asked on the older paths from then on.
-// A reply other than 200 fails with its Matrix error.
+// A reply other than 200 fails with its Matrix error. onProgress gets the bytes received so far.
 QCoro::Task<QByteArray> fetchMedia(Client *client, MxcUri uri,
-                                   std::optional<ThumbnailRequest> thumbnail = std::nullopt);
+                                   std::optional<ThumbnailRequest> thumbnail = std::nullopt,
+                                   std::function<void(qint64)> onProgress = {});
 
 // The download for avatars and bare mxc pictures: from the download cache when it holds the
 // file, else fetchMedia, kept in the cache. With rounded, the picture is cut to a circle of the

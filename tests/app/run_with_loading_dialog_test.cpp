@@ -25,6 +25,8 @@ public:
         title = dialog.title();
         errorText = dialog.errorText();
         closeLabel = dialog.closeLabel();
+        determinate = dialog.determinate();
+        progress = dialog.progressValue();
         shown = nullptr;
     }
     QCoro::Task<void> showAlertDialog(AlertDialog &) override { co_return; }
@@ -35,6 +37,8 @@ public:
     QString title;
     QString errorText;
     QString closeLabel;
+    bool determinate = false;
+    double progress = 0;
 signals:
     void dialogClosed();
 };
@@ -131,6 +135,22 @@ TEST_F(RunWithLoadingDialogTest, ErrorDialogShowsOneFixedSentence) {
     EXPECT_TRUE(result.isError());
     ASSERT_EQ(host.shownCount, 1);
     EXPECT_EQ(host.errorText, QStringLiteral("Couldn't complete this. Try again."));
+}
+
+// A save of a large file: the dialog shows how far the action is.
+TEST_F(RunWithLoadingDialogTest, ErrorDialogShowsTheActionsProgress) {
+    std::function<QCoro::Task<int>(std::function<void(std::optional<double>)>)> action =
+        [this](std::function<void(std::optional<double>)> progress) -> QCoro::Task<int> {
+        co_await clock.sleep(std::chrono::milliseconds(500));
+        progress(0.5);
+        co_await clock.sleep(std::chrono::milliseconds(500));
+        co_return 7;
+    };
+    const TaskResult<int> result = run(runWithErrorDialog<int>(host, clock, action));
+    EXPECT_EQ(result.value(), 7);
+    ASSERT_EQ(host.shownCount, 1);
+    EXPECT_TRUE(host.determinate);
+    EXPECT_DOUBLE_EQ(host.progress, 0.5);
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace zv {
 namespace {
@@ -129,6 +132,44 @@ TEST_F(AttachmentDownloadTest, AFileOfKnownSizeIsDownloadedOnceOfUnknownSizeEver
     }
 }
 
+// The save's loading dialog shows the share of the file received, when the message says how
+// large the file is.
+TEST_F(AttachmentDownloadTest, ASaveReportsTheShareReceivedOfAFileOfKnownSize) {
+    struct Case {
+        const char *name;
+        bool sizeKnown;
+    };
+    const Case cases[] = {{"known size", true}, {"unknown size", false}};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray plain(1 << 20, 'r');
+        const EncryptedAttachment encrypted = encryptAttachment(plain);
+        const QString uri = homeserver.addMedia(encrypted.ciphertext, "application/octet-stream");
+        const Event event = fileEvent(encryptedContent(
+            encrypted, uri,
+            c.sizeKnown ? std::optional<qint64>(encrypted.ciphertext.size()) : std::nullopt));
+        QList<double> shares;
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        await(saveAttachment(event, path, [&](std::optional<double> share) {
+            ASSERT_TRUE(share);
+            shares.append(*share);
+        }));
+        QFile saved(path);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), plain);
+        if (!c.sizeKnown) {
+            EXPECT_TRUE(shares.isEmpty());
+            continue;
+        }
+        ASSERT_FALSE(shares.isEmpty());
+        EXPECT_DOUBLE_EQ(shares.last(), 1.0);
+        EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+        EXPECT_GE(shares.first(), 0.0);
+    }
+}
+
 TEST_F(AttachmentDownloadTest, ADamagedCacheFileIsDroppedAndDownloadedOnceMore) {
     const EncryptedAttachment encrypted = encryptAttachment(QByteArrayLiteral("the contract"));
     const QString uri = homeserver.addMedia(encrypted.ciphertext, "application/octet-stream");
@@ -151,7 +192,7 @@ TEST_F(AttachmentDownloadTest, ADamagedCacheFileIsDroppedAndDownloadedOnceMore) 
 
     EXPECT_EQ(failureOf(downloadAndDecryptAttachment(
                   fileEvent(encryptedContent(encrypted, QStringLiteral("mxc://localhost/none"), 5)),
-                  false, AttachmentDownloadOptions{{}, true})),
+                  false, AttachmentDownloadOptions{{}, true, {}})),
               QStringLiteral("Unable to download file from local store."));
 }
 

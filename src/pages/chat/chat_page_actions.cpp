@@ -20,6 +20,7 @@
 #include "services/app_setting.h"
 #include "services/l10n.h"
 
+#include <QDir>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -123,18 +124,38 @@ void ChatPageController::runPageAction(std::function<QCoro::Task<void>()> action
 
 QCoro::Task<void> ChatPageController::runPageActionTask(std::function<QCoro::Task<void>()> action,
                                                         std::function<void()> onSuccess) {
+    ProgressAction withProgress = [action](std::function<void(std::optional<double>)>) {
+        return action();
+    };
+    co_await runPageActionTask(std::move(withProgress), std::move(onSuccess));
+}
+
+void ChatPageController::runPageActionWithProgress(ProgressAction action,
+                                                   std::function<void()> onSuccess) {
+    runDetached(runPageActionTask(std::move(action), std::move(onSuccess)));
+}
+
+QCoro::Task<void> ChatPageController::runPageActionTask(ProgressAction action,
+                                                        std::function<void()> onSuccess) {
     const QPointer<ChatPageController> self(this);
     bool ok = true;
     if (DialogHost *host = environment_.dialogs) {
         // The dialog shows a failure itself.
-        std::function<QCoro::Task<bool>()> run = [action] { return completed(action); };
+        std::function<QCoro::Task<bool>(std::function<void(std::optional<double>)>)> run =
+            [action](std::function<void(std::optional<double>)> progress) {
+                std::function<QCoro::Task<void>()> step = [action, progress] {
+                    return action(progress);
+                };
+                return completed(step);
+            };
         const std::shared_ptr<Clock> clock = environment_.clock;
         const TaskResult<bool> result =
             co_await runWithErrorDialog<bool>(*host, *clock, std::move(run));
         ok = !result.isError();
     } else {
         try {
-            co_await action();
+            const std::function<void(std::optional<double>)> noProgress;
+            co_await action(noProgress);
         } catch (...) {
             Logger::instance().warning(QStringLiteral("ZaviVari action failed"),
                                        std::current_exception());
@@ -515,12 +536,16 @@ void ChatPageController::saveAttachmentTo(const QString &eventId, const QString 
     }
     const Event shown = timeline_ ? event->displayVersion(*timeline_) : *event;
     const QPointer<ChatPageController> self(this);
-    runPageAction([shown, path] { return zv::saveAttachment(shown, path); },
-                  [self, eventId] {
-                      if (self) {
-                          emit self->attachmentSaved(eventId);
-                      }
-                  });
+    runPageActionWithProgress(
+        [shown, path](std::function<void(std::optional<double>)> progress) {
+            return zv::saveAttachment(shown, path, std::move(progress));
+        },
+        [self, eventId, path] {
+            if (self) {
+                emit self->attachmentSaved(
+                    eventId, qtTrId("fileSavedAt").arg(QDir::toNativeSeparators(path)));
+            }
+        });
 }
 
 } // namespace zv

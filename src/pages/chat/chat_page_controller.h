@@ -454,7 +454,8 @@ signals:
     void forwardRequested(const QStringList &eventIds);
     // The save dialog; its answer comes back through saveAttachment.
     void saveAttachmentRequested(const QString &eventId, const QString &suggestedName);
-    void attachmentSaved(const QString &eventId);
+    // The file is written; message says where ("File has been saved at <path>").
+    void attachmentSaved(const QString &eventId, const QString &message);
     // The send-file dialog should show; it closes on the controller's closeRequested.
     void sendFileDialogOpened(zv::SendFileDialogController *dialog);
     void appBarChanged();
@@ -509,6 +510,11 @@ private:
                        std::function<void()> onSuccess = {});
     QCoro::Task<void> runPageActionTask(std::function<QCoro::Task<void>()> action,
                                         std::function<void()> onSuccess);
+    // The same for an action that tells the loading dialog how far it is (0 to 1).
+    using ProgressAction =
+        std::function<QCoro::Task<void>(std::function<void(std::optional<double>)>)>;
+    void runPageActionWithProgress(ProgressAction action, std::function<void()> onSuccess);
+    QCoro::Task<void> runPageActionTask(ProgressAction action, std::function<void()> onSuccess);
     // The event, or without one the selected events.
     QList<Event> targetEvents(const QString &eventId = {}) const;
 

@@ -187,6 +187,9 @@ Item {
                                               + encodeURIComponent(suggestedName)
                     saveDialog.open()
                 }
+                function onAttachmentSaved(eventId: string, message: string) {
+                    page.app.showAppMessage(message)
+                }
             }
 
             // Where the page's sheets go: a dialog in the wide layout, else a bottom sheet.
@@ -343,6 +346,7 @@ Item {
             FileDialog {
                 id: saveDialog
                 property string eventId: ""
+                title: qsTrId("messageActionSaveFile")
                 fileMode: FileDialog.SaveFile
                 onAccepted: content.controller.saveAttachment(eventId, selectedFile)
             }

@@ -855,6 +855,10 @@
         <source>Forward</source>
         <translation>Forward</translation>
     </message>
+    <message id="fileSavedAt">
+        <source>File has been saved at %1</source>
+        <translation>File has been saved at %1</translation>
+    </message>
     <message id="messageActionSaveFile">
         <source>Save file</source>
         <translation>Save file</translation>

@@ -855,6 +855,10 @@
         <source>Forward</source>
         <translation>ส่งต่อ</translation>
     </message>
+    <message id="fileSavedAt">
+        <source>File has been saved at %1</source>
+        <translation>บันทึกไฟล์ไว้ที่ %1 แล้ว</translation>
+    </message>
     <message id="messageActionSaveFile">
         <source>Save file</source>
         <translation>บันทึกไฟล์</translation>

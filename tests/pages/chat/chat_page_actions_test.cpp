@@ -14,6 +14,7 @@
 #include "support/signal_recorder.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -870,6 +871,9 @@ TEST_F(ChatPageActionsTest, SavesAnEncryptedFileDecrypted) {
     page->saveAttachment(good, QUrl::fromLocalFile(target));
     ASSERT_TRUE(settle([&] { return !saved->isEmpty() || !errors->isEmpty(); }));
     EXPECT_TRUE(errors->isEmpty());
+    ASSERT_EQ(saved->size(), 1);
+    EXPECT_EQ(saved->first().value(1).toString(),
+              QStringLiteral("File has been saved at ") + QDir::toNativeSeparators(target));
     QFile written(target);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), plain);
