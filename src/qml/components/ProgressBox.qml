@@ -28,7 +28,7 @@ Item {
         readonly property int strokeWidth: Theme.progressStrokeWidth
         readonly property bool spinning: visible && box.running && box.visible
         // The arc's length, in degrees.
-        property real arc: 20
+        property real arc
 
         anchors.centerIn: parent
         visible: box.builder === null
@@ -54,7 +54,7 @@ Item {
             id: ring
             // Drawn again when the arc or the theme's colour changes.
             property color stroke: Theme.primary
-            property real arc: indicator.arc
+            property real arc: Math.max(20, indicator.arc)
             anchors.fill: parent
             onStrokeChanged: requestPaint()
             onArcChanged: requestPaint()
