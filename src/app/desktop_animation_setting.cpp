@@ -37,6 +37,8 @@ void DesktopAnimationSetting::start() {
         settle();
         return;
     }
+    // The slot's argument type is looked up by name: known before the first connection.
+    qRegisterMetaType<QDBusVariant>();
     bus_.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"),
                  this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     read(QStringLiteral("ReadOne"));

@@ -143,11 +143,16 @@ TEST_F(DesktopAnimationSettingTest, FollowsTheDesktopWhenTheSettingChanges) {
                      [&told](bool disabled) { told.append(disabled); });
     ASSERT_FALSE(readDisabled(setting));
 
-    portal.change(group, key, false);
-    ASSERT_TRUE(processEventsUntil([&] { return setting.animationsDisabled(); }));
-    // Other settings, and a same-named key of another group, leave it alone.
+    // The bus takes the app's listening up in its own time: announce until it is heard.
+    ASSERT_TRUE(processEventsUntil([&] {
+        portal.change(group, key, false);
+        return setting.animationsDisabled();
+    }));
+    // Other settings, and a same-named key of another group, leave it alone: were they
+    // taken, the repeated "off" after them would be told again.
     portal.change(group, QStringLiteral("gtk-theme"), QStringLiteral("Adwaita"));
     portal.change(QStringLiteral("org.example.other"), key, true);
+    portal.change(group, key, false);
     portal.change(group, key, true);
     ASSERT_TRUE(processEventsUntil([&] { return !setting.animationsDisabled(); }));
     EXPECT_EQ(told, (QList<bool>{true, false}));
