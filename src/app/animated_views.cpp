@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <QQmlEngine>
 #include <QTimer>
+#include <QVariantMap>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,33 @@ double typingDotLift(double t, int dot) {
 
 ShimmerBand shimmerBand(double t) {
     return {6 * t - 3, 6 * t - 1};
+}
+
+double shimmerBandStrength(double t, double alignment) {
+    const ShimmerBand band = shimmerBand(t);
+    return std::max(0.0, 1 - std::abs(alignment - band.centre()) * 2 / (band.end - band.begin));
+}
+
+std::array<ShimmerStop, 5> shimmerShapeStops(double t, double left, double width,
+                                             double sweepWidth) {
+    std::array<ShimmerStop, 5> stops;
+    if (width <= 0 || sweepWidth <= 0) {
+        return stops;
+    }
+    // Alignment in the sweep and position in the shape of one another.
+    const auto positionOf = [&](double alignment) {
+        return std::clamp(((alignment + 1) / 2 * sweepWidth - left) / width, 0.0, 1.0);
+    };
+    const auto alignmentAt = [&](double position) {
+        return (left + position * width) / sweepWidth * 2 - 1;
+    };
+    const ShimmerBand band = shimmerBand(t);
+    const double positions[5] = {0, positionOf(band.begin), positionOf(band.centre()),
+                                 positionOf(band.end), 1};
+    for (int i = 0; i < 5; ++i) {
+        stops[i] = {positions[i], shimmerBandStrength(t, alignmentAt(positions[i]))};
+    }
+    return stops;
 }
 
 HaloShadow haloShadow(double t, double spread) {
@@ -52,6 +80,16 @@ void AnimatedViews::setAnimationsDisabled(bool disabled) {
 
 int AnimatedViews::duration(int duration) const {
     return animationsDisabled_ ? 0 : duration;
+}
+
+QVariantList AnimatedViews::shimmerShapeStops(double t, double left, double width,
+                                              double sweepWidth) const {
+    QVariantList stops;
+    for (const ShimmerStop &stop : zv::shimmerShapeStops(t, left, width, sweepWidth)) {
+        stops.append(QVariantMap{{QStringLiteral("position"), stop.position},
+                                 {QStringLiteral("strength"), stop.strength}});
+    }
+    return stops;
 }
 
 TransitionEffect AnimatedViews::transitionEffect(int kind, double t, bool reverse,

@@ -7,6 +7,8 @@
 #include <QVariantAnimation>
 #include <QtQml/qqmlregistration.h>
 
+#include <array>
+
 class QJSEngine;
 class QQmlEngine;
 
@@ -30,6 +32,21 @@ struct ShimmerBand {
     double centre() const { return (begin + end) / 2; }
 };
 ShimmerBand shimmerBand(double t);
+
+// How strong the band is at phase t at a horizontal alignment of the child: 1 at its
+// brightest point (6t - 2), falling off evenly to nothing at its ends, none outside it.
+double shimmerBandStrength(double t, double alignment);
+
+// The band drawn inside one placeholder shape, so that it lights the shapes and never the
+// room between them: the shape spans `width` pixels from `left` within a sweep `sweepWidth`
+// wide. Five gradient stops across the shape (position 0 to 1, with the band's strength
+// there): the shape's edges and the band's begin, brightest point and end, clamped to it.
+struct ShimmerStop {
+    double position = 0;
+    double strength = 0;
+};
+std::array<ShimmerStop, 5> shimmerShapeStops(double t, double left, double width,
+                                             double sweepWidth);
 
 // The pulsing halo at t (0 to 1): its shadow's opacity and spread.
 struct HaloShadow {
@@ -70,6 +87,9 @@ public:
     Q_INVOKABLE int duration(int duration) const;
     Q_INVOKABLE double typingDotLift(double t, int dot) const { return zv::typingDotLift(t, dot); }
     Q_INVOKABLE double shimmerBandBegin(double t) const { return shimmerBand(t).begin; }
+    // The gradient stops of the band inside one shape: a list of {position, strength}.
+    Q_INVOKABLE QVariantList shimmerShapeStops(double t, double left, double width,
+                                               double sweepWidth) const;
     Q_INVOKABLE double haloOpacity(double t) const { return haloShadow(t, 0).opacity; }
     Q_INVOKABLE double haloSpread(double t, double spread) const {
         return haloShadow(t, spread).spread;

@@ -4,12 +4,14 @@
 #include "api/clock.h"
 #include "api/logger.h"
 #include "app/account_clients_loader.h"
+#include "app/animated_views.h"
 #include "app/app_notifications.h"
 #include "app/app_presence.h"
 #include "app/app_settings_builder.h"
 #include "app/app_startup.h"
 #include "app/chat_app.h"
 #include "app/company_qml_network_factory.h"
+#include "app/desktop_animation_setting.h"
 #include "app/desktop_runner.h"
 #include "app/freedesktop_notifier.h"
 #include "app/guarded_zone.h"
@@ -106,6 +108,14 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
             Logger::instance().error(QStringLiteral("Uncaught error"), warning.toString());
         }
     });
+
+    // The desktop's request for no animations, followed while the app runs.
+    DesktopAnimationSetting animationSetting;
+    if (AnimatedViews *views = AnimatedViews::of(engine)) {
+        QObject::connect(&animationSetting, &DesktopAnimationSetting::animationsDisabledChanged,
+                         views, &AnimatedViews::setAnimationsDisabled);
+    }
+    animationSetting.start();
 
     std::shared_ptr<Clock> clock = Clock::system();
     auto notifier = std::make_shared<FreedesktopNotifier>(QStringLiteral("ZaviVari"),

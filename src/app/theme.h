@@ -120,6 +120,9 @@ class Theme : public QObject {
     // The side of a button beside the composer or over the timeline, and the height of a
     // menu or sheet row.
     Q_PROPERTY(int controlSize MEMBER controlSize_ CONSTANT)
+    // The circular progress indicator of a progress box: its side and its stroke.
+    Q_PROPERTY(int progressIndicatorSize MEMBER progressIndicatorSize_ CONSTANT)
+    Q_PROPERTY(int progressStrokeWidth MEMBER progressStrokeWidth_ CONSTANT)
     // A small avatar: the account on its tab, the one typing under the timeline.
     Q_PROPERTY(int avatarSmall MEMBER avatarSmall_ CONSTANT)
     // The smallest avatar: a voter's beside a poll answer's vote count.
@@ -279,6 +282,8 @@ private:
     int iconLarge_ = 40;
     int iconHuge_ = 48;
     int controlSize_ = 44;
+    int progressIndicatorSize_ = 36;
+    int progressStrokeWidth_ = 2;
     int avatarSmall_ = 24;
     int avatarTiny_ = 12;
 

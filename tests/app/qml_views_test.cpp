@@ -210,6 +210,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"components/PulsingHalo", {{"spread", 10}}},
             {"components/SheetHeader", {{"title", "Title"}, {"showBackButton", true}}},
             {"components/ShimmerSweep", {}},
+            {"components/ShimmerShape", {{"sweep", QVariant::fromValue<QObject *>(nullptr)}}},
             {"components/UnreadCountBadge", {{"count", 1200}}},
             {"components/MacAppSettingsSection",
              {{"settings", QVariant::fromValue<QObject *>(&macSettings)}}},

@@ -469,7 +469,8 @@ TEST_F(SharedViewsTest, WithAnimationsDisabledTheViewsStandStill) {
                   dots->property("dotSize").toDouble());
     }
 
-    auto sweep = makeFrom("ShimmerSweep { width: 200; height: 20 }");
+    auto sweep = makeFrom("ShimmerSweep { id: s; width: 200; height: 20\n"
+                          "ShimmerShape { sweep: s; width: 100; height: 10 } }");
     ASSERT_TRUE(sweep);
     EXPECT_FALSE(sweep->property("animating").toBool());
     EXPECT_FALSE(named(sweep.get(), QStringLiteral("shimmer_band"))->isVisible());
@@ -497,12 +498,108 @@ TEST_F(SharedViewsTest, AtAQuarterPeriodTheFirstDotIsAtItsTop) {
     EXPECT_EQ(qobject_cast<QQuickItem *>(dots.get())->implicitWidth(), 36);
 }
 
+TEST(AnimatedViewsTest, TheBandLightsEachShapeWhereItCrossesIt) {
+    // A sweep 200 wide; at t = 1/6 the band runs from alignment -2 to 0, brightest at the
+    // left edge; at t = 1/3 it spans the whole width, brightest in the middle.
+    struct Case {
+        const char *name;
+        double t;
+        double left;
+        double width;
+        ShimmerStop stops[5];
+    };
+    const Case cases[] = {
+        {"entering: a shape at the left edge",
+         1.0 / 6,
+         0,
+         40,
+         {{0, 1}, {0, 1}, {0, 1}, {1, 0.6}, {1, 0.6}}},
+        {"entering: a shape on the right is dark",
+         1.0 / 6,
+         150,
+         50,
+         {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 0}}},
+        {"the middle: a shape across it",
+         1.0 / 3,
+         50,
+         100,
+         {{0, 0.5}, {0, 0.5}, {0.5, 1}, {1, 0.5}, {1, 0.5}}},
+        {"the middle: a shape at the right edge",
+         1.0 / 3,
+         160,
+         40,
+         {{0, 0.4}, {0, 0.4}, {0, 0.4}, {1, 0}, {1, 0}}},
+        {"gone: nothing lit", 0.75, 0, 200, {{0, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto stops = shimmerShapeStops(c.t, c.left, c.width, 200);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_NEAR(stops[i].position, c.stops[i].position, 1e-9) << "stop " << i;
+            EXPECT_NEAR(stops[i].strength, c.stops[i].strength, 1e-9) << "stop " << i;
+        }
+    }
+    EXPECT_NEAR(shimmerBandStrength(1.0 / 3, 0), 1, 1e-9);
+    EXPECT_NEAR(shimmerBandStrength(1.0 / 3, -1), 0, 1e-9);
+    EXPECT_NEAR(shimmerBandStrength(1.0 / 3, 1.5), 0, 1e-9);
+}
+
+TEST_F(SharedViewsTest, TheShimmerLightsOnlyThePlaceholderShapes) {
+    auto sweep = makeFrom("ShimmerSweep { id: s; width: 200; height: 40; running: false;"
+                          " phase: 1 / 6\n"
+                          "ShimmerShape { objectName: \"left\"; sweep: s; width: 40; height: 10 }\n"
+                          "ShimmerShape { objectName: \"right\"; sweep: s; x: 150; width: 50;"
+                          " height: 10; radius: 5 } }");
+    ASSERT_TRUE(sweep);
+    // Stopped: no band on any shape.
+    EXPECT_FALSE(named(named(sweep.get(), QStringLiteral("left")), QStringLiteral("shimmer_band"))
+                     ->isVisible());
+    sweep->setProperty("running", true);
+    auto *left = named(sweep.get(), QStringLiteral("left"));
+    auto *right = named(sweep.get(), QStringLiteral("right"));
+    ASSERT_TRUE(left && right);
+    // The band is drawn within each shape's own outline, not over the sweep as a whole.
+    auto *band = named(right, QStringLiteral("shimmer_band"));
+    ASSERT_TRUE(band);
+    EXPECT_TRUE(band->isVisible());
+    EXPECT_EQ(band->parentItem(), right);
+    EXPECT_EQ(band->property("radius").toDouble(), 5.0);
+    EXPECT_EQ(band->width(), 50);
+    // Each shape's stops follow the sweep's phase at the shape's own place in it.
+    ASSERT_TRUE(processEventsUntil([&] { return sweep->property("phase").toDouble() > 0; }));
+    const double phase = sweep->property("phase").toDouble();
+    const struct {
+        QQuickItem *shape;
+        double left;
+        double width;
+    } shapes[] = {{left, 0, 40}, {right, 150, 50}};
+    for (const auto &shape : shapes) {
+        const QVariantList stops = shape.shape->property("stops").toList();
+        const auto expected = shimmerShapeStops(phase, shape.left, shape.width, 200);
+        ASSERT_EQ(stops.size(), 5);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_NEAR(stops[i].toMap().value("position").toDouble(), expected[i].position, 1e-9);
+            EXPECT_NEAR(stops[i].toMap().value("strength").toDouble(), expected[i].strength, 1e-9);
+        }
+    }
+}
+
 TEST_F(SharedViewsTest, TheProgressBoxShowsTheCallersViewOrASpinner) {
     auto plain = makeFrom("ProgressBox { width: 100; height: 60 }");
     ASSERT_TRUE(plain);
     auto *indicator = named(plain.get(), QStringLiteral("progress_box_indicator"));
     ASSERT_TRUE(indicator);
     EXPECT_TRUE(indicator->isVisible());
+    // The platform's circular indicator: 36 across, a stroke of 2, turning.
+    EXPECT_EQ(indicator->width(), 36);
+    EXPECT_EQ(indicator->height(), 36);
+    EXPECT_EQ(indicator->property("strokeWidth").toInt(), 2);
+    // A smaller box keeps it inside.
+    auto small = makeFrom("ProgressBox { width: 20; height: 20 }");
+    ASSERT_TRUE(small);
+    EXPECT_EQ(named(small.get(), QStringLiteral("progress_box_indicator"))->width(), 20);
+    EXPECT_TRUE(indicator->property("spinning").toBool());
+    EXPECT_EQ(qobject_cast<QQuickItem *>(makeFrom("ProgressBox {}").get())->implicitWidth(), 36);
     EXPECT_DOUBLE_EQ(indicator->x() + indicator->width() / 2, 50);
     EXPECT_DOUBLE_EQ(indicator->y() + indicator->height() / 2, 30);
 

@@ -1,8 +1,10 @@
 import QtQuick
 import ZaviVari
 
-// A loading placeholder's hint: a light band that crosses the child from left to right once
-// every 1.4 s; none while animations are disabled. It takes the size its caller gives it.
+// A loading placeholder's hint: a light band that crosses the placeholder shapes from left
+// to right once every 1.4 s; none while animations are disabled. The band lights only the
+// shapes (each a ShimmerShape naming this sweep), never the room between them. It takes the
+// size its caller gives it.
 Item {
     id: sweep
 
@@ -11,8 +13,6 @@ Item {
     // The loop's phase, 0 to 1.
     property real phase
     readonly property bool animating: running && visible && !AnimatedViews.animationsDisabled
-    // Where the band begins, in pixels from the child's left edge; it is as wide as the child.
-    readonly property real bandX: (AnimatedViews.shimmerBandBegin(phase) + 1) / 2 * width
 
     NumberAnimation on phase {
         from: 0
@@ -25,22 +25,5 @@ Item {
     Item {
         id: holder
         anchors.fill: parent
-    }
-    Item {
-        anchors.fill: parent
-        clip: true
-        visible: sweep.animating
-        Rectangle {
-            objectName: "shimmer_band"
-            x: sweep.bandX
-            width: sweep.width
-            height: parent.height
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 0.5; color: Theme.shimmerBand }
-                GradientStop { position: 1; color: "transparent" }
-            }
-        }
     }
 }

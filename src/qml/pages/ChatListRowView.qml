@@ -300,24 +300,25 @@ ItemDelegate {
 
         // Placeholder circle and bars while the first sync runs, a light band sweeping over.
         ShimmerSweep {
+            id: rowShimmer
             objectName: "chat_list_row_shimmer"
             visible: row.kind === ChatListRowKind.Value.skeleton
             running: visible
             anchors.fill: parent
-            Rectangle {
+            ShimmerShape {
+                sweep: rowShimmer
                 x: avatarBox.x
                 y: avatarBox.y
                 width: avatarBox.width
                 height: avatarBox.height
                 radius: width / 2
-                color: Theme.inputFill
             }
             Column {
                 x: avatarBox.x + avatarBox.width + Theme.spacingMedium
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: Theme.spacingSmall
-                Rectangle { width: 140; height: 12; radius: height / 2; color: Theme.inputFill }
-                Rectangle { width: 220; height: 10; radius: height / 2; color: Theme.inputFill }
+                ShimmerShape { sweep: rowShimmer; width: 140; height: 12; radius: height / 2 }
+                ShimmerShape { sweep: rowShimmer; width: 220; height: 10; radius: height / 2 }
             }
         }
 

@@ -673,6 +673,7 @@ Item {
                     // Placeholder bubbles, a light band sweeping over them, until the
                     // timeline is open.
                     ShimmerSweep {
+                        id: chatLoading
                         objectName: "chat_loading"
                         anchors.fill: parent
                         visible: content.controller.loading
@@ -686,14 +687,14 @@ Item {
                             Repeater {
                                 // The placeholders' widths, as shares of the timeline's.
                                 model: [0.55, 0.35, 0.6, 0.45, 0.3, 0.5]
-                                delegate: Rectangle {
+                                delegate: ShimmerShape {
                                     required property int index
                                     required property real modelData
+                                    sweep: chatLoading
                                     x: index % 2 === 1 ? parent.width - width : 0
                                     width: parent.width * modelData
                                     height: Theme.controlSize
                                     radius: Theme.radiusLarge
-                                    color: Theme.inputFill
                                 }
                             }
                         }

@@ -251,8 +251,8 @@ ListView {
             anchors.verticalCenter: parent.verticalCenter
             anchors.right: parent.horizontalCenter
             anchors.rightMargin: list.loadMoreBusyOffset
-            width: indicatorSize
-            height: indicatorSize
+            width: Theme.iconStandard
+            height: Theme.iconStandard
             visible: loadMore.busy
         }
     }
