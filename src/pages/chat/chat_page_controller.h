@@ -122,11 +122,14 @@ class ChatPageController : public zv::PageState {
     Q_PROPERTY(bool pinnedBarShown READ pinnedBarShown NOTIFY pinnedChanged)
     Q_PROPERTY(QString pinnedTitle READ pinnedTitle NOTIFY pinnedChanged)
     Q_PROPERTY(QString pinnedPreview READ pinnedPreview NOTIFY pinnedChanged)
+    // The shown pin's picture ("image://event/..."; an image's or video's thumbnail), or "".
+    Q_PROPERTY(QString pinnedThumbnail READ pinnedThumbnail NOTIFY pinnedChanged)
     Q_PROPERTY(int pinnedSegments READ pinnedSegments NOTIFY pinnedChanged)
     Q_PROPERTY(int pinnedActiveSegment READ pinnedActiveSegment NOTIFY pinnedChanged)
     // Not left, with the power to change the pinned events.
     Q_PROPERTY(bool mayChangePins READ mayChangePins NOTIFY pinnedChanged)
-    // The list of all pins, newest first: maps of "eventId", "title" and "preview".
+    // The list of all pins, newest first: maps of "eventId", "title", "preview" and
+    // "thumbnail" (as pinnedThumbnail).
     Q_PROPERTY(QVariantList pinnedList READ pinnedList NOTIFY pinnedChanged)
     // The bars in place of the composer: the room was replaced ("Enter new chat"); the partner
     // of a direct chat left ("Reopen chat", and "Leave" where leaving is allowed).
@@ -214,6 +217,7 @@ public:
     const QString &pinnedShownId() const { return pinnedBar_.shownId(); }
     QString pinnedTitle() const;
     QString pinnedPreview() const;
+    QString pinnedThumbnail() const;
     int pinnedSegments() const;
     int pinnedActiveSegment() const;
     bool mayChangePins() const;
