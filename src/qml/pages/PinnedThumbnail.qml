@@ -1,7 +1,7 @@
 import QtQuick
 
 // The small picture of a pinned image or video, cropped to its square; nothing without one.
-Image {
+Item {
     id: thumbnail
 
     // The "image://event/..." address, or "".
@@ -10,11 +10,15 @@ Image {
 
     implicitWidth: side
     implicitHeight: side
-    sourceSize.width: side * 2
-    sourceSize.height: side * 2
-    fillMode: Image.PreserveAspectCrop
-    asynchronous: true
-    clip: true
-    source: picture
     visible: picture !== ""
+
+    Image {
+        anchors.fill: parent
+        sourceSize.width: thumbnail.side * 2
+        sourceSize.height: thumbnail.side * 2
+        fillMode: Image.PreserveAspectCrop
+        asynchronous: true
+        clip: true
+        source: thumbnail.picture
+    }
 }
