@@ -168,7 +168,8 @@ QCoro::Task<void> ChatPageController::recreateDirectChatTask() {
     std::function<QCoro::Task<void>()> invite = [current, userId] {
         return inviteTask(current, userId);
     };
-    co_await runPageActionTask(std::move(invite), {});
+    std::function<void()> done;
+    co_await runPageActionTask(std::move(invite), std::move(done));
 }
 
 } // namespace zv
