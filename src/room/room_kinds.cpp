@@ -80,6 +80,17 @@ std::optional<QString> userIdLocalpart(const QString &userId) {
     return userId.mid(1, colon - 1);
 }
 
+std::optional<QString> userIdServerName(const QString &userId) {
+    if (!userId.startsWith(QLatin1Char('@'))) {
+        return std::nullopt;
+    }
+    const qsizetype colon = userId.indexOf(QLatin1Char(':'));
+    if (colon <= 1 || colon == userId.size() - 1) {
+        return std::nullopt;
+    }
+    return userId.mid(colon + 1);
+}
+
 const LinkedSystem *linkedSystemOfBot(const QString &userId) {
     const std::optional<QString> localpart = matrixIdLocalpart(userId);
     if (!localpart) {

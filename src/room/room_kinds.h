@@ -29,6 +29,8 @@ const LinkedSystem *linkedSystemById(const QString &id);
 
 // The text between a leading "@" and the first ":"; none when there is no such text.
 std::optional<QString> userIdLocalpart(const QString &userId);
+// The server part of a user id ("@bob:example.org" -> "example.org"); none when malformed.
+std::optional<QString> userIdServerName(const QString &userId);
 // The linked system whose bot has this localpart (on any server).
 const LinkedSystem *linkedSystemOfBot(const QString &userId);
 // The first linked system whose puppet prefix starts the localpart.

@@ -151,7 +151,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         // The app bar's pieces, the pinned bar and the sheets the page holds.
         shown.append({QStringLiteral("ChatSelectionActions.qml"),
                       QStringLiteral("ChatMenuButton.qml"), QStringLiteral("PinnedEventsBar.qml"),
-                      QStringLiteral("PinnedEventsList.qml"), QStringLiteral("ChatChoiceSheet.qml"),
+                      QStringLiteral("PinnedEventsList.qml"), QStringLiteral("PinnedThumbnail.qml"),
+                      QStringLiteral("ChatChoiceSheet.qml"),
                       QStringLiteral("MessageInfoPage.qml")});
         // The pieces of a timeline row, which an empty timeline does not build.
         TimelineItemFlags flags;

@@ -122,12 +122,20 @@ class ChatPageController : public zv::PageState {
     Q_PROPERTY(bool pinnedBarShown READ pinnedBarShown NOTIFY pinnedChanged)
     Q_PROPERTY(QString pinnedTitle READ pinnedTitle NOTIFY pinnedChanged)
     Q_PROPERTY(QString pinnedPreview READ pinnedPreview NOTIFY pinnedChanged)
+    // The shown pin's picture ("image://event/..."; an image's or video's thumbnail), or "".
+    Q_PROPERTY(QString pinnedThumbnail READ pinnedThumbnail NOTIFY pinnedChanged)
     Q_PROPERTY(int pinnedSegments READ pinnedSegments NOTIFY pinnedChanged)
     Q_PROPERTY(int pinnedActiveSegment READ pinnedActiveSegment NOTIFY pinnedChanged)
     // Not left, with the power to change the pinned events.
     Q_PROPERTY(bool mayChangePins READ mayChangePins NOTIFY pinnedChanged)
-    // The list of all pins, newest first: maps of "eventId", "title" and "preview".
+    // The list of all pins, newest first: maps of "eventId", "title", "preview" and
+    // "thumbnail" (as pinnedThumbnail).
     Q_PROPERTY(QVariantList pinnedList READ pinnedList NOTIFY pinnedChanged)
+    // The bars in place of the composer: the room was replaced ("Enter new chat"); the partner
+    // of a direct chat left ("Reopen chat", and "Leave" where leaving is allowed).
+    Q_PROPERTY(bool tombstoneBarShown READ tombstoneBarShown NOTIFY appBarChanged)
+    Q_PROPERTY(bool partnerLeftBarShown READ partnerLeftBarShown NOTIFY appBarChanged)
+    Q_PROPERTY(bool partnerLeftMayLeave READ partnerLeftMayLeave NOTIFY appBarChanged)
 
 public:
     // The page opens the timeline at once (around `eventId` when given).
@@ -209,6 +217,7 @@ public:
     const QString &pinnedShownId() const { return pinnedBar_.shownId(); }
     QString pinnedTitle() const;
     QString pinnedPreview() const;
+    QString pinnedThumbnail() const;
     int pinnedSegments() const;
     int pinnedActiveSegment() const;
     bool mayChangePins() const;
@@ -221,6 +230,21 @@ public:
     Q_INVOKABLE void pinnedListChosen(const QString &eventId, bool unpin);
     // Loads every pin for the list of all pins.
     Q_INVOKABLE void loadPinnedList();
+
+    // The replaced room and the direct chat whose partner left (chat_page_replaced_room.cpp).
+    bool tombstoneBarShown() const;
+    bool partnerLeftBarShown() const;
+    bool partnerLeftMayLeave() const;
+    // Joins the replacement room, opens it (roomOpenRequested) and then leaves this room where
+    // leaving is allowed; a failed join keeps this room.
+    Q_INVOKABLE void openReplacementRoom();
+    QCoro::Task<void> openReplacementRoomTask();
+    // Leaves the direct chat and goes back to the list (leftChat).
+    Q_INVOKABLE void leaveAndGoToList();
+    QCoro::Task<void> leaveAndGoToListTask();
+    // Invites the direct chat's partner back.
+    Q_INVOKABLE void recreateDirectChat();
+    QCoro::Task<void> recreateDirectChatTask();
 
     // The message information page of an event: sender, time and status.
     Q_INVOKABLE QVariantMap messageInfo(const QString &eventId) const;
@@ -468,6 +492,8 @@ signals:
     void ringChoiceRequested(int members);
     // The chat was left: the page goes back to the chat list.
     void leftChat();
+    // Another room's page should open ("/rooms/<id>").
+    void roomOpenRequested(const QString &location);
 
 protected:
     void release() override;

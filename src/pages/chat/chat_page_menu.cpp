@@ -7,8 +7,11 @@
 #include "api/logger.h"
 #include "api/matrix_names.h"
 #include "app/app_colors.h"
+#include "app/run_with_loading_dialog.h"
 #include "client/client.h"
 #include "company/api/company_api.h"
+#include "media/attachment_download.h"
+#include "message_view/mxc_media.h"
 #include "pages/chat/call_ring_mode.h"
 #include "pages/chat/chat_message_actions.h"
 #include "pages/chat/chat_page_controller.h"
@@ -44,6 +47,33 @@ QCoro::Task<void> muteTask(std::shared_ptr<Room> room,
 
 QCoro::Task<void> unmuteRoomTask(std::shared_ptr<Room> room) {
     co_await unmuteRoom(*room);
+}
+
+// Asks the company server to clear the developers' chat; false when it refused.
+QCoro::Task<bool> clearDevelopersChatOn(std::shared_ptr<CompanyApi> api) {
+    try {
+        const QString path = QStringLiteral("admin/developers/clear");
+        co_await runCompanyCall(api->post(path));
+    } catch (const CompanyApiError &e) {
+        Logger::instance().warning(QStringLiteral("Unable to clear the developers' chat"),
+                                   e.error());
+        co_return false;
+    }
+    co_return true;
+}
+
+// The small picture of a pinned image (its thumbnail, else its file) or video (its
+// thumbnail only); "" for anything else.
+QString pinnedThumbnailSource(const QString &roomId, const Event &event) {
+    const QString type = event.messageType();
+    const bool image = type == msgType::image;
+    if (!image && type != msgType::video) {
+        return {};
+    }
+    if (!messageThumbnailOf(event) && !(image && messageAttachmentOf(event))) {
+        return {};
+    }
+    return eventPictureSource(roomId, event.eventId, true);
 }
 
 } // namespace
@@ -262,21 +292,23 @@ QCoro::Task<void> ChatPageController::clearDevelopersChatTask() {
     }
     const QPointer<ChatPageController> self(this);
     clearRunning_ = true;
-    QString failure;
-    try {
-        const QString path = QStringLiteral("admin/developers/clear");
-        co_await runCompanyCall(api->post(path));
-    } catch (const CompanyApiError &e) {
-        Logger::instance().warning(QStringLiteral("Unable to clear the developers' chat"),
-                                   e.error());
-        failure = qtTrId("chatClearFailed");
+    bool cleared = true;
+    DialogHost *host = environment_.dialogs;
+    const std::shared_ptr<Clock> clock = environment_.clock;
+    if (host && clock) {
+        // The loading dialog shows while it runs; a company refusal is the message bar's.
+        std::function<QCoro::Task<bool>()> run = [api] { return clearDevelopersChatOn(api); };
+        const TaskResult<bool> result = co_await runWithLoadingDialog<bool>(*host, *clock, run);
+        cleared = result.isError() || result.value().value_or(true);
+    } else {
+        cleared = co_await clearDevelopersChatOn(api);
     }
     if (!self) {
         co_return;
     }
     self->clearRunning_ = false;
-    if (!failure.isEmpty()) {
-        emit self->errorReported(failure);
+    if (!cleared) {
+        emit self->errorReported(qtTrId("chatClearFailed"));
     }
 }
 
@@ -401,6 +433,14 @@ QString ChatPageController::pinnedPreview() const {
     return pinnedPreviewText(shown, timeline_.get());
 }
 
+QString ChatPageController::pinnedThumbnail() const {
+    const auto found = pinnedEvents_.constFind(pinnedBar_.shownId());
+    if (found == pinnedEvents_.constEnd() || !found->has_value() || !**found) {
+        return {};
+    }
+    return pinnedThumbnailSource(roomId_, ***found);
+}
+
 int ChatPageController::pinnedSegments() const {
     return pinnedSegmentCount(pinnedBar_.count());
 }
@@ -421,19 +461,22 @@ QVariantList ChatPageController::pinnedList() const {
     for (auto id = pins.crbegin(); id != pins.crend(); ++id) {
         QString title = qtTrId("chatPinnedMessage");
         QString preview = qtTrId("loading");
+        QString thumbnail;
         const auto found = pinnedEvents_.constFind(*id);
         if (found != pinnedEvents_.constEnd() && found->has_value()) {
             if (const std::optional<Event> &event = **found; event && current) {
                 title = displayName(current->memberOrPlaceholder(event->sender));
                 const Event shown = timeline_ ? event->displayVersion(*timeline_) : *event;
                 preview = pinnedPreviewText(shown, timeline_.get());
+                thumbnail = pinnedThumbnailSource(roomId_, *event);
             } else {
                 preview = qtTrId("chatPinnedMessage");
             }
         }
         rows.append(QVariantMap{{QStringLiteral("eventId"), *id},
                                 {QStringLiteral("title"), title},
-                                {QStringLiteral("preview"), preview}});
+                                {QStringLiteral("preview"), preview},
+                                {QStringLiteral("thumbnail"), thumbnail}});
     }
     return rows;
 }

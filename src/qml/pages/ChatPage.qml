@@ -254,6 +254,9 @@ Item {
                 function onMessageInfoRequested(eventId: string) {
                     messageInfo.show(eventId)
                 }
+                function onRoomOpenRequested(location: string) {
+                    page.app.router.go(location)
+                }
                 function onLeftChat() {
                     page.app.router.go("/rooms")
                 }
@@ -783,14 +786,97 @@ Item {
                         anchors.left: parent.left
                         anchors.right: parent.right
                         anchors.bottom: parent.bottom
-                        height: content.controller.canSend ? composerBar.height
-                                                           : writeRefusal.implicitHeight
+                        // A replaced room offers its successor; a direct chat whose partner
+                        // left offers to invite them back; else the composer or why not.
+                        readonly property bool replaced: content.controller.tombstoneBarShown
+                        readonly property bool partnerLeft:
+                            !replaced && content.controller.partnerLeftBarShown
+                        readonly property bool composing: !replaced && !partnerLeft
+                        height: replaced ? tombstoneBar.implicitHeight
+                              : partnerLeft ? partnerLeftBar.implicitHeight
+                              : content.controller.canSend ? composerBar.height
+                              : writeRefusal.implicitHeight
                         color: Theme.background
+
+                        ColumnLayout {
+                            id: tombstoneBar
+                            objectName: "chat_tombstone_bar"
+                            width: parent.width
+                            visible: composerArea.replaced
+                            spacing: Theme.spacingSmall
+                            Label {
+                                Layout.fillWidth: true
+                                Layout.topMargin: Theme.spacingLarge
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                horizontalAlignment: Text.AlignHCenter
+                                color: Theme.textSecondary
+                                text: qsTrId("chatRoomReplaced")
+                            }
+                            Button {
+                                objectName: "chat_enter_new_chat"
+                                Layout.alignment: Qt.AlignHCenter
+                                Layout.bottomMargin: Theme.spacingLarge
+                                text: qsTrId("chatEnterNewChat")
+                                onClicked: content.controller.openReplacementRoom()
+                            }
+                        }
+
+                        RowLayout {
+                            id: partnerLeftBar
+                            objectName: "chat_partner_left_bar"
+                            width: parent.width
+                            visible: composerArea.partnerLeft
+                            spacing: Theme.spacingSmall
+                            Item { Layout.fillWidth: true }
+                            Button {
+                                objectName: "chat_partner_left_leave"
+                                Layout.topMargin: Theme.spacingLarge
+                                Layout.bottomMargin: Theme.spacingLarge
+                                visible: content.controller.partnerLeftMayLeave
+                                text: qsTrId("chatPartnerLeftLeave")
+                                contentItem: Row {
+                                    spacing: Theme.spacingTiny
+                                    AppIcon {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: "archive_outlined"
+                                        size: Theme.iconSmall
+                                    }
+                                    Label {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        textFormat: Text.PlainText
+                                        text: qsTrId("chatPartnerLeftLeave")
+                                    }
+                                }
+                                onClicked: content.controller.leaveAndGoToList()
+                            }
+                            Button {
+                                objectName: "chat_reopen_chat"
+                                Layout.topMargin: Theme.spacingLarge
+                                Layout.bottomMargin: Theme.spacingLarge
+                                text: qsTrId("chatReopenChat")
+                                contentItem: Row {
+                                    spacing: Theme.spacingTiny
+                                    AppIcon {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: "forum_outlined"
+                                        size: Theme.iconSmall
+                                    }
+                                    Label {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        textFormat: Text.PlainText
+                                        text: qsTrId("chatReopenChat")
+                                    }
+                                }
+                                onClicked: content.controller.recreateDirectChat()
+                            }
+                            Item { Layout.fillWidth: true }
+                        }
 
                         ChatComposerBar {
                             id: composerBar
                             width: parent.width
-                            visible: content.controller.canSend
+                            visible: composerArea.composing && content.controller.canSend
                             controller: content.controller
                             wide: page.wide
                         }
@@ -801,7 +887,7 @@ Item {
                             objectName: "chat_write_refusal"
                             textFormat: Text.PlainText
                             width: parent.width
-                            visible: !content.controller.canSend
+                            visible: composerArea.composing && !content.controller.canSend
                             padding: Theme.spacingLarge
                             wrapMode: Text.Wrap
                             horizontalAlignment: Text.AlignHCenter

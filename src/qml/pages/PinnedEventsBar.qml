@@ -66,6 +66,11 @@ Rectangle {
                     }
                 }
 
+                PinnedThumbnail {
+                    objectName: "chat_pinned_thumbnail"
+                    picture: bar.controller.pinnedThumbnail
+                }
+
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 0

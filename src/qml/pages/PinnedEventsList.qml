@@ -56,7 +56,11 @@ AppSheet {
                 Layout.fillWidth: true
                 contentItem: RowLayout {
                     spacing: Theme.spacingRelaxed
+                    PinnedThumbnail {
+                        picture: pinRow.modelData.thumbnail
+                    }
                     AppIcon {
+                        visible: pinRow.modelData.thumbnail === ""
                         name: "push_pin"
                         size: Theme.iconMedium
                         color: Theme.textSecondary

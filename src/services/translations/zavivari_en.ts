@@ -759,6 +759,18 @@
         <source>This chat has been replaced and takes no more messages</source>
         <translation>This chat has been replaced and takes no more messages</translation>
     </message>
+    <message id="chatEnterNewChat">
+        <source>Enter new chat</source>
+        <translation>Enter new chat</translation>
+    </message>
+    <message id="chatPartnerLeftLeave">
+        <source>Leave</source>
+        <translation>Leave</translation>
+    </message>
+    <message id="chatReopenChat">
+        <source>Reopen chat</source>
+        <translation>Reopen chat</translation>
+    </message>
     <message id="chatNotParticipating">
         <source>You are no longer participating in this chat</source>
         <translation>You are no longer participating in this chat</translation>

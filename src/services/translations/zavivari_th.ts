@@ -759,6 +759,18 @@
         <source>This chat has been replaced and takes no more messages</source>
         <translation>แชทนี้ถูกแทนที่แล้ว จึงส่งข้อความไม่ได้อีก</translation>
     </message>
+    <message id="chatEnterNewChat">
+        <source>Enter new chat</source>
+        <translation>เข้าสู่แชทใหม่</translation>
+    </message>
+    <message id="chatPartnerLeftLeave">
+        <source>Leave</source>
+        <translation>ออก</translation>
+    </message>
+    <message id="chatReopenChat">
+        <source>Reopen chat</source>
+        <translation>เปิดแชทอีกครั้ง</translation>
+    </message>
     <message id="chatNotParticipating">
         <source>You are no longer participating in this chat</source>
         <translation>คุณไม่ได้อยู่ในแชทนี้แล้ว</translation>

@@ -1,10 +1,13 @@
+#include "app/run_with_loading_dialog.h"
 #include "company/api/company_api.h"
+#include "message_view/mxc_media.h"
 #include "pages/chat/call_ring_mode.h"
 #include "pages/chat/chat_page_test_fixture.h"
 #include "room/room.h"
 #include "room/timed_mute.h"
 #include "support/fake_company_server.h"
 #include "support/language_scope.h"
+#include "support/next_signal.h"
 #include "support/signal_recorder.h"
 
 #include <QJsonArray>
@@ -78,6 +81,35 @@ protected:
             room.member(other, QStringLiteral("join"));
         }
         return room;
+    }
+
+    // The company server's API as the page of Alice's client uses it.
+    std::shared_ptr<CompanyApi> companyApiOf(const FakeCompanyServer &company) {
+        return std::make_shared<CompanyApi>(
+            company.baseUrl().toString(), client->httpClient,
+            [](AbortTrigger) -> QCoro::Task<OpenIdCredentials> {
+                OpenIdCredentials token;
+                token.accessToken = QStringLiteral("openid");
+                token.tokenType = QStringLiteral("Bearer");
+                token.matrixServerName = QStringLiteral("localhost");
+                token.expiresIn = 3600;
+                co_return token;
+            },
+            clock);
+    }
+
+    // Alice made the announcements room: she is the company's owner. An ordinary group offers
+    // her no clearing; the developers room does.
+    void ownerWithDevelopersRoom() {
+        sync.joined(QStringLiteral("!announcements:localhost"))
+            .create(sync.ownUserId())
+            .canonicalAlias(QStringLiteral("#announcements:localhost"))
+            .member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"));
+        group();
+        RoomSyncBuilder &developers = sync.joined(QStringLiteral("!developers:localhost"));
+        developers.canonicalAlias(QStringLiteral("#developers:localhost"))
+            .member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"));
+        sync.applyTo(*client);
     }
 
     QStringList menuTexts() const {
@@ -185,28 +217,8 @@ TEST_F(ChatPageFurnitureTest, TheDevelopersChatIsClearedThroughTheCompanyServer)
     company.route(QStringLiteral("admin/developers/clear"), [](const RecordedRequest &) {
         return ScriptedResponse::json(QJsonObject{{QStringLiteral("ok"), true}});
     });
-    const std::shared_ptr<CompanyApi> api = std::make_shared<CompanyApi>(
-        company.baseUrl().toString(), client->httpClient,
-        [](AbortTrigger) -> QCoro::Task<OpenIdCredentials> {
-            OpenIdCredentials token;
-            token.accessToken = QStringLiteral("openid");
-            token.tokenType = QStringLiteral("Bearer");
-            token.matrixServerName = QStringLiteral("localhost");
-            token.expiresIn = 3600;
-            co_return token;
-        },
-        clock);
-    // Alice made the announcements room: she is the company's owner. An ordinary group offers
-    // her no clearing; the developers room does.
-    sync.joined(QStringLiteral("!announcements:localhost"))
-        .create(sync.ownUserId())
-        .canonicalAlias(QStringLiteral("#announcements:localhost"))
-        .member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"));
-    group();
-    RoomSyncBuilder &developers = sync.joined(QStringLiteral("!developers:localhost"));
-    developers.canonicalAlias(QStringLiteral("#developers:localhost"))
-        .member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"));
-    sync.applyTo(*client);
+    const std::shared_ptr<CompanyApi> api = companyApiOf(company);
+    ownerWithDevelopersRoom();
     openPage(groupId);
     EXPECT_FALSE(menuTexts().contains(QStringLiteral("Clear chat")));
     closePage();
@@ -234,6 +246,56 @@ TEST_F(ChatPageFurnitureTest, TheDevelopersChatIsClearedThroughTheCompanyServer)
     ASSERT_TRUE(settle([&] { return !errors->isEmpty(); }));
     EXPECT_EQ(errors->first().value(0).toString(),
               QStringLiteral("Could not clear chat. Try again."));
+}
+
+// Counts the loading dialogs shown and keeps each up until it is told to close.
+class CountingDialogHost : public DialogHost {
+public:
+    bool isMounted() const override { return true; }
+    QCoro::Task<void> showLoadingDialog(LoadingDialog &dialog) override {
+        ++shown;
+        co_await nextSignal(&dialog, &LoadingDialog::closeRequested);
+        ++ended;
+    }
+    QCoro::Task<void> showAlertDialog(AlertDialog &) override { co_return; }
+
+    int shown = 0;
+    int ended = 0;
+};
+
+TEST_F(ChatPageFurnitureTest, ClearingTheDevelopersChatShowsTheLoadingDialogWhileItRuns) {
+    FakeCompanyServer company;
+    std::optional<Responder> held;
+    company.server().routeDeferred(
+        "POST", company.basePath() + QStringLiteral("/admin/developers/clear"),
+        [&held](const RecordedRequest &, Responder responder) { held = std::move(responder); });
+    const std::shared_ptr<CompanyApi> api = companyApiOf(company);
+    ownerWithDevelopersRoom();
+    CountingDialogHost host;
+    ChatPageEnvironment environment = pageEnvironment();
+    environment.companyApi = [api] { return api; };
+    environment.dialogs = &host;
+    page =
+        std::make_unique<ChatPageController>(environment, QStringLiteral("!developers:localhost"));
+    await(page->waitUntilLoaded());
+    ASSERT_TRUE(page->clearAllowed());
+    const auto errors = recordSignal(page.get(), &ChatPageController::errorReported);
+
+    page->clearDevelopersChat();
+    ASSERT_TRUE(settle([&] {
+        if (clock->sleepers() > 0) {
+            clock->advance(std::chrono::milliseconds(100));
+        }
+        return held.has_value() && host.shown == 1;
+    }));
+    EXPECT_TRUE(page->clearingChat());
+    page->clearDevelopersChat();
+    EXPECT_EQ(host.shown, 1) << "one clearing at a time";
+    held->respond(ScriptedResponse::json(QJsonObject{{QStringLiteral("ok"), true}}));
+    ASSERT_TRUE(settle([&] { return !page->clearingChat(); }));
+    EXPECT_EQ(host.ended, 1);
+    EXPECT_TRUE(errors->isEmpty());
+    EXPECT_EQ(company.requestCount(QStringLiteral("admin/developers/clear")), 1);
 }
 
 TEST_F(ChatPageFurnitureTest, TheRingChoiceCountsOnlyPeople) {
@@ -360,6 +422,72 @@ TEST_F(ChatPageFurnitureTest, ThePinnedBarWalksThePinsAndFollowsUnpinning) {
                                             QJsonArray{b, c, QStringLiteral("$gone:localhost")}}});
     sync.applyTo(*client);
     ASSERT_TRUE(settle([&] { return page->pinnedShownId() == QStringLiteral("$gone:localhost"); }));
+}
+
+TEST_F(ChatPageFurnitureTest, PinnedPicturesShowTheirThumbnail) {
+    const QJsonObject thumbnailInfo{
+        {QStringLiteral("thumbnail_url"), QStringLiteral("mxc://localhost/thumb")}};
+    struct Case {
+        const char *name;
+        QJsonObject content;
+        bool thumbnail;
+    };
+    const Case cases[] = {
+        {"an image with its thumbnail",
+         {{QStringLiteral("msgtype"), QStringLiteral("m.image")},
+          {QStringLiteral("body"), QStringLiteral("a.png")},
+          {QStringLiteral("url"), QStringLiteral("mxc://localhost/a")},
+          {QStringLiteral("info"), thumbnailInfo}},
+         true},
+        {"an image without one shows itself",
+         {{QStringLiteral("msgtype"), QStringLiteral("m.image")},
+          {QStringLiteral("body"), QStringLiteral("b.png")},
+          {QStringLiteral("url"), QStringLiteral("mxc://localhost/b")}},
+         true},
+        {"a video with its thumbnail",
+         {{QStringLiteral("msgtype"), QStringLiteral("m.video")},
+          {QStringLiteral("body"), QStringLiteral("c.mp4")},
+          {QStringLiteral("url"), QStringLiteral("mxc://localhost/c")},
+          {QStringLiteral("info"), thumbnailInfo}},
+         true},
+        {"a video without one",
+         {{QStringLiteral("msgtype"), QStringLiteral("m.video")},
+          {QStringLiteral("body"), QStringLiteral("d.mp4")},
+          {QStringLiteral("url"), QStringLiteral("mxc://localhost/d")}},
+         false},
+        {"a file",
+         {{QStringLiteral("msgtype"), QStringLiteral("m.file")},
+          {QStringLiteral("body"), QStringLiteral("e.pdf")},
+          {QStringLiteral("url"), QStringLiteral("mxc://localhost/e")},
+          {QStringLiteral("info"), thumbnailInfo}},
+         false},
+        {"a text",
+         {{QStringLiteral("msgtype"), QStringLiteral("m.text")},
+          {QStringLiteral("body"), QStringLiteral("hi")}},
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RoomSyncBuilder &room = group();
+        room.event(QStringLiteral("m.room.message"), bob, c.content);
+        const QString pinned = room.lastEventId();
+        room.state(QStringLiteral("m.room.pinned_events"), {},
+                   QJsonObject{{QStringLiteral("pinned"), QJsonArray{pinned}}});
+        sync.applyTo(*client);
+        openPage(groupId);
+        ASSERT_TRUE(settle([&] { return page->pinnedPreview() != QStringLiteral("Loading…"); }));
+        const QString expected =
+            c.thumbnail ? eventPictureSource(groupId, pinned, true) : QString();
+        EXPECT_EQ(page->pinnedThumbnail(), expected);
+        page->loadPinnedList();
+        ASSERT_TRUE(settle([&] {
+            return page->pinnedList().value(0).toMap().value(QStringLiteral("preview")) !=
+                   QStringLiteral("Loading…");
+        }));
+        EXPECT_EQ(page->pinnedList().value(0).toMap().value(QStringLiteral("thumbnail")).toString(),
+                  expected);
+        closePage();
+    }
 }
 
 TEST_F(ChatPageFurnitureTest, WithoutPowerOverPinsNothingUnpins) {
