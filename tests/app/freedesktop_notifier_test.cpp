@@ -1,6 +1,6 @@
 #include "app/freedesktop_notifier.h"
-#include "support/language_scope.h"
 #include "support/coro.h"
+#include "support/language_scope.h"
 #include "support/test_json.h"
 
 #include <QDBusConnection>
