@@ -111,10 +111,6 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
 
     // The desktop's request for no animations, followed while the app runs.
     DesktopAnimationSetting animationSetting;
-    if (AnimatedViews *views = AnimatedViews::of(engine)) {
-        QObject::connect(&animationSetting, &DesktopAnimationSetting::animationsDisabledChanged,
-                         views, &AnimatedViews::setAnimationsDisabled);
-    }
     animationSetting.start();
 
     std::shared_ptr<Clock> clock = Clock::system();
@@ -143,6 +139,19 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
 
     // Destroyed before the runner and the presence, which the chat view uses.
     QmlRootViewHost rootView(engine);
+    // The views' animation switch is theirs once a view has imported the module: looking it
+    // up before that would import the module without its types.
+    QObject::connect(&rootView, &QmlRootViewHost::rootViewChanged, &animationSetting,
+                     [&engine, &animationSetting] {
+                         AnimatedViews *views = AnimatedViews::of(engine);
+                         if (!views) {
+                             return;
+                         }
+                         views->setAnimationsDisabled(animationSetting.animationsDisabled());
+                         QObject::connect(
+                             &animationSetting, &DesktopAnimationSetting::animationsDisabledChanged,
+                             views, &AnimatedViews::setAnimationsDisabled, Qt::UniqueConnection);
+                     });
     // The runner tells the app when its window is hidden or shown again.
     QObject::connect(&rootView, &QmlRootViewHost::rootViewChanged, &runner, [&rootView, &runner] {
         if (auto *window = qobject_cast<QWindow *>(rootView.rootObject())) {
