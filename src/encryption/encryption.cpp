@@ -613,8 +613,10 @@ QCoro::Task<void> Encryption::updateUserDeviceKeys(QStringList additionalUsers,
                 }
                 // As merged now: the list may be gone by the time the transaction runs.
                 const DeviceKeysList list = userDeviceKeys_.value(userId);
+                // Not a coroutine itself: the stored list is the call's own copy, whatever
+                // becomes of this function object while the write waits.
                 actions.append([this, list](StoreTransaction &t) -> QCoro::Task<void> {
-                    co_await storeUserDeviceKeys(list, &t);
+                    return storeUserDeviceKeys(list, &t);
                 });
             }
             if (answer.failures) {

@@ -27,12 +27,15 @@ public:
     QList<Call> calls;
     testing::Gate *prepareExitGate = nullptr;
     std::function<QVariant()> answer;
+    // Calls that have returned.
+    int answered = 0;
 
     QCoro::Task<QVariant> invokeMethod(QString method, QVariant arguments) override {
         calls.append({method, arguments});
         if (method == QLatin1String("prepareExit") && prepareExitGate) {
             co_await prepareExitGate->wait();
         }
+        ++answered;
         co_return answer ? answer() : QVariant();
     }
 
@@ -156,7 +159,9 @@ TEST(AppPresenceTest, ARunnerThatNeverAnswersPrepareExitDelaysTheExitByTwoSecond
     EXPECT_TRUE(
         testing::loggedMessages(LogLevel::warning)
             .contains(QStringLiteral("Unable to take the app out of the notification area")));
+    // The late answer still ends its call, which frees what the call held.
     never.open();
+    EXPECT_TRUE(processEventsUntil([&] { return runner.answered == 1; }));
 }
 
 TEST(AppPresenceTest, ARunnerThatAnswersPrepareExitLetsTheAppExitAtOnce) {

@@ -17,6 +17,8 @@ using testing::processEventsUntil;
 // behind a gate when asked, failing when told.
 class MapSessionProviderTest : public ::testing::Test {
 protected:
+    // Made before the provider, which keeps it.
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<MapSessionProvider> provider = MapSessionProvider::create(
         [this]() -> QCoro::Task<MapSession> {
             const int call = ++fetches;
@@ -32,7 +34,6 @@ protected:
         },
         clock);
 
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     testing::Gate gate;
     bool hold = false;
     bool failNext = false;
