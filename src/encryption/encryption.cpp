@@ -615,9 +615,14 @@ QCoro::Task<void> Encryption::updateUserDeviceKeys(QStringList additionalUsers,
                 const DeviceKeysList list = userDeviceKeys_.value(userId);
                 // Not a coroutine itself: the stored list is the call's own copy, whatever
                 // becomes of this function object while the write waits.
-                actions.append([this, list](StoreTransaction &t) -> QCoro::Task<void> {
-                    return storeUserDeviceKeys(list, &t);
-                });
+                actions.append(
+                    [this, alive = lifetime(), list](StoreTransaction &t) -> QCoro::Task<void> {
+                        // The transaction may run after the account's encryption was disposed.
+                        if (alive.expired()) {
+                            return []() -> QCoro::Task<void> { co_return; }();
+                        }
+                        return storeUserDeviceKeys(list, &t);
+                    });
             }
             if (answer.failures) {
                 for (auto it = answer.failures->constBegin(); it != answer.failures->constEnd();
