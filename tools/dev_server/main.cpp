@@ -520,6 +520,31 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                       return zv::testing::ScriptedResponse::json(QJsonObject());
                   });
 
+    // A chat that moved to a new room: the old one has the bar "Enter new chat" in place of
+    // the composer, which joins the new one, opens it and leaves the old one.
+    const QString salesNow =
+        homeserver.createRoom(somchai, {alice, malee, bob}, QStringLiteral("ฝ่ายขาย · Sales"));
+    homeserver.sendTextMessage(salesNow, somchai,
+                               QStringLiteral("ย้ายมาห้องนี้แล้วครับ · We moved here."), minutesAgo(9));
+    const QString salesBefore = homeserver.createRoom(somchai, {alice, malee, bob},
+                                                      QStringLiteral("ฝ่ายขาย (เดิม) · Sales (old)"));
+    homeserver.sendTextMessage(salesBefore, malee, QStringLiteral("ส่งใบเสนอราคาแล้วค่ะ"),
+                               minutesAgo(55));
+    homeserver.appendEvent(
+        salesBefore, somchai, QStringLiteral("m.room.tombstone"),
+        QJsonObject{{"body", "This room has been replaced"}, {"replacement_room", salesNow}},
+        QString(), minutesAgo(10));
+
+    // A direct chat whose partner left: "Reopen chat" invites her back, "Leave" archives it.
+    const QString pim = QStringLiteral("@pim:localhost");
+    homeserver.addUser(pim, demoPassword, QStringLiteral("Pim"));
+    const QString withPim = homeserver.createDirectChat(somchai, pim);
+    homeserver.sendTextMessage(withPim, pim,
+                               QStringLiteral("ขอบคุณสำหรับทุกอย่างนะคะ · Thanks for everything!"),
+                               minutesAgo(70));
+    homeserver.appendEvent(withPim, pim, QStringLiteral("m.room.member"),
+                           QJsonObject{{"membership", "leave"}}, pim, minutesAgo(69));
+
     // A colleague starts a direct chat with the user of the login ID: the invitation is joined
     // by itself and becomes a chat.
     const QString fromBob = homeserver.createRoom(bob);
