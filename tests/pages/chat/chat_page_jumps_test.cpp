@@ -471,7 +471,7 @@ TEST_F(ChatPageJumpsTest, OpensAtAReadMarkerBeyondTheFirstLoadedEvents) {
     const QString afterFar = QStringLiteral("$afterFar:localhost");
     homeserver.routeAuthed(
         "GET", QStringLiteral("/_matrix/client/v3/rooms/{roomId}/context/{eventId}"),
-        [&](const RecordedRequest &request, const FakeSession &) {
+        [this, far, afterFar](const RecordedRequest &request, const FakeSession &) {
             if (request.params.value(QStringLiteral("eventId")) != far) {
                 return ScriptedResponse::matrixError(404, QStringLiteral("M_NOT_FOUND"),
                                                      QStringLiteral("Event not found."));
