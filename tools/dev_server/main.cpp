@@ -535,6 +535,31 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
         QJsonObject{{"body", "This room has been replaced"}, {"replacement_room", salesNow}},
         QString(), minutesAgo(10));
 
+    // A long chat Somchai stopped reading early on: the page opens at his read marker, far
+    // beyond the newest messages the first sync brings, and loads the messages around it.
+    const QString reports = homeserver.createRoom(
+        malee, {somchai, bob}, QStringLiteral("รายงานประจำสัปดาห์ · Weekly reports"));
+    QString readUpTo;
+    for (int i = 0; i < 80; ++i) {
+        const QString id = homeserver.sendTextMessage(
+            reports, i % 2 == 0 ? malee : bob,
+            QStringLiteral("รายงานฉบับที่ %1 · Report no. %1").arg(i + 1), minutesAgo(200 - i));
+        if (i == 9) {
+            readUpTo = id;
+        }
+    }
+    const QJsonObject fullyRead{{"type", "m.fully_read"},
+                                {"content", QJsonObject{{"event_id", readUpTo}}}};
+    homeserver.pushSync(
+        QJsonObject{
+            {"rooms",
+             QJsonObject{
+                 {"join",
+                  QJsonObject{
+                      {reports, QJsonObject{{"account_data",
+                                             QJsonObject{{"events", QJsonArray{fullyRead}}}}}}}}}}},
+        somchai);
+
     // A direct chat whose partner left: "Reopen chat" invites her back, "Leave" archives it.
     const QString pim = QStringLiteral("@pim:localhost");
     homeserver.addUser(pim, demoPassword, QStringLiteral("Pim"));
