@@ -635,6 +635,9 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                                                      {"key", QString::fromUtf8(key)}}}},
             std::nullopt, minutesAgo(2));
     }
+    // The whiteboard is pinned: the pinned bar shows its picture with rounded corners.
+    homeserver.appendEvent(team, somchai, QStringLiteral("m.room.pinned_events"),
+                           QJsonObject{{"pinned", QJsonArray{photo}}}, QString(), minutesAgo(1));
     return team;
 }
 
