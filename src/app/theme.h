@@ -145,6 +145,8 @@ class Theme : public QObject {
     Q_PROPERTY(int radiusSmall MEMBER radiusSmall_ CONSTANT)
     // The corner of a quoted reply in the narrow light layout.
     Q_PROPERTY(int radiusQuoteCompact MEMBER radiusQuoteCompact_ CONSTANT)
+    // The corner of the small picture of a pinned message.
+    Q_PROPERTY(int radiusThumbnail MEMBER radiusThumbnail_ CONSTANT)
     Q_PROPERTY(int radiusMedium MEMBER radiusMedium_ CONSTANT)
     Q_PROPERTY(int radiusField MEMBER radiusField_ CONSTANT)
     Q_PROPERTY(int radiusLarge MEMBER radiusLarge_ CONSTANT)
@@ -299,6 +301,7 @@ private:
     int quoteBarWidth_ = 3;
     int radiusSmall_ = 4;
     int radiusQuoteCompact_ = 5;
+    int radiusThumbnail_ = 6;
     int radiusMedium_ = 12;
     int radiusField_ = 14;
     int radiusLarge_ = 16;

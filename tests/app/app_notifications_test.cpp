@@ -340,6 +340,62 @@ TEST_F(AppNotificationsTest, ARingShowsOnceAndItsEndReplacesOrRemovesItsNotifica
     ASSERT_TRUE(processEventsUntil([&] { return !notifier.shown.contains(directId); }));
 }
 
+// Calls only from contacts: a ring from Bob, no contact, raises nothing; it is declined once
+// and kept in the privacy history, so it is not declined again when it comes back.
+TEST_F(AppNotificationsTest, ARingFromABlockedCallerIsDeclinedOnceAndRecorded) {
+    homeserver.setAccountData(alice, QStringLiteral("com.zavivari.privacy"),
+                              QJsonObject{{"calls", "contacts"}, {"messages", "everyone"}});
+    startWithBoth();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return main->accountData().contains(QStringLiteral("com.zavivari.privacy")); }));
+    const std::shared_ptr<Room> room = main->getRoomById(directRoom);
+    const QJsonObject member{{"focus_active", QJsonObject{{"type", "livekit"}}},
+                             {"expires", 3600000},
+                             {"created_at", clock->now().toMSecsSinceEpoch()},
+                             {"com.zavivari.call.session_id", "$blocked"}};
+    room->storeStateEvent(Event(member, "org.matrix.msc3401.call.member", "$mBlocked", bob,
+                                clock->now(), room.get(), EventStatus::synced, std::nullopt,
+                                "_" + bob + "_DEVICE"));
+    const Event ring(QJsonObject{{"notification_type", "ring"},
+                                 {"sender_ts", clock->now().toMSecsSinceEpoch()},
+                                 {"lifetime", 30000},
+                                 {"m.mentions", QJsonObject{{"room", true}}},
+                                 {"com.zavivari.call.session_id", "$blocked"}},
+                     "org.matrix.msc4075.rtc.notification", "$blocked", bob, clock->now(),
+                     room.get(), EventStatus::synced);
+    const auto declines = [&] {
+        return homeserver.server()
+            .requests("/_matrix/client/v3/rooms/" + directRoom + "/send/com.zavivari.call.decline/")
+            .size();
+    };
+    const auto historySaves = [&] {
+        return homeserver.server()
+            .requests("/_matrix/client/v3/user/" + alice +
+                      "/account_data/com.zavivari.privacy_history")
+            .size();
+    };
+
+    await(notifications->showEventNotification(*main, ring));
+    EXPECT_TRUE(notifier.shows.isEmpty()) << "a blocked call raises nothing";
+    ASSERT_TRUE(processEventsUntil([&] { return declines() == 1; }));
+    const QList<testing::RecordedRequest> sent = homeserver.server().requests(
+        "/_matrix/client/v3/rooms/" + directRoom + "/send/com.zavivari.call.decline/");
+    EXPECT_EQ(sent.first().json(),
+              (QJsonObject{{"m.relates_to",
+                            QJsonObject{{"rel_type", "m.reference"}, {"event_id", "$blocked"}}}}));
+    ASSERT_EQ(historySaves(), 1);
+    const QList<testing::RecordedRequest> saves = homeserver.server().requests(
+        "/_matrix/client/v3/user/" + alice + "/account_data/com.zavivari.privacy_history");
+    EXPECT_EQ(saves.first().json().value("blocked_calls").toArray(),
+              QJsonArray::fromStringList({directRoom + "/$blocked"}));
+    EXPECT_FALSE(notifications->rings().isRinging(*main, ring));
+
+    await(notifications->showEventNotification(*main, ring));
+    EXPECT_TRUE(notifier.shows.isEmpty());
+    EXPECT_EQ(declines(), 1) << "declined once";
+    EXPECT_EQ(historySaves(), 1);
+}
+
 NotificationResponseContext contextOf(QList<std::shared_ptr<Client>> clients) {
     NotificationResponseContext context;
     context.clients = std::move(clients);

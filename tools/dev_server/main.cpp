@@ -520,6 +520,56 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                       return zv::testing::ScriptedResponse::json(QJsonObject());
                   });
 
+    // A chat that moved to a new room: the old one has the bar "Enter new chat" in place of
+    // the composer, which joins the new one, opens it and leaves the old one.
+    const QString salesNow =
+        homeserver.createRoom(somchai, {alice, malee, bob}, QStringLiteral("ฝ่ายขาย · Sales"));
+    homeserver.sendTextMessage(salesNow, somchai,
+                               QStringLiteral("ย้ายมาห้องนี้แล้วครับ · We moved here."), minutesAgo(9));
+    const QString salesBefore = homeserver.createRoom(somchai, {alice, malee, bob},
+                                                      QStringLiteral("ฝ่ายขาย (เดิม) · Sales (old)"));
+    homeserver.sendTextMessage(salesBefore, malee, QStringLiteral("ส่งใบเสนอราคาแล้วค่ะ"),
+                               minutesAgo(55));
+    homeserver.appendEvent(
+        salesBefore, somchai, QStringLiteral("m.room.tombstone"),
+        QJsonObject{{"body", "This room has been replaced"}, {"replacement_room", salesNow}},
+        QString(), minutesAgo(10));
+
+    // A long chat Somchai stopped reading early on: the page opens at his read marker, far
+    // beyond the newest messages the first sync brings, and loads the messages around it.
+    const QString reports = homeserver.createRoom(
+        malee, {somchai, bob}, QStringLiteral("รายงานประจำสัปดาห์ · Weekly reports"));
+    QString readUpTo;
+    for (int i = 0; i < 80; ++i) {
+        const QString id = homeserver.sendTextMessage(
+            reports, i % 2 == 0 ? malee : bob,
+            QStringLiteral("รายงานฉบับที่ %1 · Report no. %1").arg(i + 1), minutesAgo(200 - i));
+        if (i == 9) {
+            readUpTo = id;
+        }
+    }
+    const QJsonObject fullyRead{{"type", "m.fully_read"},
+                                {"content", QJsonObject{{"event_id", readUpTo}}}};
+    homeserver.pushSync(
+        QJsonObject{
+            {"rooms",
+             QJsonObject{
+                 {"join",
+                  QJsonObject{
+                      {reports, QJsonObject{{"account_data",
+                                             QJsonObject{{"events", QJsonArray{fullyRead}}}}}}}}}}},
+        somchai);
+
+    // A direct chat whose partner left: "Reopen chat" invites her back, "Leave" archives it.
+    const QString pim = QStringLiteral("@pim:localhost");
+    homeserver.addUser(pim, demoPassword, QStringLiteral("Pim"));
+    const QString withPim = homeserver.createDirectChat(somchai, pim);
+    homeserver.sendTextMessage(withPim, pim,
+                               QStringLiteral("ขอบคุณสำหรับทุกอย่างนะคะ · Thanks for everything!"),
+                               minutesAgo(70));
+    homeserver.appendEvent(withPim, pim, QStringLiteral("m.room.member"),
+                           QJsonObject{{"membership", "leave"}}, pim, minutesAgo(69));
+
     // A colleague starts a direct chat with the user of the login ID: the invitation is joined
     // by itself and becomes a chat.
     const QString fromBob = homeserver.createRoom(bob);
@@ -585,6 +635,9 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                                                      {"key", QString::fromUtf8(key)}}}},
             std::nullopt, minutesAgo(2));
     }
+    // The whiteboard is pinned: the pinned bar shows its picture with rounded corners.
+    homeserver.appendEvent(team, somchai, QStringLiteral("m.room.pinned_events"),
+                           QJsonObject{{"pinned", QJsonArray{photo}}}, QString(), minutesAgo(1));
     return team;
 }
 

@@ -244,21 +244,10 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
     std::shared_ptr<Timeline> opened;
     std::exception_ptr failure;
     if (current) {
-        auto onChange = [self](int) {
-            if (self) {
-                self->onTimelineUpdate();
-            }
-        };
-        auto onInsert = [self](int index) {
-            if (self) {
-                self->onTimelineInsert(index);
-            }
-        };
-        auto onUpdate = [self]() {
-            if (self) {
-                self->onTimelineUpdate();
-            }
-        };
+        const TimelineCallbacks callbacks = timelineCallbacks();
+        const Timeline::IndexCallback &onChange = callbacks.onChange;
+        const Timeline::IndexCallback &onInsert = callbacks.onInsert;
+        const Timeline::UpdateCallback &onUpdate = callbacks.onUpdate;
         try {
             opened = co_await current->openTimeline(30, eventId, onChange, onInsert, onUpdate);
         } catch (...) {
@@ -312,6 +301,16 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
     if (timeline_) {
         displayCache_.invalidate();
         rebuild();
+        if (initialLoadRunning_ && !eventId && !unreadMarkerAtOpen_.isEmpty() &&
+            !findEvent(unreadMarkerAtOpen_)) {
+            const QString marker = unreadMarkerAtOpen_;
+            co_await reachReadMarkerAtOpen(marker);
+            if (!self || self->closed_) {
+                co_return;
+            }
+        }
+    }
+    if (timeline_) {
         // The divider sits above the first displayed message after the marker.
         if (!unreadMarkerAtOpen_.isEmpty()) {
             unreadMarkerAtOpen_ =
@@ -335,6 +334,83 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
     releaseReadMarkerHold();
     emit stateChanged();
     setReadMarker();
+}
+
+ChatPageController::TimelineCallbacks ChatPageController::timelineCallbacks() {
+    const QPointer<ChatPageController> self(this);
+    TimelineCallbacks callbacks;
+    callbacks.onChange = [self](int) {
+        if (self) {
+            self->onTimelineUpdate();
+        }
+    };
+    callbacks.onInsert = [self](int index) {
+        if (self) {
+            self->onTimelineInsert(index);
+        }
+    };
+    callbacks.onUpdate = [self]() {
+        if (self) {
+            self->onTimelineUpdate();
+        }
+    };
+    return callbacks;
+}
+
+QCoro::Task<void> ChatPageController::reachReadMarkerAtOpen(QString markerId) {
+    const QPointer<ChatPageController> self(this);
+    const std::shared_ptr<Timeline> live = timeline_;
+    const std::shared_ptr<Room> current = room();
+    if (!live || !current) {
+        co_return;
+    }
+    if (model_.canRequestHistory()) {
+        try {
+            // The view may have asked for older events already: that page counts.
+            co_await live->waitForPaging(Direction::b);
+            if (self && !self->closed_ && self->timeline_ == live && !self->findEvent(markerId)) {
+                co_await live->requestHistory();
+            }
+        } catch (const std::exception &e) {
+            Logger::instance().warning(QStringLiteral("Unable to load older messages"), e.what());
+        }
+        if (!self || self->closed_ || self->timeline_ != live) {
+            co_return;
+        }
+        self->updatePending_ = false;
+        self->displayCache_.invalidate();
+        self->rebuild();
+        if (self->findEvent(markerId)) {
+            co_return;
+        }
+    }
+    const TimelineCallbacks callbacks = timelineCallbacks();
+    std::shared_ptr<Timeline> around;
+    try {
+        around = co_await current->openTimeline(30, markerId, callbacks.onChange,
+                                                callbacks.onInsert, callbacks.onUpdate);
+    } catch (const std::exception &e) {
+        Logger::instance().warning(
+            QStringLiteral("Unable to load timeline on event ID ") + markerId, e.what());
+    }
+    if (!self || self->closed_ || self->timeline_ != live) {
+        if (around) {
+            around->cancelSubscriptions();
+        }
+        co_return;
+    }
+    if (!around) {
+        // The newest messages stay; reading waits until the offer is taken or closed.
+        self->unloadableEventId_ = markerId;
+        co_return;
+    }
+    live->cancelSubscriptions();
+    self->timeline_ = std::move(around);
+    self->awayFromLatest_ = false;
+    self->messageDisplay_.setTimeline(self->timeline_);
+    self->updatePending_ = false;
+    self->displayCache_.invalidate();
+    self->rebuild();
 }
 
 TimelineDisplaySettings ChatPageController::displaySettings() const {

@@ -510,6 +510,16 @@ private:
     // unread marker) into view.
     QCoro::Task<void> loadTimeline(std::optional<QString> eventId, QString failureLabel,
                                    bool scrollToAnchor = true);
+    struct TimelineCallbacks {
+        Timeline::IndexCallback onChange;
+        Timeline::IndexCallback onInsert;
+        Timeline::UpdateCallback onUpdate;
+    };
+    TimelineCallbacks timelineCallbacks();
+    // The read marker the page opened with lies beyond the loaded events: one page of history,
+    // and when that does not bring it, the timeline around it. A marker that cannot be loaded
+    // leaves the newest messages with the offer to jump to it.
+    QCoro::Task<void> reachReadMarkerAtOpen(QString markerId);
     // An unexpected failure: logged under the label with the error dialog and its details;
     // without dialogs, logged and the text goes to errorReported.
     void reportFailure(const QString &label, std::exception_ptr error, const QString &fallbackText);
@@ -541,6 +551,12 @@ private:
         std::function<QCoro::Task<void>(std::function<void(std::optional<double>)>)>;
     void runPageActionWithProgress(ProgressAction action, std::function<void()> onSuccess);
     QCoro::Task<void> runPageActionTask(ProgressAction action, std::function<void()> onSuccess);
+    // A membership action (join, leave, invite) under the loading dialog, whose failure the
+    // user reads as the error's own text (exceptionToUserText); without a dialog host that
+    // text is errorReported.
+    QCoro::Task<void> runMembershipActionTask(std::function<QCoro::Task<void>()> action,
+                                              std::function<void()> onSuccess,
+                                              bool joining = false);
     // The event, or without one the selected events.
     QList<Event> targetEvents(const QString &eventId = {}) const;
 

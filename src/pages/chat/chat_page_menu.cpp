@@ -62,8 +62,11 @@ QCoro::Task<bool> clearDevelopersChatOn(std::shared_ptr<CompanyApi> api) {
     co_return true;
 }
 
+// The pinned picture's corner against its side: 6 of 36.
+constexpr qreal pinnedThumbnailCornerShare = 6.0 / 36.0;
+
 // The small picture of a pinned image (its thumbnail, else its file) or video (its
-// thumbnail only); "" for anything else.
+// thumbnail only), its corners rounded; "" for anything else.
 QString pinnedThumbnailSource(const QString &roomId, const Event &event) {
     const QString type = event.messageType();
     const bool image = type == msgType::image;
@@ -73,7 +76,7 @@ QString pinnedThumbnailSource(const QString &roomId, const Event &event) {
     if (!messageThumbnailOf(event) && !(image && messageAttachmentOf(event))) {
         return {};
     }
-    return eventPictureSource(roomId, event.eventId, true);
+    return eventPictureSource(roomId, event.eventId, true, pinnedThumbnailCornerShare);
 }
 
 } // namespace
@@ -270,7 +273,7 @@ QCoro::Task<void> ChatPageController::leaveChatTask() {
             emit self->leftChat();
         }
     };
-    co_await runPageActionTask(std::move(action), std::move(done));
+    co_await runMembershipActionTask(std::move(action), std::move(done));
 }
 
 void ChatPageController::clearDevelopersChat() {

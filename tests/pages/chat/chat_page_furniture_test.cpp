@@ -476,8 +476,9 @@ TEST_F(ChatPageFurnitureTest, PinnedPicturesShowTheirThumbnail) {
         sync.applyTo(*client);
         openPage(groupId);
         ASSERT_TRUE(settle([&] { return page->pinnedPreview() != QStringLiteral("Loading…"); }));
-        const QString expected =
-            c.thumbnail ? eventPictureSource(groupId, pinned, true) : QString();
+        const QString expected = c.thumbnail ? eventPictureSource(groupId, pinned, true) +
+                                                   QStringLiteral("&corner=0.1667")
+                                             : QString();
         EXPECT_EQ(page->pinnedThumbnail(), expected);
         page->loadPinnedList();
         ASSERT_TRUE(settle([&] {

@@ -233,5 +233,72 @@ TEST_F(ChatPageReplacedRoomTest, ReopeningInvitesThePartnerAndLeavingGoesToTheLi
         << "the chat stays in the archive";
 }
 
+// A join, leave or invite the server refuses tells the user what the server said, not one
+// sentence for every failure, and the page stays.
+TEST_F(ChatPageReplacedRoomTest, ARefusedJoinLeaveOrInviteShowsTheServersReason) {
+    serverRoom(directId);
+    sync.joined(directId)
+        .member(alice, QStringLiteral("join"), QStringLiteral("Alice"))
+        .state(QStringLiteral("m.room.tombstone"), {},
+               QJsonObject{{QStringLiteral("body"), QStringLiteral("moved")},
+                           {QStringLiteral("replacement_room"), newId}});
+    partnerLeftChat();
+    sync.applyTo(*client);
+    homeserver.createRoom(bob, {}, {}, newId);
+    homeserver.invite(newId, bob, alice);
+    openPage(directId);
+
+    struct Answer {
+        int status;
+        QString code;
+        QString text;
+    };
+    const Answer answers[] = {{403, QStringLiteral("M_FORBIDDEN"), qtTrId("noPermission")},
+                              {429, QStringLiteral("M_LIMIT_EXCEEDED"), qtTrId("tooManyRequests")}};
+    // Every join, leave and invite is refused with the answer of the moment.
+    auto refusing = std::make_shared<Answer>();
+    for (const QString &path : {QStringLiteral("/_matrix/client/v3/join/{roomIdOrAlias}"),
+                                QStringLiteral("/_matrix/client/v3/rooms/{roomId}/leave"),
+                                QStringLiteral("/_matrix/client/v3/rooms/{roomId}/invite")}) {
+        homeserver.routeAuthed("POST", path,
+                               [refusing](const RecordedRequest &, const FakeSession &) {
+                                   return ScriptedResponse::matrixError(
+                                       refusing->status, refusing->code, QStringLiteral("refused"));
+                               });
+    }
+    struct Action {
+        const char *name;
+        QString path;
+        std::function<QCoro::Task<void>()> run;
+    };
+    const Action actions[] = {
+        {"entering the new chat", QStringLiteral("/join/"),
+         [this] { return page->openReplacementRoomTask(); }},
+        {"leaving from the bar", directId + QStringLiteral("/leave"),
+         [this] { return page->leaveAndGoToListTask(); }},
+        {"leaving from the menu", directId + QStringLiteral("/leave"),
+         [this] { return page->leaveChatTask(); }},
+        {"reopening the chat", directId + QStringLiteral("/invite"),
+         [this] { return page->recreateDirectChatTask(); }},
+    };
+    for (const Action &action : actions) {
+        for (const Answer &answer : answers) {
+            SCOPED_TRACE(std::string(action.name) + ", " + answer.code.toStdString());
+            *refusing = answer;
+            const qsizetype tries = requests(action.path, "POST").size();
+            const auto errors = recordSignal(page.get(), &ChatPageController::errorReported);
+            const auto left = recordSignal(page.get(), &ChatPageController::leftChat);
+            const auto opened = recordSignal(page.get(), &ChatPageController::roomOpenRequested);
+            await(action.run());
+            EXPECT_EQ(requests(action.path, "POST").size(), tries + 1);
+            ASSERT_EQ(errors->size(), 1);
+            EXPECT_EQ(errors->first().value(0).toString(), answer.text);
+            EXPECT_TRUE(left->isEmpty());
+            EXPECT_TRUE(opened->isEmpty());
+        }
+    }
+    EXPECT_EQ(client->getRoomById(directId)->membership(), Membership::join);
+}
+
 } // namespace
 } // namespace zv::testing

@@ -1883,6 +1883,41 @@ TEST_F(ChatPageViewTest, TheAccountsWallpaperIsDrawnBehindTheMessages) {
     EXPECT_EQ(image->property("source").toUrl().toString(), QString());
 }
 
+// A pinned picture shows in the pinned bar as a square of 36 with corners of 6: a box of that
+// shape until it has loaded, then the picture cut to it.
+TEST_F(ChatPageViewTest, APinnedPictureShowsCutToItsRoundedSquare) {
+    seedRoom();
+    const QString uri = homeserver.addMedia(viewTestPng(120, 80, Qt::darkMagenta));
+    const QString picture = homeserver.appendEvent(
+        roomId, bob, QStringLiteral("m.room.message"),
+        QJsonObject{{"msgtype", "m.image"},
+                    {"body", "p.png"},
+                    {"url", uri},
+                    {"info", QJsonObject{{"w", 120}, {"h", 80}, {"mimetype", "image/png"}}}});
+    homeserver.appendEvent(roomId, sync.ownUserId(), QStringLiteral("m.room.pinned_events"),
+                           QJsonObject{{"pinned", QJsonArray{picture}}}, QString());
+    openView(roomId, false);
+    QQuickItem *thumbnail = nullptr;
+    ASSERT_TRUE(settle([&] {
+        thumbnail = findShown(QStringLiteral("chat_pinned_thumbnail"));
+        return thumbnail && thumbnail->isVisible();
+    }));
+    EXPECT_EQ(thumbnail->width(), 36);
+    EXPECT_EQ(thumbnail->height(), 36);
+    QQuickItem *placeholder = findShown(thumbnail, QStringLiteral("pinned_thumbnail_placeholder"));
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(placeholder->property("radius").toInt(), 6);
+    QQuickItem *image = findShown(thumbnail, QStringLiteral("pinned_thumbnail_picture"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->property("source").toUrl().toString(),
+              eventPictureSource(roomId, picture, true, 6.0 / 36));
+    ASSERT_TRUE(settle([&] { return image->property("status").toInt() == 1; }));
+    EXPECT_FALSE(placeholder->isVisible()) << "the picture replaces the box";
+    const QSize side = image->property("sourceSize").toSize();
+    EXPECT_EQ(side.width(), side.height());
+    EXPECT_GE(side.width(), 36);
+}
+
 TEST_F(ChatPageViewTest, TappingAPictureOpensItOverTheWholeWindow) {
     seedRoom();
     const QString uri = homeserver.addMedia(viewTestPng(300, 200, Qt::darkGreen));
