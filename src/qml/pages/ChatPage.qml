@@ -791,10 +791,14 @@ Item {
                         readonly property bool replaced: content.controller.tombstoneBarShown
                         readonly property bool partnerLeft:
                             !replaced && content.controller.partnerLeftBarShown
-                        readonly property bool composing: !replaced && !partnerLeft
+                        readonly property bool selecting:
+                            !replaced && !partnerLeft && content.controller.selection.active
+                        readonly property bool composing: !replaced && !partnerLeft && !selecting
+                        readonly property bool mayWrite: content.controller.writeRefusal === ""
                         height: replaced ? tombstoneBar.implicitHeight
                               : partnerLeft ? partnerLeftBar.implicitHeight
-                              : content.controller.canSend ? composerBar.height
+                              : selecting ? Math.max(selectionBar.implicitHeight, Theme.controlSize)
+                              : mayWrite ? composerBar.height
                               : writeRefusal.implicitHeight
                         color: Theme.background
 
@@ -873,10 +877,17 @@ Item {
                             Item { Layout.fillWidth: true }
                         }
 
+                        ChatSelectionBar {
+                            id: selectionBar
+                            width: parent.width
+                            visible: composerArea.selecting
+                            controller: content.controller
+                        }
+
                         ChatComposerBar {
                             id: composerBar
                             width: parent.width
-                            visible: composerArea.composing && content.controller.canSend
+                            visible: composerArea.composing && composerArea.mayWrite
                             controller: content.controller
                             wide: page.wide
                         }
@@ -887,7 +898,7 @@ Item {
                             objectName: "chat_write_refusal"
                             textFormat: Text.PlainText
                             width: parent.width
-                            visible: composerArea.composing && !content.controller.canSend
+                            visible: composerArea.composing && !composerArea.mayWrite
                             padding: Theme.spacingLarge
                             wrapMode: Text.Wrap
                             horizontalAlignment: Text.AlignHCenter
