@@ -539,10 +539,10 @@ ColumnLayout {
         }
         Repeater {
             model: [
-                { format: ComposerFormat.Value.checkList, label: qsTrId("chatFormatCheckList") },
-                { format: ComposerFormat.Value.bold, label: qsTrId("chatFormatBold") },
-                { format: ComposerFormat.Value.italic, label: qsTrId("chatFormatItalic") },
-                { format: ComposerFormat.Value.strikethrough, label: qsTrId("chatFormatStrikethrough") }
+                { format: ComposerFormat.checkList, label: qsTrId("chatFormatCheckList") },
+                { format: ComposerFormat.bold, label: qsTrId("chatFormatBold") },
+                { format: ComposerFormat.italic, label: qsTrId("chatFormatItalic") },
+                { format: ComposerFormat.strikethrough, label: qsTrId("chatFormatStrikethrough") }
             ]
             delegate: MenuItem {
                 required property var modelData
