@@ -605,6 +605,9 @@ bool ChatPageController::dismissTopmost() {
         hideEmojiPanel();
         return true;
     }
+    if (closeSearch()) {
+        return true;
+    }
     if (composer_.editing()) {
         cancelEdit();
         return true;

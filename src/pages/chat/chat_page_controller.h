@@ -9,6 +9,7 @@
 #include "pages/chat/chat_composer.h"
 #include "pages/chat/chat_header_subtitle.h"
 #include "pages/chat/chat_page_environment.h"
+#include "pages/chat/chat_search_controller.h"
 #include "pages/chat/chat_selection.h"
 #include "pages/chat/chat_wallpaper.h"
 #include "pages/chat/composer_formatting.h"
@@ -144,6 +145,8 @@ class ChatPageController : public zv::PageState {
     // The composer's suggestions for the word at the caret, and the one the keys highlight.
     Q_PROPERTY(QList<zv::ComposerSuggestion> suggestions READ suggestions NOTIFY suggestionsChanged)
     Q_PROPERTY(int suggestionIndex READ suggestionIndex NOTIFY suggestionsChanged)
+    // The in-chat search (made on first use).
+    Q_PROPERTY(zv::ChatSearchController *search READ search CONSTANT)
 
 public:
     // The page opens the timeline at once (around `eventId` when given).
@@ -256,6 +259,12 @@ public:
     // Invites the direct chat's partner back.
     Q_INVOKABLE void recreateDirectChat();
     QCoro::Task<void> recreateDirectChatTask();
+
+    // In-chat search (chat_page_search.cpp). Opening does nothing after leaving the room;
+    // closing gives the composer the focus and is false when the search was not open.
+    ChatSearchController *search();
+    Q_INVOKABLE void openSearch();
+    Q_INVOKABLE bool closeSearch();
 
     // Composer suggestions and formatting (chat_page_suggestions.cpp).
     const QList<ComposerSuggestion> &suggestions() const { return suggestions_; }
@@ -570,6 +579,8 @@ private:
     QList<Event> targetEvents(const QString &eventId = {}) const;
 
     void editLastOwnMessage();
+
+    ChatSearchController *search_ = nullptr;
 
     // Composer suggestions (chat_page_suggestions.cpp).
     void refreshSuggestions();

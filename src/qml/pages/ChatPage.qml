@@ -554,6 +554,15 @@ Item {
                         onClicked: content.controller.voiceCall()
                     }
 
+                    HeaderIconButton {
+                        objectName: "chat_search_button"
+                        visible: !content.controller.selection.active
+                                 && !content.controller.hasLeftRoom
+                        iconName: "search"
+                        tip: qsTrId("search")
+                        onClicked: content.controller.openSearch()
+                    }
+
                     ChatMenuButton {
                         visible: !content.controller.selection.active
                                  && !content.controller.hasLeftRoom
@@ -580,6 +589,22 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 1
                     color: Theme.divider
+                }
+
+                ChatSearchBar {
+                    id: searchBar
+                    Layout.fillWidth: true
+                    visible: content.controller.search.open
+                    controller: content.controller
+                }
+
+                // Ctrl+F: this chat's search, opened and focused while the chat is shown.
+                SearchShortcutTarget {
+                    scope: page.app.shortcuts
+                    key: content.controller.roomId
+                    field: searchBar.fieldItem
+                    current: page.visible
+                    onRevealRequested: content.controller.openSearch()
                 }
 
                 PinnedEventsBar {

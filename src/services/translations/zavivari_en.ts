@@ -1763,5 +1763,33 @@
         <source>Files</source>
         <translation>Files</translation>
     </message>
+    <message id="chatSearchCounter">
+        <source>%1 of %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message id="chatSearchNotFound">
+        <source>Not found</source>
+        <translation>Not found</translation>
+    </message>
+    <message id="chatSearchFurtherBack">
+        <source>Search further back</source>
+        <translation>Search further back</translation>
+    </message>
+    <message id="chatSearchHint">
+        <source>Search in this chat</source>
+        <translation>Search in this chat</translation>
+    </message>
+    <message id="chatSearchOlder">
+        <source>Older</source>
+        <translation>Older</translation>
+    </message>
+    <message id="chatSearchNewer">
+        <source>Newer</source>
+        <translation>Newer</translation>
+    </message>
+    <message id="chatSearchPerson">
+        <source>Search this person’s messages only</source>
+        <translation>Search this person’s messages only</translation>
+    </message>
 </context>
 </TS>

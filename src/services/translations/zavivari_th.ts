@@ -1763,5 +1763,33 @@
         <source>Files</source>
         <translation>ไฟล์</translation>
     </message>
+    <message id="chatSearchCounter">
+        <source>%1 of %2</source>
+        <translation>%1 จาก %2</translation>
+    </message>
+    <message id="chatSearchNotFound">
+        <source>Not found</source>
+        <translation>ไม่พบ</translation>
+    </message>
+    <message id="chatSearchFurtherBack">
+        <source>Search further back</source>
+        <translation>ค้นหาย้อนหลังต่อ</translation>
+    </message>
+    <message id="chatSearchHint">
+        <source>Search in this chat</source>
+        <translation>ค้นหาในแชทนี้</translation>
+    </message>
+    <message id="chatSearchOlder">
+        <source>Older</source>
+        <translation>เก่ากว่า</translation>
+    </message>
+    <message id="chatSearchNewer">
+        <source>Newer</source>
+        <translation>ใหม่กว่า</translation>
+    </message>
+    <message id="chatSearchPerson">
+        <source>Search this person’s messages only</source>
+        <translation>ค้นหาเฉพาะข้อความของคนนี้</translation>
+    </message>
 </context>
 </TS>
