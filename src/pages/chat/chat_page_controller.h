@@ -273,6 +273,8 @@ public:
     // text changes again.
     Q_INVOKABLE void chooseSuggestion(int index);
     Q_INVOKABLE void closeSuggestions();
+    // The context menu's formatting items besides the link.
+    Q_INVOKABLE QList<zv::ComposerFormatItem> formatItems() const { return composerFormatItems(); }
     // Formats the field's selection [start, end); a link takes insertLink.
     Q_INVOKABLE void formatSelection(zv::ComposerFormat::Value format, int start, int end);
     // Why the link dialog's input names no address, "" when it does.

@@ -21,6 +21,13 @@ bool validSpan(const QString &text, int start, int end) {
 
 } // namespace
 
+QList<ComposerFormatItem> composerFormatItems() {
+    return {{ComposerFormat::checkList, qtTrId("chatFormatCheckList")},
+            {ComposerFormat::bold, qtTrId("chatFormatBold")},
+            {ComposerFormat::italic, qtTrId("chatFormatItalic")},
+            {ComposerFormat::strikethrough, qtTrId("chatFormatStrikethrough")}};
+}
+
 FormattedText formatComposerText(const QString &text, int start, int end,
                                  ComposerFormat::Value format) {
     if (!validSpan(text, start, end)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -14,6 +16,22 @@ enum Value : int { link, checkList, bold, italic, strikethrough };
 Q_ENUM_NS(Value)
 
 } // namespace ComposerFormat
+
+// One formatting item of the context menu that formats at once (all but the link).
+struct ComposerFormatItem {
+    Q_GADGET
+    QML_VALUE_TYPE(composerFormatItem)
+    Q_PROPERTY(zv::ComposerFormat::Value format MEMBER format)
+    Q_PROPERTY(QString label MEMBER label)
+
+public:
+    ComposerFormat::Value format = ComposerFormat::bold;
+    QString label;
+    bool operator==(const ComposerFormatItem &) const = default;
+};
+
+// Check list, bold, italic and strikethrough, in the menu's order.
+QList<ComposerFormatItem> composerFormatItems();
 
 // A composer text with the span [start, end) formatted, and the end of what replaced it.
 struct FormattedText {

@@ -538,14 +538,9 @@ ColumnLayout {
             }
         }
         Repeater {
-            model: [
-                { format: ComposerFormat.checkList, label: qsTrId("chatFormatCheckList") },
-                { format: ComposerFormat.bold, label: qsTrId("chatFormatBold") },
-                { format: ComposerFormat.italic, label: qsTrId("chatFormatItalic") },
-                { format: ComposerFormat.strikethrough, label: qsTrId("chatFormatStrikethrough") }
-            ]
+            model: bar.controller.formatItems()
             delegate: MenuItem {
-                required property var modelData
+                required property composerFormatItem modelData
                 visible: formatMenu.hasSelection
                 height: visible ? implicitHeight : 0
                 text: modelData.label
@@ -566,7 +561,8 @@ ColumnLayout {
         title: qsTrId("chatAddLink")
         standardButtons: Dialog.Ok | Dialog.Cancel
         Component.onCompleted: standardButton(Dialog.Ok).text = qsTrId("ok")
-        contentItem: ColumnLayout {
+        ColumnLayout {
+            width: linkDialog.availableWidth
             TextField {
                 id: linkInput
                 objectName: "composer_link_input"

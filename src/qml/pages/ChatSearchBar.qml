@@ -42,7 +42,7 @@ RowLayout {
 
     TextField {
         id: field
-        objectName: "chat_search_field"
+        objectName: "chat_page_search_field"
         Layout.fillWidth: true
         placeholderText: qsTrId("chatSearchHint")
         text: bar.search.queryText
