@@ -73,6 +73,12 @@ class Theme : public QObject {
     Q_PROPERTY(QColor viewerControl MEMBER viewerControl_ CONSTANT)
     // Under texts and marks laid over pictures.
     Q_PROPERTY(QColor mediaScrim MEMBER mediaScrim_ CONSTANT)
+    // Over an attachment that was sent (black at 38%), and the dark area of one that is no
+    // picture.
+    Q_PROPERTY(QColor sentScrim MEMBER sentScrim_ CONSTANT)
+    Q_PROPERTY(QColor attachmentBackdrop MEMBER attachmentBackdrop_ CONSTANT)
+    // Over an attachment that failed: the error colour at 110 of 255.
+    Q_PROPERTY(QColor failedScrim READ failedScrim NOTIFY changed)
     // Over a picture that is still being sent, and the disc and mark of its progress.
     Q_PROPERTY(QColor sendingScrim MEMBER sendingScrim_ CONSTANT)
     Q_PROPERTY(QColor progressDisc MEMBER progressDisc_ CONSTANT)
@@ -192,6 +198,11 @@ public:
     QColor accent() const { return colors_.accent; }
     QColor accentStrong() const { return colors_.accentStrong; }
     QColor onAccent() const { return colors_.onAccent; }
+    QColor failedScrim() const {
+        QColor color = error();
+        color.setAlpha(110);
+        return color;
+    }
     QColor backgroundAlt() const { return colors_.backgroundAlt; }
     QColor textPrimary() const { return colors_.textPrimary; }
     QColor textSecondary() const { return colors_.textSecondary; }
@@ -250,6 +261,8 @@ private:
     QColor barrier_{0, 0, 0, 138};
     QColor promptBarrier_{0, 0, 0, 82};
     QColor mediaScrim_{0, 0, 0, 153};
+    QColor sentScrim_{0, 0, 0, 97};
+    QColor attachmentBackdrop_{0, 0, 0, 255};
     QColor viewerBackdrop_{0, 0, 0, 128};
     QColor viewerControl_{0, 0, 0, 200};
     QColor sendingScrim_{0, 0, 0, 66};

@@ -5,6 +5,7 @@
 #include "app/sign_in_target.h"
 #include "app/update_prompts.h"
 #include "media/test_images.h"
+#include "pages/chat/case_attachments.h"
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/send_file_dialog.h"
 #include "pages/chat/timeline_item_flags.h"
@@ -152,8 +153,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         shown.append({QStringLiteral("ChatSelectionActions.qml"),
                       QStringLiteral("ChatMenuButton.qml"), QStringLiteral("PinnedEventsBar.qml"),
                       QStringLiteral("PinnedEventsList.qml"), QStringLiteral("PinnedThumbnail.qml"),
-                      QStringLiteral("ChatChoiceSheet.qml"),
-                      QStringLiteral("MessageInfoPage.qml")});
+                      QStringLiteral("ChatChoiceSheet.qml"), QStringLiteral("MessageInfoPage.qml"),
+                      QStringLiteral("ChatSearchBar.qml"), QStringLiteral("ChatSelectionBar.qml")});
         // The pieces of a timeline row, which an empty timeline does not build.
         TimelineItemFlags flags;
         flags.canEdit = flags.canPin = flags.canSend = flags.sent = true;
@@ -204,6 +205,10 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
               {"userId", "@bob:localhost"}}},
             {"components/TypingDots", {{"running", true}}},
             {"components/ActionRow", {{"iconName", "person_add"}, {"label", "Add contact"}}},
+            {"components/CaseAttachmentTile",
+             {{"attachment", QVariant::fromValue(caseAttachmentOf(
+                                 QStringLiteral("1"),
+                                 PickedFile::fromPath(QStringLiteral("/home/a/photo.mov"))))}}},
             {"components/AnimatedItemTransition", {{"shown", false}}},
             {"components/HeaderIconButton", {{"iconName", "close"}, {"tip", "Close"}}},
             {"components/PictureViewer", {{"source", ""}}},

@@ -451,6 +451,20 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                                QStringLiteral("Sounds good. Agenda is in the shared folder."),
                                minutesAgo(12));
     homeserver.sendTextMessage(team, malee, QStringLiteral("รับทราบค่ะ"), minutesAgo(5));
+    // The team's own emotes: typing ":" and a few letters in its composer offers them.
+    homeserver.appendEvent(
+        team, somchai, QStringLiteral("im.ponies.room_emotes"),
+        QJsonObject{
+            {QStringLiteral("pack"),
+             QJsonObject{{QStringLiteral("display_name"), QStringLiteral("Dev team")}}},
+            {QStringLiteral("images"),
+             QJsonObject{{QStringLiteral("ship_it"),
+                          QJsonObject{{QStringLiteral("url"), homeserver.addMedia(profilePicture(
+                                                                  0xFF2EB8C9, 0xFF1A6F9E))}}},
+                         {QStringLiteral("smug_cat"),
+                          QJsonObject{{QStringLiteral("url"), homeserver.addMedia(profilePicture(
+                                                                  0xFFF2A65A, 0xFFB8562E))}}}}}},
+        QString());
     // A poll others have voted in; the user can vote, change the vote and see the counts.
     const QJsonObject pollStart{
         {QStringLiteral("org.matrix.msc1767.text"),

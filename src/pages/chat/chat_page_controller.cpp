@@ -86,11 +86,14 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     holdTimer(holdGuardTimer_.handle);
     roomHolder_ = environment_.client ? environment_.client->getRoomById(roomId_) : nullptr;
     shownRights_ = {hasLeftRoom(), refusal()};
+    shownPartnerNotSignedIn_ = partnerNotSignedIn();
     detailsColumnShown_ =
         getSetting<bool>(AppSetting::displayChatDetailsColumn, environment_.store);
     wallpaper_ = new ChatWallpaper(environment_.client.get(), this);
     composer_.restoreDraft();
     connect(&composer_, &ChatComposer::errorReported, this, &ChatPageController::errorReported);
+    connect(&composer_, &MentionTextController::changed, this,
+            &ChatPageController::refreshSuggestions);
     connect(&selection_, &ChatSelection::changed, this,
             [this] { model_.setSelectedIds(selection_.eventIdSet()); });
     // A message text drawn on the pool updates its row alone.
@@ -182,10 +185,17 @@ bool ChatPageController::canSend() const {
     return refusal() == SendRefusal::none;
 }
 
+bool ChatPageController::partnerNotSignedIn() const {
+    // Only a direct chat: in a group, one member without devices must not silence the rest.
+    const std::shared_ptr<Room> current = room();
+    return current && environment_.client && current->directChatPartnerId() &&
+           !environment_.client->othersHaveDevices(*current);
+}
+
 QString ChatPageController::writeRefusal() const {
     switch (refusal()) {
     case SendRefusal::none:
-        return {};
+        return partnerNotSignedIn() ? qtTrId("partnerNotSignedIn") : QString();
     case SendRefusal::encryptionNotReady:
         return qtTrId("chatEncryptionNotReady");
     case SendRefusal::tombstoned:
@@ -477,8 +487,10 @@ void ChatPageController::applyTimelineUpdate() {
 
 void ChatPageController::announceRights() {
     const std::pair<bool, SendRefusal> rights{hasLeftRoom(), refusal()};
-    if (rights != shownRights_) {
+    const bool partnerOffline = partnerNotSignedIn();
+    if (rights != shownRights_ || partnerOffline != shownPartnerNotSignedIn_) {
         shownRights_ = rights;
+        shownPartnerNotSignedIn_ = partnerOffline;
         emit roomChanged();
     }
 }
@@ -669,6 +681,9 @@ bool ChatPageController::dismissTopmost() {
         hideEmojiPanel();
         return true;
     }
+    if (closeSearch()) {
+        return true;
+    }
     if (composer_.editing()) {
         cancelEdit();
         return true;
@@ -843,6 +858,9 @@ bool ChatPageController::composerKey(int key, int modifiers) {
     const KeyModifiers held{(modifiers & Qt::ShiftModifier) != 0,
                             (modifiers & Qt::ControlModifier) != 0,
                             (modifiers & Qt::MetaModifier) != 0};
+    if (suggestionKey(key, held.shift)) {
+        return true;
+    }
     if (key == Qt::Key_Up && !composer_.editing() && !composer_.replying() &&
         composer_.text().isEmpty()) {
         editLastOwnMessage();

@@ -9,8 +9,11 @@
 #include "pages/chat/chat_composer.h"
 #include "pages/chat/chat_header_subtitle.h"
 #include "pages/chat/chat_page_environment.h"
+#include "pages/chat/chat_search_controller.h"
 #include "pages/chat/chat_selection.h"
 #include "pages/chat/chat_wallpaper.h"
+#include "pages/chat/composer_formatting.h"
+#include "pages/chat/composer_suggestions.h"
 #include "pages/chat/emoji_button_state.h"
 #include "pages/chat/emoji_panel_layout.h"
 #include "pages/chat/message_action.h"
@@ -86,6 +89,7 @@ class ChatPageController : public zv::PageState {
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY roomChanged)
     // Why the user may not write here, shown in place of the composer; empty while they may.
+    // Also the notice of an encrypted direct chat whose partner has no device yet.
     Q_PROPERTY(QString writeRefusal READ writeRefusal NOTIFY roomChanged)
     Q_PROPERTY(bool sendOnEnter READ sendOnEnter CONSTANT)
     Q_PROPERTY(bool emojiPanelShown READ emojiPanelShown NOTIFY stateChanged)
@@ -115,6 +119,8 @@ class ChatPageController : public zv::PageState {
     Q_PROPERTY(zv::ChatWallpaper *wallpaper READ wallpaper CONSTANT)
     // The app bar (chat_page_menu.cpp): the selection's actions and the chat menu's entries.
     Q_PROPERTY(zv::ChatSelectionActions selectionActions READ selectionActions NOTIFY appBarChanged)
+    // The bar under the timeline while selecting: Forward, Copy text, Delete, Reply, retry.
+    Q_PROPERTY(zv::ChatBottomBarActions bottomBarActions READ bottomBarActions NOTIFY appBarChanged)
     Q_PROPERTY(QList<zv::ChatMenuItem> menuEntries READ menuEntries NOTIFY appBarChanged)
     // The homeserver offers calls; the call controls stay hidden without.
     Q_PROPERTY(bool callsAvailable READ callsAvailable NOTIFY appBarChanged)
@@ -136,6 +142,11 @@ class ChatPageController : public zv::PageState {
     Q_PROPERTY(bool tombstoneBarShown READ tombstoneBarShown NOTIFY appBarChanged)
     Q_PROPERTY(bool partnerLeftBarShown READ partnerLeftBarShown NOTIFY appBarChanged)
     Q_PROPERTY(bool partnerLeftMayLeave READ partnerLeftMayLeave NOTIFY appBarChanged)
+    // The composer's suggestions for the word at the caret, and the one the keys highlight.
+    Q_PROPERTY(QList<zv::ComposerSuggestion> suggestions READ suggestions NOTIFY suggestionsChanged)
+    Q_PROPERTY(int suggestionIndex READ suggestionIndex NOTIFY suggestionsChanged)
+    // The in-chat search (made on first use).
+    Q_PROPERTY(zv::ChatSearchController *search READ search CONSTANT)
 
 public:
     // The page opens the timeline at once (around `eventId` when given).
@@ -166,6 +177,8 @@ public:
     bool loading() const { return !timeline_; }
     bool canSend() const;
     QString writeRefusal() const;
+    // An encrypted, unbridged direct chat whose partner has no device: nobody could read it.
+    bool partnerNotSignedIn() const;
     bool sendOnEnter() const;
     bool emojiPanelShown() const { return emojiPanelShown_; }
     ChatSelection &selection() { return selection_; }
@@ -183,6 +196,7 @@ public:
 
     // The app bar and the chat menu (chat_page_menu.cpp).
     ChatSelectionActions selectionActions() const;
+    ChatBottomBarActions bottomBarActions() const;
     // One selected event, sent, a text or media message of a signed-in account in the room.
     bool canEditSelection() const;
     // The selection's Edit, Download file and Message info (which ends the selection).
@@ -245,6 +259,27 @@ public:
     // Invites the direct chat's partner back.
     Q_INVOKABLE void recreateDirectChat();
     QCoro::Task<void> recreateDirectChatTask();
+
+    // In-chat search (chat_page_search.cpp). Opening does nothing after leaving the room;
+    // closing gives the composer the focus and is false when the search was not open.
+    ChatSearchController *search();
+    Q_INVOKABLE void openSearch();
+    Q_INVOKABLE bool closeSearch();
+
+    // Composer suggestions and formatting (chat_page_suggestions.cpp).
+    const QList<ComposerSuggestion> &suggestions() const { return suggestions_; }
+    int suggestionIndex() const { return suggestionIndex_; }
+    // Puts the suggestion into the composer (a member as a mention); the list closes until the
+    // text changes again.
+    Q_INVOKABLE void chooseSuggestion(int index);
+    Q_INVOKABLE void closeSuggestions();
+    // The context menu's formatting items besides the link.
+    Q_INVOKABLE QList<zv::ComposerFormatItem> formatItems() const { return composerFormatItems(); }
+    // Formats the field's selection [start, end); a link takes insertLink.
+    Q_INVOKABLE void formatSelection(zv::ComposerFormat::Value format, int start, int end);
+    // Why the link dialog's input names no address, "" when it does.
+    Q_INVOKABLE QString linkInputError(const QString &input) const;
+    Q_INVOKABLE void insertLink(int start, int end, const QString &input);
 
     // The message information page of an event: sender, time and status.
     Q_INVOKABLE QVariantMap messageInfo(const QString &eventId) const;
@@ -484,6 +519,7 @@ signals:
     void sendFileDialogOpened(zv::SendFileDialogController *dialog);
     void appBarChanged();
     void pinnedChanged();
+    void suggestionsChanged();
     // The chat menu's questions: the mute lengths; leaving (its title and message); clearing
     // the developers' chat; whether to ring the group's members (their number).
     void muteOptionsRequested();
@@ -561,6 +597,17 @@ private:
     QList<Event> targetEvents(const QString &eventId = {}) const;
 
     void editLastOwnMessage();
+
+    ChatSearchController *search_ = nullptr;
+
+    // Composer suggestions (chat_page_suggestions.cpp).
+    void refreshSuggestions();
+    // Handles a key while suggestions show; false for keys it leaves to the field.
+    bool suggestionKey(int key, bool shift);
+    QList<ComposerSuggestion> suggestions_;
+    int suggestionIndex_ = 0;
+    // The text a choice or Escape closed the list at: none show until it changes.
+    std::optional<QString> suggestionsClosedAt_;
 
     // The header (chat_page_header.cpp).
     void watchHeader();
@@ -651,6 +698,7 @@ private:
     QStringList pendingDeleteIds_;
     // hasLeftRoom and why the user may not write, as last announced by roomChanged.
     std::pair<bool, SendRefusal> shownRights_{false, SendRefusal::none};
+    bool shownPartnerNotSignedIn_ = false;
     SendRefusal refusal() const;
     // Emits roomChanged when hasLeftRoom or the refusal moved since last announced.
     void announceRights();

@@ -13,8 +13,11 @@ namespace zv {
 void ChatPageController::watchHeader() {
     connect(&model_, &TimelineModel::bottomRowChanged, this, &ChatPageController::refreshHeader);
     if (const std::shared_ptr<Client> client = environment_.client) {
-        headerSyncSubscription_ =
-            client->onSync.listen(this, [this](const SyncUpdate &) { refreshHeader(); });
+        headerSyncSubscription_ = client->onSync.listen(this, [this](const SyncUpdate &) {
+            refreshHeader();
+            // The partner's devices may have become known.
+            announceRights();
+        });
         presenceSubscription_ = client->onPresenceChanged.listen(
             this, [this](const CachedPresence &) { refreshHeader(); });
         if (const std::shared_ptr<Room> current = room()) {

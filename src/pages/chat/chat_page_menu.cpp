@@ -119,6 +119,22 @@ ChatSelectionActions ChatPageController::selectionActions() const {
     return chatSelectionActions(facts);
 }
 
+ChatBottomBarActions ChatPageController::bottomBarActions() const {
+    ChatBottomBarFacts facts;
+    const QList<Event> events = targetEvents();
+    facts.selectedCount = int(events.size());
+    facts.timelineLoaded = timeline_ != nullptr;
+    facts.allForwardable = std::all_of(events.cbegin(), events.cend(), isForwardable);
+    facts.noneRedacted =
+        std::none_of(events.cbegin(), events.cend(), [](const Event &e) { return e.isRedacted(); });
+    if (events.size() == 1) {
+        facts.sent = isSent(events.first().status);
+        facts.failed = events.first().status == EventStatus::error;
+    }
+    facts.canSend = canSend();
+    return chatBottomBarActions(facts);
+}
+
 bool ChatPageController::canEditSelection() const {
     return selectionActions().edit;
 }

@@ -554,6 +554,15 @@ Item {
                         onClicked: content.controller.voiceCall()
                     }
 
+                    HeaderIconButton {
+                        objectName: "chat_search_button"
+                        visible: !content.controller.selection.active
+                                 && !content.controller.hasLeftRoom
+                        iconName: "search"
+                        tip: qsTrId("search")
+                        onClicked: content.controller.openSearch()
+                    }
+
                     ChatMenuButton {
                         visible: !content.controller.selection.active
                                  && !content.controller.hasLeftRoom
@@ -580,6 +589,22 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 1
                     color: Theme.divider
+                }
+
+                ChatSearchBar {
+                    id: searchBar
+                    Layout.fillWidth: true
+                    visible: content.controller.search.open
+                    controller: content.controller
+                }
+
+                // Ctrl+F: this chat's search, opened and focused while the chat is shown.
+                SearchShortcutTarget {
+                    scope: page.app.shortcuts
+                    key: content.controller.roomId
+                    field: searchBar.fieldItem
+                    current: page.visible
+                    onRevealRequested: content.controller.openSearch()
                 }
 
                 PinnedEventsBar {
@@ -791,10 +816,14 @@ Item {
                         readonly property bool replaced: content.controller.tombstoneBarShown
                         readonly property bool partnerLeft:
                             !replaced && content.controller.partnerLeftBarShown
-                        readonly property bool composing: !replaced && !partnerLeft
+                        readonly property bool selecting:
+                            !replaced && !partnerLeft && content.controller.selection.active
+                        readonly property bool composing: !replaced && !partnerLeft && !selecting
+                        readonly property bool mayWrite: content.controller.writeRefusal === ""
                         height: replaced ? tombstoneBar.implicitHeight
                               : partnerLeft ? partnerLeftBar.implicitHeight
-                              : content.controller.canSend ? composerBar.height
+                              : selecting ? Math.max(selectionBar.implicitHeight, Theme.controlSize)
+                              : mayWrite ? composerBar.height
                               : writeRefusal.implicitHeight
                         color: Theme.background
 
@@ -873,10 +902,17 @@ Item {
                             Item { Layout.fillWidth: true }
                         }
 
+                        ChatSelectionBar {
+                            id: selectionBar
+                            width: parent.width
+                            visible: composerArea.selecting
+                            controller: content.controller
+                        }
+
                         ChatComposerBar {
                             id: composerBar
                             width: parent.width
-                            visible: composerArea.composing && content.controller.canSend
+                            visible: composerArea.composing && composerArea.mayWrite
                             controller: content.controller
                             wide: page.wide
                         }
@@ -887,7 +923,7 @@ Item {
                             objectName: "chat_write_refusal"
                             textFormat: Text.PlainText
                             width: parent.width
-                            visible: composerArea.composing && !content.controller.canSend
+                            visible: composerArea.composing && !composerArea.mayWrite
                             padding: Theme.spacingLarge
                             wrapMode: Text.Wrap
                             horizontalAlignment: Text.AlignHCenter

@@ -1687,5 +1687,109 @@
         <source>Try again</source>
         <translation>Try again</translation>
     </message>
+    <message id="chatCommandMessages">
+        <source>Messages</source>
+        <translation>Messages</translation>
+    </message>
+    <message id="chatCommandMeHint">
+        <source>Describe yourself</source>
+        <translation>Describe yourself</translation>
+    </message>
+    <message id="chatCommandPlainHint">
+        <source>Send unformatted text</source>
+        <translation>Send unformatted text</translation>
+    </message>
+    <message id="chatFormatLink">
+        <source>Link</source>
+        <translation>Link</translation>
+    </message>
+    <message id="chatFormatCheckList">
+        <source>Check list</source>
+        <translation>Check list</translation>
+    </message>
+    <message id="chatFormatBold">
+        <source>Bold text</source>
+        <translation>Bold text</translation>
+    </message>
+    <message id="chatFormatItalic">
+        <source>Italic text</source>
+        <translation>Italic text</translation>
+    </message>
+    <message id="chatFormatStrikethrough">
+        <source>Strikethrough</source>
+        <translation>Strikethrough</translation>
+    </message>
+    <message id="chatAddLink">
+        <source>Add link</source>
+        <translation>Add link</translation>
+    </message>
+    <message id="chatLinkHint">
+        <source>www...</source>
+        <translation>www...</translation>
+    </message>
+    <message id="chatLinkFillOut">
+        <source>Please fill out</source>
+        <translation>Please fill out</translation>
+    </message>
+    <message id="chatLinkInvalid">
+        <source>Invalid url</source>
+        <translation>Invalid url</translation>
+    </message>
+    <message id="chatCut">
+        <source>Cut</source>
+        <translation>Cut</translation>
+    </message>
+    <message id="chatPaste">
+        <source>Paste</source>
+        <translation>Paste</translation>
+    </message>
+    <message id="chatSelectAll">
+        <source>Select all</source>
+        <translation>Select all</translation>
+    </message>
+    <message id="caseAttachmentFailed">
+        <source>Failed to send</source>
+        <translation>Failed to send</translation>
+    </message>
+    <message id="caseAttachmentRemove">
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
+    <message id="caseAttachmentsMedia">
+        <source>Photos and videos</source>
+        <translation>Photos and videos</translation>
+    </message>
+    <message id="caseAttachmentsFiles">
+        <source>Files</source>
+        <translation>Files</translation>
+    </message>
+    <message id="chatSearchCounter">
+        <source>%1 of %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message id="chatSearchNotFound">
+        <source>Not found</source>
+        <translation>Not found</translation>
+    </message>
+    <message id="chatSearchFurtherBack">
+        <source>Search further back</source>
+        <translation>Search further back</translation>
+    </message>
+    <message id="chatSearchHint">
+        <source>Search in this chat</source>
+        <translation>Search in this chat</translation>
+    </message>
+    <message id="chatSearchOlder">
+        <source>Older</source>
+        <translation>Older</translation>
+    </message>
+    <message id="chatSearchNewer">
+        <source>Newer</source>
+        <translation>Newer</translation>
+    </message>
+    <message id="chatSearchPerson">
+        <source>Search this person’s messages only</source>
+        <translation>Search this person’s messages only</translation>
+    </message>
 </context>
 </TS>

@@ -1687,5 +1687,109 @@
         <source>Try again</source>
         <translation>ลองอีกครั้ง</translation>
     </message>
+    <message id="chatCommandMessages">
+        <source>Messages</source>
+        <translation>ข้อความ</translation>
+    </message>
+    <message id="chatCommandMeHint">
+        <source>Describe yourself</source>
+        <translation>บรรยายสิ่งที่คุณทำ</translation>
+    </message>
+    <message id="chatCommandPlainHint">
+        <source>Send unformatted text</source>
+        <translation>ส่งข้อความแบบไม่จัดรูปแบบ</translation>
+    </message>
+    <message id="chatFormatLink">
+        <source>Link</source>
+        <translation>ลิงก์</translation>
+    </message>
+    <message id="chatFormatCheckList">
+        <source>Check list</source>
+        <translation>เช็กลิสต์</translation>
+    </message>
+    <message id="chatFormatBold">
+        <source>Bold text</source>
+        <translation>ตัวหนา</translation>
+    </message>
+    <message id="chatFormatItalic">
+        <source>Italic text</source>
+        <translation>ตัวเอียง</translation>
+    </message>
+    <message id="chatFormatStrikethrough">
+        <source>Strikethrough</source>
+        <translation>ขีดฆ่า</translation>
+    </message>
+    <message id="chatAddLink">
+        <source>Add link</source>
+        <translation>เพิ่มลิงก์</translation>
+    </message>
+    <message id="chatLinkHint">
+        <source>www...</source>
+        <translation>www...</translation>
+    </message>
+    <message id="chatLinkFillOut">
+        <source>Please fill out</source>
+        <translation>โปรดกรอกข้อมูล</translation>
+    </message>
+    <message id="chatLinkInvalid">
+        <source>Invalid url</source>
+        <translation>URL ไม่ถูกต้อง</translation>
+    </message>
+    <message id="chatCut">
+        <source>Cut</source>
+        <translation>ตัด</translation>
+    </message>
+    <message id="chatPaste">
+        <source>Paste</source>
+        <translation>วาง</translation>
+    </message>
+    <message id="chatSelectAll">
+        <source>Select all</source>
+        <translation>เลือกทั้งหมด</translation>
+    </message>
+    <message id="caseAttachmentFailed">
+        <source>Failed to send</source>
+        <translation>ส่งไม่สำเร็จ</translation>
+    </message>
+    <message id="caseAttachmentRemove">
+        <source>Remove</source>
+        <translation>ลบออก</translation>
+    </message>
+    <message id="caseAttachmentsMedia">
+        <source>Photos and videos</source>
+        <translation>รูปภาพและวิดีโอ</translation>
+    </message>
+    <message id="caseAttachmentsFiles">
+        <source>Files</source>
+        <translation>ไฟล์</translation>
+    </message>
+    <message id="chatSearchCounter">
+        <source>%1 of %2</source>
+        <translation>%1 จาก %2</translation>
+    </message>
+    <message id="chatSearchNotFound">
+        <source>Not found</source>
+        <translation>ไม่พบ</translation>
+    </message>
+    <message id="chatSearchFurtherBack">
+        <source>Search further back</source>
+        <translation>ค้นหาย้อนหลังต่อ</translation>
+    </message>
+    <message id="chatSearchHint">
+        <source>Search in this chat</source>
+        <translation>ค้นหาในแชทนี้</translation>
+    </message>
+    <message id="chatSearchOlder">
+        <source>Older</source>
+        <translation>เก่ากว่า</translation>
+    </message>
+    <message id="chatSearchNewer">
+        <source>Newer</source>
+        <translation>ใหม่กว่า</translation>
+    </message>
+    <message id="chatSearchPerson">
+        <source>Search this person’s messages only</source>
+        <translation>ค้นหาเฉพาะข้อความของคนนี้</translation>
+    </message>
 </context>
 </TS>
