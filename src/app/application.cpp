@@ -152,16 +152,23 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
                              &animationSetting, &DesktopAnimationSetting::animationsDisabledChanged,
                              views, &AnimatedViews::setAnimationsDisabled, Qt::UniqueConnection);
                      });
-    // The runner tells the app when its window is hidden or shown again.
-    QObject::connect(&rootView, &QmlRootViewHost::rootViewChanged, &runner, [&rootView, &runner] {
-        if (auto *window = qobject_cast<QWindow *>(rootView.rootObject())) {
-            QObject::connect(window, &QWindow::visibilityChanged, &runner,
-                             [&runner](QWindow::Visibility visibility) {
-                                 runner.onWindowHidden(visibility == QWindow::Hidden ||
-                                                       visibility == QWindow::Minimized);
-                             });
-        }
-    });
+    // The runner tells the app when its window is hidden or shown again. Closing the window
+    // puts it in the tray while the tray shows, else quits as the tray's "Quit" does.
+    QObject::connect(
+        &rootView, &QmlRootViewHost::rootViewChanged, &runner,
+        [&rootView, &runner, &presence, clock] {
+            if (auto *window = qobject_cast<QWindow *>(rootView.rootObject())) {
+                MainWindowCloseGuard::install(*window, runner, [&presence, clock] {
+                    runDetached(
+                        quitApp(presence, *clock, [](int code) { QCoreApplication::exit(code); }));
+                });
+                QObject::connect(window, &QWindow::visibilityChanged, &runner,
+                                 [&runner](QWindow::Visibility visibility) {
+                                     runner.onWindowHidden(visibility == QWindow::Hidden ||
+                                                           visibility == QWindow::Minimized);
+                                 });
+            }
+        });
     rootView.preloadChatApp();
     std::shared_ptr<CredentialStore> credentials = options.credentials;
     if (!credentials) {
