@@ -220,6 +220,11 @@ QString locationPath(const QString &location) {
     return QUrl(location).path(QUrl::FullyEncoded);
 }
 
+QString clientLocation(const QString &path, const QString &clientName) {
+    return path + QStringLiteral("?client=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(clientName));
+}
+
 QString withQueryValue(const QString &location, const QString &key,
                        const std::optional<QString> &value) {
     QUrl url(location);

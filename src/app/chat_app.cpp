@@ -117,8 +117,7 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
         for (const std::shared_ptr<Client> &candidate : *clients_) {
             if (candidate.get() == &client) {
                 clientsController_->setActiveClient(candidate);
-                router_->go(QStringLiteral("/rooms/settings/devices?client=") +
-                            client.clientName());
+                router_->go(devicesLocationOf(client.clientName()));
                 return;
             }
         }

@@ -70,8 +70,14 @@ Item {
         accountMenu.open()
     }
 
-    // The search shortcut: the chat list's search, from any tab.
+    // The narrow bar's search button: the same search as Ctrl+F (the chat list's, from any
+    // tab, its field focused with the text selected). Without the app's shortcuts (no
+    // settings store) the chat list's search alone.
     function startSearch() {
+        if (app.shortcuts) {
+            app.shortcuts.runSearch()
+            return
+        }
         if (tab !== "chats" || !tabPage)
             router.go("/rooms")
         chatList.startSearch()

@@ -444,6 +444,39 @@ TEST_F(AppNotificationsTest, ATapOpensTheChatOfItsAccountAtAMention) {
     EXPECT_TRUE(notifier.cancels.contains(notificationIdOf(secondName)));
 }
 
+// An invitation is answered from the chat list: a tap on its notification makes the invited
+// account the active one and shows that account's chat list, where the invitation waits.
+TEST_F(AppNotificationsTest, ATapOnAnInvitationShowsTheInvitedAccountsChats) {
+    startWithBoth();
+    // What the client announces, handed to the notifications as the accounts controller does.
+    std::optional<Event> announced;
+    auto listening = second->onNotification.listen(second.get(), [&](const Event &event) {
+        if (event.type == eventType::roomMember) {
+            announced = event;
+        }
+    });
+    const QString party = homeserver.createRoom(bob, {}, "Party");
+    homeserver.invite(party, bob, ann);
+    ASSERT_TRUE(processEventsUntil([&] { return announced.has_value(); }));
+    ASSERT_EQ(second->getRoomById(party)->membership(), Membership::invite);
+    await(notifications->showEventNotification(*second, *announced));
+    std::optional<DesktopNotification> shown;
+    for (const DesktopNotification &n : std::as_const(notifier.shows)) {
+        if (NotificationPayload::parse(n.payload).roomId == party) {
+            shown = n;
+        }
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(NotificationPayload::parse(shown->payload).clientName, secondName);
+    ASSERT_EQ(controller->activeClientName(), "main");
+
+    await(notifications->onNotificationResponse(tap(shown->payload)));
+    EXPECT_EQ(router->location(), "/rooms?client=ZaviVari%20%5B2%5D");
+    EXPECT_EQ(controller->activeClientName(), secondName);
+    // The invitation is still there to be answered.
+    EXPECT_EQ(second->getRoomById(party)->membership(), Membership::invite);
+}
+
 TEST_F(AppNotificationsTest, ActionsMuteMarkReadAndReplyAsTheServerSees) {
     startWithBoth();
     const QString last = homeserver.sendTextMessage(aliceRoom, bob, "ping");

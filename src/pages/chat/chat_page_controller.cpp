@@ -938,6 +938,7 @@ void ChatPageController::release() {
     emojiButton_->dispose();
     headerSyncSubscription_ = {};
     presenceSubscription_ = {};
+    memberPresences_.clear();
     emit stateChanged();
     // The pictures of a closed chat leave memory; the download cache still has them.
     ImageBytesCache::instance().evictGroup(roomId_);

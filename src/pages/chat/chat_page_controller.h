@@ -614,9 +614,12 @@ private:
     void refreshHeader();
     ChatHeaderFacts headerFacts() const;
     int countOtherUnread() const;
-    QCoro::Task<void> fetchPartnerPresence(QString userId);
-    // A group's joined members, for the number of them online.
+    // A group's joined members, for the number of them online, then their presences.
     QCoro::Task<void> loadHeaderMembers();
+    // The presences the header shows: a direct chat's partner's, else those of all joined
+    // members, fetched at once; kept while the page is open and its generation unchanged.
+    QCoro::Task<void> loadMemberPresences();
+    QMap<QString, CachedPresence> memberPresences_;
     ChatHeaderSubtitle subtitle_;
     int otherUnreadCount_ = 0;
     Subscription headerSyncSubscription_;

@@ -1,5 +1,6 @@
 #include "api/matrix_names.h"
 #include "app/account_config.h"
+#include "app/animated_views.h"
 #include "app/app_router.h"
 #include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
@@ -87,8 +88,9 @@ protected:
     // `atNewest`: waits until the room's last event is the newest row (it is not when that
     // event is an edit or a reaction, which show on their message).
     // `eventId`: the route opens the room around that event, as a link to it does.
+    // `untilLoaded` false: returns as soon as the page shows, its timeline maybe still loading.
     void openView(const QString &shownRoomId = roomId, bool atNewest = true,
-                  const QString &eventId = {}) {
+                  const QString &eventId = {}, bool untilLoaded = true) {
         viewMessages = &messages;
         previousHandler = qInstallMessageHandler(captureViewMessage);
         engine = std::make_unique<QQmlEngine>();
@@ -113,6 +115,9 @@ protected:
         ASSERT_TRUE(controller);
         list = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_timeline"));
         ASSERT_TRUE(list);
+        if (!untilLoaded) {
+            return;
+        }
         ASSERT_TRUE(settle([&] {
             return atNewest ? controller->model().rowOfEvent(
                                   client->getRoomById(shownRoomId)->lastEvent()->eventId) == 0
@@ -280,6 +285,33 @@ TEST_F(ChatPageViewTest, RoutedChatPageReadsAndSendsThroughTheComposer) {
     qInstallMessageHandler(previous);
     viewMessages = nullptr;
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// Until its timeline is open the chat shows placeholder bubbles with the light band sweeping
+// over them; they go once the messages are there.
+TEST_F(ChatPageViewTest, ThePlaceholdersShimmerWhileTheTimelineLoads) {
+    seedRoom();
+    std::optional<Responder> held;
+    homeserver.routeAuthedDeferred(
+        "GET", QStringLiteral("/_matrix/client/v3/rooms/{roomId}/context/{eventId}"),
+        [&held](const RecordedRequest &, const FakeSession &, Responder responder) {
+            held = responder;
+        });
+    openView(roomId, false, QStringLiteral("$gone:localhost"), false);
+    ASSERT_TRUE(settle([&] { return held.has_value(); }));
+    auto *shimmer = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_loading"));
+    ASSERT_TRUE(shimmer);
+    EXPECT_TRUE(controller->loading());
+    EXPECT_TRUE(shimmer->isVisible());
+    const AnimatedViews *views = AnimatedViews::of(*engine);
+    EXPECT_TRUE(shimmer->property("animating").toBool() || (views && views->animationsDisabled()));
+
+    held->respond(
+        ScriptedResponse::matrixError(404, QStringLiteral("M_NOT_FOUND"), QStringLiteral("gone")));
+    ASSERT_TRUE(settle([&] { return !controller->loading(); }));
+    EXPECT_FALSE(shimmer->isVisible());
+    EXPECT_FALSE(shimmer->property("animating").toBool());
+    EXPECT_TRUE(settle([&] { return !controller->model().rows().isEmpty(); }));
 }
 
 TEST_F(ChatPageViewTest, SecondaryClickOpensTheActionMenuWhoseReplySetsTheTarget) {

@@ -133,6 +133,22 @@ TEST_F(ChatListViewTest, TheAccountsChatsShowAndChipsGiveWayToTheRailAbove840) {
         [&] { return app->router()->location() == QStringLiteral("/rooms/") + roomId("plans"); }));
 }
 
+// After the first sync the chats stand where the placeholders were: nothing shimmers.
+TEST_F(ChatListViewTest, ASyncedListShowsItsChatsAndNoShimmeringPlaceholder) {
+    ASSERT_TRUE(client->prevBatch());
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return isShown(QStringLiteral("chat_list_item_") + roomId("plans")); }));
+    const std::function<int(QQuickItem *)> shimmering = [&](QQuickItem *from) {
+        int shown =
+            from->objectName() == QStringLiteral("chat_list_row_shimmer") && from->isVisible();
+        for (QQuickItem *child : from->childItems()) {
+            shown += shimmering(child);
+        }
+        return shown;
+    };
+    EXPECT_EQ(shimmering(window->contentItem()), 0);
+}
+
 TEST_F(ChatListViewTest, AnInvitationsRowOffersAcceptAndDeclineAndDeclineLeavesTheRoom) {
     sync.invited(QStringLiteral("partner"), QStringLiteral("@eve:partner.example"))
         .name(QStringLiteral("Partner project"));
