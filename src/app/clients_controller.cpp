@@ -52,6 +52,11 @@ bool isSignedInClient(const Client &client) {
 }
 
 bool isUnreadChat(Room &room, const ClientsControllerHooks &hooks) {
+    // Every sync counts every room: the cheap test first, the rest only rule a room out.
+    if (room.notificationCount() < 1 && !room.isMarkedUnread() &&
+        room.membership() != Membership::invite) {
+        return false;
+    }
     if (room.isHiddenServiceRoom()) {
         return false;
     }
@@ -62,8 +67,7 @@ bool isUnreadChat(Room &room, const ClientsControllerHooks &hooks) {
     if (hooks.isHiddenByPrivacy(room) || isSpace(room)) {
         return false;
     }
-    return room.notificationCount() >= 1 || room.isMarkedUnread() ||
-           room.membership() == Membership::invite;
+    return true;
 }
 
 int countUnreadChats(const Client &client, const ClientsControllerHooks &hooks) {
