@@ -57,7 +57,7 @@ bool mentionsOwnUserOrRoom(const Event &event, const std::optional<QString> &own
 
 // A direct chat with nothing in it yet that the user did not keep: not worth a notification.
 bool isPlainDirectChat(Room &room, const ClientsControllerHooks &hooks) {
-    return room.directChatPartnerId() && !room.lastEvent() && !room.isFavourite() &&
+    return !room.lastEvent() && room.directChatPartnerId() && !room.isFavourite() &&
            !room.tags().contains(roomTag::savedMessages) && !hooks.isBridged(room);
 }
 

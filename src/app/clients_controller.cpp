@@ -60,7 +60,7 @@ bool isUnreadChat(Room &room, const ClientsControllerHooks &hooks) {
     if (room.isHiddenServiceRoom()) {
         return false;
     }
-    if (room.directChatPartnerId() && !room.lastEvent() && !room.isFavourite() &&
+    if (!room.lastEvent() && room.directChatPartnerId() && !room.isFavourite() &&
         !room.tags().contains(roomTag::savedMessages) && !hooks.isBridged(room)) {
         return false;
     }
