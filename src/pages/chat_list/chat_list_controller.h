@@ -208,6 +208,9 @@ private:
     std::optional<SyncStatusUpdate> lastStatus_;
     // The last rebuild saw the client's since-token, so it listed the rooms.
     bool rowsSynced_ = false;
+    // The client's first answer from the server is applied to its rooms: they are listed
+    // while the answer is still being stored.
+    bool firstAnswerApplied_ = false;
     std::shared_ptr<void> pause_;
     bool rebuildDue_ = false;
     bool restored_ = false;
