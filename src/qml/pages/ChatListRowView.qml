@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -46,7 +48,7 @@ ItemDelegate {
     // The list's page: what the swipe strip offers and where it comes to rest.
     property ChatListController listController: null
     // Holds the one row of the list whose swipe strip is open.
-    property QtObject swipeHolder: null
+    property var swipeHolder: null
 
     signal activated(int index)
     signal inviteAccepted(string roomId)
