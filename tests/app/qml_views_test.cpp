@@ -132,6 +132,9 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         shown.append({url.fileName(), QStringLiteral("EmptyChatPane.qml"),
                       QStringLiteral("Avatar.qml"), QStringLiteral("ChatListPage.qml"),
                       QStringLiteral("ChatListRowView.qml"), QStringLiteral("AccountMenu.qml")});
+        // The chat rows' menu and the folder question the chat list page holds.
+        shown.append(
+            {QStringLiteral("ChatRowMenu.qml"), QStringLiteral("ChatFolderNameDialog.qml")});
     }
     // The chat page over a page controller, and the page of a room the account lacks.
     {
@@ -181,6 +184,11 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
              {{"title", "Delete message?"}, {"choiceLabel", "Delete for all members"}}},
             {"pages/ChatMessageActionMenu", {{"flags", QVariant::fromValue(flags)}}},
             {"pages/OtpCodeBoxes", {{"code", "12"}, {"hasError", true}}},
+            {"pages/ChatSwipeEntry",
+             {{"modelData", QVariantMap{{"action", "mute"},
+                                        {"icon", "notifications_off"},
+                                        {"label", "Mute chat"},
+                                        {"tone", "muted"}}}}},
             {"pages/SendFileDialog", {{"files", QVariant::fromValue<QObject *>(&sendFiles)}}},
             {"pages/PollCreationSheet", {}},
             {"pages/ImageEditorPage", {{"editor", QVariant::fromValue<QObject *>(&imageEditor)}}},

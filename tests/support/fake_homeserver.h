@@ -165,6 +165,9 @@ public:
     // The user's tags of the room (tag -> content), as PUT and DELETE .../rooms/{roomId}/tags/
     // {tag} leave them; syncs deliver them as the room's "m.tag" account data.
     QJsonObject roomTags(const QString &userId, const QString &roomId) const;
+    // Puts the tag on the room for the user, as a PUT of it would (none as content removes it).
+    void setRoomTag(const QString &userId, const QString &roomId, const QString &tag,
+                    std::optional<QJsonObject> content);
     QJsonObject accountData(const QString &userId, const QString &type) const;
 
     // Queues a sync answer; merged with what room and account-data changes the user has

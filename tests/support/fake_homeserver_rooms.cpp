@@ -770,6 +770,19 @@ ScriptedResponse FakeHomeserver::sendEvent(const RecordedRequest &request,
     return ScriptedResponse::json(QJsonObject{{QStringLiteral("event_id"), eventId}});
 }
 
+void FakeHomeserver::setRoomTag(const QString &userId, const QString &roomId, const QString &tag,
+                                std::optional<QJsonObject> content) {
+    QJsonObject tags = roomTags(userId, roomId);
+    if (content) {
+        tags.insert(tag, *content);
+    } else {
+        tags.remove(tag);
+    }
+    userState(userId).roomTags.insert(
+        roomId, {QJsonObject{{QStringLiteral("tags"), tags}}, ++streamPosition_});
+    wake(userId);
+}
+
 QJsonObject FakeHomeserver::roomTags(const QString &userId, const QString &roomId) const {
     const auto state = users_.constFind(userId);
     if (state == users_.constEnd()) {

@@ -521,6 +521,29 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
 
     seedChatFurnitureDemo(homeserver, minutesAgo(30));
 
+    // Somchai's pinned chats, an archived chat with history to search, and his Saved Messages.
+    homeserver.setRoomTag(somchai, team, QStringLiteral("m.favourite"),
+                          QJsonObject{{"order", 0.25}});
+    homeserver.setRoomTag(somchai, withMalee, QStringLiteral("m.favourite"),
+                          QJsonObject{{"order", 0.5}});
+    const QString oldProject =
+        homeserver.createRoom(somchai, {alice, bob}, QStringLiteral("โครงการเก่า · Old project"));
+    homeserver.sendTextMessage(
+        oldProject, bob, QStringLiteral("The old release checklist is done."), minutesAgo(600));
+    homeserver.sendTextMessage(oldProject, alice,
+                               QStringLiteral("รายงานการประชุมอยู่ในไฟล์แนบนะคะ (meeting notes)"),
+                               minutesAgo(590));
+    const QString oldLast = homeserver.sendTextMessage(
+        oldProject, somchai, QStringLiteral("Thanks all, archiving this one."), minutesAgo(580));
+    homeserver.setRoomTag(
+        somchai, oldProject, QStringLiteral("com.zavivari.archived"),
+        QJsonObject{{"last_event_id", oldLast}, {"last_event_ts", minutesAgo(580)}});
+    const QString saved = homeserver.createRoom(somchai, {}, QStringLiteral("Saved Messages"));
+    homeserver.sendTextMessage(saved, somchai, QStringLiteral("Release notes draft: meeting at 10"),
+                               minutesAgo(120));
+    homeserver.setRoomTag(somchai, saved, QStringLiteral("com.zavivari.saved_messages"),
+                          QJsonObject());
+
     // The developers' chat, which its owner (Somchai made the announcements room) may clear
     // through the company server.
     const QString developers =

@@ -429,8 +429,10 @@ void ChatListController::activateRow(int row) {
     case ChatListRow::Kind::archivedChats:
         openArchive();
         break;
+    case ChatListRow::Kind::savedMessages:
+        openSavedMessages();
+        break;
     default:
-        // Saved Messages creation comes with the pinned-section part.
         break;
     }
 }
@@ -762,6 +764,10 @@ QList<ChatListRoomFacts> ChatListController::currentFacts() {
     }
     for (const std::shared_ptr<Room> &room : client_->rooms) {
         facts.append(factsCache_.value(room->id()));
+        // A colleague's invitation that could not be joined by itself waits for the user.
+        if (facts.back().colleagueInvite && watcher_ && watcher_->joinFailed(room->id())) {
+            facts.back().colleagueInvite = false;
+        }
     }
     if (roomWatches_.size() > static_cast<size_t>(client_->rooms.size())) {
         QSet<QString> ids;

@@ -1791,5 +1791,77 @@
         <source>Search this person’s messages only</source>
         <translation>Search this person’s messages only</translation>
     </message>
+    <message id="chatMenuMarkRead">
+        <source>Mark as read</source>
+        <translation>Mark as read</translation>
+    </message>
+    <message id="chatMenuMarkUnread">
+        <source>Mark as unread</source>
+        <translation>Mark as unread</translation>
+    </message>
+    <message id="chatMenuPin">
+        <source>Pin</source>
+        <translation>Pin</translation>
+    </message>
+    <message id="chatMenuUnpin">
+        <source>Unpin</source>
+        <translation>Unpin</translation>
+    </message>
+    <message id="chatMenuUnmuteChat">
+        <source>Unmute chat</source>
+        <translation>Unmute chat</translation>
+    </message>
+    <message id="chatMenuArchive">
+        <source>Archive</source>
+        <translation>Archive</translation>
+    </message>
+    <message id="chatMenuUnarchive">
+        <source>Unarchive</source>
+        <translation>Unarchive</translation>
+    </message>
+    <message id="chatMenuBlock">
+        <source>Block</source>
+        <translation>Block</translation>
+    </message>
+    <message id="chatMenuMore">
+        <source>More</source>
+        <translation>More</translation>
+    </message>
+    <message id="chatMenuAddToFolder">
+        <source>Add to folder</source>
+        <translation>Add to folder</translation>
+    </message>
+    <message id="chatMenuRemoveFromFolder">
+        <source>Remove from folder</source>
+        <translation>Remove from folder</translation>
+    </message>
+    <message id="chatListPinLimit">
+        <source>You can pin up to 10 chats</source>
+        <translation>You can pin up to 10 chats</translation>
+    </message>
+    <message id="chatMenuBlockTitle">
+        <source>Block %1?</source>
+        <translation>Block %1?</translation>
+    </message>
+    <message id="chatMenuDeclineQuestion">
+        <source>Are you sure?</source>
+        <translation>Are you sure?</translation>
+    </message>
+    <message id="chatMenuLeaveQuestion">
+        <source>Leave this group?</source>
+        <translation>Leave this group?</translation>
+    </message>
+    <message id="chatMenuCreateFolder">
+        <source>Create folder</source>
+        <translation>Create folder</translation>
+    </message>
+    <message id="chatMenuFolderName">
+        <source>Folder name</source>
+        <translation>Folder name</translation>
+    </message>
+    <message id="chatMenuEnterFolderName">
+        <source>Enter a folder name</source>
+        <translation>Enter a folder name</translation>
+    </message>
 </context>
 </TS>

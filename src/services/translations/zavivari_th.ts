@@ -1791,5 +1791,77 @@
         <source>Search this person’s messages only</source>
         <translation>ค้นหาเฉพาะข้อความของคนนี้</translation>
     </message>
+    <message id="chatMenuMarkRead">
+        <source>Mark as read</source>
+        <translation>ทำเครื่องหมายว่าอ่านแล้ว</translation>
+    </message>
+    <message id="chatMenuMarkUnread">
+        <source>Mark as unread</source>
+        <translation>ทำเครื่องหมายว่ายังไม่อ่าน</translation>
+    </message>
+    <message id="chatMenuPin">
+        <source>Pin</source>
+        <translation>ปักหมุด</translation>
+    </message>
+    <message id="chatMenuUnpin">
+        <source>Unpin</source>
+        <translation>เลิกปักหมุด</translation>
+    </message>
+    <message id="chatMenuUnmuteChat">
+        <source>Unmute chat</source>
+        <translation>เปิดเสียงแชท</translation>
+    </message>
+    <message id="chatMenuArchive">
+        <source>Archive</source>
+        <translation>เก็บถาวร</translation>
+    </message>
+    <message id="chatMenuUnarchive">
+        <source>Unarchive</source>
+        <translation>เลิกเก็บถาวร</translation>
+    </message>
+    <message id="chatMenuBlock">
+        <source>Block</source>
+        <translation>บล็อก</translation>
+    </message>
+    <message id="chatMenuMore">
+        <source>More</source>
+        <translation>เพิ่มเติม</translation>
+    </message>
+    <message id="chatMenuAddToFolder">
+        <source>Add to folder</source>
+        <translation>เพิ่มลงโฟลเดอร์</translation>
+    </message>
+    <message id="chatMenuRemoveFromFolder">
+        <source>Remove from folder</source>
+        <translation>เอาออกจากโฟลเดอร์</translation>
+    </message>
+    <message id="chatListPinLimit">
+        <source>You can pin up to 10 chats</source>
+        <translation>ปักหมุดแชทได้สูงสุด 10 แชท</translation>
+    </message>
+    <message id="chatMenuBlockTitle">
+        <source>Block %1?</source>
+        <translation>บล็อก %1?</translation>
+    </message>
+    <message id="chatMenuDeclineQuestion">
+        <source>Are you sure?</source>
+        <translation>คุณแน่ใจไหม?</translation>
+    </message>
+    <message id="chatMenuLeaveQuestion">
+        <source>Leave this group?</source>
+        <translation>ออกจากกลุ่มนี้?</translation>
+    </message>
+    <message id="chatMenuCreateFolder">
+        <source>Create folder</source>
+        <translation>สร้างโฟลเดอร์</translation>
+    </message>
+    <message id="chatMenuFolderName">
+        <source>Folder name</source>
+        <translation>ชื่อโฟลเดอร์</translation>
+    </message>
+    <message id="chatMenuEnterFolderName">
+        <source>Enter a folder name</source>
+        <translation>ตั้งชื่อโฟลเดอร์ก่อน</translation>
+    </message>
 </context>
 </TS>

@@ -187,6 +187,32 @@ TEST_F(ChatListViewTest, AnInvitationsRowOffersAcceptAndDeclineAndDeclineLeavesT
     }));
 }
 
+TEST_F(ChatListViewTest, ASecondaryClickOpensTheChatMenuWhosePinEntryPinsTheChat) {
+    resize(1100);
+    const QString rowName = QStringLiteral("chat_list_item_") + roomId("plans");
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(rowName); }));
+    QQuickItem *row = item(rowName);
+    const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+
+    // The menu at the pointer, in the app's language, pins the chat.
+    ASSERT_NO_FATAL_FAILURE(
+        sendMouse(window, QEvent::MouseButtonPress, centre, Qt::RightButton, Qt::RightButton));
+    ASSERT_NO_FATAL_FAILURE(
+        sendMouse(window, QEvent::MouseButtonRelease, centre, Qt::RightButton, Qt::NoButton));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return isShown(QStringLiteral("chat_row_menu_favorite")); }));
+    QQuickItem *pin = item(QStringLiteral("chat_row_menu_favorite"));
+    EXPECT_EQ(
+        pin->property("contentItem").value<QQuickItem *>()->childItems().value(1)->property("text"),
+        QStringLiteral("ปักหมุด"));
+    EXPECT_TRUE(isShown(QStringLiteral("chat_row_menu_leave")));
+    QMetaObject::invokeMethod(pin, "triggered");
+    EXPECT_TRUE(eventually([&] {
+        return homeserver.roomTags(QStringLiteral("@alice:localhost"), roomId("plans"))
+            .contains(roomTag::favourite);
+    }));
+}
+
 QByteArray pngOf(QColor colour) {
     QImage image(8, 8, QImage::Format_ARGB32);
     image.fill(colour);
