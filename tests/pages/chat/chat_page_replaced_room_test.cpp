@@ -27,10 +27,11 @@ protected:
                                });
     }
 
-    // A room on the homeserver that Alice is in, known to the client.
+    // A room on the homeserver that Alice is in, known to the client with all its members
+    // and state, so that no later server answer overwrites the state the test adds.
     void serverRoom(const QString &roomId, const QStringList &members = {}) {
         homeserver.createRoom(alice, members, {}, roomId);
-        ASSERT_TRUE(settle([&] { return client->getRoomById(roomId) != nullptr; }));
+        settleServerRoom(roomId);
     }
 
     // A direct chat with Bob, who has left it.
@@ -94,7 +95,7 @@ TEST_F(ChatPageReplacedRoomTest, FollowingAReplacementJoinsThroughTenServersAndL
             ids.append(m.userId);
             levels.insert(m.userId, m.level);
         }
-        serverRoom(roomId, ids);
+        ASSERT_NO_FATAL_FAILURE(serverRoom(roomId, ids));
         RoomSyncBuilder &room = sync.joined(roomId);
         room.state(QStringLiteral("m.room.power_levels"), {},
                    QJsonObject{{QStringLiteral("users"), levels},
@@ -209,7 +210,7 @@ TEST_F(ChatPageReplacedRoomTest, TheBottomBarFollowsTheRoom) {
 }
 
 TEST_F(ChatPageReplacedRoomTest, ReopeningInvitesThePartnerAndLeavingGoesToTheList) {
-    serverRoom(directId);
+    ASSERT_NO_FATAL_FAILURE(serverRoom(directId));
     sync.joined(directId)
         .member(alice, QStringLiteral("join"), QStringLiteral("Alice"))
         .member(bob, QStringLiteral("join"), QStringLiteral("Bob"));
@@ -236,7 +237,7 @@ TEST_F(ChatPageReplacedRoomTest, ReopeningInvitesThePartnerAndLeavingGoesToTheLi
 // A join, leave or invite the server refuses tells the user what the server said, not one
 // sentence for every failure, and the page stays.
 TEST_F(ChatPageReplacedRoomTest, ARefusedJoinLeaveOrInviteShowsTheServersReason) {
-    serverRoom(directId);
+    ASSERT_NO_FATAL_FAILURE(serverRoom(directId));
     sync.joined(directId)
         .member(alice, QStringLiteral("join"), QStringLiteral("Alice"))
         .state(QStringLiteral("m.room.tombstone"), {},
