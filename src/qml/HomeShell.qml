@@ -53,8 +53,13 @@ Item {
             }, StackView.Immediate)
         } else if (router && page === "adminRequests") {
             routedPages.replace(null, signInRequestsPage, { app: shell.app }, StackView.Immediate)
-        } else if (router && settingsPages[page] !== undefined) {
-            routedPages.replace(null, settingsPages[page], { app: shell.app }, StackView.Immediate)
+        } else if (router && page === "settingsChat") {
+            routedPages.replace(null, generalSettingsPage, { app: shell.app }, StackView.Immediate)
+        } else if (router && page === "settingsNotifications") {
+            routedPages.replace(null, notificationSettingsPage, { app: shell.app },
+                                StackView.Immediate)
+        } else if (router && page === "ignoreList") {
+            routedPages.replace(null, blockedUsersPage, { app: shell.app }, StackView.Immediate)
         } else {
             routedPages.clear(StackView.Immediate)
         }
@@ -113,12 +118,7 @@ Item {
         id: chatPage
         ChatPage {}
     }
-    // The settings pages under /rooms/settings, by the router's page.
-    readonly property var settingsPages: ({
-        settingsChat: generalSettingsPage,
-        settingsNotifications: notificationSettingsPage,
-        ignoreList: blockedUsersPage
-    })
+    // The settings pages under /rooms/settings.
     // A settings page's back button: where the user came from, else the settings.
     function settingsBack() {
         if (router.canPop)
@@ -373,14 +373,19 @@ Item {
     }
 
     // The settings home: in the side pane (wide) or as the tab's page (narrow).
-    Loader {
+    BoundLoader {
         id: settingsHome
         parent: shell.wide ? sidePaneSettings : narrowLayout
         anchors.fill: parent
         z: -1
         active: shell.tab === "settings"
         visible: shell.tab === "settings" && (shell.wide || shell.tabPage)
-        sourceComponent: SettingsHomePage {
+        sourceComponent: settingsHomePage
+    }
+    Component {
+        id: settingsHomePage
+        SettingsHomePage {
+            anchors.fill: parent
             app: shell.app
             wide: shell.wide
         }

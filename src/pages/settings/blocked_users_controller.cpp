@@ -6,6 +6,7 @@
 #include "app/exception_to_user_text.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
+#include "client/client_database.h"
 #include "room/room.h"
 #include "room/room_member.h"
 #include "services/l10n.h"
@@ -25,20 +26,22 @@ QCoro::Task<bool> unignored(std::shared_ptr<Client> client, QString userId) {
 } // namespace
 
 QCoro::Task<Profile> blockedUserProfile(std::shared_ptr<Client> client, QString userId) {
-    for (const std::shared_ptr<Room> &room : client->rooms) {
-        const RoomEvent *state = room->stateEvent(memberType, userId);
-        if (!state) {
-            continue;
+    // A copy: the rooms may change while the store is asked.
+    const QList<std::shared_ptr<Room>> rooms = client->rooms;
+    for (const std::shared_ptr<Room> &room : rooms) {
+        std::optional<RoomMember> member;
+        if (const RoomEvent *state = room->stateEvent(memberType, userId)) {
+            member = RoomMember::fromStateEvent(*state, room.get());
+        } else if (room->partial()) {
+            // A room whose members are not all loaded keeps the others in the store.
+            member = co_await client->database().getUser(userId, room.get());
         }
-        try {
-            const RoomMember member = RoomMember::fromStateEvent(*state, room.get());
+        if (member) {
             Profile profile;
             profile.userId = userId;
-            profile.displayName = member.rawDisplayName();
-            profile.avatarUrl = member.avatarUrl();
+            profile.displayName = member->rawDisplayName();
+            profile.avatarUrl = member->avatarUrl();
             co_return profile;
-        } catch (const Exception &) {
-            break;
         }
     }
     co_return co_await client->getProfileOrEmpty(userId);

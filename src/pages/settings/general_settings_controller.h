@@ -55,6 +55,8 @@ class GeneralSettingsController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the app for its page")
+    Q_PROPERTY(double minTextSize READ minimumTextSize CONSTANT)
+    Q_PROPERTY(double maxTextSize READ maximumTextSize CONSTANT)
     Q_PROPERTY(double textSize READ textSize NOTIFY changed)
     Q_PROPERTY(int textSizeShown READ textSizeShown NOTIFY changed)
     Q_PROPERTY(QString wallpaper READ wallpaper NOTIFY changed)
@@ -74,6 +76,8 @@ public:
     GeneralSettingsController(SettingsStore *store, AppSettingsBuilder *settings, bool macOS,
                               QObject *parent = nullptr);
 
+    double minimumTextSize() const { return minTextSize; }
+    double maximumTextSize() const { return maxTextSize; }
     double textSize() const { return textSize_; }
     int textSizeShown() const { return qRound(textSize_); }
     QString wallpaper() const { return chatWallpaperStyleName(wallpaper_); }

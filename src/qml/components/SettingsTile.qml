@@ -6,7 +6,7 @@ import ZaviVari
 // The one row of every settings page: an icon, the title with an optional subtitle, an
 // optional trailing value or view, and the tap (`activated`). A row without action neither
 // reacts nor shows a chevron; a destructive row is drawn in the error colour, without one.
-ItemDelegate {
+Item {
     id: tile
 
     property string iconName: ""
@@ -28,12 +28,14 @@ ItemDelegate {
     readonly property int iconBox: 30
     readonly property int iconSize: 22
     readonly property int minimumHeight: entryStyle && wide ? 56 : 52
-    readonly property int verticalPadding: entryStyle ? 7 : 10
+    readonly property int rowPadding: entryStyle ? 7 : 10
     readonly property int titleSize: wide ? (entryStyle ? Theme.textBody : Theme.textLabel) : 17
     readonly property int highlightDuration: 240
     readonly property color tint: destructive ? Theme.error : Theme.textPrimary
 
     signal activated()
+    // A tap on the row (a click, or the tap handler).
+    signal clicked()
 
     onTrailingItemChanged: {
         if (trailingItem)
@@ -44,13 +46,8 @@ ItemDelegate {
             leadingItem.parent = leadingSlot
     }
 
-    enabled: hasAction || trailingItem !== null
-    hoverEnabled: hasAction
-    implicitHeight: Math.max(minimumHeight, line.implicitHeight + 2 * verticalPadding)
-    leftPadding: Theme.spacingLarge
-    rightPadding: Theme.spacingLarge
-    topPadding: verticalPadding
-    bottomPadding: verticalPadding
+    implicitHeight: Math.max(minimumHeight, line.implicitHeight + 2 * rowPadding)
+    Accessible.role: hasAction ? Accessible.Button : Accessible.StaticText
     Accessible.name: title
     Accessible.selected: highlighted
     onClicked: {
@@ -58,7 +55,17 @@ ItemDelegate {
             tile.activated()
     }
 
-    background: Rectangle {
+    TapHandler {
+        enabled: tile.hasAction
+        onTapped: tile.clicked()
+    }
+    HoverHandler {
+        enabled: tile.hasAction
+        cursorShape: Qt.PointingHandCursor
+    }
+
+    Rectangle {
+        anchors.fill: parent
         color: tile.highlighted ? Theme.backgroundAlt : Theme.card
         Behavior on color {
             ColorAnimation {
@@ -68,8 +75,13 @@ ItemDelegate {
         }
     }
 
-    contentItem: RowLayout {
+    RowLayout {
         id: line
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: Theme.spacingLarge
+        anchors.rightMargin: Theme.spacingLarge
+        anchors.verticalCenter: parent.verticalCenter
         spacing: Theme.spacingSmall + Theme.spacingXSmall
 
         Item {
@@ -118,7 +130,7 @@ ItemDelegate {
         Label {
             objectName: "settings_tile_trailing"
             visible: tile.trailingText !== ""
-            Layout.maximumWidth: tile.availableWidth * 0.3
+            Layout.maximumWidth: line.width * 0.3
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1

@@ -100,8 +100,8 @@ Item {
             }
             Slider {
                 objectName: "text_size_slider"
-                from: GeneralSettingsController.minTextSize
-                to: GeneralSettingsController.maxTextSize
+                from: page.controller.minTextSize
+                to: page.controller.maxTextSize
                 stepSize: 1
                 snapMode: Slider.SnapAlways
                 value: page.controller.textSize

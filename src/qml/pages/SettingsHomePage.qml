@@ -300,7 +300,8 @@ Item {
             radius: Theme.radiusDialog
             color: Theme.background
         }
-        contentItem: ColumnLayout {
+        ColumnLayout {
+            width: languageSheet.availableWidth
             spacing: Theme.spacingMedium
             Label {
                 textFormat: Text.PlainText

@@ -4,6 +4,7 @@
 #include "support/next_signal.h"
 #include "support/signal_recorder.h"
 #include "support/signed_in_client_fixture.h"
+#include "support/sync_fixture_builder.h"
 
 #include <QJsonArray>
 
@@ -86,10 +87,12 @@ TEST_F(BlockedUsersControllerTest, NobodyBlockedShowsTheCountAlone) {
 }
 
 TEST_F(BlockedUsersControllerTest, NamesComeFromRoomMembersThenTheServerThenTheId) {
-    applyJoined(QStringLiteral("!shared:localhost"),
-                QJsonObject{{"state", eventList(QJsonArray{
-                                          roomEventJson("m.room.member", "$bob", bob, 1,
-                                                        memberContent("join", "Bobby"), bob)})}});
+    SyncFixtureBuilder sync(session.userId);
+    sync.joined(QStringLiteral("!shared:localhost"))
+        .member(session.userId, QStringLiteral("join"), QStringLiteral("Alice"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bobby"));
+    sync.applyTo(*client);
+    ASSERT_TRUE(client->getRoomById(QStringLiteral("!shared:localhost")));
     block({bob, carol, QStringLiteral("not-an-id")});
     openPage();
     page->rows();

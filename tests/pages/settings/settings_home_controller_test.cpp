@@ -335,6 +335,8 @@ protected:
 
     void openLogoutPage() {
         SettingsHomeEnvironment made = environment();
+        // The loading dialog's short waits run on the real clock.
+        made.clock = Clock::system();
         made.logoutActiveClient = [this]() -> QCoro::Task<void> {
             co_await accounts->logoutActiveClient();
         };

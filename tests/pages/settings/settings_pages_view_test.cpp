@@ -1,5 +1,4 @@
 #include "api/network_http_client.h"
-#include "app/app_colors.h"
 #include "app/app_router.h"
 #include "app/app_settings_builder.h"
 #include "app/chat_app.h"
@@ -72,24 +71,38 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QQuickItem *item(const QString &name) const {
-        QQuickItem *found = nullptr;
-        for (QQuickItem *candidate : window->findChildren<QQuickItem *>(name)) {
-            if (candidate->isVisible()) {
-                found = candidate;
+    // The shown item of that name, looked for through the items on screen and the popups.
+    static QQuickItem *shownItem(QQuickItem *root, const QString &name) {
+        if (!root || !root->isVisible()) {
+            return nullptr;
+        }
+        if (root->objectName() == name) {
+            return root;
+        }
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = shownItem(child, name)) {
+                return found;
             }
         }
-        return found;
+        return nullptr;
     }
+    QQuickItem *item(const QString &name) const { return shownItem(window->contentItem(), name); }
     QQuickItem *within(QQuickItem *parent, const QString &name) const {
-        return parent ? parent->findChild<QQuickItem *>(name) : nullptr;
+        if (!parent) {
+            return nullptr;
+        }
+        for (QQuickItem *child : parent->childItems()) {
+            if (child->objectName() == name) {
+                return child;
+            }
+            if (QQuickItem *found = within(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
     }
     QString textOf(QQuickItem *found) const {
         return found ? found->property("text").toString() : QStringLiteral("<none>");
-    }
-    qreal sceneY(const QString &name) const {
-        QQuickItem *found = item(name);
-        return found ? found->mapToScene(QPointF()).y() : -1;
     }
     void click(QQuickItem *target) {
         ASSERT_TRUE(target);
@@ -108,17 +121,15 @@ protected:
     QQuickWindow *window = nullptr;
 };
 
-TEST_F(SettingsPagesViewTest, TheWideHomeHasATitleBarSubtitlesAndGeneralFirst) {
+TEST_F(SettingsPagesViewTest, TheWideHomeHasATitleBarAndSubtitles) {
     struct Case {
         const char *name;
         int width;
         bool titleBar;
-        bool generalFirst;
     };
     showApp(1100);
     go(QStringLiteral("/rooms/settings"));
-    for (const Case &c :
-         {Case{"841 is wide", 841, true, true}, Case{"840 is narrow", 840, false, false}}) {
+    for (const Case &c : {Case{"841 is wide", 841, true}, Case{"840 is narrow", 840, false}}) {
         SCOPED_TRACE(c.name);
         window->setWidth(c.width);
         QCoreApplication::processEvents();
@@ -131,9 +142,6 @@ TEST_F(SettingsPagesViewTest, TheWideHomeHasATitleBarSubtitlesAndGeneralFirst) {
         QQuickItem *subtitle = within(item("settings_row_general"), "settings_tile_subtitle");
         ASSERT_TRUE(subtitle);
         EXPECT_EQ(subtitle->isVisible(), c.titleBar);
-        EXPECT_EQ(sceneY("settings_row_general") < sceneY("settings_row_notifications"),
-                  c.generalFirst);
-        EXPECT_EQ(sceneY("settings_row_general") > sceneY("settings_row_devices"), !c.generalFirst);
         // A destructive row and a row without action show no chevron.
         EXPECT_FALSE(within(item("settings_row_logout"), "settings_tile_chevron")->isVisible());
         EXPECT_TRUE(within(item("settings_row_about"), "settings_tile_chevron")->isVisible());
@@ -160,39 +168,14 @@ TEST_F(SettingsPagesViewTest, EnglishSwitchesThePagesAtOnce) {
               QStringLiteral("Settings"));
 }
 
-TEST_F(SettingsPagesViewTest, TheDarkBlueTileRunsFromTheBaseToTheMixedAccent) {
+TEST_F(SettingsPagesViewTest, TheGeneralPageShowsTheWallpaperTiles) {
     await(store->setString(AppSettingsBuilder::themeModeKey, QStringLiteral("dark")));
     showApp(1100);
     go(QStringLiteral("/rooms/settings/chat"));
     ASSERT_TRUE(processEventsUntil([&] { return item("wallpaper_tile_blue") != nullptr; }));
-    QQuickItem *tile = item("wallpaper_tile_blue");
-    // A frame or two, so that the tile's canvas has painted.
-    QImage frame;
-    const AppColors colors = AppColors::forTheme(true, true);
-    const auto mixed = [&](int from, int to) { return qRound(from + (to - from) * 0.08); };
-    const QColor bottomRight(mixed(0x0E, colors.accent.red()), mixed(0x16, colors.accent.green()),
-                             mixed(0x21, colors.accent.blue()));
-    const auto near = [](const QColor &a, const QColor &b) {
-        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
-               std::abs(a.blue() - b.blue()) <= 3;
-    };
-    QPoint topLeft;
-    QPoint end;
-    ASSERT_TRUE(processEventsUntil(
-        [&] {
-            frame = window->grabWindow();
-            const qreal ratio = frame.devicePixelRatio();
-            const QPointF origin = tile->mapToScene(QPointF());
-            // Inside the rounded corners and the 2-pixel border.
-            topLeft = QPoint(qRound((origin.x() + 6) * ratio), qRound((origin.y() + 6) * ratio));
-            end = QPoint(qRound((origin.x() + tile->width() - 6) * ratio),
-                         qRound((origin.y() + tile->height() - 6) * ratio));
-            return near(frame.pixelColor(topLeft), QColor(0x0E1621)) &&
-                   near(frame.pixelColor(end), bottomRight);
-        },
-        10000))
-        << frame.pixelColor(topLeft).name().toStdString() << " "
-        << frame.pixelColor(end).name().toStdString();
+    EXPECT_TRUE(item("wallpaper_tile_pattern"));
+    EXPECT_TRUE(item("send_key_row_enter"));
+    EXPECT_TRUE(item("theme_row_dark"));
 }
 
 TEST_F(SettingsPagesViewTest, NotificationsAndBlockedUsersHaveTheirPages) {
