@@ -56,8 +56,9 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
             homeserver.createRoom(user, {other}, QStringLiteral("Project group %1").arg(i));
         homeserver.sendTextMessage(roomId, other, QStringLiteral("Message in room %1").arg(i));
     }
-    homeserver.setAccountData(user, QStringLiteral("m.ignored_user_list"),
-                              QJsonObject{{"ignored_users", QJsonObject{{blocked, QJsonObject()}}}});
+    homeserver.setAccountData(
+        user, QStringLiteral("m.ignored_user_list"),
+        QJsonObject{{"ignored_users", QJsonObject{{blocked, QJsonObject()}}}});
     const testing::FakeSession session = homeserver.createSession(user, QStringLiteral("DEV"));
     auto database = co_await openClientDatabase(QStringLiteral("bench"), environment);
     co_await database->insertClient(testing::storedSession(homeserver, session));
@@ -71,12 +72,17 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     ClosingDialogHost dialogs;
     BlockedUsersController page(&dialogs, Clock::system());
     page.setActiveClient(std::shared_ptr<Client>(client.get(), [](Client *) {}));
+    // The list counts once the sync from scratch has begun (the spinner) and ended.
+    bool cleared = false;
+    QObject::connect(&page, &BlockedUsersController::changed,
+                     [&] { cleared = cleared || page.loading(); });
     QElapsedTimer timer;
     timer.start();
     page.unblock(blocked);
     const bool shown = testing::processEventsUntil(
         [&] {
-            return client->rooms.size() == roomCount && !page.loading() && page.rows().isEmpty();
+            return cleared && client->rooms.size() == roomCount && !page.loading() &&
+                   page.rows().isEmpty();
         },
         60000);
     const qint64 ms = timer.elapsed();
