@@ -426,9 +426,11 @@ void AppRouter::pop() {
 
 bool AppRouter::hasView(const QString &location) const {
     // The pages of the home shell that have their view so far.
-    static const QStringList withView{QStringLiteral("rooms"), QStringLiteral("contacts"),
-                                      QStringLiteral("calls"), QStringLiteral("settingsHome"),
-                                      QStringLiteral("chat")};
+    static const QStringList withView{
+        QStringLiteral("rooms"),        QStringLiteral("contacts"),
+        QStringLiteral("calls"),        QStringLiteral("settingsHome"),
+        QStringLiteral("settingsChat"), QStringLiteral("settingsNotifications"),
+        QStringLiteral("ignoreList"),   QStringLiteral("chat")};
     const std::optional<RouteMatch> match = matchLocation(location);
     return match && withView.contains(match->page());
 }

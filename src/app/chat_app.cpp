@@ -25,6 +25,11 @@
 #include "pages/chat_list/chat_list_page_factory.h"
 #include "pages/post_sign_in/post_sign_in_landing_controller.h"
 #include "pages/post_sign_in/post_sign_in_landing_page_factory.h"
+#include "pages/settings/blocked_users_controller.h"
+#include "pages/settings/general_settings_controller.h"
+#include "pages/settings/notification_settings_controller.h"
+#include "pages/settings/settings_home_controller.h"
+#include "pages/settings/settings_page_factory.h"
 #include "pages/sign_in/sign_in_page_controller.h"
 #include "pages/sign_in/sign_in_page_factory.h"
 #include "services/app_setting.h"
@@ -353,6 +358,22 @@ PostSignInLandingController *ChatApp::createPostSignInLandingPage(QObject *view)
 
 ChatListController *ChatApp::createChatListPage(QObject *view) {
     return ownedByItsView(createChatListPageController(*this, view));
+}
+
+SettingsHomeController *ChatApp::createSettingsHomePage(QObject *view) {
+    return ownedByItsView(createSettingsHomeController(*this, view));
+}
+
+GeneralSettingsController *ChatApp::createGeneralSettingsPage(QObject *view) {
+    return ownedByItsView(createGeneralSettingsController(*this, view));
+}
+
+NotificationSettingsController *ChatApp::createNotificationSettingsPage(QObject *view) {
+    return ownedByItsView(createNotificationSettingsController(*this, view));
+}
+
+BlockedUsersController *ChatApp::createBlockedUsersPage(QObject *view) {
+    return ownedByItsView(createBlockedUsersController(*this, view));
 }
 
 SignInRequestsPageController *ChatApp::createSignInRequestsPage(QObject *view) {

@@ -231,6 +231,21 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             // Without an account: the page without its state.
             {"pages/SignInRequestsPage",
              {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            {"pages/SettingsHomePage",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            {"pages/GeneralSettingsPage",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            {"pages/NotificationSettingsPage",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"wide", false}}},
+            {"pages/BlockedUsersPage",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            {"components/SettingsTile",
+             {{"title", "Logout"}, {"iconName", "logout"}, {"destructive", true}}},
+            {"components/SettingsSection", {{"title", "General"}, {"footer", "Footer"}}},
+            {"components/SettingsPageScaffold", {{"title", "General"}, {"alwaysShowBack", true}}},
+            {"components/SettingsEntryRows", {}},
+            {"components/ChatWallpaperTile", {{"radius", 14}}},
+            {"components/ChatPatternBackground", {}},
         };
         for (const Piece &piece : pieces) {
             const QString file = QString::fromLatin1(piece.file) + QStringLiteral(".qml");

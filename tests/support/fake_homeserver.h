@@ -3,6 +3,7 @@
 #include "fake_http_server.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -275,6 +276,18 @@ public:
     void putBackedUpKey(const QString &userId, const QString &roomId, const QString &sessionId,
                         const QJsonObject &data);
 
+    // The account's bound identifiers and presence (fake_homeserver_presence.cpp):
+    // "GET /account/3pid" lists the user's "threepids" as set here (none unless set), or
+    // answers with `threePidAnswer` as it is when that is set; "GET /presence/{userId}/status"
+    // gives what "PUT" last stored ("offline" without a status message unless set).
+    void setThreePids(const QString &userId, QJsonArray threePids) {
+        threePids_.insert(userId, std::move(threePids));
+    }
+    void setThreePidAnswer(std::optional<QJsonObject> answer) {
+        threePidAnswer_ = std::move(answer);
+    }
+    void setPresence(const QString &userId, QString presence, QString statusMessage = {});
+
     // To-device messages queued for the device and not yet delivered.
     QList<QJsonObject> pendingToDevice(const QString &userId, const QString &deviceId) const;
     // The same, removed as a sync of that device would.
@@ -427,6 +440,11 @@ private:
     int keyBackupVersions_ = 0;
     void installUploadRoutes();
     void installPushRuleRoutes();
+    void installPresenceRoutes();
+    QHash<QString, QJsonArray> threePids_;
+    std::optional<QJsonObject> threePidAnswer_;
+    // User id -> {"presence", "status_msg"}.
+    QHash<QString, QJsonObject> presences_;
     // None when taken; else the refusal.
     std::optional<ScriptedResponse> takeUpload(const RecordedRequest &request, QString mediaId);
     QList<Upload> uploads_;

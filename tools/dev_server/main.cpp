@@ -401,7 +401,24 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
             QByteArray(defaultPushRules).replace("@user:example.com", userId.toUtf8());
         homeserver.setAccountData(userId, QStringLiteral("m.push_rules"),
                                   QJsonDocument::fromJson(rules).object());
+        // The phone the company registered, bound to the account as the settings card shows it.
+        const qint64 bound = QDateTime::currentMSecsSinceEpoch();
+        const QJsonObject phone{
+            {QStringLiteral("medium"), QStringLiteral("msisdn")},
+            {QStringLiteral("address"),
+             QString(QStringLiteral("66") + QString::fromUtf8(user.phone).mid(1))},
+            {QStringLiteral("added_at"), bound},
+            {QStringLiteral("validated_at"), bound}};
+        homeserver.setThreePids(userId, QJsonArray{phone});
     }
+    // The settings card's status line, and someone Alice has blocked.
+    homeserver.setPresence(QString::fromUtf8(demoLoginIdUser), QStringLiteral("online"),
+                           QStringLiteral("ทำงานที่บ้านวันนี้ · Working from home today"));
+    const QString blocked = QStringLiteral("@promo:localhost");
+    homeserver.addUser(blocked, demoPassword, QStringLiteral("Promo Bot"));
+    homeserver.setAccountData(
+        QString::fromUtf8(demoLoginIdUser), QStringLiteral("m.ignored_user_list"),
+        QJsonObject{{"ignored_users", QJsonObject{{blocked, QJsonObject()}}}});
     company.addLoginId(demoLoginId, demoLoginIdCode, QString::fromUtf8(demoLoginIdUser));
     company.addLoginId(secondLoginId, secondLoginIdCode, QString::fromUtf8(secondLoginIdUser));
     homeserver.addUser(QString::fromUtf8(unnamedLoginIdUser), demoPassword,

@@ -1863,5 +1863,181 @@
         <source>Enter a folder name</source>
         <translation>Enter a folder name</translation>
     </message>
+    <message id="languageSystemDefault">
+        <source>System default</source>
+        <translation>System default</translation>
+    </message>
+    <message id="settingsMyProfile">
+        <source>My profile</source>
+        <translation>My profile</translation>
+    </message>
+    <message id="settingsMyProfileSubtitle">
+        <source>Name, username, phone</source>
+        <translation>Name, username, phone</translation>
+    </message>
+    <message id="settingsGeneral">
+        <source>General</source>
+        <translation>General</translation>
+    </message>
+    <message id="settingsGeneralSubtitle">
+        <source>Theme, wallpaper, text size, keyboard</source>
+        <translation>Theme, wallpaper, text size, keyboard</translation>
+    </message>
+    <message id="settingsNotifications">
+        <source>Notifications</source>
+        <translation>Notifications</translation>
+    </message>
+    <message id="settingsNotificationsSubtitle">
+        <source>Turn notifications on or off</source>
+        <translation>Turn notifications on or off</translation>
+    </message>
+    <message id="settingsPrivacy">
+        <source>Privacy and security</source>
+        <translation>Privacy and security</translation>
+    </message>
+    <message id="settingsPrivacySubtitle">
+        <source>Blocked people, app lock</source>
+        <translation>Blocked people, app lock</translation>
+    </message>
+    <message id="settingsActiveSessions">
+        <source>Active sessions</source>
+        <translation>Active sessions</translation>
+    </message>
+    <message id="settingsActiveSessionsSubtitle">
+        <source>Devices, link a computer</source>
+        <translation>Devices, link a computer</translation>
+    </message>
+    <message id="settingsLanguage">
+        <source>Language</source>
+        <translation>Language</translation>
+    </message>
+    <message id="settingsLinkedSystems">
+        <source>Linked systems</source>
+        <translation>Linked systems</translation>
+    </message>
+    <message id="settingsLogout">
+        <source>Logout</source>
+        <translation>Logout</translation>
+    </message>
+    <message id="settingsLogoutQuestion">
+        <source>Are you sure you want to log out?</source>
+        <translation>Are you sure you want to log out?</translation>
+    </message>
+    <message id="settingsEditProfile">
+        <source>Edit profile</source>
+        <translation>Edit profile</translation>
+    </message>
+    <message id="settingsEdit">
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message id="themeSystem">
+        <source>System</source>
+        <translation>System</translation>
+    </message>
+    <message id="themeLight">
+        <source>Light</source>
+        <translation>Light</translation>
+    </message>
+    <message id="themeDark">
+        <source>Dark</source>
+        <translation>Dark</translation>
+    </message>
+    <message id="chatWallpaperTitle">
+        <source>Chat wallpaper</source>
+        <translation>Chat wallpaper</translation>
+    </message>
+    <message id="textSizeTitle">
+        <source>Message text size</source>
+        <translation>Message text size</translation>
+    </message>
+    <message id="textSizePreviewIncoming">
+        <source>New message</source>
+        <translation>New message</translation>
+    </message>
+    <message id="textSizePreviewOutgoing">
+        <source>Write a message…</source>
+        <translation>Write a message…</translation>
+    </message>
+    <message id="appearanceTitle">
+        <source>Appearance</source>
+        <translation>Appearance</translation>
+    </message>
+    <message id="keyboardTitle">
+        <source>Keyboard</source>
+        <translation>Keyboard</translation>
+    </message>
+    <message id="sendWithEnter">
+        <source>Send with Enter</source>
+        <translation>Send with Enter</translation>
+    </message>
+    <message id="sendWithEnterSubtitle">
+        <source>Shift + Enter for a new line</source>
+        <translation>Shift + Enter for a new line</translation>
+    </message>
+    <message id="sendWithCtrlEnter">
+        <source>Send with Ctrl + Enter</source>
+        <translation>Send with Ctrl + Enter</translation>
+    </message>
+    <message id="sendWithCommandEnter">
+        <source>Send with ⌘ + Enter</source>
+        <translation>Send with ⌘ + Enter</translation>
+    </message>
+    <message id="sendWithModifierSubtitle">
+        <source>Enter for a new line</source>
+        <translation>Enter for a new line</translation>
+    </message>
+    <message id="muteAllNotifications">
+        <source>Mute all notifications</source>
+        <translation>Mute all notifications</translation>
+    </message>
+    <message id="muteAllNotificationsFooter">
+        <source>Silences messages in every chat, including mentions. Calls are not silenced.</source>
+        <translation>Silences messages in every chat, including mentions. Calls are not silenced.</translation>
+    </message>
+    <message id="notificationsMessagesTitle">
+        <source>Messages</source>
+        <translation>Messages</translation>
+    </message>
+    <message id="notificationsSound">
+        <source>Sound</source>
+        <translation>Sound</translation>
+    </message>
+    <message id="notificationsSoundFooter">
+        <source>Set on each device separately.</source>
+        <translation>Set on each device separately.</translation>
+    </message>
+    <message id="notificationsCallsTitle">
+        <source>Calls</source>
+        <translation>Calls</translation>
+    </message>
+    <message id="notificationsRingtone">
+        <source>Ringtone</source>
+        <translation>Ringtone</translation>
+    </message>
+    <message id="notificationsCallsFooter">
+        <source>Switched off, a call still shows on screen, without sound. Set on each device separately.</source>
+        <translation>Switched off, a call still shows on screen, without sound. Set on each device separately.</translation>
+    </message>
+    <message id="notificationsCallsFooterDeveloper">
+        <source>You are a Developer and must always be reachable, so calls always ring and cannot be switched off.</source>
+        <translation>You are a Developer and must always be reachable, so calls always ring and cannot be switched off.</translation>
+    </message>
+    <message id="blockedUsersTitle">
+        <source>Blocked users</source>
+        <translation>Blocked users</translation>
+    </message>
+    <message id="blockedUsersCount">
+        <source>Right now there are %1 users blocked.</source>
+        <translation>Right now there are %1 users blocked.</translation>
+    </message>
+    <message id="unblockUser">
+        <source>Unblock</source>
+        <translation>Unblock</translation>
+    </message>
+    <message id="aboutVersionLine">
+        <source>Version: %1</source>
+        <translation>Version: %1</translation>
+    </message>
 </context>
 </TS>

@@ -1863,5 +1863,181 @@
         <source>Enter a folder name</source>
         <translation>ตั้งชื่อโฟลเดอร์ก่อน</translation>
     </message>
+    <message id="languageSystemDefault">
+        <source>System default</source>
+        <translation>ตามระบบ</translation>
+    </message>
+    <message id="settingsMyProfile">
+        <source>My profile</source>
+        <translation>โปรไฟล์ของฉัน</translation>
+    </message>
+    <message id="settingsMyProfileSubtitle">
+        <source>Name, username, phone</source>
+        <translation>ชื่อ ชื่อผู้ใช้ เบอร์โทร</translation>
+    </message>
+    <message id="settingsGeneral">
+        <source>General</source>
+        <translation>ทั่วไป</translation>
+    </message>
+    <message id="settingsGeneralSubtitle">
+        <source>Theme, wallpaper, text size, keyboard</source>
+        <translation>ธีม พื้นหลัง ขนาดตัวอักษร คีย์บอร์ด</translation>
+    </message>
+    <message id="settingsNotifications">
+        <source>Notifications</source>
+        <translation>การแจ้งเตือน</translation>
+    </message>
+    <message id="settingsNotificationsSubtitle">
+        <source>Turn notifications on or off</source>
+        <translation>เปิดหรือปิดการแจ้งเตือน</translation>
+    </message>
+    <message id="settingsPrivacy">
+        <source>Privacy and security</source>
+        <translation>ความเป็นส่วนตัวและความปลอดภัย</translation>
+    </message>
+    <message id="settingsPrivacySubtitle">
+        <source>Blocked people, app lock</source>
+        <translation>คนที่บล็อก ล็อกแอป</translation>
+    </message>
+    <message id="settingsActiveSessions">
+        <source>Active sessions</source>
+        <translation>อุปกรณ์ที่ใช้งานอยู่</translation>
+    </message>
+    <message id="settingsActiveSessionsSubtitle">
+        <source>Devices, link a computer</source>
+        <translation>อุปกรณ์ เชื่อมต่อคอมพิวเตอร์</translation>
+    </message>
+    <message id="settingsLanguage">
+        <source>Language</source>
+        <translation>ภาษา</translation>
+    </message>
+    <message id="settingsLinkedSystems">
+        <source>Linked systems</source>
+        <translation>ระบบที่เชื่อมไว้</translation>
+    </message>
+    <message id="settingsLogout">
+        <source>Logout</source>
+        <translation>ออกจากระบบ</translation>
+    </message>
+    <message id="settingsLogoutQuestion">
+        <source>Are you sure you want to log out?</source>
+        <translation>ต้องการออกจากระบบใช่ไหม?</translation>
+    </message>
+    <message id="settingsEditProfile">
+        <source>Edit profile</source>
+        <translation>แก้ไขโปรไฟล์</translation>
+    </message>
+    <message id="settingsEdit">
+        <source>Edit</source>
+        <translation>แก้ไข</translation>
+    </message>
+    <message id="themeSystem">
+        <source>System</source>
+        <translation>ตามระบบ</translation>
+    </message>
+    <message id="themeLight">
+        <source>Light</source>
+        <translation>สว่าง</translation>
+    </message>
+    <message id="themeDark">
+        <source>Dark</source>
+        <translation>มืด</translation>
+    </message>
+    <message id="chatWallpaperTitle">
+        <source>Chat wallpaper</source>
+        <translation>พื้นหลังแชท</translation>
+    </message>
+    <message id="textSizeTitle">
+        <source>Message text size</source>
+        <translation>ขนาดตัวอักษรข้อความ</translation>
+    </message>
+    <message id="textSizePreviewIncoming">
+        <source>New message</source>
+        <translation>ข้อความใหม่</translation>
+    </message>
+    <message id="textSizePreviewOutgoing">
+        <source>Write a message…</source>
+        <translation>พิมพ์ข้อความ…</translation>
+    </message>
+    <message id="appearanceTitle">
+        <source>Appearance</source>
+        <translation>รูปแบบการแสดงผล</translation>
+    </message>
+    <message id="keyboardTitle">
+        <source>Keyboard</source>
+        <translation>คีย์บอร์ด</translation>
+    </message>
+    <message id="sendWithEnter">
+        <source>Send with Enter</source>
+        <translation>ส่งด้วย Enter</translation>
+    </message>
+    <message id="sendWithEnterSubtitle">
+        <source>Shift + Enter for a new line</source>
+        <translation>กด Shift + Enter เพื่อขึ้นบรรทัดใหม่</translation>
+    </message>
+    <message id="sendWithCtrlEnter">
+        <source>Send with Ctrl + Enter</source>
+        <translation>ส่งด้วย Ctrl + Enter</translation>
+    </message>
+    <message id="sendWithCommandEnter">
+        <source>Send with ⌘ + Enter</source>
+        <translation>ส่งด้วย ⌘ + Enter</translation>
+    </message>
+    <message id="sendWithModifierSubtitle">
+        <source>Enter for a new line</source>
+        <translation>กด Enter เพื่อขึ้นบรรทัดใหม่</translation>
+    </message>
+    <message id="muteAllNotifications">
+        <source>Mute all notifications</source>
+        <translation>ปิดการแจ้งเตือนทั้งหมด</translation>
+    </message>
+    <message id="muteAllNotificationsFooter">
+        <source>Silences messages in every chat, including mentions. Calls are not silenced.</source>
+        <translation>ปิดการแจ้งเตือนข้อความทุกแชท รวมถึงการแท็กชื่อ ไม่รวมสายเรียกเข้า</translation>
+    </message>
+    <message id="notificationsMessagesTitle">
+        <source>Messages</source>
+        <translation>ข้อความ</translation>
+    </message>
+    <message id="notificationsSound">
+        <source>Sound</source>
+        <translation>เสียง</translation>
+    </message>
+    <message id="notificationsSoundFooter">
+        <source>Set on each device separately.</source>
+        <translation>ตั้งแยกในแต่ละเครื่อง</translation>
+    </message>
+    <message id="notificationsCallsTitle">
+        <source>Calls</source>
+        <translation>สายเรียกเข้า</translation>
+    </message>
+    <message id="notificationsRingtone">
+        <source>Ringtone</source>
+        <translation>เสียงเรียกเข้า</translation>
+    </message>
+    <message id="notificationsCallsFooter">
+        <source>Switched off, a call still shows on screen, without sound. Set on each device separately.</source>
+        <translation>ปิดแล้วสายยังขึ้นบนจอ แค่ไม่มีเสียง ตั้งแยกในแต่ละเครื่อง</translation>
+    </message>
+    <message id="notificationsCallsFooterDeveloper">
+        <source>You are a Developer and must always be reachable, so calls always ring and cannot be switched off.</source>
+        <translation>คุณเป็น Developer ต้องโทรติดได้ตลอดเวลา สายเรียกเข้าจึงดังเสมอ ปิดไม่ได้</translation>
+    </message>
+    <message id="blockedUsersTitle">
+        <source>Blocked users</source>
+        <translation>ผู้ใช้ที่ถูกบล็อก</translation>
+    </message>
+    <message id="blockedUsersCount">
+        <source>Right now there are %1 users blocked.</source>
+        <translation>ขณะนี้มีผู้ใช้ถูกบล็อก %1 คน</translation>
+    </message>
+    <message id="unblockUser">
+        <source>Unblock</source>
+        <translation>ยกเลิกบล็อก</translation>
+    </message>
+    <message id="aboutVersionLine">
+        <source>Version: %1</source>
+        <translation>เวอร์ชัน: %1</translation>
+    </message>
 </context>
 </TS>
