@@ -126,6 +126,19 @@ Item {
                     pictureViewer.source = source
                     pictureViewer.open()
                 }
+                function onLocationViewRequested(latitude: real, longitude: real, name: string) {
+                    const shown = locationPageComponent.createObject(page)
+                    shown.view = content.controller.createLocationView(latitude, longitude, name,
+                                                                       shown)
+                    shown.closed.connect(() => shown.destroy())
+                    shown.open()
+                }
+            }
+            Component {
+                id: locationPageComponent
+                LocationViewPage {
+                    onMessageShown: (text) => page.app.showAppMessage(text)
+                }
             }
 
             PictureViewer {
@@ -154,6 +167,16 @@ Item {
                 }
                 function onCameraRequested() {
                     cameraDialog.open()
+                }
+                function onSendLocationRequested() {
+                    const shown = sendLocationComponent.createObject(page,
+                                                                     { placement: content.sheetPlacement })
+                    shown.sending = content.controller.createSendLocation(shown)
+                    shown.closed.connect(() => shown.destroy())
+                    if (shown.sending)
+                        shown.open()
+                    else
+                        shown.destroy()
                 }
                 function onPollCreationRequested() {
                     pollSheet.creation = content.controller.createPollCreation(pollSheet)
@@ -215,6 +238,11 @@ Item {
                 okLabel: qsTrId("messageActionUnpin")
                 cancelLabel: qsTrId("cancel")
                 onConfirmed: content.controller.unpinEvent(eventId)
+            }
+
+            Component {
+                id: sendLocationComponent
+                SendLocationDialog {}
             }
 
             PollCreationSheet {

@@ -24,11 +24,11 @@ TEST(AttachMenuTest, EntriesFollowWhatTheRoomAllows) {
         QStringList expected;
     };
     const Case cases[] = {
-        {false, false, false, {"Photo or video", "File"}},
-        {false, false, true, {"Photo or video", "File", "Poll"}},
-        {false, true, false, {"Report a case", "Photo or video", "File"}},
-        {false, true, true, {"Report a case", "Photo or video", "File", "Poll"}},
-        {true, true, true, {"แจ้งเคส", "รูปหรือวิดีโอ", "ไฟล์", "โพล"}},
+        {false, false, false, {"Photo or video", "File", "Share location"}},
+        {false, false, true, {"Photo or video", "File", "Share location", "Poll"}},
+        {false, true, false, {"Report a case", "Photo or video", "File", "Share location"}},
+        {false, true, true, {"Report a case", "Photo or video", "File", "Share location", "Poll"}},
+        {true, true, true, {"แจ้งเคส", "รูปหรือวิดีโอ", "ไฟล์", "แชร์ตำแหน่ง", "โพล"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected.join(", ").toStdString());
@@ -49,7 +49,8 @@ TEST(AttachMenuTest, EntriesFollowWhatTheRoomAllows) {
 TEST(AttachMenuTest, TheCameraEntryAndTheRearCamera) {
     const testing::LanguageScope language(Language::english);
     EXPECT_EQ(labels(attachMenuEntries(true, true, true)),
-              (QStringList{"Report a case", "Photo or video", "Take a photo", "File", "Poll"}));
+              (QStringList{"Report a case", "Photo or video", "Take a photo", "File",
+                           "Share location", "Poll"}));
     EXPECT_EQ(attachMenuEntries(false, false, true).at(1).key(),
               QStringLiteral("composer_attach_camera"));
     {

@@ -1,0 +1,122 @@
+#include "pages/location/location_view_controller.h"
+
+#include "api/async.h"
+#include "api/logger.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QPointer>
+
+namespace zv {
+
+LocationViewController::LocationViewController(GeoPoint point, QString description,
+                                               std::shared_ptr<GeolocationService> geolocation,
+                                               MapSessionRef mapSession, QObject *parent)
+    : QObject(parent)
+    , point_(point)
+    , description_(std::move(description))
+    , geolocation_(std::move(geolocation))
+    , mapSession_(std::move(mapSession))
+    , openExternal_([](const QUrl &url) { QDesktopServices::openUrl(url); })
+    , copyText_([](const QString &text) {
+        if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+            clipboard->setText(text);
+        }
+    }) {}
+
+LocationViewController::~LocationViewController() {
+    *alive_ = false;
+}
+
+QString LocationViewController::title() const {
+    const QString trimmed = description_.trimmed();
+    return trimmed.isEmpty() ? qtTrId("locationTitle") : trimmed;
+}
+
+QString LocationViewController::distanceText() const {
+    return userPosition_ ? zv::distanceText(distanceMetres(*userPosition_, point_)) : QString();
+}
+
+void LocationViewController::setMapReady(bool ready) {
+    if (ready != mapReady_) {
+        mapReady_ = ready;
+        emit changed();
+    }
+}
+
+void LocationViewController::openInMapsApp() {
+    openExternal_(QUrl(mapsAppUri(point_)));
+}
+
+void LocationViewController::copyCoordinates() {
+    copyText_(coordinatesForCopy(point_));
+}
+
+void LocationViewController::locateMe() {
+    if (locating_ || closed_ || !geolocation_) {
+        return;
+    }
+    runDetached(locateTask());
+}
+
+QCoro::Task<void> LocationViewController::locateTask() {
+    const QPointer<LocationViewController> self(this);
+    const std::shared_ptr<bool> alive = alive_;
+    const std::shared_ptr<GeolocationService> geolocation = geolocation_;
+    using Permission = GeolocationService::Permission;
+    locating_ = true;
+    emit changed();
+    std::optional<QString> message;
+    std::optional<DevicePosition> found;
+    try {
+        const bool enabled = co_await geolocation->servicesEnabled();
+        if (!*alive || !self) {
+            co_return;
+        }
+        if (!enabled) {
+            message = qtTrId("locationUnavailable");
+        } else {
+            Permission permission = co_await geolocation->checkPermission();
+            if (!*alive || !self) {
+                co_return;
+            }
+            if (permission == Permission::denied) {
+                permission = co_await geolocation->requestPermission();
+                if (!*alive || !self) {
+                    co_return;
+                }
+            }
+            if (permission != Permission::granted) {
+                message = qtTrId("locationAllowInSettings");
+            } else {
+                const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    GeolocationService::positionLimit);
+                found = co_await geolocation->currentPosition(GeolocationService::Accuracy::high,
+                                                              limit);
+            }
+        }
+    } catch (...) {
+        Logger::instance().warning(QStringLiteral("Unable to find the position"),
+                                   std::current_exception());
+        message = qtTrId("locationUnavailable");
+    }
+    if (!*alive || !self) {
+        co_return;
+    }
+    locating_ = false;
+    if (found) {
+        userPosition_ = found->point;
+    }
+    emit changed();
+    if (closed_) {
+        co_return;
+    }
+    if (message) {
+        emit messageShown(*message);
+    } else if (found && mapReady_) {
+        emit mapMoveRequested(found->point.latitude, found->point.longitude, myPositionZoom);
+    }
+}
+
+} // namespace zv

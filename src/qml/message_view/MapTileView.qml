@@ -1,0 +1,122 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import ZaviVari
+
+// The company's map tiles around a point. Its fallback content (the children) covers the map
+// until every tile shows, and stays alone without a session or once anything failed.
+Item {
+    id: view
+
+    property mapSessionRef session
+    property real latitude: 0
+    property real longitude: 0
+    property bool interactive: false
+    // The picked point follows the map's centre: a pin fixed at the centre, and centreMoved
+    // after every drag. Otherwise a pin marks the point itself.
+    property bool followsCentre: false
+    property int pinSize: Theme.mapPinLarge
+    readonly property MapViewState mapState: mapState
+    default property alias fallback: fallbackHolder.data
+
+    signal centreMoved(real latitude, real longitude)
+    signal unavailable()
+
+    clip: true
+
+    function moveTo(latitude: real, longitude: real, zoom: int) {
+        mapState.moveTo(latitude, longitude, zoom)
+    }
+
+    MapViewState {
+        id: mapState
+        session: view.session
+        viewSize: Qt.size(view.width, view.height)
+        onCentreMoved: (latitude, longitude) => view.centreMoved(latitude, longitude)
+        onUnavailable: view.unavailable()
+    }
+    Component.onCompleted: {
+        mapState.moveTo(view.latitude, view.longitude, -1)
+        if (!view.followsCentre)
+            mapState.setMarker(view.latitude, view.longitude)
+    }
+
+    Item {
+        id: tileLayer
+        objectName: "map_tiles"
+        anchors.fill: parent
+        visible: mapState.showMap
+
+        Repeater {
+            model: mapState.tiles
+            delegate: Image {
+                id: tile
+                required property mapTileItem modelData
+                x: modelData.x
+                y: modelData.y
+                width: mapState.tileSize
+                height: mapState.tileSize
+                source: modelData.url
+                asynchronous: true
+                function report() {
+                    if (status === Image.Ready)
+                        mapState.tileShown(modelData.key)
+                    else if (status === Image.Error)
+                        mapState.tileFailed(modelData.key)
+                }
+                Component.onCompleted: {
+                    mapState.tileBuilt(modelData.key)
+                    report()
+                }
+                Component.onDestruction: if (mapState) mapState.tileRemoved(modelData.key)
+                onStatusChanged: report()
+            }
+        }
+
+        AppIcon {
+            name: "location_on"
+            size: view.pinSize
+            color: Theme.primary
+            visible: mapState.loaded
+            x: (view.followsCentre ? view.width / 2 : mapState.markerPosition.x) - width / 2
+            y: (view.followsCentre ? view.height / 2 : mapState.markerPosition.y) - height
+        }
+
+        Text {
+            objectName: "map_attribution"
+            visible: mapState.loaded
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: Theme.spacingXSmall
+            textFormat: Text.PlainText
+            font.pixelSize: Theme.textTiny
+            color: Theme.textSecondary
+            text: mapState.attribution
+        }
+    }
+
+    DragHandler {
+        id: drag
+        enabled: view.interactive && mapState.showMap
+        target: null
+        property point last: Qt.point(0, 0)
+        onActiveChanged: last = Qt.point(0, 0)
+        onTranslationChanged: {
+            mapState.panBy(translation.x - last.x, translation.y - last.y)
+            last = translation
+        }
+    }
+    WheelHandler {
+        enabled: view.interactive && mapState.showMap
+        target: null
+        onWheel: (event) => mapState.zoomBy(event.angleDelta.y > 0 ? 1 : -1)
+    }
+
+    Rectangle {
+        id: fallbackHolder
+        objectName: "map_fallback"
+        anchors.fill: parent
+        color: Theme.card
+        visible: !mapState.showMap || !mapState.loaded
+    }
+}
