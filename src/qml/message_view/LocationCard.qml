@@ -68,7 +68,7 @@ Rectangle {
             }
         }
         Button {
-            objectName: "location_view_map"
+            objectName: "location_card_view_map"
             flat: true
             onClicked: if (card.display) card.display.openLocation(card.eventId)
             contentItem: Row {

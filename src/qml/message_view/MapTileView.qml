@@ -16,7 +16,7 @@ Item {
     // after every drag. Otherwise a pin marks the point itself.
     property bool followsCentre: false
     property int pinSize: Theme.mapPinLarge
-    readonly property MapViewState mapState: mapState
+    readonly property MapViewState mapState: viewState
     default property alias fallback: fallbackHolder.data
 
     signal centreMoved(real latitude, real longitude)
@@ -25,50 +25,50 @@ Item {
     clip: true
 
     function moveTo(latitude: real, longitude: real, zoom: int) {
-        mapState.moveTo(latitude, longitude, zoom)
+        viewState.moveTo(latitude, longitude, zoom)
     }
 
     MapViewState {
-        id: mapState
+        id: viewState
         session: view.session
         viewSize: Qt.size(view.width, view.height)
         onCentreMoved: (latitude, longitude) => view.centreMoved(latitude, longitude)
         onUnavailable: view.unavailable()
     }
     Component.onCompleted: {
-        mapState.moveTo(view.latitude, view.longitude, -1)
+        viewState.moveTo(view.latitude, view.longitude, -1)
         if (!view.followsCentre)
-            mapState.setMarker(view.latitude, view.longitude)
+            viewState.setMarker(view.latitude, view.longitude)
     }
 
     Item {
         id: tileLayer
         objectName: "map_tiles"
         anchors.fill: parent
-        visible: mapState.showMap
+        visible: viewState.showMap
 
         Repeater {
-            model: mapState.tiles
+            model: viewState.tiles
             delegate: Image {
                 id: tile
                 required property mapTileItem modelData
                 x: modelData.x
                 y: modelData.y
-                width: mapState.tileSize
-                height: mapState.tileSize
+                width: viewState.tileSize
+                height: viewState.tileSize
                 source: modelData.url
                 asynchronous: true
                 function report() {
                     if (status === Image.Ready)
-                        mapState.tileShown(modelData.key)
+                        viewState.tileShown(modelData.key)
                     else if (status === Image.Error)
-                        mapState.tileFailed(modelData.key)
+                        viewState.tileFailed(modelData.key)
                 }
                 Component.onCompleted: {
-                    mapState.tileBuilt(modelData.key)
+                    viewState.tileBuilt(modelData.key)
                     report()
                 }
-                Component.onDestruction: if (mapState) mapState.tileRemoved(modelData.key)
+                Component.onDestruction: if (viewState) viewState.tileRemoved(modelData.key)
                 onStatusChanged: report()
             }
         }
@@ -77,39 +77,39 @@ Item {
             name: "location_on"
             size: view.pinSize
             color: Theme.primary
-            visible: mapState.loaded
-            x: (view.followsCentre ? view.width / 2 : mapState.markerPosition.x) - width / 2
-            y: (view.followsCentre ? view.height / 2 : mapState.markerPosition.y) - height
+            visible: viewState.loaded
+            x: (view.followsCentre ? view.width / 2 : viewState.markerPosition.x) - width / 2
+            y: (view.followsCentre ? view.height / 2 : viewState.markerPosition.y) - height
         }
 
         Text {
             objectName: "map_attribution"
-            visible: mapState.loaded
+            visible: viewState.loaded
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: Theme.spacingXSmall
             textFormat: Text.PlainText
             font.pixelSize: Theme.textTiny
             color: Theme.textSecondary
-            text: mapState.attribution
+            text: viewState.attribution
         }
     }
 
     DragHandler {
         id: drag
-        enabled: view.interactive && mapState.showMap
+        enabled: view.interactive && viewState.showMap
         target: null
         property point last: Qt.point(0, 0)
         onActiveChanged: last = Qt.point(0, 0)
         onTranslationChanged: {
-            mapState.panBy(translation.x - last.x, translation.y - last.y)
+            viewState.panBy(translation.x - last.x, translation.y - last.y)
             last = translation
         }
     }
     WheelHandler {
-        enabled: view.interactive && mapState.showMap
+        enabled: view.interactive && viewState.showMap
         target: null
-        onWheel: (event) => mapState.zoomBy(event.angleDelta.y > 0 ? 1 : -1)
+        onWheel: (event) => viewState.zoomBy(event.angleDelta.y > 0 ? 1 : -1)
     }
 
     Rectangle {
@@ -117,6 +117,6 @@ Item {
         objectName: "map_fallback"
         anchors.fill: parent
         color: Theme.card
-        visible: !mapState.showMap || !mapState.loaded
+        visible: !viewState.showMap || !viewState.loaded
     }
 }

@@ -127,17 +127,19 @@ Item {
                     pictureViewer.open()
                 }
                 function onLocationViewRequested(latitude: real, longitude: real, name: string) {
-                    const shown = locationPageComponent.createObject(page)
-                    shown.view = content.controller.createLocationView(latitude, longitude, name,
-                                                                       shown)
-                    shown.closed.connect(() => shown.destroy())
-                    shown.open()
+                    locationPage.view = content.controller.createLocationView(latitude, longitude,
+                                                                              name, locationPage)
+                    if (locationPage.view)
+                        locationPage.open()
                 }
             }
-            Component {
-                id: locationPageComponent
-                LocationViewPage {
-                    onMessageShown: (text) => page.app.showAppMessage(text)
+            LocationViewPage {
+                id: locationPage
+                onMessageShown: (text) => page.app.showAppMessage(text)
+                onClosed: {
+                    if (locationPage.view)
+                        locationPage.view.destroy()
+                    locationPage.view = null
                 }
             }
 
@@ -169,14 +171,9 @@ Item {
                     cameraDialog.open()
                 }
                 function onSendLocationRequested() {
-                    const shown = sendLocationComponent.createObject(page,
-                                                                     { placement: content.sheetPlacement })
-                    shown.sending = content.controller.createSendLocation(shown)
-                    shown.closed.connect(() => shown.destroy())
-                    if (shown.sending)
-                        shown.open()
-                    else
-                        shown.destroy()
+                    locationSheet.sending = content.controller.createSendLocation(locationSheet)
+                    if (locationSheet.sending)
+                        locationSheet.open()
                 }
                 function onPollCreationRequested() {
                     pollSheet.creation = content.controller.createPollCreation(pollSheet)
@@ -240,9 +237,14 @@ Item {
                 onConfirmed: content.controller.unpinEvent(eventId)
             }
 
-            Component {
-                id: sendLocationComponent
-                SendLocationDialog {}
+            SendLocationDialog {
+                id: locationSheet
+                placement: content.sheetPlacement
+                onClosed: {
+                    if (locationSheet.sending)
+                        locationSheet.sending.destroy()
+                    locationSheet.sending = null
+                }
             }
 
             PollCreationSheet {

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import ZaviVari
@@ -13,7 +11,6 @@ Popup {
 
     property LocationViewController view
 
-    property mapSessionRef noSession
 
     signal messageShown(string text)
 
@@ -33,7 +30,8 @@ Popup {
         target: page.view
         function onMessageShown(text: string) { page.messageShown(text) }
         function onMapMoveRequested(latitude: real, longitude: real, zoom: int) {
-            map.moveTo(latitude, longitude, zoom)
+            if (mapLoader.item)
+                mapLoader.item.moveTo(latitude, longitude, zoom)
         }
     }
 
@@ -47,28 +45,32 @@ Popup {
         onBackRequested: page.close()
     }
 
-    MapTileView {
-        id: map
-        objectName: "location_view_map"
+    // Made anew for each location, so the map starts at its point.
+    Loader {
+        id: mapLoader
         anchors.top: header.bottom
         anchors.bottom: panel.top
         width: parent.width
-        session: page.view ? page.view.mapSession : page.noSession
-        latitude: page.view ? page.view.latitude : 0
-        longitude: page.view ? page.view.longitude : 0
-        interactive: true
-        onUnavailable: if (page.view) page.view.mapReady = true
-        AppIcon {
-            anchors.centerIn: parent
-            name: "location_on"
-            size: Theme.mapPinLarge
-            color: Theme.primary
+        active: page.view !== null
+        sourceComponent: MapTileView {
+            objectName: "location_view_map"
+            session: page.view.mapSession
+            latitude: page.view.latitude
+            longitude: page.view.longitude
+            interactive: true
+            onUnavailable: page.view.mapReady = true
+            AppIcon {
+                anchors.centerIn: parent
+                name: "location_on"
+                size: Theme.mapPinLarge
+                color: Theme.primary
+            }
         }
     }
     Connections {
-        target: map.mapState
+        target: mapLoader.item ? mapLoader.item.mapState : null
         function onStateChanged() {
-            if (map.mapState.loaded && page.view)
+            if (mapLoader.item.mapState.loaded && page.view)
                 page.view.mapReady = true
         }
     }
