@@ -182,6 +182,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"pages/OtpCodeBoxes", {{"code", "12"}, {"hasError", true}}},
             {"pages/SendFileDialog", {{"files", QVariant::fromValue<QObject *>(&sendFiles)}}},
             {"pages/PollCreationSheet", {}},
+            {"pages/SendLocationDialog", {}},
+            {"pages/LocationViewPage", {}},
             {"pages/ImageEditorPage", {{"editor", QVariant::fromValue<QObject *>(&imageEditor)}}},
             {"pages/TextAvatarEditor", {{"editor", QVariant::fromValue<QObject *>(&textAvatar)}}},
             {"pages/CameraCaptureDialog",

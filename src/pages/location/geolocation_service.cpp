@@ -110,6 +110,29 @@ private:
 
 } // namespace
 
+QCoro::Task<std::optional<LocationAccess>>
+checkLocationAccess(std::shared_ptr<GeolocationService> service, std::function<bool()> stopped) {
+    using Permission = GeolocationService::Permission;
+    const bool enabled = co_await service->servicesEnabled();
+    if (stopped()) {
+        co_return std::nullopt;
+    }
+    if (!enabled) {
+        co_return LocationAccess::servicesOff;
+    }
+    Permission permission = co_await service->checkPermission();
+    if (stopped()) {
+        co_return std::nullopt;
+    }
+    if (permission == Permission::denied) {
+        permission = co_await service->requestPermission();
+        if (stopped()) {
+            co_return std::nullopt;
+        }
+    }
+    co_return permission == Permission::granted ? LocationAccess::granted : LocationAccess::denied;
+}
+
 std::shared_ptr<GeolocationService> GeolocationService::system() {
     static const std::shared_ptr<GeolocationService> service =
         std::make_shared<QtGeolocationService>();

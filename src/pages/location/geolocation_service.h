@@ -6,6 +6,7 @@
 #include <qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,5 +47,11 @@ public:
     // log file (a development run's position).
     static std::shared_ptr<GeolocationService> system();
 };
+
+// Whether the position may be asked for: location services on, then the permission, asked
+// for once when it is "denied". None when `stopped` holds after a step (the asking view went).
+enum class LocationAccess { servicesOff, denied, granted };
+QCoro::Task<std::optional<LocationAccess>>
+checkLocationAccess(std::shared_ptr<GeolocationService> service, std::function<bool()> stopped);
 
 } // namespace zv

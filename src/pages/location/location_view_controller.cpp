@@ -64,37 +64,26 @@ QCoro::Task<void> LocationViewController::locateTask() {
     const QPointer<LocationViewController> self(this);
     const std::shared_ptr<bool> alive = alive_;
     const std::shared_ptr<GeolocationService> geolocation = geolocation_;
-    using Permission = GeolocationService::Permission;
     locating_ = true;
     emit changed();
+    const std::function<bool()> gone = [alive, self] { return !*alive || !self; };
     std::optional<QString> message;
     std::optional<DevicePosition> found;
     try {
-        const bool enabled = co_await geolocation->servicesEnabled();
-        if (!*alive || !self) {
+        const std::optional<LocationAccess> access =
+            co_await checkLocationAccess(geolocation, gone);
+        if (!access) {
             co_return;
         }
-        if (!enabled) {
+        if (*access == LocationAccess::servicesOff) {
             message = qtTrId("locationUnavailable");
+        } else if (*access == LocationAccess::denied) {
+            message = qtTrId("locationAllowInSettings");
         } else {
-            Permission permission = co_await geolocation->checkPermission();
-            if (!*alive || !self) {
-                co_return;
-            }
-            if (permission == Permission::denied) {
-                permission = co_await geolocation->requestPermission();
-                if (!*alive || !self) {
-                    co_return;
-                }
-            }
-            if (permission != Permission::granted) {
-                message = qtTrId("locationAllowInSettings");
-            } else {
-                const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    GeolocationService::positionLimit);
-                found = co_await geolocation->currentPosition(GeolocationService::Accuracy::high,
-                                                              limit);
-            }
+            const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(
+                GeolocationService::positionLimit);
+            found =
+                co_await geolocation->currentPosition(GeolocationService::Accuracy::high, limit);
         }
     } catch (...) {
         Logger::instance().warning(QStringLiteral("Unable to find the position"),

@@ -59,30 +59,13 @@ QCoro::Task<void> SendLocationController::acquireTask() {
     const QPointer<SendLocationController> self(this);
     const std::shared_ptr<bool> alive = alive_;
     const std::shared_ptr<GeolocationService> geolocation = geolocation_;
-    auto gone = [&] { return !*alive || !self || self->closed_; };
-    using Permission = GeolocationService::Permission;
-
-    const bool enabled = co_await geolocation->servicesEnabled();
-    if (gone()) {
+    const std::function<bool()> gone = [alive, self] { return !*alive || !self || self->closed_; };
+    const std::optional<LocationAccess> access = co_await checkLocationAccess(geolocation, gone);
+    if (!access) {
         co_return;
     }
-    if (!enabled) {
-        servicesOff_ = true;
-        emit changed();
-        co_return;
-    }
-    Permission permission = co_await geolocation->checkPermission();
-    if (gone()) {
-        co_return;
-    }
-    if (permission == Permission::denied) {
-        permission = co_await geolocation->requestPermission();
-        if (gone()) {
-            co_return;
-        }
-    }
-    if (permission != Permission::granted) {
-        permissionDenied_ = true;
+    if (*access != LocationAccess::granted) {
+        (*access == LocationAccess::servicesOff ? servicesOff_ : permissionDenied_) = true;
         emit changed();
         co_return;
     }

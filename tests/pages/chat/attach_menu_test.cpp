@@ -124,7 +124,7 @@ TEST_F(ChatPageAttachTest, OnlyOfferedEntriesRunAndOpeningHidesTheEmojiPanel) {
         actions.append(entry.action);
     }
     EXPECT_EQ(actions, (QList<AttachAction::Value>{AttachAction::reportCase, AttachAction::media,
-                                                   AttachAction::file}));
+                                                   AttachAction::file, AttachAction::location}));
 
     QList<AttachAction::Value> requested;
     QObject::connect(page.get(), &ChatPageController::attachActionRequested,
@@ -136,6 +136,12 @@ TEST_F(ChatPageAttachTest, OnlyOfferedEntriesRunAndOpeningHidesTheEmojiPanel) {
     // Without the app's camera offer there is no camera entry, and it runs nothing.
     page->runAttachAction(AttachAction::camera);
     EXPECT_EQ(requested, QList<AttachAction::Value>{AttachAction::file});
+    // "Share location" asks for its dialog.
+    int locationDialogs = 0;
+    QObject::connect(page.get(), &ChatPageController::sendLocationRequested,
+                     [&] { ++locationDialogs; });
+    page->runAttachAction(AttachAction::location);
+    EXPECT_EQ(locationDialogs, 1);
 
     // Shared sheets: a view is a dialog when wide, else a bottom sheet over the keyboard;
     // an action list is a bottom sheet.
