@@ -35,11 +35,16 @@ Item {
         onCentreMoved: (latitude, longitude) => view.centreMoved(latitude, longitude)
         onUnavailable: view.unavailable()
     }
-    Component.onCompleted: {
+    // A new point centres the map on it (the picked point that follows a drag is already the
+    // centre).
+    function centreOnPoint() {
         viewState.moveTo(view.latitude, view.longitude, -1)
         if (!view.followsCentre)
             viewState.setMarker(view.latitude, view.longitude)
     }
+    Component.onCompleted: centreOnPoint()
+    onLatitudeChanged: centreOnPoint()
+    onLongitudeChanged: centreOnPoint()
 
     Item {
         id: tileLayer

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import ZaviVari
@@ -11,6 +13,8 @@ Popup {
 
     property LocationViewController view
 
+
+    property mapSessionRef noSession
 
     signal messageShown(string text)
 
@@ -30,8 +34,7 @@ Popup {
         target: page.view
         function onMessageShown(text: string) { page.messageShown(text) }
         function onMapMoveRequested(latitude: real, longitude: real, zoom: int) {
-            if (mapLoader.item)
-                mapLoader.item.moveTo(latitude, longitude, zoom)
+            map.moveTo(latitude, longitude, zoom)
         }
     }
 
@@ -45,32 +48,28 @@ Popup {
         onBackRequested: page.close()
     }
 
-    // Made anew for each location, so the map starts at its point.
-    Loader {
-        id: mapLoader
+    MapTileView {
+        id: map
+        objectName: "location_view_map"
         anchors.top: header.bottom
         anchors.bottom: panel.top
         width: parent.width
-        active: page.view !== null
-        sourceComponent: MapTileView {
-            objectName: "location_view_map"
-            session: page.view.mapSession
-            latitude: page.view.latitude
-            longitude: page.view.longitude
-            interactive: true
-            onUnavailable: page.view.mapReady = true
-            AppIcon {
-                anchors.centerIn: parent
-                name: "location_on"
-                size: Theme.mapPinLarge
-                color: Theme.primary
-            }
+        session: page.view ? page.view.mapSession : page.noSession
+        latitude: page.view ? page.view.latitude : 0
+        longitude: page.view ? page.view.longitude : 0
+        interactive: true
+        onUnavailable: if (page.view) page.view.mapReady = true
+        AppIcon {
+            anchors.centerIn: parent
+            name: "location_on"
+            size: Theme.mapPinLarge
+            color: Theme.primary
         }
     }
     Connections {
-        target: mapLoader.item ? mapLoader.item.mapState : null
+        target: map.mapState
         function onStateChanged() {
-            if (mapLoader.item.mapState.loaded && page.view)
+            if (map.mapState.loaded && page.view)
                 page.view.mapReady = true
         }
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import ZaviVari
@@ -9,6 +11,7 @@ AppSheet {
     objectName: "send_location_dialog"
 
     property SendLocationController sending
+    property mapSessionRef noSession
 
     contentHeightWanted: body.implicitHeight + 2 * Theme.dialogPadding
 
@@ -63,33 +66,32 @@ AppSheet {
             }
         }
 
-        Loader {
-            active: sheet.sending ? sheet.sending.hasPosition : false
+        MapTileView {
+            objectName: "send_location_map"
+            visible: sheet.sending ? sheet.sending.hasPosition : false
             width: Math.min(parent.width, Theme.mapCardWidth)
-            height: active ? Theme.mapPreviewHeight : 0
-            sourceComponent: MapTileView {
-                objectName: "send_location_map"
-                session: sheet.sending.mapSession
-                latitude: sheet.sending.latitude
-                longitude: sheet.sending.longitude
-                interactive: true
-                followsCentre: true
-                onCentreMoved: (latitude, longitude) => sheet.sending.movePicked(latitude, longitude)
-                Column {
-                    anchors.centerIn: parent
-                    spacing: Theme.spacingXSmall
-                    AppIcon {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        name: "location_on"
-                        size: Theme.mapPin
-                        color: Theme.primary
-                    }
-                    Text {
-                        textFormat: Text.PlainText
-                        font.pixelSize: Theme.textSmall
-                        color: Theme.textSecondary
-                        text: sheet.sending.coordinatesText
-                    }
+            height: visible ? Theme.mapPreviewHeight : 0
+            // Asked for only once there is a position to show.
+            session: visible ? sheet.sending.mapSession : sheet.noSession
+            latitude: visible ? sheet.sending.latitude : 0
+            longitude: visible ? sheet.sending.longitude : 0
+            interactive: true
+            followsCentre: true
+            onCentreMoved: (latitude, longitude) => sheet.sending.movePicked(latitude, longitude)
+            Column {
+                anchors.centerIn: parent
+                spacing: Theme.spacingXSmall
+                AppIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "location_on"
+                    size: Theme.mapPin
+                    color: Theme.primary
+                }
+                Text {
+                    textFormat: Text.PlainText
+                    font.pixelSize: Theme.textSmall
+                    color: Theme.textSecondary
+                    text: sheet.sending ? sheet.sending.coordinatesText : ""
                 }
             }
         }
