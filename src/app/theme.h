@@ -161,6 +161,13 @@ class Theme : public QObject {
     // The optional update prompt: the dialog's corners, and the top corners of its sheet.
     Q_PROPERTY(int radiusPrompt MEMBER radiusPrompt_ CONSTANT)
     Q_PROPERTY(int radiusPromptSheet MEMBER radiusPromptSheet_ CONSTANT)
+    // Maps: the width of a location card and of the share dialog's map, the heights of the
+    // card's map and the dialog's, and the two pin sizes (on a small map, on a full one).
+    Q_PROPERTY(int mapCardWidth MEMBER mapCardWidth_ CONSTANT)
+    Q_PROPERTY(int mapCardHeight MEMBER mapCardHeight_ CONSTANT)
+    Q_PROPERTY(int mapPreviewHeight MEMBER mapPreviewHeight_ CONSTANT)
+    Q_PROPERTY(int mapPin MEMBER mapPin_ CONSTANT)
+    Q_PROPERTY(int mapPinLarge MEMBER mapPinLarge_ CONSTANT)
 
     // Durations, in milliseconds.
     Q_PROPERTY(int durationShort MEMBER durationShort_ CONSTANT)
@@ -322,6 +329,11 @@ private:
     int radiusPill_ = 28;
     int radiusPrompt_ = 20;
     int radiusPromptSheet_ = 24;
+    int mapCardWidth_ = 320;
+    int mapCardHeight_ = 180;
+    int mapPreviewHeight_ = 280;
+    int mapPin_ = 36;
+    int mapPinLarge_ = 44;
 
     int durationShort_ = 150;
     int durationSpring_ = 200;

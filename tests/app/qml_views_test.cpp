@@ -191,6 +191,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
                                         {"tone", "muted"}}}}},
             {"pages/SendFileDialog", {{"files", QVariant::fromValue<QObject *>(&sendFiles)}}},
             {"pages/PollCreationSheet", {}},
+            {"pages/SendLocationDialog", {}},
+            {"pages/LocationViewPage", {}},
             {"pages/ImageEditorPage", {{"editor", QVariant::fromValue<QObject *>(&imageEditor)}}},
             {"pages/TextAvatarEditor", {{"editor", QVariant::fromValue<QObject *>(&textAvatar)}}},
             {"pages/CameraCaptureDialog",

@@ -659,6 +659,15 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
              "<li class=\"task-list-item\"><input type=\"checkbox\" checked=\"true\"> room"
              "</li></ul><span data-mx-color=\"#2B63E6\">see you</span>"}},
         std::nullopt, minutesAgo(4));
+    // A shared location: its card shows the company's map tiles, and opens the full map.
+    homeserver.appendEvent(
+        team, malee, QStringLiteral("m.room.message"),
+        QJsonObject{{"msgtype", "m.location"},
+                    {"body", "Meeting point"},
+                    {"geo_uri", "geo:13.7465,100.5348;u=15"},
+                    {"m.location", QJsonObject{{"uri", "geo:13.7465,100.5348;u=15"},
+                                               {"description", "Meeting point: Siam Paragon"}}}},
+        std::nullopt, minutesAgo(3));
     // A code block as the composer sends one from a fenced block.
     homeserver.appendEvent(
         team, alice, QStringLiteral("m.room.message"),
@@ -833,6 +842,8 @@ int main(int argc, char **argv) {
         pending.expiresAtMs = QDateTime::currentMSecsSinceEpoch() + 60 * 60 * 1000;
         company.addApprovalRequest(pending);
     }
+    // Map sessions and drawn tiles for the location cards and the share dialog.
+    company.serveMaps();
     // Company calls of signed-in accounts carry OpenID tokens of this homeserver.
     company.setOpenIdVerifier(
         [&homeserver](const QString &token) { return homeserver.openIdUserId(token); });
@@ -874,6 +885,8 @@ int main(int argc, char **argv) {
     }
     out << "Update feed:    " << company.updateFeedUrl().toString() << " (build " << feedBuild
         << ", min_build " << feedMinBuild << "; this build is " << ZV_APP_BUILD_NUMBER << ")\n";
+    out << "Maps: sessions and drawn tiles under " << company.server().baseUrl().toString()
+        << "/otp/map/tiles; a shared location waits in the team chat.\n";
     out << "A colleague writes in the team chat " << colleagueMessageDelayMs / 1000
         << " s after a team member's first sync.\n";
     out << "Running until stopped.\n";

@@ -832,8 +832,42 @@ void ChatPageController::runAttachAction(AttachAction::Value action) {
             emit pollCreationRequested();
         } else if (action == AttachAction::camera) {
             emit cameraRequested();
+        } else if (action == AttachAction::location) {
+            emit sendLocationRequested();
         }
     }
+}
+
+SendLocationController *ChatPageController::createSendLocation(QObject *parent) {
+    const std::shared_ptr<Room> current = room();
+    if (!current) {
+        return nullptr;
+    }
+    const QPointer<ChatPageController> self(this);
+    auto cancelReplyIf = [self](const QString &eventId) {
+        if (self && self->composer_.replyTarget() &&
+            self->composer_.replyTarget()->eventId == eventId) {
+            self->composer_.cancelReply();
+        }
+    };
+    return new SendLocationController(current, composer_.replyTarget(), geolocation(),
+                                      messageDisplay_.mapSession(), std::move(cancelReplyIf),
+                                      parent ? parent : this);
+}
+
+LocationViewController *ChatPageController::createLocationView(double latitude, double longitude,
+                                                               const QString &name,
+                                                               QObject *parent) {
+    const GeoPoint point{latitude, longitude};
+    if (!isValidGeoPoint(point)) {
+        return nullptr;
+    }
+    return new LocationViewController(point, name, geolocation(), messageDisplay_.mapSession(),
+                                      parent ? parent : this);
+}
+
+std::shared_ptr<GeolocationService> ChatPageController::geolocation() const {
+    return environment_.geolocation ? environment_.geolocation : GeolocationService::system();
 }
 
 PollCreationController *ChatPageController::createPollCreation(QObject *parent) {

@@ -26,6 +26,8 @@
 #include "pages/chat/timeline_model.h"
 #include "pages/chat/unread_tracker.h"
 #include "pages/chat/visible_events_index.h"
+#include "pages/location/location_view_controller.h"
+#include "pages/location/send_location_controller.h"
 #include "room/event.h"
 #include "room/room_permissions.h"
 
@@ -354,6 +356,12 @@ public:
     // The "Start poll" sheet's state for the shown room, owned by the given parent (the sheet);
     // null without a room.
     Q_INVOKABLE zv::PollCreationController *createPollCreation(QObject *parent);
+    // The "Share location" dialog's state for the shown room, replying to the composer's reply
+    // target, owned by the given parent (the dialog); null without a room.
+    Q_INVOKABLE zv::SendLocationController *createSendLocation(QObject *parent);
+    // The full map of a location message, owned by the given parent (the page).
+    Q_INVOKABLE zv::LocationViewController *
+    createLocationView(double latitude, double longitude, const QString &name, QObject *parent);
     // Where a shared sheet of the page goes in a window of this size. An action list is always
     // a bottom sheet; a view becomes a dialog in the wide layout.
     Q_INVOKABLE zv::SheetPlacement sheetGeometry(qreal windowWidth, qreal windowHeight,
@@ -485,6 +493,8 @@ signals:
     // The camera entry was chosen: the camera view opens; its photo comes back through
     // sendCameraPhoto.
     void cameraRequested();
+    // The attach menu's "Share location" entry was chosen: its dialog should open.
+    void sendLocationRequested();
     void stateChanged();
     void jumpButtonsChanged();
     // The list should bring the row into view (the unread marker at open, a scrolled-to event).
@@ -535,6 +545,7 @@ protected:
     void release() override;
 
 private:
+    std::shared_ptr<GeolocationService> geolocation() const;
     struct Timer {
         std::shared_ptr<void> handle;
         explicit operator bool() const { return bool(handle); }

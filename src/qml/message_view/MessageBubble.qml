@@ -276,6 +276,7 @@ Item {
                                          ? loginApprovalTile
                                        : bubble.tile === MessageTile.Image
                                          || bubble.tile === MessageTile.Sticker ? imageTile
+                                       : bubble.tile === MessageTile.Location ? locationTile
                                        : textTile
                     }
 
@@ -381,6 +382,16 @@ Item {
             eventId: bubble.eventId
             textColor: bubble.textColor
             linkColor: bubble.linkColor
+            availableWidth: bubble.maxBubbleWidth
+        }
+    }
+    Component {
+        id: locationTile
+        LocationCard {
+            display: bubble.display
+            eventId: bubble.eventId
+            location: bubble.item.locationTile
+            textColor: bubble.textColor
             availableWidth: bubble.maxBubbleWidth
         }
     }

@@ -126,6 +126,21 @@ Item {
                     pictureViewer.source = source
                     pictureViewer.open()
                 }
+                function onLocationViewRequested(latitude: real, longitude: real, name: string) {
+                    locationPage.view = content.controller.createLocationView(latitude, longitude,
+                                                                              name, locationPage)
+                    if (locationPage.view)
+                        locationPage.open()
+                }
+            }
+            LocationViewPage {
+                id: locationPage
+                onMessageShown: (text) => page.app.showAppMessage(text)
+                onClosed: {
+                    if (locationPage.view)
+                        locationPage.view.destroy()
+                    locationPage.view = null
+                }
             }
 
             PictureViewer {
@@ -154,6 +169,11 @@ Item {
                 }
                 function onCameraRequested() {
                     cameraDialog.open()
+                }
+                function onSendLocationRequested() {
+                    locationSheet.sending = content.controller.createSendLocation(locationSheet)
+                    if (locationSheet.sending)
+                        locationSheet.open()
                 }
                 function onPollCreationRequested() {
                     pollSheet.creation = content.controller.createPollCreation(pollSheet)
@@ -215,6 +235,16 @@ Item {
                 okLabel: qsTrId("messageActionUnpin")
                 cancelLabel: qsTrId("cancel")
                 onConfirmed: content.controller.unpinEvent(eventId)
+            }
+
+            SendLocationDialog {
+                id: locationSheet
+                placement: content.sheetPlacement
+                onClosed: {
+                    if (locationSheet.sending)
+                        locationSheet.sending.destroy()
+                    locationSheet.sending = null
+                }
             }
 
             PollCreationSheet {

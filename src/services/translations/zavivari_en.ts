@@ -2039,5 +2039,57 @@
         <source>Version: %1</source>
         <translation>Version: %1</translation>
     </message>
+    <message id="locationKmFromYou">
+        <source>%1 km from you</source>
+        <translation>%1 km from you</translation>
+    </message>
+    <message id="locationMFromYou">
+        <source>%1 m from you</source>
+        <translation>%1 m from you</translation>
+    </message>
+    <message id="locationTitle">
+        <source>Location</source>
+        <translation>Location</translation>
+    </message>
+    <message id="locationViewMap">
+        <source>View map</source>
+        <translation>View map</translation>
+    </message>
+    <message id="locationTurnOn">
+        <source>Turn on location to send</source>
+        <translation>Turn on location to send</translation>
+    </message>
+    <message id="locationAllowInSettings">
+        <source>Allow location in Settings</source>
+        <translation>Allow location in Settings</translation>
+    </message>
+    <message id="locationFinding">
+        <source>Finding location…</source>
+        <translation>Finding location…</translation>
+    </message>
+    <message id="locationUnavailable">
+        <source>Location unavailable. Try again</source>
+        <translation>Location unavailable. Try again</translation>
+    </message>
+    <message id="locationShare">
+        <source>Share location</source>
+        <translation>Share location</translation>
+    </message>
+    <message id="locationSendThis">
+        <source>Send this location</source>
+        <translation>Send this location</translation>
+    </message>
+    <message id="locationMyPosition">
+        <source>My position</source>
+        <translation>My position</translation>
+    </message>
+    <message id="locationOpenInMaps">
+        <source>Open in maps app</source>
+        <translation>Open in maps app</translation>
+    </message>
+    <message id="locationCopyCoordinates">
+        <source>Copy coordinates</source>
+        <translation>Copy coordinates</translation>
+    </message>
 </context>
 </TS>

@@ -2039,5 +2039,57 @@
         <source>Version: %1</source>
         <translation>เวอร์ชัน: %1</translation>
     </message>
+    <message id="locationKmFromYou">
+        <source>%1 km from you</source>
+        <translation>ห่างจากคุณ %1 กม.</translation>
+    </message>
+    <message id="locationMFromYou">
+        <source>%1 m from you</source>
+        <translation>ห่างจากคุณ %1 ม.</translation>
+    </message>
+    <message id="locationTitle">
+        <source>Location</source>
+        <translation>ตำแหน่ง</translation>
+    </message>
+    <message id="locationViewMap">
+        <source>View map</source>
+        <translation>ดูแผนที่</translation>
+    </message>
+    <message id="locationTurnOn">
+        <source>Turn on location to send</source>
+        <translation>เปิดตำแหน่งก่อนส่ง</translation>
+    </message>
+    <message id="locationAllowInSettings">
+        <source>Allow location in Settings</source>
+        <translation>เปิดสิทธิ์ตำแหน่งในตั้งค่า</translation>
+    </message>
+    <message id="locationFinding">
+        <source>Finding location…</source>
+        <translation>กำลังหาตำแหน่ง…</translation>
+    </message>
+    <message id="locationUnavailable">
+        <source>Location unavailable. Try again</source>
+        <translation>หาตำแหน่งไม่เจอ ลองอีกครั้ง</translation>
+    </message>
+    <message id="locationShare">
+        <source>Share location</source>
+        <translation>แชร์ตำแหน่ง</translation>
+    </message>
+    <message id="locationSendThis">
+        <source>Send this location</source>
+        <translation>ส่งตำแหน่งนี้</translation>
+    </message>
+    <message id="locationMyPosition">
+        <source>My position</source>
+        <translation>ตำแหน่งของฉัน</translation>
+    </message>
+    <message id="locationOpenInMaps">
+        <source>Open in maps app</source>
+        <translation>เปิดในแอปแผนที่</translation>
+    </message>
+    <message id="locationCopyCoordinates">
+        <source>Copy coordinates</source>
+        <translation>คัดลอกพิกัด</translation>
+    </message>
 </context>
 </TS>

@@ -4,6 +4,7 @@
 #include "app/app_router.h"
 #include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
+#include "message_view/map_view_state.h"
 #include "message_view/mxc_media.h"
 #include "pages/chat/chat_page_test_fixture.h"
 #include "room/poll.h"
@@ -649,6 +650,61 @@ TEST_F(ChatPageViewTest, TheAttachMenuTogglesOnItsButtonAndClosesOnATapOutside) 
     ASSERT_TRUE(settle([&] { return menu->property("opened").toBool(); }));
     click(list, Qt::LeftButton, QPointF(10, 10));
     EXPECT_TRUE(settle([&] { return !menu->property("visible").toBool(); })) << "a tap outside";
+}
+
+// "Share location" finds the position (the development NMEA log), shows it on a map and sends
+// it; a location card opens the full map with its coordinates.
+TEST_F(ChatPageViewTest, TheLocationEntrySendsThePositionAndACardOpensTheFullMap) {
+    qputenv("ZV_NMEA_LOG", ZV_SOURCE_DIR "/tools/dev_server/bangkok.nmea");
+    seedRoom();
+    const QString shared =
+        homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.message"),
+                               QJsonObject{{"msgtype", "m.location"},
+                                           {"body", "Office"},
+                                           {"geo_uri", "geo:13.7465,100.5348;u=15"}});
+    openView();
+    controller->runAttachAction(AttachAction::location);
+    QObject *dialog = nullptr;
+    QQuickItem *send = nullptr;
+    ASSERT_TRUE(settle([&] {
+        dialog = pageItem->findChild<QObject *>(QStringLiteral("send_location_dialog"));
+        send = findShown(QStringLiteral("send_location_send"));
+        return dialog && dialog->property("opened").toBool() && send && send->isEnabled();
+    }));
+    ASSERT_TRUE(settle([&] { return findShown(QStringLiteral("send_location_map")); }));
+    click(send, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return !dialog->property("visible").toBool(); }));
+    QJsonObject sent;
+    ASSERT_TRUE(settle([&] {
+        for (const RecordedRequest &request : homeserver.server().requests(
+                 "/_matrix/client/v3/rooms/" + roomId + "/send/m.room.message/")) {
+            if (request.method == "PUT" && request.json().value("msgtype") == "m.location") {
+                sent = request.json();
+            }
+        }
+        return !sent.isEmpty();
+    }));
+    EXPECT_EQ(sent.value("geo_uri").toString().left(17), QStringLiteral("geo:13.7563316666"));
+    EXPECT_EQ(sent.value("body").toString(), qtTrId("locationTitle"));
+
+    controller->messageDisplay()->openLocation(shared);
+    QQuickItem *coordinates = nullptr;
+    ASSERT_TRUE(settle([&] {
+        coordinates = findShown(QStringLiteral("location_view_coordinates"));
+        return coordinates;
+    }));
+    EXPECT_EQ(coordinates->property("text").toString(), QStringLiteral("13.74650, 100.53480"));
+    QObject *page = pageItem->findChild<QObject *>(QStringLiteral("location_view_page"));
+    ASSERT_TRUE(page);
+    QObject *fullMap = findShown(QStringLiteral("location_view_map"));
+    ASSERT_TRUE(fullMap);
+    // Until its tiles have all shown, the map is covered by its pin and the point.
+    auto *fallback = fullMap->findChild<QQuickItem *>(QStringLiteral("map_fallback"));
+    ASSERT_TRUE(fallback);
+    EXPECT_TRUE(fallback->isVisible());
+    EXPECT_TRUE(fullMap->property("mapState").value<MapViewState *>());
+    QMetaObject::invokeMethod(page, "close");
+    qunsetenv("ZV_NMEA_LOG");
 }
 
 TEST_F(ChatPageViewTest, ThePollEntryOpensTheStartPollSheetWhichSendsThePoll) {
