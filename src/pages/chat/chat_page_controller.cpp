@@ -127,8 +127,9 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     watchAppBar();
     if (environment_.client) {
         // A message hidden here or on another device leaves the list.
-        connect(&HiddenEvents::of(*environment_.client), &HiddenEvents::changed, this,
-                &ChatPageController::onTimelineUpdate);
+        hiddenEventsConnection_ =
+            connect(&HiddenEvents::of(*environment_.client), &HiddenEvents::changed, this,
+                    &ChatPageController::onTimelineUpdate);
     }
     std::optional<QString> anchor;
     if (!openEventId_.isEmpty() && isValidMatrixId(openEventId_) && openEventId_.startsWith('$')) {
@@ -620,17 +621,100 @@ void ChatPageController::cancelReply() {
     composer_.cancelReply();
 }
 
+std::optional<Event> ChatPageController::editTargetFor(const Event &event) {
+    if (!timeline_ || !isMediaMessage(event)) {
+        return event;
+    }
+    const auto index = displayIndex();
+    const auto group = index->groupIndex.constFind(event.eventId);
+    if (group == index->groupIndex.constEnd() || *group < 0 || *group >= index->groups.size() ||
+        index->groups.at(*group).events.size() < 2) {
+        return event;
+    }
+    const QList<Event> order = albumDisplayOrder(index->groups.at(*group));
+    for (const Event &item : order) {
+        if (fileCaption(item.displayVersion(*timeline_))) {
+            return item;
+        }
+    }
+    return order.last();
+}
+
 void ChatPageController::startEdit(const QString &eventId, bool clearSelection) {
     const std::optional<Event> event = findEvent(eventId);
-    if (!event || !timeline_ || !isTextOrMediaMessage(*event) || !isSentOrSynced(*event) ||
-        !accountsInRoom().contains(event->sender)) {
+    if (!event || !timeline_ || !isTextOrMediaMessage(*event)) {
         return;
     }
-    composer_.startEdit(*event);
+    const std::optional<Event> target = editTargetFor(*event);
+    if (!target || !isTextOrMediaMessage(*target) || !isSentOrSynced(*target)) {
+        return;
+    }
+    // Only the signed-in accounts' own messages are edited, each through its writer.
+    std::shared_ptr<Client> writer;
+    for (const std::shared_ptr<Client> &account : clientsInRoom()) {
+        if (account->userID() == target->sender) {
+            writer = account;
+            break;
+        }
+    }
+    if (!writer) {
+        return;
+    }
+    // Filled from the loaded timeline before the switch loads it again.
+    composer_.startEdit(*target);
+    setSendingClient(writer);
     if (clearSelection) {
         selection_.clear();
     }
     emit composerFocusRequested();
+}
+
+void ChatPageController::setSendingClient(const std::shared_ptr<Client> &client) {
+    // A switch reloads the timeline and loses the scroll place: only for another client.
+    if (!client || client == environment_.client || closed_) {
+        return;
+    }
+    QObject::disconnect(hiddenEventsConnection_);
+    // Typing was announced through the old account.
+    composer_.withdrawTyping();
+    environment_.client = client;
+    if (std::shared_ptr<Room> current = client->getRoomById(roomId_)) {
+        roomHolder_ = std::move(current);
+    }
+    subscribeClientStreams();
+    shownPartnerNotSignedIn_ = partnerNotSignedIn();
+    runDetached(reloadForSendingClient());
+    emit roomChanged();
+    emit stateChanged();
+}
+
+void ChatPageController::subscribeClientStreams() {
+    if (environment_.client) {
+        hiddenEventsConnection_ =
+            connect(&HiddenEvents::of(*environment_.client), &HiddenEvents::changed, this,
+                    &ChatPageController::onTimelineUpdate);
+    }
+    listenHeaderStreams();
+    listenPinStreams();
+}
+
+QCoro::Task<void> ChatPageController::reloadForSendingClient() {
+    const std::shared_ptr<Room> current = room();
+    const QString marker = current ? fullyReadEventId(*current) : QString();
+    std::optional<QString> anchor;
+    if (isValidMatrixId(marker) && marker.startsWith(QLatin1Char('$'))) {
+        anchor = marker;
+    }
+    if (timeline_) {
+        timeline_->cancelSubscriptions();
+        timeline_.reset();
+    }
+    loadEnded_ = false;
+    awayFromLatest_ = false;
+    openEventId_ = marker;
+    model_.clear();
+    co_await loadTimeline(anchor,
+                          QStringLiteral("Unable to load timeline after changing sending Client"));
 }
 
 void ChatPageController::cancelEdit() {

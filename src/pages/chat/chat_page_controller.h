@@ -422,6 +422,13 @@ public:
     // Only a sent text or media message of one of the signed-in accounts is edited.
     Q_INVOKABLE void startEdit(const QString &eventId, bool clearSelection = false);
     Q_INVOKABLE void cancelEdit();
+    // The event an edit of the event changes: an album is edited through its captioned item,
+    // the last one when none has a caption.
+    std::optional<Event> editTargetFor(const Event &event);
+    // Reads and sends as another signed-in account of the room; the timeline is loaded again
+    // around the read marker. The same client changes nothing.
+    void setSendingClient(const std::shared_ptr<Client> &client);
+    const std::shared_ptr<Client> &sendingClient() const { return environment_.client; }
     // Sends the failed event (else the oldest selected) again with its failed edits, and ends
     // the selection.
     Q_INVOKABLE void retrySend(const QString &eventId = {});
@@ -580,6 +587,10 @@ private:
     QString ownUserId() const;
     // The signed-in clients that are in the room, the page's own first.
     QList<std::shared_ptr<Client>> clientsInRoom() const;
+    // The client's streams the page follows: hidden events, the header's and the pins' syncs.
+    void subscribeClientStreams();
+    QCoro::Task<void> reloadForSendingClient();
+    QMetaObject::Connection hiddenEventsConnection_;
     void putOnClipboard(const QString &text);
     void writePins(QStringList pins);
     // Runs a server action under the loading dialog, which reports a failure; without dialogs
@@ -622,6 +633,7 @@ private:
 
     // The header (chat_page_header.cpp).
     void watchHeader();
+    void listenHeaderStreams();
     void refreshHeader();
     ChatHeaderFacts headerFacts() const;
     int countOtherUnread() const;
@@ -719,6 +731,7 @@ private:
 
     // The app bar, the chat menu and the pinned bar (chat_page_menu.cpp).
     void watchAppBar();
+    void listenPinStreams();
     void refreshPins();
     QCoro::Task<void> loadPinnedEvent(QString eventId);
     QCoro::Task<void> fetchClearAllowed();

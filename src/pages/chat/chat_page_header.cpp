@@ -12,6 +12,10 @@ namespace zv {
 
 void ChatPageController::watchHeader() {
     connect(&model_, &TimelineModel::bottomRowChanged, this, &ChatPageController::refreshHeader);
+    listenHeaderStreams();
+}
+
+void ChatPageController::listenHeaderStreams() {
     if (const std::shared_ptr<Client> client = environment_.client) {
         headerSyncSubscription_ = client->onSync.listen(this, [this](const SyncUpdate &) {
             refreshHeader();

@@ -89,6 +89,10 @@ void ChatPageController::watchAppBar() {
             &ChatPageController::appBarChanged);
     // The pins are part of the room's state that the timeline's opening loads.
     connect(this, &ChatPageController::stateChanged, this, &ChatPageController::refreshPins);
+    listenPinStreams();
+}
+
+void ChatPageController::listenPinStreams() {
     if (const std::shared_ptr<Client> client = environment_.client) {
         // Pins, the push rules and memberships come with sync.
         pinsSubscription_ = client->onSync.listen(this, [this](const SyncUpdate &) {
