@@ -102,8 +102,7 @@ TEST_F(ChatPageAttachTest, OnlyOfferedEntriesRunAndOpeningHidesTheEmojiPanel) {
     const QString bob = QStringLiteral("@bob:localhost");
     homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
     homeserver.createRoom(bob, {sync.ownUserId()}, {}, roomId);
-    ASSERT_TRUE(settle([&] { return client->getRoomById(roomId) != nullptr; }));
-    settleBriefly();
+    ASSERT_NO_FATAL_FAILURE(settleServerRoom(roomId));
     // Polls need more than the user's power level.
     sync.joined(roomId)
         .member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))

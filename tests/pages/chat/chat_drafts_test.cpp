@@ -20,7 +20,7 @@ protected:
         ChatPageFixture::SetUp();
         homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
         homeserver.createRoom(sync.ownUserId(), {bob}, {}, roomId);
-        ASSERT_TRUE(settle([&] { return client->getRoomById(roomId) != nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(settleServerRoom(roomId));
         sync.joined(roomId)
             .member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
             .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))

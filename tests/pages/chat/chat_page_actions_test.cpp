@@ -52,8 +52,7 @@ protected:
     void buildRoom() {
         homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
         homeserver.createRoom(sync.ownUserId(), {bob}, {}, roomId);
-        ASSERT_TRUE(settle([&] { return client->getRoomById(roomId) != nullptr; }));
-        settleBriefly();
+        ASSERT_NO_FATAL_FAILURE(settleServerRoom(roomId));
         RoomSyncBuilder &room = sync.joined(roomId);
         room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
             .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))

@@ -25,8 +25,7 @@ protected:
         homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
         homeserver.addUser(otherBob, QStringLiteral("pw"), QStringLiteral("Bob"));
         homeserver.createRoom(sync.ownUserId(), {bob, otherBob}, {}, roomId);
-        ASSERT_TRUE(settle([&] { return client->getRoomById(roomId) != nullptr; }));
-        settleBriefly();
+        ASSERT_NO_FATAL_FAILURE(settleServerRoom(roomId));
     }
 
     void buildRoom() {
@@ -364,6 +363,8 @@ TEST_F(ChatPageComposerTest, TypingOnAtStartAndAfterThirtySecondsOffTwoSecondsAf
         clock->advance(1s);
         settleBriefly();
     }
+    // The renewal reaches the server before the notice that ends typing is asked for.
+    ASSERT_TRUE(settle([&] { return typingRequests().size() == 2; }));
     clock->advance(2s);
     ASSERT_TRUE(settle([&] { return typingRequests().size() == 3; }));
     settleBriefly();

@@ -187,7 +187,7 @@ TEST_F(ChatPageFurnitureTest, LeavingAGroupLeavesAndADirectChatIsForgottenToo) {
         SCOPED_TRACE(c.name);
         const QString roomId = c.direct ? directId : groupId;
         homeserver.createRoom(sync.ownUserId(), {}, {}, roomId);
-        ASSERT_TRUE(settle([&] { return client->getRoomById(roomId) != nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(settleServerRoom(roomId));
         RoomSyncBuilder &room = sync.joined(roomId);
         room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
             .member(bob, QStringLiteral("join"), QStringLiteral("Bob"));
@@ -326,7 +326,7 @@ TEST_F(ChatPageFurnitureTest, TheRingChoiceCountsOnlyPeople) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         homeserver.createRoom(sync.ownUserId(), c.others, QStringLiteral("Call"), c.roomId);
-        ASSERT_TRUE(settle([&] { return client->getRoomById(c.roomId) != nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(settleServerRoom(c.roomId));
         RoomSyncBuilder &room = sync.joined(c.roomId);
         room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"));
         for (const QString &other : c.others) {
