@@ -132,7 +132,7 @@ TEST_F(ClientPresenceTest, APresenceFromSyncDuringTheRequestWinsOverItsAnswer) {
     auto fetch = client->fetchCurrentPresence(bob);
     ASSERT_TRUE(testing::processEventsUntil([&] { return held.has_value(); }));
 
-    testing::SyncFixtureBuilder sync(*client->userID());
+    testing::SyncFixtureBuilder sync;
     sync.presence(bob, QStringLiteral("online"));
     sync.applyTo(*client);
     ASSERT_EQ(client->presences().value(bob).presence, PresenceType::online);

@@ -19,6 +19,8 @@ ColumnLayout {
     readonly property real dividerThickness: 0.5
     readonly property real titleLetterSpacing: 0.6
 
+    // A section spans the page's list.
+    Layout.fillWidth: true
     spacing: Theme.spacingSmall
 
     Label {

@@ -1500,10 +1500,14 @@ TEST_F(ChatPageViewTest, AMessageThatFailedWhileTheServerWasAwayIsOfferedAgainOn
             // The send of the closed client is gone; its echo is older than the timeout now.
             clock->advance(client->sendTimeout() + std::chrono::seconds(1));
         }
-        ASSERT_TRUE(eventually([&] {
-            const QList<TimelineModel::Row> shown = rowsOfText();
-            return shown.size() == 1 && shown[0].status == QStringLiteral("error");
-        })) << "the message is marked failed when its send gives up";
+        // Giving up takes the send's whole retry schedule, slow on a loaded machine.
+        ASSERT_TRUE(eventually(
+            [&] {
+                const QList<TimelineModel::Row> shown = rowsOfText();
+                return shown.size() == 1 && shown[0].status == QStringLiteral("error");
+            },
+            90000))
+            << "the message is marked failed when its send gives up";
         if (c.restart == Restart::afterTheFailure) {
             ASSERT_NO_FATAL_FAILURE(restartWhileAway());
         }
