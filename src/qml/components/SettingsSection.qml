@@ -45,10 +45,11 @@ ColumnLayout {
         color: Theme.card
         clip: true
 
+        // As wide as the section, not the frame: a column places no row of width 0, and the
+        // frame takes its height from the rows.
         Column {
             id: card
-            anchors.left: parent.left
-            anchors.right: parent.right
+            width: section.width
             onChildrenChanged: section.layoutRows()
         }
 
