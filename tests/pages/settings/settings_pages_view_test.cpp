@@ -134,6 +134,10 @@ TEST_F(SettingsPagesViewTest, TheWideHomeHasATitleBarAndSubtitles) {
         window->setWidth(c.width);
         QCoreApplication::processEvents();
         ASSERT_TRUE(processEventsUntil([&] { return item("settings_row_general") != nullptr; }));
+        // Rows take up room on the page: a row of no width is listed but never drawn.
+        QQuickItem *general = item("settings_row_general");
+        EXPECT_GT(general->width(), 0);
+        EXPECT_GT(item("settings_general_section")->height(), general->height() - 1);
         QQuickItem *header = item("settings_page_header");
         EXPECT_EQ(header != nullptr, c.titleBar);
         if (header) {
