@@ -2,6 +2,7 @@
 #include "app/account_config.h"
 #include "app/animated_views.h"
 #include "app/app_router.h"
+#include "app/back_navigation_scope.h"
 #include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
 #include "message_view/map_view_state.h"
@@ -810,14 +811,16 @@ TEST_F(ChatPageViewTest, TappingAnAnswerOfAPollVotesAndATapOnAnotherChangesTheVo
                    poll.answers[answer == QLatin1String("a") ? 0 : 1].chosen;
         }));
         // The vote ran under the loading dialog, which waits on the page's clock before it
-        // shows: time passes until nothing waits on it, and a dialog that came up has gone.
+        // shows: time passes until nothing waits on it, and a dialog that came up has gone and
+        // given up its route (the action is over then, not only hidden).
         ASSERT_TRUE(settle([&] {
             if (clock->sleepers() > 0) {
                 clock->advance(std::chrono::milliseconds(100));
             }
             QObject *loading =
                 host->rootObject()->findChild<QObject *>(QStringLiteral("app_loading_dialog"));
-            return clock->sleepers() == 0 && !(loading && loading->property("visible").toBool());
+            return clock->sleepers() == 0 && app->modalRoutes().count() == 0 &&
+                   !(loading && loading->property("visible").toBool());
         }));
     }
     // The voter shows by her picture, and the question is drawn as a message text is.
