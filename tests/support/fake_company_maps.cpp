@@ -19,7 +19,7 @@ constexpr const char *tilesPath = "/otp/map/tiles";
 // without one ends the process.
 QByteArray drawTile(int zoom, int x, int y) {
     QImage image(tileSize, tileSize, QImage::Format_RGB32);
-    image.fill(QColor(0xF2, 0xEF, 0xE9).darker(100 + 2 * std::clamp(zoom, 0, 20)));
+    image.fill(QColor(0xF2, 0xEF, 0xE9).darker(100 + std::clamp(zoom, 0, 20)));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     if ((x * 7 + y * 3) % 5 == 0) {

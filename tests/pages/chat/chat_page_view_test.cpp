@@ -664,6 +664,20 @@ TEST_F(ChatPageViewTest, TheLocationEntrySendsThePositionAndACardOpensTheFullMap
                                            {"body", "Office"},
                                            {"geo_uri", "geo:13.7465,100.5348;u=15"}});
     openView();
+    // The card takes its room in the timeline: it ends inside its row, above the next one.
+    QQuickItem *card = nullptr;
+    ASSERT_TRUE(settle([&] {
+        card = findShown(QStringLiteral("location_card_") + shared);
+        return card && card->height() > 200;
+    }));
+    QQuickItem *row = card;
+    while (row->parentItem() && !row->parentItem()->inherits("QQuickItemView") &&
+           !(row->parentItem()->parentItem() &&
+             row->parentItem()->parentItem()->inherits("QQuickItemView"))) {
+        row = row->parentItem();
+    }
+    EXPECT_LE(card->mapToItem(row, QPointF(0, card->height())).y(), row->height() + 0.5)
+        << "the card's row is " << row->height() << " high";
     controller->runAttachAction(AttachAction::location);
     QObject *dialog = nullptr;
     QQuickItem *send = nullptr;
@@ -699,11 +713,15 @@ TEST_F(ChatPageViewTest, TheLocationEntrySendsThePositionAndACardOpensTheFullMap
     ASSERT_TRUE(page);
     QObject *fullMap = findShown(QStringLiteral("location_view_map"));
     ASSERT_TRUE(fullMap);
-    // Until its tiles have all shown, the map is covered by its pin and the point.
+    // Until its tiles have all shown, the map is covered by its pin and the point; then the
+    // map shows.
     auto *fallback = fullMap->findChild<QQuickItem *>(QStringLiteral("map_fallback"));
     ASSERT_TRUE(fallback);
-    EXPECT_TRUE(fallback->isVisible());
-    EXPECT_TRUE(fullMap->property("mapState").value<MapViewState *>());
+    auto *mapState = fullMap->property("mapState").value<MapViewState *>();
+    ASSERT_TRUE(mapState);
+    EXPECT_EQ(fallback->isVisible(), !mapState->property("loaded").toBool());
+    EXPECT_TRUE(settle([&] { return mapState->property("loaded").toBool(); }));
+    EXPECT_FALSE(fallback->isVisible());
     QMetaObject::invokeMethod(page, "close");
     qunsetenv("ZV_NMEA_LOG");
 }
