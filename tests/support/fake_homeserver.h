@@ -111,6 +111,10 @@ public:
     void setNextUiaSession(QString session) { nextUiaSession_ = std::move(session); }
     // "keys/device_signing/upload" asks for the same authentication, except for a user's
     // first upload while this is set, as some servers allow.
+    // {"master", "self_signing", "user_signing"} as the user last published them.
+    QJsonObject crossSigningKeys(const QString &userId) const {
+        return crossSigningKeys_.value(userId);
+    }
     void setFirstCrossSigningUploadWithoutUia(bool allowed) {
         firstCrossSigningUploadWithoutUia_ = allowed;
     }
