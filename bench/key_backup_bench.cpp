@@ -116,10 +116,9 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     const EncryptedSecret secret = encryptSecret(backupKey, ssssKey, algorithm::megolmBackup);
     homeserver.setAccountData(
         userId, algorithm::megolmBackup,
-        {{"encrypted",
-          QJsonObject{{"K", QJsonObject{{"iv", secret.iv},
-                                        {"ciphertext", secret.ciphertext},
-                                        {"mac", secret.mac}}}}}});
+        {{"encrypted", QJsonObject{{"K", QJsonObject{{"iv", secret.iv},
+                                                     {"ciphertext", secret.ciphertext},
+                                                     {"mac", secret.mac}}}}}});
     Client *raw = client.get();
     co_await waitUntil([raw] { return raw->accountData().contains(algorithm::megolmBackup); });
     co_await encryption->ssss().getStored(algorithm::megolmBackup, QStringLiteral("K"), ssssKey);
@@ -169,8 +168,7 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     std::printf("online key backup\n");
     std::printf("  restore %d sessions: %8.1f ms (%d restored, %.1f us/session), longest stall "
                 "%.1f ms\n",
-                restoreCount, restoreMs, restored, restoreMs * 1000.0 / restoreCount,
-                restoreStall);
+                restoreCount, restoreMs, restored, restoreMs * 1000.0 / restoreCount, restoreStall);
     std::printf("  upload %d sessions:  %8.1f ms (%lld left queued, %.1f us/session), longest "
                 "stall %.1f ms\n",
                 uploadCount, uploadMs, static_cast<long long>(left),

@@ -24,12 +24,14 @@ QString publicKeyOf(const QJsonObject &key) {
     return keys.isEmpty() ? QString() : keys.begin()->toString();
 }
 
-void expectSignedBy(const QJsonObject &object, const QString &userId, const QString &signer) {
+// Signed under "ed25519:" + the key id (the public key itself unless another is given).
+void expectSignedBy(const QJsonObject &object, const QString &userId, const QString &signer,
+                    const QString &keyId = {}) {
     const QString signature = object.value("signatures")
                                   .toObject()
                                   .value(userId)
                                   .toObject()
-                                  .value("ed25519:" + signer)
+                                  .value("ed25519:" + (keyId.isEmpty() ? signer : keyId))
                                   .toString();
     ASSERT_FALSE(signature.isEmpty()) << "no signature by " << signer.toStdString();
     QJsonObject content = object;
@@ -42,9 +44,9 @@ class BootstrapTest : public testing::IdentityFixture {
 protected:
     void TearDown() override {
         // A bootstrap still waiting for the password would outlive the test.
-        if (const auto &pending = client ? client->onUiaRequest.latest() : std::nullopt;
-            pending && (*pending)->state() == UiaRequestState::waitForUser) {
-            (*pending)->cancel();
+        if (client && client->onUiaRequest.latest() &&
+            (*client->onUiaRequest.latest())->state() == UiaRequestState::waitForUser) {
+            (*client->onUiaRequest.latest())->cancel();
         }
         IdentityFixture::TearDown();
     }
@@ -115,7 +117,7 @@ protected:
         expectSignedBy(*device, aliceId, selfSigningKey);
         // The master key carries this device's signature.
         expectSignedBy(published.value("master").toObject(), aliceId,
-                       *encryption().fingerprintKey());
+                       *encryption().fingerprintKey(), "ALICEDEV");
     }
 };
 
@@ -194,7 +196,9 @@ TEST_F(BootstrapTest, ReusingWithoutABackupMakesOneAndQueuesEverySession) {
 
 TEST_F(BootstrapTest, ANewSelfSigningKeyIsSignedByTheStoredMasterKey) {
     setUpIdentity(true);
-    homeserver.setFirstCrossSigningUploadWithoutUia(false);
+    // Another device dropped the self-signing secret.
+    homeserver.setAccountData(aliceId, secretType::selfSigningKey, {});
+    ASSERT_TRUE(processEventsUntil([&] { return !encryption().crossSigning().enabled(); }));
     CryptoIdentitySetup setup;
     setup.selfSigningKey = true;
     QCoro::Task<QString> run = initCryptoIdentity(*client, encodeRecoveryKey(ssssKey), setup);
@@ -240,18 +244,23 @@ protected:
     std::shared_ptr<Bootstrap> makeRecording() {
         return Bootstrap::make(encryption(), [this](Bootstrap &b) { states.append(b.state()); });
     }
+    // Keeps the storage and opens its default key with the recovery key.
+    void openExistingStorage(Bootstrap &bootstrap) {
+        bootstrap.wipeSecretStorage(false);
+        bootstrap.useExistingSecretStorage();
+        OpenSecretStorageKey::UnlockArgs args;
+        args.recoveryKey = encodeRecoveryKey(ssssKey);
+        await(bootstrap.newSsssKey()->unlock(args));
+        await(bootstrap.finishOpeningSecretStorage());
+    }
+
     QList<BootstrapState> states;
 };
 
 TEST_F(BootstrapStatesTest, ReusingACompleteIdentityGoesThroughTheKeepingStates) {
     setUpIdentity(true);
     const std::shared_ptr<Bootstrap> bootstrap = makeRecording();
-    bootstrap->wipeSecretStorage(false);
-    bootstrap->useExistingSecretStorage();
-    OpenSecretStorageKey::UnlockArgs args;
-    args.recoveryKey = encodeRecoveryKey(ssssKey);
-    await(bootstrap->newSsssKey()->unlock(args));
-    await(bootstrap->finishOpeningSecretStorage());
+    openExistingStorage(*bootstrap);
     await(bootstrap->keepCrossSigning());
     bootstrap->wipeOnlineKeyBackup(false);
     using S = BootstrapState;
@@ -312,12 +321,7 @@ TEST_F(BootstrapStatesTest, NoKeyToKeepThemInMakesNoKeysAndNoBackup) {
     homeserver.setAccountData(aliceId, secretType::userSigningKey, {});
     ASSERT_TRUE(processEventsUntil([&] { return !encryption().crossSigning().enabled(); }));
     const std::shared_ptr<Bootstrap> bootstrap = makeRecording();
-    bootstrap->wipeSecretStorage(false);
-    bootstrap->useExistingSecretStorage();
-    OpenSecretStorageKey::UnlockArgs args;
-    args.recoveryKey = encodeRecoveryKey(ssssKey);
-    await(bootstrap->newSsssKey()->unlock(args));
-    await(bootstrap->finishOpeningSecretStorage());
+    openExistingStorage(*bootstrap);
     ASSERT_EQ(bootstrap->state(), BootstrapState::askSetupCrossSigning);
     bootstrap->setNewSsssKey(nullptr);
     EXPECT_THROW(await(bootstrap->setupCrossSigning(true, true, true)), BootstrapBadStateError);
