@@ -354,7 +354,11 @@ QCoro::Task<void> SecretStorage::putCacheEntry(QString type, QString keyId, QStr
                                                QString content) {
     SecretStorageCacheEntry entry{type, keyId, ciphertext, content};
     cache_.insert(type, entry);
+    const std::weak_ptr<int> alive = lifetime_;
     co_await client_.database().ssssCacheBox().put(type, entry.toJson());
+    if (alive.expired()) {
+        co_return;
+    }
     onSecretCached.add(keyId);
     if (const auto callback = cacheCallbacks_.constFind(type); callback != cacheCallbacks_.cend()) {
         (*callback)(content);

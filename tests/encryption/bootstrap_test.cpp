@@ -3,6 +3,7 @@
 #include "encryption/bootstrap.h"
 #include "encryption/ed25519.h"
 #include "encryption/identity_fixture.h"
+#include "encryption/interop_peer.h"
 #include "encryption/libolm_megolm.h"
 #include "encryption/pk_encryption.h"
 #include "encryption/secure_random.h"
@@ -238,6 +239,41 @@ TEST_F(BootstrapTest, ReuseFailsClearlyWithoutAUsableKeyOrWithAWrongOne) {
     EXPECT_EQ(posts("keys/device_signing/upload"), 0);
 }
 
+// Bob's device on an independent Matrix implementation reads the identity the bootstrap
+// published.
+class BootstrapInteropTest : public BootstrapTest {
+protected:
+    void SetUp() override {
+        ZV_REQUIRE_TEST_INPUT(testing::InteropPeer::missing());
+        BootstrapTest::SetUp();
+        const testing::FakeSession bob = homeserver.createSession(bobId, "BOBPEER");
+        peer = std::make_unique<testing::InteropPeer>();
+        peer->call({{"cmd", "init"},
+                    {"baseUrl", homeserver.baseUrl().toString()},
+                    {"userId", bobId},
+                    {"deviceId", bob.deviceId},
+                    {"accessToken", bob.accessToken}});
+    }
+    std::unique_ptr<testing::InteropPeer> peer;
+};
+
+TEST_F(BootstrapInteropTest, ThePeerSeesOurThreeKeysAndOurDeviceSignedByThem) {
+    homeserver.setFirstCrossSigningUploadWithoutUia(true);
+    setDefaultKey();
+    const CryptoIdentitySetup all{true, true, true, true};
+    await(initCryptoIdentity(*client, encodeRecoveryKey(ssssKey), all));
+    const QJsonObject identity =
+        peer->call({{"cmd", "queryIdentity"}, {"userId", aliceId}, {"deviceId", "ALICEDEV"}});
+    ASSERT_TRUE(identity.value("found").toBool());
+    const QJsonObject published = homeserver.crossSigningKeys(aliceId);
+    EXPECT_EQ(publicKeyOf(identity.value("masterKey").toObject()),
+              publicKeyOf(published.value("master").toObject()));
+    EXPECT_EQ(publicKeyOf(identity.value("selfSigningKey").toObject()),
+              publicKeyOf(published.value("self_signing").toObject()));
+    EXPECT_FALSE(publicKeyOf(published.value("user_signing").toObject()).isEmpty());
+    EXPECT_TRUE(identity.value("deviceCrossSigned").toBool());
+}
+
 // The machine driven by hand, with a callback that only records.
 class BootstrapStatesTest : public BootstrapTest {
 protected:
@@ -304,7 +340,7 @@ TEST_F(BootstrapStatesTest, NoStorageStartsByAskingForANewKeyAndBadSecretsAreRef
 }
 
 TEST_F(BootstrapStatesTest, KeysToUnlockCoverEverySecretWithTheFewestKeys) {
-    for (const QString &id : {"A", "B", "C"}) {
+    for (const char *id : {"A", "B", "C"}) {
         setAccountData(secretStorageKeyType(id), {{"algorithm", secretStorageAlgorithm}});
     }
     setAccountData(secretStorageDefaultKeyType, {{"key", "C"}});

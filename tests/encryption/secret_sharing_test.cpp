@@ -296,7 +296,9 @@ TEST_F(SecretSharingTest, ASecretSentOverOlmIsRoutedFromTheToDeviceIntake) {
     const QList<BasicEventWithSender> events{
         BasicEventWithSender("m.room.encrypted", content, aliceId)};
     await(encryption().handleToDeviceEvents(events, nullptr));
-    EXPECT_TRUE(processEventsUntil([&] { return !ssss().pendingRequests().contains(requestId); }));
+    // Announced once the entry is stored.
+    EXPECT_TRUE(processEventsUntil([&] { return ssss().onSecretCached.latest() == "K"; }));
+    EXPECT_FALSE(ssss().pendingRequests().contains(requestId));
     EXPECT_EQ(await(ssss().getCached(type)), b64(selfSigning));
 }
 
