@@ -217,6 +217,32 @@ TEST_F(BootstrapTest, ANewSelfSigningKeyIsSignedByTheStoredMasterKey) {
     expectSignedBy(*homeserver.deviceKeys(aliceId, "ALICEDEV"), aliceId, selfSigningKey);
 }
 
+TEST_F(BootstrapTest, ANewMasterKeyTheServerNeverPublishesFailsAfterAMinute) {
+    setDefaultKey();
+    // Taken, but never served to keys queries.
+    homeserver.server().enqueue("POST", "/_matrix/client/v3/keys/device_signing/upload",
+                                testing::ScriptedResponse::json(QJsonObject()));
+    const int queriesBefore = requestCount("keys/query");
+    const CryptoIdentitySetup all{true, true, true, true};
+    QCoro::Task<QString> run = initCryptoIdentity(*client, encodeRecoveryKey(ssssKey), all);
+    // The wait's deadline is set before its first keys query.
+    ASSERT_TRUE(processEventsUntil([&] {
+        return posts("keys/device_signing/upload") == 1 &&
+               requestCount("keys/query") > queriesBefore;
+    }));
+    clock->advance(Bootstrap::newMasterKeyTimeout + std::chrono::seconds(1));
+    try {
+        await(std::move(run));
+        ADD_FAILURE() << "the bootstrap did not give up";
+    } catch (const TimeoutException &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  "Timed out waiting for the new master key to be published");
+    }
+    // Nothing was kept for keys the server does not show.
+    EXPECT_FALSE(client->accountData().contains(secretType::masterKey));
+    EXPECT_FALSE(homeserver.keyBackup(aliceId));
+}
+
 TEST_F(BootstrapTest, ReuseFailsClearlyWithoutAUsableKeyOrWithAWrongOne) {
     EXPECT_THROW(
         {
