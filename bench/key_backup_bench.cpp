@@ -120,7 +120,10 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
                                                      {"ciphertext", secret.ciphertext},
                                                      {"mac", secret.mac}}}}}});
     Client *raw = client.get();
-    co_await waitUntil([raw] { return raw->accountData().contains(algorithm::megolmBackup); });
+    const std::function<bool()> secretArrived = [raw] {
+        return raw->accountData().contains(algorithm::megolmBackup);
+    };
+    co_await waitUntil(secretArrived);
     co_await encryption->ssss().getStored(algorithm::megolmBackup, QStringLiteral("K"), ssssKey);
 
     // The server's backup: each session encrypted to the backup key.

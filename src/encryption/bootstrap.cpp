@@ -284,17 +284,22 @@ std::optional<QString> Bootstrap::publishedMasterKey() const {
     return master ? master->publicKey : std::nullopt;
 }
 
+QCoro::Task<void> Bootstrap::refreshOwnKeys() {
+    const QString ownUserId = encryption_.ownUserId();
+    DeviceKeysList &own = encryption_.mutableUserDeviceKeys()[ownUserId];
+    own.userId = ownUserId;
+    own.outdated = true;
+    co_await encryption_.updateUserDeviceKeys();
+}
+
 QCoro::Task<void> Bootstrap::waitForPublishedMaster(QString publicKey) {
     Client &client = encryption_.client();
     const std::weak_ptr<int> alive = encryption_.lifetime();
     const QDateTime deadline = client.clock().now().addSecs(newMasterKeyTimeout.count());
     const QString timeoutText =
         QStringLiteral("Timed out waiting for the new master key to be published");
-    const QString ownUserId = encryption_.ownUserId();
     while (true) {
-        encryption_.mutableUserDeviceKeys()[ownUserId].userId = ownUserId;
-        encryption_.mutableUserDeviceKeys()[ownUserId].outdated = true;
-        co_await encryption_.updateUserDeviceKeys({});
+        co_await refreshOwnKeys();
         if (alive.expired()) {
             throw Exception(QStringLiteral("The encryption was closed"));
         }
@@ -413,8 +418,7 @@ QCoro::Task<void> Bootstrap::setupCrossSigning(bool setupMasterKey, bool setupSe
             }
         }
         if (!masterKey && (selfSigningKey || userSigningKey)) {
-            encryption_.mutableUserDeviceKeys()[userId].outdated = true;
-            co_await encryption_.updateUserDeviceKeys({});
+            co_await refreshOwnKeys();
             if (alive.expired()) {
                 co_return;
             }

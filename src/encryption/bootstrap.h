@@ -112,6 +112,8 @@ private:
     void fail(const QString &logText, std::exception_ptr error);
     void afterSsssOpened();
     void afterCrossSigning();
+    // Asks the server for the own keys again.
+    QCoro::Task<void> refreshOwnKeys();
     QCoro::Task<void> waitForPublishedMaster(QString publicKey);
     std::optional<QString> publishedMasterKey() const;
 
