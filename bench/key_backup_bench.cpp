@@ -113,18 +113,26 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     homeserver.setAccountData(
         userId, secretStorageKeyType("K"),
         {{"algorithm", secretStorageAlgorithm}, {"iv", check.iv}, {"mac", check.mac}});
-    const EncryptedSecret secret = encryptSecret(backupKey, ssssKey, algorithm::megolmBackup);
+    const EncryptedSecret secret = encryptSecret(backupKey, ssssKey, secretName::megolmBackup);
     homeserver.setAccountData(
-        userId, algorithm::megolmBackup,
+        userId, secretName::megolmBackup,
         {{"encrypted", QJsonObject{{"K", QJsonObject{{"iv", secret.iv},
                                                      {"ciphertext", secret.ciphertext},
                                                      {"mac", secret.mac}}}}}});
     Client *raw = client.get();
     const std::function<bool()> secretArrived = [raw] {
-        return raw->accountData().contains(algorithm::megolmBackup);
+        return raw->accountData().contains(secretName::megolmBackup);
     };
     co_await waitUntil(secretArrived);
-    co_await encryption->ssss().getStored(algorithm::megolmBackup, QStringLiteral("K"), ssssKey);
+    co_await encryption->ssss().getStored(secretName::megolmBackup, QStringLiteral("K"), ssssKey);
+    if (!co_await encryption->onlineKeyBackup().isBackupUsable()) {
+        throw Exception(QStringLiteral("The backup key is not cached"));
+    }
+    const KeyBackupVersionInfo info =
+        co_await encryption->keyManager().getRoomKeysBackupInfo(false);
+    if (info.authData.value(QStringLiteral("public_key")).toString() != publicKey) {
+        throw Exception(QStringLiteral("The server's backup is not the benchmark's"));
+    }
 
     // The server's backup: each session encrypted to the backup key.
     for (int i = 0; i < restoreCount; ++i) {
