@@ -5,6 +5,7 @@
 
 #include "api/matrix_names.h"
 #include "api/network_http_client.h"
+#include "bench_accounts.h"
 #include "bench_support.h"
 #include "client/client.h"
 #include "client/in_memory_credential_store.h"
@@ -84,20 +85,7 @@ QCoro::Task<void> waitUntil(std::function<bool()> condition) {
 
 QCoro::Task<void> run(QTemporaryDir &dir) {
     testing::FakeHomeserver homeserver;
-    homeserver.addUser(userId, QStringLiteral("pw"));
-    const testing::FakeSession session = homeserver.createSession(userId, QStringLiteral("BENCH"));
-    auto credentials = std::make_shared<InMemoryCredentialStore>();
-    ClientDatabaseEnvironment environment;
-    environment.credentialStore = credentials;
-    environment.notifier = std::make_shared<RecordingPlainNotifier>();
-    environment.supportDirectory = dir.path();
-    environment.cacheDirectory = dir.path();
-    auto database = co_await openClientDatabase(QStringLiteral("bench"), environment);
-    co_await database->insertClient(storedSession(homeserver, session));
-    ClientOptions options;
-    options.httpClient = std::make_shared<NetworkHttpClient>();
-    options.createEncryption = encryptionFactory(credentials);
-    auto client = std::make_unique<Client>(QStringLiteral("bench"), std::move(database), options);
+    std::unique_ptr<Client> client = co_await bench::benchClientOf(homeserver, dir, true);
     co_await client->init();
     auto *encryption = dynamic_cast<Encryption *>(client->encryption());
     if (!encryption) {
