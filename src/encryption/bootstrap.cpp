@@ -590,10 +590,14 @@ QCoro::Task<void> reuseStep(std::shared_ptr<ReuseRun> run, std::shared_ptr<Boots
             throw BootstrapBadStateError(cannotReuseText(state));
         case BootstrapState::openExistingSsss: {
             const std::shared_ptr<OpenSecretStorageKey> key = bootstrap->newSsssKey();
+            const std::weak_ptr<int> alive = bootstrap->encryption().lifetime();
             OpenSecretStorageKey::UnlockArgs args;
             args.keyOrPassphrase = run->keyText;
             args.postUnlock = true;
             co_await key->unlock(std::move(args));
+            if (alive.expired()) {
+                throw Exception(QStringLiteral("The encryption was closed"));
+            }
             if (!run->recoveryKey) {
                 run->recoveryKey = bootstrap->recoveryKeyText();
             }
