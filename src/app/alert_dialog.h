@@ -21,6 +21,7 @@ class AlertDialog : public QObject {
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString message READ message CONSTANT)
     Q_PROPERTY(QString messageHtml READ messageHtml CONSTANT)
+    Q_PROPERTY(QString monospaceText READ monospaceText CONSTANT)
     Q_PROPERTY(QString okLabel READ okLabel CONSTANT)
     Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
     Q_PROPERTY(bool hasCancel READ hasCancel CONSTANT)
@@ -39,6 +40,8 @@ public:
     struct Options {
         QString title;
         std::optional<QString> message;
+        // Shown under the message, selectable, in a fixed-width font (such as a key).
+        std::optional<QString> monospaceText;
         std::optional<QString> okLabel;
         std::optional<QString> cancelLabel;
         bool isDestructive = false;
@@ -57,6 +60,7 @@ public:
     QString message() const { return options_.message.value_or(QString()); }
     // The message as rich text whose web and e-mail addresses are links.
     QString messageHtml() const;
+    QString monospaceText() const { return options_.monospaceText.value_or(QString()); }
     // The given label, else "Close" for the information dialog and "Ok" for the others.
     QString okLabel() const;
     QString cancelLabel() const;

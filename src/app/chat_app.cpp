@@ -11,6 +11,7 @@
 #include "app/back_navigation_scope.h"
 #include "app/incoming_links.h"
 #include "app/mac_app_settings.h"
+#include "app/save_recovery_key_prompt.h"
 #include "app/service_message_prompt.h"
 #include "app/settings_service_message_preferences.h"
 #include "client/client.h"
@@ -35,6 +36,7 @@
 #include "services/app_setting.h"
 #include "services/l10n.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QPointer>
@@ -128,6 +130,26 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
         }
     };
     serviceMessagePrompt_ = std::make_unique<ServiceMessagePrompt>(std::move(prompt));
+
+    SaveRecoveryKeyPrompt::Environment recovery;
+    recovery.credentials = credentials;
+    recovery.isOwner = [](Client &client) -> QCoro::Task<bool> {
+        const std::shared_ptr<CompanyApi> company = CompanyApi::of(client);
+        co_return company && (co_await company->whoami()).isOwner;
+    };
+    recovery.rememberedRecoveryKey = [credentials](Client &client) {
+        return storedRecoveryKeyFor(client, *credentials);
+    };
+    recovery.showRecoveryKeySheet = [this](Client &client) {
+        router_->go(devicesLocationOf(client.clientName()));
+    };
+    recovery.copyToClipboard = [](const QString &text) {
+        QGuiApplication::clipboard()->setText(text);
+    };
+    recovery.showMessage = [this](const QString &text, std::chrono::milliseconds duration) {
+        emit appMessageShown(text, int(duration.count()));
+    };
+    saveRecoveryKeyPrompt_ = std::make_unique<SaveRecoveryKeyPrompt>(std::move(recovery));
 
     AppShortcutsScope::Environment shortcuts;
     shortcuts.router = router_.get();

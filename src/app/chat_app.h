@@ -65,6 +65,7 @@ class BackNavigationScope;
 class InMemoryCredentialStore;
 class ModalRouteStack;
 class ServiceMessageCenter;
+class SaveRecoveryKeyPrompt;
 class ServiceMessagePrompt;
 class SettingsServiceMessagePreferences;
 
@@ -186,6 +187,8 @@ public:
     // settings store.
     ServiceMessageCenter *serviceMessages() const { return serviceMessages_.get(); }
     ServiceMessagePrompt *serviceMessagePrompt() const { return serviceMessagePrompt_.get(); }
+    // The owner's offer to write the recovery key down, run when a page of the account shows.
+    SaveRecoveryKeyPrompt *saveRecoveryKeyPrompt() const { return saveRecoveryKeyPrompt_.get(); }
     // Ctrl+K and Ctrl+F; null without a settings store.
     AppShortcutsScope *shortcuts() const { return shortcuts_.get(); }
     // The router's global redirect: incoming links as mapIncomingLink maps them, to the
@@ -264,6 +267,7 @@ private:
     bool windowShown_ = true;
     std::unique_ptr<Avatar> avatar_;
     std::unique_ptr<ServiceMessagePrompt> serviceMessagePrompt_;
+    std::unique_ptr<SaveRecoveryKeyPrompt> saveRecoveryKeyPrompt_;
     std::unique_ptr<AppShortcutsScope> shortcuts_;
     std::unique_ptr<IncomingLinksHandler> incomingLinks_;
     AppPresence *presence_ = nullptr;

@@ -98,6 +98,7 @@ class Theme : public QObject {
     // The platform's body text size in pixels, which the reader's text scale multiplies.
     Q_PROPERTY(qreal platformTextSize READ platformTextSize CONSTANT)
     Q_PROPERTY(QString iconFamily READ iconFamily CONSTANT)
+    Q_PROPERTY(QString monospaceFamily READ monospaceFamily CONSTANT)
     Q_PROPERTY(int wideLayoutMinWidth READ wideLayoutMinWidth CONSTANT)
 
     // The type scale, in pixels.
@@ -233,6 +234,8 @@ public:
     QString fontFamily() const;
     qreal platformTextSize() const;
     QString iconFamily() const;
+    // Keys and codes the user copies by hand.
+    QString monospaceFamily() const { return QStringLiteral("RobotoMono"); }
     static int wideLayoutMinWidth() { return zv::wideLayoutMinWidth; }
     QEasingCurve easingEnter() const { return transitionCurve(false); }
     QEasingCurve easingExit() const { return transitionCurve(true); }

@@ -218,6 +218,18 @@ ApplicationWindow {
                 text: alertDialog.model ? alertDialog.model.messageHtml : ""
                 onLinkActivated: (link) => window.controller.openLink(link, "")
             }
+            TextEdit {
+                objectName: "app_alert_dialog_monospace"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                readOnly: true
+                selectByMouse: true
+                wrapMode: Text.WrapAnywhere
+                textFormat: TextEdit.PlainText
+                font.family: Theme.monospaceFamily
+                color: Theme.textPrimary
+                text: alertDialog.model ? alertDialog.model.monospaceText : ""
+            }
             TextField {
                 id: inputField
                 objectName: "app_alert_dialog_input"

@@ -109,6 +109,15 @@ public:
         uiaParams_ = std::move(params);
     }
     void setNextUiaSession(QString session) { nextUiaSession_ = std::move(session); }
+    // "keys/device_signing/upload" asks for the same authentication, except for a user's
+    // first upload while this is set, as some servers allow.
+    // {"master", "self_signing", "user_signing"} as the user last published them.
+    QJsonObject crossSigningKeys(const QString &userId) const {
+        return crossSigningKeys_.value(userId);
+    }
+    void setFirstCrossSigningUploadWithoutUia(bool allowed) {
+        firstCrossSigningUploadWithoutUia_ = allowed;
+    }
     void completeUiaStage(const QString &session, const QString &stage);
 
     // Login tokens of type "org.matrix.login.jwt" are checked with this secret; their
@@ -456,6 +465,7 @@ private:
     void addKeyCounts(QJsonObject &answer, const QString &accessToken) const;
     QHash<QString, DeviceKeysState> deviceKeyStates_;
     QHash<QString, QJsonObject> crossSigningKeys_;
+    bool firstCrossSigningUploadWithoutUia_ = false;
     QHash<QString, QList<QJsonObject>> toDeviceInbox_;
     std::optional<qint64> mediaUploadSize_ = 50'000'000;
     bool sendAnswersHeld_ = false;

@@ -830,6 +830,8 @@ int main(int argc, char **argv) {
     zv::testing::FakeCompanyBot bot(homeserver, company);
     const QString approver = QStringLiteral("@alice:localhost");
     company.setCompanyRoles(approver, false, true);
+    // Alice owns the company: the app offers her to write her recovery key down.
+    company.setCompanyOwner(approver);
     bot.addApprover(approver);
     {
         FakeCompanyServer::ApprovalRecord pending;

@@ -86,6 +86,9 @@ void SettingsHomeController::onActiveClientChanged(const std::shared_ptr<Client>
     if (!client || !client->userID()) {
         return;
     }
+    if (env_.accountShown) {
+        env_.accountShown(client);
+    }
     loadsRunning_ = 3;
     runDetached(loadProfile(client, ticket()));
     runDetached(loadPresence(client, ticket()));

@@ -37,6 +37,8 @@ struct SettingsHomeEnvironment {
     QString versionText;
     DialogHost *dialogs = nullptr;
     std::shared_ptr<Clock> clock = Clock::system();
+    // The page shows this account (the owner's recovery-key offer runs then).
+    std::function<void(std::shared_ptr<Client>)> accountShown;
 };
 
 // The settings home page of the active account: its profile card, the entries to every

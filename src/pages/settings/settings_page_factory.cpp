@@ -4,6 +4,7 @@
 #include "app/app_settings_builder.h"
 #include "app/chat_app.h"
 #include "app/clients_controller.h"
+#include "app/save_recovery_key_prompt.h"
 #include "client/client.h"
 #include "pages/settings/blocked_users_controller.h"
 #include "pages/settings/general_settings_controller.h"
@@ -56,6 +57,12 @@ SettingsHomeController *createSettingsHomeController(ChatApp &app, QObject *pare
     };
     environment.versionText = QStringLiteral(ZV_APP_VERSION " (" ZV_APP_BUILD_NUMBER ")");
     environment.dialogs = &app.dialogs();
+    QPointer<ChatApp> shell(&app);
+    environment.accountShown = [shell](std::shared_ptr<Client> client) {
+        if (shell && shell->saveRecoveryKeyPrompt()) {
+            runDetached(shell->saveRecoveryKeyPrompt()->maybePrompt(shell->dialogs(), client));
+        }
+    };
     auto *page = new SettingsHomeController(std::move(environment), parent);
     if (settings) {
         QObject::connect(settings, &AppSettingsBuilder::localeChanged, page,

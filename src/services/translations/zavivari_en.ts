@@ -2091,5 +2091,37 @@
         <source>Copy coordinates</source>
         <translation>Copy coordinates</translation>
     </message>
+    <message id="saveRecoveryKeyTitle">
+        <source>Save your recovery key</source>
+        <translation>Save your recovery key</translation>
+    </message>
+    <message id="saveRecoveryKeyText">
+        <source>Only you have this key. Without it and without another signed-in device, old messages cannot be read on a new device.</source>
+        <translation>Only you have this key. Without it and without another signed-in device, old messages cannot be read on a new device.</translation>
+    </message>
+    <message id="saveRecoveryKeyNotNow">
+        <source>Not now</source>
+        <translation>Not now</translation>
+    </message>
+    <message id="showRecoveryKey">
+        <source>Show recovery key</source>
+        <translation>Show recovery key</translation>
+    </message>
+    <message id="recoveryKeyTitle">
+        <source>Recovery key</source>
+        <translation>Recovery key</translation>
+    </message>
+    <message id="recoveryKeyScreenWarning">
+        <source>This key unlocks your messages. Show it only when nobody else can see your screen.</source>
+        <translation>This key unlocks your messages. Show it only when nobody else can see your screen.</translation>
+    </message>
+    <message id="recoveryKeyMissing">
+        <source>This device has no recovery key. Verify with a device that has it, or enter the key you saved.</source>
+        <translation>This device has no recovery key. Verify with a device that has it, or enter the key you saved.</translation>
+    </message>
+    <message id="verifyThisDevice">
+        <source>Verify this device</source>
+        <translation>Verify this device</translation>
+    </message>
 </context>
 </TS>

@@ -2091,5 +2091,37 @@
         <source>Copy coordinates</source>
         <translation>คัดลอกพิกัด</translation>
     </message>
+    <message id="saveRecoveryKeyTitle">
+        <source>Save your recovery key</source>
+        <translation>เก็บคีย์กู้คืนไว้</translation>
+    </message>
+    <message id="saveRecoveryKeyText">
+        <source>Only you have this key. Without it and without another signed-in device, old messages cannot be read on a new device.</source>
+        <translation>มีเพียงคุณที่เก็บคีย์นี้ไว้ หากไม่มีคีย์และไม่มีอุปกรณ์อื่นที่ยังเข้าสู่ระบบ จะอ่านข้อความเก่าบนเครื่องใหม่ไม่ได้</translation>
+    </message>
+    <message id="saveRecoveryKeyNotNow">
+        <source>Not now</source>
+        <translation>ไว้ทีหลัง</translation>
+    </message>
+    <message id="showRecoveryKey">
+        <source>Show recovery key</source>
+        <translation>แสดงคีย์กู้คืน</translation>
+    </message>
+    <message id="recoveryKeyTitle">
+        <source>Recovery key</source>
+        <translation>คีย์กู้คืน</translation>
+    </message>
+    <message id="recoveryKeyScreenWarning">
+        <source>This key unlocks your messages. Show it only when nobody else can see your screen.</source>
+        <translation>คีย์นี้ใช้ปลดล็อกข้อความของคุณ เปิดดูเมื่อไม่มีคนอื่นมองหน้าจอเท่านั้น</translation>
+    </message>
+    <message id="recoveryKeyMissing">
+        <source>This device has no recovery key. Verify with a device that has it, or enter the key you saved.</source>
+        <translation>เครื่องนี้ยังไม่มีคีย์กู้คืน ให้ยืนยันกับอุปกรณ์ที่มีคีย์ หรือกรอกคีย์ที่คุณเก็บไว้</translation>
+    </message>
+    <message id="verifyThisDevice">
+        <source>Verify this device</source>
+        <translation>ยืนยันอุปกรณ์นี้</translation>
+    </message>
 </context>
 </TS>
