@@ -1,5 +1,6 @@
 #include "pages/chat_list/pinned_chat_order.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zv {
@@ -61,6 +62,15 @@ QStringList mergeVisibleReorder(const QStringList &visible, const QStringList &f
         merged.prepend(moved);
     }
     return merged;
+}
+
+int pinnedDropIndex(int start, double offset, double rowHeight, int count) {
+    if (count <= 0) {
+        return 0;
+    }
+    const int moved =
+        rowHeight > 0 && std::isfinite(offset) ? int(std::lround(offset / rowHeight)) : 0;
+    return std::clamp(start + moved, 0, count - 1);
 }
 
 } // namespace zv

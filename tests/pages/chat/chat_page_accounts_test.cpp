@@ -145,6 +145,52 @@ TEST_F(ChatPageAccountsTest, AnotherAccountsMessageIsEditedAsThatAccount) {
     await(page->waitUntilLoaded());
 }
 
+TEST_F(ChatPageAccountsTest, TypingIsWithdrawnAsTheOldAccountAndAnnouncedAsTheNewOne) {
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+        .message(bob, QStringLiteral("from bob"));
+    const QString bobMessage = room.lastEventId();
+    applyToBoth();
+    openBothPage();
+    const auto typingAs = [this](const FakeSession &who) {
+        QList<QJsonObject> bodies;
+        for (const RecordedRequest &request : requests(QStringLiteral("/typing/"), "PUT")) {
+            if (request.accessToken() == who.accessToken &&
+                request.decodedPath.endsWith(QStringLiteral("/typing/") + who.userId)) {
+                bodies.append(request.json());
+            }
+        }
+        return bodies;
+    };
+    const auto typingFlags = [&](const FakeSession &who) {
+        QList<bool> flags;
+        for (const QJsonObject &body : typingAs(who)) {
+            flags.append(body.value(QStringLiteral("typing")).toBool());
+        }
+        return flags;
+    };
+
+    page->onInputChanged(QStringLiteral("a"));
+    ASSERT_TRUE(settle([&] { return typingFlags(session) == QList<bool>{true}; }));
+
+    page->startEdit(bobMessage);
+    ASSERT_EQ(page->sendingClient().get(), bobClient.get());
+    ASSERT_TRUE(settle([&] {
+        return typingFlags(session) == (QList<bool>{true, false});
+    })) << "the old account says it stopped typing";
+    await(page->waitUntilLoaded());
+    EXPECT_TRUE(typingFlags(bobSession).isEmpty()) << "a switch alone announces nothing";
+
+    page->onInputChanged(QStringLiteral("from bob!"));
+    ASSERT_TRUE(settle([&] { return typingFlags(bobSession) == QList<bool>{true}; }))
+        << "typing goes out as the account that now sends";
+    EXPECT_EQ(typingAs(bobSession).first().value(QStringLiteral("timeout")).toInt(), 30000);
+    clock->advance(std::chrono::seconds(2));
+    ASSERT_TRUE(settle([&] { return typingFlags(bobSession) == (QList<bool>{true, false}); }));
+    EXPECT_EQ(typingFlags(session), (QList<bool>{true, false})) << "nothing more as Alice";
+}
+
 TEST_F(ChatPageAccountsTest, AnAlbumIsEditedThroughItsCaptionedItem) {
     struct Case {
         const char *name;

@@ -329,6 +329,65 @@ TEST_F(ChatListViewTest, WhenTheSyncLineGoesTheListStaysPutUntilThePointerLeaves
     EXPECT_TRUE(processEventsUntil([&] { return bodyTop() == syncedTop; }));
 }
 
+// A horizontal drag of a chat row with the mouse, slow enough not to fling: press at the
+// row's centre, move by `distance` in steps of 4 px every 40 ms, release.
+TEST_F(ChatListViewTest, ASwipedRowRestsClosedOrOpenAndItsEntryActs) {
+    resize(1100);
+    const QString rowName = QStringLiteral("chat_list_item_") + roomId("plans");
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(rowName); }));
+    QQuickItem *row = item(rowName);
+    const double entryWidth = row->property("swipeEntryWidth").toDouble();
+    const double extent = row->property("leadingExtent").toDouble();
+    ASSERT_GT(entryWidth, 0);
+    ASSERT_DOUBLE_EQ(extent, 2 * entryWidth) << "mark read or unread, and pin";
+    quint64 time = 1000;
+    const auto drag = [&](double distance) {
+        const QPointF start = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+        ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonPress, start, Qt::LeftButton,
+                                          Qt::LeftButton, time));
+        for (double moved = 4; moved <= distance; moved += 4) {
+            time += 40;
+            ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseMove, start + QPointF(moved, 0),
+                                              Qt::NoButton, Qt::LeftButton, time));
+        }
+        time += 40;
+        ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonRelease,
+                                          start + QPointF(distance, 0), Qt::LeftButton,
+                                          Qt::NoButton, time));
+    };
+
+    // Let go below the share that opens it, the row slides back.
+    ASSERT_NO_FATAL_FAILURE(drag(0.25 * extent));
+    ASSERT_TRUE(processEventsUntil([&] { return row->property("swipeOffset").toDouble() == 0; }));
+    EXPECT_FALSE(isShown(QStringLiteral("chat_list_swipe_leading")));
+
+    ASSERT_NO_FATAL_FAILURE(drag(0.6 * extent));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return row->property("swipeOffset").toDouble() == extent;
+    })) << "offset "
+        << row->property("swipeOffset").toDouble();
+    ASSERT_TRUE(isShown(QStringLiteral("chat_list_swipe_leading")));
+    QQuickItem *pin = item(QStringLiteral("chat_swipe_favorite"));
+    ASSERT_TRUE(pin);
+    EXPECT_DOUBLE_EQ(pin->width(), entryWidth);
+    EXPECT_DOUBLE_EQ(pin->height(), row->height());
+    const QPointF pinAt = pin->mapToScene(QPointF(pin->width() / 2, pin->height() / 2));
+    const QPointF rowAt = row->mapToScene(QPointF(0, 0));
+    EXPECT_GE(pinAt.x(), rowAt.x() + entryWidth) << "the pin tile is the second from the left";
+    EXPECT_LE(pinAt.x(), rowAt.x() + extent);
+
+    ASSERT_NO_FATAL_FAILURE(
+        sendMouse(window, QEvent::MouseButtonPress, pinAt, Qt::LeftButton, Qt::LeftButton, time));
+    ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonRelease, pinAt, Qt::LeftButton,
+                                      Qt::NoButton, time + 50));
+    EXPECT_TRUE(eventually([&] {
+        return homeserver.roomTags(QStringLiteral("@alice:localhost"), roomId("plans"))
+            .contains(roomTag::favourite);
+    })) << "the entry pinned the chat";
+    EXPECT_TRUE(processEventsUntil([&] { return row->property("swipeOffset").toDouble() == 0; }))
+        << "choosing an entry closes the strip";
+}
+
 // Call memberships are among the state the app's accounts hold in memory.
 class ChatListCallViewTest : public ChatListViewTest {
 protected:
