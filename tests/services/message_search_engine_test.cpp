@@ -49,7 +49,9 @@ protected:
 
     std::shared_ptr<MessageSearchSource> source(const QString &roomId,
                                                 std::optional<QString> sender = std::nullopt) {
-        return std::make_shared<RoomMessageSearchSource>(client, client->getRoomById(roomId),
+        // The fixture owns the client.
+        const std::shared_ptr<Client> shared(client.get(), [](Client *) {});
+        return std::make_shared<RoomMessageSearchSource>(shared, client->getRoomById(roomId),
                                                          std::move(sender));
     }
 
@@ -124,8 +126,9 @@ TEST(SearchSnippet, CutsAWindowOfFortyCharactersAroundTheMatch) {
     ASSERT_TRUE(nearFlags);
     EXPECT_EQ(nearFlags->before,
               QStringLiteral("…") + QString(15, QLatin1Char('x')) + QStringLiteral("🇹🇭 "));
+    // 17 characters before the match, 5 of it, 18 after.
     EXPECT_EQ(nearFlags->after,
-              QStringLiteral(" 🇹🇭") + QString(15, QLatin1Char('y')) + QStringLiteral("…"));
+              QStringLiteral(" 🇹🇭") + QString(16, QLatin1Char('y')) + QStringLiteral("…"));
     // A match that starts inside a character takes the whole character.
     const std::optional<SearchSnippet> mark =
         searchSnippetFor(QStringLiteral("ก่อน"), QStringLiteral("่"));

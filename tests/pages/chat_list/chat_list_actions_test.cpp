@@ -283,7 +283,7 @@ TEST(PinnedDropIndex, TakesTheNearestPlaceWithinTheSection) {
         double offset;
         int expected;
     };
-    const Case cases[] = {{2, -140, 0}, {2, -100, 1}, {0, 29, 0}, {0, 31, 1},
+    const Case cases[] = {{2, -140, 0}, {2, -80, 1},  {0, 29, 0}, {0, 31, 1},
                           {1, 500, 2},  {1, -500, 0}, {1, 0, 1}};
     for (const Case &c : cases) {
         EXPECT_EQ(pinnedDropIndex(c.start, c.offset, 60, 3), c.expected)

@@ -359,15 +359,19 @@ TEST_F(ChatListViewTest, ASwipedRowRestsClosedOrOpenAndItsEntryActs) {
     // Let go below the share that opens it, the row slides back.
     ASSERT_NO_FATAL_FAILURE(drag(0.25 * extent));
     ASSERT_TRUE(processEventsUntil([&] { return row->property("swipeOffset").toDouble() == 0; }));
-    EXPECT_FALSE(isShown(QStringLiteral("chat_list_swipe_leading")));
+    // Every row has its strips: this row's.
+    QQuickItem *leading = find(row, QStringLiteral("chat_list_swipe_leading"));
+    ASSERT_TRUE(leading);
+    EXPECT_FALSE(leading->isVisible());
 
     ASSERT_NO_FATAL_FAILURE(drag(0.6 * extent));
     ASSERT_TRUE(processEventsUntil([&] {
         return row->property("swipeOffset").toDouble() == extent;
     })) << "offset "
         << row->property("swipeOffset").toDouble();
-    ASSERT_TRUE(isShown(QStringLiteral("chat_list_swipe_leading")));
-    QQuickItem *pin = item(QStringLiteral("chat_swipe_favorite"));
+    ASSERT_TRUE(leading->isVisible());
+    EXPECT_DOUBLE_EQ(leading->width(), extent);
+    QQuickItem *pin = find(row, QStringLiteral("chat_swipe_favorite"));
     ASSERT_TRUE(pin);
     EXPECT_DOUBLE_EQ(pin->width(), entryWidth);
     EXPECT_DOUBLE_EQ(pin->height(), row->height());
