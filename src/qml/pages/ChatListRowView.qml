@@ -122,6 +122,7 @@ ItemDelegate {
                                      || kind === ChatListRowKind.Value.savedMessages
     readonly property bool found: kind === ChatListRowKind.Value.messageResult
     readonly property bool foundEnd: kind === ChatListRowKind.Value.messageResultsEnd
+    readonly property bool messagesHeader: rowKey === "messages_section_header"
     readonly property int avatarSize: wide ? 50 : 60
     readonly property bool selectedRow: chat && wide && roomId === openRoomId
     // How far the partner's presence dot moves in when the Telegram badge is there.
@@ -595,7 +596,7 @@ ItemDelegate {
                 anchors.verticalCenter: parent.verticalCenter
                 size: Theme.iconSmall
                 color: Theme.textSecondary
-                name: row.rowKey === "messages_section_header" ? "chat_bubble" : "forum"
+                name: row.messagesHeader ? "chat_bubble" : "forum"
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
