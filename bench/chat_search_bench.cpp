@@ -5,9 +5,7 @@
 #include "api/clock.h"
 #include "bench_support.h"
 #include "client/client.h"
-#include "client/in_memory_credential_store.h"
 #include "client/open_client_database.h"
-#include "client/recording_plain_notifier.h"
 #include "pages/chat/chat_search_controller.h"
 #include "room/room.h"
 #include "services/message_search_engine.h"
@@ -66,21 +64,9 @@ QCoro::Task<void> waitUntil(std::function<bool()> condition) {
 }
 
 QCoro::Task<void> run(QTemporaryDir &dir) {
-    ClientDatabaseEnvironment environment;
-    environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
-    environment.notifier = std::make_shared<RecordingPlainNotifier>();
-    environment.supportDirectory = dir.path();
-    environment.cacheDirectory = dir.path();
-    {
-        auto client = makeClient(co_await openClientDatabase(QStringLiteral("bench"), environment));
-        const SyncUpdate update = roomWithEvents(eventCount);
-        Client *owner = client.get();
-        auto store = [owner, &update](StoreTransaction &t) -> QCoro::Task<void> {
-            co_await owner->handleSync(update, std::nullopt, &t);
-        };
-        co_await client->database().transaction(std::move(store));
-        co_await client->dispose();
-    }
+    const ClientDatabaseEnvironment environment = bench::storeEnvironment(dir);
+    SyncUpdate stored = roomWithEvents(eventCount);
+    co_await bench::storeSyncUpdate(environment, std::move(stored));
 
     std::shared_ptr<Client> client =
         makeClient(co_await openClientDatabase(QStringLiteral("bench"), environment));
