@@ -165,6 +165,8 @@ ItemDelegate {
         target: null
         enabled: row.chat && row.reorderable
         acceptedButtons: Qt.LeftButton
+        // A finger's vertical drag scrolls the list; its long press opens the chat menu.
+        acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
         xAxis.enabled: false
         yAxis.enabled: true
         // The list under it does not take the drag over to scroll.

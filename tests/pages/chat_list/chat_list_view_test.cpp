@@ -392,6 +392,47 @@ TEST_F(ChatListViewTest, ASwipedRowRestsClosedOrOpenAndItsEntryActs) {
         << "choosing an entry closes the strip";
 }
 
+TEST_F(ChatListViewTest, APinnedRowDraggedAboveTheOtherTakesTheTopOrder) {
+    resize(1100);
+    sync.joined(QStringLiteral("plans")).tag(QStringLiteral("m.favourite"), 0.2);
+    sync.joined(QStringLiteral("ops")).tag(QStringLiteral("m.favourite"), 0.4);
+    sync.applyTo(*client);
+    const QString opsName = QStringLiteral("chat_list_item_") + roomId("ops");
+    const QString plansName = QStringLiteral("chat_list_item_") + roomId("plans");
+    ASSERT_TRUE(eventually([&] {
+        QQuickItem *ops = item(opsName);
+        QQuickItem *plans = item(plansName);
+        return ops && plans && ops->property("reorderable").toBool() &&
+               plans->property("reorderable").toBool() && ops->y() > plans->y();
+    }));
+    QQuickItem *ops = item(opsName);
+    QQuickItem *plans = item(plansName);
+    const QPointF start = ops->mapToScene(QPointF(ops->width() / 2, ops->height() / 2));
+    const double up = ops->y() - plans->y();
+    quint64 time = 1000;
+    ASSERT_NO_FATAL_FAILURE(
+        sendMouse(window, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton, time));
+    for (double moved = 4; moved <= up; moved += 4) {
+        time += 30;
+        ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseMove, start - QPointF(0, moved),
+                                          Qt::NoButton, Qt::LeftButton, time));
+    }
+    EXPECT_TRUE(processEventsUntil([&] { return ops->property("lift").toDouble() == 1; }))
+        << "the dragged row is lifted";
+    EXPECT_LT(ops->property("reorderOffset").toDouble(), -up / 2) << "and follows the pointer";
+    ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonRelease, start - QPointF(0, up),
+                                      Qt::LeftButton, Qt::NoButton, time + 30));
+    EXPECT_TRUE(eventually([&] {
+        const QJsonValue order =
+            homeserver.roomTags(QStringLiteral("@alice:localhost"), roomId("ops"))
+                .value(roomTag::favourite)
+                .toObject()
+                .value(QStringLiteral("order"));
+        return order.toDouble() == 0.1;
+    })) << "the chat dropped on top gets half the order of the one it passed";
+    EXPECT_EQ(ops->property("reorderOffset").toDouble(), 0);
+}
+
 // Call memberships are among the state the app's accounts hold in memory.
 class ChatListCallViewTest : public ChatListViewTest {
 protected:
