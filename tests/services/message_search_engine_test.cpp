@@ -293,5 +293,38 @@ TEST_F(MessageSearchEngineTest, ASenderAloneFindsAllTheirMessages) {
     EXPECT_TRUE(resultIds(engine).isEmpty());
 }
 
+TEST_F(MessageSearchEngineTest, FindsOlderMessagesInTheServersHistoryOnceTheStoreIsUsedUp) {
+    homeserver.setServesHistory(true);
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    // The room comes in one answer, holding only its newest events.
+    homeserver.setSyncAnswersHeld(true);
+    const QString room = homeserver.createRoom(ownUserId(), {bob}, QStringLiteral("Log"));
+    QStringList oldest;
+    for (int i = 0; i < 120; ++i) {
+        const QString id = homeserver.sendTextMessage(
+            room, bob, i % 30 == 0 ? QStringLiteral("deploy %1").arg(i) : QStringLiteral("ok"),
+            1'000'000 + i);
+        if (i % 30 == 0) {
+            oldest.prepend(id);
+        }
+    }
+    homeserver.setSyncAnswersHeld(false);
+    ASSERT_TRUE(eventually([&] {
+        const std::shared_ptr<Room> synced = client->getRoomById(room);
+        return synced && synced->lastEvent() && synced->prevBatch();
+    })) << "the first sync holds only the newest events";
+
+    MessageSearchEngine engine;
+    await(engine.search(QStringLiteral("deploy"), {source(room)}));
+    while (engine.hasMore() && engine.resultCount() < 4) {
+        await(engine.searchMore());
+    }
+    EXPECT_EQ(resultIds(engine), oldest) << "newest first, the older ones from the server";
+    EXPECT_FALSE(historyRequests().isEmpty());
+    for (const RecordedRequest &request : historyRequests()) {
+        EXPECT_EQ(request.queryValue(QStringLiteral("dir")), QStringLiteral("b"));
+    }
+}
+
 } // namespace
 } // namespace zv::testing
