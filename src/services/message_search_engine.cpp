@@ -187,8 +187,11 @@ RoomMessageSearchSource::decryptForSearch(QList<Event> events, bool requestKeys,
             encryption = client->encryption();
             const QString sessionId =
                 events[i].content.value(QStringLiteral("session_id")).toString();
+            // A key that did not come for one event of the session will not come for the
+            // next one either: each session is asked for once.
             if (requestKeys && encryption && events[i].type == eventType::roomEncrypted &&
-                !sessionId.isEmpty()) {
+                !sessionId.isEmpty() && !requestedSessions_.contains(sessionId)) {
+                requestedSessions_.insert(sessionId);
                 const QString senderKey =
                     events[i].content.value(QStringLiteral("sender_key")).toString();
                 try {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <qcorotask.h>
@@ -96,6 +97,8 @@ private:
     std::optional<QString> senderId_;
     // The newest edit seen per (edited event id, sender).
     QHash<QPair<QString, QString>, Event> edits_;
+    // The sessions whose keys were asked for: each once, however many events it locked.
+    QSet<QString> requestedSessions_;
 };
 
 struct MessageSearchTuning {

@@ -1,5 +1,6 @@
 #include "client/hidden_events.h"
 #include "services/message_search_engine.h"
+#include "support/passive_client_encryption.h"
 #include "support/signed_in_client_fixture.h"
 
 #include <QJsonDocument>
@@ -324,6 +325,86 @@ TEST_F(MessageSearchEngineTest, FindsOlderMessagesInTheServersHistoryOnceTheStor
     for (const RecordedRequest &request : historyRequests()) {
         EXPECT_EQ(request.queryValue(QStringLiteral("dir")), QStringLiteral("b"));
     }
+}
+
+// Opens the events of the sessions it holds keys for ("known", and "late" once asked for)
+// and records the key requests.
+class KeyedEncryption : public PassiveClientEncryption {
+public:
+    explicit KeyedEncryption(QStringList *requested)
+        : requested_(requested) {}
+
+    QCoro::Task<Event> decryptRoomEvent(Event event) override {
+        const QString session = event.content.value(QStringLiteral("session_id")).toString();
+        if (session == QLatin1String("known") ||
+            (session == QLatin1String("late") && requested_->contains(session))) {
+            event.type = QStringLiteral("m.room.message");
+            event.content =
+                textContent(event.content.value(QStringLiteral("ciphertext")).toString());
+        }
+        co_return event;
+    }
+    QCoro::Task<void> requestSessionKey(QString, QString sessionId, QString) override {
+        requested_->append(sessionId);
+        co_return;
+    }
+
+private:
+    QStringList *requested_;
+};
+
+class EncryptedMessageSearchTest : public MessageSearchEngineTest {
+protected:
+    ClientOptions clientOptions() override {
+        ClientOptions options = MessageSearchEngineTest::clientOptions();
+        QStringList *requested = &requestedSessions;
+        options.createEncryption = [requested](Client &) {
+            return std::make_unique<KeyedEncryption>(requested);
+        };
+        return options;
+    }
+
+    static QJsonObject encryptedJson(const QString &eventId, qint64 ts, const QString &session,
+                                     const QString &text) {
+        return roomEventJson(
+            QStringLiteral("m.room.encrypted"), eventId, bob, ts,
+            QJsonObject{{QStringLiteral("algorithm"), QStringLiteral("m.megolm.v1.aes-sha2")},
+                        {QStringLiteral("sender_key"), QStringLiteral("curve")},
+                        {QStringLiteral("session_id"), session},
+                        {QStringLiteral("ciphertext"), text}});
+    }
+
+    QStringList requestedSessions;
+};
+
+TEST_F(EncryptedMessageSearchTest, DecryptsWhatItHasKeysForAndAsksForEachMissingSessionOnce) {
+    storeRoom(roomA,
+              {encryptedJson(QStringLiteral("$s1"), 9000, QStringLiteral("known"),
+                             QStringLiteral("stored lunch")),
+               encryptedJson(QStringLiteral("$s2"), 8000, QStringLiteral("gone"),
+                             QStringLiteral("locked lunch"))},
+              QStringLiteral("tA"));
+    homeserver.server().enqueue(
+        "GET", messagesPath(roomA),
+        ScriptedResponse::json(QJsonObject{
+            {QStringLiteral("chunk"),
+             QJsonArray{encryptedJson(QStringLiteral("$g1"), 7000, QStringLiteral("gone"),
+                                      QStringLiteral("lunch one")),
+                        encryptedJson(QStringLiteral("$g2"), 6000, QStringLiteral("gone"),
+                                      QStringLiteral("lunch two")),
+                        encryptedJson(QStringLiteral("$l1"), 5000, QStringLiteral("late"),
+                                      QStringLiteral("late lunch")),
+                        encryptedJson(QStringLiteral("$l2"), 4000, QStringLiteral("late"),
+                                      QStringLiteral("later lunch"))}},
+            {QStringLiteral("start"), QStringLiteral("tA")}}));
+
+    MessageSearchEngine engine;
+    await(engine.search(QStringLiteral("lunch"), {source(roomA)}));
+    EXPECT_EQ(resultIds(engine),
+              (QStringList{QStringLiteral("$s1"), QStringLiteral("$l1"), QStringLiteral("$l2")}))
+        << "events without a key are no hits";
+    EXPECT_EQ(requestedSessions, (QStringList{QStringLiteral("gone"), QStringLiteral("late")}))
+        << "stored pages ask for nothing; a server page asks once per missing session";
 }
 
 } // namespace
