@@ -351,20 +351,23 @@ TEST_F(ChatListViewTest, ASwipedRowRestsClosedOrOpenAndItsEntryActs) {
                                               Qt::NoButton, Qt::LeftButton, time));
         }
         time += 40;
+        ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseMove, start + QPointF(distance, 0),
+                                          Qt::NoButton, Qt::LeftButton, time));
+        time += 40;
         ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonRelease,
                                           start + QPointF(distance, 0), Qt::LeftButton,
                                           Qt::NoButton, time));
     };
 
-    // Let go below the share that opens it, the row slides back.
-    ASSERT_NO_FATAL_FAILURE(drag(0.25 * extent));
+    // Let go at 30 % of the side's width, the row slides back; at 40 % it opens.
+    ASSERT_NO_FATAL_FAILURE(drag(0.3 * extent));
     ASSERT_TRUE(processEventsUntil([&] { return row->property("swipeOffset").toDouble() == 0; }));
     // Every row has its strips: this row's.
     QQuickItem *leading = find(row, QStringLiteral("chat_list_swipe_leading"));
     ASSERT_TRUE(leading);
     EXPECT_FALSE(leading->isVisible());
 
-    ASSERT_NO_FATAL_FAILURE(drag(0.6 * extent));
+    ASSERT_NO_FATAL_FAILURE(drag(0.4 * extent));
     ASSERT_TRUE(processEventsUntil([&] {
         return row->property("swipeOffset").toDouble() == extent;
     })) << "offset "
