@@ -329,6 +329,10 @@ TEST_F(ChatListViewTest, WhenTheSyncLineGoesTheListStaysPutUntilThePointerLeaves
     EXPECT_TRUE(processEventsUntil([&] { return bodyTop() == syncedTop; }));
 }
 
+// The times of the pointer events the tests send: they only grow, across tests too, as a
+// window system's do.
+quint64 pointerTime = 1000;
+
 // A horizontal drag of a chat row with the mouse, slow enough not to fling: press at the
 // row's centre, move by `distance` in steps of 4 px every 40 ms, release.
 TEST_F(ChatListViewTest, ASwipedRowRestsClosedOrOpenAndItsEntryActs) {
@@ -340,7 +344,8 @@ TEST_F(ChatListViewTest, ASwipedRowRestsClosedOrOpenAndItsEntryActs) {
     const double extent = row->property("leadingExtent").toDouble();
     ASSERT_GT(entryWidth, 0);
     ASSERT_DOUBLE_EQ(extent, 2 * entryWidth) << "mark read or unread, and pin";
-    quint64 time = 1000;
+    quint64 &time = pointerTime;
+    time += 10'000;
     const auto drag = [&](double distance) {
         const QPointF start = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
         ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonPress, start, Qt::LeftButton,
@@ -412,7 +417,8 @@ TEST_F(ChatListViewTest, APinnedRowDraggedAboveTheOtherTakesTheTopOrder) {
     QQuickItem *plans = item(plansName);
     const QPointF start = ops->mapToScene(QPointF(ops->width() / 2, ops->height() / 2));
     const double up = ops->y() - plans->y();
-    quint64 time = 1000;
+    quint64 &time = pointerTime;
+    time += 10'000;
     ASSERT_NO_FATAL_FAILURE(
         sendMouse(window, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton, time));
     for (double moved = 4; moved <= up; moved += 4) {
