@@ -68,9 +68,12 @@ int pinnedDropIndex(int start, double offset, double rowHeight, int count) {
     if (count <= 0) {
         return 0;
     }
-    const int moved =
-        rowHeight > 0 && std::isfinite(offset) ? int(std::lround(offset / rowHeight)) : 0;
-    return std::clamp(start + moved, 0, count - 1);
+    if (!(rowHeight > 0) || !std::isfinite(offset)) {
+        return std::clamp(start, 0, count - 1);
+    }
+    // Rows moved, bounded first so that no far drop overflows.
+    const double rows = std::clamp(offset / rowHeight, -double(count), double(count));
+    return std::clamp(start + int(std::lround(rows)), 0, count - 1);
 }
 
 } // namespace zv

@@ -290,6 +290,7 @@ TEST(PinnedDropIndex, TakesTheNearestPlaceWithinTheSection) {
             << c.start << " by " << c.offset;
     }
     EXPECT_EQ(pinnedDropIndex(1, 100, 0, 3), 1) << "a row without height stays";
+    EXPECT_EQ(pinnedDropIndex(1, 1e300, 1e-300, 3), 2) << "a far drop lands at the end";
 }
 
 TEST_F(ChatListActionsTest, APinnedRowDroppedTwoRowsUpTakesTheTopOrder) {
