@@ -543,6 +543,8 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                           QJsonObject{{"order", 0.25}});
     homeserver.setRoomTag(somchai, withMalee, QStringLiteral("m.favourite"),
                           QJsonObject{{"order", 0.5}});
+    // A folder of his own, whose chip offers "Edit folder".
+    homeserver.setRoomTag(somchai, team, QStringLiteral("u.Work"), QJsonObject());
     const QString oldProject =
         homeserver.createRoom(somchai, {alice, bob}, QStringLiteral("โครงการเก่า · Old project"));
     homeserver.sendTextMessage(
