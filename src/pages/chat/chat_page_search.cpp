@@ -9,10 +9,11 @@ namespace zv {
 
 ChatSearchController *ChatPageController::search() {
     if (!search_) {
+        // The account that sends when a search starts: an edit may have switched it since.
         ChatSearchSourceFactory sources =
-            [client = environment_.client, roomId = roomId_](
-                std::optional<QString> senderId) -> std::shared_ptr<MessageSearchSource> {
-            std::shared_ptr<Room> room = client ? client->getRoomById(roomId) : nullptr;
+            [this](std::optional<QString> senderId) -> std::shared_ptr<MessageSearchSource> {
+            const std::shared_ptr<Client> client = environment_.client;
+            std::shared_ptr<Room> room = client ? client->getRoomById(roomId_) : nullptr;
             if (!room) {
                 return nullptr;
             }

@@ -1,3 +1,4 @@
+#include "client/hidden_events.h"
 #include "client/open_client_database.h"
 #include "pages/chat/chat_page_test_fixture.h"
 #include "room/room.h"
@@ -189,6 +190,31 @@ TEST_F(ChatPageAccountsTest, TypingIsWithdrawnAsTheOldAccountAndAnnouncedAsTheNe
     clock->advance(std::chrono::seconds(2));
     ASSERT_TRUE(settle([&] { return typingFlags(bobSession) == (QList<bool>{true, false}); }));
     EXPECT_EQ(typingFlags(session), (QList<bool>{true, false})) << "nothing more as Alice";
+}
+
+TEST_F(ChatPageAccountsTest, TheInChatSearchReadsTheRoomAsTheAccountThatNowSends) {
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+        .message(bob, QStringLiteral("lunch from bob"));
+    const QString bobMessage = room.lastEventId();
+    applyToBoth();
+    // Alice deleted Bob's message for herself; Bob did not.
+    HiddenEvents::of(*client).apply(HiddenEvents::IdMap{{roomId, QStringList{bobMessage}}});
+    openBothPage();
+    // The search made before the switch.
+    ChatSearchController &search = *page->search();
+    page->startEdit(bobMessage);
+    ASSERT_EQ(page->sendingClient().get(), bobClient.get());
+    await(page->waitUntilLoaded());
+    page->cancelEdit();
+
+    page->openSearch();
+    search.setQueryText(QStringLiteral("lunch"));
+    search.submit();
+    ASSERT_TRUE(settle([&] { return !search.isBusy(); }));
+    EXPECT_EQ(search.results(), QStringList{bobMessage}) << "searched as Bob, who sees it";
+    search.close();
 }
 
 TEST_F(ChatPageAccountsTest, AnAlbumIsEditedThroughItsCaptionedItem) {
