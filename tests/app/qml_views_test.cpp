@@ -132,9 +132,10 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         shown.append({url.fileName(), QStringLiteral("EmptyChatPane.qml"),
                       QStringLiteral("Avatar.qml"), QStringLiteral("ChatListPage.qml"),
                       QStringLiteral("ChatListRowView.qml"), QStringLiteral("AccountMenu.qml")});
-        // The chat rows' menu and the folder question the chat list page holds.
-        shown.append(
-            {QStringLiteral("ChatRowMenu.qml"), QStringLiteral("ChatFolderNameDialog.qml")});
+        // The chat rows' and folder chips' menus and the folder question the chat list page
+        // holds.
+        shown.append({QStringLiteral("ChatRowMenu.qml"), QStringLiteral("ChatFolderNameDialog.qml"),
+                      QStringLiteral("FolderChipMenu.qml")});
     }
     // The chat page over a page controller, and the page of a room the account lacks.
     {

@@ -158,6 +158,9 @@ public:
     void setJoinAnswersHeld(bool held) { joinAnswersHeld_ = held; }
     int heldJoinAnswerCount() const { return int(heldJoinAnswers_.size()); }
     void releaseJoinAnswers();
+    // When set, GET .../rooms/{roomId}/messages pages back through the room's events from
+    // a sync's "prev_batch"; unset it answers an empty chunk.
+    void setServesHistory(bool on) { servesHistory_ = on; }
     QString appendEvent(const QString &roomId, const QString &sender, const QString &type,
                         const QJsonObject &content, std::optional<QString> stateKey = {},
                         std::optional<qint64> originServerTs = {});
@@ -373,6 +376,7 @@ private:
     ScriptedResponse mediaFile(const RecordedRequest &request) const;
     void answerMedia(const RecordedRequest &request, Responder responder);
     ScriptedResponse sendEvent(const RecordedRequest &request, const FakeSession &session);
+    ScriptedResponse olderRoomEvents(const RecordedRequest &request) const;
     void sync(const RecordedRequest &request, const FakeSession &session, Responder responder);
 
     // The sync answer since the token, or none when there is nothing new for the user.
@@ -434,6 +438,7 @@ private:
     int initialTimelineLimit_ = 50;
     bool privateChatPowerLevels_ = false;
     bool countsUnread_ = false;
+    bool servesHistory_ = false;
 
     // End-to-end keys, per user "|" device.
     struct DeviceKeysState {

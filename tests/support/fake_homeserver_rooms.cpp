@@ -408,7 +408,10 @@ void FakeHomeserver::installRoomRoutes() {
                                  : error(404, "M_NOT_FOUND", "Unknown device");
                 });
     routeAuthed("GET", clientPrefix + QStringLiteral("/rooms/{roomId}/messages"),
-                [](const RecordedRequest &request, const FakeSession &) {
+                [this](const RecordedRequest &request, const FakeSession &) {
+                    if (servesHistory_) {
+                        return olderRoomEvents(request);
+                    }
                     return ScriptedResponse::json(QJsonObject{
                         {QStringLiteral("chunk"), QJsonArray()},
                         {QStringLiteral("start"), request.queryValue(QStringLiteral("from"))}});
@@ -789,6 +792,52 @@ QJsonObject FakeHomeserver::roomTags(const QString &userId, const QString &roomI
         return {};
     }
     return state->roomTags.value(roomId).content.value(QStringLiteral("tags")).toObject();
+}
+
+} // namespace zv::testing
+
+namespace zv::testing {
+
+// Backwards from the sync's "t<position>" token: the room's events at or before it, newest
+// first, of the filter's "types" when it names any; "end" is missing at the room's first event.
+ScriptedResponse FakeHomeserver::olderRoomEvents(const RecordedRequest &request) const {
+    const auto room = rooms_.constFind(request.params.value(QStringLiteral("roomId")));
+    if (room == rooms_.constEnd()) {
+        return ScriptedResponse::matrixError(403, QStringLiteral("M_FORBIDDEN"),
+                                             QStringLiteral("User not in room"));
+    }
+    const QString from = request.queryValue(QStringLiteral("from"));
+    if (request.queryValue(QStringLiteral("dir")) != QLatin1String("b")) {
+        return ScriptedResponse::json(
+            QJsonObject{{QStringLiteral("chunk"), QJsonArray()}, {QStringLiteral("start"), from}});
+    }
+    bool valid = false;
+    const qint64 before = from.mid(1).toLongLong(&valid);
+    const qint64 limit =
+        std::max<qint64>(1, request.queryValue(QStringLiteral("limit")).toLongLong());
+    const QJsonArray types =
+        QJsonDocument::fromJson(request.queryValue(QStringLiteral("filter")).toUtf8())
+            .object()
+            .value(QStringLiteral("types"))
+            .toArray();
+    QJsonArray chunk;
+    qint64 oldest = -1;
+    qsizetype i = room->events.size() - 1;
+    for (; i >= 0 && chunk.size() < limit; --i) {
+        const StoredEvent &stored = room->events[i];
+        if (valid && stored.position > before) {
+            continue;
+        }
+        oldest = stored.position;
+        if (types.isEmpty() || types.contains(stored.event.value(QStringLiteral("type")))) {
+            chunk.append(stored.event);
+        }
+    }
+    QJsonObject answer{{QStringLiteral("chunk"), chunk}, {QStringLiteral("start"), from}};
+    if (i >= 0 && oldest > 0) {
+        answer.insert(QStringLiteral("end"), QStringLiteral("t%1").arg(oldest - 1));
+    }
+    return ScriptedResponse::json(answer);
 }
 
 } // namespace zv::testing

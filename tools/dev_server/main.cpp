@@ -543,6 +543,8 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                           QJsonObject{{"order", 0.25}});
     homeserver.setRoomTag(somchai, withMalee, QStringLiteral("m.favourite"),
                           QJsonObject{{"order", 0.5}});
+    // A folder of his own, whose chip offers "Edit folder".
+    homeserver.setRoomTag(somchai, team, QStringLiteral("u.Work"), QJsonObject());
     const QString oldProject =
         homeserver.createRoom(somchai, {alice, bob}, QStringLiteral("โครงการเก่า · Old project"));
     homeserver.sendTextMessage(
@@ -555,6 +557,18 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
     homeserver.setRoomTag(
         somchai, oldProject, QStringLiteral("com.zavivari.archived"),
         QJsonObject{{"last_event_id", oldLast}, {"last_event_ts", minutesAgo(580)}});
+    // A long history: its older part comes from the server's history once a search has used
+    // up what the app stored.
+    homeserver.setServesHistory(true);
+    const QString releaseLog =
+        homeserver.createRoom(somchai, {alice, bob}, QStringLiteral("บันทึกการปล่อย · Release log"));
+    for (int i = 0; i < 150; ++i) {
+        homeserver.sendTextMessage(
+            releaseLog, i % 2 == 0 ? bob : alice,
+            i % 10 == 0 ? QStringLiteral("Deploy %1 of the checklist service is done").arg(i)
+                        : QStringLiteral("รายการ %1 ตรวจแล้ว · item %1 checked").arg(i),
+            minutesAgo(2000 - i));
+    }
     const QString saved = homeserver.createRoom(somchai, {}, QStringLiteral("Saved Messages"));
     homeserver.sendTextMessage(saved, somchai, QStringLiteral("Release notes draft: meeting at 10"),
                                minutesAgo(120));

@@ -523,6 +523,22 @@
         <source>Saved Messages</source>
         <translation>Saved Messages</translation>
     </message>
+    <message id="chatListMessagesSection">
+        <source>Messages</source>
+        <translation>Messages</translation>
+    </message>
+    <message id="chatListNothingFound">
+        <source>Nothing found</source>
+        <translation>Nothing found</translation>
+    </message>
+    <message id="chatListSearchMore">
+        <source>Search more</source>
+        <translation>Search more</translation>
+    </message>
+    <message id="chatListEditFolder">
+        <source>Edit folder</source>
+        <translation>Edit folder</translation>
+    </message>
     <message id="chatListNoMessagesYet">
         <source>No messages yet</source>
         <translation>No messages yet</translation>

@@ -523,6 +523,22 @@
         <source>Saved Messages</source>
         <translation>ข้อความที่บันทึก</translation>
     </message>
+    <message id="chatListMessagesSection">
+        <source>Messages</source>
+        <translation>ข้อความ</translation>
+    </message>
+    <message id="chatListNothingFound">
+        <source>Nothing found</source>
+        <translation>ไม่พบผลลัพธ์</translation>
+    </message>
+    <message id="chatListSearchMore">
+        <source>Search more</source>
+        <translation>ค้นหาเพิ่ม</translation>
+    </message>
+    <message id="chatListEditFolder">
+        <source>Edit folder</source>
+        <translation>แก้ไขโฟลเดอร์</translation>
+    </message>
     <message id="chatListNoMessagesYet">
         <source>No messages yet</source>
         <translation>ยังไม่มีข้อความ</translation>
