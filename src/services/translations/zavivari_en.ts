@@ -1687,5 +1687,37 @@
         <source>Try again</source>
         <translation>Try again</translation>
     </message>
+    <message id="callTileJoin">
+        <source>Join call</source>
+        <translation>Join call</translation>
+    </message>
+    <message id="callTileCalling">
+        <source>Calling…</source>
+        <translation>Calling…</translation>
+    </message>
+    <message id="callTileNoAnswer">
+        <source>No answer</source>
+        <translation>No answer</translation>
+    </message>
+    <message id="callTileDeclinedByPeer">
+        <source>Declined</source>
+        <translation>Declined</translation>
+    </message>
+    <message id="callTileCanceled">
+        <source>Canceled</source>
+        <translation>Canceled</translation>
+    </message>
+    <message id="callTileDeclined">
+        <source>Declined</source>
+        <translation>Declined</translation>
+    </message>
+    <message id="callTileMissed">
+        <source>Missed</source>
+        <translation>Missed</translation>
+    </message>
+    <message id="audioCannotBePlayed">
+        <source>This audio cannot be played on this computer.</source>
+        <translation>This audio cannot be played on this computer.</translation>
+    </message>
 </context>
 </TS>

@@ -1687,5 +1687,37 @@
         <source>Try again</source>
         <translation>ลองอีกครั้ง</translation>
     </message>
+    <message id="callTileJoin">
+        <source>Join call</source>
+        <translation>ร่วมสาย</translation>
+    </message>
+    <message id="callTileCalling">
+        <source>Calling…</source>
+        <translation>กำลังโทร…</translation>
+    </message>
+    <message id="callTileNoAnswer">
+        <source>No answer</source>
+        <translation>ไม่มีผู้รับสาย</translation>
+    </message>
+    <message id="callTileDeclinedByPeer">
+        <source>Declined</source>
+        <translation>ถูกปฏิเสธ</translation>
+    </message>
+    <message id="callTileCanceled">
+        <source>Canceled</source>
+        <translation>ยกเลิกแล้ว</translation>
+    </message>
+    <message id="callTileDeclined">
+        <source>Declined</source>
+        <translation>ปฏิเสธแล้ว</translation>
+    </message>
+    <message id="callTileMissed">
+        <source>Missed</source>
+        <translation>ไม่ได้รับสาย</translation>
+    </message>
+    <message id="audioCannotBePlayed">
+        <source>This audio cannot be played on this computer.</source>
+        <translation>เล่นไฟล์เสียงนี้บนเครื่องนี้ไม่ได้</translation>
+    </message>
 </context>
 </TS>

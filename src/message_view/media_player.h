@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace zv {
+
+// One loaded audio or video file as the views and their controllers see it. The engine
+// behind it (libmpv in the app, a scripted one in tests) reports through the setters.
+class MediaPlayer : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Players are made by the playback controllers")
+    Q_PROPERTY(qint64 position READ position NOTIFY positionChanged)
+    // Milliseconds; -1 while unknown.
+    Q_PROPERTY(qint64 duration READ duration NOTIFY durationChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
+    Q_PROPERTY(bool atEnd READ atEnd NOTIFY positionChanged)
+    Q_PROPERTY(double speed READ speed NOTIFY speedChanged)
+    Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
+
+public:
+    using QObject::QObject;
+
+    qint64 position() const { return position_; }
+    qint64 duration() const { return duration_; }
+    bool playing() const { return playing_; }
+    double speed() const { return speed_; }
+    double volume() const { return volume_; }
+    // At its end, or of unknown length.
+    bool atEnd() const { return duration_ < 0 || position_ >= duration_; }
+
+    // Starts opening the file: `opened` once its length is known, or `failed`.
+    virtual void open(const QString &path) = 0;
+    Q_INVOKABLE virtual void play() = 0;
+    Q_INVOKABLE virtual void pause() = 0;
+    Q_INVOKABLE virtual void seek(qint64 milliseconds) = 0;
+    Q_INVOKABLE virtual void setSpeed(double speed) = 0;
+    // 0 ... 1.
+    Q_INVOKABLE virtual void setVolume(double volume) = 0;
+    Q_INVOKABLE void togglePlay() { playing_ ? pause() : play(); }
+
+signals:
+    void positionChanged();
+    void durationChanged();
+    void playingChanged();
+    void speedChanged();
+    void volumeChanged();
+    void opened();
+    // `unsupported`: the file is of a format this computer cannot play.
+    void failed(const QString &error, bool unsupported);
+    void completed();
+
+protected:
+    void setPosition(qint64 value);
+    void setDuration(qint64 value);
+    void setPlaying(bool value);
+    void setSpeedValue(double value);
+    void setVolumeValue(double value);
+
+private:
+    qint64 position_ = 0;
+    qint64 duration_ = -1;
+    bool playing_ = false;
+    double speed_ = 1;
+    double volume_ = 1;
+};
+
+} // namespace zv

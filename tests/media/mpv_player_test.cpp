@@ -1,0 +1,53 @@
+#include "media/mpv_player.h"
+
+#include "../support/coro.h"
+#include "test_videos.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::processEventsUntil;
+
+TEST(MpvPlayerTest, AToneOpensAndPlays) {
+    const QTemporaryDir folder;
+    const QString path = folder.filePath("tone.wav");
+    if (!testing::writeToneAudio(path, 3)) {
+        GTEST_SKIP() << "this libmpv cannot encode audio";
+    }
+    MpvPlayer player({QStringLiteral("null"), QStringLiteral("null")});
+    bool opened = false;
+    QObject::connect(&player, &MediaPlayer::opened, [&] { opened = true; });
+    player.open(path);
+    ASSERT_TRUE(processEventsUntil([&] { return opened; }, 60000));
+    EXPECT_NEAR(double(player.duration()), 3000, 100);
+    player.setSpeed(2);
+    player.play();
+    ASSERT_TRUE(processEventsUntil([&] { return player.position() > 200; }, 60000));
+    EXPECT_TRUE(player.playing());
+    EXPECT_EQ(player.speed(), 2);
+    player.pause();
+    EXPECT_TRUE(processEventsUntil([&] { return !player.playing(); }, 60000));
+}
+
+TEST(MpvPlayerTest, AFileOfNoKnownFormatFails) {
+    const QTemporaryDir folder;
+    const QString path = folder.filePath("broken.ogg");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, '\x17'));
+    file.close();
+    MpvPlayer player({QStringLiteral("null"), QStringLiteral("null")});
+    std::optional<bool> unsupported;
+    QObject::connect(&player, &MediaPlayer::failed,
+                     [&](const QString &, bool value) { unsupported = value; });
+    player.open(path);
+    ASSERT_TRUE(processEventsUntil([&] { return unsupported.has_value(); }, 60000));
+    EXPECT_TRUE(*unsupported);
+}
+
+} // namespace
+} // namespace zv
