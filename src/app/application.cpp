@@ -29,6 +29,7 @@
 #include "company_profile.h"
 #include "media/image_computations.h"
 #include "media/mpv_media_engine.h"
+#include "media/mpv_player.h"
 #include "services/app_setting.h"
 #include "services/l10n.h"
 #include "services/settings_store.h"
@@ -188,6 +189,7 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
         QString::fromUtf8(profile::helpPageUrl));
     OlmEncryptionLibrary encryption;
     MpvMediaEngine media;
+    MediaPlayer::setFactory([] { return new MpvPlayer(); });
 
     ChatAppAccountServices accountServices;
     accountServices.createClient = [&clients](QString name) {

@@ -71,6 +71,8 @@ class Theme : public QObject {
     // (black at 200 of 255).
     Q_PROPERTY(QColor viewerBackdrop MEMBER viewerBackdrop_ CONSTANT)
     Q_PROPERTY(QColor viewerControl MEMBER viewerControl_ CONSTANT)
+    // The media viewer in full-window mode.
+    Q_PROPERTY(QColor viewerOpaque MEMBER viewerOpaque_ CONSTANT)
     // Under texts and marks laid over pictures.
     Q_PROPERTY(QColor mediaScrim MEMBER mediaScrim_ CONSTANT)
     // Over a picture that is still being sent, and the disc and mark of its progress.
@@ -250,6 +252,7 @@ private:
     QColor mediaScrim_{0, 0, 0, 153};
     QColor viewerBackdrop_{0, 0, 0, 128};
     QColor viewerControl_{0, 0, 0, 200};
+    QColor viewerOpaque_{0, 0, 0, 255};
     QColor sendingScrim_{0, 0, 0, 66};
     QColor progressDisc_{255, 255, 255, 225};
     QColor progressMark_{0, 0, 0};

@@ -7,16 +7,25 @@
 #include <clocale>
 #include <cmath>
 #include <mpv/client.h>
+#include <mpv/render.h>
 
 namespace zv {
 
 namespace {
 
-enum Observed : uint64_t { timePos = 1, duration, paused, speed, eofReached };
+enum Observed : uint64_t {
+    observedTimePos = 1,
+    observedDuration,
+    observedPaused,
+    observedSpeed,
+    observedEof,
+    observedWidth,
+    observedHeight
+};
 
 } // namespace
 
-MpvPlayer::MpvPlayer(Outputs outputs, QObject *parent)
+MpvPlayer::MpvPlayer(const MpvPlayerOutputs &outputs, QObject *parent)
     : MediaPlayer(parent) {
     // libmpv parses numbers with the C library's locale.
     std::setlocale(LC_NUMERIC, "C");
@@ -43,11 +52,31 @@ MpvPlayer::MpvPlayer(Outputs outputs, QObject *parent)
         handle_ = nullptr;
         return;
     }
-    mpv_observe_property(handle_, timePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle_, duration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle_, paused, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(handle_, speed, "speed", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle_, eofReached, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(handle_, observedTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle_, observedDuration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle_, observedPaused, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(handle_, observedSpeed, "speed", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle_, observedEof, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(handle_, observedWidth, "dwidth", MPV_FORMAT_INT64);
+    mpv_observe_property(handle_, observedHeight, "dheight", MPV_FORMAT_INT64);
+    if (outputs.video == QLatin1String("libmpv")) {
+        // Drawn on the processor into the frames the video surface asks for: it works with
+        // every scene graph backend.
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
+            {MPV_RENDER_PARAM_INVALID, nullptr}};
+        if (mpv_render_context_create(&render_, handle_, params) >= 0) {
+            mpv_render_context_set_update_callback(
+                render_,
+                [](void *self) {
+                    QMetaObject::invokeMethod(static_cast<MpvPlayer *>(self),
+                                              &MpvPlayer::renderUpdate, Qt::QueuedConnection);
+                },
+                this);
+        } else {
+            render_ = nullptr;
+        }
+    }
     // Called on libmpv's threads; queued calls to a deleted player are dropped by Qt, and no
     // call comes once the callback is taken away in the destructor.
     mpv_set_wakeup_callback(
@@ -60,6 +89,10 @@ MpvPlayer::MpvPlayer(Outputs outputs, QObject *parent)
 }
 
 MpvPlayer::~MpvPlayer() {
+    if (render_) {
+        mpv_render_context_set_update_callback(render_, nullptr, nullptr);
+        mpv_render_context_free(render_);
+    }
     if (handle_) {
         mpv_set_wakeup_callback(handle_, nullptr, nullptr);
         mpv_terminate_destroy(handle_);
@@ -116,6 +149,30 @@ void MpvPlayer::setVolume(double value) {
     setVolumeValue(std::clamp(value, 0.0, 1.0));
 }
 
+void MpvPlayer::renderUpdate() {
+    if (render_ && (mpv_render_context_update(render_) & MPV_RENDER_UPDATE_FRAME)) {
+        emit frameReady();
+    }
+}
+
+QImage MpvPlayer::frame(const QSize &size) {
+    if (!render_ || size.isEmpty()) {
+        return {};
+    }
+    QImage image(size, QImage::Format_RGBX8888);
+    int dimensions[2] = {size.width(), size.height()};
+    size_t stride = size_t(image.bytesPerLine());
+    mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, dimensions},
+                                 {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char *>("rgb0")},
+                                 {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                 {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
+                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
+    if (mpv_render_context_render(render_, params) < 0) {
+        return {};
+    }
+    return image;
+}
+
 void MpvPlayer::setFlag(const char *name, bool value) {
     if (handle_) {
         int flag = value ? 1 : 0;
@@ -134,23 +191,32 @@ void MpvPlayer::drainEvents() {
             const auto *property = static_cast<const mpv_event_property *>(event->data);
             if (property->format == MPV_FORMAT_DOUBLE) {
                 const double value = *static_cast<const double *>(property->data);
-                if (event->reply_userdata == timePos) {
+                if (event->reply_userdata == observedTimePos) {
                     setPosition(qint64(std::llround(value * 1000)));
-                } else if (event->reply_userdata == duration) {
+                } else if (event->reply_userdata == observedDuration) {
                     setDuration(qint64(std::llround(value * 1000)));
                     if (loading_ && !announced_ && value > 0) {
                         announced_ = true;
                         loading_ = false;
                         emit opened();
                     }
-                } else if (event->reply_userdata == speed) {
+                } else if (event->reply_userdata == observedSpeed) {
                     setSpeedValue(value);
                 }
+            } else if (property->format == MPV_FORMAT_INT64) {
+                const qint64 value = *static_cast<const int64_t *>(property->data);
+                QSize size = videoSize();
+                if (event->reply_userdata == observedWidth) {
+                    size.setWidth(int(value));
+                } else if (event->reply_userdata == observedHeight) {
+                    size.setHeight(int(value));
+                }
+                setVideoSize(size);
             } else if (property->format == MPV_FORMAT_FLAG) {
                 const bool value = *static_cast<const int *>(property->data) != 0;
-                if (event->reply_userdata == paused) {
+                if (event->reply_userdata == observedPaused) {
                     setPlaying(!value);
-                } else if (event->reply_userdata == eofReached && value && !loading_) {
+                } else if (event->reply_userdata == observedEof && value && !loading_) {
                     if (duration() > 0) {
                         setPosition(duration());
                     }

@@ -3,6 +3,7 @@
 #include "api/logger.h"
 #include "api/on_thread_pool.h"
 #include "media/attachment_download.h"
+#include "room/event_texts.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -169,6 +170,10 @@ PlaybackFileStore &PlaybackFileStore::instance() {
     return store;
 }
 
+int PlaybackFileStore::entryCount() const {
+    return int(state_->entries.size());
+}
+
 QString PlaybackFileStore::folder() const {
     return videoPlaybackFolder(state_->temporaryFolder);
 }
@@ -232,7 +237,7 @@ QCoro::Task<void> PlaybackFileStore::createFile(std::shared_ptr<State> state,
                                  .toString();
     const QString name = videoPlaybackFileName(
         playbackFileKey(event), ++state->counter,
-        videoFileExtension(fileName.isEmpty() ? event.body() : fileName, mimeType));
+        videoFileExtension(fileName.isEmpty() ? body(event) : fileName, mimeType));
     QByteArray bytes = co_await state->downloader(std::move(event), progress);
     const QString folder = videoPlaybackFolder(state->temporaryFolder);
     if (!state->folderPrepared) {

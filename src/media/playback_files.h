@@ -75,7 +75,7 @@ public:
     acquire(Event event, std::function<void(double)> onProgress = {});
 
     QString folder() const;
-    int entryCount() const { return int(state_->entries.size()); }
+    int entryCount() const;
 
 private:
     struct Entry;

@@ -6,6 +6,7 @@
 #include "media/attachment_download.h"
 #include "media/playback_files.h"
 #include "message_view/voice_waveform.h"
+#include "room/event_texts.h"
 #include "room/room.h"
 #include "services/settings_store.h"
 
@@ -48,7 +49,7 @@ AudioPlayback::~AudioPlayback() {
 
 AudioPlayback &AudioPlayback::instance() {
     static AudioPlayback playback(
-        {},
+        [] { return MediaPlayer::create(); },
         [](Event event, std::function<void(qint64)> onProgress) -> QCoro::Task<QByteArray> {
             const MatrixFile file =
                 co_await getAttachment(std::move(event), false, std::move(onProgress));
@@ -103,7 +104,7 @@ QCoro::Task<void> AudioPlayback::toggle(Event event, QString senderName) {
     const QString mediaId = attachment ? attachment->uri.toString() : event.eventId;
     const QJsonObject info = event.content.value(QStringLiteral("info")).toObject();
     const QString name = voicePlaybackFileName(
-        mediaId, event.content.value(QStringLiteral("filename")).toString(event.body()),
+        mediaId, event.content.value(QStringLiteral("filename")).toString(body(event)),
         info.value(QStringLiteral("mimetype")).toString());
     const QString path = QDir(temporaryFolder_).filePath(name);
     QPointer<AudioPlayback> self = this;

@@ -49,9 +49,9 @@ public:
                   QObject *parent = nullptr);
     ~AudioPlayback() override;
 
-    // The app's: players and the settings store are set when the app starts.
+    // The app's: players from MediaPlayer::create; the settings store is set when the app
+    // starts.
     static AudioPlayback &instance();
-    void setPlayerFactory(PlayerFactory players) { players_ = std::move(players); }
     void setSettingsStore(SettingsStore *store) { store_ = store; }
 
     QString playingEventId() const { return playingEventId_; }

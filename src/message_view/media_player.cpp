@@ -2,6 +2,43 @@
 
 namespace zv {
 
+namespace {
+
+MediaPlayer::Factory &factory() {
+    static MediaPlayer::Factory made;
+    return made;
+}
+
+bool &videoAvailable() {
+    static bool available = false;
+    return available;
+}
+
+} // namespace
+
+void MediaPlayer::setFactory(Factory made) {
+    factory() = std::move(made);
+}
+
+MediaPlayer *MediaPlayer::create() {
+    return factory() ? factory()() : nullptr;
+}
+
+void MediaPlayer::setVideoPlaybackAvailable(bool available) {
+    videoAvailable() = available;
+}
+
+bool MediaPlayer::videoPlaybackAvailable() {
+    return videoAvailable();
+}
+
+void MediaPlayer::setVideoSize(const QSize &size) {
+    if (videoSize_ != size) {
+        videoSize_ = size;
+        emit videoSizeChanged();
+    }
+}
+
 void MediaPlayer::setPosition(qint64 value) {
     if (position_ != value) {
         position_ = value;

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include <functional>
 
 namespace zv {
 
@@ -19,9 +23,19 @@ class MediaPlayer : public QObject {
     Q_PROPERTY(bool atEnd READ atEnd NOTIFY positionChanged)
     Q_PROPERTY(double speed READ speed NOTIFY speedChanged)
     Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
+    // The picture's size, empty for sound alone or while unknown.
+    Q_PROPERTY(QSize videoSize READ videoSize NOTIFY videoSizeChanged)
 
 public:
     using QObject::QObject;
+
+    // A new player of the app's engine; none when this computer plays nothing.
+    using Factory = std::function<MediaPlayer *()>;
+    static void setFactory(Factory factory);
+    static MediaPlayer *create();
+    // Whether videos play in the app (libmpv renders them); false when its setup failed.
+    static void setVideoPlaybackAvailable(bool available);
+    static bool videoPlaybackAvailable();
 
     qint64 position() const { return position_; }
     qint64 duration() const { return duration_; }
@@ -30,6 +44,12 @@ public:
     double volume() const { return volume_; }
     // At its end, or of unknown length.
     bool atEnd() const { return duration_ < 0 || position_ >= duration_; }
+    QSize videoSize() const { return videoSize_; }
+    // The current picture at the size, for a video surface; null without one.
+    virtual QImage frame(const QSize &size) {
+        Q_UNUSED(size);
+        return {};
+    }
 
     // Starts opening the file: `opened` once its length is known, or `failed`.
     virtual void open(const QString &path) = 0;
@@ -51,6 +71,9 @@ signals:
     // `unsupported`: the file is of a format this computer cannot play.
     void failed(const QString &error, bool unsupported);
     void completed();
+    void videoSizeChanged();
+    // A new picture is ready to be drawn.
+    void frameReady();
 
 protected:
     void setPosition(qint64 value);
@@ -58,6 +81,7 @@ protected:
     void setPlaying(bool value);
     void setSpeedValue(double value);
     void setVolumeValue(double value);
+    void setVideoSize(const QSize &size);
 
 private:
     qint64 position_ = 0;
@@ -65,6 +89,7 @@ private:
     bool playing_ = false;
     double speed_ = 1;
     double volume_ = 1;
+    QSize videoSize_;
 };
 
 } // namespace zv

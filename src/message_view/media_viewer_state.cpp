@@ -1,6 +1,7 @@
 #include "message_view/media_viewer_state.h"
 
 #include "api/matrix_names.h"
+#include "message_view/media_player.h"
 
 #include <algorithm>
 
@@ -30,7 +31,24 @@ QStringList mediaViewerGallery(const QList<Event> &events, const TimelineDisplay
 MediaViewerState::MediaViewerState(QObject *parent)
     : QObject(parent) {}
 
+MediaViewerState::~MediaViewerState() {
+    close();
+}
+
+void MediaViewerState::close() {
+    if (const InlineVideoCoordinator::Release release = std::exchange(releaseInline_, nullptr)) {
+        release();
+    }
+}
+
+bool MediaViewerState::videoPlaybackAvailable() const {
+    return MediaPlayer::videoPlaybackAvailable();
+}
+
 void MediaViewerState::open(QStringList gallery, const QString &openedEventId) {
+    if (!releaseInline_) {
+        releaseInline_ = InlineVideoCoordinator::instance().pauseInline();
+    }
     gallery_ = gallery.contains(openedEventId) ? std::move(gallery) : QStringList{openedEventId};
     index_ = int(gallery_.indexOf(openedEventId));
     setFullWindow(false);

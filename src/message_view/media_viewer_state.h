@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/inline_video_coordinator.h"
 #include "room/timeline_display.h"
 
 #include <QObject>
@@ -25,11 +26,19 @@ class MediaViewerState : public QObject {
     Q_PROPERTY(bool hasNext READ hasNext NOTIFY indexChanged)
     Q_PROPERTY(bool hasPrevious READ hasPrevious NOTIFY indexChanged)
     Q_PROPERTY(bool fullWindow READ fullWindow NOTIFY fullWindowChanged)
+    // Whether videos play in the app, or only get saved.
+    Q_PROPERTY(bool videoPlaybackAvailable READ videoPlaybackAvailable CONSTANT)
 
 public:
     explicit MediaViewerState(QObject *parent = nullptr);
+    // Lets the chat's videos play in place again.
+    ~MediaViewerState() override;
 
-    void open(QStringList gallery, const QString &openedEventId);
+    // Opens on the event; the videos playing in the chat stop until the viewer is gone.
+    Q_INVOKABLE void open(QStringList gallery, const QString &openedEventId);
+    // The viewer closed: the chat's videos may play again.
+    Q_INVOKABLE void close();
+    bool videoPlaybackAvailable() const;
 
     QStringList gallery() const { return gallery_; }
     int index() const { return index_; }
@@ -58,6 +67,7 @@ private:
     void setFullWindow(bool on);
 
     QStringList gallery_;
+    InlineVideoCoordinator::Release releaseInline_;
     int index_ = 0;
     bool fullWindow_ = false;
 };

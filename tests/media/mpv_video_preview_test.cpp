@@ -1,6 +1,6 @@
 #include "media/mpv_video_preview.h"
 #include "media/test_images.h"
-#include "media/test_videos.h"
+#include "support/encoded_media.h"
 #include "support/coro.h"
 
 #include <QTemporaryDir>

@@ -21,7 +21,7 @@ Event videoEvent(const QString &eventId, const QString &mxc, std::optional<qint6
     if (size) {
         info.insert("size", *size);
     }
-    return Event({{"msgtype", "m.video"},
+    return Event(QJsonObject{{"msgtype", "m.video"},
                   {"body", fileName},
                   {"filename", fileName},
                   {"url", mxc},

@@ -48,17 +48,17 @@ private:
 
 Event voiceEvent(const QString &eventId, const QString &fileName = QStringLiteral("voice.ogg"),
                  qint64 size = 200) {
-    return Event({{"msgtype", "m.audio"},
+    return Event(QJsonObject{{"msgtype", "m.audio"},
                   {"body", fileName},
                   {"filename", fileName},
-                  {"url", "mxc://example.org/" + eventId.mid(1)},
+                  {"url", QString("mxc://example.org/" + eventId.mid(1))},
                   {"info", QJsonObject{{"mimetype", "audio/ogg"}, {"size", size}}},
                   {"org.matrix.msc3245.voice", QJsonObject{}}},
                  QStringLiteral("m.room.message"), eventId, QStringLiteral("@a:example.org"),
                  QDateTime::currentDateTimeUtc(), nullptr);
 }
 
-struct Setup {
+struct Rig {
     QTemporaryDir folder;
     QList<QPointer<ScriptedPlayer>> players;
     bool openable = true;
@@ -67,7 +67,7 @@ struct Setup {
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<AudioPlayback> playback;
 
-    Setup() {
+    Rig() {
         gate.open();
         store = testing::await(SettingsStore::open(folder.filePath("settings.json")));
         playback = std::make_unique<AudioPlayback>(
@@ -90,7 +90,7 @@ struct Setup {
 };
 
 TEST(AudioPlaybackTest, ATapPlaysPausesAndResumes) {
-    Setup s;
+    Rig s;
     s.gate.opened = false;
     runDetached(s.playback->toggle(voiceEvent("$a"), "Anna"));
     EXPECT_TRUE(s.playback->downloading());
@@ -110,7 +110,7 @@ TEST(AudioPlaybackTest, ATapPlaysPausesAndResumes) {
 }
 
 TEST(AudioPlaybackTest, ASecondMessageFreesTheFirst) {
-    Setup s;
+    Rig s;
     testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
     ASSERT_TRUE(processEventsUntil([&] { return s.players.size() == 1 && s.players[0]->playing(); }));
     const QString firstFile = s.players[0]->openedPath;
@@ -123,7 +123,7 @@ TEST(AudioPlaybackTest, ASecondMessageFreesTheFirst) {
 }
 
 TEST(AudioPlaybackTest, PlayingToTheEndUnloadsTheMessage) {
-    Setup s;
+    Rig s;
     testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
     ASSERT_TRUE(processEventsUntil([&] { return !s.players.isEmpty() && s.players[0]->playing(); }));
     s.players[0]->finish();
@@ -133,7 +133,7 @@ TEST(AudioPlaybackTest, PlayingToTheEndUnloadsTheMessage) {
 }
 
 TEST(AudioPlaybackTest, SpeedsCycleAndAreStored) {
-    Setup s;
+    Rig s;
     testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
     ASSERT_TRUE(processEventsUntil([&] { return s.playback->player() != nullptr; }));
     QList<double> stored;
@@ -152,7 +152,7 @@ TEST(AudioPlaybackTest, SpeedsCycleAndAreStored) {
 }
 
 TEST(AudioPlaybackTest, AnUnplayableFileSaysSo) {
-    Setup s;
+    Rig s;
     s.openable = false;
     testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
     ASSERT_TRUE(processEventsUntil([&] { return !s.playback->errorText().isEmpty(); }));
@@ -166,7 +166,7 @@ TEST(AudioPlaybackTest, SendersFileNamesNeverLeaveTheFolder) {
     for (const QString &name : {QStringLiteral("..\\..\\x.bat"), QStringLiteral("C:\\evil.ogg"),
                                 QStringLiteral("../../../evil.ogg")}) {
         SCOPED_TRACE(name.toStdString());
-        Setup s;
+        Rig s;
         testing::await(s.playback->toggle(voiceEvent("$a", name), "Anna"));
         ASSERT_TRUE(processEventsUntil([&] { return !s.players.isEmpty(); }));
         const QFileInfo written(s.players[0]->openedPath);
@@ -179,7 +179,7 @@ TEST(AudioPlaybackTest, SendersFileNamesNeverLeaveTheFolder) {
 }
 
 TEST(AudioPlaybackTest, TheBannerKeepsAPlayingMessageOffScreen) {
-    Setup s;
+    Rig s;
     testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
     ASSERT_TRUE(processEventsUntil([&] { return !s.players.isEmpty() && s.players[0]->playing(); }));
     s.playback->tileHidden("$a");

@@ -10,9 +10,9 @@ namespace {
 Event media(const QString &eventId, const QString &msgtype, qint64 ts,
             const QJsonObject &unsignedData = {}) {
     return Event::fromJson(testing::roomEventJson("m.room.message", eventId, "@a:example.org", ts,
-                                                  {{"msgtype", msgtype},
+                                                  QJsonObject{{"msgtype", msgtype},
                                                    {"body", "x"},
-                                                   {"url", "mxc://example.org/" + eventId.mid(1)}},
+                                                   {"url", QString("mxc://example.org/" + eventId.mid(1))}},
                                                   std::nullopt, unsignedData),
                            nullptr);
 }

@@ -4,6 +4,7 @@
 #include "api/cached_stream_controller.h"
 #include "app/page_state.h"
 #include "message_view/message_display.h"
+#include "pages/chat/voice_recorder.h"
 #include "pages/chat/attach_menu.h"
 #include "pages/chat/chat_app_bar.h"
 #include "pages/chat/chat_composer.h"
@@ -83,6 +84,8 @@ class ChatPageController : public zv::PageState {
     Q_PROPERTY(zv::ChatSelection *selection READ selectionController CONSTANT)
     // What the message tiles of the rows show.
     Q_PROPERTY(zv::MessageDisplay *messageDisplay READ messageDisplay CONSTANT)
+    // The composer's voice recording.
+    Q_PROPERTY(zv::VoiceRecorder *voiceRecorder READ voiceRecorder CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY roomChanged)
     // Why the user may not write here, shown in place of the composer; empty while they may.
@@ -159,6 +162,7 @@ public:
     ChatComposer &composer() { return composer_; }
     ChatComposer *composerController() { return &composer_; }
     MessageDisplay *messageDisplay() { return &messageDisplay_; }
+    VoiceRecorder *voiceRecorder() { return voiceRecorder_; }
     EmojiButtonState &emojiButton() { return *emojiButton_; }
     EmojiButtonState *emojiButtonState() { return emojiButton_.get(); }
     ChatWallpaper *wallpaper() { return wallpaper_; }
@@ -208,6 +212,8 @@ public:
     // The voice call of the menu: asks a group with other people whether to ring them all.
     Q_INVOKABLE void voiceCall();
     QCoro::Task<void> voiceCallTask();
+    // A tap on a call message: joins the room's call, or starts one, without questions.
+    Q_INVOKABLE void openCall();
     // The ring sheet's answer; a dismissed sheet starts no call.
     Q_INVOKABLE void ringChosen(bool ringEveryone);
     Q_INVOKABLE void ringDismissed();
@@ -416,6 +422,10 @@ public:
     Q_INVOKABLE void requestDeleteEvents(const QString &eventId = {});
     // The answer to deleteConfirmationRequested: deletes what it asked about.
     Q_INVOKABLE void redactSelectedEvents(bool forEveryone);
+    // The events the media viewer opened on the event pages through, oldest first: the
+    // shown pictures, and videos when this computer plays them.
+    Q_INVOKABLE QStringList mediaGallery(const QString &eventId,
+                                         bool videoPlaybackAvailable) const;
     // The answer to saveAttachmentRequested: writes the event's file there.
     Q_INVOKABLE void saveAttachment(const QString &eventId, const QUrl &file);
     void saveAttachmentTo(const QString &eventId, const QString &path);
@@ -613,6 +623,7 @@ private:
     std::shared_ptr<Timeline> timeline_;
     TimelineModel model_;
     MessageDisplay messageDisplay_;
+    VoiceRecorder *voiceRecorder_ = nullptr;
     ChatComposer composer_;
     ChatSelection selection_;
     VisibleEventsIndexCache displayCache_;

@@ -102,10 +102,18 @@ ColumnLayout {
         }
     }
 
+    VoiceRecorderBar {
+        Layout.fillWidth: true
+        Layout.margins: Theme.spacingSmall
+        visible: recorder.active
+        recorder: bar.controller.voiceRecorder
+    }
+
     RowLayout {
         Layout.fillWidth: true
         Layout.margins: Theme.spacingSmall
         spacing: Theme.spacingCompact
+        visible: !bar.controller.voiceRecorder.active
 
         ToolButton {
             id: attachButton
@@ -190,10 +198,9 @@ ColumnLayout {
             objectName: "send_button"
             implicitWidth: Theme.controlSize
             implicitHeight: Theme.controlSize
-            // Sends, or confirms an edit; with nothing typed it stands for a voice message,
-            // which needs the voice recorder.
+            // Sends, or confirms an edit; with nothing typed it records a voice message.
             readonly property bool sendMode: field.text !== "" || bar.controller.composer.editing
-            readonly property bool voiceAvailable: false
+            readonly property bool voiceAvailable: true
             contentItem: AppIcon {
                 name: !sendButton.sendMode ? "mic_none_outlined"
                       : bar.controller.composer.editing ? "check_rounded" : "send_rounded"
@@ -204,6 +211,10 @@ ColumnLayout {
             ToolTip.visible: hovered
             ToolTip.text: sendMode ? qsTrId("chatSend") : qsTrId("chatVoiceMessage")
             onClicked: {
+                if (!sendMode) {
+                    bar.controller.voiceRecorder.start()
+                    return
+                }
                 bar.controller.send()
                 bar.focusField()
             }

@@ -2,7 +2,7 @@
 #include "encryption/attachment_cipher.h"
 #include "media/image_computations.h"
 #include "media/test_images.h"
-#include "media/test_videos.h"
+#include "support/encoded_media.h"
 #include "pages/chat/chat_page_test_fixture.h"
 #include "pages/chat/picked_image_provider.h"
 #include "pages/chat/send_file_dialog.h"

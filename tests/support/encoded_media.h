@@ -7,6 +7,7 @@
 #include <clocale>
 #include <mpv/client.h>
 
+// Short media files written with libmpv's encoder, for the tests and the development server.
 namespace zv::testing {
 
 // Writes a short video of one colour (Matroska, FFV1) with libmpv's encoder; false when this
