@@ -6,9 +6,9 @@
 #include "app/secure_values.h"
 #include "client/jwt_sign_in.h"
 #include "client/open_client_database.h"
-#include "services/app_setting.h"
 #include "message_view/audio_playback.h"
 #include "message_view/media_player.h"
+#include "services/app_setting.h"
 #include "services/settings_store.h"
 
 #include <QDir>

@@ -82,8 +82,8 @@ MpvPlayer::MpvPlayer(const MpvPlayerOutputs &outputs, QObject *parent)
     mpv_set_wakeup_callback(
         handle_,
         [](void *self) {
-            QMetaObject::invokeMethod(static_cast<MpvPlayer *>(self),
-                                      &MpvPlayer::drainEvents, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(static_cast<MpvPlayer *>(self), &MpvPlayer::drainEvents,
+                                      Qt::QueuedConnection);
         },
         this);
 }
@@ -232,8 +232,7 @@ void MpvPlayer::drainEvents() {
                 const bool wasLoading = loading_;
                 loading_ = false;
                 setPlaying(false);
-                emit failed(QString::fromUtf8(mpv_error_string(end->error)),
-                            wasLoading);
+                emit failed(QString::fromUtf8(mpv_error_string(end->error)), wasLoading);
             }
             break;
         }

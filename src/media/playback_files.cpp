@@ -23,9 +23,10 @@ namespace {
 
 const QStringList &knownVideoExtensions() {
     static const QStringList list{
-        QStringLiteral("mp4"), QStringLiteral("m4v"), QStringLiteral("mov"), QStringLiteral("webm"),
-        QStringLiteral("mkv"), QStringLiteral("3gp"), QStringLiteral("avi"), QStringLiteral("mpg"),
-        QStringLiteral("mpeg"), QStringLiteral("ogv"), QStringLiteral("ts"), QStringLiteral("wmv"),
+        QStringLiteral("mp4"),  QStringLiteral("m4v"), QStringLiteral("mov"),
+        QStringLiteral("webm"), QStringLiteral("mkv"), QStringLiteral("3gp"),
+        QStringLiteral("avi"),  QStringLiteral("mpg"), QStringLiteral("mpeg"),
+        QStringLiteral("ogv"),  QStringLiteral("ts"),  QStringLiteral("wmv"),
         QStringLiteral("flv")};
     return list;
 }
@@ -89,10 +90,11 @@ QString videoPlaybackFileName(const QString &key, int number, const QString &ext
 
 QString voicePlaybackFileName(const QString &mediaId, const QString &fileName,
                               const QString &mimeType) {
-    static const QStringList known{
-        QStringLiteral("ogg"), QStringLiteral("oga"), QStringLiteral("opus"), QStringLiteral("m4a"),
-        QStringLiteral("aac"), QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("flac"),
-        QStringLiteral("webm"), QStringLiteral("weba")};
+    static const QStringList known{QStringLiteral("ogg"),  QStringLiteral("oga"),
+                                   QStringLiteral("opus"), QStringLiteral("m4a"),
+                                   QStringLiteral("aac"),  QStringLiteral("mp3"),
+                                   QStringLiteral("wav"),  QStringLiteral("flac"),
+                                   QStringLiteral("webm"), QStringLiteral("weba")};
     static const QHash<QString, QString> byMimeType{
         {QStringLiteral("audio/ogg"), QStringLiteral("ogg")},
         {QStringLiteral("audio/opus"), QStringLiteral("opus")},
@@ -163,8 +165,8 @@ PlaybackFileStore &PlaybackFileStore::instance() {
     static PlaybackFileStore store(
         QStandardPaths::writableLocation(QStandardPaths::TempLocation),
         [](Event event, std::function<void(qint64)> onProgress) -> QCoro::Task<QByteArray> {
-            const MatrixFile file = co_await getAttachment(std::move(event), false,
-                                                           std::move(onProgress));
+            const MatrixFile file =
+                co_await getAttachment(std::move(event), false, std::move(onProgress));
             co_return file.bytes;
         });
     return store;
@@ -212,8 +214,8 @@ PlaybackFileStore::acquire(Event event, std::function<void(double)> onProgress) 
         release(weak, key, entry);
         std::rethrow_exception(failure);
     }
-    co_return std::make_shared<PlaybackFileHandle>(entry->path,
-                                                   [weak, key, entry] { release(weak, key, entry); });
+    co_return std::make_shared<PlaybackFileHandle>(
+        entry->path, [weak, key, entry] { release(weak, key, entry); });
 }
 
 QCoro::Task<void> PlaybackFileStore::createFile(std::shared_ptr<State> state,
@@ -296,7 +298,8 @@ void PlaybackFileStore::deleteFile(std::shared_ptr<Entry> entry) {
             }
             remove();
         };
-        const std::shared_ptr<SharedOperation> written = SharedOperation::start(later(entry, remove));
+        const std::shared_ptr<SharedOperation> written =
+            SharedOperation::start(later(entry, remove));
         Q_UNUSED(written);
         return;
     }

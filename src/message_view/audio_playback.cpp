@@ -32,8 +32,7 @@ AudioPlayback::AudioPlayback(PlayerFactory players, Fetcher fetcher, QString tem
     , temporaryFolder_(std::move(temporaryFolder)) {
     openLimit_.setSingleShot(true);
     openLimit_.setInterval(openLimitMs);
-    connect(&openLimit_, &QTimer::timeout, this,
-            [this] { fail(qtTrId("audioCannotBePlayed")); });
+    connect(&openLimit_, &QTimer::timeout, this, [this] { fail(qtTrId("audioCannotBePlayed")); });
     errorTimer_.setSingleShot(true);
     errorTimer_.setInterval(errorShownMs);
     connect(&errorTimer_, &QTimer::timeout, this, [this] {
@@ -157,13 +156,15 @@ QCoro::Task<void> AudioPlayback::toggle(Event event, QString senderName) {
             stopPlayback();
         }
     });
-    connect(player, &MediaPlayer::failed, this, [this, player](const QString &error, bool unsupported) {
-        if (player_ != player) {
-            return;
-        }
-        Logger::instance().verbose(QStringLiteral("Could not download or play audio file"), error);
-        fail(unsupported ? qtTrId("audioCannotBePlayed") : qtTrId("somethingWentWrong"));
-    });
+    connect(player, &MediaPlayer::failed, this,
+            [this, player](const QString &error, bool unsupported) {
+                if (player_ != player) {
+                    return;
+                }
+                Logger::instance().verbose(QStringLiteral("Could not download or play audio file"),
+                                           error);
+                fail(unsupported ? qtTrId("audioCannotBePlayed") : qtTrId("somethingWentWrong"));
+            });
     connect(player, &MediaPlayer::opened, this, [this, player] {
         if (player_ != player) {
             return;

@@ -12,8 +12,7 @@ QStringList mediaViewerGallery(const QList<Event> &events, const TimelineDisplay
                                bool videoPlaybackAvailable) {
     QStringList gallery;
     for (const Event &event : events) {
-        if (event.isRedacted() ||
-            (settings.isHidden && settings.isHidden(roomId, event.eventId)) ||
+        if (event.isRedacted() || (settings.isHidden && settings.isHidden(roomId, event.eventId)) ||
             !isShownInTimeline(event, settings) || event.type != eventType::roomMessage) {
             continue;
         }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "api/cached_stream_controller.h"
+#include "message_view/audio_playback.h"
 #include "message_view/developer_roles.h"
 #include "message_view/formatted_message_cache.h"
-#include "message_view/audio_playback.h"
 #include "message_view/formatted_message_renderer.h"
 #include "message_view/message_item.h"
 #include "message_view/poll_tile.h"

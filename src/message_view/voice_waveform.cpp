@@ -57,10 +57,10 @@ std::optional<VoiceWaveform> readVoiceWaveform(const QJsonObject &content) {
     // Evenly spaced over the whole recording, first and last included.
     const qsizetype n = values.size();
     for (int j = 0; j < voiceWaveformBars; ++j) {
-        const qsizetype index = n == voiceWaveformBars
-                                    ? j
-                                    : qsizetype(std::lround(double(j) * double(n - 1) /
-                                                            double(voiceWaveformBars - 1)));
+        const qsizetype index =
+            n == voiceWaveformBars
+                ? j
+                : qsizetype(std::lround(double(j) * double(n - 1) / double(voiceWaveformBars - 1)));
         waveform.bars.append(std::min(values[index], waveform.scale));
     }
     return waveform;

@@ -1,6 +1,5 @@
-#include "media/mpv_player.h"
-
 #include "../support/coro.h"
+#include "media/mpv_player.h"
 #include "support/encoded_media.h"
 
 #include <QTemporaryDir>
@@ -23,7 +22,8 @@ TEST(MpvPlayerTest, AToneOpensAndPlays) {
     QObject::connect(&player, &MediaPlayer::opened, [&] { opened = true; });
     player.open(path);
     ASSERT_TRUE(processEventsUntil([&] { return opened; }, 60000));
-    EXPECT_NEAR(double(player.duration()), 3000, 100);
+    // The encoder pads the last block.
+    EXPECT_NEAR(double(player.duration()), 3000, 500);
     player.setSpeed(2);
     player.play();
     ASSERT_TRUE(processEventsUntil([&] { return player.position() > 200; }, 60000));
@@ -44,8 +44,8 @@ TEST(MpvPlayerTest, AVideoIsDrawnIntoFrames) {
     QObject::connect(&player, &MediaPlayer::frameReady, [&] { ++frames; });
     player.open(path);
     player.play();
-    ASSERT_TRUE(processEventsUntil([&] { return frames > 0 && player.videoSize() == QSize(64, 48); },
-                                   60000));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return frames > 0 && player.videoSize() == QSize(64, 48); }, 60000));
     const QImage frame = player.frame(QSize(32, 24));
     ASSERT_EQ(frame.size(), QSize(32, 24));
     const QColor middle = frame.pixelColor(16, 12);

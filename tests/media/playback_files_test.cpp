@@ -1,7 +1,6 @@
-#include "media/playback_files.h"
-
 #include "../support/coro.h"
 #include "../support/gate.h"
+#include "media/playback_files.h"
 #include "media_test_support.h"
 
 #include <QDir>
@@ -22,10 +21,10 @@ Event videoEvent(const QString &eventId, const QString &mxc, std::optional<qint6
         info.insert("size", *size);
     }
     return Event(QJsonObject{{"msgtype", "m.video"},
-                  {"body", fileName},
-                  {"filename", fileName},
-                  {"url", mxc},
-                  {"info", info}},
+                             {"body", fileName},
+                             {"filename", fileName},
+                             {"url", mxc},
+                             {"info", info}},
                  QStringLiteral("m.room.message"), eventId, QStringLiteral("@a:example.org"),
                  QDateTime::currentDateTimeUtc(), nullptr);
 }
@@ -57,7 +56,8 @@ TEST(PlaybackFilesTest, ExtensionsAndNames) {
     EXPECT_EQ(videoFileExtension("clip", "VIDEO/X-MATROSKA"), "mkv");
 
     const QString name = videoPlaybackFileName("mxc://example.org/abc", 3, "mp4");
-    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{24}-3\\.mp4$").match(name).hasMatch()) << name.toStdString();
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{24}-3\\.mp4$").match(name).hasMatch())
+        << name.toStdString();
 }
 
 TEST(PlaybackFilesTest, VoiceFileNamesStayInsideTheirFolder) {
@@ -78,7 +78,8 @@ TEST(PlaybackFilesTest, VoiceFileNamesStayInsideTheirFolder) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fileName.toStdString());
         const QString name = voicePlaybackFileName(c.mediaId, c.fileName, c.mimeType);
-        EXPECT_TRUE(QRegularExpression("^voice_message_[0-9a-f]{24}\\.[a-z0-9]+$").match(name).hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression("^voice_message_[0-9a-f]{24}\\.[a-z0-9]+$").match(name).hasMatch())
             << name.toStdString();
         EXPECT_TRUE(name.endsWith("." + c.extension));
         const QString path = QDir(folder.path()).filePath(name);

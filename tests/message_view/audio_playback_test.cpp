@@ -1,8 +1,8 @@
-#include "message_view/audio_playback.h"
-
 #include "../support/coro.h"
-#include "api/async.h"
 #include "../support/gate.h"
+#include "../support/language_scope.h"
+#include "api/async.h"
+#include "message_view/audio_playback.h"
 #include "services/settings_store.h"
 
 #include <QDir>
@@ -49,11 +49,11 @@ private:
 Event voiceEvent(const QString &eventId, const QString &fileName = QStringLiteral("voice.ogg"),
                  qint64 size = 200) {
     return Event(QJsonObject{{"msgtype", "m.audio"},
-                  {"body", fileName},
-                  {"filename", fileName},
-                  {"url", QString("mxc://example.org/" + eventId.mid(1))},
-                  {"info", QJsonObject{{"mimetype", "audio/ogg"}, {"size", size}}},
-                  {"org.matrix.msc3245.voice", QJsonObject{}}},
+                             {"body", fileName},
+                             {"filename", fileName},
+                             {"url", QString("mxc://example.org/" + eventId.mid(1))},
+                             {"info", QJsonObject{{"mimetype", "audio/ogg"}, {"size", size}}},
+                             {"org.matrix.msc3245.voice", QJsonObject{}}},
                  QStringLiteral("m.room.message"), eventId, QStringLiteral("@a:example.org"),
                  QDateTime::currentDateTimeUtc(), nullptr);
 }
@@ -99,7 +99,8 @@ TEST(AudioPlaybackTest, ATapPlaysPausesAndResumes) {
     testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
     EXPECT_EQ(s.fetches, 1);
     s.gate.open();
-    ASSERT_TRUE(processEventsUntil([&] { return s.playback->player() && s.playback->player()->playing(); }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return s.playback->player() && s.playback->player()->playing(); }));
     EXPECT_FALSE(s.playback->downloading());
 
     testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
@@ -112,10 +113,12 @@ TEST(AudioPlaybackTest, ATapPlaysPausesAndResumes) {
 TEST(AudioPlaybackTest, ASecondMessageFreesTheFirst) {
     Rig s;
     testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
-    ASSERT_TRUE(processEventsUntil([&] { return s.players.size() == 1 && s.players[0]->playing(); }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return s.players.size() == 1 && s.players[0]->playing(); }));
     const QString firstFile = s.players[0]->openedPath;
     testing::await(s.playback->toggle(voiceEvent("$b"), "Ben"));
-    ASSERT_TRUE(processEventsUntil([&] { return s.players.size() == 2 && s.players[1]->playing(); }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return s.players.size() == 2 && s.players[1]->playing(); }));
     EXPECT_EQ(s.playback->playingEventId(), "$b");
     EXPECT_TRUE(processEventsUntil([&] { return s.players[0].isNull(); }));
     EXPECT_FALSE(QFile::exists(firstFile));
@@ -125,7 +128,8 @@ TEST(AudioPlaybackTest, ASecondMessageFreesTheFirst) {
 TEST(AudioPlaybackTest, PlayingToTheEndUnloadsTheMessage) {
     Rig s;
     testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
-    ASSERT_TRUE(processEventsUntil([&] { return !s.players.isEmpty() && s.players[0]->playing(); }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !s.players.isEmpty() && s.players[0]->playing(); }));
     s.players[0]->finish();
     EXPECT_EQ(s.playback->playingEventId(), "");
     EXPECT_EQ(s.playback->player(), nullptr);
@@ -147,11 +151,13 @@ TEST(AudioPlaybackTest, SpeedsCycleAndAreStored) {
     EXPECT_EQ(*s.store->getDouble(voicePlaybackSpeedKey), 1.25);
     // The next message starts at the stored speed.
     testing::await(s.playback->toggle(voiceEvent("$b"), "Ben"));
-    ASSERT_TRUE(processEventsUntil([&] { return s.players.size() == 2 && s.players[1]->playing(); }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return s.players.size() == 2 && s.players[1]->playing(); }));
     EXPECT_EQ(s.players[1]->speed(), 1.25);
 }
 
 TEST(AudioPlaybackTest, AnUnplayableFileSaysSo) {
+    const testing::LanguageScope english(Language::english);
     Rig s;
     s.openable = false;
     testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
@@ -181,7 +187,8 @@ TEST(AudioPlaybackTest, SendersFileNamesNeverLeaveTheFolder) {
 TEST(AudioPlaybackTest, TheBannerKeepsAPlayingMessageOffScreen) {
     Rig s;
     testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
-    ASSERT_TRUE(processEventsUntil([&] { return !s.players.isEmpty() && s.players[0]->playing(); }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !s.players.isEmpty() && s.players[0]->playing(); }));
     s.playback->tileHidden("$a");
     EXPECT_TRUE(s.playback->bannerShown());
     EXPECT_EQ(s.playback->bannerText(), QStringLiteral("🎙️ 00:00 / 00:10 - Anna"));

@@ -42,7 +42,8 @@ protected:
                      status, std::nullopt, std::move(stateKey));
     }
 
-    Event message(const QString &id, QJsonObject content, EventStatus status = EventStatus::synced) {
+    Event message(const QString &id, QJsonObject content,
+                  EventStatus status = EventStatus::synced) {
         return event(id, QStringLiteral("m.room.message"), bob, std::move(content), status);
     }
 
@@ -75,17 +76,17 @@ TEST_F(MediaMessageTilesTest, AudioVideoAndFileMessagesGetTheirTiles) {
     for (int i = 0; i < 600; ++i) {
         waveform.append(i);
     }
-    show({message("$voice",
-                  {{"msgtype", "m.audio"},
-                   {"body", "Voice message.ogg"},
-                   {"url", "mxc://example.org/voice"},
-                   {"info", QJsonObject{{"duration", 65900}, {"mimetype", "audio/ogg"}}},
-                   {"org.matrix.msc1767.audio", QJsonObject{{"waveform", waveform}}},
-                   {"org.matrix.msc3245.voice", QJsonObject()}}),
-          message("$video", {{"msgtype", "m.video"},
-                             {"body", "clip.mp4"},
-                             {"url", "mxc://example.org/clip"},
-                             {"info", QJsonObject{{"w", 1920}, {"h", 1080}, {"duration", 3723000}}}}),
+    show({message("$voice", {{"msgtype", "m.audio"},
+                             {"body", "Voice message.ogg"},
+                             {"url", "mxc://example.org/voice"},
+                             {"info", QJsonObject{{"duration", 65900}, {"mimetype", "audio/ogg"}}},
+                             {"org.matrix.msc1767.audio", QJsonObject{{"waveform", waveform}}},
+                             {"org.matrix.msc3245.voice", QJsonObject()}}),
+          message("$video",
+                  {{"msgtype", "m.video"},
+                   {"body", "clip.mp4"},
+                   {"url", "mxc://example.org/clip"},
+                   {"info", QJsonObject{{"w", 1920}, {"h", 1080}, {"duration", 3723000}}}}),
           message("$file", {{"msgtype", "m.file"},
                             {"body", "report"},
                             {"filename", "report.final.PDF"},

@@ -1,6 +1,5 @@
-#include "message_view/media_tiles.h"
-
 #include "../support/language_scope.h"
+#include "message_view/media_tiles.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +32,9 @@ TEST(MediaTilesTest, VideoTilesKeepTheirProportionsWithinTheBubble) {
     }
     const QJsonObject content{{"info", QJsonObject{{"w", 1920}, {"h", 1080}}}};
     EXPECT_EQ(videoTileSize(content, false, 400), QSizeF(300, 168.75));
-    EXPECT_EQ(videoTileSize(QJsonObject{{"info", QJsonObject{{"w", "1920"}, {"h", 1080}}}},
-                            false, 400),
-              QSizeF(300, 300));
+    EXPECT_EQ(
+        videoTileSize(QJsonObject{{"info", QJsonObject{{"w", "1920"}, {"h", 1080}}}}, false, 400),
+        QSizeF(300, 300));
 }
 
 TEST(MediaTilesTest, SharedItemDurations) {
@@ -121,8 +120,8 @@ TEST(MediaTilesTest, CallTilesSayHowTheCallWent) {
     };
     using O = CallOutcome;
     const QList<Case> cases{
-        {"group ongoing", summary(true, true, std::nullopt, std::nullopt, true), "Started a group call",
-         "Join call", "ร่วมสาย"},
+        {"group ongoing", summary(true, true, std::nullopt, std::nullopt, true),
+         "Started a group call", "Join call", "ร่วมสาย"},
         {"incoming ongoing", summary(false, false, std::nullopt, std::nullopt, true),
          "Incoming call", "Join call", "ร่วมสาย"},
         {"outgoing ringing", summary(false, true, std::nullopt, std::nullopt, true),
@@ -135,8 +134,8 @@ TEST(MediaTilesTest, CallTilesSayHowTheCallWent) {
          std::nullopt, std::nullopt},
         {"outgoing no answer", summary(false, true, false, O::noAnswer), "Outgoing call",
          "No answer", "ไม่มีผู้รับสาย"},
-        {"outgoing declined", summary(false, true, false, O::declined), "Outgoing call",
-         "Declined", "ถูกปฏิเสธ"},
+        {"outgoing declined", summary(false, true, false, O::declined), "Outgoing call", "Declined",
+         "ถูกปฏิเสธ"},
         {"outgoing cancelled", summary(false, true, false, O::cancelled), "Outgoing call",
          "Canceled", "ยกเลิกแล้ว"},
         {"incoming declined", summary(false, false, false, O::declined), "Incoming call",
@@ -145,8 +144,8 @@ TEST(MediaTilesTest, CallTilesSayHowTheCallWent) {
          "ไม่ได้รับสาย"},
         {"group outgoing unanswered", summary(true, true, false, O::ended), "Started a group call",
          "No answer", "ไม่มีผู้รับสาย"},
-        {"group incoming unanswered", summary(true, false, false, O::ended),
-         "Started a group call", "Missed", "ไม่ได้รับสาย"},
+        {"group incoming unanswered", summary(true, false, false, O::ended), "Started a group call",
+         "Missed", "ไม่ได้รับสาย"},
         {"answer unknown", summary(false, false, std::nullopt, std::nullopt), "Incoming call",
          std::nullopt, std::nullopt},
         {"video outgoing", summary(false, true, false, O::noAnswer, false, std::nullopt, true),

@@ -1,6 +1,5 @@
-#include "message_view/media_viewer_state.h"
-
 #include "../support/event_json.h"
+#include "message_view/media_viewer_state.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +8,19 @@ namespace {
 
 Event media(const QString &eventId, const QString &msgtype, qint64 ts,
             const QJsonObject &unsignedData = {}) {
-    return Event::fromJson(testing::roomEventJson("m.room.message", eventId, "@a:example.org", ts,
-                                                  QJsonObject{{"msgtype", msgtype},
-                                                   {"body", "x"},
-                                                   {"url", QString("mxc://example.org/" + eventId.mid(1))}},
-                                                  std::nullopt, unsignedData),
-                           nullptr);
+    return Event::fromJson(
+        testing::roomEventJson("m.room.message", eventId, "@a:example.org", ts,
+                               QJsonObject{{"msgtype", msgtype},
+                                           {"body", "x"},
+                                           {"url", QString("mxc://example.org/" + eventId.mid(1))}},
+                               std::nullopt, unsignedData),
+        nullptr);
 }
 
 // Newest first, as a timeline holds them.
 QList<Event> timelineEvents() {
     const QJsonObject redacted{
-        {"redacted_because",
-         testing::redactionJson("$r", "@a:example.org", 9, "$redacted")}};
+        {"redacted_because", testing::redactionJson("$r", "@a:example.org", 9, "$redacted")}};
     return {media("$video", "m.video", 8),
             Event::fromJson(testing::messageJson("$text", "@a:example.org", 7, "hello"), nullptr),
             media("$hidden", "m.image", 6),
@@ -40,14 +39,16 @@ TimelineDisplaySettings settings() {
 }
 
 TEST(MediaViewerStateTest, TheGalleryHoldsTheShownPicturesAndVideosOldestFirst) {
-    EXPECT_EQ(mediaViewerGallery(timelineEvents(), settings(), "!room:example.org", "$second", true),
-              (QStringList{"$first", "$second", "$video"}));
+    EXPECT_EQ(
+        mediaViewerGallery(timelineEvents(), settings(), "!room:example.org", "$second", true),
+        (QStringList{"$first", "$second", "$video"}));
     EXPECT_EQ(
         mediaViewerGallery(timelineEvents(), settings(), "!room:example.org", "$second", false),
         (QStringList{"$first", "$second"}));
     // A video this computer cannot play, or an event outside the timeline, stands alone.
-    EXPECT_EQ(mediaViewerGallery(timelineEvents(), settings(), "!room:example.org", "$video", false),
-              QStringList{"$video"});
+    EXPECT_EQ(
+        mediaViewerGallery(timelineEvents(), settings(), "!room:example.org", "$video", false),
+        QStringList{"$video"});
     EXPECT_EQ(mediaViewerGallery({}, settings(), "!room:example.org", "$elsewhere", true),
               QStringList{"$elsewhere"});
 }

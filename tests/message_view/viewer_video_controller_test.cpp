@@ -1,6 +1,5 @@
-#include "message_view/viewer_video_controller.h"
-
 #include "../support/coro.h"
+#include "message_view/viewer_video_controller.h"
 
 #include <QTemporaryDir>
 
@@ -39,9 +38,9 @@ public:
 
 Event video(const QString &eventId) {
     return Event(QJsonObject{{"msgtype", "m.video"},
-                  {"body", "clip.mp4"},
-                  {"url", QString("mxc://example.org/" + eventId.mid(1))},
-                  {"info", QJsonObject{{"mimetype", "video/mp4"}, {"size", 100}}}},
+                             {"body", "clip.mp4"},
+                             {"url", QString("mxc://example.org/" + eventId.mid(1))},
+                             {"info", QJsonObject{{"mimetype", "video/mp4"}, {"size", 100}}}},
                  QStringLiteral("m.room.message"), eventId, QStringLiteral("@a:example.org"),
                  QDateTime::currentDateTimeUtc(), nullptr);
 }
@@ -76,16 +75,16 @@ protected:
     QByteArray bytes = QByteArray(100, 'v');
     bool neverOpens = false;
     QList<QPointer<ScriptedVideoPlayer>> players;
-    PlaybackFileStore store{temp.path(),
-                            [this](Event, std::function<void(qint64)>) -> QCoro::Task<QByteArray> {
-                                co_return bytes;
-                            }};
+    PlaybackFileStore store{
+        temp.path(),
+        [this](Event, std::function<void(qint64)>) -> QCoro::Task<QByteArray> { co_return bytes; }};
 };
 
 TEST_F(ViewerVideoControllerTest, AVideoLoadsAndPlaysWhenItIsThePageShown) {
     auto controller = controllerFor("$a");
     controller->load();
-    ASSERT_TRUE(processEventsUntil([&] { return controller->player() && controller->player()->playing(); }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return controller->player() && controller->player()->playing(); }));
     EXPECT_FALSE(controller->loading());
     EXPECT_EQ(controller->failure(), ViewerVideoController::NoFailure);
     const QString path = players[0]->openedPath;
@@ -97,7 +96,8 @@ TEST_F(ViewerVideoControllerTest, AVideoLoadsAndPlaysWhenItIsThePageShown) {
 TEST_F(ViewerVideoControllerTest, KeysPlaySeekAndChangeTheSharedVolume) {
     auto controller = controllerFor("$a");
     controller->load();
-    ASSERT_TRUE(processEventsUntil([&] { return controller->player() != nullptr && !controller->loading(); }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return controller->player() != nullptr && !controller->loading(); }));
     MediaPlayer *player = controller->player();
 
     EXPECT_TRUE(controller->handleKey(Qt::Key_Space));
@@ -120,11 +120,11 @@ TEST_F(ViewerVideoControllerTest, KeysPlaySeekAndChangeTheSharedVolume) {
     EXPECT_DOUBLE_EQ(controller->volume(), 0.1);
     EXPECT_DOUBLE_EQ(player->volume(), 0.1);
 
-    // The next video starts at that volume.
-    auto next = controllerFor("$b");
-    next->load();
-    ASSERT_TRUE(processEventsUntil([&] { return next->player() && !next->loading(); }));
-    EXPECT_DOUBLE_EQ(next->player()->volume(), 0.1);
+    // The volume is the process's: the next viewer starts with it.
+    controller.reset();
+    const auto next = controllerFor("$b");
+    EXPECT_FALSE(next->muted());
+    EXPECT_DOUBLE_EQ(next->volume(), 0.1);
 }
 
 TEST_F(ViewerVideoControllerTest, SpeedsCycle) {
@@ -141,7 +141,8 @@ TEST_F(ViewerVideoControllerTest, ABrokenVideoOffersOnlyToSaveIt) {
     bytes = QByteArray(100, 'x');
     auto controller = controllerFor("$a");
     controller->load();
-    ASSERT_TRUE(processEventsUntil([&] { return controller->failure() != ViewerVideoController::NoFailure; }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return controller->failure() != ViewerVideoController::NoFailure; }));
     EXPECT_EQ(controller->failure(), ViewerVideoController::PlayFailure);
     EXPECT_EQ(controller->player(), nullptr);
     EXPECT_EQ(store.entryCount(), 0);
@@ -152,25 +153,29 @@ TEST_F(ViewerVideoControllerTest, AVideoThatDoesNotOpenInTimeFails) {
     auto controller = controllerFor("$a");
     controller->setLimits(200, 3000);
     controller->load();
-    ASSERT_TRUE(processEventsUntil([&] { return controller->failure() != ViewerVideoController::NoFailure; }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return controller->failure() != ViewerVideoController::NoFailure; }));
     EXPECT_EQ(controller->failure(), ViewerVideoController::PlayFailure);
     EXPECT_EQ(store.entryCount(), 0);
 }
 
 TEST_F(ViewerVideoControllerTest, AFailedDownloadCanBeTriedAgain) {
     int attempts = 0;
-    PlaybackFileStore flaky(temp.path(), [&](Event, std::function<void(qint64)>) -> QCoro::Task<QByteArray> {
-        if (++attempts == 1) {
-            throw Exception(QStringLiteral("offline"));
-        }
-        co_return QByteArray(100, 'v');
-    });
+    PlaybackFileStore flaky(temp.path(),
+                            [&](Event, std::function<void(qint64)>) -> QCoro::Task<QByteArray> {
+                                if (++attempts == 1) {
+                                    throw Exception(QStringLiteral("offline"));
+                                }
+                                co_return QByteArray(100, 'v');
+                            });
     auto controller = controllerFor("$a");
     controller->setFileStore(&flaky);
     controller->load();
-    ASSERT_TRUE(processEventsUntil([&] { return controller->failure() == ViewerVideoController::LoadFailure; }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return controller->failure() == ViewerVideoController::LoadFailure; }));
     controller->load();
-    ASSERT_TRUE(processEventsUntil([&] { return controller->player() && controller->player()->playing(); }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return controller->player() && controller->player()->playing(); }));
     EXPECT_EQ(controller->failure(), ViewerVideoController::NoFailure);
 }
 
@@ -178,7 +183,8 @@ TEST_F(ViewerVideoControllerTest, ControlsHideWhilePlayingUnlessThePointerIsOver
     auto controller = controllerFor("$a");
     controller->setLimits(20000, 300);
     controller->load();
-    ASSERT_TRUE(processEventsUntil([&] { return controller->player() && controller->player()->playing(); }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return controller->player() && controller->player()->playing(); }));
     EXPECT_TRUE(controller->controlsVisible());
     ASSERT_TRUE(processEventsUntil([&] { return !controller->controlsVisible(); }));
 
@@ -194,7 +200,8 @@ TEST_F(ViewerVideoControllerTest, WithoutVideoPlaybackTheVideoIsOnlySaved) {
     MediaPlayer::setVideoPlaybackAvailable(false);
     auto controller = controllerFor("$a");
     controller->load();
-    ASSERT_TRUE(processEventsUntil([&] { return controller->failure() != ViewerVideoController::NoFailure; }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return controller->failure() != ViewerVideoController::NoFailure; }));
     EXPECT_EQ(controller->failure(), ViewerVideoController::PlayFailure);
     EXPECT_TRUE(players.isEmpty());
 }

@@ -66,9 +66,8 @@ TEST(VoiceWaveformTest, LevelsStayBetween1And100) {
 }
 
 TEST(VoiceWaveformTest, ReadWaveformsHaveFortyBars) {
-    const std::optional<VoiceWaveform> ten = readVoiceWaveform(withWaveform(numbers(10, [](int i) {
-        return 100 * i;
-    })));
+    const std::optional<VoiceWaveform> ten =
+        readVoiceWaveform(withWaveform(numbers(10, [](int i) { return 100 * i; })));
     ASSERT_TRUE(ten);
     EXPECT_EQ(ten->bars.size(), 40);
     EXPECT_EQ(ten->scale, 1024);

@@ -6,10 +6,10 @@
 #include "encryption/pk_encryption.h"
 #include "encryption/secret_storage.h"
 #include "encryption/secret_storage_keys.h"
+#include "support/encoded_media.h"
 #include "support/fake_company_bot.h"
 #include "support/fake_company_dev_commands.h"
 #include "support/fake_company_server.h"
-#include "support/encoded_media.h"
 #include "support/fake_homeserver.h"
 
 #include <QBuffer>
@@ -323,17 +323,16 @@ void seedMediaMessages(FakeHomeserver &homeserver, const QString &team, qint64 a
         }
         homeserver.appendEvent(
             team, QStringLiteral("@malee:localhost"), QStringLiteral("m.room.message"),
-            QJsonObject{
-                {"msgtype", "m.audio"},
-                {"body", "Voice message.wav"},
-                {"filename", "Voice message.wav"},
-                {"url", homeserver.addMedia(voice, QStringLiteral("audio/wav"))},
-                {"info", QJsonObject{{"mimetype", "audio/wav"},
-                                     {"size", voice.size()},
-                                     {"duration", 4000}}},
-                {"org.matrix.msc1767.audio",
-                 QJsonObject{{"duration", 4000}, {"waveform", waveform}}},
-                {"org.matrix.msc3245.voice", QJsonObject()}},
+            QJsonObject{{"msgtype", "m.audio"},
+                        {"body", "Voice message.wav"},
+                        {"filename", "Voice message.wav"},
+                        {"url", homeserver.addMedia(voice, QStringLiteral("audio/wav"))},
+                        {"info", QJsonObject{{"mimetype", "audio/wav"},
+                                             {"size", voice.size()},
+                                             {"duration", 4000}}},
+                        {"org.matrix.msc1767.audio",
+                         QJsonObject{{"duration", 4000}, {"waveform", waveform}}},
+                        {"org.matrix.msc3245.voice", QJsonObject()}},
             std::nullopt, at);
     }
     if (zv::testing::writeColourVideo(clip, "teal", 640, 360, 4)) {
@@ -348,28 +347,27 @@ void seedMediaMessages(FakeHomeserver &homeserver, const QString &team, qint64 a
                 {"body", "Demo clip.mkv"},
                 {"filename", "Demo clip.mkv"},
                 {"url", homeserver.addMedia(video, QStringLiteral("video/x-matroska"))},
-                {"info",
-                 QJsonObject{{"mimetype", "video/x-matroska"},
-                             {"size", video.size()},
-                             {"duration", 4000},
-                             {"w", 640},
-                             {"h", 360},
-                             {"thumbnail_url", homeserver.addMedia(thumbnail)},
-                             {"thumbnail_info", QJsonObject{{"w", 640},
-                                                            {"h", 360},
-                                                            {"mimetype", "image/png"},
-                                                            {"size", thumbnail.size()}}}}}},
+                {"info", QJsonObject{{"mimetype", "video/x-matroska"},
+                                     {"size", video.size()},
+                                     {"duration", 4000},
+                                     {"w", 640},
+                                     {"h", 360},
+                                     {"thumbnail_url", homeserver.addMedia(thumbnail)},
+                                     {"thumbnail_info", QJsonObject{{"w", 640},
+                                                                    {"h", 360},
+                                                                    {"mimetype", "image/png"},
+                                                                    {"size", thumbnail.size()}}}}}},
             std::nullopt, at + 1000);
     }
     const QByteArray document = QByteArrayLiteral("%PDF-1.4\n% ZaviVari demo report\n%%EOF\n");
     homeserver.appendEvent(
         team, QStringLiteral("@somchai:localhost"), QStringLiteral("m.room.message"),
-        QJsonObject{{"msgtype", "m.file"},
-                    {"body", "report.final.PDF"},
-                    {"filename", "report.final.PDF"},
-                    {"url", homeserver.addMedia(document, QStringLiteral("application/pdf"))},
-                    {"info", QJsonObject{{"mimetype", "application/pdf"},
-                                         {"size", document.size()}}}},
+        QJsonObject{
+            {"msgtype", "m.file"},
+            {"body", "report.final.PDF"},
+            {"filename", "report.final.PDF"},
+            {"url", homeserver.addMedia(document, QStringLiteral("application/pdf"))},
+            {"info", QJsonObject{{"mimetype", "application/pdf"}, {"size", document.size()}}}},
         std::nullopt, at + 2000);
 }
 

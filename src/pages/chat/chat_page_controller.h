@@ -4,7 +4,6 @@
 #include "api/cached_stream_controller.h"
 #include "app/page_state.h"
 #include "message_view/message_display.h"
-#include "pages/chat/voice_recorder.h"
 #include "pages/chat/attach_menu.h"
 #include "pages/chat/chat_app_bar.h"
 #include "pages/chat/chat_composer.h"
@@ -24,6 +23,7 @@
 #include "pages/chat/timeline_model.h"
 #include "pages/chat/unread_tracker.h"
 #include "pages/chat/visible_events_index.h"
+#include "pages/chat/voice_recorder.h"
 #include "room/event.h"
 #include "room/room_permissions.h"
 
@@ -424,8 +424,7 @@ public:
     Q_INVOKABLE void redactSelectedEvents(bool forEveryone);
     // The events the media viewer opened on the event pages through, oldest first: the
     // shown pictures, and videos when this computer plays them.
-    Q_INVOKABLE QStringList mediaGallery(const QString &eventId,
-                                         bool videoPlaybackAvailable) const;
+    Q_INVOKABLE QStringList mediaGallery(const QString &eventId, bool videoPlaybackAvailable) const;
     // The answer to saveAttachmentRequested: writes the event's file there.
     Q_INVOKABLE void saveAttachment(const QString &eventId, const QUrl &file);
     void saveAttachmentTo(const QString &eventId, const QString &path);

@@ -31,7 +31,6 @@ QString pickedFileKind(const PickedFile &file);
 // Images and videos go in the dialog's grid and in albums.
 bool isMediaFile(const PickedFile &file);
 
-
 // "<n> Files" when any file is not media, else "<n> Media".
 QString sendFileDialogTitle(int count, bool anyNonMedia);
 

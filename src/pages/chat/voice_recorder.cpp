@@ -39,20 +39,20 @@ QCoro::Task<void> sendVoiceMessage(std::shared_ptr<Room> room, QString path, qin
         return file.readAll();
     };
     QByteArray bytes = co_await onThreadPool(std::move(read));
-    const QString mimeType = fileName.endsWith(QLatin1String(".wav"))
-                                 ? QStringLiteral("audio/wav")
-                                 : QStringLiteral("audio/mp4");
-    MatrixFile file = MatrixFile::ofKind(MatrixFile::Kind::audio, std::move(bytes), fileName, mimeType);
+    const QString mimeType = fileName.endsWith(QLatin1String(".wav")) ? QStringLiteral("audio/wav")
+                                                                      : QStringLiteral("audio/mp4");
+    MatrixFile file =
+        MatrixFile::ofKind(MatrixFile::Kind::audio, std::move(bytes), fileName, mimeType);
     file.duration = durationMs;
     QJsonArray points;
     for (int value : waveform) {
         points.append(value);
     }
     SendFileOptions options;
-    options.extraContent = QJsonObject{
-        {QStringLiteral("org.matrix.msc3245.voice"), QJsonObject()},
-        {QStringLiteral("org.matrix.msc1767.audio"),
-         QJsonObject{{QStringLiteral("duration"), durationMs}, {QStringLiteral("waveform"), points}}}};
+    options.extraContent = QJsonObject{{QStringLiteral("org.matrix.msc3245.voice"), QJsonObject()},
+                                       {QStringLiteral("org.matrix.msc1767.audio"),
+                                        QJsonObject{{QStringLiteral("duration"), durationMs},
+                                                    {QStringLiteral("waveform"), points}}}};
     co_await room->sendFileEvent(std::move(file), std::move(options));
 }
 

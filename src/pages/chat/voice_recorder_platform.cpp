@@ -34,7 +34,7 @@ public:
     }
 
     bool supportsAac() override {
-        const QMediaFormat format(QMediaFormat::MPEG4);
+        QMediaFormat format(QMediaFormat::MPEG4);
         return format.supportedAudioCodecs(QMediaFormat::Encode)
             .contains(QMediaFormat::AudioCodec::AAC);
     }

@@ -1,5 +1,4 @@
 #include "pages/chat/voice_recorder.h"
-
 #include "room/room.h"
 #include "room/signed_in_room_fixture.h"
 #include "support/language_scope.h"
