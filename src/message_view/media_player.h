@@ -16,9 +16,9 @@ class MediaPlayer : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Players are made by the playback controllers")
-    Q_PROPERTY(qint64 position READ position NOTIFY positionChanged)
-    // Milliseconds; -1 while unknown.
-    Q_PROPERTY(qint64 duration READ duration NOTIFY durationChanged)
+    // Milliseconds (as numbers QML reads); the duration is -1 while unknown.
+    Q_PROPERTY(double position READ positionMs NOTIFY positionChanged)
+    Q_PROPERTY(double duration READ durationMs NOTIFY durationChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
     Q_PROPERTY(bool atEnd READ atEnd NOTIFY positionChanged)
     Q_PROPERTY(double speed READ speed NOTIFY speedChanged)
@@ -39,6 +39,8 @@ public:
 
     qint64 position() const { return position_; }
     qint64 duration() const { return duration_; }
+    double positionMs() const { return double(position_); }
+    double durationMs() const { return double(duration_); }
     bool playing() const { return playing_; }
     double speed() const { return speed_; }
     double volume() const { return volume_; }
@@ -55,7 +57,8 @@ public:
     virtual void open(const QString &path) = 0;
     Q_INVOKABLE virtual void play() = 0;
     Q_INVOKABLE virtual void pause() = 0;
-    Q_INVOKABLE virtual void seek(qint64 milliseconds) = 0;
+    virtual void seek(qint64 milliseconds) = 0;
+    Q_INVOKABLE void seekTo(double milliseconds) { seek(qint64(milliseconds)); }
     Q_INVOKABLE virtual void setSpeed(double speed) = 0;
     // 0 ... 1.
     Q_INVOKABLE virtual void setVolume(double volume) = 0;

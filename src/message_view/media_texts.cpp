@@ -5,12 +5,12 @@
 
 namespace zv {
 
-QString MediaTexts::minSec(qint64 milliseconds) const {
-    return formatMinSec(milliseconds);
+QString MediaTexts::minSec(double milliseconds) const {
+    return formatMinSec(qint64(milliseconds));
 }
 
-QString MediaTexts::mediaDuration(qint64 milliseconds) const {
-    return formatMediaDuration(milliseconds);
+QString MediaTexts::mediaDuration(double milliseconds) const {
+    return formatMediaDuration(qint64(milliseconds));
 }
 
 QString MediaTexts::speed(double speed) const {

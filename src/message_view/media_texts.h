@@ -16,9 +16,9 @@ public:
     using QObject::QObject;
 
     // "01:05", minutes not capped.
-    Q_INVOKABLE QString minSec(qint64 milliseconds) const;
+    Q_INVOKABLE QString minSec(double milliseconds) const;
     // "05:07", "1:02:03".
-    Q_INVOKABLE QString mediaDuration(qint64 milliseconds) const;
+    Q_INVOKABLE QString mediaDuration(double milliseconds) const;
     // "1.25x", "2.0x".
     Q_INVOKABLE QString speed(double speed) const;
 };

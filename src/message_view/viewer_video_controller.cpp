@@ -248,11 +248,11 @@ void ViewerVideoController::togglePlay() {
     showControls();
 }
 
-void ViewerVideoController::seekTo(qint64 milliseconds) {
+void ViewerVideoController::seekTo(double milliseconds) {
     if (!player_) {
         return;
     }
-    qint64 target = std::max<qint64>(milliseconds, 0);
+    qint64 target = std::max<qint64>(qint64(milliseconds), 0);
     if (player_->duration() >= 0) {
         target = std::min(target, player_->duration());
     }

@@ -66,7 +66,7 @@ public:
     // change the volume by 0.1. True when the key was taken.
     Q_INVOKABLE bool handleKey(int key, bool keyDown = true, bool autoRepeat = false);
     Q_INVOKABLE void togglePlay();
-    Q_INVOKABLE void seekTo(qint64 milliseconds);
+    Q_INVOKABLE void seekTo(double milliseconds);
     Q_INVOKABLE void setVolume(double volume);
     Q_INVOKABLE void toggleMute();
     // 0.5, 1, 1.5, 2 and round again.

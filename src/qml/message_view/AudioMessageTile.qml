@@ -135,7 +135,7 @@ Item {
                     if (!tile.player && tile.display)
                         tile.display.toggleAudio(tile.eventId)
                     else if (tile.player)
-                        tile.player.seek(Math.round(value))
+                        tile.player.seekTo(Math.round(value))
                 }
             }
         }

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import ZaviVari
 
 // In place of the composer while a voice message is recorded: cancel, pause or resume, the
