@@ -220,6 +220,12 @@ private:
         settling_ = true;
         QTimer::singleShot(settleSeconds * 1000, this, [] {
             report("settled after the first sync", sinceLaunch());
+#if defined(__GLIBC__)
+            // The allocator's arenas, to tell what is free but resident from what is held.
+            if (qEnvironmentVariableIsSet("ZV_BENCH_MALLOC_INFO")) {
+                malloc_info(0, stderr);
+            }
+#endif
             QCoreApplication::exit(0);
         });
     }

@@ -61,4 +61,7 @@ Development server commands (from another terminal while the app runs):
   deny it:                      curl http://127.0.0.1:$COMPANY_PORT/dev/deny
   approve the newest QR code:   curl 'http://127.0.0.1:$COMPANY_PORT/dev/qr?user=@alice:localhost'
 COMMANDS
+# "Share location" and "My position" read this NMEA log through Qt Positioning (a point in
+# Bangkok) unless ZV_NMEA_LOG names another.
+export ZV_NMEA_LOG=${ZV_NMEA_LOG:-$PWD/tools/dev_server/bangkok.nmea}
 "$BUILD_DIR/src/zavivari" "$@"

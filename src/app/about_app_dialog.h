@@ -18,6 +18,8 @@ class AboutAppDialog : public QObject {
     QML_UNCREATABLE("The About dialog is opened by the app")
     Q_PROPERTY(QString applicationName READ applicationName CONSTANT)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    // "Version: 1.4.0 (212)".
+    Q_PROPERTY(QString versionLine READ versionLine CONSTANT)
     Q_PROPERTY(QString sourceCodeLabel READ sourceCodeLabel CONSTANT)
     Q_PROPERTY(QString closeLabel READ closeLabel CONSTANT)
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY checkingChanged)
@@ -33,6 +35,7 @@ public:
     QString applicationName() const { return QStringLiteral("ZaviVari"); }
     // "1.4.0 (212)".
     QString versionText() const;
+    QString versionLine() const { return qtTrId("aboutVersionLine").arg(versionText()); }
     QString sourceCodeLabel() const { return qtTrId("sourceCode"); }
     QString closeLabel() const { return qtTrId("close"); }
     // The help page at its source-code anchor.

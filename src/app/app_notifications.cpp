@@ -57,7 +57,7 @@ bool mentionsOwnUserOrRoom(const Event &event, const std::optional<QString> &own
 
 // A direct chat with nothing in it yet that the user did not keep: not worth a notification.
 bool isPlainDirectChat(Room &room, const ClientsControllerHooks &hooks) {
-    return room.directChatPartnerId() && !room.lastEvent() && !room.isFavourite() &&
+    return !room.lastEvent() && room.directChatPartnerId() && !room.isFavourite() &&
            !room.tags().contains(roomTag::savedMessages) && !hooks.isBridged(room);
 }
 
@@ -448,15 +448,20 @@ QCoro::Task<void> AppNotifications::showReactionNotification(Client &client, Eve
 void AppNotifications::clearReadChatNotifications(Client &client) {
     QList<int> ids;
     QSet<QString> tags;
+    QHash<QString, int> &lastCounts = lastNotificationCounts_[client.clientName()];
     for (const std::shared_ptr<Room> &room : client.rooms) {
-        const QString key = chatNotificationTag(client.clientName(), room->id());
         const int count = room->notificationCount();
-        const auto remembered = lastNotificationCounts_.constFind(key);
-        if (count == 0 && (remembered == lastNotificationCounts_.cend() || *remembered != 0)) {
+        const auto remembered = lastCounts.find(room->id());
+        if (count == 0 && (remembered == lastCounts.end() || *remembered != 0)) {
+            const QString key = chatNotificationTag(client.clientName(), room->id());
             ids.append(notificationIdOf(key));
             tags.insert(key);
         }
-        lastNotificationCounts_.insert(key, count);
+        if (remembered == lastCounts.end()) {
+            lastCounts.insert(room->id(), count);
+        } else {
+            *remembered = count;
+        }
     }
     if (ids.isEmpty()) {
         return;

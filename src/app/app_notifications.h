@@ -5,6 +5,7 @@
 #include "app/notification_payload.h"
 #include "app/ring_manager.h"
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -140,8 +141,9 @@ private:
     std::function<void(Client &, const Event &)> acceptIncomingCall_;
     std::function<void(Client &, const Event &, RingEndReason)> writeCallHistory_;
     std::function<void()> showWindow_;
-    // client name + "_" + room id -> the room's notification count at the previous sync.
-    QMap<QString, int> lastNotificationCounts_;
+    // Client name -> room id -> the room's notification count at the previous sync. Every
+    // sync looks at every room: no tag is built for a room whose count stays.
+    QHash<QString, QHash<QString, int>> lastNotificationCounts_;
 };
 
 // Draws the 128 x 128 letters picture of a name as PNG; none (logged) on failure.

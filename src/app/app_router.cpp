@@ -220,6 +220,11 @@ QString locationPath(const QString &location) {
     return QUrl(location).path(QUrl::FullyEncoded);
 }
 
+QString clientLocation(const QString &path, const QString &clientName) {
+    return path + QStringLiteral("?client=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(clientName));
+}
+
 QString withQueryValue(const QString &location, const QString &key,
                        const std::optional<QString> &value) {
     QUrl url(location);
@@ -421,9 +426,11 @@ void AppRouter::pop() {
 
 bool AppRouter::hasView(const QString &location) const {
     // The pages of the home shell that have their view so far.
-    static const QStringList withView{QStringLiteral("rooms"), QStringLiteral("contacts"),
-                                      QStringLiteral("calls"), QStringLiteral("settingsHome"),
-                                      QStringLiteral("chat")};
+    static const QStringList withView{
+        QStringLiteral("rooms"),        QStringLiteral("contacts"),
+        QStringLiteral("calls"),        QStringLiteral("settingsHome"),
+        QStringLiteral("settingsChat"), QStringLiteral("settingsNotifications"),
+        QStringLiteral("ignoreList"),   QStringLiteral("chat")};
     const std::optional<RouteMatch> match = matchLocation(location);
     return match && withView.contains(match->page());
 }

@@ -62,6 +62,9 @@ struct RouteMatch {
 std::optional<RouteMatch> matchLocation(const QString &location);
 // The path of a location, without its query.
 QString locationPath(const QString &location);
+// A page of one account: the path followed by "?client=" and the account's client name
+// encoded as a URI part, so that a name with spaces, "&", "#" or "?" comes back whole.
+QString clientLocation(const QString &path, const QString &clientName);
 // The location with the query parameter set (none removes it).
 QString withQueryValue(const QString &location, const QString &key,
                        const std::optional<QString> &value);

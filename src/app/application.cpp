@@ -153,16 +153,35 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
                              &animationSetting, &DesktopAnimationSetting::animationsDisabledChanged,
                              views, &AnimatedViews::setAnimationsDisabled, Qt::UniqueConnection);
                      });
-    // The runner tells the app when its window is hidden or shown again.
-    QObject::connect(&rootView, &QmlRootViewHost::rootViewChanged, &runner, [&rootView, &runner] {
-        if (auto *window = qobject_cast<QWindow *>(rootView.rootObject())) {
+    // The runner tells the app when its window is hidden or shown again. Closing the window
+    // puts it in the tray while the tray shows, else quits as the tray's "Quit" does. The window
+    // may already show when the view is built.
+    QObject::connect(
+        &rootView, &QmlRootViewHost::rootViewChanged, &runner,
+        [&rootView, &runner, &presence, clock] {
+            auto *window = qobject_cast<QWindow *>(rootView.rootObject());
+            if (!window) {
+                return;
+            }
+            MainWindowCloseGuard::install(*window, runner, [&presence, clock] {
+                runDetached(
+                    quitApp(presence, *clock, [](int code) { QCoreApplication::exit(code); }));
+            });
+            auto noteShown = [shown = false](bool visible) mutable {
+                if (visible && !shown) {
+                    shown = true;
+                    Logger::instance().info(QStringLiteral("The app's window is shown"));
+                }
+            };
+            noteShown(window->isVisible());
             QObject::connect(window, &QWindow::visibilityChanged, &runner,
-                             [&runner](QWindow::Visibility visibility) {
-                                 runner.onWindowHidden(visibility == QWindow::Hidden ||
-                                                       visibility == QWindow::Minimized);
+                             [&runner, noteShown](QWindow::Visibility visibility) mutable {
+                                 const bool hidden = visibility == QWindow::Hidden ||
+                                                     visibility == QWindow::Minimized;
+                                 noteShown(!hidden);
+                                 runner.onWindowHidden(hidden);
                              });
-        }
-    });
+        });
     rootView.preloadChatApp();
     std::shared_ptr<CredentialStore> credentials = options.credentials;
     if (!credentials) {

@@ -25,6 +25,11 @@
 #include "pages/chat_list/chat_list_page_factory.h"
 #include "pages/post_sign_in/post_sign_in_landing_controller.h"
 #include "pages/post_sign_in/post_sign_in_landing_page_factory.h"
+#include "pages/settings/blocked_users_controller.h"
+#include "pages/settings/general_settings_controller.h"
+#include "pages/settings/notification_settings_controller.h"
+#include "pages/settings/settings_home_controller.h"
+#include "pages/settings/settings_page_factory.h"
 #include "pages/sign_in/sign_in_page_controller.h"
 #include "pages/sign_in/sign_in_page_factory.h"
 #include "services/app_setting.h"
@@ -117,8 +122,7 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
         for (const std::shared_ptr<Client> &candidate : *clients_) {
             if (candidate.get() == &client) {
                 clientsController_->setActiveClient(candidate);
-                router_->go(QStringLiteral("/rooms/settings/devices?client=") +
-                            client.clientName());
+                router_->go(devicesLocationOf(client.clientName()));
                 return;
             }
         }
@@ -354,6 +358,22 @@ PostSignInLandingController *ChatApp::createPostSignInLandingPage(QObject *view)
 
 ChatListController *ChatApp::createChatListPage(QObject *view) {
     return ownedByItsView(createChatListPageController(*this, view));
+}
+
+SettingsHomeController *ChatApp::createSettingsHomePage(QObject *view) {
+    return ownedByItsView(createSettingsHomeController(*this, view));
+}
+
+GeneralSettingsController *ChatApp::createGeneralSettingsPage(QObject *view) {
+    return ownedByItsView(createGeneralSettingsController(*this, view));
+}
+
+NotificationSettingsController *ChatApp::createNotificationSettingsPage(QObject *view) {
+    return ownedByItsView(createNotificationSettingsController(*this, view));
+}
+
+BlockedUsersController *ChatApp::createBlockedUsersPage(QObject *view) {
+    return ownedByItsView(createBlockedUsersController(*this, view));
 }
 
 SignInRequestsPageController *ChatApp::createSignInRequestsPage(QObject *view) {

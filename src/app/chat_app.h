@@ -25,6 +25,10 @@ Q_MOC_INCLUDE("pages/admin/sign_in_requests_page_controller.h")
 Q_MOC_INCLUDE("pages/chat/chat_page_controller.h")
 Q_MOC_INCLUDE("pages/chat_list/chat_list_controller.h")
 Q_MOC_INCLUDE("pages/post_sign_in/post_sign_in_landing_controller.h")
+Q_MOC_INCLUDE("pages/settings/blocked_users_controller.h")
+Q_MOC_INCLUDE("pages/settings/general_settings_controller.h")
+Q_MOC_INCLUDE("pages/settings/notification_settings_controller.h")
+Q_MOC_INCLUDE("pages/settings/settings_home_controller.h")
 Q_MOC_INCLUDE("pages/sign_in/sign_in_page_controller.h")
 
 #include <QObject>
@@ -37,6 +41,10 @@ namespace zv {
 
 class SettingsStore;
 class AboutAppDialog;
+class BlockedUsersController;
+class GeneralSettingsController;
+class NotificationSettingsController;
+class SettingsHomeController;
 class AccountSwitcher;
 class AlertDialog;
 class AppNotifications;
@@ -215,6 +223,11 @@ public:
                                                        const QString &eventId, QObject *view);
     // The approvers' sign-in requests of the active account; null without an account.
     Q_INVOKABLE zv::SignInRequestsPageController *createSignInRequestsPage(QObject *view);
+    // The settings pages of the active account (pages/settings).
+    Q_INVOKABLE zv::SettingsHomeController *createSettingsHomePage(QObject *view);
+    Q_INVOKABLE zv::GeneralSettingsController *createGeneralSettingsPage(QObject *view);
+    Q_INVOKABLE zv::NotificationSettingsController *createNotificationSettingsPage(QObject *view);
+    Q_INVOKABLE zv::BlockedUsersController *createBlockedUsersPage(QObject *view);
     // The settings' "App on Mac" section (shown on macOS only).
     Q_INVOKABLE zv::MacAppSettings *createMacAppSettings(QObject *view);
 

@@ -52,18 +52,22 @@ bool isSignedInClient(const Client &client) {
 }
 
 bool isUnreadChat(Room &room, const ClientsControllerHooks &hooks) {
+    // Every sync counts every room: the cheap test first, the rest only rule a room out.
+    if (room.notificationCount() < 1 && !room.isMarkedUnread() &&
+        room.membership() != Membership::invite) {
+        return false;
+    }
     if (room.isHiddenServiceRoom()) {
         return false;
     }
-    if (room.directChatPartnerId() && !room.lastEvent() && !room.isFavourite() &&
+    if (!room.lastEvent() && room.directChatPartnerId() && !room.isFavourite() &&
         !room.tags().contains(roomTag::savedMessages) && !hooks.isBridged(room)) {
         return false;
     }
     if (hooks.isHiddenByPrivacy(room) || isSpace(room)) {
         return false;
     }
-    return room.notificationCount() >= 1 || room.isMarkedUnread() ||
-           room.membership() == Membership::invite;
+    return true;
 }
 
 int countUnreadChats(const Client &client, const ClientsControllerHooks &hooks) {

@@ -2,6 +2,7 @@
 
 #include "app/app_presence.h"
 
+#include <QCloseEvent>
 #include <QUrl>
 
 #ifdef Q_OS_UNIX
@@ -99,6 +100,11 @@ QCoro::Task<QVariant> DesktopRunner::invokeMethod(QString method, QVariant argum
     throw MissingRunnerHandlerException(QStringLiteral("The runner has no method ") + method);
 }
 
+WindowCloseAction DesktopRunner::closeAction() const {
+    return tray_ && tray_->available() && !exitPrepared_ ? WindowCloseAction::hideToTray
+                                                         : WindowCloseAction::quit;
+}
+
 void DesktopRunner::openLinks(const QStringList &links) {
     if (!presence_) {
         launchLinks_.append(links);
@@ -116,6 +122,43 @@ void DesktopRunner::onWindowHidden(bool hidden) {
     if (presence_) {
         presence_->onRunnerCall(QStringLiteral("windowHidden"), hidden);
     }
+}
+
+MainWindowCloseGuard::MainWindowCloseGuard(QWindow &window, DesktopRunner &runner,
+                                           std::function<void()> quit)
+    : QObject(&window)
+    , window_(&window)
+    , runner_(&runner)
+    , quit_(std::move(quit)) {
+    window.installEventFilter(this);
+}
+
+MainWindowCloseGuard *MainWindowCloseGuard::install(QWindow &window, DesktopRunner &runner,
+                                                    std::function<void()> quit) {
+    if (auto *guard =
+            window.findChild<MainWindowCloseGuard *>(QString(), Qt::FindDirectChildrenOnly)) {
+        return guard;
+    }
+    return new MainWindowCloseGuard(window, runner, std::move(quit));
+}
+
+bool MainWindowCloseGuard::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() != QEvent::Close || watched != window_) {
+        return QObject::eventFilter(watched, event);
+    }
+    // The window is never destroyed by its close: it is hidden, or the app ends.
+    event->ignore();
+    if (runner_ && runner_->closeAction() == WindowCloseAction::hideToTray) {
+        window_->hide();
+        return true;
+    }
+    if (!quitting_) {
+        quitting_ = true;
+        if (quit_) {
+            quit_();
+        }
+    }
+    return true;
 }
 
 QStringList launchLinksOfArguments(const QStringList &arguments) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,12 @@
 namespace zv {
 
 class AppPresence;
+
+// What closing the app's window does. While the tray shows the app, the window goes to the
+// tray: the accounts keep syncing, notifications and the unread count go on, and the tray's
+// "Open" brings the window back. Without a tray (none in the session, or the exit already
+// under way) closing quits the app as the tray's "Quit" does.
+enum class WindowCloseAction { hideToTray, quit };
 
 // What the runner shows in the notification area: the labels of its menu and the unread
 // total. Without a notification area nothing is shown.
@@ -58,6 +65,7 @@ public:
     // The unread line of the menu, empty before the app's strings are known.
     QString unreadLabel() const;
     bool exitPrepared() const { return exitPrepared_; }
+    WindowCloseAction closeAction() const;
 
 private:
     void showTray();
@@ -69,6 +77,29 @@ private:
     int count_ = 0;
     QVariantMap labels_;
     bool exitPrepared_ = false;
+};
+
+// Takes the close of the app's main window (the window manager's close button, Alt+F4) and
+// does what the runner's closeAction says: hides the window, or quits once through `quit`.
+// It is a child of the window and ends with it.
+class MainWindowCloseGuard : public QObject {
+    Q_OBJECT
+
+public:
+    MainWindowCloseGuard(QWindow &window, DesktopRunner &runner, std::function<void()> quit);
+
+    // The guard of that window, installing one when it has none yet.
+    static MainWindowCloseGuard *install(QWindow &window, DesktopRunner &runner,
+                                         std::function<void()> quit);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QWindow> window_;
+    QPointer<DesktopRunner> runner_;
+    std::function<void()> quit_;
+    bool quitting_ = false;
 };
 
 // The links among the command line's arguments (the program name left out): every argument

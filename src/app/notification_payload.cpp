@@ -1,5 +1,6 @@
 #include "app/notification_payload.h"
 
+#include "app/app_router.h"
 #include "client/media_cache.h"
 
 #include <QStringList>
@@ -107,8 +108,7 @@ int notificationIdOf(const QString &text) {
 
 QString notificationChatLocation(const QString &clientName, const QString &roomId,
                                  const std::optional<QString> &eventId) {
-    QString location =
-        QStringLiteral("/rooms/") + roomId + QStringLiteral("?client=") + encoded(clientName);
+    QString location = clientLocation(QStringLiteral("/rooms/") + roomId, clientName);
     if (eventId) {
         location += QStringLiteral("&event=") + encoded(*eventId);
     }
@@ -116,7 +116,7 @@ QString notificationChatLocation(const QString &clientName, const QString &roomI
 }
 
 QString notificationChatsLocation(const QString &clientName) {
-    return QStringLiteral("/rooms?client=") + encoded(clientName);
+    return clientLocation(QStringLiteral("/rooms"), clientName);
 }
 
 QString avatarNotificationPictureName(const QString &avatarUri) {

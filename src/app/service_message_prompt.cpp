@@ -204,6 +204,10 @@ void ServiceMessagePrompt::close() {
     afterDialog(!record_->closedByPrompt);
 }
 
+QString devicesLocationOf(const QString &clientName) {
+    return clientLocation(QStringLiteral("/rooms/settings/devices"), clientName);
+}
+
 void ServiceMessagePrompt::seeDevices() {
     if (!record_) {
         return;

@@ -28,6 +28,9 @@ using ClientList = QList<std::shared_ptr<Client>>;
 // sign-in pages, nor the page that adds an account).
 bool isSignedInRoute(const QString &path);
 
+// The devices page of the account of that client name, where a new sign-in notice leads.
+QString devicesLocationOf(const QString &clientName);
+
 // The name the account goes by: its own display name in the first room that has one,
 // else the localpart of its user id.
 QString accountDisplayName(const Client &client);

@@ -75,6 +75,12 @@ class Theme : public QObject {
     Q_PROPERTY(QColor viewerOpaque MEMBER viewerOpaque_ CONSTANT)
     // Under texts and marks laid over pictures.
     Q_PROPERTY(QColor mediaScrim MEMBER mediaScrim_ CONSTANT)
+    // Over an attachment that was sent (black at 38%), and the dark area of one that is no
+    // picture.
+    Q_PROPERTY(QColor sentScrim MEMBER sentScrim_ CONSTANT)
+    Q_PROPERTY(QColor attachmentBackdrop MEMBER attachmentBackdrop_ CONSTANT)
+    // Over an attachment that failed: the error colour at 110 of 255.
+    Q_PROPERTY(QColor failedScrim READ failedScrim NOTIFY changed)
     // Over a picture that is still being sent, and the disc and mark of its progress.
     Q_PROPERTY(QColor sendingScrim MEMBER sendingScrim_ CONSTANT)
     Q_PROPERTY(QColor progressDisc MEMBER progressDisc_ CONSTANT)
@@ -147,6 +153,8 @@ class Theme : public QObject {
     Q_PROPERTY(int radiusSmall MEMBER radiusSmall_ CONSTANT)
     // The corner of a quoted reply in the narrow light layout.
     Q_PROPERTY(int radiusQuoteCompact MEMBER radiusQuoteCompact_ CONSTANT)
+    // The corner of the small picture of a pinned message.
+    Q_PROPERTY(int radiusThumbnail MEMBER radiusThumbnail_ CONSTANT)
     Q_PROPERTY(int radiusMedium MEMBER radiusMedium_ CONSTANT)
     Q_PROPERTY(int radiusField MEMBER radiusField_ CONSTANT)
     Q_PROPERTY(int radiusLarge MEMBER radiusLarge_ CONSTANT)
@@ -155,6 +163,13 @@ class Theme : public QObject {
     // The optional update prompt: the dialog's corners, and the top corners of its sheet.
     Q_PROPERTY(int radiusPrompt MEMBER radiusPrompt_ CONSTANT)
     Q_PROPERTY(int radiusPromptSheet MEMBER radiusPromptSheet_ CONSTANT)
+    // Maps: the width of a location card and of the share dialog's map, the heights of the
+    // card's map and the dialog's, and the two pin sizes (on a small map, on a full one).
+    Q_PROPERTY(int mapCardWidth MEMBER mapCardWidth_ CONSTANT)
+    Q_PROPERTY(int mapCardHeight MEMBER mapCardHeight_ CONSTANT)
+    Q_PROPERTY(int mapPreviewHeight MEMBER mapPreviewHeight_ CONSTANT)
+    Q_PROPERTY(int mapPin MEMBER mapPin_ CONSTANT)
+    Q_PROPERTY(int mapPinLarge MEMBER mapPinLarge_ CONSTANT)
 
     // Durations, in milliseconds.
     Q_PROPERTY(int durationShort MEMBER durationShort_ CONSTANT)
@@ -192,6 +207,11 @@ public:
     QColor accent() const { return colors_.accent; }
     QColor accentStrong() const { return colors_.accentStrong; }
     QColor onAccent() const { return colors_.onAccent; }
+    QColor failedScrim() const {
+        QColor color = error();
+        color.setAlpha(110);
+        return color;
+    }
     QColor backgroundAlt() const { return colors_.backgroundAlt; }
     QColor textPrimary() const { return colors_.textPrimary; }
     QColor textSecondary() const { return colors_.textSecondary; }
@@ -250,6 +270,8 @@ private:
     QColor barrier_{0, 0, 0, 138};
     QColor promptBarrier_{0, 0, 0, 82};
     QColor mediaScrim_{0, 0, 0, 153};
+    QColor sentScrim_{0, 0, 0, 97};
+    QColor attachmentBackdrop_{0, 0, 0, 255};
     QColor viewerBackdrop_{0, 0, 0, 128};
     QColor viewerControl_{0, 0, 0, 200};
     QColor viewerOpaque_{0, 0, 0, 255};
@@ -302,6 +324,7 @@ private:
     int quoteBarWidth_ = 3;
     int radiusSmall_ = 4;
     int radiusQuoteCompact_ = 5;
+    int radiusThumbnail_ = 6;
     int radiusMedium_ = 12;
     int radiusField_ = 14;
     int radiusLarge_ = 16;
@@ -309,6 +332,11 @@ private:
     int radiusPill_ = 28;
     int radiusPrompt_ = 20;
     int radiusPromptSheet_ = 24;
+    int mapCardWidth_ = 320;
+    int mapCardHeight_ = 180;
+    int mapPreviewHeight_ = 280;
+    int mapPin_ = 36;
+    int mapPinLarge_ = 44;
 
     int durationShort_ = 150;
     int durationSpring_ = 200;

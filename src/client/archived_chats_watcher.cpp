@@ -221,9 +221,15 @@ void ArchivedChatsWatcher::setTagLocally(Room &room, const QString &tag,
 void ArchivedChatsWatcher::joinColleagueInvites() {
     const QList<std::shared_ptr<Room>> rooms = client_.rooms;
     for (const std::shared_ptr<Room> &room : rooms) {
-        if (isColleagueInvite(*room) && !joining_.contains(room->id())) {
-            runDetached(joinLogged(room));
+        if (!isColleagueInvite(*room) || joining_.contains(room->id())) {
+            continue;
         }
+        const auto failed = joinFailedAt_.constFind(room->id());
+        if (failed != joinFailedAt_.constEnd() &&
+            failed->msecsTo(client_.clock().now()) < joinRetryPause.count()) {
+            continue;
+        }
+        runDetached(joinLogged(room));
     }
 }
 
@@ -264,8 +270,84 @@ QCoro::Task<void> ArchivedChatsWatcher::runJoin(std::shared_ptr<Room> room) {
     } catch (...) {
         failure = std::current_exception();
     }
+    if (self) {
+        if (failure) {
+            joinFailedAt_.insert(roomId, client_.clock().now());
+        } else {
+            joinFailedAt_.remove(roomId);
+        }
+    }
     if (self && joining_.remove(roomId) > 0) {
         emit joiningChanged(roomId);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+std::shared_ptr<Room> ArchivedChatsWatcher::findSavedMessagesRoom() const {
+    for (const std::shared_ptr<Room> &room : client_.rooms) {
+        if (room->membership() == Membership::join &&
+            room->tags().contains(roomTag::savedMessages)) {
+            return room;
+        }
+    }
+    return nullptr;
+}
+
+QCoro::Task<std::shared_ptr<Room>> ArchivedChatsWatcher::openOrCreateSavedMessages(QString name) {
+    if (std::shared_ptr<Room> found = findSavedMessagesRoom()) {
+        co_return found;
+    }
+    const QPointer<ArchivedChatsWatcher> self(this);
+    std::shared_ptr<SharedOperation> creation = savedMessagesCreation_;
+    if (!creation) {
+        creation = SharedOperation::start(createSavedMessages(name));
+        if (!creation->done()) {
+            savedMessagesCreation_ = creation;
+        }
+    }
+    co_await creation->wait();
+    if (!self) {
+        co_return std::shared_ptr<Room>();
+    }
+    co_return findSavedMessagesRoom();
+}
+
+QCoro::Task<void> ArchivedChatsWatcher::createSavedMessages(QString name) {
+    const QPointer<ArchivedChatsWatcher> self(this);
+    std::exception_ptr failure;
+    try {
+        if (!client_.userID()) {
+            throw Exception(QStringLiteral("The account has no user id"));
+        }
+        const QString userId = *client_.userID();
+        QString roomId = untaggedSavedMessagesId_;
+        const std::shared_ptr<Room> earlier =
+            roomId.isEmpty() ? nullptr : client_.getRoomById(roomId);
+        if (!earlier || earlier->membership() != Membership::join) {
+            GroupChatOptions options;
+            options.groupName = name;
+            roomId = co_await client_.createGroupChat(options);
+            if (!self) {
+                co_return;
+            }
+            untaggedSavedMessagesId_ = roomId;
+        }
+        const QJsonObject content;
+        co_await client_.setRoomTag(userId, roomId, roomTag::savedMessages, content);
+        if (!self) {
+            co_return;
+        }
+        untaggedSavedMessagesId_.clear();
+        if (const std::shared_ptr<Room> room = client_.getRoomById(roomId)) {
+            setTagLocally(*room, roomTag::savedMessages, content);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        savedMessagesCreation_.reset();
     }
     if (failure) {
         std::rethrow_exception(failure);

@@ -2,6 +2,7 @@
 
 #include "api/cached_stream_controller.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <qcorotask.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -38,9 +40,19 @@ public:
     // invitation in "m.direct"), then the sync that shows the room joined.
     QCoro::Task<void> joinInvite(std::shared_ptr<Room> room);
     bool isJoining(const QString &roomId) const { return joining_.contains(roomId); }
-    // Starts the join of every pending colleague invitation; a failure is logged and the
-    // next sync tries again, as the invitation is still pending.
+    // Starts the join of every pending colleague invitation; a failure is logged and tried
+    // again with a sync at least a minute later, as the invitation is still pending.
     void joinColleagueInvites();
+    // The last join of the invitation failed: the list shows it for the user to answer.
+    bool joinFailed(const QString &roomId) const { return joinFailedAt_.contains(roomId); }
+    static constexpr std::chrono::milliseconds joinRetryPause = std::chrono::minutes(1);
+
+    // The first joined room tagged as Saved Messages, or none.
+    std::shared_ptr<Room> findSavedMessagesRoom() const;
+    // The Saved Messages room, made with the name and tagged when there is none yet. Callers
+    // at the same time share one making; a room made by a try whose tag failed is tagged by
+    // the next try rather than made again.
+    QCoro::Task<std::shared_ptr<Room>> openOrCreateSavedMessages(QString name);
 
     // Puts the archive tag on the server, then in the room. A failure reaches the caller and
     // changes nothing.
@@ -68,11 +80,17 @@ private:
     QCoro::Task<void> startupScan();
     QCoro::Task<void> runJoin(std::shared_ptr<Room> room);
     QCoro::Task<void> joinLogged(std::shared_ptr<Room> room);
+    QCoro::Task<void> createSavedMessages(QString name);
 
     Client &client_;
     bool disposed_ = false;
     QHash<QString, std::shared_ptr<SharedOperation>> joining_;
     QSet<QString> unarchiving_;
+    // Room id -> when its invitation's last join failed.
+    QHash<QString, QDateTime> joinFailedAt_;
+    std::shared_ptr<SharedOperation> savedMessagesCreation_;
+    // The room the last making created, until its tag is on the server.
+    QString untaggedSavedMessagesId_;
     Subscription syncSubscription_;
     Subscription loginSubscription_;
 };

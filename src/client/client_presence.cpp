@@ -33,10 +33,18 @@ QCoro::Task<CachedPresence> Client::fetchCurrentPresence(QString userId, bool ca
     if (!self) {
         co_return presence;
     }
-    co_await database_->storePresence(userId, presence);
-    if (self) {
-        presences_.insert(userId, presence);
+    // A presence that came with a sync while the request ran is newer than its answer.
+    if (const auto it = presences_.constFind(userId); it != presences_.constEnd()) {
+        co_return *it;
     }
+    co_await database_->storePresence(userId, presence);
+    if (!self) {
+        co_return presence;
+    }
+    if (const auto it = presences_.constFind(userId); it != presences_.constEnd()) {
+        co_return *it;
+    }
+    presences_.insert(userId, presence);
     co_return presence;
 }
 

@@ -66,4 +66,9 @@ CompanyRoles CompanyRoles::ofClient(const Client &client) {
     return {};
 }
 
+bool isCompanyDeveloper(const Client &client) {
+    const std::optional<QString> &userId = client.userID();
+    return userId && CompanyRoles::ofClient(client).isDeveloper(*userId);
+}
+
 } // namespace zv

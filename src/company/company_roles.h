@@ -27,4 +27,7 @@ struct CompanyRoles {
     bool operator==(const CompanyRoles &) const = default;
 };
 
+// The client has a user id and it is among the company's developers, whose calls always ring.
+bool isCompanyDeveloper(const Client &client);
+
 } // namespace zv

@@ -6,6 +6,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace zv {
 
 qreal avatarCornerRadius(AvatarShape shape, qreal size) {
@@ -13,7 +15,11 @@ qreal avatarCornerRadius(AvatarShape shape, qreal size) {
     return shape == AvatarShape::Circle ? size / 2 : size / 4;
 }
 
-QImage cutPicture(const QImage &picture, int pixels, AvatarShape shape) {
+namespace {
+
+// The picture covering `pixels` x `pixels`, centred, inside the rounded square of the radius;
+// a radius of half the side makes the circle.
+QImage coveredPicture(const QImage &picture, int pixels, qreal radius, bool circle) {
     if (picture.isNull() || pixels <= 0) {
         return {};
     }
@@ -30,13 +36,23 @@ QImage cutPicture(const QImage &picture, int pixels, AvatarShape shape) {
         QPointF((pixels - covering.width()) / 2.0, (pixels - covering.height()) / 2.0));
     painter.setBrush(QBrush(covering));
     const QRectF square(0, 0, pixels, pixels);
-    if (shape == AvatarShape::Circle) {
+    if (circle) {
         painter.drawEllipse(square);
     } else {
-        const qreal radius = avatarCornerRadius(shape, pixels);
         painter.drawRoundedRect(square, radius, radius);
     }
     return cut;
+}
+
+} // namespace
+
+QImage cutPicture(const QImage &picture, int pixels, AvatarShape shape) {
+    return coveredPicture(picture, pixels, avatarCornerRadius(shape, pixels),
+                          shape == AvatarShape::Circle);
+}
+
+QImage roundedCornersPicture(const QImage &picture, int pixels, qreal radius) {
+    return coveredPicture(picture, pixels, std::clamp<qreal>(radius, 0, pixels / 2.0), false);
 }
 
 QImage roundPicture(const QImage &picture, int pixels) {

@@ -8,6 +8,7 @@
 #include "message_view/code_highlighter.h"
 #include "message_view/image_size.h"
 #include "message_view/link_detection.h"
+#include "message_view/location_tile.h"
 #include "message_view/media_message_tiles.h"
 #include "message_view/message_actions.h"
 #include "message_view/message_delivery.h"
@@ -319,6 +320,27 @@ void MessageDisplay::openPicture(const QString &eventId) {
     }
 }
 
+MapSessionRef MessageDisplay::mapSession() const {
+    Room *room = timeline_ ? timeline_->room : nullptr;
+    auto *client = room ? qobject_cast<Client *>(room->host()) : nullptr;
+    MapSessionRef ref;
+    ref.service = mapSessionFor(client, getSetting<QString>(AppSetting::otpServiceUrl));
+    return ref;
+}
+
+void MessageDisplay::openLocation(const QString &eventId) {
+    const std::optional<Event> event = find(eventId);
+    if (!event) {
+        return;
+    }
+    const Event shown = event->displayVersion(*timeline_);
+    if (const std::optional<MessageLocationTile> tile = shown.messageType() == locationMessageType
+                                                            ? locationTile(shown.content)
+                                                            : std::nullopt) {
+        emit locationViewRequested(tile->latitude, tile->longitude, tile->name);
+    }
+}
+
 std::optional<Event> MessageDisplay::find(const QString &eventId) const {
     if (!timeline_ || eventId.isEmpty()) {
         return std::nullopt;
@@ -419,6 +441,11 @@ MessageItem MessageDisplay::item(const QString &eventId, const QString &olderEve
             item.imageTile.captionText =
                 captionText(event.eventId, item.imageTile.caption, textColor, linkColor);
         }
+    } else if (const std::optional<MessageLocationTile> location =
+                   messageType == locationMessageType ? locationTile(shown.content)
+                                                      : std::nullopt) {
+        item.tile = MessageTile::Location;
+        item.locationTile = *location;
     } else {
         item.textTile = textTile(event, shown, textColor, linkColor, maxWidth);
     }

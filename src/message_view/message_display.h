@@ -5,6 +5,7 @@
 #include "message_view/developer_roles.h"
 #include "message_view/formatted_message_cache.h"
 #include "message_view/formatted_message_renderer.h"
+#include "message_view/map_view_state.h"
 #include "message_view/message_item.h"
 #include "message_view/poll_tile.h"
 #include "room/event.h"
@@ -188,6 +189,11 @@ public:
     // the file itself, not the tile's thumbnail, from the caches when it is there (a picture
     // the user sent is kept from its upload). Nothing for a picture still being sent.
     Q_INVOKABLE void openPicture(const QString &eventId);
+    // The map session of the chat's account, for its location cards; none while it is
+    // signed out.
+    Q_INVOKABLE zv::MapSessionRef mapSession() const;
+    // Opens the full map of a location message (locationViewRequested).
+    Q_INVOKABLE void openLocation(const QString &eventId);
     // The viewer's source of the event's picture, "" for none.
     QString pictureSource(const QString &eventId) const;
     // The event as shown (an edit's content), none when the timeline does not hold it.
@@ -215,6 +221,7 @@ signals:
     void mediaViewRequested(const QString &eventId);
     void saveRequested(const QString &eventId);
     void callRequested(const QString &eventId);
+    void locationViewRequested(double latitude, double longitude, const QString &name);
     void actionFailed(const QString &message);
 
 private:

@@ -20,8 +20,8 @@ QML_ELEMENT
 // Text: the rendered message text; IconText: a plain text behind an icon (a call);
 // Undecryptable: the plain notice of a message that could not be decrypted; Poll: a poll with
 // its answers (MessageDisplay::pollTile); LoginApproval: the company bot's sign-in request,
-// drawn as its approval card; Audio, Video, File and Call: the tiles of those messages and
-// of a call notification. The keys are
+// drawn as its approval card; Location: a shared point as a card with a small map; Audio,
+// Video, File and Call: the tiles of those messages and of a call notification. The keys are
 // capitalised: QML's run-time lookup (JavaScript, bindings it does not compile) finds only
 // such keys.
 enum Value : int {
@@ -32,6 +32,7 @@ enum Value : int {
     Sticker,
     Poll,
     LoginApproval,
+    Location,
     Audio,
     Video,
     File,
@@ -221,6 +222,25 @@ public:
     bool operator==(const LinkPreview &) const = default;
 };
 
+// A shared location: its point, its name and the point written out.
+struct MessageLocationTile {
+    Q_GADGET
+    QML_VALUE_TYPE(messageLocationTile)
+    Q_PROPERTY(double latitude MEMBER latitude)
+    Q_PROPERTY(double longitude MEMBER longitude)
+    Q_PROPERTY(QString name MEMBER name)
+    // Latitude and longitude with 5 decimals, joined by ", ".
+    Q_PROPERTY(QString coordinates MEMBER coordinates)
+
+public:
+    double latitude = 0;
+    double longitude = 0;
+    QString name;
+    QString coordinates;
+
+    bool operator==(const MessageLocationTile &) const = default;
+};
+
 // Everything one timeline item shows. Only a bubble has more than its kind.
 struct MessageItem {
     Q_GADGET
@@ -259,6 +279,7 @@ struct MessageItem {
     Q_PROPERTY(zv::MessageVideoTile videoTile MEMBER videoTile)
     Q_PROPERTY(zv::MessageFileTile fileTile MEMBER fileTile)
     Q_PROPERTY(zv::MessageCallTile callTile MEMBER callTile)
+    Q_PROPERTY(zv::MessageLocationTile locationTile MEMBER locationTile)
     // The badge goes on a line of its own under the content (the tile does not place it).
     Q_PROPERTY(bool badgeBelow MEMBER badgeBelow)
     // With the short time; fullBadge with the date and time, shown while selected.
@@ -291,6 +312,7 @@ public:
     MessageVideoTile videoTile;
     MessageFileTile fileTile;
     MessageCallTile callTile;
+    MessageLocationTile locationTile;
     bool badgeBelow = false;
     MessageBadge badge;
     MessageBadge fullBadge;

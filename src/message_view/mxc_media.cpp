@@ -129,8 +129,24 @@ QCoro::Task<void> loadInto(QPointer<Client> client, MxcUri uri, std::optional<QS
     }
 }
 
+// How an event picture is cut: nothing without a corner share; else a square of `side`
+// pixels (the picture's shorter side when 0) with corners of that share of it.
+struct PictureCut {
+    qreal cornerShare = 0;
+    int side = 0;
+
+    QImage applied(const QImage &image) const {
+        if (!(cornerShare > 0) || image.isNull()) {
+            return image;
+        }
+        const int pixels = side > 0 ? side : std::min(image.width(), image.height());
+        return roundedCornersPicture(image, pixels, cornerShare * pixels);
+    }
+};
+
 QCoro::Task<void> loadEventPicture(QPointer<Client> client, QString roomId, QString eventId,
-                                   bool thumbnail, QPointer<MxcImageResponse> response) {
+                                   bool thumbnail, PictureCut cut,
+                                   QPointer<MxcImageResponse> response) {
     const std::shared_ptr<Room> room = client ? client->getRoomById(roomId) : nullptr;
     if (!room) {
         if (response) {
@@ -154,14 +170,14 @@ QCoro::Task<void> loadEventPicture(QPointer<Client> client, QString roomId, QStr
     // gave up on it.
     auto *state = new ContentImageState(client->sharedClock(), ImageBytesCache::instance());
     QObject::connect(response.data(), &QObject::destroyed, state, &QObject::deleteLater);
-    QObject::connect(state, &ContentImageState::changed, state, [state, response] {
+    QObject::connect(state, &ContentImageState::changed, state, [state, response, cut] {
         if (!response) {
             state->dispose();
             state->deleteLater();
             return;
         }
         if (state->bytes()) {
-            QImage image = QImage::fromData(*state->bytes());
+            const QImage image = cut.applied(QImage::fromData(*state->bytes()));
             response->finish(image, image.isNull() ? QStringLiteral("Not a picture") : QString());
         } else if (state->unavailable()) {
             response->finish({}, QStringLiteral("The file is no longer on the server"));
@@ -302,20 +318,26 @@ QQuickImageResponse *PendingImageProvider::requestImageResponse(const QString &i
     return response;
 }
 
-QString eventPictureSource(const QString &roomId, const QString &eventId, bool thumbnail) {
+QString eventPictureSource(const QString &roomId, const QString &eventId, bool thumbnail,
+                           qreal cornerShare) {
     if (roomId.isEmpty() || eventId.isEmpty()) {
         return {};
     }
-    return QStringLiteral("image://event/%1/%2?thumbnail=%3")
-        .arg(QString::fromLatin1(QUrl::toPercentEncoding(roomId)),
-             QString::fromLatin1(QUrl::toPercentEncoding(eventId)),
-             thumbnail ? QStringLiteral("1") : QStringLiteral("0"));
+    QString source = QStringLiteral("image://event/%1/%2?thumbnail=%3")
+                         .arg(QString::fromLatin1(QUrl::toPercentEncoding(roomId)),
+                              QString::fromLatin1(QUrl::toPercentEncoding(eventId)),
+                              thumbnail ? QStringLiteral("1") : QStringLiteral("0"));
+    if (cornerShare > 0) {
+        source += QStringLiteral("&corner=") + QString::number(cornerShare, 'g', 4);
+    }
+    return source;
 }
 
 EventImageProvider::EventImageProvider(std::function<Client *()> activeClient)
     : activeClient_(std::move(activeClient)) {}
 
-QQuickImageResponse *EventImageProvider::requestImageResponse(const QString &id, const QSize &) {
+QQuickImageResponse *EventImageProvider::requestImageResponse(const QString &id,
+                                                              const QSize &requestedSize) {
     auto *response = new MxcImageResponse;
     const QString path = id.section(QLatin1Char('?'), 0, 0);
     const QUrlQuery query(id.section(QLatin1Char('?'), 1));
@@ -327,13 +349,25 @@ QQuickImageResponse *EventImageProvider::requestImageResponse(const QString &id,
     const QString roomId = QUrl::fromPercentEncoding(parts[0].toUtf8());
     const QString eventId = QUrl::fromPercentEncoding(parts[1].toUtf8());
     const bool thumbnail = query.queryItemValue(QStringLiteral("thumbnail")) == QLatin1String("1");
+    bool shareValid = false;
+    qreal cornerShare = query.queryItemValue(QStringLiteral("corner")).toDouble(&shareValid);
+    if (!shareValid || !(cornerShare > 0)) {
+        cornerShare = 0;
+    }
+    PictureCut cut;
+    if (cornerShare > 0) {
+        cut.cornerShare = std::min<qreal>(cornerShare, 0.5);
+        if (requestedSize.width() > 0 && requestedSize.height() > 0) {
+            cut.side = std::min(requestedSize.width(), requestedSize.height());
+        }
+    }
     QPointer<MxcImageResponse> guarded(response);
     // The rooms and their downloads live on the thread of the client.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [activeClient = activeClient_, roomId, eventId, thumbnail, guarded] {
+        [activeClient = activeClient_, roomId, eventId, thumbnail, cut, guarded] {
             runDetached(loadEventPicture(QPointer<Client>(activeClient ? activeClient() : nullptr),
-                                         roomId, eventId, thumbnail, guarded));
+                                         roomId, eventId, thumbnail, cut, guarded));
         },
         Qt::QueuedConnection);
     return response;

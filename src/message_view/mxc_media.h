@@ -56,11 +56,14 @@ private:
 
 // The source of the picture of an event of the room (image://event/...): its thumbnail when
 // asked for and it has one, else its file, encrypted or not (media/content_image_state.h),
-// kept in ImageBytesCache under the room and the event.
-QString eventPictureSource(const QString &roomId, const QString &eventId, bool thumbnail);
+// kept in ImageBytesCache under the room and the event. With a corner share above zero the
+// picture comes cropped to the square of the view's source size (else of its shorter side),
+// its corners rounded by that share of the side ("&corner=").
+QString eventPictureSource(const QString &roomId, const QString &eventId, bool thumbnail,
+                           qreal cornerShare = 0);
 
-// QML's "image://event/<room id>/<event id>?thumbnail=" pictures of the active client's rooms;
-// a transient failure is retried while the view still wants the picture.
+// QML's "image://event/<room id>/<event id>?thumbnail=&corner=" pictures of the active
+// client's rooms; a transient failure is retried while the view still wants the picture.
 class EventImageProvider : public QQuickAsyncImageProvider {
 public:
     explicit EventImageProvider(std::function<Client *()> activeClient);

@@ -526,7 +526,7 @@ ApplicationWindow {
                 textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 color: Theme.textSecondary
-                text: aboutDialog.model ? aboutDialog.model.versionText : ""
+                text: aboutDialog.model ? aboutDialog.model.versionLine : ""
             }
             // The newer build on offer: its version, its update button and what it brings.
             ColumnLayout {

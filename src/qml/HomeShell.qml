@@ -53,6 +53,13 @@ Item {
             }, StackView.Immediate)
         } else if (router && page === "adminRequests") {
             routedPages.replace(null, signInRequestsPage, { app: shell.app }, StackView.Immediate)
+        } else if (router && page === "settingsChat") {
+            routedPages.replace(null, generalSettingsPage, { app: shell.app }, StackView.Immediate)
+        } else if (router && page === "settingsNotifications") {
+            routedPages.replace(null, notificationSettingsPage, { app: shell.app },
+                                StackView.Immediate)
+        } else if (router && page === "ignoreList") {
+            routedPages.replace(null, blockedUsersPage, { app: shell.app }, StackView.Immediate)
         } else {
             routedPages.clear(StackView.Immediate)
         }
@@ -70,8 +77,14 @@ Item {
         accountMenu.open()
     }
 
-    // The search shortcut: the chat list's search, from any tab.
+    // The narrow bar's search button: the same search as Ctrl+F (the chat list's, from any
+    // tab, its field focused with the text selected). Without the app's shortcuts (no
+    // settings store) the chat list's search alone.
     function startSearch() {
+        if (app.shortcuts) {
+            app.shortcuts.runSearch()
+            return
+        }
         if (tab !== "chats" || !tabPage)
             router.go("/rooms")
         chatList.startSearch()
@@ -110,6 +123,35 @@ Item {
     Component {
         id: chatPage
         ChatPage {}
+    }
+    // The settings pages under /rooms/settings.
+    // A settings page's back button: where the user came from, else the settings.
+    function settingsBack() {
+        if (router.canPop)
+            router.pop()
+        else
+            router.go("/rooms/settings")
+    }
+    Component {
+        id: generalSettingsPage
+        GeneralSettingsPage {
+            wide: shell.wide
+            onBackRequested: shell.settingsBack()
+        }
+    }
+    Component {
+        id: notificationSettingsPage
+        NotificationSettingsPage {
+            wide: shell.wide
+            onBackRequested: shell.settingsBack()
+        }
+    }
+    Component {
+        id: blockedUsersPage
+        BlockedUsersPage {
+            wide: shell.wide
+            onBackRequested: shell.settingsBack()
+        }
     }
     // The approvers' sign-in requests (pages/SignInRequestsPage.qml).
     Component {
@@ -163,7 +205,7 @@ Item {
                 Label {
                     objectName: "home_side_pane_title"
                     textFormat: Text.PlainText
-                    visible: shell.tab !== "chats"
+                    visible: shell.tab !== "chats" && shell.tab !== "settings"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.margins: Theme.spacingLarge
@@ -171,6 +213,16 @@ Item {
                     font.pixelSize: Theme.textLarge
                     color: Theme.textPrimary
                     text: shell.tabName(shell.tab)
+                }
+
+                // Holds the settings while their tab is current.
+                Item {
+                    id: sidePaneSettings
+                    objectName: "home_side_pane_settings"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    visible: shell.tab === "settings"
+                    clip: true
                 }
 
                 // Holds the chat list while the chats tab is current.
@@ -326,6 +378,25 @@ Item {
         openRoomId: shell.router ? shell.router.roomId : ""
     }
 
+    // The settings home: in the side pane (wide) or as the tab's page (narrow).
+    BoundLoader {
+        id: settingsHome
+        parent: shell.wide ? sidePaneSettings : narrowLayout
+        anchors.fill: parent
+        z: -1
+        active: shell.tab === "settings"
+        visible: shell.tab === "settings" && (shell.wide || shell.tabPage)
+        sourceComponent: settingsHomePage
+    }
+    Component {
+        id: settingsHomePage
+        SettingsHomePage {
+            anchors.fill: parent
+            app: shell.app
+            wide: shell.wide
+        }
+    }
+
     // Narrow: the page alone, the navigation bar floating over it on the tab pages.
     Item {
         id: narrowLayout
@@ -337,7 +408,7 @@ Item {
             objectName: "home_narrow_page"
             textFormat: Text.PlainText
             anchors.centerIn: parent
-            visible: shell.tabPage && shell.tab !== "chats"
+            visible: shell.tabPage && shell.tab !== "chats" && shell.tab !== "settings"
             color: Theme.textSecondary
             text: shell.tabName(shell.tab)
         }

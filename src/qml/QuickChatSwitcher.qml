@@ -88,6 +88,8 @@ AppDialog {
                 width: ListView.view.width
                 height: dialog.rowHeight
                 highlighted: ListView.isCurrentItem
+                // On the accent, both lines and the icon read in the colour made for it.
+                palette.highlight: Theme.accent
                 onClicked: dialog.choose(index)
                 contentItem: RowLayout {
                     spacing: Theme.spacingSmall
@@ -95,20 +97,22 @@ AppDialog {
                         Layout.fillWidth: true
                         spacing: 0
                         Label {
+                            objectName: "quick_chat_switcher_row_name"
                             Layout.fillWidth: true
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.weight: row.current ? Font.Bold : Font.Normal
-                            color: Theme.textPrimary
+                            color: row.highlighted ? Theme.onAccent : Theme.textPrimary
                             text: row.name
                         }
                         Label {
+                            objectName: "quick_chat_switcher_row_detail"
                             Layout.fillWidth: true
                             visible: text.length > 0
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.pixelSize: Theme.textSmall
-                            color: Theme.textSecondary
+                            color: row.highlighted ? Theme.onAccent : Theme.textSecondary
                             text: row.detail
                         }
                     }
@@ -116,7 +120,7 @@ AppDialog {
                         visible: row.archived
                         name: "archive"
                         size: Theme.iconSmall
-                        color: Theme.textSecondary
+                        color: row.highlighted ? Theme.onAccent : Theme.textSecondary
                     }
                 }
             }

@@ -209,6 +209,8 @@ public:
 
     Box(QString name, BoxCollection &collection)
         : name_(std::move(name))
+        , deleteKeySql_(QStringLiteral("DELETE FROM %1 WHERE k = ?").arg(name_))
+        , insertSql_(QStringLiteral("INSERT INTO %1 (k, v) VALUES (?, ?)").arg(name_))
         , collection_(&collection)
         , cache_(std::make_shared<detail::BoxCache<V>>()) {
         if (!collection.isKnownBoxName(name_)) {
@@ -236,9 +238,9 @@ public:
             // journal for every statement, and SQLCipher encrypts each page written
             // to it: most of a large sync's commit. A delete and a plain insert leave
             // the same row and need no such journal.
-            transaction->execute(QStringLiteral("DELETE FROM %1 WHERE k = ?").arg(name_), {key});
-            transaction->execute(QStringLiteral("INSERT INTO %1 (k, v) VALUES (?, ?)").arg(name_),
-                                 std::move(row));
+            // The statements' texts are shared, not built for each of a large sync's rows.
+            transaction->execute(deleteKeySql_, {key});
+            transaction->execute(insertSql_, std::move(row));
             transaction->touch(cache_, key);
         } else {
             co_await collection_->database().execute(
@@ -350,7 +352,7 @@ public:
 
     QCoro::Task<void> deleteKey(QString key, StoreTransaction *transaction = nullptr) {
         collection_->ensureOpen();
-        const QString sql = QStringLiteral("DELETE FROM %1 WHERE k = ?").arg(name_);
+        const QString sql = deleteKeySql_;
         if (transaction) {
             ensureOwn(*transaction);
             transaction->execute(sql, {key});
@@ -432,6 +434,8 @@ private:
     }
 
     QString name_;
+    QString deleteKeySql_;
+    QString insertSql_;
     BoxCollection *collection_;
     std::shared_ptr<detail::BoxCache<V>> cache_;
 };

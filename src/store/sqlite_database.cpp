@@ -63,15 +63,20 @@ QCoro::Task<QList<SqlRow>> SqliteDatabase::query(QString sql, QList<QVariant> ar
 }
 
 QCoro::Task<void> SqliteDatabase::commit(WriteBatch batch) {
-    return run([batch = std::move(batch)](SqliteConnection &connection) {
+    return run([batch = std::move(batch)](SqliteConnection &connection) mutable {
         if (batch.isEmpty()) {
             return;
         }
+        // The batch is freed here as it is written, not by the thread that awaits the
+        // commit: a large sync's batch holds every row it stores.
+        QList<SqlOperation> operations = batch.takeOperations();
         connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
         try {
-            for (const SqlOperation &operation : batch.operations()) {
+            for (SqlOperation &operation : operations) {
                 connection.execute(operation.sql, operation.args);
+                operation = SqlOperation();
             }
+            operations.clear();
             connection.execute(QStringLiteral("COMMIT"));
         } catch (...) {
             try {

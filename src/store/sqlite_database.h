@@ -35,6 +35,7 @@ public:
     bool isEmpty() const { return operations_.isEmpty(); }
     qsizetype size() const { return operations_.size(); }
     const QList<SqlOperation> &operations() const { return operations_; }
+    QList<SqlOperation> takeOperations() { return std::exchange(operations_, {}); }
 
 private:
     QList<SqlOperation> operations_;

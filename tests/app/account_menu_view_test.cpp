@@ -1,5 +1,6 @@
 #include "app/about_app_dialog.h"
 #include "app/app_router.h"
+#include "app/app_shortcuts_scope.h"
 #include "app/chat_app.h"
 #include "app/clients_controller.h"
 #include "app/qml_root_view_host.h"
@@ -162,9 +163,39 @@ TEST_F(AccountMenuViewTest, TheNarrowBarsSearchButtonStartsTheChatSearchFromAnyT
     ASSERT_TRUE(page);
     auto *controller = page->property("controller").value<QObject *>();
     ASSERT_TRUE(controller);
-    EXPECT_TRUE(controller->property("searchActive").toBool());
+    // The search starts once the chat list is the page shown.
+    EXPECT_TRUE(processEventsUntil([&] { return controller->property("searchActive").toBool(); }));
     // The bar names its items under their icons.
     EXPECT_EQ(textOf(QStringLiteral("home_bar_name_chats")), QStringLiteral("แชท"));
+}
+
+// The button is the search shortcut's own action: like Ctrl+F it leaves the chat list's
+// field focused with the earlier search selected, ready to be typed over.
+TEST_F(AccountMenuViewTest, TheNarrowBarsSearchButtonIsTheSearchShortcutsSearch) {
+    window->setWidth(600);
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(QStringLiteral("home_search_button")); }));
+    auto *field = qobject_cast<QQuickItem *>(item(QStringLiteral("chat_search_field")));
+    ASSERT_TRUE(field);
+    auto *controller =
+        item(QStringLiteral("chat_list_page"))->property("controller").value<QObject *>();
+    ASSERT_TRUE(controller);
+    QMetaObject::invokeMethod(controller, "search", Q_ARG(QString, QStringLiteral("old query")));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return field->property("text").toString() == QStringLiteral("old query"); }));
+    tap(QStringLiteral("home_bar_contacts"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return app->router()->location() == QStringLiteral("/rooms/contacts"); }));
+    ASSERT_FALSE(field->hasActiveFocus());
+
+    tap(QStringLiteral("home_search_button"));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return app->router()->location() == QStringLiteral("/rooms"); }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return field->hasActiveFocus() &&
+               field->property("selectedText").toString() == QStringLiteral("old query");
+    }));
+    EXPECT_TRUE(controller->property("searchActive").toBool());
+    EXPECT_FALSE(app->shortcuts()->searchPending());
 }
 
 TEST_F(AccountMenuViewTest, AddAccountOpensTheSignInForAnotherAccount) {

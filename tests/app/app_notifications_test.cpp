@@ -340,6 +340,62 @@ TEST_F(AppNotificationsTest, ARingShowsOnceAndItsEndReplacesOrRemovesItsNotifica
     ASSERT_TRUE(processEventsUntil([&] { return !notifier.shown.contains(directId); }));
 }
 
+// Calls only from contacts: a ring from Bob, no contact, raises nothing; it is declined once
+// and kept in the privacy history, so it is not declined again when it comes back.
+TEST_F(AppNotificationsTest, ARingFromABlockedCallerIsDeclinedOnceAndRecorded) {
+    homeserver.setAccountData(alice, QStringLiteral("com.zavivari.privacy"),
+                              QJsonObject{{"calls", "contacts"}, {"messages", "everyone"}});
+    startWithBoth();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return main->accountData().contains(QStringLiteral("com.zavivari.privacy")); }));
+    const std::shared_ptr<Room> room = main->getRoomById(directRoom);
+    const QJsonObject member{{"focus_active", QJsonObject{{"type", "livekit"}}},
+                             {"expires", 3600000},
+                             {"created_at", clock->now().toMSecsSinceEpoch()},
+                             {"com.zavivari.call.session_id", "$blocked"}};
+    room->storeStateEvent(Event(member, "org.matrix.msc3401.call.member", "$mBlocked", bob,
+                                clock->now(), room.get(), EventStatus::synced, std::nullopt,
+                                "_" + bob + "_DEVICE"));
+    const Event ring(QJsonObject{{"notification_type", "ring"},
+                                 {"sender_ts", clock->now().toMSecsSinceEpoch()},
+                                 {"lifetime", 30000},
+                                 {"m.mentions", QJsonObject{{"room", true}}},
+                                 {"com.zavivari.call.session_id", "$blocked"}},
+                     "org.matrix.msc4075.rtc.notification", "$blocked", bob, clock->now(),
+                     room.get(), EventStatus::synced);
+    const auto declines = [&] {
+        return homeserver.server()
+            .requests("/_matrix/client/v3/rooms/" + directRoom + "/send/com.zavivari.call.decline/")
+            .size();
+    };
+    const auto historySaves = [&] {
+        return homeserver.server()
+            .requests("/_matrix/client/v3/user/" + alice +
+                      "/account_data/com.zavivari.privacy_history")
+            .size();
+    };
+
+    await(notifications->showEventNotification(*main, ring));
+    EXPECT_TRUE(notifier.shows.isEmpty()) << "a blocked call raises nothing";
+    ASSERT_TRUE(processEventsUntil([&] { return declines() == 1; }));
+    const QList<testing::RecordedRequest> sent = homeserver.server().requests(
+        "/_matrix/client/v3/rooms/" + directRoom + "/send/com.zavivari.call.decline/");
+    EXPECT_EQ(sent.first().json(),
+              (QJsonObject{{"m.relates_to",
+                            QJsonObject{{"rel_type", "m.reference"}, {"event_id", "$blocked"}}}}));
+    ASSERT_EQ(historySaves(), 1);
+    const QList<testing::RecordedRequest> saves = homeserver.server().requests(
+        "/_matrix/client/v3/user/" + alice + "/account_data/com.zavivari.privacy_history");
+    EXPECT_EQ(saves.first().json().value("blocked_calls").toArray(),
+              QJsonArray::fromStringList({directRoom + "/$blocked"}));
+    EXPECT_FALSE(notifications->rings().isRinging(*main, ring));
+
+    await(notifications->showEventNotification(*main, ring));
+    EXPECT_TRUE(notifier.shows.isEmpty());
+    EXPECT_EQ(declines(), 1) << "declined once";
+    EXPECT_EQ(historySaves(), 1);
+}
+
 NotificationResponseContext contextOf(QList<std::shared_ptr<Client>> clients) {
     NotificationResponseContext context;
     context.clients = std::move(clients);
@@ -386,6 +442,39 @@ TEST_F(AppNotificationsTest, ATapOpensTheChatOfItsAccountAtAMention) {
     EXPECT_EQ(router->location(), location + "&event=" + QUrl::toPercentEncoding(mention));
     // The account's summary notification goes.
     EXPECT_TRUE(notifier.cancels.contains(notificationIdOf(secondName)));
+}
+
+// An invitation is answered from the chat list: a tap on its notification makes the invited
+// account the active one and shows that account's chat list, where the invitation waits.
+TEST_F(AppNotificationsTest, ATapOnAnInvitationShowsTheInvitedAccountsChats) {
+    startWithBoth();
+    // What the client announces, handed to the notifications as the accounts controller does.
+    std::optional<Event> announced;
+    auto listening = second->onNotification.listen(second.get(), [&](const Event &event) {
+        if (event.type == eventType::roomMember) {
+            announced = event;
+        }
+    });
+    const QString party = homeserver.createRoom(bob, {}, "Party");
+    homeserver.invite(party, bob, ann);
+    ASSERT_TRUE(processEventsUntil([&] { return announced.has_value(); }));
+    ASSERT_EQ(second->getRoomById(party)->membership(), Membership::invite);
+    await(notifications->showEventNotification(*second, *announced));
+    std::optional<DesktopNotification> shown;
+    for (const DesktopNotification &n : std::as_const(notifier.shows)) {
+        if (NotificationPayload::parse(n.payload).roomId == party) {
+            shown = n;
+        }
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(NotificationPayload::parse(shown->payload).clientName, secondName);
+    ASSERT_EQ(controller->activeClientName(), "main");
+
+    await(notifications->onNotificationResponse(tap(shown->payload)));
+    EXPECT_EQ(router->location(), "/rooms?client=ZaviVari%20%5B2%5D");
+    EXPECT_EQ(controller->activeClientName(), secondName);
+    // The invitation is still there to be answered.
+    EXPECT_EQ(second->getRoomById(party)->membership(), Membership::invite);
 }
 
 TEST_F(AppNotificationsTest, ActionsMuteMarkReadAndReplyAsTheServerSees) {

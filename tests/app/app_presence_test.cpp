@@ -8,6 +8,9 @@
 #include "support/signal_recorder.h"
 #include "support/test_json.h"
 
+#include <QGuiApplication>
+#include <QWindow>
+
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -66,7 +69,8 @@ public:
         hidden = false;
     }
     void hide() override { hidden = true; }
-    bool available() const override { return true; }
+    bool available() const override { return isAvailable; }
+    bool isAvailable = true;
 };
 
 TEST(AppPresenceTest, TheUnreadCountCarriesNoLabelsBeforeALanguageThenTheLanguagesLabels) {
@@ -308,6 +312,63 @@ TEST(DesktopRunnerTest, LinksOfALaterStartReachTheAppOrWaitForIt) {
     ASSERT_EQ(hidden->size(), 2);
     EXPECT_EQ((*hidden)[0][0].toBool(), true);
     EXPECT_EQ((*hidden)[1][0].toBool(), false);
+}
+
+// Closing the window while the tray shows the app only hides the window: the app runs on and
+// does not end with its last window. Without a tray, and once the exit is under way, closing
+// quits, and only once.
+TEST(DesktopRunnerTest, ClosingTheWindowHidesItToTheTrayOrQuitsWithoutOne) {
+    struct Case {
+        const char *name;
+        bool trayAvailable;
+        bool exitPrepared;
+        WindowCloseAction action;
+    };
+    const Case cases[] = {
+        {"tray shown", true, false, WindowCloseAction::hideToTray},
+        {"no tray in the session", false, false, WindowCloseAction::quit},
+        {"exit under way", true, true, WindowCloseAction::quit},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto tray = std::make_unique<RecordingTray>();
+        tray->isAvailable = c.trayAvailable;
+        DesktopRunner runner({}, std::move(tray), {});
+        if (c.exitPrepared) {
+            await(runner.invokeMethod(QStringLiteral("prepareExit")));
+        }
+        EXPECT_EQ(runner.closeAction(), c.action);
+
+        QWindow window;
+        window.resize(200, 200);
+        window.show();
+        ASSERT_TRUE(processEventsUntil([&] { return window.isVisible(); }));
+        int quits = 0;
+        MainWindowCloseGuard *guard =
+            MainWindowCloseGuard::install(window, runner, [&quits] { ++quits; });
+        EXPECT_EQ(MainWindowCloseGuard::install(window, runner, [] {}), guard);
+        bool lastWindowClosed = false;
+        QObject::connect(qGuiApp, &QGuiApplication::lastWindowClosed, &window,
+                         [&] { lastWindowClosed = true; });
+
+        EXPECT_FALSE(window.close());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(lastWindowClosed);
+        if (c.action == WindowCloseAction::hideToTray) {
+            EXPECT_FALSE(window.isVisible());
+            EXPECT_EQ(quits, 0);
+            // Shown again from the tray, and closed again.
+            window.show();
+            ASSERT_TRUE(processEventsUntil([&] { return window.isVisible(); }));
+            EXPECT_FALSE(window.close());
+            EXPECT_FALSE(window.isVisible());
+            EXPECT_EQ(quits, 0);
+        } else {
+            EXPECT_EQ(quits, 1);
+            EXPECT_FALSE(window.close());
+            EXPECT_EQ(quits, 1);
+        }
+    }
 }
 
 TEST(DesktopRunnerTest, TheLinksOfTheCommandLineAreItsArgumentsThatAreNoOptions) {

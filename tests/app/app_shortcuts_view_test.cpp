@@ -3,6 +3,7 @@
 #include "app/app_shortcuts_scope.h"
 #include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
+#include "app/theme.h"
 #include "client/client.h"
 #include "client/in_memory_credential_store.h"
 #include "client/open_client_database.h"
@@ -10,6 +11,7 @@
 #include "services/settings_store.h"
 #include "support/coro.h"
 #include "support/fake_clock.h"
+#include "support/sync_fixture_builder.h"
 
 #include <QKeyEvent>
 #include <QQmlComponent>
@@ -98,6 +100,15 @@ protected:
         QKeyEvent up(QEvent::KeyRelease, key, modifiers, scanCode, 0, 0, text);
         QCoreApplication::sendEvent(window, &up);
     }
+    // The chat list's rows that show their shimmering placeholder.
+    static int shimmeringRows(QQuickItem *item) {
+        int shown =
+            item->objectName() == QStringLiteral("chat_list_row_shimmer") && item->isVisible();
+        for (QQuickItem *child : item->childItems()) {
+            shown += shimmeringRows(child);
+        }
+        return shown;
+    }
     bool switcherOpen() const {
         QObject *switcher = find("quick_chat_switcher");
         return switcher && switcher->property("opened").toBool();
@@ -182,6 +193,61 @@ TEST_F(AppShortcutsViewTest, CtrlKTwiceOpensThenClosesTheSwitcherButNotOverADial
     QCoreApplication::processEvents();
     EXPECT_FALSE(app->shortcuts()->switcher());
     EXPECT_TRUE(about->property("visible").toBool());
+}
+
+// The highlighted row sits on the accent: its name and its second line both use the colour
+// made for text on it; the other rows keep the normal text colours.
+TEST_F(AppShortcutsViewTest, TheHighlightedSwitcherRowReadsInTheOnAccentColour) {
+    testing::SyncFixtureBuilder sync(QStringLiteral("@anna:localhost"));
+    sync.joined(QStringLiteral("!alpha:localhost"))
+        .create(QStringLiteral("@anna:localhost"))
+        .name(QStringLiteral("Alpha"))
+        .member(QStringLiteral("@anna:localhost"))
+        .member(QStringLiteral("@bob:localhost"));
+    sync.joined(QStringLiteral("!beta:localhost"))
+        .create(QStringLiteral("@anna:localhost"))
+        .name(QStringLiteral("Beta"))
+        .member(QStringLiteral("@anna:localhost"))
+        .member(QStringLiteral("@bob:localhost"));
+    sync.applyTo(*client);
+
+    press(Qt::Key_K, Qt::ControlModifier, scanCodeK);
+    ASSERT_TRUE(processEventsUntil([&] { return switcherOpen(); }));
+    QQuickItem *first = nullptr;
+    QQuickItem *second = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        first = qobject_cast<QQuickItem *>(find("quick_chat_switcher_row_0"));
+        second = qobject_cast<QQuickItem *>(find("quick_chat_switcher_row_1"));
+        return first && second;
+    }));
+    const Theme &theme = *Theme::of(engine);
+    const auto colourOf = [](QQuickItem *row, const char *name) {
+        QObject *label = findIn(row, QString::fromLatin1(name));
+        return label ? label->property("color").value<QColor>() : QColor();
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return first->property("highlighted").toBool(); }));
+    EXPECT_EQ(colourOf(first, "quick_chat_switcher_row_name"), theme.onAccent());
+    EXPECT_EQ(colourOf(first, "quick_chat_switcher_row_detail"), theme.onAccent());
+    EXPECT_FALSE(second->property("highlighted").toBool());
+    EXPECT_EQ(colourOf(second, "quick_chat_switcher_row_name"), theme.textPrimary());
+    EXPECT_EQ(colourOf(second, "quick_chat_switcher_row_detail"), theme.textSecondary());
+
+    // The highlight moves with the arrow keys, and the colours with it.
+    press(Qt::Key_Down, Qt::NoModifier, 116);
+    ASSERT_TRUE(processEventsUntil([&] { return second->property("highlighted").toBool(); }));
+    EXPECT_EQ(colourOf(second, "quick_chat_switcher_row_detail"), theme.onAccent());
+    EXPECT_EQ(colourOf(first, "quick_chat_switcher_row_detail"), theme.textSecondary());
+}
+
+// The same window before the account's first sync: the chat list shows its four placeholder
+// rows, each shimmering, and no chat yet (the synced list has none: ChatListViewTest).
+using ChatListLoadingViewTest = AppShortcutsViewTest;
+
+TEST_F(ChatListLoadingViewTest, PlaceholderRowsShimmerUntilTheFirstSync) {
+    ASSERT_FALSE(client->prevBatch());
+    ASSERT_TRUE(processEventsUntil([&] { return shimmeringRows(window->contentItem()) == 4; }))
+        << shimmeringRows(window->contentItem());
+    EXPECT_FALSE(find("chat_list_empty"));
 }
 
 // Cancelling the switcher gives the focus and the selection back to the field that had them.

@@ -209,7 +209,7 @@ TEST_F(ChatAppDialogsTest, AboutShowsTheVersionWithItsBuildAndLeadsToTheSource) 
     app->showAboutAppDialog();
     ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_about_dialog"); }));
     EXPECT_EQ(textOf("app_about_dialog_name"), QStringLiteral("ZaviVari"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\S+ \\(\\S+\\)$"))
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^เวอร์ชัน: \\S+ \\(\\S+\\)$"))
                     .match(textOf("app_about_dialog_version"))
                     .hasMatch())
         << textOf("app_about_dialog_version").toStdString();

@@ -5,6 +5,7 @@
 #include "app/sign_in_target.h"
 #include "app/update_prompts.h"
 #include "media/test_images.h"
+#include "pages/chat/case_attachments.h"
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/send_file_dialog.h"
 #include "pages/chat/timeline_item_flags.h"
@@ -131,6 +132,9 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         shown.append({url.fileName(), QStringLiteral("EmptyChatPane.qml"),
                       QStringLiteral("Avatar.qml"), QStringLiteral("ChatListPage.qml"),
                       QStringLiteral("ChatListRowView.qml"), QStringLiteral("AccountMenu.qml")});
+        // The chat rows' menu and the folder question the chat list page holds.
+        shown.append(
+            {QStringLiteral("ChatRowMenu.qml"), QStringLiteral("ChatFolderNameDialog.qml")});
     }
     // The chat page over a page controller, and the page of a room the account lacks.
     {
@@ -152,8 +156,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         shown.append({QStringLiteral("ChatSelectionActions.qml"),
                       QStringLiteral("ChatMenuButton.qml"), QStringLiteral("PinnedEventsBar.qml"),
                       QStringLiteral("PinnedEventsList.qml"), QStringLiteral("PinnedThumbnail.qml"),
-                      QStringLiteral("ChatChoiceSheet.qml"),
-                      QStringLiteral("MessageInfoPage.qml")});
+                      QStringLiteral("ChatChoiceSheet.qml"), QStringLiteral("MessageInfoPage.qml"),
+                      QStringLiteral("ChatSearchBar.qml"), QStringLiteral("ChatSelectionBar.qml")});
         // The pieces of a timeline row, which an empty timeline does not build.
         TimelineItemFlags flags;
         flags.canEdit = flags.canPin = flags.canSend = flags.sent = true;
@@ -180,8 +184,15 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
              {{"title", "Delete message?"}, {"choiceLabel", "Delete for all members"}}},
             {"pages/ChatMessageActionMenu", {{"flags", QVariant::fromValue(flags)}}},
             {"pages/OtpCodeBoxes", {{"code", "12"}, {"hasError", true}}},
+            {"pages/ChatSwipeEntry",
+             {{"modelData", QVariantMap{{"action", "mute"},
+                                        {"icon", "notifications_off"},
+                                        {"label", "Mute chat"},
+                                        {"tone", "muted"}}}}},
             {"pages/SendFileDialog", {{"files", QVariant::fromValue<QObject *>(&sendFiles)}}},
             {"pages/PollCreationSheet", {}},
+            {"pages/SendLocationDialog", {}},
+            {"pages/LocationViewPage", {}},
             {"pages/ImageEditorPage", {{"editor", QVariant::fromValue<QObject *>(&imageEditor)}}},
             {"pages/TextAvatarEditor", {{"editor", QVariant::fromValue<QObject *>(&textAvatar)}}},
             {"pages/CameraCaptureDialog",
@@ -204,6 +215,10 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
               {"userId", "@bob:localhost"}}},
             {"components/TypingDots", {{"running", true}}},
             {"components/ActionRow", {{"iconName", "person_add"}, {"label", "Add contact"}}},
+            {"components/CaseAttachmentTile",
+             {{"attachment", QVariant::fromValue(caseAttachmentOf(
+                                 QStringLiteral("1"),
+                                 PickedFile::fromPath(QStringLiteral("/home/a/photo.mov"))))}}},
             {"components/AnimatedItemTransition", {{"shown", false}}},
             {"components/HeaderIconButton", {{"iconName", "close"}, {"tip", "Close"}}},
             {"components/PictureViewer", {{"source", ""}}},
@@ -218,6 +233,21 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             // Without an account: the page without its state.
             {"pages/SignInRequestsPage",
              {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            {"pages/SettingsHomePage",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            {"pages/GeneralSettingsPage",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            {"pages/NotificationSettingsPage",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"wide", false}}},
+            {"pages/BlockedUsersPage",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            {"components/SettingsTile",
+             {{"title", "Logout"}, {"iconName", "logout"}, {"destructive", true}}},
+            {"components/SettingsSection", {{"title", "General"}, {"footer", "Footer"}}},
+            {"components/SettingsPageScaffold", {{"title", "General"}, {"alwaysShowBack", true}}},
+            {"components/SettingsEntryRows", {}},
+            {"components/ChatWallpaperTile", {{"radius", 14}}},
+            {"components/ChatPatternBackground", {}},
         };
         for (const Piece &piece : pieces) {
             const QString file = QString::fromLatin1(piece.file) + QStringLiteral(".qml");

@@ -51,6 +51,23 @@ TEST(IsSignedInRouteTest, OnlyPagesOfASignedInAccountCount) {
     }
 }
 
+TEST(DevicesLocationTest, TheClientNameComesBackWhole) {
+    const QString names[] = {QStringLiteral("main"),       QStringLiteral("ZaviVari [1]"),
+                             QStringLiteral("a&client=b"), QStringLiteral("x#y"),
+                             QStringLiteral("what?now"),   QStringLiteral("50% & #1?")};
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString location = devicesLocationOf(name);
+        const std::optional<RouteMatch> match = matchLocation(location);
+        ASSERT_TRUE(match);
+        EXPECT_EQ(match->page(), matchLocation(QStringLiteral("/rooms/settings/devices"))->page());
+        EXPECT_EQ(match->queryValue(QStringLiteral("client")), name);
+        EXPECT_FALSE(match->queryValue(QStringLiteral("event")));
+    }
+    EXPECT_EQ(devicesLocationOf(QStringLiteral("a&b#c?d")),
+              "/rooms/settings/devices?client=a%26b%23c%3Fd");
+}
+
 // One account with its hidden service room, the app's real settings store and router, the
 // app lock and the prompt, as the root view puts them together.
 class ServiceMessagePromptTest : public testing::SignedInClientFixture {

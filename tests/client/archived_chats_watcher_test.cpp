@@ -1,3 +1,4 @@
+#include "api/matrix_exception.h"
 #include "api/matrix_names.h"
 #include "client/archived_chats_watcher.h"
 #include "support/signed_in_client_fixture.h"
@@ -27,6 +28,35 @@ protected:
                    client->prevBatch() ==
                        handed.last().answer.value(QStringLiteral("next_batch")).toString();
         });
+    }
+
+    // Runs the task to its end while the test's clock moves, as the client's sync rounds
+    // wait on it; rethrows its failure.
+    void finish(QCoro::Task<void> task) {
+        bool done = false;
+        std::exception_ptr failure;
+        QCoro::Task<void> run = [](QCoro::Task<void> inner, bool &ended,
+                                   std::exception_ptr &error) -> QCoro::Task<void> {
+            try {
+                co_await std::move(inner);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            ended = true;
+        }(std::move(task), done, failure);
+        EXPECT_TRUE(eventually([&] { return done; }));
+        await(std::move(run));
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+
+    std::shared_ptr<Room> openSaved(ArchivedChatsWatcher &watcher) {
+        std::shared_ptr<Room> room;
+        finish([](ArchivedChatsWatcher &on, std::shared_ptr<Room> &out) -> QCoro::Task<void> {
+            out = co_await on.openOrCreateSavedMessages(QStringLiteral("Saved Messages"));
+        }(watcher, room));
+        return room;
     }
 
     int tagRemovals() const {
@@ -126,6 +156,100 @@ TEST_F(ArchivedChatsWatcherTest, AColleaguesInvitationIsJoinedOnceHoweverOftenIt
                                               QStringLiteral("/join"));
     }
     EXPECT_EQ(joins, 1);
+}
+
+TEST_F(ArchivedChatsWatcherTest, AColleaguesInvitationThatCouldNotBeJoinedWaitsAMinuteAndIsListed) {
+    const QString invited = homeserver.createRoom(bob, {}, QStringLiteral("Project"));
+    const auto joinsOf = [&] {
+        int joins = 0;
+        for (const RecordedRequest &request : homeserver.server().requests()) {
+            joins += request.decodedPath.endsWith(QStringLiteral("/rooms/") + invited +
+                                                  QStringLiteral("/join"));
+        }
+        return joins;
+    };
+    homeserver.setJoinRefusal(QStringLiteral("M_FORBIDDEN"));
+    ArchivedChatsWatcher &watcher = ArchivedChatsWatcher::forClient(*client);
+    homeserver.invite(invited, bob, alice);
+    ASSERT_TRUE(processEventsUntil([&] { return watcher.joinFailed(invited); }));
+    ASSERT_EQ(joinsOf(), 1);
+    std::shared_ptr<Room> invite = client->getRoomById(invited);
+    ASSERT_TRUE(invite);
+    EXPECT_EQ(invite->membership(), Membership::invite);
+
+    // Further syncs within the minute leave it alone.
+    const QString before = client->prevBatch().value_or(QString());
+    homeserver.sendTextMessage(roomId, bob, QStringLiteral("ping"));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return client->prevBatch().value_or(QString()) != before; }));
+    watcher.joinColleagueInvites();
+    EXPECT_EQ(joinsOf(), 1);
+    EXPECT_TRUE(watcher.joinFailed(invited));
+
+    // A sync a minute later tries once more.
+    homeserver.setJoinRefusal(QString());
+    clock->advance(ArchivedChatsWatcher::joinRetryPause + std::chrono::seconds(1));
+    homeserver.sendTextMessage(roomId, bob, QStringLiteral("pong"));
+    EXPECT_TRUE(eventually(
+        [&] { return invite->membership() == Membership::join && !watcher.isJoining(invited); }));
+    EXPECT_EQ(joinsOf(), 2);
+    EXPECT_FALSE(watcher.joinFailed(invited));
+}
+
+TEST_F(ArchivedChatsWatcherTest, TwoOpeningsOfSavedMessagesAtOnceMakeOneTaggedRoom) {
+    ArchivedChatsWatcher &watcher = ArchivedChatsWatcher::forClient(*client);
+    // An older Saved Messages room the user left is not it.
+    const QString left = homeserver.createRoom(alice, {}, QStringLiteral("Old notes"));
+    await(client->setRoomTag(alice, left, roomTag::savedMessages, {}));
+    ASSERT_TRUE(eventually([&] {
+        const std::shared_ptr<Room> old = client->getRoomById(left);
+        return old && old->tags().contains(roomTag::savedMessages);
+    }));
+    finish(client->getRoomById(left)->leave());
+    ASSERT_TRUE(eventually([&] {
+        const std::shared_ptr<Room> old = client->getRoomById(left);
+        return !old || old->membership() == Membership::leave;
+    }));
+    EXPECT_EQ(watcher.findSavedMessagesRoom(), nullptr);
+
+    std::shared_ptr<Room> a;
+    std::shared_ptr<Room> b;
+    const auto open = [&watcher](std::shared_ptr<Room> &out) -> QCoro::Task<void> {
+        out = co_await watcher.openOrCreateSavedMessages(QStringLiteral("Saved Messages"));
+    };
+    QCoro::Task<void> first = open(a);
+    QCoro::Task<void> second = open(b);
+    finish(std::move(first));
+    finish(std::move(second));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a->id(), left);
+    EXPECT_EQ(homeserver.server().requests(QStringLiteral("/_matrix/client/v3/createRoom")).size(),
+              1);
+    EXPECT_TRUE(homeserver.roomTags(alice, a->id()).contains(roomTag::savedMessages));
+    EXPECT_EQ(watcher.findSavedMessagesRoom(), a);
+    // Found at once the next time.
+    EXPECT_EQ(openSaved(watcher), a);
+    EXPECT_EQ(homeserver.server().requests(QStringLiteral("/_matrix/client/v3/createRoom")).size(),
+              1);
+}
+
+TEST_F(ArchivedChatsWatcherTest, ARefusedTagOfANewSavedMessagesRoomIsPutOnThatRoomNextTime) {
+    ArchivedChatsWatcher &watcher = ArchivedChatsWatcher::forClient(*client);
+    const QString tagPath =
+        QStringLiteral("/_matrix/client/v3/user/{userId}/rooms/{roomId}/tags/") +
+        roomTag::savedMessages;
+    homeserver.server().enqueue("PUT", tagPath,
+                                ScriptedResponse::matrixError(403, QStringLiteral("M_FORBIDDEN"),
+                                                              QStringLiteral("Not now")));
+    EXPECT_THROW(openSaved(watcher), MatrixException);
+    EXPECT_EQ(watcher.findSavedMessagesRoom(), nullptr);
+
+    const std::shared_ptr<Room> room = openSaved(watcher);
+    ASSERT_TRUE(room);
+    EXPECT_EQ(homeserver.server().requests(QStringLiteral("/_matrix/client/v3/createRoom")).size(),
+              1);
+    EXPECT_TRUE(homeserver.roomTags(alice, room->id()).contains(roomTag::savedMessages));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "support/coro.h"
 #include "support/fake_clock.h"
 #include "support/fake_homeserver.h"
+#include "support/sync_fixture_builder.h"
 
 #include <QTemporaryDir>
 
@@ -119,6 +120,31 @@ TEST_F(ClientPresenceTest, FailingFetchGivesOfflineAndKeepsIt) {
     const int before = presenceRequests();
     EXPECT_EQ(await(client->fetchCurrentPresence(bob)).presence, PresenceType::offline);
     EXPECT_EQ(presenceRequests(), before);
+}
+
+// A sync that brings the user's presence while the request runs is newer than the request's
+// answer: the answer neither replaces it in memory nor in the store.
+TEST_F(ClientPresenceTest, APresenceFromSyncDuringTheRequestWinsOverItsAnswer) {
+    std::optional<testing::Responder> held;
+    homeserver.server().routeDeferred(
+        "GET", QStringLiteral("/_matrix/client/v3/presence/{userId}/status"),
+        [&held](const RecordedRequest &, testing::Responder responder) { held = responder; });
+    auto fetch = client->fetchCurrentPresence(bob);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return held.has_value(); }));
+
+    testing::SyncFixtureBuilder sync;
+    sync.presence(bob, QStringLiteral("online"));
+    sync.applyTo(*client);
+    ASSERT_EQ(client->presences().value(bob).presence, PresenceType::online);
+
+    held->respond(
+        ScriptedResponse::json(QJsonObject{{QStringLiteral("presence"), QStringLiteral("offline")},
+                                           {QStringLiteral("last_active_ago"), 3600000}}));
+    const CachedPresence presence = await(std::move(fetch));
+    EXPECT_EQ(presence.presence, PresenceType::online);
+    EXPECT_EQ(client->presences().value(bob).presence, PresenceType::online);
+    ASSERT_TRUE(stored(bob));
+    EXPECT_EQ(stored(bob)->value(QLatin1String("presence")), QStringLiteral("online"));
 }
 
 TEST_F(ClientPresenceTest, UnreadableStoredPresenceFails) {

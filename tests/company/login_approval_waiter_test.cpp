@@ -40,7 +40,12 @@ protected:
     void TearDown() override { waiter->dispose(); }
 
     int polls() const { return company.requestCount(poll); }
-    // Lets answers under way arrive.
+    // The server has had `count` polls and the waiter has handled every answer.
+    bool polled(int count) const {
+        return processEventsUntil([&] { return polls() == count && !waiter->isPolling(); });
+    }
+    // For steps that prove nothing more happens, after a wait for what did happen: gives a
+    // stray poll or grant time to show.
     static void settle() {
         processEventsUntil([] { return false; }, 60);
     }
@@ -65,6 +70,7 @@ TEST_F(LoginApprovalWaiterTest, DisposeStopsTheTimersAndDropsEveryListenerOnce) 
     ASSERT_TRUE(processEventsUntil([&] { return polls() == 1; }));
     waiter->dispose();
     EXPECT_TRUE(waiter->isDisposed());
+    ASSERT_TRUE(polled(1)) << "the poll under way did not end";
     const int before = heard;
     // Whatever a disposed waiter still says reaches nobody.
     emit waiter->changed();
@@ -81,10 +87,11 @@ TEST_F(LoginApprovalWaiterTest, DisposeStopsTheTimersAndDropsEveryListenerOnce) 
 TEST_F(LoginApprovalWaiterTest, PollsEveryThreeSecondsOnlyWhileActive) {
     EXPECT_EQ(waiter->secondsLeft(), 300);
     waiter->setActive(true);
-    ASSERT_TRUE(processEventsUntil([&] { return polls() == 1; }));
+    ASSERT_TRUE(polled(1));
+    // One more poll every third second, each answered before the clock moves on.
     for (int second = 1; second <= 9; ++second) {
         clock->advance(1s);
-        settle();
+        ASSERT_TRUE(polled(1 + second / 3)) << "after " << second << " s: " << polls();
     }
     EXPECT_EQ(polls(), 4);
     EXPECT_EQ(waiter->secondsLeft(), 291);
@@ -93,6 +100,7 @@ TEST_F(LoginApprovalWaiterTest, PollsEveryThreeSecondsOnlyWhileActive) {
     for (int second = 1; second <= 30; ++second) {
         clock->advance(1s);
     }
+    ASSERT_FALSE(waiter->isPolling());
     settle();
     EXPECT_EQ(polls(), 4);
     EXPECT_EQ(waiter->secondsLeft(), 291);
@@ -106,8 +114,7 @@ TEST_F(LoginApprovalWaiterTest, PollsEveryThreeSecondsOnlyWhileActive) {
 
 TEST_F(LoginApprovalWaiterTest, AnApprovalInTheBackgroundSignsInOnceOnResume) {
     waiter->setActive(true);
-    ASSERT_TRUE(processEventsUntil([&] { return polls() == 1; }));
-    settle();
+    ASSERT_TRUE(polled(1));
     company.grantApproval(request.requestId);
     clock->advance(1s);
     clock->advance(1s);
@@ -116,6 +123,7 @@ TEST_F(LoginApprovalWaiterTest, AnApprovalInTheBackgroundSignsInOnceOnResume) {
     waiter->setActive(false);
     ASSERT_TRUE(
         processEventsUntil([&] { return waiter->status() == LoginApprovalStatus::approved; }));
+    ASSERT_TRUE(polled(2));
     settle();
     EXPECT_TRUE(grants.isEmpty());
 
@@ -124,6 +132,7 @@ TEST_F(LoginApprovalWaiterTest, AnApprovalInTheBackgroundSignsInOnceOnResume) {
     EXPECT_EQ(grants[0].userId, alice);
     waiter->setActive(false);
     waiter->setActive(true);
+    ASSERT_FALSE(waiter->isPolling()) << "an approved waiter polled again";
     settle();
     EXPECT_EQ(grants.size(), 1);
     EXPECT_EQ(polls(), 2);
@@ -170,13 +179,13 @@ TEST_F(LoginApprovalWaiterTest, TheCountdownExpiresTheRequest) {
         return ScriptedResponse::json(QJsonObject{{"status", "pending"}});
     });
     waiter->setActive(true);
-    ASSERT_TRUE(processEventsUntil([&] { return polls() == 1; }));
-    settle();
+    ASSERT_TRUE(polled(1));
     waiter->setActive(false);
     clock->advance(std::chrono::milliseconds(299'001));
     waiter->setActive(true);
     EXPECT_EQ(waiter->secondsLeft(), 1);
-    settle();
+    // Back on screen, a poll went out: its answer comes before the last second runs out.
+    ASSERT_TRUE(polled(2));
     waiter->setActive(false);
     clock->advance(std::chrono::milliseconds(999));
     waiter->setActive(true);

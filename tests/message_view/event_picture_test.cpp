@@ -31,10 +31,10 @@ QByteArray pngOf(QColor colour) {
 class EventPictureTest : public testing::SignedInClientFixture {
 protected:
     // The picture the provider gives for the source, once it has finished.
-    QImage pictureOf(const QString &source) {
+    QImage pictureOf(const QString &source, QSize requested = {}) {
         EventImageProvider provider([this] { return client.get(); });
         const QString id = source.mid(QStringLiteral("image://event/").size());
-        std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(id, {}));
+        std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(id, requested));
         bool finished = false;
         QObject::connect(response.get(), &QQuickImageResponse::finished,
                          [&finished] { finished = true; });
@@ -77,6 +77,49 @@ TEST_F(EventPictureTest, AnEncryptedPictureIsDecryptedOnceAndThenComesFromMemory
     EXPECT_EQ(pictureOf(source).size(), QSize(40, 30));
     EXPECT_EQ(downloads(), 1);
     EXPECT_TRUE(ImageBytesCache::instance().get(roomId, QStringLiteral("$photo#thumbnail")));
+    ImageBytesCache::instance().evictGroup(roomId);
+}
+
+// A picture asked for with rounded corners comes as the square of the size the view asks for
+// (else of its shorter side), its corners cut by the share of that side.
+TEST_F(EventPictureTest, APictureWithRoundedCornersIsCutToTheSquareOfTheView) {
+    const QString roomId = QStringLiteral("!corners:localhost");
+    const QByteArray png = pngOf(Qt::darkRed);
+    const QString uri = homeserver.addMedia(png, "image/png");
+    const QJsonObject content{
+        {QStringLiteral("msgtype"), QStringLiteral("m.image")},
+        {QStringLiteral("body"), QStringLiteral("photo.png")},
+        {QStringLiteral("url"), uri},
+        {QStringLiteral("info"),
+         QJsonObject{{QStringLiteral("mimetype"), QStringLiteral("image/png")},
+                     {QStringLiteral("size"), png.size()},
+                     {QStringLiteral("w"), 40},
+                     {QStringLiteral("h"), 30}}}};
+    applyTimeline(roomId, QJsonArray{testing::roomEventJson(
+                              QStringLiteral("m.room.message"), QStringLiteral("$corner"),
+                              QStringLiteral("@bob:localhost"), 1000, content)});
+    const QString source = eventPictureSource(roomId, QStringLiteral("$corner"), false, 6.0 / 36);
+    EXPECT_EQ(source, QStringLiteral("image://event/%21corners%3Alocalhost/%24corner?thumbnail=0"
+                                     "&corner=0.1667"));
+    struct Case {
+        const char *name;
+        QSize requested;
+        int side;
+    };
+    const Case cases[] = {{"the view's square", QSize(72, 72), 72},
+                          {"without a size, the shorter side", QSize(), 30}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage picture = pictureOf(source, c.requested);
+        ASSERT_EQ(picture.size(), QSize(c.side, c.side));
+        EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0) << "the corner is cut";
+        EXPECT_EQ(qAlpha(picture.pixel(c.side - 1, c.side - 1)), 0);
+        EXPECT_EQ(picture.pixelColor(c.side / 2, c.side / 2).toRgb(), QColor(Qt::darkRed));
+        EXPECT_EQ(qAlpha(picture.pixel(c.side / 2, 0)), 255) << "the sides are straight";
+    }
+    EXPECT_EQ(pictureOf(eventPictureSource(roomId, QStringLiteral("$corner"), false)).size(),
+              QSize(40, 30))
+        << "uncut without a corner";
     ImageBytesCache::instance().evictGroup(roomId);
 }
 

@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QMutex>
 #include <QQuickImageResponse>
+#include <QSignalSpy>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -804,6 +805,85 @@ TEST(LinkPreviewDataTest, KeepsOnlyTextsAndHomeserverPictures) {
               (QJsonObject{{"og:image", "mxc://localhost/abc"},
                            {"matrix:image:size", 123},
                            {"og:title", "t"}}));
+}
+
+} // namespace
+} // namespace zv
+
+namespace zv {
+namespace {
+
+// A location message with a readable point is a card named by its description, else by a
+// body that is no URI, else "Location"; one without a point in range is shown as its text.
+TEST_F(MessageDisplayTest, LocationsInRangeAreCardsAndOthersTheirText) {
+    struct Case {
+        const char *name;
+        QJsonObject content;
+        std::optional<QString> cardName;
+        QString coordinates;
+    };
+    const QList<Case> cases = {
+        {"with an uncertainty",
+         {{"msgtype", "m.location"},
+          {"body", "geo:13.7563,100.5018;u=5"},
+          {"geo_uri", "geo:13.7563,100.5018;u=5"}},
+         QStringLiteral("Location"),
+         "13.75630, 100.50180"},
+        {"a description",
+         {{"msgtype", "m.location"},
+          {"body", "Lunch"},
+          {"geo_uri", "geo:13.7563,100.5018"},
+          {"m.location", QJsonObject{{"description", "  Office  "}}}},
+         QStringLiteral("Office"),
+         "13.75630, 100.50180"},
+        {"a body",
+         {{"msgtype", "m.location"}, {"body", " Lunch place "}, {"geo_uri", "geo:1,2"}},
+         QStringLiteral("Lunch place"),
+         "1.00000, 2.00000"},
+        {"one number",
+         {{"msgtype", "m.location"}, {"body", "here"}, {"geo_uri", "geo:13.7563"}},
+         std::nullopt,
+         {}},
+        {"a web link",
+         {{"msgtype", "m.location"},
+          {"body", "here"},
+          {"geo_uri", "https://maps.example/?q=13.7,100.5"}},
+         std::nullopt,
+         {}},
+        {"latitude 91",
+         {{"msgtype", "m.location"}, {"body", "here"}, {"geo_uri", "geo:91,100"}},
+         std::nullopt,
+         {}},
+    };
+    QStringList ids;
+    for (const Case &c : cases) {
+        ids.append(homeserver.appendEvent(roomId, bob, "m.room.message", c.content));
+    }
+    open();
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(loaded(ids[i]));
+        const MessageItem item = itemOf(ids[i]);
+        EXPECT_TRUE(item.badgeBelow);
+        if (c.cardName) {
+            EXPECT_EQ(item.tile, MessageTile::Location);
+            EXPECT_EQ(item.locationTile.name, *c.cardName);
+            EXPECT_EQ(item.locationTile.coordinates, c.coordinates);
+        } else {
+            EXPECT_EQ(item.tile, MessageTile::Text);
+            EXPECT_TRUE(item.textTile.text.contains(QStringLiteral("here")));
+        }
+    }
+    QSignalSpy opened(&display, &MessageDisplay::locationViewRequested);
+    display.openLocation(ids[1]);
+    display.openLocation(ids[3]);
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened[0][0].toDouble(), 13.7563);
+    EXPECT_EQ(opened[0][2].toString(), QStringLiteral("Office"));
+    // The signed-in account has a map session service; it is the same for every card.
+    EXPECT_TRUE(display.mapSession().available());
+    EXPECT_EQ(display.mapSession(), display.mapSession());
 }
 
 } // namespace

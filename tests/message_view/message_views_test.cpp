@@ -105,6 +105,8 @@ TEST_F(MessageViewsTest, DelegatesOfEveryKindBuildWithoutWarnings) {
         {{"msgtype", "m.text"},
          {"body", "passed on"},
          {"com.zavivari.forward", QJsonObject{{"user_id", alice}, {"name", "Alice"}}}});
+    add(bob, "m.room.message",
+        {{"msgtype", "m.location"}, {"body", "Office"}, {"geo_uri", "geo:13.7563,100.5018;u=5"}});
     add(bob, "com.example.unknown", {{"body", "?"}});
 
     // Every picture the views ask for, as the homeserver's media repository serves it.
@@ -190,7 +192,7 @@ TEST_F(MessageViewsTest, DelegatesOfEveryKindBuildWithoutWarnings) {
                 }
             }
         }
-        EXPECT_EQ(bubbles, 4 * 13);
+        EXPECT_EQ(bubbles, 4 * 14);
         EXPECT_GT(mediaRequests, 0);
         // The views that the delegate does not reach through a bubble build on their own.
         for (const QString &file : QDir(QStringLiteral(ZV_SOURCE_DIR "/src/qml/message_view"))

@@ -1,6 +1,7 @@
 #include "support/language_scope.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -11,5 +12,9 @@ int main(int argc, char **argv) {
     // unless they choose Thai.
     ::testing::UnitTest::GetInstance()->listeners().Append(
         new zv::testing::LanguageAtTestStart(zv::Language::english));
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The pool's threads end here, each freeing its own OpenSSL state, rather than while the
+    // process exits and the leak check already runs.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }

@@ -140,6 +140,13 @@ public:
     // A feed entry for a published file: its address, SHA-256 and size.
     QJsonObject updateDownloadEntry(const QString &name) const;
 
+    // The map endpoints (fake_company_maps.cpp): "map/session" (with the OpenID check) answers
+    // a tile template on this server with a fresh token and the lifetime, and GET
+    // "/otp/map/tiles/{z}/{x}/{y}.png?t=<token>" a drawn 256 px tile (404 for another token or
+    // a tile outside the world).
+    void serveMaps(int expiresInSeconds = 3600);
+    int mapTileRequests() const;
+
 private:
     struct PendingCode {
         QString userId;
@@ -198,6 +205,7 @@ private:
     void routeAdministration();
     QStringList approvalOrder_;
     ApprovalListener approvalListener_;
+    QSet<QString> mapTokens_;
     std::function<QDateTime()> clock_;
 };
 

@@ -247,6 +247,7 @@ void FakeHomeserver::installRoutes() {
     installRoomRoutes();
     installAccountRoutes();
     installPushRuleRoutes();
+    installPresenceRoutes();
 }
 
 void FakeHomeserver::addUser(FakeUser user) {

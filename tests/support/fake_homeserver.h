@@ -3,6 +3,7 @@
 #include "fake_http_server.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -165,6 +166,9 @@ public:
     // The user's tags of the room (tag -> content), as PUT and DELETE .../rooms/{roomId}/tags/
     // {tag} leave them; syncs deliver them as the room's "m.tag" account data.
     QJsonObject roomTags(const QString &userId, const QString &roomId) const;
+    // Puts the tag on the room for the user, as a PUT of it would (none as content removes it).
+    void setRoomTag(const QString &userId, const QString &roomId, const QString &tag,
+                    std::optional<QJsonObject> content);
     QJsonObject accountData(const QString &userId, const QString &type) const;
 
     // Queues a sync answer; merged with what room and account-data changes the user has
@@ -271,6 +275,18 @@ public:
     std::optional<KeyBackup> keyBackup(const QString &userId) const;
     void putBackedUpKey(const QString &userId, const QString &roomId, const QString &sessionId,
                         const QJsonObject &data);
+
+    // The account's bound identifiers and presence (fake_homeserver_presence.cpp):
+    // "GET /account/3pid" lists the user's "threepids" as set here (none unless set), or
+    // answers with `threePidAnswer` as it is when that is set; "GET /presence/{userId}/status"
+    // gives what "PUT" last stored ("offline" without a status message unless set).
+    void setThreePids(const QString &userId, QJsonArray threePids) {
+        threePids_.insert(userId, std::move(threePids));
+    }
+    void setThreePidAnswer(std::optional<QJsonObject> answer) {
+        threePidAnswer_ = std::move(answer);
+    }
+    void setPresence(const QString &userId, QString presence, QString statusMessage = {});
 
     // To-device messages queued for the device and not yet delivered.
     QList<QJsonObject> pendingToDevice(const QString &userId, const QString &deviceId) const;
@@ -424,6 +440,11 @@ private:
     int keyBackupVersions_ = 0;
     void installUploadRoutes();
     void installPushRuleRoutes();
+    void installPresenceRoutes();
+    QHash<QString, QJsonArray> threePids_;
+    std::optional<QJsonObject> threePidAnswer_;
+    // User id -> {"presence", "status_msg"}.
+    QHash<QString, QJsonObject> presences_;
     // None when taken; else the refusal.
     std::optional<ScriptedResponse> takeUpload(const RecordedRequest &request, QString mediaId);
     QList<Upload> uploads_;

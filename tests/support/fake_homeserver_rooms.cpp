@@ -230,6 +230,26 @@ void FakeHomeserver::installRoomRoutes() {
                                  session.userId, std::nullopt, session.accessToken, {});
                     return ScriptedResponse::json(QJsonObject());
                 });
+    // Inviting: a member asks a user in who is neither joined nor invited already.
+    routeAuthed("POST", clientPrefix + QStringLiteral("/rooms/{roomId}/invite"),
+                [this](const RecordedRequest &request, const FakeSession &session) {
+                    const QString roomId = request.params.value(QStringLiteral("roomId"));
+                    const QJsonDocument body = QJsonDocument::fromJson(request.body);
+                    const QString userId =
+                        body.object().value(QStringLiteral("user_id")).toString();
+                    if (!body.isObject() || userId.isEmpty()) {
+                        return error(400, "M_BAD_JSON", "user_id missing.");
+                    }
+                    if (membership(roomId, session.userId) != QStringLiteral("join")) {
+                        return error(403, "M_FORBIDDEN", "You are not in this room.");
+                    }
+                    const QString now = membership(roomId, userId);
+                    if (now == QStringLiteral("join") || now == QStringLiteral("invite")) {
+                        return error(403, "M_FORBIDDEN", "The user is already in the room.");
+                    }
+                    invite(roomId, session.userId, userId);
+                    return ScriptedResponse::json(QJsonObject());
+                });
     // Creating rooms: the creator joins, the initial state follows the preset's events and
     // every invitee gets an invitation ("is_direct" as the request says).
     routeAuthed(
@@ -748,6 +768,19 @@ ScriptedResponse FakeHomeserver::sendEvent(const RecordedRequest &request,
         transactions_.insert(transactionKey, eventId);
     }
     return ScriptedResponse::json(QJsonObject{{QStringLiteral("event_id"), eventId}});
+}
+
+void FakeHomeserver::setRoomTag(const QString &userId, const QString &roomId, const QString &tag,
+                                std::optional<QJsonObject> content) {
+    QJsonObject tags = roomTags(userId, roomId);
+    if (content) {
+        tags.insert(tag, *content);
+    } else {
+        tags.remove(tag);
+    }
+    userState(userId).roomTags.insert(
+        roomId, {QJsonObject{{QStringLiteral("tags"), tags}}, ++streamPosition_});
+    wake(userId);
 }
 
 QJsonObject FakeHomeserver::roomTags(const QString &userId, const QString &roomId) const {

@@ -2,6 +2,7 @@
 #include "support/language_scope.h"
 
 #include <QGuiApplication>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -16,5 +17,9 @@ int main(int argc, char **argv) {
     // The app starts in Thai; a test that reads English texts chooses English.
     ::testing::UnitTest::GetInstance()->listeners().Append(
         new zv::testing::LanguageAtTestStart(zv::Language::thai));
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The pool's threads end here, each freeing its own OpenSSL state, rather than while the
+    // process exits and the leak check already runs.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }

@@ -31,6 +31,8 @@ public:
     PrivateSessionBus &operator=(const PrivateSessionBus &) = delete;
 
     bool running() const { return !address_.isEmpty(); }
+    // For processes started on this bus.
+    QString address() const { return address_; }
     QDBusConnection connect(const QString &name) {
         connections_.append(name);
         return QDBusConnection::connectToBus(address_, name);

@@ -65,19 +65,21 @@ protected:
     // Waits for the condition while the test's clock runs ten times faster than real time,
     // so that the client's sync rounds and the list's rebuild pauses come soon while the
     // requests over loopback keep their time limits.
-    bool eventually(const std::function<bool()> &condition) {
+    bool eventually(const std::function<bool()> &condition, int timeoutMs = 20000) {
         QElapsedTimer real;
         real.start();
         qint64 moved = 0;
-        return processEventsUntil([&] {
-            if (condition()) {
-                return true;
-            }
-            const qint64 now = real.elapsed();
-            clock->advance(std::chrono::milliseconds((now - moved) * 10));
-            moved = now;
-            return false;
-        });
+        return processEventsUntil(
+            [&] {
+                if (condition()) {
+                    return true;
+                }
+                const qint64 now = real.elapsed();
+                clock->advance(std::chrono::milliseconds((now - moved) * 10));
+                moved = now;
+                return false;
+            },
+            timeoutMs);
     }
 
     FakeSession session;

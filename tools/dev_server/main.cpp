@@ -469,7 +469,24 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
             QByteArray(defaultPushRules).replace("@user:example.com", userId.toUtf8());
         homeserver.setAccountData(userId, QStringLiteral("m.push_rules"),
                                   QJsonDocument::fromJson(rules).object());
+        // The phone the company registered, bound to the account as the settings card shows it.
+        const qint64 bound = QDateTime::currentMSecsSinceEpoch();
+        const QJsonObject phone{
+            {QStringLiteral("medium"), QStringLiteral("msisdn")},
+            {QStringLiteral("address"),
+             QString(QStringLiteral("66") + QString::fromUtf8(user.phone).mid(1))},
+            {QStringLiteral("added_at"), bound},
+            {QStringLiteral("validated_at"), bound}};
+        homeserver.setThreePids(userId, QJsonArray{phone});
     }
+    // The settings card's status line, and someone Alice has blocked.
+    homeserver.setPresence(QString::fromUtf8(demoLoginIdUser), QStringLiteral("online"),
+                           QStringLiteral("ทำงานที่บ้านวันนี้ · Working from home today"));
+    const QString blocked = QStringLiteral("@promo:localhost");
+    homeserver.addUser(blocked, demoPassword, QStringLiteral("Promo Bot"));
+    homeserver.setAccountData(
+        QString::fromUtf8(demoLoginIdUser), QStringLiteral("m.ignored_user_list"),
+        QJsonObject{{"ignored_users", QJsonObject{{blocked, QJsonObject()}}}});
     company.addLoginId(demoLoginId, demoLoginIdCode, QString::fromUtf8(demoLoginIdUser));
     company.addLoginId(secondLoginId, secondLoginIdCode, QString::fromUtf8(secondLoginIdUser));
     homeserver.addUser(QString::fromUtf8(unnamedLoginIdUser), demoPassword,
@@ -519,6 +536,20 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                                QStringLiteral("Sounds good. Agenda is in the shared folder."),
                                minutesAgo(12));
     homeserver.sendTextMessage(team, malee, QStringLiteral("รับทราบค่ะ"), minutesAgo(5));
+    // The team's own emotes: typing ":" and a few letters in its composer offers them.
+    homeserver.appendEvent(
+        team, somchai, QStringLiteral("im.ponies.room_emotes"),
+        QJsonObject{
+            {QStringLiteral("pack"),
+             QJsonObject{{QStringLiteral("display_name"), QStringLiteral("Dev team")}}},
+            {QStringLiteral("images"),
+             QJsonObject{{QStringLiteral("ship_it"),
+                          QJsonObject{{QStringLiteral("url"), homeserver.addMedia(profilePicture(
+                                                                  0xFF2EB8C9, 0xFF1A6F9E))}}},
+                         {QStringLiteral("smug_cat"),
+                          QJsonObject{{QStringLiteral("url"), homeserver.addMedia(profilePicture(
+                                                                  0xFFF2A65A, 0xFFB8562E))}}}}}},
+        QString());
     // A poll others have voted in; the user can vote, change the vote and see the counts.
     const QJsonObject pollStart{
         {QStringLiteral("org.matrix.msc1767.text"),
@@ -575,6 +606,29 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
 
     seedChatFurnitureDemo(homeserver, minutesAgo(30));
 
+    // Somchai's pinned chats, an archived chat with history to search, and his Saved Messages.
+    homeserver.setRoomTag(somchai, team, QStringLiteral("m.favourite"),
+                          QJsonObject{{"order", 0.25}});
+    homeserver.setRoomTag(somchai, withMalee, QStringLiteral("m.favourite"),
+                          QJsonObject{{"order", 0.5}});
+    const QString oldProject =
+        homeserver.createRoom(somchai, {alice, bob}, QStringLiteral("โครงการเก่า · Old project"));
+    homeserver.sendTextMessage(
+        oldProject, bob, QStringLiteral("The old release checklist is done."), minutesAgo(600));
+    homeserver.sendTextMessage(oldProject, alice,
+                               QStringLiteral("รายงานการประชุมอยู่ในไฟล์แนบนะคะ (meeting notes)"),
+                               minutesAgo(590));
+    const QString oldLast = homeserver.sendTextMessage(
+        oldProject, somchai, QStringLiteral("Thanks all, archiving this one."), minutesAgo(580));
+    homeserver.setRoomTag(
+        somchai, oldProject, QStringLiteral("com.zavivari.archived"),
+        QJsonObject{{"last_event_id", oldLast}, {"last_event_ts", minutesAgo(580)}});
+    const QString saved = homeserver.createRoom(somchai, {}, QStringLiteral("Saved Messages"));
+    homeserver.sendTextMessage(saved, somchai, QStringLiteral("Release notes draft: meeting at 10"),
+                               minutesAgo(120));
+    homeserver.setRoomTag(somchai, saved, QStringLiteral("com.zavivari.saved_messages"),
+                          QJsonObject());
+
     // The developers' chat, which its owner (Somchai made the announcements room) may clear
     // through the company server.
     const QString developers =
@@ -587,6 +641,56 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                   [](const zv::testing::RecordedRequest &) {
                       return zv::testing::ScriptedResponse::json(QJsonObject());
                   });
+
+    // A chat that moved to a new room: the old one has the bar "Enter new chat" in place of
+    // the composer, which joins the new one, opens it and leaves the old one.
+    const QString salesNow =
+        homeserver.createRoom(somchai, {alice, malee, bob}, QStringLiteral("ฝ่ายขาย · Sales"));
+    homeserver.sendTextMessage(salesNow, somchai,
+                               QStringLiteral("ย้ายมาห้องนี้แล้วครับ · We moved here."), minutesAgo(9));
+    const QString salesBefore = homeserver.createRoom(somchai, {alice, malee, bob},
+                                                      QStringLiteral("ฝ่ายขาย (เดิม) · Sales (old)"));
+    homeserver.sendTextMessage(salesBefore, malee, QStringLiteral("ส่งใบเสนอราคาแล้วค่ะ"),
+                               minutesAgo(55));
+    homeserver.appendEvent(
+        salesBefore, somchai, QStringLiteral("m.room.tombstone"),
+        QJsonObject{{"body", "This room has been replaced"}, {"replacement_room", salesNow}},
+        QString(), minutesAgo(10));
+
+    // A long chat Somchai stopped reading early on: the page opens at his read marker, far
+    // beyond the newest messages the first sync brings, and loads the messages around it.
+    const QString reports = homeserver.createRoom(
+        malee, {somchai, bob}, QStringLiteral("รายงานประจำสัปดาห์ · Weekly reports"));
+    QString readUpTo;
+    for (int i = 0; i < 80; ++i) {
+        const QString id = homeserver.sendTextMessage(
+            reports, i % 2 == 0 ? malee : bob,
+            QStringLiteral("รายงานฉบับที่ %1 · Report no. %1").arg(i + 1), minutesAgo(200 - i));
+        if (i == 9) {
+            readUpTo = id;
+        }
+    }
+    const QJsonObject fullyRead{{"type", "m.fully_read"},
+                                {"content", QJsonObject{{"event_id", readUpTo}}}};
+    homeserver.pushSync(
+        QJsonObject{
+            {"rooms",
+             QJsonObject{
+                 {"join",
+                  QJsonObject{
+                      {reports, QJsonObject{{"account_data",
+                                             QJsonObject{{"events", QJsonArray{fullyRead}}}}}}}}}}},
+        somchai);
+
+    // A direct chat whose partner left: "Reopen chat" invites her back, "Leave" archives it.
+    const QString pim = QStringLiteral("@pim:localhost");
+    homeserver.addUser(pim, demoPassword, QStringLiteral("Pim"));
+    const QString withPim = homeserver.createDirectChat(somchai, pim);
+    homeserver.sendTextMessage(withPim, pim,
+                               QStringLiteral("ขอบคุณสำหรับทุกอย่างนะคะ · Thanks for everything!"),
+                               minutesAgo(70));
+    homeserver.appendEvent(withPim, pim, QStringLiteral("m.room.member"),
+                           QJsonObject{{"membership", "leave"}}, pim, minutesAgo(69));
 
     // A colleague starts a direct chat with the user of the login ID: the invitation is joined
     // by itself and becomes a chat.
@@ -623,6 +727,15 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
              "<li class=\"task-list-item\"><input type=\"checkbox\" checked=\"true\"> room"
              "</li></ul><span data-mx-color=\"#2B63E6\">see you</span>"}},
         std::nullopt, minutesAgo(4));
+    // A shared location: its card shows the company's map tiles, and opens the full map.
+    homeserver.appendEvent(
+        team, malee, QStringLiteral("m.room.message"),
+        QJsonObject{{"msgtype", "m.location"},
+                    {"body", "Meeting point"},
+                    {"geo_uri", "geo:13.7465,100.5348;u=15"},
+                    {"m.location", QJsonObject{{"uri", "geo:13.7465,100.5348;u=15"},
+                                               {"description", "Meeting point: Siam Paragon"}}}},
+        std::nullopt, minutesAgo(3));
     // A code block as the composer sends one from a fenced block.
     homeserver.appendEvent(
         team, alice, QStringLiteral("m.room.message"),
@@ -654,6 +767,9 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                                                      {"key", QString::fromUtf8(key)}}}},
             std::nullopt, minutesAgo(2));
     }
+    // The whiteboard is pinned: the pinned bar shows its picture with rounded corners.
+    homeserver.appendEvent(team, somchai, QStringLiteral("m.room.pinned_events"),
+                           QJsonObject{{"pinned", QJsonArray{photo}}}, QString(), minutesAgo(1));
     return team;
 }
 
@@ -795,6 +911,8 @@ int main(int argc, char **argv) {
         pending.expiresAtMs = QDateTime::currentMSecsSinceEpoch() + 60 * 60 * 1000;
         company.addApprovalRequest(pending);
     }
+    // Map sessions and drawn tiles for the location cards and the share dialog.
+    company.serveMaps();
     // Company calls of signed-in accounts carry OpenID tokens of this homeserver.
     company.setOpenIdVerifier(
         [&homeserver](const QString &token) { return homeserver.openIdUserId(token); });
@@ -836,6 +954,8 @@ int main(int argc, char **argv) {
     }
     out << "Update feed:    " << company.updateFeedUrl().toString() << " (build " << feedBuild
         << ", min_build " << feedMinBuild << "; this build is " << ZV_APP_BUILD_NUMBER << ")\n";
+    out << "Maps: sessions and drawn tiles under " << company.server().baseUrl().toString()
+        << "/otp/map/tiles; a shared location waits in the team chat.\n";
     out << "A colleague writes in the team chat " << colleagueMessageDelayMs / 1000
         << " s after a team member's first sync.\n";
     out << "Running until stopped.\n";

@@ -49,6 +49,8 @@ public:
     const std::optional<SignInGrant> &grant() const { return grant_; }
     bool isActive() const { return active_; }
     bool isDisposed() const { return disposed_; }
+    // A poll was sent and its answer is not handled yet.
+    bool isPolling() const { return pollInFlight_ != nullptr; }
 
     // Active while the waiting view is visible and the app in the foreground.
     void setActive(bool value);

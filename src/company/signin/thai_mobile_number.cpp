@@ -32,6 +32,22 @@ QString formatPhoneNumber(const QString &normalized) {
            normalized.mid(6);
 }
 
+QString formatThaiPhoneNumber(const QString &text) {
+    QString digits;
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digits.append(c);
+        }
+    }
+    if (digits.startsWith(QStringLiteral("66"))) {
+        digits = QLatin1Char('0') + digits.mid(2);
+    }
+    if (digits.size() == 10 && digits.startsWith(QLatin1Char('0'))) {
+        return formatPhoneNumber(digits);
+    }
+    return text;
+}
+
 QString maskPhoneNumber(const QString &normalized) {
     return normalized.left(3) + QStringLiteral("-xxx-x") + normalized.mid(7);
 }

@@ -12,6 +12,9 @@ std::optional<QString> normalizeThaiMobileNumber(const QString &text);
 
 // "081-234-5678" for "0812345678".
 QString formatPhoneNumber(const QString &normalized);
+// A phone number as the profile card shows it: the digits of the text, "66" in front read as
+// "0"; ten digits starting with 0 show as "081-234-5678", anything else as it was given.
+QString formatThaiPhoneNumber(const QString &text);
 // "081-xxx-x678" for "0812345678".
 QString maskPhoneNumber(const QString &normalized);
 

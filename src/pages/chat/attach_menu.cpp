@@ -24,6 +24,8 @@ QString attachActionName(AttachAction::Value action) {
         return QStringLiteral("file");
     case AttachAction::camera:
         return QStringLiteral("camera");
+    case AttachAction::location:
+        return QStringLiteral("location");
     case AttachAction::poll:
         break;
     }
@@ -40,6 +42,7 @@ QList<AttachMenuEntry> attachMenuEntries(bool canReportCase, bool canSendPoll, b
         entries.append(entry(AttachAction::camera, qtTrId("chatTakePhoto"), "photo_camera"));
     }
     entries.append(entry(AttachAction::file, qtTrId("chatFile"), "insert_drive_file"));
+    entries.append(entry(AttachAction::location, qtTrId("locationShare"), "location_on"));
     if (canSendPoll) {
         entries.append(entry(AttachAction::poll, qtTrId("chatPoll"), "poll"));
     }

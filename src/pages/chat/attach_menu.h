@@ -15,12 +15,12 @@ Q_NAMESPACE
 QML_ELEMENT
 
 // An int underneath: a view may hand in any number, which matches no entry.
-enum Value : int { reportCase, media, file, poll, camera };
+enum Value : int { reportCase, media, file, poll, camera, location };
 Q_ENUM_NS(Value)
 
 } // namespace AttachAction
 
-// "report_case", "media", "file", "poll" or "camera".
+// "report_case", "media", "file", "poll", "camera" or "location".
 QString attachActionName(AttachAction::Value action);
 
 struct AttachMenuEntry {
@@ -44,7 +44,7 @@ public:
 
 // The attach menu's entries in their order: "Report a case" first where a case may be
 // reported from the room, then photo or video, a camera photo where the app offers one, file,
-// and a poll where the room allows one.
+// the location, and a poll where the room allows one.
 QList<AttachMenuEntry> attachMenuEntries(bool canReportCase, bool canSendPoll,
                                          bool offersCamera = false);
 

@@ -52,4 +52,16 @@ QList<ChatMenuItem> chatMenuEntries(const ChatMenuFacts &facts) {
     return items;
 }
 
+ChatBottomBarActions chatBottomBarActions(const ChatBottomBarFacts &facts) {
+    ChatBottomBarActions actions;
+    const bool any = facts.selectedCount > 0;
+    const bool one = facts.selectedCount == 1 && facts.timelineLoaded;
+    actions.forward = any && facts.allForwardable;
+    actions.copy = any;
+    actions.remove = any && facts.noneRedacted;
+    actions.reply = one && facts.sent && facts.canSend;
+    actions.retry = one && facts.failed;
+    return actions;
+}
+
 } // namespace zv

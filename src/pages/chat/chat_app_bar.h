@@ -47,6 +47,44 @@ public:
 
 ChatSelectionActions chatSelectionActions(const ChatSelectionFacts &facts);
 
+// What the selected events allow in the bar under the timeline.
+struct ChatBottomBarFacts {
+    int selectedCount = 0;
+    bool timelineLoaded = false;
+    // Every selected event can be forwarded.
+    bool allForwardable = false;
+    // None of them is redacted.
+    bool noneRedacted = false;
+    // Of the only selected event: sent (or synced), or failed.
+    bool sent = false;
+    bool failed = false;
+    // The user may write in the room.
+    bool canSend = false;
+};
+
+// The actions of the bar under the timeline while selecting, in their order: Forward, Copy
+// text, Delete, Reply and "Try to send again".
+struct ChatBottomBarActions {
+    Q_GADGET
+    QML_VALUE_TYPE(chatBottomBarActions)
+    Q_PROPERTY(bool forward MEMBER forward)
+    Q_PROPERTY(bool copy MEMBER copy)
+    Q_PROPERTY(bool remove MEMBER remove)
+    Q_PROPERTY(bool reply MEMBER reply)
+    Q_PROPERTY(bool retry MEMBER retry)
+
+public:
+    bool forward = false;
+    bool copy = false;
+    bool remove = false;
+    bool reply = false;
+    bool retry = false;
+
+    bool operator==(const ChatBottomBarActions &) const = default;
+};
+
+ChatBottomBarActions chatBottomBarActions(const ChatBottomBarFacts &facts);
+
 // The entries of the chat menu, in the order the menu lists them.
 namespace ChatMenuEntry {
 Q_NAMESPACE

@@ -171,7 +171,7 @@ void ChatComposer::cancelEdit() {
     savedMentionsJson_ = QStringLiteral("[]");
     editEvent_.reset();
     emit targetsChanged();
-    // What was typed during the edit was kept as the draft; the text back in the composer is.
+    // The text back in the composer is the draft again.
     saveDraftSoon(text());
 }
 
@@ -290,7 +290,11 @@ void ChatComposer::saveDraftSoon(const QString &composed) {
 }
 
 void ChatComposer::onInputChanged(const QString &typed) {
-    saveDraftSoon(typed);
+    // An edit's text is never the draft: the draft stays what was typed before the edit, so a
+    // page closed mid-edit opens again with it.
+    if (!editEvent_) {
+        saveDraftSoon(typed);
+    }
     const QPointer<ChatComposer> self(this);
     if (!environment_.typingNotifications.value_or(
             getSetting<bool>(AppSetting::sendTypingNotifications, environment_.store))) {

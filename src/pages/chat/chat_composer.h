@@ -85,6 +85,8 @@ public:
     // members' new identities cannot be pinned; a call while another send waits does nothing.
     QCoro::Task<void> sendNow();
 
+    // Withdraws a typing notice that was sent.
+    void withdrawTyping() { stopTyping(); }
     // Saves a waiting draft and withdraws typing.
     void close();
 

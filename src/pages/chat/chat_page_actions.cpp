@@ -5,6 +5,7 @@
 #include "api/logger.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
+#include "app/exception_to_user_text.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
 #include "client/hidden_events.h"
@@ -115,6 +116,40 @@ QCoro::Task<void> ChatPageController::runWithDialogs(QPointer<ChatPageController
         if (self) {
             emit self->errorReported(qtTrId("actionFailed"));
         }
+    }
+}
+
+QCoro::Task<void>
+ChatPageController::runMembershipActionTask(std::function<QCoro::Task<void>()> action,
+                                            std::function<void()> onSuccess, bool joining) {
+    const QPointer<ChatPageController> self(this);
+    const std::optional<ExceptionContext> context =
+        joining ? std::optional(ExceptionContext::joinRoom) : std::nullopt;
+    bool ok = true;
+    if (DialogHost *host = environment_.dialogs) {
+        const std::shared_ptr<Clock> clock = environment_.clock;
+        std::function<QCoro::Task<bool>()> run = [action] { return completed(action); };
+        const std::optional<QString> noTitle;
+        const TaskResult<bool> result =
+            co_await runWithLoadingDialog<bool>(*host, *clock, std::move(run), noTitle, context);
+        if (result.isError()) {
+            Logger::instance().warning(QStringLiteral("ZaviVari action failed"), result.error());
+            ok = false;
+        }
+    } else {
+        try {
+            co_await action();
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            Logger::instance().warning(QStringLiteral("ZaviVari action failed"), error);
+            ok = false;
+            if (self) {
+                emit self->errorReported(exceptionToUserText(error, context));
+            }
+        }
+    }
+    if (ok && self && onSuccess) {
+        onSuccess();
     }
 }
 

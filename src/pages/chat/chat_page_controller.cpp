@@ -87,6 +87,7 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     holdTimer(holdGuardTimer_.handle);
     roomHolder_ = environment_.client ? environment_.client->getRoomById(roomId_) : nullptr;
     shownRights_ = {hasLeftRoom(), refusal()};
+    shownPartnerNotSignedIn_ = partnerNotSignedIn();
     detailsColumnShown_ =
         getSetting<bool>(AppSetting::displayChatDetailsColumn, environment_.store);
     wallpaper_ = new ChatWallpaper(environment_.client.get(), this);
@@ -106,6 +107,8 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
             &ChatPageController::errorReported);
     composer_.restoreDraft();
     connect(&composer_, &ChatComposer::errorReported, this, &ChatPageController::errorReported);
+    connect(&composer_, &MentionTextController::changed, this,
+            &ChatPageController::refreshSuggestions);
     connect(&selection_, &ChatSelection::changed, this,
             [this] { model_.setSelectedIds(selection_.eventIdSet()); });
     // A message text drawn on the pool updates its row alone.
@@ -139,8 +142,9 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     watchAppBar();
     if (environment_.client) {
         // A message hidden here or on another device leaves the list.
-        connect(&HiddenEvents::of(*environment_.client), &HiddenEvents::changed, this,
-                &ChatPageController::onTimelineUpdate);
+        hiddenEventsConnection_ =
+            connect(&HiddenEvents::of(*environment_.client), &HiddenEvents::changed, this,
+                    &ChatPageController::onTimelineUpdate);
     }
     std::optional<QString> anchor;
     if (!openEventId_.isEmpty() && isValidMatrixId(openEventId_) && openEventId_.startsWith('$')) {
@@ -197,10 +201,17 @@ bool ChatPageController::canSend() const {
     return refusal() == SendRefusal::none;
 }
 
+bool ChatPageController::partnerNotSignedIn() const {
+    // Only a direct chat: in a group, one member without devices must not silence the rest.
+    const std::shared_ptr<Room> current = room();
+    return current && environment_.client && current->directChatPartnerId() &&
+           !environment_.client->othersHaveDevices(*current);
+}
+
 QString ChatPageController::writeRefusal() const {
     switch (refusal()) {
     case SendRefusal::none:
-        return {};
+        return partnerNotSignedIn() ? qtTrId("partnerNotSignedIn") : QString();
     case SendRefusal::encryptionNotReady:
         return qtTrId("chatEncryptionNotReady");
     case SendRefusal::tombstoned:
@@ -259,21 +270,10 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
     std::shared_ptr<Timeline> opened;
     std::exception_ptr failure;
     if (current) {
-        auto onChange = [self](int) {
-            if (self) {
-                self->onTimelineUpdate();
-            }
-        };
-        auto onInsert = [self](int index) {
-            if (self) {
-                self->onTimelineInsert(index);
-            }
-        };
-        auto onUpdate = [self]() {
-            if (self) {
-                self->onTimelineUpdate();
-            }
-        };
+        const TimelineCallbacks callbacks = timelineCallbacks();
+        const Timeline::IndexCallback &onChange = callbacks.onChange;
+        const Timeline::IndexCallback &onInsert = callbacks.onInsert;
+        const Timeline::UpdateCallback &onUpdate = callbacks.onUpdate;
         try {
             opened = co_await current->openTimeline(30, eventId, onChange, onInsert, onUpdate);
         } catch (...) {
@@ -327,6 +327,16 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
     if (timeline_) {
         displayCache_.invalidate();
         rebuild();
+        if (initialLoadRunning_ && !eventId && !unreadMarkerAtOpen_.isEmpty() &&
+            !findEvent(unreadMarkerAtOpen_)) {
+            const QString marker = unreadMarkerAtOpen_;
+            co_await reachReadMarkerAtOpen(marker);
+            if (!self || self->closed_) {
+                co_return;
+            }
+        }
+    }
+    if (timeline_) {
         // The divider sits above the first displayed message after the marker.
         if (!unreadMarkerAtOpen_.isEmpty()) {
             unreadMarkerAtOpen_ =
@@ -350,6 +360,83 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
     releaseReadMarkerHold();
     emit stateChanged();
     setReadMarker();
+}
+
+ChatPageController::TimelineCallbacks ChatPageController::timelineCallbacks() {
+    const QPointer<ChatPageController> self(this);
+    TimelineCallbacks callbacks;
+    callbacks.onChange = [self](int) {
+        if (self) {
+            self->onTimelineUpdate();
+        }
+    };
+    callbacks.onInsert = [self](int index) {
+        if (self) {
+            self->onTimelineInsert(index);
+        }
+    };
+    callbacks.onUpdate = [self]() {
+        if (self) {
+            self->onTimelineUpdate();
+        }
+    };
+    return callbacks;
+}
+
+QCoro::Task<void> ChatPageController::reachReadMarkerAtOpen(QString markerId) {
+    const QPointer<ChatPageController> self(this);
+    const std::shared_ptr<Timeline> live = timeline_;
+    const std::shared_ptr<Room> current = room();
+    if (!live || !current) {
+        co_return;
+    }
+    if (model_.canRequestHistory()) {
+        try {
+            // The view may have asked for older events already: that page counts.
+            co_await live->waitForPaging(Direction::b);
+            if (self && !self->closed_ && self->timeline_ == live && !self->findEvent(markerId)) {
+                co_await live->requestHistory();
+            }
+        } catch (const std::exception &e) {
+            Logger::instance().warning(QStringLiteral("Unable to load older messages"), e.what());
+        }
+        if (!self || self->closed_ || self->timeline_ != live) {
+            co_return;
+        }
+        self->updatePending_ = false;
+        self->displayCache_.invalidate();
+        self->rebuild();
+        if (self->findEvent(markerId)) {
+            co_return;
+        }
+    }
+    const TimelineCallbacks callbacks = timelineCallbacks();
+    std::shared_ptr<Timeline> around;
+    try {
+        around = co_await current->openTimeline(30, markerId, callbacks.onChange,
+                                                callbacks.onInsert, callbacks.onUpdate);
+    } catch (const std::exception &e) {
+        Logger::instance().warning(
+            QStringLiteral("Unable to load timeline on event ID ") + markerId, e.what());
+    }
+    if (!self || self->closed_ || self->timeline_ != live) {
+        if (around) {
+            around->cancelSubscriptions();
+        }
+        co_return;
+    }
+    if (!around) {
+        // The newest messages stay; reading waits until the offer is taken or closed.
+        self->unloadableEventId_ = markerId;
+        co_return;
+    }
+    live->cancelSubscriptions();
+    self->timeline_ = std::move(around);
+    self->awayFromLatest_ = false;
+    self->messageDisplay_.setTimeline(self->timeline_);
+    self->updatePending_ = false;
+    self->displayCache_.invalidate();
+    self->rebuild();
 }
 
 TimelineDisplaySettings ChatPageController::displaySettings() const {
@@ -416,8 +503,10 @@ void ChatPageController::applyTimelineUpdate() {
 
 void ChatPageController::announceRights() {
     const std::pair<bool, SendRefusal> rights{hasLeftRoom(), refusal()};
-    if (rights != shownRights_) {
+    const bool partnerOffline = partnerNotSignedIn();
+    if (rights != shownRights_ || partnerOffline != shownPartnerNotSignedIn_) {
         shownRights_ = rights;
+        shownPartnerNotSignedIn_ = partnerOffline;
         emit roomChanged();
     }
 }
@@ -547,17 +636,100 @@ void ChatPageController::cancelReply() {
     composer_.cancelReply();
 }
 
+std::optional<Event> ChatPageController::editTargetFor(const Event &event) {
+    if (!timeline_ || !isMediaMessage(event)) {
+        return event;
+    }
+    const auto index = displayIndex();
+    const auto group = index->groupIndex.constFind(event.eventId);
+    if (group == index->groupIndex.constEnd() || *group < 0 || *group >= index->groups.size() ||
+        index->groups.at(*group).events.size() < 2) {
+        return event;
+    }
+    const QList<Event> order = albumDisplayOrder(index->groups.at(*group));
+    for (const Event &item : order) {
+        if (fileCaption(item.displayVersion(*timeline_))) {
+            return item;
+        }
+    }
+    return order.last();
+}
+
 void ChatPageController::startEdit(const QString &eventId, bool clearSelection) {
     const std::optional<Event> event = findEvent(eventId);
-    if (!event || !timeline_ || !isTextOrMediaMessage(*event) || !isSentOrSynced(*event) ||
-        !accountsInRoom().contains(event->sender)) {
+    if (!event || !timeline_ || !isTextOrMediaMessage(*event)) {
         return;
     }
-    composer_.startEdit(*event);
+    const std::optional<Event> target = editTargetFor(*event);
+    if (!target || !isTextOrMediaMessage(*target) || !isSentOrSynced(*target)) {
+        return;
+    }
+    // Only the signed-in accounts' own messages are edited, each through its writer.
+    std::shared_ptr<Client> writer;
+    for (const std::shared_ptr<Client> &account : clientsInRoom()) {
+        if (account->userID() == target->sender) {
+            writer = account;
+            break;
+        }
+    }
+    if (!writer) {
+        return;
+    }
+    // Filled from the loaded timeline before the switch loads it again.
+    composer_.startEdit(*target);
+    setSendingClient(writer);
     if (clearSelection) {
         selection_.clear();
     }
     emit composerFocusRequested();
+}
+
+void ChatPageController::setSendingClient(const std::shared_ptr<Client> &client) {
+    // A switch reloads the timeline and loses the scroll place: only for another client.
+    if (!client || client == environment_.client || closed_) {
+        return;
+    }
+    QObject::disconnect(hiddenEventsConnection_);
+    // Typing was announced through the old account.
+    composer_.withdrawTyping();
+    environment_.client = client;
+    if (std::shared_ptr<Room> current = client->getRoomById(roomId_)) {
+        roomHolder_ = std::move(current);
+    }
+    subscribeClientStreams();
+    shownPartnerNotSignedIn_ = partnerNotSignedIn();
+    runDetached(reloadForSendingClient());
+    emit roomChanged();
+    emit stateChanged();
+}
+
+void ChatPageController::subscribeClientStreams() {
+    if (environment_.client) {
+        hiddenEventsConnection_ =
+            connect(&HiddenEvents::of(*environment_.client), &HiddenEvents::changed, this,
+                    &ChatPageController::onTimelineUpdate);
+    }
+    listenHeaderStreams();
+    listenPinStreams();
+}
+
+QCoro::Task<void> ChatPageController::reloadForSendingClient() {
+    const std::shared_ptr<Room> current = room();
+    const QString marker = current ? fullyReadEventId(*current) : QString();
+    std::optional<QString> anchor;
+    if (isValidMatrixId(marker) && marker.startsWith(QLatin1Char('$'))) {
+        anchor = marker;
+    }
+    if (timeline_) {
+        timeline_->cancelSubscriptions();
+        timeline_.reset();
+    }
+    loadEnded_ = false;
+    awayFromLatest_ = false;
+    openEventId_ = marker;
+    model_.clear();
+    co_await loadTimeline(anchor,
+                          QStringLiteral("Unable to load timeline after changing sending Client"));
 }
 
 void ChatPageController::cancelEdit() {
@@ -606,6 +778,9 @@ void ChatPageController::editLastOwnMessage() {
 bool ChatPageController::dismissTopmost() {
     if (emojiPanelShown_) {
         hideEmojiPanel();
+        return true;
+    }
+    if (closeSearch()) {
         return true;
     }
     if (composer_.editing()) {
@@ -756,8 +931,42 @@ void ChatPageController::runAttachAction(AttachAction::Value action) {
             emit pollCreationRequested();
         } else if (action == AttachAction::camera) {
             emit cameraRequested();
+        } else if (action == AttachAction::location) {
+            emit sendLocationRequested();
         }
     }
+}
+
+SendLocationController *ChatPageController::createSendLocation(QObject *parent) {
+    const std::shared_ptr<Room> current = room();
+    if (!current) {
+        return nullptr;
+    }
+    const QPointer<ChatPageController> self(this);
+    auto cancelReplyIf = [self](const QString &eventId) {
+        if (self && self->composer_.replyTarget() &&
+            self->composer_.replyTarget()->eventId == eventId) {
+            self->composer_.cancelReply();
+        }
+    };
+    return new SendLocationController(current, composer_.replyTarget(), geolocation(),
+                                      messageDisplay_.mapSession(), std::move(cancelReplyIf),
+                                      parent ? parent : this);
+}
+
+LocationViewController *ChatPageController::createLocationView(double latitude, double longitude,
+                                                               const QString &name,
+                                                               QObject *parent) {
+    const GeoPoint point{latitude, longitude};
+    if (!isValidGeoPoint(point)) {
+        return nullptr;
+    }
+    return new LocationViewController(point, name, geolocation(), messageDisplay_.mapSession(),
+                                      parent ? parent : this);
+}
+
+std::shared_ptr<GeolocationService> ChatPageController::geolocation() const {
+    return environment_.geolocation ? environment_.geolocation : GeolocationService::system();
 }
 
 PollCreationController *ChatPageController::createPollCreation(QObject *parent) {
@@ -782,6 +991,9 @@ bool ChatPageController::composerKey(int key, int modifiers) {
     const KeyModifiers held{(modifiers & Qt::ShiftModifier) != 0,
                             (modifiers & Qt::ControlModifier) != 0,
                             (modifiers & Qt::MetaModifier) != 0};
+    if (suggestionKey(key, held.shift)) {
+        return true;
+    }
     if (key == Qt::Key_Up && !composer_.editing() && !composer_.replying() &&
         composer_.text().isEmpty()) {
         editLastOwnMessage();
@@ -859,6 +1071,7 @@ void ChatPageController::release() {
     emojiButton_->dispose();
     headerSyncSubscription_ = {};
     presenceSubscription_ = {};
+    memberPresences_.clear();
     emit stateChanged();
     // The pictures of a closed chat leave memory; the download cache still has them.
     ImageBytesCache::instance().evictGroup(roomId_);

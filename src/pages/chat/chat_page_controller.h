@@ -9,8 +9,11 @@
 #include "pages/chat/chat_composer.h"
 #include "pages/chat/chat_header_subtitle.h"
 #include "pages/chat/chat_page_environment.h"
+#include "pages/chat/chat_search_controller.h"
 #include "pages/chat/chat_selection.h"
 #include "pages/chat/chat_wallpaper.h"
+#include "pages/chat/composer_formatting.h"
+#include "pages/chat/composer_suggestions.h"
 #include "pages/chat/emoji_button_state.h"
 #include "pages/chat/emoji_panel_layout.h"
 #include "pages/chat/message_action.h"
@@ -24,6 +27,8 @@
 #include "pages/chat/unread_tracker.h"
 #include "pages/chat/visible_events_index.h"
 #include "pages/chat/voice_recorder.h"
+#include "pages/location/location_view_controller.h"
+#include "pages/location/send_location_controller.h"
 #include "room/event.h"
 #include "room/room_permissions.h"
 
@@ -89,6 +94,7 @@ class ChatPageController : public zv::PageState {
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY roomChanged)
     // Why the user may not write here, shown in place of the composer; empty while they may.
+    // Also the notice of an encrypted direct chat whose partner has no device yet.
     Q_PROPERTY(QString writeRefusal READ writeRefusal NOTIFY roomChanged)
     Q_PROPERTY(bool sendOnEnter READ sendOnEnter CONSTANT)
     Q_PROPERTY(bool emojiPanelShown READ emojiPanelShown NOTIFY stateChanged)
@@ -118,6 +124,8 @@ class ChatPageController : public zv::PageState {
     Q_PROPERTY(zv::ChatWallpaper *wallpaper READ wallpaper CONSTANT)
     // The app bar (chat_page_menu.cpp): the selection's actions and the chat menu's entries.
     Q_PROPERTY(zv::ChatSelectionActions selectionActions READ selectionActions NOTIFY appBarChanged)
+    // The bar under the timeline while selecting: Forward, Copy text, Delete, Reply, retry.
+    Q_PROPERTY(zv::ChatBottomBarActions bottomBarActions READ bottomBarActions NOTIFY appBarChanged)
     Q_PROPERTY(QList<zv::ChatMenuItem> menuEntries READ menuEntries NOTIFY appBarChanged)
     // The homeserver offers calls; the call controls stay hidden without.
     Q_PROPERTY(bool callsAvailable READ callsAvailable NOTIFY appBarChanged)
@@ -139,6 +147,11 @@ class ChatPageController : public zv::PageState {
     Q_PROPERTY(bool tombstoneBarShown READ tombstoneBarShown NOTIFY appBarChanged)
     Q_PROPERTY(bool partnerLeftBarShown READ partnerLeftBarShown NOTIFY appBarChanged)
     Q_PROPERTY(bool partnerLeftMayLeave READ partnerLeftMayLeave NOTIFY appBarChanged)
+    // The composer's suggestions for the word at the caret, and the one the keys highlight.
+    Q_PROPERTY(QList<zv::ComposerSuggestion> suggestions READ suggestions NOTIFY suggestionsChanged)
+    Q_PROPERTY(int suggestionIndex READ suggestionIndex NOTIFY suggestionsChanged)
+    // The in-chat search (made on first use).
+    Q_PROPERTY(zv::ChatSearchController *search READ search CONSTANT)
 
 public:
     // The page opens the timeline at once (around `eventId` when given).
@@ -170,6 +183,8 @@ public:
     bool loading() const { return !timeline_; }
     bool canSend() const;
     QString writeRefusal() const;
+    // An encrypted, unbridged direct chat whose partner has no device: nobody could read it.
+    bool partnerNotSignedIn() const;
     bool sendOnEnter() const;
     bool emojiPanelShown() const { return emojiPanelShown_; }
     ChatSelection &selection() { return selection_; }
@@ -187,6 +202,7 @@ public:
 
     // The app bar and the chat menu (chat_page_menu.cpp).
     ChatSelectionActions selectionActions() const;
+    ChatBottomBarActions bottomBarActions() const;
     // One selected event, sent, a text or media message of a signed-in account in the room.
     bool canEditSelection() const;
     // The selection's Edit, Download file and Message info (which ends the selection).
@@ -251,6 +267,27 @@ public:
     // Invites the direct chat's partner back.
     Q_INVOKABLE void recreateDirectChat();
     QCoro::Task<void> recreateDirectChatTask();
+
+    // In-chat search (chat_page_search.cpp). Opening does nothing after leaving the room;
+    // closing gives the composer the focus and is false when the search was not open.
+    ChatSearchController *search();
+    Q_INVOKABLE void openSearch();
+    Q_INVOKABLE bool closeSearch();
+
+    // Composer suggestions and formatting (chat_page_suggestions.cpp).
+    const QList<ComposerSuggestion> &suggestions() const { return suggestions_; }
+    int suggestionIndex() const { return suggestionIndex_; }
+    // Puts the suggestion into the composer (a member as a mention); the list closes until the
+    // text changes again.
+    Q_INVOKABLE void chooseSuggestion(int index);
+    Q_INVOKABLE void closeSuggestions();
+    // The context menu's formatting items besides the link.
+    Q_INVOKABLE QList<zv::ComposerFormatItem> formatItems() const { return composerFormatItems(); }
+    // Formats the field's selection [start, end); a link takes insertLink.
+    Q_INVOKABLE void formatSelection(zv::ComposerFormat::Value format, int start, int end);
+    // Why the link dialog's input names no address, "" when it does.
+    Q_INVOKABLE QString linkInputError(const QString &input) const;
+    Q_INVOKABLE void insertLink(int start, int end, const QString &input);
 
     // The message information page of an event: sender, time and status.
     Q_INVOKABLE QVariantMap messageInfo(const QString &eventId) const;
@@ -325,6 +362,12 @@ public:
     // The "Start poll" sheet's state for the shown room, owned by the given parent (the sheet);
     // null without a room.
     Q_INVOKABLE zv::PollCreationController *createPollCreation(QObject *parent);
+    // The "Share location" dialog's state for the shown room, replying to the composer's reply
+    // target, owned by the given parent (the dialog); null without a room.
+    Q_INVOKABLE zv::SendLocationController *createSendLocation(QObject *parent);
+    // The full map of a location message, owned by the given parent (the page).
+    Q_INVOKABLE zv::LocationViewController *
+    createLocationView(double latitude, double longitude, const QString &name, QObject *parent);
     // Where a shared sheet of the page goes in a window of this size. An action list is always
     // a bottom sheet; a view becomes a dialog in the wide layout.
     Q_INVOKABLE zv::SheetPlacement sheetGeometry(qreal windowWidth, qreal windowHeight,
@@ -385,6 +428,13 @@ public:
     // Only a sent text or media message of one of the signed-in accounts is edited.
     Q_INVOKABLE void startEdit(const QString &eventId, bool clearSelection = false);
     Q_INVOKABLE void cancelEdit();
+    // The event an edit of the event changes: an album is edited through its captioned item,
+    // the last one when none has a caption.
+    std::optional<Event> editTargetFor(const Event &event);
+    // Reads and sends as another signed-in account of the room; the timeline is loaded again
+    // around the read marker. The same client changes nothing.
+    void setSendingClient(const std::shared_ptr<Client> &client);
+    const std::shared_ptr<Client> &sendingClient() const { return environment_.client; }
     // Sends the failed event (else the oldest selected) again with its failed edits, and ends
     // the selection.
     Q_INVOKABLE void retrySend(const QString &eventId = {});
@@ -459,6 +509,8 @@ signals:
     // The camera entry was chosen: the camera view opens; its photo comes back through
     // sendCameraPhoto.
     void cameraRequested();
+    // The attach menu's "Share location" entry was chosen: its dialog should open.
+    void sendLocationRequested();
     void stateChanged();
     void jumpButtonsChanged();
     // The list should bring the row into view (the unread marker at open, a scrolled-to event).
@@ -493,6 +545,7 @@ signals:
     void sendFileDialogOpened(zv::SendFileDialogController *dialog);
     void appBarChanged();
     void pinnedChanged();
+    void suggestionsChanged();
     // The chat menu's questions: the mute lengths; leaving (its title and message); clearing
     // the developers' chat; whether to ring the group's members (their number).
     void muteOptionsRequested();
@@ -508,6 +561,7 @@ protected:
     void release() override;
 
 private:
+    std::shared_ptr<GeolocationService> geolocation() const;
     struct Timer {
         std::shared_ptr<void> handle;
         explicit operator bool() const { return bool(handle); }
@@ -519,6 +573,16 @@ private:
     // unread marker) into view.
     QCoro::Task<void> loadTimeline(std::optional<QString> eventId, QString failureLabel,
                                    bool scrollToAnchor = true);
+    struct TimelineCallbacks {
+        Timeline::IndexCallback onChange;
+        Timeline::IndexCallback onInsert;
+        Timeline::UpdateCallback onUpdate;
+    };
+    TimelineCallbacks timelineCallbacks();
+    // The read marker the page opened with lies beyond the loaded events: one page of history,
+    // and when that does not bring it, the timeline around it. A marker that cannot be loaded
+    // leaves the newest messages with the offer to jump to it.
+    QCoro::Task<void> reachReadMarkerAtOpen(QString markerId);
     // An unexpected failure: logged under the label with the error dialog and its details;
     // without dialogs, logged and the text goes to errorReported.
     void reportFailure(const QString &label, std::exception_ptr error, const QString &fallbackText);
@@ -532,6 +596,10 @@ private:
     QString ownUserId() const;
     // The signed-in clients that are in the room, the page's own first.
     QList<std::shared_ptr<Client>> clientsInRoom() const;
+    // The client's streams the page follows: hidden events, the header's and the pins' syncs.
+    void subscribeClientStreams();
+    QCoro::Task<void> reloadForSendingClient();
+    QMetaObject::Connection hiddenEventsConnection_;
     void putOnClipboard(const QString &text);
     void writePins(QStringList pins);
     // Runs a server action under the loading dialog, which reports a failure; without dialogs
@@ -550,19 +618,40 @@ private:
         std::function<QCoro::Task<void>(std::function<void(std::optional<double>)>)>;
     void runPageActionWithProgress(ProgressAction action, std::function<void()> onSuccess);
     QCoro::Task<void> runPageActionTask(ProgressAction action, std::function<void()> onSuccess);
+    // A membership action (join, leave, invite) under the loading dialog, whose failure the
+    // user reads as the error's own text (exceptionToUserText); without a dialog host that
+    // text is errorReported.
+    QCoro::Task<void> runMembershipActionTask(std::function<QCoro::Task<void>()> action,
+                                              std::function<void()> onSuccess,
+                                              bool joining = false);
     // The event, or without one the selected events.
     QList<Event> targetEvents(const QString &eventId = {}) const;
 
     void editLastOwnMessage();
 
+    ChatSearchController *search_ = nullptr;
+
+    // Composer suggestions (chat_page_suggestions.cpp).
+    void refreshSuggestions();
+    // Handles a key while suggestions show; false for keys it leaves to the field.
+    bool suggestionKey(int key, bool shift);
+    QList<ComposerSuggestion> suggestions_;
+    int suggestionIndex_ = 0;
+    // The text a choice or Escape closed the list at: none show until it changes.
+    std::optional<QString> suggestionsClosedAt_;
+
     // The header (chat_page_header.cpp).
     void watchHeader();
+    void listenHeaderStreams();
     void refreshHeader();
     ChatHeaderFacts headerFacts() const;
     int countOtherUnread() const;
-    QCoro::Task<void> fetchPartnerPresence(QString userId);
-    // A group's joined members, for the number of them online.
+    // A group's joined members, for the number of them online, then their presences.
     QCoro::Task<void> loadHeaderMembers();
+    // The presences the header shows: a direct chat's partner's, else those of all joined
+    // members, fetched at once; kept while the page is open and its generation unchanged.
+    QCoro::Task<void> loadMemberPresences();
+    QMap<QString, CachedPresence> memberPresences_;
     ChatHeaderSubtitle subtitle_;
     int otherUnreadCount_ = 0;
     Subscription headerSyncSubscription_;
@@ -645,12 +734,14 @@ private:
     QStringList pendingDeleteIds_;
     // hasLeftRoom and why the user may not write, as last announced by roomChanged.
     std::pair<bool, SendRefusal> shownRights_{false, SendRefusal::none};
+    bool shownPartnerNotSignedIn_ = false;
     SendRefusal refusal() const;
     // Emits roomChanged when hasLeftRoom or the refusal moved since last announced.
     void announceRights();
 
     // The app bar, the chat menu and the pinned bar (chat_page_menu.cpp).
     void watchAppBar();
+    void listenPinStreams();
     void refreshPins();
     QCoro::Task<void> loadPinnedEvent(QString eventId);
     QCoro::Task<void> fetchClearAllowed();

@@ -13,6 +13,7 @@ class Client;
 class CompanyApi;
 class Clock;
 class DialogHost;
+class GeolocationService;
 class Room;
 class SettingsStore;
 
@@ -42,6 +43,8 @@ struct ChatPageEnvironment {
     // The company server of `client`; none: CompanyApi::of it.
     std::function<std::shared_ptr<CompanyApi>()> companyApi;
 
+    // Where the device's position comes from; none: Qt Positioning's.
+    std::shared_ptr<GeolocationService> geolocation;
     // The user id of `client`, "" without one.
     QString ownUserId() const;
 };

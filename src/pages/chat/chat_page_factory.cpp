@@ -26,6 +26,9 @@ ChatPageController *createChatPageController(ChatApp &app, const QString &roomId
             clients->startCall(std::nullopt, callRoomId);
         }
     };
+    environment.accounts = [clients] {
+        return clients ? clients->signedInClients() : QList<std::shared_ptr<Client>>();
+    };
     environment.offersCamera = true;
     return new ChatPageController(std::move(environment), roomId, eventId, parent);
 }

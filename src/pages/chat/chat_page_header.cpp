@@ -12,31 +12,32 @@ namespace zv {
 
 void ChatPageController::watchHeader() {
     connect(&model_, &TimelineModel::bottomRowChanged, this, &ChatPageController::refreshHeader);
+    listenHeaderStreams();
+}
+
+void ChatPageController::listenHeaderStreams() {
     if (const std::shared_ptr<Client> client = environment_.client) {
-        headerSyncSubscription_ =
-            client->onSync.listen(this, [this](const SyncUpdate &) { refreshHeader(); });
-        presenceSubscription_ = client->onPresenceChanged.listen(
-            this, [this](const CachedPresence &) { refreshHeader(); });
+        headerSyncSubscription_ = client->onSync.listen(this, [this](const SyncUpdate &) {
+            refreshHeader();
+            // The partner's devices may have become known.
+            announceRights();
+        });
+        presenceSubscription_ =
+            client->onPresenceChanged.listen(this, [this](const CachedPresence &presence) {
+                if (memberPresences_.contains(presence.userid)) {
+                    memberPresences_.insert(presence.userid, presence);
+                }
+                refreshHeader();
+            });
         if (const std::shared_ptr<Room> current = room()) {
-            if (const std::optional<QString> partner = current->directChatPartnerId()) {
-                runDetached(fetchPartnerPresence(*partner));
+            if (current->directChatPartnerId()) {
+                runDetached(loadMemberPresences());
             } else {
                 runDetached(loadHeaderMembers());
             }
         }
     }
     refreshHeader();
-}
-
-QCoro::Task<void> ChatPageController::fetchPartnerPresence(QString userId) {
-    const QPointer<ChatPageController> self(this);
-    const std::shared_ptr<Client> client = environment_.client;
-    // From memory or the store: the server's presence comes with sync. A request of its own
-    // could answer after a newer presence from sync and put the older one back.
-    co_await client->fetchCurrentPresence(userId, true);
-    if (self && !self->closed_) {
-        self->refreshHeader();
-    }
 }
 
 QCoro::Task<void> ChatPageController::loadHeaderMembers() {
@@ -55,7 +56,51 @@ QCoro::Task<void> ChatPageController::loadHeaderMembers() {
     }
     if (self && !self->closed_) {
         self->refreshHeader();
+        co_await self->loadMemberPresences();
     }
+}
+
+QCoro::Task<void> ChatPageController::loadMemberPresences() {
+    const std::shared_ptr<Room> current = room();
+    const std::shared_ptr<Client> client = environment_.client;
+    if (!current || !client) {
+        co_return;
+    }
+    const Ticket ticket = this->ticket();
+    QStringList userIds;
+    if (const std::optional<QString> partner = current->directChatPartnerId()) {
+        userIds.append(*partner);
+    } else {
+        const QList<RoomMember> joined = current->members({Membership::join});
+        for (const RoomMember &member : joined) {
+            userIds.append(member.userId());
+        }
+    }
+    // All at once: each fetch runs from its start, and is then awaited in turn.
+    std::vector<QCoro::Task<CachedPresence>> fetches;
+    fetches.reserve(userIds.size());
+    for (const QString &userId : std::as_const(userIds)) {
+        fetches.push_back(client->fetchCurrentPresence(userId));
+    }
+    QMap<QString, CachedPresence> loaded;
+    for (QCoro::Task<CachedPresence> &fetch : fetches) {
+        try {
+            const CachedPresence presence = co_await std::move(fetch);
+            loaded.insert(presence.userid, presence);
+        } catch (const std::exception &e) {
+            Logger::instance().debug(QStringLiteral("Unable to read a member's presence"), e);
+        }
+    }
+    if (!ticket || closed_ || loaded.isEmpty()) {
+        co_return;
+    }
+    // What a sync brought meanwhile is newer than what was fetched.
+    const QMap<QString, CachedPresence> &known = client->presences();
+    for (auto it = loaded.cbegin(); it != loaded.cend(); ++it) {
+        const auto newer = known.constFind(it.key());
+        memberPresences_.insert(it.key(), newer != known.constEnd() ? *newer : it.value());
+    }
+    refreshHeader();
 }
 
 ChatHeaderFacts ChatPageController::headerFacts() const {
@@ -67,8 +112,14 @@ ChatHeaderFacts ChatPageController::headerFacts() const {
     if (!current) {
         return facts;
     }
-    const QMap<QString, CachedPresence> presences =
+    // The page's own presences, and whatever else the client knows.
+    QMap<QString, CachedPresence> presences =
         client ? client->presences() : QMap<QString, CachedPresence>();
+    for (auto it = memberPresences_.cbegin(); it != memberPresences_.cend(); ++it) {
+        if (!presences.contains(it.key())) {
+            presences.insert(it.key(), it.value());
+        }
+    }
     if (const std::optional<QString> partner = current->directChatPartnerId()) {
         facts.direct = true;
         if (const auto found = presences.constFind(*partner); found != presences.constEnd()) {

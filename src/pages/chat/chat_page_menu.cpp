@@ -62,8 +62,11 @@ QCoro::Task<bool> clearDevelopersChatOn(std::shared_ptr<CompanyApi> api) {
     co_return true;
 }
 
+// The pinned picture's corner against its side: 6 of 36.
+constexpr qreal pinnedThumbnailCornerShare = 6.0 / 36.0;
+
 // The small picture of a pinned image (its thumbnail, else its file) or video (its
-// thumbnail only); "" for anything else.
+// thumbnail only), its corners rounded; "" for anything else.
 QString pinnedThumbnailSource(const QString &roomId, const Event &event) {
     const QString type = event.messageType();
     const bool image = type == msgType::image;
@@ -73,7 +76,7 @@ QString pinnedThumbnailSource(const QString &roomId, const Event &event) {
     if (!messageThumbnailOf(event) && !(image && messageAttachmentOf(event))) {
         return {};
     }
-    return eventPictureSource(roomId, event.eventId, true);
+    return eventPictureSource(roomId, event.eventId, true, pinnedThumbnailCornerShare);
 }
 
 } // namespace
@@ -86,6 +89,10 @@ void ChatPageController::watchAppBar() {
             &ChatPageController::appBarChanged);
     // The pins are part of the room's state that the timeline's opening loads.
     connect(this, &ChatPageController::stateChanged, this, &ChatPageController::refreshPins);
+    listenPinStreams();
+}
+
+void ChatPageController::listenPinStreams() {
     if (const std::shared_ptr<Client> client = environment_.client) {
         // Pins, the push rules and memberships come with sync.
         pinsSubscription_ = client->onSync.listen(this, [this](const SyncUpdate &) {
@@ -114,6 +121,22 @@ ChatSelectionActions ChatPageController::selectionActions() const {
         facts.downloadable = flags.menuSave;
     }
     return chatSelectionActions(facts);
+}
+
+ChatBottomBarActions ChatPageController::bottomBarActions() const {
+    ChatBottomBarFacts facts;
+    const QList<Event> events = targetEvents();
+    facts.selectedCount = int(events.size());
+    facts.timelineLoaded = timeline_ != nullptr;
+    facts.allForwardable = std::all_of(events.cbegin(), events.cend(), isForwardable);
+    facts.noneRedacted =
+        std::none_of(events.cbegin(), events.cend(), [](const Event &e) { return e.isRedacted(); });
+    if (events.size() == 1) {
+        facts.sent = isSent(events.first().status);
+        facts.failed = events.first().status == EventStatus::error;
+    }
+    facts.canSend = canSend();
+    return chatBottomBarActions(facts);
 }
 
 bool ChatPageController::canEditSelection() const {
@@ -270,7 +293,7 @@ QCoro::Task<void> ChatPageController::leaveChatTask() {
             emit self->leftChat();
         }
     };
-    co_await runPageActionTask(std::move(action), std::move(done));
+    co_await runMembershipActionTask(std::move(action), std::move(done));
 }
 
 void ChatPageController::clearDevelopersChat() {

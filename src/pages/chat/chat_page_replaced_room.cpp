@@ -114,7 +114,7 @@ QCoro::Task<void> ChatPageController::openReplacementRoomTask() {
     };
     bool ok = false;
     std::function<void()> done = [&ok] { ok = true; };
-    co_await runPageActionTask(std::move(join), std::move(done));
+    co_await runMembershipActionTask(std::move(join), std::move(done), true);
     // A failed join stays on the old room and keeps it.
     if (!ok || !self || self->closed_) {
         co_return;
@@ -145,7 +145,7 @@ QCoro::Task<void> ChatPageController::leaveAndGoToListTask() {
             emit self->leftChat();
         }
     };
-    co_await runPageActionTask(std::move(leave), std::move(done));
+    co_await runMembershipActionTask(std::move(leave), std::move(done));
 }
 
 void ChatPageController::recreateDirectChat() {
@@ -169,7 +169,7 @@ QCoro::Task<void> ChatPageController::recreateDirectChatTask() {
         return inviteTask(current, userId);
     };
     std::function<void()> done;
-    co_await runPageActionTask(std::move(invite), std::move(done));
+    co_await runMembershipActionTask(std::move(invite), std::move(done));
 }
 
 } // namespace zv

@@ -113,8 +113,14 @@ class SendFileDialogController : public zv::PageState {
     Q_PROPERTY(bool compressedEnabled READ compressedEnabled NOTIFY changed)
     Q_PROPERTY(bool compressedChecked READ compressedChecked NOTIFY changed)
     Q_PROPERTY(bool emojiPickerOpen READ emojiPickerOpen NOTIFY changed)
+    // The caption field grows with its text up to this many lines, then scrolls.
+    Q_PROPERTY(int captionMaxLines READ captionMaxLines CONSTANT)
+    Q_PROPERTY(int captionMaxLength READ captionMaxLength CONSTANT)
 
 public:
+    static constexpr int captionLinesShown = 4;
+    static constexpr int captionLengthLimit = 255;
+
     SendFileDialogController(SendFileDialogEnvironment environment, QList<PickedFile> files,
                              QObject *parent = nullptr);
     ~SendFileDialogController() override;
@@ -135,6 +141,8 @@ public:
     bool compressedEnabled() const;
     bool compressedChecked() const;
     bool emojiPickerOpen() const { return emojiPickerOpen_; }
+    int captionMaxLines() const { return captionLinesShown; }
+    int captionMaxLength() const { return captionLengthLimit; }
 
     // The caption's emoji button.
     Q_INVOKABLE void toggleEmojiPicker();

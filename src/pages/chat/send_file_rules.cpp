@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zv {
@@ -24,11 +25,16 @@ PickedFile PickedFile::fromBytes(QByteArray bytes, QString name, QString mimeTyp
     return file;
 }
 
+QString fileNameOfPath(const QString &path) {
+    const qsizetype cut =
+        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
+}
+
 QString pickedFileKind(const PickedFile &file) {
-    const QString type =
-        file.mimeType.isEmpty()
-            ? lookupMimeType(file.name.section(QLatin1Char('\\'), -1)).value_or(QString())
-            : file.mimeType;
+    const QString type = file.mimeType.isEmpty()
+                             ? lookupMimeType(fileNameOfPath(file.name)).value_or(QString())
+                             : file.mimeType;
     return majorMimeType(type);
 }
 

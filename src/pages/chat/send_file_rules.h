@@ -25,6 +25,10 @@ struct PickedFile {
     bool operator==(const PickedFile &) const = default;
 };
 
+// The name at the end of a file path, after its last slash or backslash: a Windows path and a Unix
+// path give the same name.
+QString fileNameOfPath(const QString &path);
+
 // The part before "/" of the file's MIME type, or of the type its name implies: "image",
 // "video", ...; empty when unknown.
 QString pickedFileKind(const PickedFile &file);

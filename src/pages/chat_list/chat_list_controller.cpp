@@ -128,6 +128,7 @@ void ChatListController::onActiveClientChanged(const std::shared_ptr<Client> &) 
     watcher_.clear();
     pause_.reset();
     rebuildDue_ = false;
+    firstAnswerApplied_ = false;
     client_ = std::move(client);
     roomWatches_.clear();
     heroesKeys_.clear();
@@ -208,6 +209,17 @@ void ChatListController::storeFolder() {
 }
 
 void ChatListController::onSyncUpdate(const SyncUpdate &update) {
+    // Only a server's answer has a next batch; the client's own updates (history, a failed
+    // send) have none. The rooms hold all of the first one once it is handed on.
+    if (client_ && !client_->prevBatch() && !update.nextBatch.isEmpty() && !firstAnswerApplied_) {
+        firstAnswerApplied_ = true;
+        invalidateAll();
+        // At once, not after a pause a placeholder rebuild began.
+        pause_.reset();
+        rebuildDue_ = false;
+        scheduleRebuild();
+        return;
+    }
     if (!carriesTagChange(update) && !redrawsList(update)) {
         return;
     }
@@ -417,8 +429,10 @@ void ChatListController::activateRow(int row) {
     case ChatListRow::Kind::archivedChats:
         openArchive();
         break;
+    case ChatListRow::Kind::savedMessages:
+        openSavedMessages();
+        break;
     default:
-        // Saved Messages creation comes with the pinned-section part.
         break;
     }
 }
@@ -750,6 +764,10 @@ QList<ChatListRoomFacts> ChatListController::currentFacts() {
     }
     for (const std::shared_ptr<Room> &room : client_->rooms) {
         facts.append(factsCache_.value(room->id()));
+        // A colleague's invitation that could not be joined by itself waits for the user.
+        if (facts.back().colleagueInvite && watcher_ && watcher_->joinFailed(room->id())) {
+            facts.back().colleagueInvite = false;
+        }
     }
     if (roomWatches_.size() > static_cast<size_t>(client_->rooms.size())) {
         QSet<QString> ids;
@@ -845,7 +863,11 @@ void ChatListController::rebuild() {
         state_.tag.clear();
         emit folderChanged();
     }
-    const bool synced = client_->prevBatch().has_value();
+    if (client_->prevBatch()) {
+        // Stored: a session cleared later starts from placeholders again.
+        firstAnswerApplied_ = false;
+    }
+    const bool synced = client_->prevBatch().has_value() || firstAnswerApplied_;
     rowsSynced_ = synced;
     const QString query = searchText_.trimmed().toLower();
     ChatListRooms chats;

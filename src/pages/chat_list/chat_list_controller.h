@@ -4,6 +4,8 @@
 #include "api/sync_update.h"
 #include "app/page_state.h"
 #include "client/client_types.h"
+#include "pages/chat/sheet_layout.h"
+#include "pages/chat_list/chat_context_menu.h"
 #include "pages/chat_list/chat_list_item_actions.h"
 #include "pages/chat_list/chat_list_model.h"
 #include "pages/chat_list/chat_list_rules.h"
@@ -92,9 +94,12 @@ class ChatListController : public zv::PageState {
     // 0 to 1, or -1 without progress.
     Q_PROPERTY(double syncProgress READ syncProgress NOTIFY syncStateChanged)
     Q_PROPERTY(QString openRoomId READ openRoomId WRITE setOpenRoomId NOTIFY openRoomIdChanged)
+    // A pin, unpin or reorder of the pinned chats is running.
+    Q_PROPERTY(bool pinBusy READ pinBusy NOTIFY pinBusyChanged)
 
 public:
     static constexpr std::chrono::milliseconds rebuildPause = std::chrono::seconds(1);
+    static constexpr int maxPinnedChats = 10;
 
     explicit ChatListController(ChatListEnvironment environment, QObject *parent = nullptr);
     ~ChatListController() override;
@@ -149,6 +154,53 @@ public:
     // The one row whose actions are open: opening another closes the first.
     ChatListItemActions *openItemActions() const { return openItemActions_; }
     void setOpenItemActions(ChatListItemActions *actions);
+    // Empties the holder, animating the open row back to rest.
+    Q_INVOKABLE void closeSwipedItem();
+
+    // What a chat row offers (chat_list_actions.cpp): the menu (its folder form after
+    // "More"), the swipe strip's two sides, and none of them for a room not shown.
+    Q_INVOKABLE QList<zv::ChatRowMenuEntry> menuEntries(const QString &roomId,
+                                                        bool folderMode = false);
+    Q_INVOKABLE QList<zv::ChatRowMenuEntry> swipeLeadingEntries(const QString &roomId);
+    Q_INVOKABLE QList<zv::ChatRowMenuEntry> swipeTrailingEntries(const QString &roomId);
+    Q_INVOKABLE bool hasSwipeRow(const QString &roomId);
+    Q_INVOKABLE double swipeEntryWidthFor(double availableWidth) const {
+        return swipeEntryWidth(availableWidth);
+    }
+    Q_INVOKABLE double swipeRestingOffsetFor(double offset, double velocity, double leadingExtent,
+                                             double trailingExtent) const {
+        return swipeRestingOffset(offset, velocity, leadingExtent, trailingExtent);
+    }
+    // Carries out a chosen entry; asks through the signals below where the user decides more.
+    Q_INVOKABLE void performChatContextAction(const QString &roomId, const QString &action);
+    QCoro::Task<void> runChatContextAction(QString roomId, ChatContextAction action);
+    // The answers to those questions. A negative duration mutes until unmuted.
+    Q_INVOKABLE void muteChatFor(const QString &roomId, qint64 durationMs);
+    Q_INVOKABLE void confirmLeave(const QString &roomId, const QString &action);
+    Q_INVOKABLE void confirmBlock(const QString &roomId);
+    // False for a name that is empty once trimmed; the chat gets the tag "u." + name.
+    Q_INVOKABLE bool addChatToFolder(const QString &roomId, const QString &name);
+    // A drop in the pinned section: the rows as shown, and where one moved from and to.
+    Q_INVOKABLE void reorderPinned(const QStringList &shownRoomIds, int oldIndex, int newIndex);
+    QCoro::Task<void> reorderPinnedChats(QStringList shownRoomIds, int oldIndex, int newIndex);
+    // Where the page's questions go: a dialog in the wide layout, else a bottom sheet.
+    Q_INVOKABLE zv::SheetPlacement sheetGeometry(qreal windowWidth, qreal windowHeight) const {
+        return adaptiveSheetPlacement(QSizeF(windowWidth, windowHeight));
+    }
+    // Opens Saved Messages, making it first when the account has none.
+    Q_INVOKABLE void openSavedMessages();
+    QCoro::Task<void> openSavedMessagesTask();
+
+    bool pinBusy() const { return pinBusy_; }
+    // The account's pinned chats the list can show, in their order.
+    QStringList pinnedChatIds();
+    // Pins the room first among the pinned chats, or unpins it.
+    QCoro::Task<void> togglePin(std::shared_ptr<Room> room);
+    // Gives the rooms (in their new order) the favourite orders that keep the moved one
+    // there, shown at once and then sent one after the other. A refused request puts back
+    // only the orders the server did not take.
+    QCoro::Task<void> applyFavouriteOrder(QList<std::shared_ptr<Room>> rooms, int moved);
+    static QCoro::Task<void> markChatReadOrUnread(std::shared_ptr<Room> room);
 
 signals:
     void folderChanged();
@@ -157,6 +209,16 @@ signals:
     void syncStateChanged();
     void openRoomIdChanged();
     void rebuilt();
+    void pinBusyChanged();
+    // Questions for the user about a chosen entry; each answer comes back through the
+    // matching invokable.
+    void muteOptionsRequested(const QString &roomId);
+    void leaveConfirmationRequested(const QString &roomId, const QString &action,
+                                    const QString &title, const QString &text);
+    void blockConfirmationRequested(const QString &roomId, const QString &title);
+    // The folders the chat is not in yet (names without "u."); none asks for a new name.
+    void folderChoiceRequested(const QString &roomId, const QStringList &folders);
+    void folderNameRequested(const QString &roomId);
 
 protected:
     void onActiveClientChanged(const std::shared_ptr<Client> &previous) override;
@@ -176,6 +238,16 @@ private:
     QCoro::Task<void> joinAndOpen(std::shared_ptr<Room> room);
     QCoro::Task<void> decline(std::shared_ptr<Room> room);
     void onJoiningChanged(const QString &roomId);
+    std::shared_ptr<Room> listedRoom(const QString &roomId) const;
+    ChatRowFacts menuFactsOf(Room &room) const;
+    void setPinBusy(bool busy);
+    void reportFailure(const char *what, const std::exception &e);
+    QCoro::Task<void> runPin(std::shared_ptr<Room> room);
+    QCoro::Task<void> setArchived(std::shared_ptr<Room> room, bool archived);
+    QCoro::Task<void> changeFolderTag(std::shared_ptr<Room> room, QString tag, bool add);
+    QCoro::Task<void> leaveChat(std::shared_ptr<Room> room, ChatContextAction action);
+    QCoro::Task<void> blockPartner(std::shared_ptr<Room> room);
+    QCoro::Task<void> runGuarded(std::function<QCoro::Task<void>()> action);
     // The row of a room without its draft; kept until the room changes.
     const ChatListRow &cachedRow(const ChatListRoomFacts &facts);
     ChatListRow chatRow(const ChatListRoomFacts &facts) const;
@@ -208,6 +280,9 @@ private:
     std::optional<SyncStatusUpdate> lastStatus_;
     // The last rebuild saw the client's since-token, so it listed the rooms.
     bool rowsSynced_ = false;
+    // The client's first answer from the server is applied to its rooms: they are listed
+    // while the answer is still being stored.
+    bool firstAnswerApplied_ = false;
     std::shared_ptr<void> pause_;
     bool rebuildDue_ = false;
     bool restored_ = false;
@@ -232,6 +307,7 @@ private:
     QHash<QString, QString> heroesKeys_;
     std::vector<Subscription> held_;
     QPointer<ChatListItemActions> openItemActions_;
+    bool pinBusy_ = false;
 };
 
 } // namespace zv

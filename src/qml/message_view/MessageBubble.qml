@@ -280,6 +280,7 @@ Item {
                                        : bubble.tile === MessageTile.Video ? videoTile
                                        : bubble.tile === MessageTile.File ? fileTile
                                        : bubble.tile === MessageTile.Call ? callTile
+                                       : bubble.tile === MessageTile.Location ? locationTile
                                        : textTile
                     }
 
@@ -385,6 +386,16 @@ Item {
             eventId: bubble.eventId
             textColor: bubble.textColor
             linkColor: bubble.linkColor
+            availableWidth: bubble.maxBubbleWidth
+        }
+    }
+    Component {
+        id: locationTile
+        LocationCard {
+            display: bubble.display
+            eventId: bubble.eventId
+            location: bubble.item.locationTile
+            textColor: bubble.textColor
             availableWidth: bubble.maxBubbleWidth
         }
     }

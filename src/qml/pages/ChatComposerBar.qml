@@ -109,6 +109,82 @@ ColumnLayout {
         recorder: bar.controller.voiceRecorder
     }
 
+    // The suggestions for the word at the caret: commands, emotes, emoji and members.
+    Rectangle {
+        objectName: "composer_suggestions"
+        Layout.fillWidth: true
+        Layout.leftMargin: Theme.spacingSmall
+        Layout.rightMargin: Theme.spacingSmall
+        Layout.preferredHeight: Math.min(suggestionList.contentHeight, 240)
+        visible: bar.controller.suggestions.length > 0
+        radius: Theme.radiusLarge
+        color: Theme.surface
+        border.width: 1
+        border.color: Theme.divider
+        clip: true
+
+        ListView {
+            id: suggestionList
+            anchors.fill: parent
+            model: bar.controller.suggestions
+            currentIndex: bar.controller.suggestionIndex
+            onCurrentIndexChanged: positionViewAtIndex(currentIndex, ListView.Center)
+            delegate: ItemDelegate {
+                id: row
+                required property composerSuggestion modelData
+                required property int index
+                objectName: "composer_suggestion_" + index
+                width: ListView.view.width
+                highlighted: index === bar.controller.suggestionIndex
+                onClicked: bar.controller.chooseSuggestion(index)
+                contentItem: RowLayout {
+                    spacing: Theme.spacingSmall
+                    Label {
+                        visible: row.modelData.type === "emoji"
+                        textFormat: Text.PlainText
+                        text: row.modelData.emoji
+                        font.pixelSize: Theme.textLarge
+                    }
+                    Image {
+                        visible: row.modelData.type === "emote"
+                        Layout.preferredWidth: Theme.avatarSmall
+                        Layout.preferredHeight: Theme.avatarSmall
+                        fillMode: Image.PreserveAspectFit
+                        source: row.modelData.picture
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 0
+                        Label {
+                            Layout.fillWidth: true
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font.family: row.modelData.type === "command" ? "RobotoMono"
+                                                                            : Theme.fontFamily
+                            text: row.modelData.type === "command" ? row.modelData.usage
+                                  : row.modelData.type === "emoji" ? row.modelData.label
+                                  : row.modelData.type === "emote" ? ":" + row.modelData.name + ":"
+                                  : row.modelData.displayName
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            visible: text !== ""
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 2
+                            wrapMode: Text.Wrap
+                            color: Theme.textSecondary
+                            text: row.modelData.type === "command" ? row.modelData.hint
+                                  : row.modelData.type === "user" ? row.modelData.mxid
+                                  : row.modelData.type === "emote" ? row.modelData.packDisplayName
+                                  : ""
+                        }
+                    }
+                }
+            }
+        }
+    }
+
     RowLayout {
         Layout.fillWidth: true
         Layout.margins: Theme.spacingSmall
@@ -150,7 +226,8 @@ ColumnLayout {
                 enabled: bar.controller.canSend
                 Keys.onPressed: (event) => {
                     if (event.key === Qt.Key_Return || event.key === Qt.Key_Up
-                            || event.key === Qt.Key_Escape)
+                            || event.key === Qt.Key_Escape || event.key === Qt.Key_Enter
+                            || event.key === Qt.Key_Tab || event.key === Qt.Key_Down)
                         event.accepted = bar.controller.composerKey(event.key, event.modifiers)
                     else if (event.matches(StandardKey.Paste))
                         // Files and pictures go to the send-file dialog; text pastes as usual.
@@ -163,6 +240,14 @@ ColumnLayout {
                 onCursorPositionChanged: {
                     if (text === bar.composer.text)
                         bar.composer.setValue(text, selectionStart, selectionEnd)
+                }
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    onTapped: {
+                        formatMenu.selectionStartAt = field.selectionStart
+                        formatMenu.selectionEndAt = field.selectionEnd
+                        formatMenu.popup()
+                    }
                 }
             }
         }
@@ -421,6 +506,93 @@ ColumnLayout {
                     bar.controller.runAttachAction(action)
                 }
             }
+        }
+    }
+
+    // The field's context menu: the editing items and, over a selection, the formatting ones.
+    Menu {
+        id: formatMenu
+        objectName: "composer_format_menu"
+        property int selectionStartAt: 0
+        property int selectionEndAt: 0
+        readonly property bool hasSelection: selectionEndAt > selectionStartAt
+
+        MenuItem {
+            text: qsTrId("chatCut")
+            enabled: formatMenu.hasSelection
+            onTriggered: field.cut()
+        }
+        MenuItem {
+            text: qsTrId("copy")
+            enabled: formatMenu.hasSelection
+            onTriggered: field.copy()
+        }
+        MenuItem {
+            text: qsTrId("chatPaste")
+            onTriggered: field.paste()
+        }
+        MenuItem {
+            text: qsTrId("chatSelectAll")
+            onTriggered: field.selectAll()
+        }
+        MenuSeparator { visible: formatMenu.hasSelection }
+        MenuItem {
+            objectName: "composer_format_link"
+            visible: formatMenu.hasSelection
+            height: visible ? implicitHeight : 0
+            text: qsTrId("chatFormatLink")
+            onTriggered: {
+                linkDialog.start = formatMenu.selectionStartAt
+                linkDialog.end = formatMenu.selectionEndAt
+                linkInput.text = ""
+                linkDialog.open()
+            }
+        }
+        Repeater {
+            model: bar.controller.formatItems()
+            delegate: MenuItem {
+                required property composerFormatItem modelData
+                visible: formatMenu.hasSelection
+                height: visible ? implicitHeight : 0
+                text: modelData.label
+                onTriggered: bar.controller.formatSelection(modelData.format,
+                                                            formatMenu.selectionStartAt,
+                                                            formatMenu.selectionEndAt)
+            }
+        }
+    }
+
+    AppDialog {
+        id: linkDialog
+        objectName: "composer_link_dialog"
+        property int start: 0
+        property int end: 0
+        readonly property string error: bar.controller.linkInputError(linkInput.text)
+        parent: Overlay.overlay
+        title: qsTrId("chatAddLink")
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        Component.onCompleted: standardButton(Dialog.Ok).text = qsTrId("ok")
+        ColumnLayout {
+            width: linkDialog.availableWidth
+            TextField {
+                id: linkInput
+                objectName: "composer_link_input"
+                Layout.fillWidth: true
+                placeholderText: qsTrId("chatLinkHint")
+                inputMethodHints: Qt.ImhUrlCharactersOnly
+                onAccepted: linkDialog.accept()
+            }
+            Label {
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                color: Theme.error
+                visible: linkInput.text !== "" && linkDialog.error !== ""
+                text: linkDialog.error
+            }
+        }
+        onAccepted: {
+            if (error === "")
+                bar.controller.insertLink(start, end, linkInput.text)
         }
     }
 }

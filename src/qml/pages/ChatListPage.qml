@@ -367,8 +367,121 @@ Item {
                     onActivated: (index) => page.controller.activateRow(index)
                     onInviteAccepted: (roomId) => page.controller.acceptInvite(roomId)
                     onInviteDeclined: (roomId) => page.controller.declineInvite(roomId)
+                    listController: page.controller
+                    swipeHolder: swipeHolder
+                    onMenuRequested: (roomId, position) => rowMenu.openFor(
+                        roomId, false, mapToItem(page, position.x, position.y))
                 }
             }
+        }
+    }
+
+    // The one chat row whose swipe strip is open.
+    QtObject {
+        id: swipeHolder
+        property Item current: null
+    }
+
+    ChatRowMenu {
+        id: rowMenu
+        parent: page
+        controller: page.controller
+        property point lastPosition
+        onAboutToShow: lastPosition = Qt.point(x, y)
+        onMoreRequested: (roomId) => openFor(roomId, true, lastPosition)
+    }
+
+    // The questions the chat list asks about a chosen entry.
+    readonly property sheetPlacement sheetPlacement: controller.sheetGeometry(
+        Window.width > 0 ? Window.width : page.width,
+        Window.height > 0 ? Window.height : page.height)
+    property string askedRoomId: ""
+
+    Connections {
+        target: page.controller
+        function onMuteOptionsRequested(roomId: string) {
+            page.askedRoomId = roomId
+            muteSheet.ask()
+        }
+        function onLeaveConfirmationRequested(roomId: string, action: string, title: string,
+                                              text: string) {
+            page.askedRoomId = roomId
+            leaveDialog.action = action
+            leaveDialog.title = title
+            leaveDialog.message = text
+            leaveDialog.ask()
+        }
+        function onBlockConfirmationRequested(roomId: string, title: string) {
+            page.askedRoomId = roomId
+            blockDialog.title = title
+            blockDialog.ask()
+        }
+        function onFolderChoiceRequested(roomId: string, folders: list<string>) {
+            page.askedRoomId = roomId
+            folderSheet.folders = folders
+            folderSheet.choices = folders.concat([qsTrId("chatMenuCreateFolder")])
+            folderSheet.ask()
+        }
+        function onFolderNameRequested(roomId: string) {
+            page.askedRoomId = roomId
+            folderNameDialog.ask()
+        }
+    }
+
+    ChatChoiceSheet {
+        id: muteSheet
+        // The lengths in milliseconds; -1 until the user unmutes.
+        readonly property var lengths: [3600000, 28800000, 86400000, 604800000, -1]
+        placement: page.sheetPlacement
+        title: qsTrId("chatMuteChat")
+        cancelLabel: qsTrId("cancel")
+        choices: [qsTrId("chatMuteOneHour"), qsTrId("chatMuteEightHours"),
+                  qsTrId("chatMuteOneDay"), qsTrId("chatMuteOneWeek"),
+                  qsTrId("chatMuteUntilUnmuted")]
+        onChosen: (index) => page.controller.muteChatFor(page.askedRoomId, lengths[index])
+    }
+
+    ChatConfirmDialog {
+        id: leaveDialog
+        property string action: ""
+        placement: page.sheetPlacement
+        okLabel: leaveDialog.title
+        cancelLabel: qsTrId("cancel")
+        destructive: true
+        onConfirmed: page.controller.confirmLeave(page.askedRoomId, action)
+    }
+
+    ChatConfirmDialog {
+        id: blockDialog
+        placement: page.sheetPlacement
+        okLabel: qsTrId("chatMenuBlock")
+        cancelLabel: qsTrId("cancel")
+        destructive: true
+        onConfirmed: page.controller.confirmBlock(page.askedRoomId)
+    }
+
+    ChatChoiceSheet {
+        id: folderSheet
+        property var folders: []
+        placement: page.sheetPlacement
+        title: qsTrId("chatMenuAddToFolder")
+        cancelLabel: qsTrId("cancel")
+        onChosen: (index) => {
+            if (index < folders.length)
+                page.controller.addChatToFolder(page.askedRoomId, folders[index])
+            else
+                folderNameDialog.ask()
+        }
+    }
+
+    ChatFolderNameDialog {
+        id: folderNameDialog
+        placement: page.sheetPlacement
+        onNameEntered: (name) => {
+            if (page.controller.addChatToFolder(page.askedRoomId, name))
+                folderNameDialog.close()
+            else
+                folderNameDialog.error = qsTrId("chatMenuEnterFolderName")
         }
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -43,10 +45,60 @@ ItemDelegate {
     required property AvatarHelper avatarHelper
     property bool wide: true
     property string openRoomId: ""
+    // The list's page: what the swipe strip offers and where it comes to rest.
+    property ChatListController listController: null
+    // Holds the one row of the list whose swipe strip is open.
+    property var swipeHolder: null
 
     signal activated(int index)
     signal inviteAccepted(string roomId)
     signal inviteDeclined(string roomId)
+    // A secondary click or a long press: the chat menu at the pointer (in the row's parent).
+    signal menuRequested(string roomId, point position)
+
+    // The swipe strip: how far the row is moved aside (positive shows the leading entries).
+    property real swipeOffset: 0
+    readonly property bool swipeOpen: swipeOffset !== 0
+    // Read again whenever the row's state changes what the entries say.
+    readonly property var leadingEntries: chat && listController
+        ? (unreadCount, unreadMark, pinnedMark, muted, listController.swipeLeadingEntries(roomId))
+        : []
+    readonly property var trailingEntries: chat && listController
+        ? (unreadCount, unreadMark, pinnedMark, muted, listController.swipeTrailingEntries(roomId))
+        : []
+    readonly property real swipeEntryWidth: listController ? listController.swipeEntryWidthFor(width) : 0
+    readonly property real leadingExtent: leadingEntries.length * swipeEntryWidth
+    readonly property real trailingExtent: trailingEntries.length * swipeEntryWidth
+    property real swipeStart: 0
+
+    function swipeTo(target: real) {
+        swipeAnimation.stop()
+        if (swipeOffset === target)
+            return
+        swipeAnimation.to = target
+        swipeAnimation.start()
+    }
+
+    function closeSwipe() {
+        swipeTo(0)
+    }
+
+    NumberAnimation {
+        id: swipeAnimation
+        target: row
+        property: "swipeOffset"
+        duration: Theme.durationStandard
+        easing.type: Easing.OutCubic
+    }
+
+    Connections {
+        target: row.swipeHolder
+        enabled: row.swipeHolder !== null
+        function onCurrentChanged() {
+            if (row.swipeHolder.current !== row && row.swipeOpen)
+                row.closeSwipe()
+        }
+    }
 
     readonly property bool chat: kind === ChatListRowKind.Value.chat
     readonly property bool shortcut: kind === ChatListRowKind.Value.archivedChats
@@ -68,7 +120,81 @@ ItemDelegate {
     enabled: chat || shortcut
     padding: 0
 
-    onClicked: row.activated(row.index)
+    onClicked: {
+        if (row.swipeOpen)
+            row.closeSwipe()
+        else
+            row.activated(row.index)
+    }
+    onPressAndHold: if (row.chat) row.menuRequested(row.roomId, row.mapToItem(row.parent, pressX, pressY))
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        enabled: row.chat
+        onTapped: (eventPoint) => row.menuRequested(
+            row.roomId, row.mapToItem(row.parent, eventPoint.position.x, eventPoint.position.y))
+    }
+
+    DragHandler {
+        id: swipeDrag
+        target: null
+        enabled: row.chat && (row.leadingExtent > 0 || row.trailingExtent > 0)
+        xAxis.enabled: true
+        yAxis.enabled: false
+        onActiveChanged: {
+            if (active) {
+                swipeAnimation.stop()
+                row.swipeStart = row.swipeOffset
+                if (row.swipeHolder)
+                    row.swipeHolder.current = row
+            } else {
+                row.swipeTo(row.listController.swipeRestingOffsetFor(
+                    row.swipeOffset, centroid.velocity.x, row.leadingExtent, row.trailingExtent))
+            }
+        }
+        onTranslationChanged: {
+            if (active)
+                row.swipeOffset = Math.max(-row.trailingExtent,
+                                           Math.min(row.leadingExtent,
+                                                    row.swipeStart + translation.x))
+        }
+    }
+
+    // The entries under the row, revealed as it moves aside.
+    Row {
+        objectName: "chat_list_swipe_leading"
+        visible: row.swipeOffset > 0
+        anchors.left: parent.left
+        height: parent.height
+        Repeater {
+            model: row.leadingEntries
+            delegate: ChatSwipeEntry {
+                width: row.swipeEntryWidth
+                height: row.height
+                onChosen: (action) => {
+                    row.closeSwipe()
+                    row.listController.performChatContextAction(row.roomId, action)
+                }
+            }
+        }
+    }
+    Row {
+        objectName: "chat_list_swipe_trailing"
+        visible: row.swipeOffset < 0
+        anchors.right: parent.right
+        height: parent.height
+        Repeater {
+            model: row.trailingEntries
+            delegate: ChatSwipeEntry {
+                width: row.swipeEntryWidth
+                height: row.height
+                onChosen: (action) => {
+                    row.closeSwipe()
+                    row.listController.performChatContextAction(row.roomId, action)
+                }
+            }
+        }
+    }
 
     background: Rectangle {
         color: row.selectedRow ? Theme.inputFill
@@ -82,7 +208,15 @@ ItemDelegate {
     contentItem: Item {}
 
     Item {
-        anchors.fill: parent
+        x: row.swipeOffset
+        width: parent.width
+        height: parent.height
+        // The moved row covers the entries it has not revealed.
+        Rectangle {
+            anchors.fill: parent
+            visible: row.swipeOpen
+            color: Theme.background
+        }
         // Avatar, or the icon of a shortcut row, or the placeholder circle.
         Item {
             id: avatarBox

@@ -135,6 +135,21 @@ Item {
                 function onCallRequested(eventId: string) {
                     content.controller.openCall()
                 }
+                function onLocationViewRequested(latitude: real, longitude: real, name: string) {
+                    locationPage.view = content.controller.createLocationView(latitude, longitude,
+                                                                              name, locationPage)
+                    if (locationPage.view)
+                        locationPage.open()
+                }
+            }
+            LocationViewPage {
+                id: locationPage
+                onMessageShown: (text) => page.app.showAppMessage(text)
+                onClosed: {
+                    if (locationPage.view)
+                        locationPage.view.destroy()
+                    locationPage.view = null
+                }
             }
 
             PictureViewer {
@@ -169,6 +184,11 @@ Item {
                 }
                 function onCameraRequested() {
                     cameraDialog.open()
+                }
+                function onSendLocationRequested() {
+                    locationSheet.sending = content.controller.createSendLocation(locationSheet)
+                    if (locationSheet.sending)
+                        locationSheet.open()
                 }
                 function onPollCreationRequested() {
                     pollSheet.creation = content.controller.createPollCreation(pollSheet)
@@ -230,6 +250,16 @@ Item {
                 okLabel: qsTrId("messageActionUnpin")
                 cancelLabel: qsTrId("cancel")
                 onConfirmed: content.controller.unpinEvent(eventId)
+            }
+
+            SendLocationDialog {
+                id: locationSheet
+                placement: content.sheetPlacement
+                onClosed: {
+                    if (locationSheet.sending)
+                        locationSheet.sending.destroy()
+                    locationSheet.sending = null
+                }
             }
 
             PollCreationSheet {
@@ -569,6 +599,15 @@ Item {
                         onClicked: content.controller.voiceCall()
                     }
 
+                    HeaderIconButton {
+                        objectName: "chat_search_button"
+                        visible: !content.controller.selection.active
+                                 && !content.controller.hasLeftRoom
+                        iconName: "search"
+                        tip: qsTrId("search")
+                        onClicked: content.controller.openSearch()
+                    }
+
                     ChatMenuButton {
                         visible: !content.controller.selection.active
                                  && !content.controller.hasLeftRoom
@@ -604,6 +643,22 @@ Item {
                         if (page.app.router.hasView(route))
                             page.app.router.go(route)
                     }
+                }
+
+                ChatSearchBar {
+                    id: searchBar
+                    Layout.fillWidth: true
+                    visible: content.controller.search.open
+                    controller: content.controller
+                }
+
+                // Ctrl+F: this chat's search, opened and focused while the chat is shown.
+                SearchShortcutTarget {
+                    scope: page.app.shortcuts
+                    key: content.controller.roomId
+                    field: searchBar.fieldItem
+                    current: page.visible
+                    onRevealRequested: content.controller.openSearch()
                 }
 
                 PinnedEventsBar {
@@ -815,10 +870,14 @@ Item {
                         readonly property bool replaced: content.controller.tombstoneBarShown
                         readonly property bool partnerLeft:
                             !replaced && content.controller.partnerLeftBarShown
-                        readonly property bool composing: !replaced && !partnerLeft
+                        readonly property bool selecting:
+                            !replaced && !partnerLeft && content.controller.selection.active
+                        readonly property bool composing: !replaced && !partnerLeft && !selecting
+                        readonly property bool mayWrite: content.controller.writeRefusal === ""
                         height: replaced ? tombstoneBar.implicitHeight
                               : partnerLeft ? partnerLeftBar.implicitHeight
-                              : content.controller.canSend ? composerBar.height
+                              : selecting ? Math.max(selectionBar.implicitHeight, Theme.controlSize)
+                              : mayWrite ? composerBar.height
                               : writeRefusal.implicitHeight
                         color: Theme.background
 
@@ -897,10 +956,17 @@ Item {
                             Item { Layout.fillWidth: true }
                         }
 
+                        ChatSelectionBar {
+                            id: selectionBar
+                            width: parent.width
+                            visible: composerArea.selecting
+                            controller: content.controller
+                        }
+
                         ChatComposerBar {
                             id: composerBar
                             width: parent.width
-                            visible: composerArea.composing && content.controller.canSend
+                            visible: composerArea.composing && composerArea.mayWrite
                             controller: content.controller
                             wide: page.wide
                         }
@@ -911,7 +977,7 @@ Item {
                             objectName: "chat_write_refusal"
                             textFormat: Text.PlainText
                             width: parent.width
-                            visible: composerArea.composing && !content.controller.canSend
+                            visible: composerArea.composing && !composerArea.mayWrite
                             padding: Theme.spacingLarge
                             wrapMode: Text.Wrap
                             horizontalAlignment: Text.AlignHCenter

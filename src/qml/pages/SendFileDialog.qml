@@ -320,26 +320,49 @@ AppDialog {
         RowLayout {
             Layout.fillWidth: true
             spacing: Theme.spacingSmall
-            TextArea {
-                id: caption
-                objectName: "media_caption_field"
+            // One line at first, growing with the text up to the controller's limit of lines,
+            // then scrolling; the emoji button stays at the field's right edge.
+            Item {
+                id: captionBox
                 Layout.fillWidth: true
-                placeholderText: qsTrId("sendFileCaptionHint")
-                textFormat: TextEdit.PlainText
-                wrapMode: TextEdit.Wrap
-                enabled: !dialog.files.sending
-                Keys.onPressed: (event) => {
-                    if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
-                            && !(event.modifiers & Qt.ShiftModifier)) {
-                        event.accepted = true
-                        dialog.sendNow()
-                    } else if (event.matches(StandardKey.Paste)) {
-                        event.accepted = dialog.files.pasteFiles()
+                implicitHeight: captionScroll.height
+
+                ScrollView {
+                    id: captionScroll
+                    objectName: "media_caption_scroll"
+                    // The height of one of the text's lines, as laid out.
+                    readonly property real lineHeight: caption.lineCount > 0
+                                                       ? caption.contentHeight / caption.lineCount
+                                                       : caption.font.pixelSize
+                    readonly property real maxHeight: caption.topPadding + caption.bottomPadding
+                                                      + dialog.files.captionMaxLines * lineHeight
+                    width: parent.width
+                    height: Math.min(caption.implicitHeight, maxHeight)
+                    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+
+                    TextArea {
+                        id: caption
+                        objectName: "media_caption_field"
+                        placeholderText: qsTrId("sendFileCaptionHint")
+                        textFormat: TextEdit.PlainText
+                        wrapMode: TextEdit.Wrap
+                        enabled: !dialog.files.sending
+                        Keys.onPressed: (event) => {
+                            if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                                    && !(event.modifiers & Qt.ShiftModifier)) {
+                                event.accepted = true
+                                dialog.sendNow()
+                            } else if (event.matches(StandardKey.Paste)) {
+                                event.accepted = dialog.files.pasteFiles()
+                            }
+                        }
+                        onTextChanged: {
+                            if (length > dialog.files.captionMaxLength)
+                                remove(dialog.files.captionMaxLength, length)
+                        }
+                        rightPadding: emojiToggle.width + Theme.spacingTiny
                     }
                 }
-                onTextChanged: if (length > 255) remove(255, length)
-                rightPadding: emojiToggle.width + Theme.spacingTiny
-
                 ToolButton {
                     id: emojiToggle
                     objectName: "media_caption_emoji_button"

@@ -1823,5 +1823,409 @@
         <source>Send</source>
         <translation>Send</translation>
     </message>
+    <message id="chatCommandMessages">
+        <source>Messages</source>
+        <translation>Messages</translation>
+    </message>
+    <message id="chatCommandMeHint">
+        <source>Describe yourself</source>
+        <translation>Describe yourself</translation>
+    </message>
+    <message id="chatCommandPlainHint">
+        <source>Send unformatted text</source>
+        <translation>Send unformatted text</translation>
+    </message>
+    <message id="chatFormatLink">
+        <source>Link</source>
+        <translation>Link</translation>
+    </message>
+    <message id="chatFormatCheckList">
+        <source>Check list</source>
+        <translation>Check list</translation>
+    </message>
+    <message id="chatFormatBold">
+        <source>Bold text</source>
+        <translation>Bold text</translation>
+    </message>
+    <message id="chatFormatItalic">
+        <source>Italic text</source>
+        <translation>Italic text</translation>
+    </message>
+    <message id="chatFormatStrikethrough">
+        <source>Strikethrough</source>
+        <translation>Strikethrough</translation>
+    </message>
+    <message id="chatAddLink">
+        <source>Add link</source>
+        <translation>Add link</translation>
+    </message>
+    <message id="chatLinkHint">
+        <source>www...</source>
+        <translation>www...</translation>
+    </message>
+    <message id="chatLinkFillOut">
+        <source>Please fill out</source>
+        <translation>Please fill out</translation>
+    </message>
+    <message id="chatLinkInvalid">
+        <source>Invalid url</source>
+        <translation>Invalid url</translation>
+    </message>
+    <message id="chatCut">
+        <source>Cut</source>
+        <translation>Cut</translation>
+    </message>
+    <message id="chatPaste">
+        <source>Paste</source>
+        <translation>Paste</translation>
+    </message>
+    <message id="chatSelectAll">
+        <source>Select all</source>
+        <translation>Select all</translation>
+    </message>
+    <message id="caseAttachmentFailed">
+        <source>Failed to send</source>
+        <translation>Failed to send</translation>
+    </message>
+    <message id="caseAttachmentRemove">
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
+    <message id="caseAttachmentsMedia">
+        <source>Photos and videos</source>
+        <translation>Photos and videos</translation>
+    </message>
+    <message id="caseAttachmentsFiles">
+        <source>Files</source>
+        <translation>Files</translation>
+    </message>
+    <message id="chatSearchCounter">
+        <source>%1 of %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message id="chatSearchNotFound">
+        <source>Not found</source>
+        <translation>Not found</translation>
+    </message>
+    <message id="chatSearchFurtherBack">
+        <source>Search further back</source>
+        <translation>Search further back</translation>
+    </message>
+    <message id="chatSearchHint">
+        <source>Search in this chat</source>
+        <translation>Search in this chat</translation>
+    </message>
+    <message id="chatSearchOlder">
+        <source>Older</source>
+        <translation>Older</translation>
+    </message>
+    <message id="chatSearchNewer">
+        <source>Newer</source>
+        <translation>Newer</translation>
+    </message>
+    <message id="chatSearchPerson">
+        <source>Search this person’s messages only</source>
+        <translation>Search this person’s messages only</translation>
+    </message>
+    <message id="chatMenuMarkRead">
+        <source>Mark as read</source>
+        <translation>Mark as read</translation>
+    </message>
+    <message id="chatMenuMarkUnread">
+        <source>Mark as unread</source>
+        <translation>Mark as unread</translation>
+    </message>
+    <message id="chatMenuPin">
+        <source>Pin</source>
+        <translation>Pin</translation>
+    </message>
+    <message id="chatMenuUnpin">
+        <source>Unpin</source>
+        <translation>Unpin</translation>
+    </message>
+    <message id="chatMenuUnmuteChat">
+        <source>Unmute chat</source>
+        <translation>Unmute chat</translation>
+    </message>
+    <message id="chatMenuArchive">
+        <source>Archive</source>
+        <translation>Archive</translation>
+    </message>
+    <message id="chatMenuUnarchive">
+        <source>Unarchive</source>
+        <translation>Unarchive</translation>
+    </message>
+    <message id="chatMenuBlock">
+        <source>Block</source>
+        <translation>Block</translation>
+    </message>
+    <message id="chatMenuMore">
+        <source>More</source>
+        <translation>More</translation>
+    </message>
+    <message id="chatMenuAddToFolder">
+        <source>Add to folder</source>
+        <translation>Add to folder</translation>
+    </message>
+    <message id="chatMenuRemoveFromFolder">
+        <source>Remove from folder</source>
+        <translation>Remove from folder</translation>
+    </message>
+    <message id="chatListPinLimit">
+        <source>You can pin up to 10 chats</source>
+        <translation>You can pin up to 10 chats</translation>
+    </message>
+    <message id="chatMenuBlockTitle">
+        <source>Block %1?</source>
+        <translation>Block %1?</translation>
+    </message>
+    <message id="chatMenuDeclineQuestion">
+        <source>Are you sure?</source>
+        <translation>Are you sure?</translation>
+    </message>
+    <message id="chatMenuLeaveQuestion">
+        <source>Leave this group?</source>
+        <translation>Leave this group?</translation>
+    </message>
+    <message id="chatMenuCreateFolder">
+        <source>Create folder</source>
+        <translation>Create folder</translation>
+    </message>
+    <message id="chatMenuFolderName">
+        <source>Folder name</source>
+        <translation>Folder name</translation>
+    </message>
+    <message id="chatMenuEnterFolderName">
+        <source>Enter a folder name</source>
+        <translation>Enter a folder name</translation>
+    </message>
+    <message id="languageSystemDefault">
+        <source>System default</source>
+        <translation>System default</translation>
+    </message>
+    <message id="settingsMyProfile">
+        <source>My profile</source>
+        <translation>My profile</translation>
+    </message>
+    <message id="settingsMyProfileSubtitle">
+        <source>Name, username, phone</source>
+        <translation>Name, username, phone</translation>
+    </message>
+    <message id="settingsGeneral">
+        <source>General</source>
+        <translation>General</translation>
+    </message>
+    <message id="settingsGeneralSubtitle">
+        <source>Theme, wallpaper, text size, keyboard</source>
+        <translation>Theme, wallpaper, text size, keyboard</translation>
+    </message>
+    <message id="settingsNotifications">
+        <source>Notifications</source>
+        <translation>Notifications</translation>
+    </message>
+    <message id="settingsNotificationsSubtitle">
+        <source>Turn notifications on or off</source>
+        <translation>Turn notifications on or off</translation>
+    </message>
+    <message id="settingsPrivacy">
+        <source>Privacy and security</source>
+        <translation>Privacy and security</translation>
+    </message>
+    <message id="settingsPrivacySubtitle">
+        <source>Blocked people, app lock</source>
+        <translation>Blocked people, app lock</translation>
+    </message>
+    <message id="settingsActiveSessions">
+        <source>Active sessions</source>
+        <translation>Active sessions</translation>
+    </message>
+    <message id="settingsActiveSessionsSubtitle">
+        <source>Devices, link a computer</source>
+        <translation>Devices, link a computer</translation>
+    </message>
+    <message id="settingsLanguage">
+        <source>Language</source>
+        <translation>Language</translation>
+    </message>
+    <message id="settingsLinkedSystems">
+        <source>Linked systems</source>
+        <translation>Linked systems</translation>
+    </message>
+    <message id="settingsLogout">
+        <source>Logout</source>
+        <translation>Logout</translation>
+    </message>
+    <message id="settingsLogoutQuestion">
+        <source>Are you sure you want to log out?</source>
+        <translation>Are you sure you want to log out?</translation>
+    </message>
+    <message id="settingsEditProfile">
+        <source>Edit profile</source>
+        <translation>Edit profile</translation>
+    </message>
+    <message id="settingsEdit">
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message id="themeSystem">
+        <source>System</source>
+        <translation>System</translation>
+    </message>
+    <message id="themeLight">
+        <source>Light</source>
+        <translation>Light</translation>
+    </message>
+    <message id="themeDark">
+        <source>Dark</source>
+        <translation>Dark</translation>
+    </message>
+    <message id="chatWallpaperTitle">
+        <source>Chat wallpaper</source>
+        <translation>Chat wallpaper</translation>
+    </message>
+    <message id="textSizeTitle">
+        <source>Message text size</source>
+        <translation>Message text size</translation>
+    </message>
+    <message id="textSizePreviewIncoming">
+        <source>New message</source>
+        <translation>New message</translation>
+    </message>
+    <message id="textSizePreviewOutgoing">
+        <source>Write a message…</source>
+        <translation>Write a message…</translation>
+    </message>
+    <message id="appearanceTitle">
+        <source>Appearance</source>
+        <translation>Appearance</translation>
+    </message>
+    <message id="keyboardTitle">
+        <source>Keyboard</source>
+        <translation>Keyboard</translation>
+    </message>
+    <message id="sendWithEnter">
+        <source>Send with Enter</source>
+        <translation>Send with Enter</translation>
+    </message>
+    <message id="sendWithEnterSubtitle">
+        <source>Shift + Enter for a new line</source>
+        <translation>Shift + Enter for a new line</translation>
+    </message>
+    <message id="sendWithCtrlEnter">
+        <source>Send with Ctrl + Enter</source>
+        <translation>Send with Ctrl + Enter</translation>
+    </message>
+    <message id="sendWithCommandEnter">
+        <source>Send with ⌘ + Enter</source>
+        <translation>Send with ⌘ + Enter</translation>
+    </message>
+    <message id="sendWithModifierSubtitle">
+        <source>Enter for a new line</source>
+        <translation>Enter for a new line</translation>
+    </message>
+    <message id="muteAllNotifications">
+        <source>Mute all notifications</source>
+        <translation>Mute all notifications</translation>
+    </message>
+    <message id="muteAllNotificationsFooter">
+        <source>Silences messages in every chat, including mentions. Calls are not silenced.</source>
+        <translation>Silences messages in every chat, including mentions. Calls are not silenced.</translation>
+    </message>
+    <message id="notificationsMessagesTitle">
+        <source>Messages</source>
+        <translation>Messages</translation>
+    </message>
+    <message id="notificationsSound">
+        <source>Sound</source>
+        <translation>Sound</translation>
+    </message>
+    <message id="notificationsSoundFooter">
+        <source>Set on each device separately.</source>
+        <translation>Set on each device separately.</translation>
+    </message>
+    <message id="notificationsCallsTitle">
+        <source>Calls</source>
+        <translation>Calls</translation>
+    </message>
+    <message id="notificationsRingtone">
+        <source>Ringtone</source>
+        <translation>Ringtone</translation>
+    </message>
+    <message id="notificationsCallsFooter">
+        <source>Switched off, a call still shows on screen, without sound. Set on each device separately.</source>
+        <translation>Switched off, a call still shows on screen, without sound. Set on each device separately.</translation>
+    </message>
+    <message id="notificationsCallsFooterDeveloper">
+        <source>You are a Developer and must always be reachable, so calls always ring and cannot be switched off.</source>
+        <translation>You are a Developer and must always be reachable, so calls always ring and cannot be switched off.</translation>
+    </message>
+    <message id="blockedUsersTitle">
+        <source>Blocked users</source>
+        <translation>Blocked users</translation>
+    </message>
+    <message id="blockedUsersCount">
+        <source>Right now there are %1 users blocked.</source>
+        <translation>Right now there are %1 users blocked.</translation>
+    </message>
+    <message id="unblockUser">
+        <source>Unblock</source>
+        <translation>Unblock</translation>
+    </message>
+    <message id="aboutVersionLine">
+        <source>Version: %1</source>
+        <translation>Version: %1</translation>
+    </message>
+    <message id="locationKmFromYou">
+        <source>%1 km from you</source>
+        <translation>%1 km from you</translation>
+    </message>
+    <message id="locationMFromYou">
+        <source>%1 m from you</source>
+        <translation>%1 m from you</translation>
+    </message>
+    <message id="locationTitle">
+        <source>Location</source>
+        <translation>Location</translation>
+    </message>
+    <message id="locationViewMap">
+        <source>View map</source>
+        <translation>View map</translation>
+    </message>
+    <message id="locationTurnOn">
+        <source>Turn on location to send</source>
+        <translation>Turn on location to send</translation>
+    </message>
+    <message id="locationAllowInSettings">
+        <source>Allow location in Settings</source>
+        <translation>Allow location in Settings</translation>
+    </message>
+    <message id="locationFinding">
+        <source>Finding location…</source>
+        <translation>Finding location…</translation>
+    </message>
+    <message id="locationUnavailable">
+        <source>Location unavailable. Try again</source>
+        <translation>Location unavailable. Try again</translation>
+    </message>
+    <message id="locationShare">
+        <source>Share location</source>
+        <translation>Share location</translation>
+    </message>
+    <message id="locationSendThis">
+        <source>Send this location</source>
+        <translation>Send this location</translation>
+    </message>
+    <message id="locationMyPosition">
+        <source>My position</source>
+        <translation>My position</translation>
+    </message>
+    <message id="locationOpenInMaps">
+        <source>Open in maps app</source>
+        <translation>Open in maps app</translation>
+    </message>
+    <message id="locationCopyCoordinates">
+        <source>Copy coordinates</source>
+        <translation>Copy coordinates</translation>
+    </message>
 </context>
 </TS>

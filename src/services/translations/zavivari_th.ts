@@ -1823,5 +1823,409 @@
         <source>Send</source>
         <translation>ส่ง</translation>
     </message>
+    <message id="chatCommandMessages">
+        <source>Messages</source>
+        <translation>ข้อความ</translation>
+    </message>
+    <message id="chatCommandMeHint">
+        <source>Describe yourself</source>
+        <translation>บรรยายสิ่งที่คุณทำ</translation>
+    </message>
+    <message id="chatCommandPlainHint">
+        <source>Send unformatted text</source>
+        <translation>ส่งข้อความแบบไม่จัดรูปแบบ</translation>
+    </message>
+    <message id="chatFormatLink">
+        <source>Link</source>
+        <translation>ลิงก์</translation>
+    </message>
+    <message id="chatFormatCheckList">
+        <source>Check list</source>
+        <translation>เช็กลิสต์</translation>
+    </message>
+    <message id="chatFormatBold">
+        <source>Bold text</source>
+        <translation>ตัวหนา</translation>
+    </message>
+    <message id="chatFormatItalic">
+        <source>Italic text</source>
+        <translation>ตัวเอียง</translation>
+    </message>
+    <message id="chatFormatStrikethrough">
+        <source>Strikethrough</source>
+        <translation>ขีดฆ่า</translation>
+    </message>
+    <message id="chatAddLink">
+        <source>Add link</source>
+        <translation>เพิ่มลิงก์</translation>
+    </message>
+    <message id="chatLinkHint">
+        <source>www...</source>
+        <translation>www...</translation>
+    </message>
+    <message id="chatLinkFillOut">
+        <source>Please fill out</source>
+        <translation>โปรดกรอกข้อมูล</translation>
+    </message>
+    <message id="chatLinkInvalid">
+        <source>Invalid url</source>
+        <translation>URL ไม่ถูกต้อง</translation>
+    </message>
+    <message id="chatCut">
+        <source>Cut</source>
+        <translation>ตัด</translation>
+    </message>
+    <message id="chatPaste">
+        <source>Paste</source>
+        <translation>วาง</translation>
+    </message>
+    <message id="chatSelectAll">
+        <source>Select all</source>
+        <translation>เลือกทั้งหมด</translation>
+    </message>
+    <message id="caseAttachmentFailed">
+        <source>Failed to send</source>
+        <translation>ส่งไม่สำเร็จ</translation>
+    </message>
+    <message id="caseAttachmentRemove">
+        <source>Remove</source>
+        <translation>ลบออก</translation>
+    </message>
+    <message id="caseAttachmentsMedia">
+        <source>Photos and videos</source>
+        <translation>รูปภาพและวิดีโอ</translation>
+    </message>
+    <message id="caseAttachmentsFiles">
+        <source>Files</source>
+        <translation>ไฟล์</translation>
+    </message>
+    <message id="chatSearchCounter">
+        <source>%1 of %2</source>
+        <translation>%1 จาก %2</translation>
+    </message>
+    <message id="chatSearchNotFound">
+        <source>Not found</source>
+        <translation>ไม่พบ</translation>
+    </message>
+    <message id="chatSearchFurtherBack">
+        <source>Search further back</source>
+        <translation>ค้นหาย้อนหลังต่อ</translation>
+    </message>
+    <message id="chatSearchHint">
+        <source>Search in this chat</source>
+        <translation>ค้นหาในแชทนี้</translation>
+    </message>
+    <message id="chatSearchOlder">
+        <source>Older</source>
+        <translation>เก่ากว่า</translation>
+    </message>
+    <message id="chatSearchNewer">
+        <source>Newer</source>
+        <translation>ใหม่กว่า</translation>
+    </message>
+    <message id="chatSearchPerson">
+        <source>Search this person’s messages only</source>
+        <translation>ค้นหาเฉพาะข้อความของคนนี้</translation>
+    </message>
+    <message id="chatMenuMarkRead">
+        <source>Mark as read</source>
+        <translation>ทำเครื่องหมายว่าอ่านแล้ว</translation>
+    </message>
+    <message id="chatMenuMarkUnread">
+        <source>Mark as unread</source>
+        <translation>ทำเครื่องหมายว่ายังไม่อ่าน</translation>
+    </message>
+    <message id="chatMenuPin">
+        <source>Pin</source>
+        <translation>ปักหมุด</translation>
+    </message>
+    <message id="chatMenuUnpin">
+        <source>Unpin</source>
+        <translation>เลิกปักหมุด</translation>
+    </message>
+    <message id="chatMenuUnmuteChat">
+        <source>Unmute chat</source>
+        <translation>เปิดเสียงแชท</translation>
+    </message>
+    <message id="chatMenuArchive">
+        <source>Archive</source>
+        <translation>เก็บถาวร</translation>
+    </message>
+    <message id="chatMenuUnarchive">
+        <source>Unarchive</source>
+        <translation>เลิกเก็บถาวร</translation>
+    </message>
+    <message id="chatMenuBlock">
+        <source>Block</source>
+        <translation>บล็อก</translation>
+    </message>
+    <message id="chatMenuMore">
+        <source>More</source>
+        <translation>เพิ่มเติม</translation>
+    </message>
+    <message id="chatMenuAddToFolder">
+        <source>Add to folder</source>
+        <translation>เพิ่มลงโฟลเดอร์</translation>
+    </message>
+    <message id="chatMenuRemoveFromFolder">
+        <source>Remove from folder</source>
+        <translation>เอาออกจากโฟลเดอร์</translation>
+    </message>
+    <message id="chatListPinLimit">
+        <source>You can pin up to 10 chats</source>
+        <translation>ปักหมุดแชทได้สูงสุด 10 แชท</translation>
+    </message>
+    <message id="chatMenuBlockTitle">
+        <source>Block %1?</source>
+        <translation>บล็อก %1?</translation>
+    </message>
+    <message id="chatMenuDeclineQuestion">
+        <source>Are you sure?</source>
+        <translation>คุณแน่ใจไหม?</translation>
+    </message>
+    <message id="chatMenuLeaveQuestion">
+        <source>Leave this group?</source>
+        <translation>ออกจากกลุ่มนี้?</translation>
+    </message>
+    <message id="chatMenuCreateFolder">
+        <source>Create folder</source>
+        <translation>สร้างโฟลเดอร์</translation>
+    </message>
+    <message id="chatMenuFolderName">
+        <source>Folder name</source>
+        <translation>ชื่อโฟลเดอร์</translation>
+    </message>
+    <message id="chatMenuEnterFolderName">
+        <source>Enter a folder name</source>
+        <translation>ตั้งชื่อโฟลเดอร์ก่อน</translation>
+    </message>
+    <message id="languageSystemDefault">
+        <source>System default</source>
+        <translation>ตามระบบ</translation>
+    </message>
+    <message id="settingsMyProfile">
+        <source>My profile</source>
+        <translation>โปรไฟล์ของฉัน</translation>
+    </message>
+    <message id="settingsMyProfileSubtitle">
+        <source>Name, username, phone</source>
+        <translation>ชื่อ ชื่อผู้ใช้ เบอร์โทร</translation>
+    </message>
+    <message id="settingsGeneral">
+        <source>General</source>
+        <translation>ทั่วไป</translation>
+    </message>
+    <message id="settingsGeneralSubtitle">
+        <source>Theme, wallpaper, text size, keyboard</source>
+        <translation>ธีม พื้นหลัง ขนาดตัวอักษร คีย์บอร์ด</translation>
+    </message>
+    <message id="settingsNotifications">
+        <source>Notifications</source>
+        <translation>การแจ้งเตือน</translation>
+    </message>
+    <message id="settingsNotificationsSubtitle">
+        <source>Turn notifications on or off</source>
+        <translation>เปิดหรือปิดการแจ้งเตือน</translation>
+    </message>
+    <message id="settingsPrivacy">
+        <source>Privacy and security</source>
+        <translation>ความเป็นส่วนตัวและความปลอดภัย</translation>
+    </message>
+    <message id="settingsPrivacySubtitle">
+        <source>Blocked people, app lock</source>
+        <translation>คนที่บล็อก ล็อกแอป</translation>
+    </message>
+    <message id="settingsActiveSessions">
+        <source>Active sessions</source>
+        <translation>อุปกรณ์ที่ใช้งานอยู่</translation>
+    </message>
+    <message id="settingsActiveSessionsSubtitle">
+        <source>Devices, link a computer</source>
+        <translation>อุปกรณ์ เชื่อมต่อคอมพิวเตอร์</translation>
+    </message>
+    <message id="settingsLanguage">
+        <source>Language</source>
+        <translation>ภาษา</translation>
+    </message>
+    <message id="settingsLinkedSystems">
+        <source>Linked systems</source>
+        <translation>ระบบที่เชื่อมไว้</translation>
+    </message>
+    <message id="settingsLogout">
+        <source>Logout</source>
+        <translation>ออกจากระบบ</translation>
+    </message>
+    <message id="settingsLogoutQuestion">
+        <source>Are you sure you want to log out?</source>
+        <translation>ต้องการออกจากระบบใช่ไหม?</translation>
+    </message>
+    <message id="settingsEditProfile">
+        <source>Edit profile</source>
+        <translation>แก้ไขโปรไฟล์</translation>
+    </message>
+    <message id="settingsEdit">
+        <source>Edit</source>
+        <translation>แก้ไข</translation>
+    </message>
+    <message id="themeSystem">
+        <source>System</source>
+        <translation>ตามระบบ</translation>
+    </message>
+    <message id="themeLight">
+        <source>Light</source>
+        <translation>สว่าง</translation>
+    </message>
+    <message id="themeDark">
+        <source>Dark</source>
+        <translation>มืด</translation>
+    </message>
+    <message id="chatWallpaperTitle">
+        <source>Chat wallpaper</source>
+        <translation>พื้นหลังแชท</translation>
+    </message>
+    <message id="textSizeTitle">
+        <source>Message text size</source>
+        <translation>ขนาดตัวอักษรข้อความ</translation>
+    </message>
+    <message id="textSizePreviewIncoming">
+        <source>New message</source>
+        <translation>ข้อความใหม่</translation>
+    </message>
+    <message id="textSizePreviewOutgoing">
+        <source>Write a message…</source>
+        <translation>พิมพ์ข้อความ…</translation>
+    </message>
+    <message id="appearanceTitle">
+        <source>Appearance</source>
+        <translation>รูปแบบการแสดงผล</translation>
+    </message>
+    <message id="keyboardTitle">
+        <source>Keyboard</source>
+        <translation>คีย์บอร์ด</translation>
+    </message>
+    <message id="sendWithEnter">
+        <source>Send with Enter</source>
+        <translation>ส่งด้วย Enter</translation>
+    </message>
+    <message id="sendWithEnterSubtitle">
+        <source>Shift + Enter for a new line</source>
+        <translation>กด Shift + Enter เพื่อขึ้นบรรทัดใหม่</translation>
+    </message>
+    <message id="sendWithCtrlEnter">
+        <source>Send with Ctrl + Enter</source>
+        <translation>ส่งด้วย Ctrl + Enter</translation>
+    </message>
+    <message id="sendWithCommandEnter">
+        <source>Send with ⌘ + Enter</source>
+        <translation>ส่งด้วย ⌘ + Enter</translation>
+    </message>
+    <message id="sendWithModifierSubtitle">
+        <source>Enter for a new line</source>
+        <translation>กด Enter เพื่อขึ้นบรรทัดใหม่</translation>
+    </message>
+    <message id="muteAllNotifications">
+        <source>Mute all notifications</source>
+        <translation>ปิดการแจ้งเตือนทั้งหมด</translation>
+    </message>
+    <message id="muteAllNotificationsFooter">
+        <source>Silences messages in every chat, including mentions. Calls are not silenced.</source>
+        <translation>ปิดการแจ้งเตือนข้อความทุกแชท รวมถึงการแท็กชื่อ ไม่รวมสายเรียกเข้า</translation>
+    </message>
+    <message id="notificationsMessagesTitle">
+        <source>Messages</source>
+        <translation>ข้อความ</translation>
+    </message>
+    <message id="notificationsSound">
+        <source>Sound</source>
+        <translation>เสียง</translation>
+    </message>
+    <message id="notificationsSoundFooter">
+        <source>Set on each device separately.</source>
+        <translation>ตั้งแยกในแต่ละเครื่อง</translation>
+    </message>
+    <message id="notificationsCallsTitle">
+        <source>Calls</source>
+        <translation>สายเรียกเข้า</translation>
+    </message>
+    <message id="notificationsRingtone">
+        <source>Ringtone</source>
+        <translation>เสียงเรียกเข้า</translation>
+    </message>
+    <message id="notificationsCallsFooter">
+        <source>Switched off, a call still shows on screen, without sound. Set on each device separately.</source>
+        <translation>ปิดแล้วสายยังขึ้นบนจอ แค่ไม่มีเสียง ตั้งแยกในแต่ละเครื่อง</translation>
+    </message>
+    <message id="notificationsCallsFooterDeveloper">
+        <source>You are a Developer and must always be reachable, so calls always ring and cannot be switched off.</source>
+        <translation>คุณเป็น Developer ต้องโทรติดได้ตลอดเวลา สายเรียกเข้าจึงดังเสมอ ปิดไม่ได้</translation>
+    </message>
+    <message id="blockedUsersTitle">
+        <source>Blocked users</source>
+        <translation>ผู้ใช้ที่ถูกบล็อก</translation>
+    </message>
+    <message id="blockedUsersCount">
+        <source>Right now there are %1 users blocked.</source>
+        <translation>ขณะนี้มีผู้ใช้ถูกบล็อก %1 คน</translation>
+    </message>
+    <message id="unblockUser">
+        <source>Unblock</source>
+        <translation>ยกเลิกบล็อก</translation>
+    </message>
+    <message id="aboutVersionLine">
+        <source>Version: %1</source>
+        <translation>เวอร์ชัน: %1</translation>
+    </message>
+    <message id="locationKmFromYou">
+        <source>%1 km from you</source>
+        <translation>ห่างจากคุณ %1 กม.</translation>
+    </message>
+    <message id="locationMFromYou">
+        <source>%1 m from you</source>
+        <translation>ห่างจากคุณ %1 ม.</translation>
+    </message>
+    <message id="locationTitle">
+        <source>Location</source>
+        <translation>ตำแหน่ง</translation>
+    </message>
+    <message id="locationViewMap">
+        <source>View map</source>
+        <translation>ดูแผนที่</translation>
+    </message>
+    <message id="locationTurnOn">
+        <source>Turn on location to send</source>
+        <translation>เปิดตำแหน่งก่อนส่ง</translation>
+    </message>
+    <message id="locationAllowInSettings">
+        <source>Allow location in Settings</source>
+        <translation>เปิดสิทธิ์ตำแหน่งในตั้งค่า</translation>
+    </message>
+    <message id="locationFinding">
+        <source>Finding location…</source>
+        <translation>กำลังหาตำแหน่ง…</translation>
+    </message>
+    <message id="locationUnavailable">
+        <source>Location unavailable. Try again</source>
+        <translation>หาตำแหน่งไม่เจอ ลองอีกครั้ง</translation>
+    </message>
+    <message id="locationShare">
+        <source>Share location</source>
+        <translation>แชร์ตำแหน่ง</translation>
+    </message>
+    <message id="locationSendThis">
+        <source>Send this location</source>
+        <translation>ส่งตำแหน่งนี้</translation>
+    </message>
+    <message id="locationMyPosition">
+        <source>My position</source>
+        <translation>ตำแหน่งของฉัน</translation>
+    </message>
+    <message id="locationOpenInMaps">
+        <source>Open in maps app</source>
+        <translation>เปิดในแอปแผนที่</translation>
+    </message>
+    <message id="locationCopyCoordinates">
+        <source>Copy coordinates</source>
+        <translation>คัดลอกพิกัด</translation>
+    </message>
 </context>
 </TS>

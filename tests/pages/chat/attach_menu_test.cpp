@@ -24,11 +24,11 @@ TEST(AttachMenuTest, EntriesFollowWhatTheRoomAllows) {
         QStringList expected;
     };
     const Case cases[] = {
-        {false, false, false, {"Photo or video", "File"}},
-        {false, false, true, {"Photo or video", "File", "Poll"}},
-        {false, true, false, {"Report a case", "Photo or video", "File"}},
-        {false, true, true, {"Report a case", "Photo or video", "File", "Poll"}},
-        {true, true, true, {"แจ้งเคส", "รูปหรือวิดีโอ", "ไฟล์", "โพล"}},
+        {false, false, false, {"Photo or video", "File", "Share location"}},
+        {false, false, true, {"Photo or video", "File", "Share location", "Poll"}},
+        {false, true, false, {"Report a case", "Photo or video", "File", "Share location"}},
+        {false, true, true, {"Report a case", "Photo or video", "File", "Share location", "Poll"}},
+        {true, true, true, {"แจ้งเคส", "รูปหรือวิดีโอ", "ไฟล์", "แชร์ตำแหน่ง", "โพล"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected.join(", ").toStdString());
@@ -49,7 +49,8 @@ TEST(AttachMenuTest, EntriesFollowWhatTheRoomAllows) {
 TEST(AttachMenuTest, TheCameraEntryAndTheRearCamera) {
     const testing::LanguageScope language(Language::english);
     EXPECT_EQ(labels(attachMenuEntries(true, true, true)),
-              (QStringList{"Report a case", "Photo or video", "Take a photo", "File", "Poll"}));
+              (QStringList{"Report a case", "Photo or video", "Take a photo", "File",
+                           "Share location", "Poll"}));
     EXPECT_EQ(attachMenuEntries(false, false, true).at(1).key(),
               QStringLiteral("composer_attach_camera"));
     {
@@ -101,8 +102,7 @@ TEST_F(ChatPageAttachTest, OnlyOfferedEntriesRunAndOpeningHidesTheEmojiPanel) {
     const QString bob = QStringLiteral("@bob:localhost");
     homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
     homeserver.createRoom(bob, {sync.ownUserId()}, {}, roomId);
-    ASSERT_TRUE(settle([&] { return client->getRoomById(roomId) != nullptr; }));
-    settleBriefly();
+    ASSERT_NO_FATAL_FAILURE(settleServerRoom(roomId));
     // Polls need more than the user's power level.
     sync.joined(roomId)
         .member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
@@ -123,7 +123,7 @@ TEST_F(ChatPageAttachTest, OnlyOfferedEntriesRunAndOpeningHidesTheEmojiPanel) {
         actions.append(entry.action);
     }
     EXPECT_EQ(actions, (QList<AttachAction::Value>{AttachAction::reportCase, AttachAction::media,
-                                                   AttachAction::file}));
+                                                   AttachAction::file, AttachAction::location}));
 
     QList<AttachAction::Value> requested;
     QObject::connect(page.get(), &ChatPageController::attachActionRequested,
@@ -135,6 +135,12 @@ TEST_F(ChatPageAttachTest, OnlyOfferedEntriesRunAndOpeningHidesTheEmojiPanel) {
     // Without the app's camera offer there is no camera entry, and it runs nothing.
     page->runAttachAction(AttachAction::camera);
     EXPECT_EQ(requested, QList<AttachAction::Value>{AttachAction::file});
+    // "Share location" asks for its dialog.
+    int locationDialogs = 0;
+    QObject::connect(page.get(), &ChatPageController::sendLocationRequested,
+                     [&] { ++locationDialogs; });
+    page->runAttachAction(AttachAction::location);
+    EXPECT_EQ(locationDialogs, 1);
 
     // Shared sheets: a view is a dialog when wide, else a bottom sheet over the keyboard;
     // an action list is a bottom sheet.

@@ -20,7 +20,7 @@ protected:
         ChatPageFixture::SetUp();
         homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
         homeserver.createRoom(sync.ownUserId(), {bob}, {}, roomId);
-        ASSERT_TRUE(settle([&] { return client->getRoomById(roomId) != nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(settleServerRoom(roomId));
         sync.joined(roomId)
             .member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
             .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
@@ -118,12 +118,12 @@ TEST_F(ChatDraftsTest, TheTextTypedBeforeAnEditIsTheDraftAgainWhenTheEditEnds) {
         type(QStringLiteral("not sent yet"));
         page->startEdit(ownMessage);
         ASSERT_TRUE(page->composer().editing());
-        // What is typed during the edit is kept as the draft meanwhile.
+        // The draft stays what was typed before the edit.
         type(QStringLiteral("my words, edited"));
         clock->advance(500ms);
         ASSERT_TRUE(settle([&] {
             return store->getString(draftKey(sync.ownUserId(), roomId)) ==
-                   QStringLiteral("my words, edited");
+                   QStringLiteral("not sent yet");
         }));
         if (c.escape) {
             EXPECT_TRUE(page->composerKey(Qt::Key_Escape, Qt::NoModifier));
@@ -141,6 +141,23 @@ TEST_F(ChatDraftsTest, TheTextTypedBeforeAnEditIsTheDraftAgainWhenTheEditEnds) {
         type(QString());
         closePage();
     }
+}
+
+TEST_F(ChatDraftsTest, APageClosedDuringAnEditKeepsTheDraftTypedBeforeIt) {
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.message(sync.ownUserId(), QStringLiteral("my words"));
+    const QString ownMessage = room.lastEventId();
+    sync.applyTo(*client);
+    openPage(roomId);
+    type(QStringLiteral("X"));
+    page->startEdit(ownMessage);
+    ASSERT_TRUE(page->composer().editing());
+    type(QStringLiteral("my words, changed"));
+    closePage();
+    ASSERT_TRUE(eventually([&] { return listedDraft() == QStringLiteral("X"); }));
+    openPage(roomId);
+    EXPECT_EQ(page->composer().text(), QStringLiteral("X"));
+    EXPECT_FALSE(page->composer().editing());
 }
 
 } // namespace

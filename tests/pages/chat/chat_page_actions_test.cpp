@@ -52,8 +52,7 @@ protected:
     void buildRoom() {
         homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
         homeserver.createRoom(sync.ownUserId(), {bob}, {}, roomId);
-        ASSERT_TRUE(settle([&] { return client->getRoomById(roomId) != nullptr; }));
-        settleBriefly();
+        ASSERT_NO_FATAL_FAILURE(settleServerRoom(roomId));
         RoomSyncBuilder &room = sync.joined(roomId);
         room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
             .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
@@ -883,6 +882,75 @@ TEST_F(ChatPageActionsTest, SavesAnEncryptedFileDecrypted) {
     ASSERT_TRUE(settle([&] { return !errors->isEmpty(); }));
     EXPECT_FALSE(QFile::exists(other)) << "a file that fails its hash is not written";
     EXPECT_EQ(downloads, 2);
+}
+
+TEST_F(ChatPageActionsTest, TheBarUnderTheTimelineOffersWhatTheSelectionAllows) {
+    buildRoom();
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.timelineState(QStringLiteral("m.room.topic"), QString(),
+                       QJsonObject{{QStringLiteral("topic"), QStringLiteral("Plans")}});
+    const QString topic = room.lastEventId();
+    // A message that arrives already redacted.
+    const QString redacted = QStringLiteral("$redacted");
+    QJsonObject gone = messageJson(redacted, bob, 5000, QStringLiteral("oops"));
+    gone.insert(QStringLiteral("content"), QJsonObject());
+    gone.insert(QStringLiteral("unsigned"),
+                QJsonObject{{QStringLiteral("redacted_because"),
+                             redactionJson(QStringLiteral("$redaction"), bob, 6000, redacted)}});
+    room.rawTimelineEvent(gone);
+    sync.applyTo(*client);
+    openPage(roomId);
+    homeserver.server().enqueue(
+        "PUT", QStringLiteral("/_matrix/client/v3/rooms/{roomId}/send/{eventType}/{txnId}"),
+        ScriptedResponse::matrixError(403, QStringLiteral("M_FORBIDDEN"), QStringLiteral("No")));
+    page->composer().setValue(QStringLiteral("never arrives"));
+    await(page->sendNow());
+    QString failed;
+    ASSERT_TRUE(settle([&] {
+        for (const Event &event : page->timeline()->chunk.events) {
+            if (event.status == EventStatus::error) {
+                failed = eventKey(event);
+            }
+        }
+        return !failed.isEmpty();
+    }));
+    ASSERT_TRUE(settle([&] {
+        for (const Event &event : page->timeline()->chunk.events) {
+            if (event.eventId == redacted) {
+                return event.isRedacted();
+            }
+        }
+        return false;
+    }));
+    struct Case {
+        const char *name;
+        QStringList selected;
+        ChatBottomBarActions expected;
+    };
+    const Case cases[] = {
+        {"none selected", {}, {}},
+        {"one sent", {bobMessage}, {true, true, true, true, false}},
+        {"one failed", {failed}, {false, true, true, false, true}},
+        {"two", {bobMessage, ownMessage}, {true, true, true, false, false}},
+        {"redacted", {redacted}, {false, true, false, true, false}},
+        {"state event", {topic}, {false, true, true, true, false}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        page->selection().clear();
+        page->selection().enterMode();
+        for (const QString &id : c.selected) {
+            page->selection().toggle(id);
+        }
+        EXPECT_EQ(page->selection().count(), c.selected.size());
+        const ChatBottomBarActions shown = page->bottomBarActions();
+        EXPECT_EQ(shown.forward, c.expected.forward);
+        EXPECT_EQ(shown.copy, c.expected.copy);
+        EXPECT_EQ(shown.remove, c.expected.remove);
+        EXPECT_EQ(shown.reply, c.expected.reply);
+        EXPECT_EQ(shown.retry, c.expected.retry);
+    }
+    page->selection().clear();
 }
 
 } // namespace

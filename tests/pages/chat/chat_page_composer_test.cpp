@@ -25,8 +25,7 @@ protected:
         homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
         homeserver.addUser(otherBob, QStringLiteral("pw"), QStringLiteral("Bob"));
         homeserver.createRoom(sync.ownUserId(), {bob, otherBob}, {}, roomId);
-        ASSERT_TRUE(settle([&] { return client->getRoomById(roomId) != nullptr; }));
-        settleBriefly();
+        ASSERT_NO_FATAL_FAILURE(settleServerRoom(roomId));
     }
 
     void buildRoom() {
@@ -364,6 +363,8 @@ TEST_F(ChatPageComposerTest, TypingOnAtStartAndAfterThirtySecondsOffTwoSecondsAf
         clock->advance(1s);
         settleBriefly();
     }
+    // The renewal reaches the server before the notice that ends typing is asked for.
+    ASSERT_TRUE(settle([&] { return typingRequests().size() == 2; }));
     clock->advance(2s);
     ASSERT_TRUE(settle([&] { return typingRequests().size() == 3; }));
     settleBriefly();
@@ -706,6 +707,50 @@ TEST_F(ChatPageComposerTest, CopyJoinsSelectedTextsWithBlankLines) {
     page->copySelectedEvents();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("hello\n\nmy last words"));
     EXPECT_EQ(page->selection().count(), 0);
+}
+
+TEST_F(ChatPageComposerTest, ChosenMemberSuggestionBecomesAMention) {
+    buildRoom();
+    openPage(roomId);
+    const QString typed = QStringLiteral("Hi there @bo");
+    page->composer().setValue(typed);
+    page->onInputChanged(typed);
+    // Both members named Bob; Shift+Enter is the field's own line break.
+    ASSERT_EQ(page->suggestions().size(), 2);
+    EXPECT_EQ(page->suggestions()[0].start, 9);
+    EXPECT_FALSE(page->composerKey(Qt::Key_Return, Qt::ShiftModifier));
+    EXPECT_TRUE(page->composerKey(Qt::Key_Down, Qt::NoModifier));
+    EXPECT_EQ(page->suggestionIndex(), 1);
+    const QString chosen = page->suggestions()[1].mxid;
+    EXPECT_TRUE(page->composerKey(Qt::Key_Return, Qt::NoModifier)) << "Enter chooses";
+    EXPECT_EQ(page->composer().text(), QStringLiteral("Hi there @Bob "));
+    EXPECT_EQ(page->composer().selectionStart(), 14);
+    EXPECT_EQ(page->composer().ranges(), (QList<MentionRange>{{9, 13, chosen}}));
+    EXPECT_TRUE(page->suggestions().isEmpty()) << "the list closes after a choice";
+    const QList<QJsonObject> sent = sendAndCollect();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(mentionedIds(sent.first()), (QJsonArray{chosen}));
+}
+
+TEST_F(ChatPageComposerTest, SlashSuggestionsAndFormattingChangeTheComposer) {
+    buildRoom();
+    openPage(roomId);
+    page->composer().setValue(QStringLiteral("/p"));
+    ASSERT_EQ(page->suggestions().size(), 1);
+    EXPECT_TRUE(page->composerKey(Qt::Key_Tab, Qt::NoModifier));
+    EXPECT_EQ(page->composer().text(), QStringLiteral("/plain "));
+    page->composer().setValue(QStringLiteral("/x"));
+    EXPECT_TRUE(page->suggestions().isEmpty());
+    EXPECT_FALSE(page->composerKey(Qt::Key_Tab, Qt::NoModifier));
+
+    page->composer().setValue(QStringLiteral("make it bold"));
+    page->formatSelection(ComposerFormat::bold, 8, 12);
+    EXPECT_EQ(page->composer().text(), QStringLiteral("make it **bold**"));
+    page->insertLink(0, 4, QStringLiteral("example.com"));
+    EXPECT_EQ(page->composer().text(), QStringLiteral("[make](https://example.com) it **bold**"));
+    page->insertLink(0, 1, QString());
+    EXPECT_EQ(page->composer().text(), QStringLiteral("[make](https://example.com) it **bold**"))
+        << "an empty address changes nothing";
 }
 
 } // namespace

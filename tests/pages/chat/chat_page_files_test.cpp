@@ -8,6 +8,7 @@
 #include "pages/image_editor/image_editor_controller.h"
 #include "room/room.h"
 #include "support/encoded_media.h"
+#include "support/language_scope.h"
 #include "support/passive_client_encryption.h"
 
 #include <QDir>
@@ -38,7 +39,7 @@ protected:
         ChatPageFixture::SetUp();
         homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
         homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Files"), roomId);
-        ASSERT_TRUE(settle([&] { return client->getRoomById(roomId) != nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(settleServerRoom(roomId));
         openPage(roomId);
         QObject::connect(page.get(), &ChatPageController::sendFileDialogOpened, page.get(),
                          [this](SendFileDialogController *d) { dialog = d; });
@@ -444,6 +445,39 @@ TEST_F(ChatPageFilesEncryptedTest, ARoomWithNobodyElseNeedsNoDevices) {
     }));
     EXPECT_TRUE(
         client->othersHaveDevices(*client->getRoomById(QStringLiteral("!notes:localhost"))));
+}
+
+TEST_F(ChatPageFilesEncryptedTest,
+       OnlyADirectChatWhosePartnerHasNoDeviceTellsWhyInsteadOfTheComposer) {
+    LanguageScope english(Language::english);
+    const QString notice = QStringLiteral(
+        "The other party is currently not logged in and therefore cannot receive messages!");
+    // The page's room is a group of two: Bob without devices silences nobody.
+    deviceCounts->clear();
+    EXPECT_TRUE(page->canSend());
+    EXPECT_EQ(page->writeRefusal(), QString());
+
+    const QString directId = homeserver.createDirectChat(sync.ownUserId(), bob);
+    homeserver.appendEvent(directId, sync.ownUserId(), QStringLiteral("m.room.encryption"),
+                           {{"algorithm", "m.megolm.v1.aes-sha2"}}, QString());
+    ASSERT_TRUE(settle([&] {
+        const std::shared_ptr<Room> room = client->getRoomById(directId);
+        return room && room->encryptionAlgorithm() && room->directChatPartnerId();
+    }));
+    closePage();
+    openPage(directId);
+    EXPECT_EQ(page->writeRefusal(), notice);
+    EXPECT_TRUE(page->canSend()) << "the user may write; nobody could read it";
+
+    // Once Bob signs in, the next sync brings the composer back.
+    int announced = 0;
+    QObject::connect(page.get(), &ChatPageController::roomChanged, page.get(),
+                     [&] { ++announced; });
+    deviceCounts->insert(bob, 1);
+    homeserver.appendEvent(directId, bob, QStringLiteral("m.room.message"),
+                           {{"msgtype", "m.text"}, {"body", "hi"}}, QString());
+    ASSERT_TRUE(settle([&] { return announced >= 1; })) << "the view hears of it";
+    EXPECT_EQ(page->writeRefusal(), QString());
 }
 
 } // namespace

@@ -187,7 +187,7 @@ TEST_F(ChatPageFurnitureTest, LeavingAGroupLeavesAndADirectChatIsForgottenToo) {
         SCOPED_TRACE(c.name);
         const QString roomId = c.direct ? directId : groupId;
         homeserver.createRoom(sync.ownUserId(), {}, {}, roomId);
-        ASSERT_TRUE(settle([&] { return client->getRoomById(roomId) != nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(settleServerRoom(roomId));
         RoomSyncBuilder &room = sync.joined(roomId);
         room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
             .member(bob, QStringLiteral("join"), QStringLiteral("Bob"));
@@ -326,7 +326,7 @@ TEST_F(ChatPageFurnitureTest, TheRingChoiceCountsOnlyPeople) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         homeserver.createRoom(sync.ownUserId(), c.others, QStringLiteral("Call"), c.roomId);
-        ASSERT_TRUE(settle([&] { return client->getRoomById(c.roomId) != nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(settleServerRoom(c.roomId));
         RoomSyncBuilder &room = sync.joined(c.roomId);
         room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"));
         for (const QString &other : c.others) {
@@ -476,8 +476,9 @@ TEST_F(ChatPageFurnitureTest, PinnedPicturesShowTheirThumbnail) {
         sync.applyTo(*client);
         openPage(groupId);
         ASSERT_TRUE(settle([&] { return page->pinnedPreview() != QStringLiteral("Loading…"); }));
-        const QString expected =
-            c.thumbnail ? eventPictureSource(groupId, pinned, true) : QString();
+        const QString expected = c.thumbnail ? eventPictureSource(groupId, pinned, true) +
+                                                   QStringLiteral("&corner=0.1667")
+                                             : QString();
         EXPECT_EQ(page->pinnedThumbnail(), expected);
         page->loadPinnedList();
         ASSERT_TRUE(settle([&] {
@@ -624,6 +625,65 @@ TEST_F(ChatPageFurnitureTest, TheMemberLineCountsInvitedMembersAndTheOthersOnlin
     sync.applyTo(*client);
     EXPECT_TRUE(settle([&] { return page->subtitle() == QStringLiteral("6 members, 2 online"); }))
         << page->subtitle().toStdString() << ": the user never counts";
+}
+
+// Opening a chat reads who is online: in a group every joined member's presence, in a direct
+// chat the partner's, all asked at once; a presence known already is not asked again.
+TEST_F(ChatPageFurnitureTest, OpeningAChatLoadsTheMembersPresences) {
+    const testing::LanguageScope language(Language::english);
+    const QString carol = QStringLiteral("@carol:localhost");
+    const QString dave = QStringLiteral("@dave:localhost");
+    const QMap<QString, QString> presences{
+        {bob, QStringLiteral("online")},
+        {carol, QStringLiteral("online")},
+        {dave, QStringLiteral("unavailable")},
+        {sync.ownUserId(), QStringLiteral("online")},
+    };
+    homeserver.routeAuthed(
+        "GET", QStringLiteral("/_matrix/client/v3/presence/{userId}/status"),
+        [presences](const RecordedRequest &request, const FakeSession &) {
+            const QString userId = request.params.value(QStringLiteral("userId"));
+            return ScriptedResponse::json(QJsonObject{
+                {QStringLiteral("presence"), presences.value(userId, QStringLiteral("offline"))}});
+        });
+    group({carol, dave}).message(bob, QStringLiteral("hi"));
+    sync.joined(directId)
+        .member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
+        .member(QStringLiteral("@erin:localhost"), QStringLiteral("join"), QStringLiteral("Erin"))
+        .message(QStringLiteral("@erin:localhost"), QStringLiteral("hello"));
+    sync.direct(QStringLiteral("@erin:localhost"), directId);
+    sync.applyTo(*client);
+
+    openPage(groupId);
+    EXPECT_TRUE(settle([&] { return page->subtitle() == QStringLiteral("4 members, 2 online"); }))
+        << page->subtitle().toStdString();
+    QStringList asked;
+    for (const RecordedRequest &request : requests(QStringLiteral("/presence/"), "GET")) {
+        asked.append(request.params.value(QStringLiteral("userId")));
+    }
+    asked.sort();
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("@alice:localhost"), bob, carol, dave}));
+
+    // Known now: another opening asks nothing.
+    closePage();
+    openPage(groupId);
+    EXPECT_TRUE(settle([&] { return page->subtitle() == QStringLiteral("4 members, 2 online"); }));
+    EXPECT_EQ(requests(QStringLiteral("/presence/"), "GET").size(), 4);
+    closePage();
+
+    // A direct chat asks for its partner only.
+    homeserver.routeAuthed("GET", QStringLiteral("/_matrix/client/v3/presence/{userId}/status"),
+                           [](const RecordedRequest &, const FakeSession &) {
+                               return ScriptedResponse::json(QJsonObject{
+                                   {QStringLiteral("presence"), QStringLiteral("online")},
+                                   {QStringLiteral("currently_active"), true}});
+                           });
+    openPage(directId);
+    EXPECT_TRUE(settle([&] { return page->subtitle() == QStringLiteral("Online"); }))
+        << page->subtitle().toStdString();
+    const QList<RecordedRequest> all = requests(QStringLiteral("/presence/"), "GET");
+    ASSERT_EQ(all.size(), 5);
+    EXPECT_EQ(all.last().params.value(QStringLiteral("userId")), QStringLiteral("@erin:localhost"));
 }
 
 TEST_F(ChatPageFurnitureTest, AtEightHundredFortyPixelsTheMenuHoldsTheCall) {

@@ -50,8 +50,9 @@ protected:
     }
 
     // A room with five recent messages whose history never ends and never mentions anyone:
-    // each request for older events gets three more of Bob's messages. With holdFirstPage the
-    // first request waits for releaseFirstPage(), which answers it with `firstPage` when set.
+    // each request for older events gets three more of Bob's messages. Once holdFirstPage is
+    // set, the next request waits for releaseFirstPage(), which answers it with `firstPage` when
+    // set.
     void joinRoomWithEndlessHistory(const QString &roomId, const QString &readMarker) {
         RoomSyncBuilder &room = sync.joined(roomId);
         room.member(alice, QStringLiteral("join"), QStringLiteral("Alice"))
@@ -427,7 +428,8 @@ TEST_F(ChatPageJumpsTest, TheNextMentionIsFoundInTheStoreBehindTheLoadedEvents) 
         .member(bob, QStringLiteral("join"), QStringLiteral("Bob"));
     QString marker;
     QString mention;
-    for (int i = 0; i < 150; ++i) {
+    // Beyond the first load and the page back towards the read marker the page opens with.
+    for (int i = 0; i < 300; ++i) {
         if (i == 50) {
             room.event(QStringLiteral("m.room.message"), bob,
                        QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.text")},
@@ -444,7 +446,7 @@ TEST_F(ChatPageJumpsTest, TheNextMentionIsFoundInTheStoreBehindTheLoadedEvents) 
     }
     room.roomAccountData(QStringLiteral("m.fully_read"),
                          QJsonObject{{QStringLiteral("event_id"), marker}})
-        .unreadCounts(139);
+        .unreadCounts(289);
     sync.applyTo(*client);
     openPage(roomId);
     recordScrolls();
@@ -460,18 +462,97 @@ TEST_F(ChatPageJumpsTest, TheNextMentionIsFoundInTheStoreBehindTheLoadedEvents) 
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
+// A chat opened with its read marker beyond the first loaded events: one page of older events,
+// and when the marker is not among them, the timeline around it from the server; the first
+// unread message is brought into view either way. A marker the server does not know leaves
+// the newest messages with the offer to jump to it.
+TEST_F(ChatPageJumpsTest, OpensAtAReadMarkerBeyondTheFirstLoadedEvents) {
+    const QString far = QStringLiteral("$far:localhost");
+    const QString afterFar = QStringLiteral("$afterFar:localhost");
+    homeserver.routeAuthed(
+        "GET", QStringLiteral("/_matrix/client/v3/rooms/{roomId}/context/{eventId}"),
+        [this, far, afterFar](const RecordedRequest &request, const FakeSession &) {
+            if (request.params.value(QStringLiteral("eventId")) != far) {
+                return ScriptedResponse::matrixError(404, QStringLiteral("M_NOT_FOUND"),
+                                                     QStringLiteral("Event not found."));
+            }
+            return ScriptedResponse::json(QJsonObject{
+                {QStringLiteral("event"), message(far, at(3), QStringLiteral("read up to here"))},
+                {QStringLiteral("events_before"),
+                 QJsonArray{message(QStringLiteral("$beforeFar:localhost"), at(3) - 60'000,
+                                    QStringLiteral("before"))}},
+                {QStringLiteral("events_after"),
+                 QJsonArray{message(afterFar, at(3) + 60'000, QStringLiteral("first unread"))}},
+                {QStringLiteral("start"), QStringLiteral("c0")},
+                {QStringLiteral("end"), QStringLiteral("c1")},
+                {QStringLiteral("state"), QJsonArray()}});
+        });
+    struct Case {
+        const char *name;
+        QString marker;
+        // The first unread message in view, or none: the marker could not be loaded.
+        QString firstUnread;
+        int contexts;
+    };
+    // Each page of older events brings $old<n> for the next three n, newest first.
+    const Case cases[] = {
+        {"within one page", QStringLiteral("$old1:localhost"), QStringLiteral("$old0:localhost"),
+         0},
+        {"beyond one page", far, afterFar, 1},
+        {"unknown to the server", QStringLiteral("$gone:localhost"), QString(), 1},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        servedPages = 0;
+        const QString roomId = QStringLiteral("!opening%1:localhost").arg(n++);
+        joinRoomWithEndlessHistory(roomId, c.marker);
+        const int contextsBefore = int(requests(QStringLiteral("/context/"), "GET").size());
+        page = std::make_unique<ChatPageController>(pageEnvironment(), roomId);
+        scrolls.clear();
+        errors.clear();
+        recordScrolls();
+        QObject::connect(
+            page.get(), &ChatPageController::scrollToRowRequested, page.get(),
+            [this] { page->scrollSettled(); }, Qt::QueuedConnection);
+        await(page->waitUntilLoaded());
+        settleBriefly();
+        EXPECT_EQ(servedPages, 1) << "one page of older events";
+        EXPECT_EQ(int(requests(QStringLiteral("/context/"), "GET").size()) - contextsBefore,
+                  c.contexts);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        if (!c.firstUnread.isEmpty()) {
+            EXPECT_EQ(page->unreadMarkerEventId(), c.firstUnread);
+            ASSERT_GE(page->model().rowOfEvent(c.firstUnread), 0);
+            ASSERT_EQ(scrolls.size(), 1);
+            EXPECT_EQ(scrolls.first(), page->model().rowOfEvent(c.firstUnread));
+            EXPECT_FALSE(page->lastReadJumpOffered());
+        } else {
+            EXPECT_TRUE(scrolls.isEmpty());
+            EXPECT_EQ(page->model().eventIdAt(0), client->getRoomById(roomId)->lastEvent()->eventId)
+                << "the newest messages";
+            EXPECT_TRUE(page->lastReadJumpOffered());
+            EXPECT_EQ(page->unloadableEventId(), c.marker);
+        }
+        closePage();
+    }
+}
+
 TEST_F(ChatPageJumpsTest, TenPagesWithoutAMentionFindNothing) {
     const QString roomId = QStringLiteral("!endless:localhost");
     joinRoomWithEndlessHistory(roomId, QStringLiteral("$long:gone"));
     openPage(roomId);
     recordScrolls();
     EXPECT_EQ(page->mentionCount(), 1) << "the server counts one";
+    // The page opened with one page back towards its read marker.
+    ASSERT_EQ(servedPages, 1);
+    ASSERT_EQ(historyRequestCount(), 1);
 
     page->jumpToNextMention();
     ASSERT_TRUE(settle([&] { return !errors.isEmpty(); }));
     EXPECT_EQ(errors, QStringList{QStringLiteral("Nothing found")});
-    EXPECT_EQ(servedPages, 10);
-    EXPECT_EQ(historyRequestCount(), 10);
+    EXPECT_EQ(servedPages, 1 + 10);
+    EXPECT_EQ(historyRequestCount(), 1 + 10);
     EXPECT_EQ(page->mentionCount(), 0) << "the server's count is no longer used";
     EXPECT_TRUE(scrolls.isEmpty());
 }
@@ -526,9 +607,11 @@ TEST_F(ChatPageJumpsTest, AFailedMentionSearchShowsTheErrorDialog) {
 
 TEST_F(ChatPageJumpsTest, AWalkStartedDuringAPagingOfThePageWaitsForItAndMakesItsTenPages) {
     const QString roomId = QStringLiteral("!endless:localhost");
-    holdFirstPage = true;
     joinRoomWithEndlessHistory(roomId, QStringLiteral("$long:gone"));
     openPage(roomId);
+    // The page opened with one page back towards its read marker.
+    ASSERT_EQ(historyRequestCount(), 1);
+    holdFirstPage = true;
     recordScrolls();
     int requestsAtTheError = -1;
     QObject::connect(page.get(), &ChatPageController::errorReported, page.get(),
@@ -540,13 +623,13 @@ TEST_F(ChatPageJumpsTest, AWalkStartedDuringAPagingOfThePageWaitsForItAndMakesIt
     page->jumpToNextMention();
     settleBriefly();
     EXPECT_TRUE(errors.isEmpty()) << "the walk waits for the running paging";
-    EXPECT_EQ(historyRequestCount(), 1);
+    EXPECT_EQ(historyRequestCount(), 1 + 1);
 
     releaseFirstPage();
     ASSERT_TRUE(settle([&] { return !errors.isEmpty(); }));
     EXPECT_EQ(errors, QStringList{QStringLiteral("Nothing found")});
-    EXPECT_EQ(requestsAtTheError, 11) << "the page's paging and the walk's ten";
-    EXPECT_EQ(historyRequestCount(), 11) << "and none after the walk gave up";
+    EXPECT_EQ(requestsAtTheError, 1 + 11) << "the page's paging and the walk's ten";
+    EXPECT_EQ(historyRequestCount(), 1 + 11) << "and none after the walk gave up";
     EXPECT_TRUE(scrolls.isEmpty());
 }
 
@@ -554,12 +637,15 @@ TEST_F(ChatPageJumpsTest, AMentionThatTheRunningPagingBringsIsJumpedTo) {
     const QString roomId = QStringLiteral("!endless:localhost");
     const QString marker = QStringLiteral("$marker:localhost");
     const QString mention = QStringLiteral("$mention:localhost");
-    holdFirstPage = true;
     // Newest first, as an answer for older events gives them.
     firstPage = QJsonArray{message(mention, at(1), QStringLiteral("Alice, look"), {alice}),
                            message(marker, at(1) - 60'000, QStringLiteral("read up to here"))};
     joinRoomWithEndlessHistory(roomId, marker);
     openPage(roomId);
+    // The page opened with one page back towards its read marker, which did not bring it.
+    ASSERT_EQ(historyRequestCount(), 1);
+    ASSERT_LT(page->model().rowOfEvent(marker), 0);
+    holdFirstPage = true;
     recordScrolls();
     page->requestHistory();
     ASSERT_TRUE(settle([&] { return heldPage.has_value(); }));
@@ -569,7 +655,7 @@ TEST_F(ChatPageJumpsTest, AMentionThatTheRunningPagingBringsIsJumpedTo) {
     releaseFirstPage();
     ASSERT_TRUE(settle([&] { return highlighted(mention); }));
     EXPECT_EQ(scrolls.last(), page->model().rowOfEvent(mention));
-    EXPECT_EQ(historyRequestCount(), 1) << "only the page's own paging, none of the walk's";
+    EXPECT_EQ(historyRequestCount(), 1 + 1) << "only the page's own paging, none of the walk's";
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -36,7 +36,7 @@ protected:
         ChatPageFixture::SetUp();
         homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
         homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Pictures"), roomId);
-        ASSERT_TRUE(settle([&] { return client->getRoomById(roomId) != nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(settleServerRoom(roomId));
         openPage(roomId);
         QObject::connect(page.get(), &ChatPageController::sendFileDialogOpened, page.get(),
                          [this](SendFileDialogController *d) { dialog = d; });

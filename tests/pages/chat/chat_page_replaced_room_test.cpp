@@ -27,10 +27,11 @@ protected:
                                });
     }
 
-    // A room on the homeserver that Alice is in, known to the client.
+    // A room on the homeserver that Alice is in, known to the client with all its members
+    // and state, so that no later server answer overwrites the state the test adds.
     void serverRoom(const QString &roomId, const QStringList &members = {}) {
         homeserver.createRoom(alice, members, {}, roomId);
-        ASSERT_TRUE(settle([&] { return client->getRoomById(roomId) != nullptr; }));
+        settleServerRoom(roomId);
     }
 
     // A direct chat with Bob, who has left it.
@@ -94,7 +95,7 @@ TEST_F(ChatPageReplacedRoomTest, FollowingAReplacementJoinsThroughTenServersAndL
             ids.append(m.userId);
             levels.insert(m.userId, m.level);
         }
-        serverRoom(roomId, ids);
+        ASSERT_NO_FATAL_FAILURE(serverRoom(roomId, ids));
         RoomSyncBuilder &room = sync.joined(roomId);
         room.state(QStringLiteral("m.room.power_levels"), {},
                    QJsonObject{{QStringLiteral("users"), levels},
@@ -209,7 +210,7 @@ TEST_F(ChatPageReplacedRoomTest, TheBottomBarFollowsTheRoom) {
 }
 
 TEST_F(ChatPageReplacedRoomTest, ReopeningInvitesThePartnerAndLeavingGoesToTheList) {
-    serverRoom(directId);
+    ASSERT_NO_FATAL_FAILURE(serverRoom(directId));
     sync.joined(directId)
         .member(alice, QStringLiteral("join"), QStringLiteral("Alice"))
         .member(bob, QStringLiteral("join"), QStringLiteral("Bob"));
@@ -231,6 +232,73 @@ TEST_F(ChatPageReplacedRoomTest, ReopeningInvitesThePartnerAndLeavingGoesToTheLi
     EXPECT_EQ(requests(directId + QStringLiteral("/leave"), "POST").size(), 1);
     EXPECT_TRUE(requests(directId + QStringLiteral("/forget"), "POST").isEmpty())
         << "the chat stays in the archive";
+}
+
+// A join, leave or invite the server refuses tells the user what the server said, not one
+// sentence for every failure, and the page stays.
+TEST_F(ChatPageReplacedRoomTest, ARefusedJoinLeaveOrInviteShowsTheServersReason) {
+    ASSERT_NO_FATAL_FAILURE(serverRoom(directId));
+    sync.joined(directId)
+        .member(alice, QStringLiteral("join"), QStringLiteral("Alice"))
+        .state(QStringLiteral("m.room.tombstone"), {},
+               QJsonObject{{QStringLiteral("body"), QStringLiteral("moved")},
+                           {QStringLiteral("replacement_room"), newId}});
+    partnerLeftChat();
+    sync.applyTo(*client);
+    homeserver.createRoom(bob, {}, {}, newId);
+    homeserver.invite(newId, bob, alice);
+    openPage(directId);
+
+    struct Answer {
+        int status;
+        QString code;
+        QString text;
+    };
+    const Answer answers[] = {{403, QStringLiteral("M_FORBIDDEN"), qtTrId("noPermission")},
+                              {429, QStringLiteral("M_LIMIT_EXCEEDED"), qtTrId("tooManyRequests")}};
+    // Every join, leave and invite is refused with the answer of the moment.
+    auto refusing = std::make_shared<Answer>();
+    for (const QString &path : {QStringLiteral("/_matrix/client/v3/join/{roomIdOrAlias}"),
+                                QStringLiteral("/_matrix/client/v3/rooms/{roomId}/leave"),
+                                QStringLiteral("/_matrix/client/v3/rooms/{roomId}/invite")}) {
+        homeserver.routeAuthed("POST", path,
+                               [refusing](const RecordedRequest &, const FakeSession &) {
+                                   return ScriptedResponse::matrixError(
+                                       refusing->status, refusing->code, QStringLiteral("refused"));
+                               });
+    }
+    struct Action {
+        const char *name;
+        QString path;
+        std::function<QCoro::Task<void>()> run;
+    };
+    const Action actions[] = {
+        {"entering the new chat", QStringLiteral("/join/"),
+         [this] { return page->openReplacementRoomTask(); }},
+        {"leaving from the bar", directId + QStringLiteral("/leave"),
+         [this] { return page->leaveAndGoToListTask(); }},
+        {"leaving from the menu", directId + QStringLiteral("/leave"),
+         [this] { return page->leaveChatTask(); }},
+        {"reopening the chat", directId + QStringLiteral("/invite"),
+         [this] { return page->recreateDirectChatTask(); }},
+    };
+    for (const Action &action : actions) {
+        for (const Answer &answer : answers) {
+            SCOPED_TRACE(std::string(action.name) + ", " + answer.code.toStdString());
+            *refusing = answer;
+            const qsizetype tries = requests(action.path, "POST").size();
+            const auto errors = recordSignal(page.get(), &ChatPageController::errorReported);
+            const auto left = recordSignal(page.get(), &ChatPageController::leftChat);
+            const auto opened = recordSignal(page.get(), &ChatPageController::roomOpenRequested);
+            await(action.run());
+            EXPECT_EQ(requests(action.path, "POST").size(), tries + 1);
+            ASSERT_EQ(errors->size(), 1);
+            EXPECT_EQ(errors->first().value(0).toString(), answer.text);
+            EXPECT_TRUE(left->isEmpty());
+            EXPECT_TRUE(opened->isEmpty());
+        }
+    }
+    EXPECT_EQ(client->getRoomById(directId)->membership(), Membership::join);
 }
 
 } // namespace

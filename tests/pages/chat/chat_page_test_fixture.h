@@ -90,6 +90,19 @@ protected:
     // Runs queued work (detached sends and store writes) until the condition holds.
     bool settle(const std::function<bool()> &condition) { return processEventsUntil(condition); }
 
+    // Waits until the client holds the room as the homeserver has it: the homeserver
+    // answers a waiting sync as soon as the room's first event exists, so a room the client
+    // knows may still lack the members and state of the next answers. The client has all
+    // once its next sync waits at the server with nothing new to take.
+    void settleServerRoom(const QString &roomId) {
+        const QString ownUserId = *client->userID();
+        ASSERT_TRUE(settle([&] {
+            return client->getRoomById(roomId) != nullptr &&
+                   homeserver.heldSyncCount(ownUserId) >= 1;
+        })) << "the client never caught up with "
+            << roomId.toStdString();
+    }
+
     void settleBriefly() {
         for (int i = 0; i < 20; ++i) {
             QCoreApplication::processEvents();

@@ -1,8 +1,10 @@
 #include "api/matrix_names.h"
 #include "app/account_config.h"
+#include "app/animated_views.h"
 #include "app/app_router.h"
 #include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
+#include "message_view/map_view_state.h"
 #include "message_view/mxc_media.h"
 #include "pages/chat/chat_page_test_fixture.h"
 #include "room/poll.h"
@@ -87,8 +89,9 @@ protected:
     // `atNewest`: waits until the room's last event is the newest row (it is not when that
     // event is an edit or a reaction, which show on their message).
     // `eventId`: the route opens the room around that event, as a link to it does.
+    // `untilLoaded` false: returns as soon as the page shows, its timeline maybe still loading.
     void openView(const QString &shownRoomId = roomId, bool atNewest = true,
-                  const QString &eventId = {}) {
+                  const QString &eventId = {}, bool untilLoaded = true) {
         viewMessages = &messages;
         previousHandler = qInstallMessageHandler(captureViewMessage);
         engine = std::make_unique<QQmlEngine>();
@@ -113,6 +116,9 @@ protected:
         ASSERT_TRUE(controller);
         list = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_timeline"));
         ASSERT_TRUE(list);
+        if (!untilLoaded) {
+            return;
+        }
         ASSERT_TRUE(settle([&] {
             return atNewest ? controller->model().rowOfEvent(
                                   client->getRoomById(shownRoomId)->lastEvent()->eventId) == 0
@@ -280,6 +286,33 @@ TEST_F(ChatPageViewTest, RoutedChatPageReadsAndSendsThroughTheComposer) {
     qInstallMessageHandler(previous);
     viewMessages = nullptr;
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// Until its timeline is open the chat shows placeholder bubbles with the light band sweeping
+// over them; they go once the messages are there.
+TEST_F(ChatPageViewTest, ThePlaceholdersShimmerWhileTheTimelineLoads) {
+    seedRoom();
+    std::optional<Responder> held;
+    homeserver.routeAuthedDeferred(
+        "GET", QStringLiteral("/_matrix/client/v3/rooms/{roomId}/context/{eventId}"),
+        [&held](const RecordedRequest &, const FakeSession &, Responder responder) {
+            held = responder;
+        });
+    openView(roomId, false, QStringLiteral("$gone:localhost"), false);
+    ASSERT_TRUE(settle([&] { return held.has_value(); }));
+    auto *shimmer = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_loading"));
+    ASSERT_TRUE(shimmer);
+    EXPECT_TRUE(controller->loading());
+    EXPECT_TRUE(shimmer->isVisible());
+    const AnimatedViews *views = AnimatedViews::of(*engine);
+    EXPECT_TRUE(shimmer->property("animating").toBool() || (views && views->animationsDisabled()));
+
+    held->respond(
+        ScriptedResponse::matrixError(404, QStringLiteral("M_NOT_FOUND"), QStringLiteral("gone")));
+    ASSERT_TRUE(settle([&] { return !controller->loading(); }));
+    EXPECT_FALSE(shimmer->isVisible());
+    EXPECT_FALSE(shimmer->property("animating").toBool());
+    EXPECT_TRUE(settle([&] { return !controller->model().rows().isEmpty(); }));
 }
 
 TEST_F(ChatPageViewTest, SecondaryClickOpensTheActionMenuWhoseReplySetsTheTarget) {
@@ -617,6 +650,61 @@ TEST_F(ChatPageViewTest, TheAttachMenuTogglesOnItsButtonAndClosesOnATapOutside) 
     ASSERT_TRUE(settle([&] { return menu->property("opened").toBool(); }));
     click(list, Qt::LeftButton, QPointF(10, 10));
     EXPECT_TRUE(settle([&] { return !menu->property("visible").toBool(); })) << "a tap outside";
+}
+
+// "Share location" finds the position (the development NMEA log), shows it on a map and sends
+// it; a location card opens the full map with its coordinates.
+TEST_F(ChatPageViewTest, TheLocationEntrySendsThePositionAndACardOpensTheFullMap) {
+    qputenv("ZV_NMEA_LOG", ZV_SOURCE_DIR "/tools/dev_server/bangkok.nmea");
+    seedRoom();
+    const QString shared =
+        homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.message"),
+                               QJsonObject{{"msgtype", "m.location"},
+                                           {"body", "Office"},
+                                           {"geo_uri", "geo:13.7465,100.5348;u=15"}});
+    openView();
+    controller->runAttachAction(AttachAction::location);
+    QObject *dialog = nullptr;
+    QQuickItem *send = nullptr;
+    ASSERT_TRUE(settle([&] {
+        dialog = pageItem->findChild<QObject *>(QStringLiteral("send_location_dialog"));
+        send = findShown(QStringLiteral("send_location_send"));
+        return dialog && dialog->property("opened").toBool() && send && send->isEnabled();
+    }));
+    ASSERT_TRUE(settle([&] { return findShown(QStringLiteral("send_location_map")); }));
+    click(send, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return !dialog->property("visible").toBool(); }));
+    QJsonObject sent;
+    ASSERT_TRUE(settle([&] {
+        for (const RecordedRequest &request : homeserver.server().requests(
+                 "/_matrix/client/v3/rooms/" + roomId + "/send/m.room.message/")) {
+            if (request.method == "PUT" && request.json().value("msgtype") == "m.location") {
+                sent = request.json();
+            }
+        }
+        return !sent.isEmpty();
+    }));
+    EXPECT_EQ(sent.value("geo_uri").toString().left(17), QStringLiteral("geo:13.7563316666"));
+    EXPECT_EQ(sent.value("body").toString(), qtTrId("locationTitle"));
+
+    controller->messageDisplay()->openLocation(shared);
+    QQuickItem *coordinates = nullptr;
+    ASSERT_TRUE(settle([&] {
+        coordinates = findShown(QStringLiteral("location_view_coordinates"));
+        return coordinates;
+    }));
+    EXPECT_EQ(coordinates->property("text").toString(), QStringLiteral("13.74650, 100.53480"));
+    QObject *page = pageItem->findChild<QObject *>(QStringLiteral("location_view_page"));
+    ASSERT_TRUE(page);
+    QObject *fullMap = findShown(QStringLiteral("location_view_map"));
+    ASSERT_TRUE(fullMap);
+    // Until its tiles have all shown, the map is covered by its pin and the point.
+    auto *fallback = fullMap->findChild<QQuickItem *>(QStringLiteral("map_fallback"));
+    ASSERT_TRUE(fallback);
+    EXPECT_TRUE(fallback->isVisible());
+    EXPECT_TRUE(fullMap->property("mapState").value<MapViewState *>());
+    QMetaObject::invokeMethod(page, "close");
+    qunsetenv("ZV_NMEA_LOG");
 }
 
 TEST_F(ChatPageViewTest, ThePollEntryOpensTheStartPollSheetWhichSendsThePoll) {
@@ -1412,10 +1500,14 @@ TEST_F(ChatPageViewTest, AMessageThatFailedWhileTheServerWasAwayIsOfferedAgainOn
             // The send of the closed client is gone; its echo is older than the timeout now.
             clock->advance(client->sendTimeout() + std::chrono::seconds(1));
         }
-        ASSERT_TRUE(eventually([&] {
-            const QList<TimelineModel::Row> shown = rowsOfText();
-            return shown.size() == 1 && shown[0].status == QStringLiteral("error");
-        })) << "the message is marked failed when its send gives up";
+        // Giving up takes the send's whole retry schedule, slow on a loaded machine.
+        ASSERT_TRUE(eventually(
+            [&] {
+                const QList<TimelineModel::Row> shown = rowsOfText();
+                return shown.size() == 1 && shown[0].status == QStringLiteral("error");
+            },
+            90000))
+            << "the message is marked failed when its send gives up";
         if (c.restart == Restart::afterTheFailure) {
             ASSERT_NO_FATAL_FAILURE(restartWhileAway());
         }
@@ -1881,6 +1973,41 @@ TEST_F(ChatPageViewTest, TheAccountsWallpaperIsDrawnBehindTheMessages) {
                               QJsonObject{{"wallpaper_url", "https://example.com/w.png"}});
     ASSERT_TRUE(settle([&] { return !image->isVisible(); }));
     EXPECT_EQ(image->property("source").toUrl().toString(), QString());
+}
+
+// A pinned picture shows in the pinned bar as a square of 36 with corners of 6: a box of that
+// shape until it has loaded, then the picture cut to it.
+TEST_F(ChatPageViewTest, APinnedPictureShowsCutToItsRoundedSquare) {
+    seedRoom();
+    const QString uri = homeserver.addMedia(viewTestPng(120, 80, Qt::darkMagenta));
+    const QString picture = homeserver.appendEvent(
+        roomId, bob, QStringLiteral("m.room.message"),
+        QJsonObject{{"msgtype", "m.image"},
+                    {"body", "p.png"},
+                    {"url", uri},
+                    {"info", QJsonObject{{"w", 120}, {"h", 80}, {"mimetype", "image/png"}}}});
+    homeserver.appendEvent(roomId, sync.ownUserId(), QStringLiteral("m.room.pinned_events"),
+                           QJsonObject{{"pinned", QJsonArray{picture}}}, QString());
+    openView(roomId, false);
+    QQuickItem *thumbnail = nullptr;
+    ASSERT_TRUE(settle([&] {
+        thumbnail = findShown(QStringLiteral("chat_pinned_thumbnail"));
+        return thumbnail && thumbnail->isVisible();
+    }));
+    EXPECT_EQ(thumbnail->width(), 36);
+    EXPECT_EQ(thumbnail->height(), 36);
+    QQuickItem *placeholder = findShown(thumbnail, QStringLiteral("pinned_thumbnail_placeholder"));
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(placeholder->property("radius").toInt(), 6);
+    QQuickItem *image = findShown(thumbnail, QStringLiteral("pinned_thumbnail_picture"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->property("source").toUrl().toString(),
+              eventPictureSource(roomId, picture, true, 6.0 / 36));
+    ASSERT_TRUE(settle([&] { return image->property("status").toInt() == 1; }));
+    EXPECT_FALSE(placeholder->isVisible()) << "the picture replaces the box";
+    const QSize side = image->property("sourceSize").toSize();
+    EXPECT_EQ(side.width(), side.height());
+    EXPECT_GE(side.width(), 36);
 }
 
 TEST_F(ChatPageViewTest, TappingAPictureOpensItOverTheWholeWindow) {

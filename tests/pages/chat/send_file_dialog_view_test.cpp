@@ -119,6 +119,72 @@ TEST(SendFileDialogViewTest, TheEmojiPickerFillsTheCaptionAndEscapeClosesItFirst
     EXPECT_EQ(SendFileDialogController::openCount(), 0);
 }
 
+// The caption starts one line high and grows a line at a time up to four; a longer caption
+// keeps the height of four lines and scrolls inside it.
+TEST(SendFileDialogViewTest, TheCaptionGrowsFromOneToFourLinesThenScrolls) {
+    L10n::instance().setLanguage(Language::english);
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    QQuickWindow window;
+    window.resize(800, 800);
+    window.show();
+    SendFileDialogController files(SendFileDialogEnvironment{},
+                                   {PickedFile::fromBytes("%PDF-1.4", QStringLiteral("b.pdf"),
+                                                          QStringLiteral("application/pdf"))});
+    QQmlComponent component(
+        &engine, QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/pages/SendFileDialog.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
+        {{QStringLiteral("parent"), QVariant::fromValue<QObject *>(window.contentItem())},
+         {QStringLiteral("files"), QVariant::fromValue<QObject *>(&files)}}));
+    ASSERT_TRUE(dialog) << component.errorString().toStdString();
+    QMetaObject::invokeMethod(dialog.get(), "open");
+    ASSERT_TRUE(testing::processEventsUntil([&] { return dialog->property("opened").toBool(); }));
+    auto *field = qobject_cast<QQuickItem *>(named(dialog.get(), "media_caption_field"));
+    auto *view = qobject_cast<QQuickItem *>(named(dialog.get(), "media_caption_scroll"));
+    ASSERT_TRUE(field && view);
+    EXPECT_EQ(files.captionMaxLines(), 4);
+
+    const auto heightFor = [&](int lines) {
+        QStringList text;
+        for (int i = 0; i < lines; ++i) {
+            text.append(QStringLiteral("line ") + QString::number(i + 1));
+        }
+        field->setProperty("text", text.join(QLatin1Char('\n')));
+        testing::processEventsUntil(
+            [&] { return field->property("lineCount").toInt() == std::max(lines, 1); });
+        QCoreApplication::processEvents();
+        return view->height();
+    };
+    const qreal empty = heightFor(0);
+    const qreal one = heightFor(1);
+    const qreal two = heightFor(2);
+    const qreal four = heightFor(4);
+    EXPECT_GT(one, 0);
+    EXPECT_DOUBLE_EQ(empty, one);
+    const qreal line = two - one;
+    EXPECT_GT(line, 0);
+    EXPECT_NEAR(four, one + 3 * line, 1.0);
+    // All four lines are shown: nothing to scroll.
+    EXPECT_LE(field->property("contentHeight").toReal() + field->property("topPadding").toReal() +
+                  field->property("bottomPadding").toReal(),
+              four + 1.0);
+
+    const qreal seven = heightFor(7);
+    EXPECT_DOUBLE_EQ(seven, four);
+    EXPECT_EQ(field->property("lineCount").toInt(), 7);
+    // The text is taller than the field shows: it scrolls.
+    EXPECT_GT(field->height(), view->height());
+    // And shrinks back with the text.
+    EXPECT_DOUBLE_EQ(heightFor(1), one);
+
+    // At most 255 characters.
+    field->setProperty("text", QString(300, QLatin1Char('x')));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->property("length").toInt(), files.captionMaxLength());
+    EXPECT_EQ(files.captionMaxLength(), 255);
+}
+
 // One picture fills the grid's width, 1.25 times as wide as high; two or more are square
 // tiles two a row, 4 apart; other files are rows under the grid with their sizes.
 TEST(SendFileDialogViewTest, PicturesAreTilesAndOtherFilesRows) {

@@ -272,5 +272,42 @@ TEST_F(UnsyncedChatListTest, BeforeTheFirstSyncFourPlaceholdersAndTheSyncTextsSh
     EXPECT_EQ(page.title(), QStringLiteral("Synchronizing… Please wait."));
 }
 
+// The rooms are listed once the server's first answer is applied to them, before it is
+// stored; the client's own updates (history, a failed send) list nothing yet.
+TEST_F(UnsyncedChatListTest, TheFirstAnswerListsItsRoomsBeforeItIsStored) {
+    ChatListController page{ChatListEnvironment{}};
+    page.setClient(std::shared_ptr<Client>(client.get(), [](Client *) {}));
+    const QString roomId = QStringLiteral("!first:localhost");
+    client->rooms.append(std::make_shared<Room>(client.get(), roomId));
+    const auto listed = [&] {
+        for (const ChatListRow &row : page.model().rows()) {
+            if (row.kind == ChatListRow::Kind::chat && row.roomId == roomId) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto updateOf = [&](const QString &nextBatch) {
+        SyncUpdate update;
+        update.nextBatch = nextBatch;
+        RoomsUpdate rooms;
+        rooms.join = QMap<QString, JoinedRoomUpdate>{{roomId, JoinedRoomUpdate()}};
+        update.rooms = rooms;
+        return update;
+    };
+    int rebuilt = 0;
+    QObject::connect(&page, &ChatListController::rebuilt, &page, [&] { ++rebuilt; });
+
+    client->onSync.add(updateOf(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return rebuilt > 0; }));
+    EXPECT_FALSE(listed());
+    EXPECT_EQ(page.model().rows().first().kind, ChatListRow::Kind::skeleton);
+
+    client->onSync.add(updateOf(QStringLiteral("s1")));
+    EXPECT_TRUE(processEventsUntil(listed));
+    EXPECT_FALSE(client->prevBatch().has_value());
+    EXPECT_NE(page.model().rows().first().kind, ChatListRow::Kind::skeleton);
+}
+
 } // namespace
 } // namespace zv::testing

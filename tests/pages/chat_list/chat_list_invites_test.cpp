@@ -141,9 +141,10 @@ TEST_F(ChatListInvitesTest, APartnersDirectInvitationWaitsUntilAcceptedAndBecome
     EXPECT_EQ(joinRequests(roomId), 0) << "not joined by itself";
 
     page.acceptInvite(roomId);
+    // The row turns direct and the page opens the chat: both, in either order.
     ASSERT_TRUE(eventually([&] {
         const std::optional<ChatListRow> row = shownRow(page, roomId);
-        return row && !row->invite && row->direct;
+        return row && !row->invite && row->direct && !routes.isEmpty();
     }));
     EXPECT_EQ(joinRequests(roomId), 1);
     EXPECT_EQ(routes, QStringList{QStringLiteral("/rooms/") + roomId});

@@ -133,6 +133,22 @@ TEST_F(ChatListViewTest, TheAccountsChatsShowAndChipsGiveWayToTheRailAbove840) {
         [&] { return app->router()->location() == QStringLiteral("/rooms/") + roomId("plans"); }));
 }
 
+// After the first sync the chats stand where the placeholders were: nothing shimmers.
+TEST_F(ChatListViewTest, ASyncedListShowsItsChatsAndNoShimmeringPlaceholder) {
+    ASSERT_TRUE(client->prevBatch());
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return isShown(QStringLiteral("chat_list_item_") + roomId("plans")); }));
+    const std::function<int(QQuickItem *)> shimmering = [&](QQuickItem *from) {
+        int shown =
+            from->objectName() == QStringLiteral("chat_list_row_shimmer") && from->isVisible();
+        for (QQuickItem *child : from->childItems()) {
+            shown += shimmering(child);
+        }
+        return shown;
+    };
+    EXPECT_EQ(shimmering(window->contentItem()), 0);
+}
+
 TEST_F(ChatListViewTest, AnInvitationsRowOffersAcceptAndDeclineAndDeclineLeavesTheRoom) {
     sync.invited(QStringLiteral("partner"), QStringLiteral("@eve:partner.example"))
         .name(QStringLiteral("Partner project"));
@@ -168,6 +184,32 @@ TEST_F(ChatListViewTest, AnInvitationsRowOffersAcceptAndDeclineAndDeclineLeavesT
     EXPECT_TRUE(eventually([&] {
         QMetaObject::invokeMethod(controller, "rebuild");
         return !isShown(rowName);
+    }));
+}
+
+TEST_F(ChatListViewTest, ASecondaryClickOpensTheChatMenuWhosePinEntryPinsTheChat) {
+    resize(1100);
+    const QString rowName = QStringLiteral("chat_list_item_") + roomId("plans");
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(rowName); }));
+    QQuickItem *row = item(rowName);
+    const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+
+    // The menu at the pointer, in the app's language, pins the chat.
+    ASSERT_NO_FATAL_FAILURE(
+        sendMouse(window, QEvent::MouseButtonPress, centre, Qt::RightButton, Qt::RightButton));
+    ASSERT_NO_FATAL_FAILURE(
+        sendMouse(window, QEvent::MouseButtonRelease, centre, Qt::RightButton, Qt::NoButton));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return isShown(QStringLiteral("chat_row_menu_favorite")); }));
+    QQuickItem *pin = item(QStringLiteral("chat_row_menu_favorite"));
+    EXPECT_EQ(
+        pin->property("contentItem").value<QQuickItem *>()->childItems().value(1)->property("text"),
+        QStringLiteral("ปักหมุด"));
+    EXPECT_TRUE(isShown(QStringLiteral("chat_row_menu_leave")));
+    QMetaObject::invokeMethod(pin, "triggered");
+    EXPECT_TRUE(eventually([&] {
+        return homeserver.roomTags(QStringLiteral("@alice:localhost"), roomId("plans"))
+            .contains(roomTag::favourite);
     }));
 }
 

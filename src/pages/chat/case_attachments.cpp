@@ -1,0 +1,126 @@
+#include "pages/chat/case_attachments.h"
+
+#include "pages/chat/send_file_dialog.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace zv {
+
+CaseAttachment caseAttachmentOf(QString id, PickedFile file) {
+    CaseAttachment entry;
+    entry.id = std::move(id);
+    entry.path = file.path;
+    entry.fileName = fileNameOfPath(file.path.isEmpty() ? file.name : file.path);
+    PickedFile named = file;
+    named.name = entry.fileName;
+    entry.kind = pickedFileKind(named);
+    entry.file = std::move(file);
+    return entry;
+}
+
+CaseAttachments::CaseAttachments(std::function<QString()> newId, QObject *parent)
+    : QObject(parent)
+    , newId_(std::move(newId)) {}
+
+QList<CaseAttachment> CaseAttachments::shown() const {
+    QList<CaseAttachment> list;
+    for (const CaseAttachment &entry : entries_) {
+        if (entry.photoOrVideo() == mediaView_) {
+            list.append(entry);
+        }
+    }
+    return list;
+}
+
+void CaseAttachments::setMediaView(bool media) {
+    if (media != mediaView_) {
+        mediaView_ = media;
+        emit changed();
+    }
+}
+
+void CaseAttachments::add(const QList<PickedFile> &files) {
+    if (files.isEmpty()) {
+        return;
+    }
+    for (const PickedFile &file : files) {
+        entries_.append(caseAttachmentOf(newId_(), file));
+    }
+    emit changed();
+}
+
+void CaseAttachments::remove(const QString &id) {
+    if (sending_) {
+        return;
+    }
+    const qsizetype before = entries_.size();
+    entries_.removeIf([&](const CaseAttachment &entry) { return entry.id == id; });
+    if (entries_.size() != before) {
+        emit changed();
+    }
+}
+
+void CaseAttachments::descriptionChanged(const QString &text) {
+    const bool hasText = !text.trimmed().isEmpty();
+    if (hasText != hasText_) {
+        hasText_ = hasText;
+        emit hasTextChanged();
+    }
+}
+
+bool CaseAttachments::paste() {
+    return pasteFrom(QGuiApplication::clipboard()->mimeData());
+}
+
+bool CaseAttachments::pasteFrom(const QMimeData *data) {
+    if (sending_ || !data) {
+        return false;
+    }
+    QList<PickedFile> files;
+    for (const PickedFile &file : readClipboardForPaste(data).files) {
+        // Only files on disk: the case sends them from their paths.
+        if (!file.path.isEmpty()) {
+            files.append(file);
+        }
+    }
+    if (files.isEmpty()) {
+        return false;
+    }
+    add(files);
+    return true;
+}
+
+void CaseAttachments::setSending(bool sending) {
+    if (sending != sending_) {
+        sending_ = sending;
+        emit changed();
+    }
+}
+
+CaseAttachment *CaseAttachments::find(const QString &id) {
+    for (CaseAttachment &entry : entries_) {
+        if (entry.id == id) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+void CaseAttachments::markSent(const QString &id) {
+    if (CaseAttachment *entry = find(id)) {
+        entry->sent = true;
+        entry->failed = false;
+        emit changed();
+    }
+}
+
+void CaseAttachments::markFailed(const QString &id) {
+    if (CaseAttachment *entry = find(id)) {
+        entry->failed = true;
+        entry->sent = false;
+        emit changed();
+    }
+}
+
+} // namespace zv

@@ -1,0 +1,331 @@
+#include "pages/chat/composer_suggestions.h"
+
+#include "api/matrix_id.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <limits>
+
+namespace zv {
+
+namespace {
+
+const QRegularExpression &commandPattern() {
+    static const QRegularExpression pattern(QStringLiteral("^/(\\w*)\\z"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    return pattern;
+}
+
+// ":" at the start or after a blank, an optional pack key and "~", and the typed name.
+const QRegularExpression &emotePattern() {
+    static const QRegularExpression pattern(
+        QStringLiteral("(\\s|^)(:(?:([\\p{L}\\p{N}_-]+)~)?([\\p{L}\\p{N}_-]+))\\z"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    return pattern;
+}
+
+// "@" at the start or after a blank, and anything but another "@" or a line break.
+const QRegularExpression &userPattern() {
+    static const QRegularExpression pattern(QStringLiteral("(\\s|^)(@([^@\\n]*))\\z"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    return pattern;
+}
+
+bool full(const QList<ComposerSuggestion> &list) {
+    return list.size() > suggestionLimit;
+}
+
+QString commandHint(const QString &name) {
+    if (name == QLatin1String("me")) {
+        return qtTrId("chatCommandMeHint");
+    }
+    if (name == QLatin1String("plain")) {
+        return qtTrId("chatCommandPlainHint");
+    }
+    return {};
+}
+
+ComposerSuggestion commandSuggestion(const QString &name) {
+    ComposerSuggestion s;
+    s.type = QStringLiteral("command");
+    s.name = name;
+    s.usage = QLatin1Char('/') + name + QStringLiteral(" <") + qtTrId("chatCommandMessages") +
+              QLatin1Char('>');
+    s.hint = commandHint(name);
+    return s;
+}
+
+ComposerSuggestion emoteSuggestion(const QString &packKey, const ImagePack &pack,
+                                   const QString &shortcode, const ImagePackImage &image) {
+    ComposerSuggestion s;
+    s.type = QStringLiteral("emote");
+    s.name = shortcode;
+    s.pack = packKey;
+    s.packAvatarUrl = pack.pack.avatarUrl ? pack.pack.avatarUrl->toString() : QString();
+    s.packDisplayName = pack.pack.displayName.value_or(packKey);
+    s.mxc = image.url.toString();
+    return s;
+}
+
+void addEmotes(QList<ComposerSuggestion> &list, const QString &packKey, const ImagePack &pack,
+               const QString &typed) {
+    for (auto it = pack.images.cbegin(); it != pack.images.cend(); ++it) {
+        if (it.key().toLower().contains(typed)) {
+            list.append(emoteSuggestion(packKey, pack, it.key(), it.value()));
+        }
+        if (full(list)) {
+            return;
+        }
+    }
+}
+
+void addEmoji(QList<ComposerSuggestion> &list, const QList<EmojiEntry> &catalogue,
+              const QString &typed) {
+    struct Found {
+        qsizetype position;
+        const EmojiEntry *entry;
+    };
+    QList<Found> found;
+    for (const EmojiEntry &entry : catalogue) {
+        if (entry.name.toLower().contains(typed)) {
+            const qsizetype at = entry.name.indexOf(typed);
+            found.append({at < 0 ? std::numeric_limits<qsizetype>::max() : at, &entry});
+        }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Found &a, const Found &b) { return a.position < b.position; });
+    for (const Found &f : std::as_const(found)) {
+        ComposerSuggestion s;
+        s.type = QStringLiteral("emoji");
+        s.emoji = f.entry->emoji;
+        s.label = f.entry->name;
+        s.currentWord = QLatin1Char(':') + typed;
+        list.append(s);
+        if (full(list)) {
+            return;
+        }
+    }
+}
+
+QString localpartOf(const QString &userId) {
+    return matrixIdLocalpart(userId).value_or(QString());
+}
+
+void addMembers(QList<ComposerSuggestion> &list, const QList<RoomMember> &members,
+                const QString &typed, int start) {
+    for (const RoomMember &member : members) {
+        const QString userId = member.userId();
+        const std::optional<QString> name = member.rawDisplayName();
+        bool matches = name && !name->isEmpty() && name->toLower().contains(typed);
+        if (!matches && isValidMatrixId(userId)) {
+            matches = localpartOf(userId).toLower().contains(typed);
+        }
+        if (matches) {
+            ComposerSuggestion s;
+            s.type = QStringLiteral("user");
+            s.start = start;
+            s.mxid = userId;
+            s.displayName = name && !name->isEmpty() ? *name : localpartOf(userId);
+            s.avatarUrl = member.avatarUrl() ? member.avatarUrl()->toString() : QString();
+            list.append(s);
+        }
+        if (full(list)) {
+            return;
+        }
+    }
+}
+
+// Another pack of the room has an image with this shortcode.
+bool shortcodeShared(const QList<std::pair<QString, ImagePack>> &packs, const QString &packKey,
+                     const QString &shortcode) {
+    return std::any_of(packs.cbegin(), packs.cend(), [&](const auto &entry) {
+        return entry.first != packKey && entry.second.images.contains(shortcode);
+    });
+}
+
+} // namespace
+
+QList<ComposerSuggestion> composerSuggestions(const QString &text, int selectionStart,
+                                              int selectionEnd, const SuggestionSources &sources) {
+    QList<ComposerSuggestion> list;
+    if (selectionStart != selectionEnd || selectionStart < 0 || selectionStart > text.size()) {
+        return list;
+    }
+    const QString before = text.left(selectionStart);
+
+    if (const QRegularExpressionMatch command = commandPattern().match(before);
+        command.hasMatch()) {
+        const QString typed = command.captured(1).toLower();
+        for (const QString &name : {QStringLiteral("me"), QStringLiteral("plain")}) {
+            if (name.contains(typed)) {
+                list.append(commandSuggestion(name));
+            }
+            if (full(list)) {
+                return list;
+            }
+        }
+    }
+
+    if (const QRegularExpressionMatch emote = emotePattern().match(before); emote.hasMatch()) {
+        const QString packKey = emote.captured(3);
+        const QString typed = emote.captured(4).toLower();
+        const QList<std::pair<QString, ImagePack>> packs =
+            sources.packs ? sources.packs() : QList<std::pair<QString, ImagePack>>();
+        for (const auto &[key, pack] : packs) {
+            if (full(list)) {
+                break;
+            }
+            if (packKey.isEmpty() || key == packKey) {
+                addEmotes(list, key, pack, typed);
+            }
+        }
+        if (sources.emoji) {
+            addEmoji(list, *sources.emoji, typed);
+        }
+    }
+
+    if (const QRegularExpressionMatch user = userPattern().match(before); user.hasMatch()) {
+        const QString typed = user.captured(3).toLower();
+        if (sources.members) {
+            addMembers(list, sources.members(), typed, int(user.capturedStart(2)));
+        }
+    }
+    return list;
+}
+
+SuggestionEdit textWithSuggestion(const QString &text, int caret,
+                                  const ComposerSuggestion &suggestion,
+                                  const QList<std::pair<QString, ImagePack>> &packs) {
+    const int at = std::clamp(caret, 0, int(text.size()));
+    QString before = text.left(at);
+    const QString after = text.mid(at);
+    auto replaceToken = [&](const QRegularExpression &pattern, const QString &replacement) {
+        const QRegularExpressionMatch match = pattern.match(before);
+        if (!match.hasMatch()) {
+            return false;
+        }
+        before = before.left(match.capturedStart(2)) + replacement;
+        return true;
+    };
+    bool changed = false;
+    if (suggestion.type == QLatin1String("command")) {
+        if (commandPattern().match(before).hasMatch()) {
+            before = QLatin1Char('/') + suggestion.name + QLatin1Char(' ');
+            changed = true;
+        }
+    } else if (suggestion.type == QLatin1String("emoji")) {
+        // Only the word at the caret becomes the emoji, as typed in any case.
+        changed = replaceToken(emotePattern(), suggestion.emoji + QLatin1Char(' '));
+    } else if (suggestion.type == QLatin1String("emote")) {
+        const QString qualified = shortcodeShared(packs, suggestion.pack, suggestion.name)
+                                      ? suggestion.pack + QLatin1Char('~') + suggestion.name
+                                      : suggestion.name;
+        changed = replaceToken(emotePattern(), QLatin1Char(':') + qualified + QStringLiteral(": "));
+    } else if (suggestion.type == QLatin1String("user")) {
+        const QString name = suggestion.displayName.isEmpty() ? localpartOf(suggestion.mxid)
+                                                              : suggestion.displayName;
+        changed = replaceToken(userPattern(), QLatin1Char('@') + name + QLatin1Char(' '));
+    }
+    if (!changed) {
+        return {text, at};
+    }
+    return {before + after, int(before.size())};
+}
+
+const QList<EmojiEntry> &emojiCatalogue() {
+    static const QList<EmojiEntry> catalogue{
+        {QStringLiteral("😀"), QStringLiteral("grinning face")},
+        {QStringLiteral("😃"), QStringLiteral("grinning face with big eyes")},
+        {QStringLiteral("😄"), QStringLiteral("grinning face with smiling eyes")},
+        {QStringLiteral("😁"), QStringLiteral("beaming face with smiling eyes")},
+        {QStringLiteral("😆"), QStringLiteral("grinning squinting face")},
+        {QStringLiteral("😅"), QStringLiteral("grinning face with sweat")},
+        {QStringLiteral("🤣"), QStringLiteral("rolling on the floor laughing")},
+        {QStringLiteral("😂"), QStringLiteral("face with tears of joy")},
+        {QStringLiteral("🙂"), QStringLiteral("slightly smiling face")},
+        {QStringLiteral("🙃"), QStringLiteral("upside-down face")},
+        {QStringLiteral("😉"), QStringLiteral("winking face")},
+        {QStringLiteral("😊"), QStringLiteral("smiling face with smiling eyes")},
+        {QStringLiteral("😇"), QStringLiteral("smiling face with halo")},
+        {QStringLiteral("🥰"), QStringLiteral("smiling face with hearts")},
+        {QStringLiteral("😍"), QStringLiteral("smiling face with heart-eyes")},
+        {QStringLiteral("😘"), QStringLiteral("face blowing a kiss")},
+        {QStringLiteral("😋"), QStringLiteral("face savoring food")},
+        {QStringLiteral("😛"), QStringLiteral("face with tongue")},
+        {QStringLiteral("🤔"), QStringLiteral("thinking face")},
+        {QStringLiteral("🤐"), QStringLiteral("zipper-mouth face")},
+        {QStringLiteral("😐"), QStringLiteral("neutral face")},
+        {QStringLiteral("😏"), QStringLiteral("smirking face")},
+        {QStringLiteral("😒"), QStringLiteral("unamused face")},
+        {QStringLiteral("🙄"), QStringLiteral("face with rolling eyes")},
+        {QStringLiteral("😬"), QStringLiteral("grimacing face")},
+        {QStringLiteral("😌"), QStringLiteral("relieved face")},
+        {QStringLiteral("😔"), QStringLiteral("pensive face")},
+        {QStringLiteral("😴"), QStringLiteral("sleeping face")},
+        {QStringLiteral("😷"), QStringLiteral("face with medical mask")},
+        {QStringLiteral("🤒"), QStringLiteral("face with thermometer")},
+        {QStringLiteral("🤯"), QStringLiteral("exploding head")},
+        {QStringLiteral("🥳"), QStringLiteral("partying face")},
+        {QStringLiteral("😎"), QStringLiteral("smiling face with sunglasses")},
+        {QStringLiteral("😕"), QStringLiteral("confused face")},
+        {QStringLiteral("😟"), QStringLiteral("worried face")},
+        {QStringLiteral("😮"), QStringLiteral("face with open mouth")},
+        {QStringLiteral("😲"), QStringLiteral("astonished face")},
+        {QStringLiteral("😳"), QStringLiteral("flushed face")},
+        {QStringLiteral("🥺"), QStringLiteral("pleading face")},
+        {QStringLiteral("😢"), QStringLiteral("crying face")},
+        {QStringLiteral("😭"), QStringLiteral("loudly crying face")},
+        {QStringLiteral("😱"), QStringLiteral("face screaming in fear")},
+        {QStringLiteral("😤"), QStringLiteral("face with steam from nose")},
+        {QStringLiteral("😡"), QStringLiteral("pouting face")},
+        {QStringLiteral("😠"), QStringLiteral("angry face")},
+        {QStringLiteral("😈"), QStringLiteral("smiling face with horns")},
+        {QStringLiteral("💀"), QStringLiteral("skull")},
+        {QStringLiteral("💩"), QStringLiteral("pile of poo")},
+        {QStringLiteral("🤖"), QStringLiteral("robot")},
+        {QStringLiteral("😺"), QStringLiteral("grinning cat")},
+        {QStringLiteral("🙈"), QStringLiteral("see-no-evil monkey")},
+        {QStringLiteral("💯"), QStringLiteral("hundred points")},
+        {QStringLiteral("💥"), QStringLiteral("collision")},
+        {QStringLiteral("💬"), QStringLiteral("speech balloon")},
+        {QStringLiteral("👋"), QStringLiteral("waving hand")},
+        {QStringLiteral("👌"), QStringLiteral("OK hand")},
+        {QStringLiteral("✌️"), QStringLiteral("victory hand")},
+        {QStringLiteral("🤞"), QStringLiteral("crossed fingers")},
+        {QStringLiteral("👍"), QStringLiteral("thumbs up")},
+        {QStringLiteral("👎"), QStringLiteral("thumbs down")},
+        {QStringLiteral("👏"), QStringLiteral("clapping hands")},
+        {QStringLiteral("🙌"), QStringLiteral("raising hands")},
+        {QStringLiteral("🙏"), QStringLiteral("folded hands")},
+        {QStringLiteral("💪"), QStringLiteral("flexed biceps")},
+        {QStringLiteral("👀"), QStringLiteral("eyes")},
+        {QStringLiteral("❤️"), QStringLiteral("red heart")},
+        {QStringLiteral("💔"), QStringLiteral("broken heart")},
+        {QStringLiteral("💙"), QStringLiteral("blue heart")},
+        {QStringLiteral("💚"), QStringLiteral("green heart")},
+        {QStringLiteral("🔥"), QStringLiteral("fire")},
+        {QStringLiteral("✨"), QStringLiteral("sparkles")},
+        {QStringLiteral("⭐"), QStringLiteral("star")},
+        {QStringLiteral("🌞"), QStringLiteral("sun with face")},
+        {QStringLiteral("☕"), QStringLiteral("hot beverage")},
+        {QStringLiteral("🍕"), QStringLiteral("pizza")},
+        {QStringLiteral("🎂"), QStringLiteral("birthday cake")},
+        {QStringLiteral("🎉"), QStringLiteral("party popper")},
+        {QStringLiteral("🎁"), QStringLiteral("wrapped gift")},
+        {QStringLiteral("🏆"), QStringLiteral("trophy")},
+        {QStringLiteral("📌"), QStringLiteral("pushpin")},
+        {QStringLiteral("📎"), QStringLiteral("paperclip")},
+        {QStringLiteral("📞"), QStringLiteral("telephone receiver")},
+        {QStringLiteral("💻"), QStringLiteral("laptop")},
+        {QStringLiteral("🚀"), QStringLiteral("rocket")},
+        {QStringLiteral("⏰"), QStringLiteral("alarm clock")},
+        {QStringLiteral("✅"), QStringLiteral("check mark button")},
+        {QStringLiteral("❌"), QStringLiteral("cross mark")},
+        {QStringLiteral("❓"), QStringLiteral("red question mark")},
+        {QStringLiteral("⚠️"), QStringLiteral("warning")},
+    };
+    return catalogue;
+}
+
+} // namespace zv

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "api/clock.h"
+#include "api/third_party_identifier.h"
+#include "api/user_directory_search_response.h"
+#include "app/page_state.h"
+#include "pages/settings/settings_entry.h"
+
+#include <QList>
+#include <QLocale>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class DialogHost;
+
+// What the settings home page works with, given by the app (settings_page_factory.cpp).
+struct SettingsHomeEnvironment {
+    // Goes to a location of the app's router.
+    std::function<void(const QString &)> go;
+    // Signs the active account out: a server failure while it still holds its session fails;
+    // after a local sign-out it is only logged. Then the account goes from the list.
+    std::function<QCoro::Task<void>()> logoutActiveClient;
+    // The app's chosen locale (none: the system's) and the way to change it.
+    std::function<std::optional<QLocale>()> appLocale;
+    std::function<QCoro::Task<void>(std::optional<QLocale>)> setAppLocale;
+    // The site names of the account's linked company systems, none while there are none.
+    std::function<QStringList(const Client &)> linkedSystemSites;
+    // "1.4.0 (212)"; empty without version information.
+    QString versionText;
+    DialogHost *dialogs = nullptr;
+    std::shared_ptr<Clock> clock = Clock::system();
+};
+
+// The settings home page of the active account: its profile card, the entries to every
+// settings page (highlighted while the route is theirs), the language choice, About and
+// Logout. The card's three loads start again for another account.
+class SettingsHomeController : public zv::PageState {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the app for its page")
+    Q_PROPERTY(bool wide READ wide WRITE setWide NOTIFY changed)
+    Q_PROPERTY(QString location READ location WRITE setLocation NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    // The profile card: empty while the account has no user id.
+    Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY changed)
+    Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
+    Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY changed)
+    // "@" and the localpart; in the narrow layout followed by " • " and the phone number.
+    Q_PROPERTY(QString handleLine READ handleLine NOTIFY changed)
+    Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY changed)
+    // "081-234-5678"; empty without a phone number.
+    Q_PROPERTY(QString phone READ phone NOTIFY changed)
+    Q_PROPERTY(bool profileHighlighted READ profileHighlighted NOTIFY changed)
+    Q_PROPERTY(QList<zv::SettingsEntry> profileEntries READ profileEntries NOTIFY changed)
+    Q_PROPERTY(QList<zv::SettingsEntry> generalEntries READ generalEntries NOTIFY changed)
+    // Empty without linked company systems.
+    Q_PROPERTY(QList<zv::SettingsEntry> linkedSystemEntries READ linkedSystemEntries NOTIFY changed)
+    Q_PROPERTY(QList<zv::SettingsEntry> aboutEntries READ aboutEntries NOTIFY changed)
+    Q_PROPERTY(QList<zv::SettingsEntry> logoutEntries READ logoutEntries NOTIFY changed)
+    // The language sheet's rows, the current one highlighted.
+    Q_PROPERTY(QList<zv::SettingsEntry> languageEntries READ languageEntries NOTIFY changed)
+    Q_PROPERTY(QString languageName READ languageName NOTIFY changed)
+
+public:
+    static inline const QString settingsLocation = QStringLiteral("/rooms/settings");
+
+    explicit SettingsHomeController(SettingsHomeEnvironment environment, QObject *parent = nullptr);
+    ~SettingsHomeController() override;
+
+    bool wide() const { return wide_; }
+    void setWide(bool wide);
+    QString location() const { return location_; }
+    void setLocation(const QString &location);
+    QString title() const;
+
+    bool hasProfile() const;
+    QString displayName() const;
+    QString avatarUrl() const;
+    QString handleLine() const;
+    QString statusMessage() const { return statusMessage_.value_or(QString()); }
+    QString phone() const;
+    bool profileHighlighted() const;
+
+    QList<SettingsEntry> profileEntries() const;
+    QList<SettingsEntry> generalEntries() const;
+    QList<SettingsEntry> linkedSystemEntries() const;
+    QList<SettingsEntry> aboutEntries() const;
+    QList<SettingsEntry> logoutEntries() const;
+    QList<SettingsEntry> languageEntries() const;
+    QString languageName() const;
+
+    // Runs the action of the row with the key: a page's route, the language sheet (the
+    // view's `languageRequested`), About (`aboutRequested`) or Logout.
+    Q_INVOKABLE void activate(const QString &key);
+    // The language sheet closed with a row's key; nothing was chosen for an empty key.
+    Q_INVOKABLE void chooseLanguage(const QString &key);
+    QCoro::Task<void> chooseLanguageTask(QString key);
+    // Asks, then signs the active account out behind the loading dialog.
+    Q_INVOKABLE void logout();
+    QCoro::Task<void> logoutTask();
+    // The card's loads are done (for tests: nothing is on its way).
+    bool loading() const { return loadsRunning_ > 0; }
+
+signals:
+    void changed();
+    void languageRequested();
+    void aboutRequested();
+
+protected:
+    void onActiveClientChanged(const std::shared_ptr<Client> &previous) override;
+
+private:
+    QCoro::Task<void> loadProfile(std::shared_ptr<Client> client, Ticket ticket);
+    QCoro::Task<void> loadPresence(std::shared_ptr<Client> client, Ticket ticket);
+    QCoro::Task<void> loadPhone(std::shared_ptr<Client> client, Ticket ticket);
+    SettingsEntry entry(QString key, QString icon, QString title, QString subtitle, QString target,
+                        bool prefixMatch) const;
+    bool routeIs(const QString &target, bool prefixMatch) const;
+
+    SettingsHomeEnvironment env_;
+    bool wide_ = true;
+    QString location_;
+    std::optional<Profile> profile_;
+    std::optional<QString> statusMessage_;
+    std::optional<QString> phone_;
+    int loadsRunning_ = 0;
+    QMetaObject::Connection languageConnection_;
+};
+
+} // namespace zv

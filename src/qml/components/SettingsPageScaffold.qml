@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import ZaviVari
+
+// The frame of a settings page: the header with the title (and the back button in the
+// narrow layout, or always when asked for), then the page's sections in a scrolling list at
+// most 640 pixels wide, centred at the top.
+Item {
+    id: scaffold
+
+    property string title: ""
+    property bool wide: true
+    property bool alwaysShowBack: false
+    // The settings home has no header in the narrow layout.
+    property bool headerShown: true
+    // Views at the end of the header.
+    property alias actions: header.trailing
+    // The sections, top to bottom.
+    default property alias content: body.data
+    readonly property int maxListWidth: 640
+    // The narrow layout leaves room below the list for the floating navigation bar.
+    readonly property int narrowBottomRoom: 120
+
+    signal backRequested()
+
+    SheetHeader {
+        id: header
+        objectName: "settings_page_header"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        visible: scaffold.headerShown
+        height: visible ? implicitHeight : 0
+        title: scaffold.title
+        showBackButton: !scaffold.wide || scaffold.alwaysShowBack
+        onBackRequested: scaffold.backRequested()
+    }
+
+    Flickable {
+        id: list
+        objectName: "settings_page_list"
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+        contentWidth: width
+        contentHeight: body.implicitHeight + Theme.spacingLarge
+                       + (scaffold.wide ? Theme.spacingLarge : scaffold.narrowBottomRoom)
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: body
+            y: Theme.spacingSmall
+            width: Math.min(list.width - 2 * Theme.spacingLarge, scaffold.maxListWidth)
+            x: (list.width - width) / 2
+            spacing: Theme.spacingXLarge
+        }
+    }
+}

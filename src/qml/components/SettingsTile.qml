@@ -1,0 +1,156 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import ZaviVari
+
+// The one row of every settings page: an icon, the title with an optional subtitle, an
+// optional trailing value or view, and the tap (`activated`). A row without action neither
+// reacts nor shows a chevron; a destructive row is drawn in the error colour, without one.
+Item {
+    id: tile
+
+    property string iconName: ""
+    property string title: ""
+    property string subtitle: ""
+    property string trailingText: ""
+    property bool highlighted: false
+    property bool destructive: false
+    property bool hasAction: true
+    // The entry rows of the settings home page.
+    property bool entryStyle: false
+    property bool wide: true
+    // Shown at the end in place of the chevron.
+    property Item trailingItem: null
+    // Shown at the start in place of the icon (a person's picture).
+    property Item leadingItem: null
+
+    readonly property bool chevronShown: trailingItem === null && hasAction && !destructive
+    readonly property int iconBox: 30
+    readonly property int iconSize: 22
+    readonly property int minimumHeight: entryStyle && wide ? 56 : 52
+    readonly property int rowPadding: entryStyle ? 7 : 10
+    readonly property int titleSize: wide ? (entryStyle ? Theme.textBody : Theme.textLabel) : 17
+    readonly property int highlightDuration: 240
+    readonly property color tint: destructive ? Theme.error : Theme.textPrimary
+
+    signal activated()
+    // A tap on the row (a click, or the tap handler).
+    signal clicked()
+
+    onTrailingItemChanged: {
+        if (trailingItem)
+            trailingItem.parent = trailingSlot
+    }
+    onLeadingItemChanged: {
+        if (leadingItem)
+            leadingItem.parent = leadingSlot
+    }
+
+    implicitHeight: Math.max(minimumHeight, line.implicitHeight + 2 * rowPadding)
+    Accessible.role: hasAction ? Accessible.Button : Accessible.StaticText
+    Accessible.name: title
+    Accessible.selected: highlighted
+    onClicked: {
+        if (hasAction)
+            tile.activated()
+    }
+
+    TapHandler {
+        enabled: tile.hasAction
+        onTapped: tile.clicked()
+    }
+    HoverHandler {
+        enabled: tile.hasAction
+        cursorShape: Qt.PointingHandCursor
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: tile.highlighted ? Theme.backgroundAlt : Theme.card
+        Behavior on color {
+            ColorAnimation {
+                duration: tile.highlightDuration
+                easing.type: Easing.OutCubic
+            }
+        }
+    }
+
+    RowLayout {
+        id: line
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: Theme.spacingLarge
+        anchors.rightMargin: Theme.spacingLarge
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: Theme.spacingSmall + Theme.spacingXSmall
+
+        Item {
+            id: leadingSlot
+            visible: tile.leadingItem !== null
+            Layout.preferredWidth: tile.leadingItem ? tile.leadingItem.implicitWidth : 0
+            Layout.preferredHeight: tile.leadingItem ? tile.leadingItem.implicitHeight : 0
+        }
+
+        Item {
+            Layout.preferredWidth: tile.iconBox
+            Layout.preferredHeight: tile.iconBox
+            visible: tile.iconName !== "" && tile.leadingItem === null
+            AppIcon {
+                anchors.centerIn: parent
+                name: tile.iconName
+                size: tile.iconSize
+                color: tile.destructive ? Theme.error : Theme.textSecondary
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                objectName: "settings_tile_title"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: tile.titleSize
+                color: tile.tint
+                text: tile.title
+            }
+            Label {
+                objectName: "settings_tile_subtitle"
+                Layout.fillWidth: true
+                visible: tile.subtitle !== ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: Theme.textCaption
+                color: Theme.textSecondary
+                text: tile.subtitle
+            }
+        }
+
+        Label {
+            objectName: "settings_tile_trailing"
+            visible: tile.trailingText !== ""
+            Layout.maximumWidth: line.width * 0.3
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: Theme.textSecondary
+            text: tile.trailingText
+        }
+
+        Item {
+            id: trailingSlot
+            visible: tile.trailingItem !== null
+            Layout.preferredWidth: tile.trailingItem ? tile.trailingItem.implicitWidth : 0
+            Layout.preferredHeight: tile.trailingItem ? tile.trailingItem.implicitHeight : 0
+        }
+
+        AppIcon {
+            objectName: "settings_tile_chevron"
+            visible: tile.chevronShown
+            name: "chevron_right"
+            size: Theme.iconSmall
+            color: Theme.textSecondary
+        }
+    }
+}

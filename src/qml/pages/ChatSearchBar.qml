@@ -1,0 +1,106 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import ZaviVari
+
+// The in-chat search under the app bar: the person searched (Backspace in the empty field
+// drops them), the field, the "3 of 30+" counter, older and newer, and close. Enter steps to
+// the next older hit, Shift+Enter to the next newer one.
+RowLayout {
+    id: bar
+    objectName: "chat_search_bar"
+
+    required property ChatPageController controller
+    readonly property ChatSearchController search: controller.search
+    // The field the search shortcut focuses.
+    readonly property Item fieldItem: field
+
+    function focusField() {
+        field.forceActiveFocus()
+        field.selectAll()
+    }
+
+    spacing: Theme.spacingSmall
+
+    Connections {
+        target: bar.search
+        function onFocusRequested() { bar.focusField() }
+    }
+
+    Label {
+        objectName: "chat_search_sender"
+        visible: bar.search.senderId !== ""
+        Layout.leftMargin: Theme.spacingSmall
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        Layout.maximumWidth: 160
+        color: Theme.accent
+        text: bar.search.senderName
+    }
+
+    TextField {
+        id: field
+        objectName: "chat_page_search_field"
+        Layout.fillWidth: true
+        placeholderText: qsTrId("chatSearchHint")
+        text: bar.search.queryText
+        onTextEdited: bar.search.setQueryText(text)
+        Keys.onPressed: (event) => {
+            if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                    && field.preeditText === "") {
+                bar.search.submit((event.modifiers & Qt.ShiftModifier) !== 0)
+                event.accepted = true
+            } else if (event.key === Qt.Key_Backspace && field.text === "") {
+                event.accepted = bar.search.backspaceInEmptyField()
+            } else if (event.key === Qt.Key_Escape) {
+                event.accepted = bar.controller.closeSearch()
+            }
+        }
+    }
+
+    Label {
+        objectName: "chat_search_counter"
+        visible: text !== ""
+        textFormat: Text.PlainText
+        color: Theme.textSecondary
+        text: bar.search.counterText
+    }
+
+    BusyIndicator {
+        visible: bar.search.busy
+        running: visible
+        Layout.preferredWidth: Theme.iconStandard
+        Layout.preferredHeight: Theme.iconStandard
+    }
+
+    Button {
+        objectName: "chat_search_further_back"
+        visible: bar.search.searchFurtherBack
+        flat: true
+        text: qsTrId("chatSearchFurtherBack")
+        onClicked: bar.search.goOlder()
+    }
+
+    HeaderIconButton {
+        objectName: "chat_search_older"
+        iconName: "keyboard_arrow_up"
+        tip: qsTrId("chatSearchOlder")
+        enabled: bar.search.canGoOlder
+        onClicked: bar.search.goOlder()
+    }
+    HeaderIconButton {
+        objectName: "chat_search_newer"
+        iconName: "keyboard_arrow_down"
+        tip: qsTrId("chatSearchNewer")
+        enabled: bar.search.canGoNewer
+        onClicked: bar.search.goNewer()
+    }
+    HeaderIconButton {
+        objectName: "chat_search_close"
+        iconName: "close"
+        tip: qsTrId("close")
+        onClicked: bar.controller.closeSearch()
+    }
+}

@@ -1,0 +1,338 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import ZaviVari
+
+// The Settings tab: the active account's card, the accounts, the entries to every settings
+// page, About and Logout.
+Item {
+    id: page
+    objectName: "settings_home_page"
+
+    required property ChatApp app
+    property bool wide: true
+    readonly property SettingsHomeController controller: app.createSettingsHomePage(page)
+    readonly property AccountSwitcher accounts: app.accountSwitcher
+    readonly property int wideAvatarSize: 80
+    readonly property int narrowAvatarSize: 110
+    readonly property int narrowNameSize: 28
+    readonly property int accountAvatarSize: 36
+
+    Binding {
+        target: page.controller
+        property: "wide"
+        value: page.wide
+    }
+    Binding {
+        target: page.controller
+        property: "location"
+        value: page.app.router ? page.app.router.location : ""
+    }
+
+    Component.onDestruction: {
+        if (controller)
+            controller.dispose()
+    }
+
+    Connections {
+        target: page.controller
+        function onLanguageRequested() { languageSheet.open() }
+        function onAboutRequested() { page.app.showAboutAppDialog() }
+    }
+
+    SettingsPageScaffold {
+        anchors.fill: parent
+        wide: page.wide
+        headerShown: page.wide
+        title: page.controller.title
+
+        // The profile card.
+        Item {
+            objectName: "settings_profile_card"
+            visible: page.controller.hasProfile
+            Layout.fillWidth: true
+            implicitHeight: page.wide ? wideCard.implicitHeight : narrowCard.implicitHeight
+
+            ItemDelegate {
+                id: wideCard
+                objectName: "settings_profile_card_wide"
+                visible: page.wide
+                width: parent.width
+                padding: Theme.spacingLarge
+                hoverEnabled: true
+                ToolTip.visible: hovered
+                ToolTip.text: qsTrId("settingsEditProfile")
+                ToolTip.delay: Theme.durationPulse
+                onClicked: page.controller.activate("profile")
+                background: Rectangle {
+                    radius: Theme.radiusLarge
+                    color: page.controller.profileHighlighted ? Theme.backgroundAlt : Theme.card
+                }
+                contentItem: RowLayout {
+                    spacing: Theme.spacingLarge
+                    Avatar {
+                        helper: page.app.avatar
+                        name: page.controller.displayName
+                        uri: page.controller.avatarUrl
+                        size: page.wideAvatarSize
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: Theme.spacingTiny
+                        Label {
+                            objectName: "settings_profile_name"
+                            Layout.fillWidth: true
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            font.pixelSize: Theme.textTitle
+                            font.weight: Font.DemiBold
+                            color: Theme.textPrimary
+                            text: page.controller.displayName
+                        }
+                        Label {
+                            objectName: "settings_profile_handle"
+                            Layout.fillWidth: true
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            color: Theme.textSecondary
+                            text: page.controller.handleLine
+                        }
+                        Label {
+                            objectName: "settings_profile_status"
+                            Layout.fillWidth: true
+                            visible: text !== ""
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            color: Theme.textSecondary
+                            text: page.controller.statusMessage
+                        }
+                        Label {
+                            objectName: "settings_profile_phone"
+                            Layout.fillWidth: true
+                            visible: text !== ""
+                            textFormat: Text.PlainText
+                            color: Theme.textSecondary
+                            text: page.controller.phone
+                        }
+                    }
+                }
+            }
+
+            ColumnLayout {
+                id: narrowCard
+                objectName: "settings_profile_card_narrow"
+                visible: !page.wide
+                width: parent.width
+                spacing: Theme.spacingSmall
+                Avatar {
+                    Layout.alignment: Qt.AlignHCenter
+                    helper: page.app.avatar
+                    name: page.controller.displayName
+                    uri: page.controller.avatarUrl
+                    size: page.narrowAvatarSize
+                    TapHandler {
+                        onTapped: page.controller.activate("profile")
+                    }
+                }
+                Label {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    font.pixelSize: page.narrowNameSize
+                    font.weight: Font.DemiBold
+                    color: Theme.textPrimary
+                    text: page.controller.displayName
+                }
+                Label {
+                    objectName: "settings_profile_handle_narrow"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: Theme.textSecondary
+                    text: page.controller.handleLine
+                }
+                Label {
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    horizontalAlignment: Text.AlignHCenter
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    color: Theme.textSecondary
+                    text: page.controller.statusMessage
+                }
+                Button {
+                    Layout.alignment: Qt.AlignHCenter
+                    flat: true
+                    text: qsTrId("settingsEdit")
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTrId("settingsEditProfile")
+                    onClicked: page.controller.activate("profile")
+                }
+            }
+        }
+
+        // The signed-in accounts and the way to add one.
+        SettingsSection {
+            objectName: "settings_accounts"
+            visible: page.accounts !== null
+            wide: page.wide
+            Repeater {
+                model: page.accounts
+                delegate: SettingsTile {
+                    id: accountRow
+                    required property string clientName
+                    required property string displayName
+                    required property string localpart
+                    required property string unreadText
+                    required property int unreadCount
+                    required property bool current
+                    objectName: "account_row_" + clientName
+                    wide: page.wide
+                    title: displayName
+                    subtitle: localpart
+                    highlighted: page.wide && current
+                    trailingItem: RowLayout {
+                        spacing: Theme.spacingSmall
+                        UnreadCountBadge {
+                            count: accountRow.unreadCount
+                            text: accountRow.unreadText
+                        }
+                        AppIcon {
+                            visible: page.wide && accountRow.current
+                            name: "check"
+                            size: Theme.iconMedium
+                            color: Theme.primary
+                        }
+                    }
+                    onActivated: page.accounts.select(accountRow.clientName)
+                }
+            }
+            SettingsTile {
+                objectName: "account_add"
+                visible: page.accounts !== null && page.accounts.canAddAccount
+                wide: page.wide
+                iconName: "add"
+                title: qsTrId("signInAddAccount")
+                onActivated: page.accounts.addAccount()
+            }
+        }
+
+        SettingsSection {
+            wide: page.wide
+            SettingsEntryRows {
+                model: page.controller.profileEntries
+                wide: page.wide
+                entryStyle: true
+                onActivated: key => page.controller.activate(key)
+            }
+        }
+
+        SettingsSection {
+            objectName: "settings_general_section"
+            wide: page.wide
+            SettingsEntryRows {
+                model: page.controller.generalEntries
+                wide: page.wide
+                entryStyle: true
+                onActivated: key => page.controller.activate(key)
+            }
+        }
+
+        // The administration entry ("Manage system") stands here once its page comes.
+
+        SettingsSection {
+            visible: page.controller.linkedSystemEntries.length > 0
+            wide: page.wide
+            SettingsEntryRows {
+                model: page.controller.linkedSystemEntries
+                wide: page.wide
+                entryStyle: true
+                onActivated: key => page.controller.activate(key)
+            }
+        }
+
+        SettingsSection {
+            wide: page.wide
+            SettingsEntryRows {
+                model: page.controller.aboutEntries
+                wide: page.wide
+                entryStyle: true
+                onActivated: key => page.controller.activate(key)
+            }
+        }
+
+        SettingsSection {
+            wide: page.wide
+            SettingsEntryRows {
+                model: page.controller.logoutEntries
+                wide: page.wide
+                entryStyle: true
+                onActivated: key => page.controller.activate(key)
+            }
+        }
+    }
+
+    // The language choice; a tap closes it with that language.
+    Popup {
+        id: languageSheet
+        objectName: "settings_language_sheet"
+        parent: Overlay.overlay
+        modal: true
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? (parent.height - height) / 2 : 0
+        width: Math.min(parent ? parent.width : 0, 400)
+        padding: Theme.spacingLarge
+        background: Rectangle {
+            radius: Theme.radiusDialog
+            color: Theme.background
+        }
+        ColumnLayout {
+            width: languageSheet.availableWidth
+            spacing: Theme.spacingMedium
+            Label {
+                textFormat: Text.PlainText
+                font.pixelSize: Theme.textTitle
+                font.weight: Font.DemiBold
+                color: Theme.textPrimary
+                text: qsTrId("settingsLanguage")
+            }
+            SettingsSection {
+                Layout.fillWidth: true
+                Repeater {
+                    model: page.controller.languageEntries
+                    delegate: SettingsTile {
+                        id: languageRow
+                        required property settingsEntry modelData
+                        objectName: "settings_language_" + modelData.key
+                        iconName: modelData.icon
+                        title: modelData.title
+                        trailingItem: AppIcon {
+                            name: "check"
+                            size: Theme.iconMedium
+                            color: Theme.primary
+                            opacity: languageRow.modelData.highlighted ? 1 : 0
+                        }
+                        onActivated: {
+                            languageSheet.close()
+                            page.controller.chooseLanguage(languageRow.modelData.key)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

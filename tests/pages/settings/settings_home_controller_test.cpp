@@ -1,0 +1,386 @@
+#include "api/logger.h"
+#include "app/app_router.h"
+#include "app/clients_controller.h"
+#include "app/run_with_loading_dialog.h"
+#include "pages/settings/language_choice.h"
+#include "pages/settings/settings_home_controller.h"
+#include "services/settings_store.h"
+#include "support/language_scope.h"
+#include "support/next_signal.h"
+#include "support/passive_client_encryption.h"
+#include "support/signed_in_client_fixture.h"
+#include "support/test_json.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+// Answers the logout question and shows the loading dialog until it closes; a failed one is
+// closed at once, as a user would, and its text kept.
+class AnsweringDialogHost : public DialogHost {
+public:
+    bool isMounted() const override { return true; }
+    QCoro::Task<void> showLoadingDialog(LoadingDialog &dialog) override {
+        if (!dialog.failed()) {
+            QObject::connect(&dialog, &LoadingDialog::changed, &dialog, [&dialog] {
+                if (dialog.failed()) {
+                    dialog.close();
+                }
+            });
+            co_await nextSignal(&dialog, &LoadingDialog::closeRequested);
+        }
+        errorText = dialog.errorText();
+    }
+    QCoro::Task<void> showAlertDialog(AlertDialog &dialog) override {
+        questions.append(dialog.title());
+        if (answerOk) {
+            dialog.accept();
+        } else {
+            dialog.cancel();
+        }
+        co_return;
+    }
+
+    bool answerOk = true;
+    QStringList questions;
+    QString errorText;
+};
+
+// Room keys that cannot reach the server keep the session on a failed logout.
+class KeyUploadingEncryption : public PassiveClientEncryption {
+public:
+    bool failUpload = false;
+    QCoro::Task<void> uploadPendingRoomKeys() override {
+        if (failUpload) {
+            throw Exception(QStringLiteral("The key backup cannot be reached"));
+        }
+        co_return;
+    }
+};
+
+class SettingsHomeControllerTest : public SignedInClientFixture {
+protected:
+    ClientOptions clientOptions() override {
+        ClientOptions options = SignedInClientFixture::clientOptions();
+        options.createEncryption = [this](Client &) -> std::unique_ptr<ClientEncryption> {
+            auto made = std::make_unique<KeyUploadingEncryption>();
+            encryption = made.get();
+            return made;
+        };
+        return options;
+    }
+
+    void SetUp() override {
+        SignedInClientFixture::SetUp();
+        Logger::instance().entries.clear();
+    }
+    void TearDown() override {
+        page.reset();
+        if (client && !client->isStopped()) {
+            await(client->dispose());
+        }
+        client.reset();
+    }
+
+    // The client, not owned, as the accounts hand it to the page.
+    std::shared_ptr<Client> shared() {
+        return std::shared_ptr<Client>(client.get(), [](Client *) {});
+    }
+
+    SettingsHomeEnvironment environment() {
+        SettingsHomeEnvironment made;
+        made.go = [this](const QString &location) { visited.append(location); };
+        made.appLocale = [this] { return locale; };
+        made.setAppLocale = [this](std::optional<QLocale> chosen) -> QCoro::Task<void> {
+            storedLocales.append(chosen ? chosen->name() : QStringLiteral("system"));
+            locale = chosen;
+            co_return;
+        };
+        made.linkedSystemSites = [this](const Client &) { return sites; };
+        made.versionText = QStringLiteral("1.4.0 (212)");
+        made.dialogs = &dialogs;
+        made.clock = clock;
+        return made;
+    }
+
+    void openPage() {
+        page = std::make_unique<SettingsHomeController>(environment());
+        page->setActiveClient(shared());
+        ASSERT_TRUE(processEventsUntil([&] { return !page->loading(); }));
+    }
+
+    std::unique_ptr<SettingsHomeController> page;
+    AnsweringDialogHost dialogs;
+    KeyUploadingEncryption *encryption = nullptr;
+    QStringList visited;
+    std::optional<QLocale> locale;
+    QStringList storedLocales;
+    QStringList sites;
+};
+
+QStringList titlesOf(const QList<SettingsEntry> &entries) {
+    QStringList titles;
+    for (const SettingsEntry &entry : entries) {
+        titles.append(entry.title + (entry.subtitle.isEmpty()
+                                         ? QString()
+                                         : QStringLiteral(" / ") + entry.subtitle));
+    }
+    return titles;
+}
+
+TEST_F(SettingsHomeControllerTest, TheWideLayoutShowsSubtitlesAndGeneralFirst) {
+    const LanguageScope english(Language::english);
+    openPage();
+    page->setWide(true);
+    EXPECT_EQ(titlesOf(page->generalEntries()),
+              (QStringList{QStringLiteral("General / Theme, wallpaper, text size, keyboard"),
+                           QStringLiteral("Notifications / Turn notifications on or off"),
+                           QStringLiteral("Privacy and security / Blocked people, app lock"),
+                           QStringLiteral("Active sessions / Devices, link a computer"),
+                           QStringLiteral("Language")}));
+    page->setWide(false);
+    EXPECT_EQ(titlesOf(page->generalEntries()),
+              (QStringList{QStringLiteral("Notifications"), QStringLiteral("Privacy and security"),
+                           QStringLiteral("Active sessions"), QStringLiteral("General"),
+                           QStringLiteral("Language")}));
+    EXPECT_EQ(titlesOf(page->profileEntries()), QStringList{QStringLiteral("My profile")});
+}
+
+TEST_F(SettingsHomeControllerTest, RowsAreHighlightedWhileTheRouteIsTheirs) {
+    openPage();
+    struct Case {
+        const char *location;
+        QStringList highlighted;
+    };
+    const Case cases[] = {
+        {"/rooms/settings", {}},
+        {"/rooms/settings/notifications", {QStringLiteral("notifications")}},
+        {"/rooms/settings/notifications/x", {QStringLiteral("notifications")}},
+        {"/rooms/settings/chat", {QStringLiteral("general")}},
+        {"/rooms/settings/chat/x", {}},
+        {"/rooms/settings/security/ignorelist", {QStringLiteral("security")}},
+        {"/rooms/settings/devices/abc", {QStringLiteral("devices")}},
+        {"/rooms/settings/profile", {QStringLiteral("profile")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.location);
+        page->setLocation(QString::fromLatin1(c.location));
+        QStringList highlighted;
+        for (const SettingsEntry &entry : page->profileEntries() + page->generalEntries()) {
+            if (entry.highlighted) {
+                highlighted.append(entry.key);
+            }
+        }
+        EXPECT_EQ(highlighted, c.highlighted);
+        EXPECT_EQ(page->profileHighlighted(), c.highlighted == QStringList{"profile"});
+    }
+}
+
+TEST_F(SettingsHomeControllerTest, RowsGoToTheirPages) {
+    openPage();
+    for (const QString &key :
+         {QStringLiteral("profile"), QStringLiteral("general"), QStringLiteral("notifications"),
+          QStringLiteral("security"), QStringLiteral("devices")}) {
+        page->activate(key);
+    }
+    EXPECT_EQ(visited, (QStringList{QStringLiteral("/rooms/settings/profile"),
+                                    QStringLiteral("/rooms/settings/chat"),
+                                    QStringLiteral("/rooms/settings/notifications"),
+                                    QStringLiteral("/rooms/settings/security"),
+                                    QStringLiteral("/rooms/settings/devices")}));
+}
+
+TEST_F(SettingsHomeControllerTest, LinkedSystemsShowTheirSiteOrTheirNumber) {
+    openPage();
+    struct Case {
+        const char *name;
+        QStringList sites;
+        QStringList trailing;
+    };
+    const Case cases[] = {
+        {"none", {}, {}},
+        {"one", {QStringLiteral("Bangkok HQ")}, {QStringLiteral("Bangkok HQ")}},
+        {"three", {"A", "B", "C"}, {QStringLiteral("3")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sites = c.sites;
+        QStringList trailing;
+        for (const SettingsEntry &entry : page->linkedSystemEntries()) {
+            trailing.append(entry.trailing);
+            EXPECT_EQ(entry.key, QStringLiteral("linkedSystems"));
+        }
+        EXPECT_EQ(trailing, c.trailing);
+    }
+}
+
+TEST_F(SettingsHomeControllerTest, OnlyRowsWithAnActionThatAreNotDestructiveShowAChevron) {
+    openPage();
+    for (const SettingsEntry &entry : page->generalEntries() + page->aboutEntries()) {
+        SCOPED_TRACE(entry.key.toStdString());
+        EXPECT_TRUE(entry.chevron());
+    }
+    const SettingsEntry logout = page->logoutEntries().first();
+    EXPECT_TRUE(logout.destructive);
+    EXPECT_FALSE(logout.chevron());
+    SettingsEntry idle;
+    idle.hasAction = false;
+    EXPECT_FALSE(idle.chevron());
+    EXPECT_EQ(page->aboutEntries().first().trailing, QStringLiteral("1.4.0 (212)"));
+}
+
+TEST_F(SettingsHomeControllerTest, TheLanguageRowNamesTheCurrentChoice) {
+    const LanguageScope english(Language::english);
+    struct Case {
+        const char *name;
+        std::optional<QLocale> locale;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"thai", QLocale(QStringLiteral("th")), QStringLiteral("ไทย")},
+        {"english", QLocale(QStringLiteral("en_GB")), QStringLiteral("English")},
+        {"system", std::nullopt, QStringLiteral("System default")},
+        {"another language", QLocale(QStringLiteral("de")), QStringLiteral("System default")},
+    };
+    openPage();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        locale = c.locale;
+        EXPECT_EQ(page->languageName(), c.shown);
+        EXPECT_EQ(page->generalEntries().last().trailing, c.shown);
+    }
+    // Deprecated codes count as their current ones.
+    EXPECT_EQ(currentLanguageChoice(QLocale(QStringLiteral("iw"))), LanguageChoice::system);
+}
+
+TEST_F(SettingsHomeControllerTest, ChoosingALanguageStoresItAndADismissedSheetNothing) {
+    openPage();
+    await(page->chooseLanguageTask(QStringLiteral("english")));
+    EXPECT_EQ(page->languageName(), QStringLiteral("English"));
+    await(page->chooseLanguageTask(QString()));
+    await(page->chooseLanguageTask(QStringLiteral("system")));
+    EXPECT_EQ(storedLocales, (QStringList{QStringLiteral("en_US"), QStringLiteral("system")}));
+    const QList<SettingsEntry> rows = page->languageEntries();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows.at(0).highlighted);
+    EXPECT_EQ(rows.at(1).title, QStringLiteral("ไทย"));
+    EXPECT_EQ(rows.at(2).title, QStringLiteral("English"));
+}
+
+TEST_F(SettingsHomeControllerTest, TheCardShowsNameStatusAndPhone) {
+    homeserver.addUser(session.userId, QStringLiteral("pw"), QStringLiteral("Alice Wong"));
+    homeserver.setPresence(session.userId, QStringLiteral("online"),
+                           QStringLiteral("In Chiang Mai"));
+    homeserver.setThreePids(session.userId, QJsonArray{QJsonObject{{"medium", "email"},
+                                                                   {"address", "alice@example.com"},
+                                                                   {"added_at", 1},
+                                                                   {"validated_at", 1}},
+                                                       QJsonObject{{"medium", "msisdn"},
+                                                                   {"address", "66812345678"},
+                                                                   {"added_at", 1},
+                                                                   {"validated_at", 1}}});
+    openPage();
+    EXPECT_EQ(page->displayName(), QStringLiteral("Alice Wong"));
+    EXPECT_EQ(page->statusMessage(), QStringLiteral("In Chiang Mai"));
+    EXPECT_EQ(page->phone(), QStringLiteral("081-234-5678"));
+    page->setWide(false);
+    EXPECT_EQ(page->handleLine(), QStringLiteral("@alice • 081-234-5678"));
+    page->setWide(true);
+    EXPECT_EQ(page->handleLine(), QStringLiteral("@alice"));
+}
+
+TEST_F(SettingsHomeControllerTest, WithoutNameOrPhoneTheCardShowsTheLocalpartAlone) {
+    struct Case {
+        const char *name;
+        std::optional<QJsonObject> answer;
+    };
+    const Case cases[] = {
+        {"no msisdn", QJsonObject{{"threepids", QJsonArray{}}}},
+        {"malformed answer", QJsonObject{{"threepids", QStringLiteral("nope")}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        homeserver.setThreePidAnswer(c.answer);
+        openPage();
+        page->setWide(false);
+        EXPECT_EQ(page->displayName(), QStringLiteral("alice"));
+        EXPECT_EQ(page->phone(), QString());
+        EXPECT_EQ(page->handleLine(), QStringLiteral("@alice"));
+    }
+}
+
+// The logout through the real accounts controller.
+class SettingsHomeLogoutTest : public SettingsHomeControllerTest {
+protected:
+    void SetUp() override {
+        SettingsHomeControllerTest::SetUp();
+        store = await(SettingsStore::open(dir.filePath(QStringLiteral("settings.json"))));
+        clients->append(shared());
+        accounts = std::make_unique<ClientsController>(
+            clients, *store,
+            [](QString) -> QCoro::Task<std::shared_ptr<Client>> {
+                co_return std::shared_ptr<Client>();
+            },
+            clock);
+        accounts->setActiveClient(shared());
+    }
+    void TearDown() override {
+        page.reset();
+        accounts.reset();
+        SettingsHomeControllerTest::TearDown();
+    }
+
+    void openLogoutPage() {
+        SettingsHomeEnvironment made = environment();
+        // The loading dialog's short waits run on the real clock.
+        made.clock = Clock::system();
+        made.logoutActiveClient = [this]() -> QCoro::Task<void> {
+            co_await accounts->logoutActiveClient();
+        };
+        page = std::make_unique<SettingsHomeController>(std::move(made));
+        page->setActiveClient(shared());
+    }
+
+    std::unique_ptr<SettingsStore> store;
+    std::shared_ptr<ClientList> clients = std::make_shared<ClientList>();
+    std::unique_ptr<ClientsController> accounts;
+};
+
+TEST_F(SettingsHomeLogoutTest, AFailedLogoutThatKeepsTheSessionShowsTheErrorAndKeepsTheAccount) {
+    const LanguageScope english(Language::english);
+    openLogoutPage();
+    encryption->failUpload = true;
+    homeserver.setAway(FakeHomeserver::Away::connectionRefused);
+    await(page->logoutTask());
+    EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("Are you sure you want to log out?")});
+    EXPECT_EQ(dialogs.errorText, QStringLiteral("Couldn't complete this. Try again."));
+    EXPECT_TRUE(client->isLogged());
+    EXPECT_EQ(accounts->clients().size(), 1);
+    homeserver.setAway(FakeHomeserver::Away::none);
+}
+
+TEST_F(SettingsHomeLogoutTest, AServerFailureAfterTheLocalSignOutRemovesTheAccount) {
+    openLogoutPage();
+    homeserver.setAway(FakeHomeserver::Away::connectionRefused);
+    await(page->logoutTask());
+    EXPECT_TRUE(dialogs.errorText.isEmpty());
+    EXPECT_FALSE(client->isLogged());
+    EXPECT_TRUE(accounts->clients().isEmpty());
+    EXPECT_TRUE(loggedMessages(LogLevel::warning)
+                    .contains(QStringLiteral("Signed out locally; server logout failed")));
+    homeserver.setAway(FakeHomeserver::Away::none);
+}
+
+TEST_F(SettingsHomeLogoutTest, CancellingTheQuestionKeepsTheAccount) {
+    openLogoutPage();
+    dialogs.answerOk = false;
+    await(page->logoutTask());
+    EXPECT_TRUE(client->isLogged());
+    EXPECT_EQ(accounts->clients().size(), 1);
+}
+
+} // namespace
+} // namespace zv::testing
