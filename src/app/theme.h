@@ -75,6 +75,8 @@ class Theme : public QObject {
     Q_PROPERTY(QColor viewerOpaque MEMBER viewerOpaque_ CONSTANT)
     // Under texts and marks laid over pictures.
     Q_PROPERTY(QColor mediaScrim MEMBER mediaScrim_ CONSTANT)
+    // The thin bar of a video playing muted in its bubble.
+    Q_PROPERTY(QColor inlineVideoProgress MEMBER inlineVideoProgress_ CONSTANT)
     // Over an attachment that was sent (black at 38%), and the dark area of one that is no
     // picture.
     Q_PROPERTY(QColor sentScrim MEMBER sentScrim_ CONSTANT)
@@ -270,6 +272,7 @@ private:
     QColor barrier_{0, 0, 0, 138};
     QColor promptBarrier_{0, 0, 0, 82};
     QColor mediaScrim_{0, 0, 0, 153};
+    QColor inlineVideoProgress_{255, 255, 255, 230};
     QColor sentScrim_{0, 0, 0, 97};
     QColor attachmentBackdrop_{0, 0, 0, 255};
     QColor viewerBackdrop_{0, 0, 0, 128};

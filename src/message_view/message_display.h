@@ -199,7 +199,8 @@ public:
     // The event as shown (an edit's content), none when the timeline does not hold it.
     std::optional<Event> shownEvent(const QString &eventId) const;
 
-    // A tap on a video: the full-window media viewer opens on it (mediaViewRequested).
+    // A tap on a picture or a video: the full-window media viewer opens on it, paging through
+    // the chat's pictures and videos (mediaViewRequested).
     Q_INVOKABLE void openMedia(const QString &eventId);
     // The save gesture of a file or audio message (saveRequested); nothing for one not sent.
     Q_INVOKABLE void requestSave(const QString &eventId);

@@ -1,4 +1,5 @@
 #include "../support/coro.h"
+#include "../support/scripted_video_player.h"
 #include "message_view/viewer_video_controller.h"
 
 #include <QTemporaryDir>
@@ -9,32 +10,7 @@ namespace zv {
 namespace {
 
 using testing::processEventsUntil;
-
-// A player that opens files ending in ".mp4" whose first byte is 'v', and plays when told.
-class ScriptedVideoPlayer : public MediaPlayer {
-public:
-    void open(const QString &path) override {
-        openedPath = path;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || file.read(1) != "v") {
-            emit failed(QStringLiteral("unrecognized file format"), true);
-            return;
-        }
-        if (neverOpens) {
-            return;
-        }
-        setDuration(60000);
-        setVideoSize({640, 360});
-        emit opened();
-    }
-    void play() override { setPlaying(true); }
-    void pause() override { setPlaying(false); }
-    void seek(qint64 ms) override { setPosition(ms); }
-    void setSpeed(double speed) override { setSpeedValue(speed); }
-    void setVolume(double volume) override { setVolumeValue(volume); }
-    QString openedPath;
-    bool neverOpens = false;
-};
+using testing::ScriptedVideoPlayer;
 
 Event video(const QString &eventId) {
     return Event(QJsonObject{{"msgtype", "m.video"},

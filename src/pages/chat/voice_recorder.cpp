@@ -70,6 +70,7 @@ VoiceRecorder::~VoiceRecorder() {
     if (backend_) {
         backend_->cancel();
     }
+    letScreenSleep();
     removeRecording(path_);
 }
 
@@ -79,6 +80,25 @@ QString VoiceRecorder::elapsedText() const {
 
 QList<int> VoiceRecorder::recentLevels() const {
     return levels_.mid(std::max<qsizetype>(0, levels_.size() - graphLevels));
+}
+
+namespace {
+
+VoiceRecorder::ScreenAwake &screenAwake() {
+    static VoiceRecorder::ScreenAwake keeper;
+    return keeper;
+}
+
+} // namespace
+
+void VoiceRecorder::setScreenAwake(ScreenAwake keeper) {
+    screenAwake() = std::move(keeper);
+}
+
+void VoiceRecorder::letScreenSleep() {
+    if (const std::function<void()> release = std::exchange(screenAwakeRelease_, nullptr)) {
+        release();
+    }
 }
 
 void VoiceRecorder::start() {
@@ -113,6 +133,9 @@ void VoiceRecorder::start() {
         return;
     }
     backend_ = std::move(backend);
+    if (const ScreenAwake &keeper = screenAwake()) {
+        screenAwakeRelease_ = keeper(qtTrId("voiceRecordingScreenAwake"));
+    }
     levels_.clear();
     elapsedMs_ = 0;
     paused_ = false;
@@ -151,6 +174,7 @@ void VoiceRecorder::cancel() {
 
 void VoiceRecorder::reset() {
     ticker_.stop();
+    letScreenSleep();
     backend_.reset();
     removeRecording(path_);
     path_.clear();
@@ -170,6 +194,7 @@ QCoro::Task<void> VoiceRecorder::finish() {
         co_return;
     }
     ticker_.stop();
+    letScreenSleep();
     const QList<int> waveform = voiceRecordingWaveform(levels_);
     const qint64 duration = elapsedMs_;
     const QString fileName = fileName_;

@@ -55,6 +55,10 @@ public:
     using BackendFactory = std::function<std::unique_ptr<VoiceRecorderBackend>()>;
     using Sender = std::function<QCoro::Task<void>(QString path, qint64 durationMs,
                                                    QList<int> waveform, QString fileName)>;
+    // Keeps the screen from sleeping while a recording runs; the action it returns lets it
+    // sleep again (the app's asks the desktop's screen saver).
+    using ScreenAwake = std::function<std::function<void()>(const QString &reason)>;
+    static void setScreenAwake(ScreenAwake keeper);
 
     VoiceRecorder(BackendFactory backends, Sender sender, QString temporaryFolder,
                   QObject *parent = nullptr);
@@ -87,6 +91,7 @@ signals:
 
 private:
     void reset();
+    void letScreenSleep();
 
     BackendFactory backends_;
     Sender sender_;
@@ -99,6 +104,7 @@ private:
     bool paused_ = false;
     bool ticking_ = true;
     QTimer ticker_;
+    std::function<void()> screenAwakeRelease_;
 };
 
 } // namespace zv

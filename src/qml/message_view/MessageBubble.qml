@@ -422,7 +422,7 @@ Item {
             badgeData: bubble.badgeData
             textColor: bubble.textColor
             onFailedTapped: failedSheet.active = true
-            onTapped: if (bubble.display && !sticker) bubble.display.openPicture(bubble.eventId)
+            onTapped: if (bubble.display && !sticker) bubble.display.openMedia(bubble.eventId)
         }
     }
     Component {
@@ -482,7 +482,7 @@ Item {
             textColor: bubble.textColor
             badgeColor: bubble.badgeColor
             onFailedTapped: failedSheet.active = true
-            onItemTapped: (eventId) => { if (bubble.display) bubble.display.openPicture(eventId) }
+            onItemTapped: (eventId) => { if (bubble.display) bubble.display.openMedia(eventId) }
         }
     }
 }

@@ -4,7 +4,8 @@ import QtQuick
 import ZaviVari
 
 // A video message: its thumbnail (or placeholder) with the play glyph and its length; a tap
-// opens the full-window viewer.
+// opens the full-window viewer. While at least half of it is on screen it plays muted in
+// place when its turn comes (one video of the app at a time).
 Item {
     id: tile
     objectName: "video_tile_" + eventId
@@ -18,6 +19,9 @@ Item {
     property color textColor: Theme.textPrimary
 
     signal failedTapped()
+
+    // The view around lets its videos play.
+    property bool playbackAllowed: true
 
     implicitWidth: video.width
     implicitHeight: picture.height + (captionText.visible ? captionText.implicitHeight : 0)
@@ -50,13 +54,31 @@ Item {
             source: tile.video.poster
             sourceSize.width: tile.video.width
         }
+        InlineVisibility {
+            id: screenWatch
+            anchors.fill: parent
+        }
+        InlineVideoState {
+            id: inlineVideo
+            display: tile.display
+            eventId: tile.eventId
+            active: tile.playbackAllowed && !AnimatedViews.animationsDisabled
+            inView: screenWatch.halfShown
+        }
+        VideoSurface {
+            objectName: "video_inline_picture"
+            anchors.fill: parent
+            visible: inlineVideo.opened
+            cover: true
+            player: inlineVideo.opened ? inlineVideo.player : null
+        }
         MediaSendingOverlay {
             anchors.fill: parent
             sending: tile.video.sending
         }
         Rectangle {
             objectName: "video_play_glyph"
-            visible: !tile.video.sending
+            visible: !tile.video.sending && !inlineVideo.opened
             anchors.centerIn: parent
             width: 48
             height: 48
@@ -71,21 +93,43 @@ Item {
         }
         Rectangle {
             objectName: "video_length_pill"
-            visible: tile.video.durationText !== ""
+            visible: length.text !== ""
             x: Theme.spacingCompact
             y: Theme.spacingCompact
-            width: length.implicitWidth + 2 * Theme.spacingCompact
-            height: length.implicitHeight + 2 * Theme.spacingTiny
+            width: lengthRow.implicitWidth + 2 * Theme.spacingCompact
+            height: lengthRow.implicitHeight + 2 * Theme.spacingTiny
             radius: height / 2
             color: Theme.mediaScrim
-            Text {
-                id: length
+            Row {
+                id: lengthRow
                 anchors.centerIn: parent
-                font.pixelSize: Theme.textCaption
-                color: Theme.onAccent
-                textFormat: Text.PlainText
-                text: tile.video.durationText
+                spacing: Theme.spacingTiny
+                // The muted mark of a video playing in place.
+                AppIcon {
+                    visible: inlineVideo.opened
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "volume_off"
+                    color: Theme.onAccent
+                    size: Theme.textCaption
+                }
+                Text {
+                    id: length
+                    anchors.verticalCenter: parent.verticalCenter
+                    font.pixelSize: Theme.textCaption
+                    color: Theme.onAccent
+                    textFormat: Text.PlainText
+                    text: inlineVideo.opened ? inlineVideo.remainingText : tile.video.durationText
+                }
             }
+        }
+        Rectangle {
+            objectName: "video_inline_progress"
+            visible: inlineVideo.opened
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            width: parent.width * inlineVideo.progress
+            height: 2
+            color: Theme.inlineVideoProgress
         }
         BoundLoader {
             active: tile.video.caption === ""

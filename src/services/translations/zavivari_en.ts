@@ -1795,6 +1795,10 @@
         <source>Close</source>
         <translation>Close</translation>
     </message>
+    <message id="voiceRecordingScreenAwake">
+        <source>Recording a voice message</source>
+        <translation>Recording a voice message</translation>
+    </message>
     <message id="voiceNoMicrophone">
         <source>No microphone found. Connect a microphone or a headset and try again.</source>
         <translation>No microphone found. Connect a microphone or a headset and try again.</translation>

@@ -1795,6 +1795,10 @@
         <source>Close</source>
         <translation>ปิด</translation>
     </message>
+    <message id="voiceRecordingScreenAwake">
+        <source>Recording a voice message</source>
+        <translation>กำลังบันทึกข้อความเสียง</translation>
+    </message>
     <message id="voiceNoMicrophone">
         <source>No microphone found. Connect a microphone or a headset and try again.</source>
         <translation>ไม่พบไมโครโฟน เสียบไมโครโฟนหรือหูฟังแล้วลองอีกครั้ง</translation>

@@ -137,5 +137,48 @@ TEST_F(VoiceRecorderTest, ACancelledRecordingLeavesNoFile) {
     EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files).isEmpty());
 }
 
+// The screen stays awake from the start of a recording until it is sent, cancelled or closed.
+TEST_F(VoiceRecorderTest, TheScreenStaysAwakeOnlyWhileRecording) {
+    struct ForgetKeeper {
+        ~ForgetKeeper() { VoiceRecorder::setScreenAwake({}); }
+    } forget;
+    QStringList held;
+    int released = 0;
+    VoiceRecorder::setScreenAwake([&](const QString &reason) -> std::function<void()> {
+        held.append(reason);
+        return [&] { ++released; };
+    });
+    initAndSync();
+    {
+        auto voice = recorder();
+        voice->start();
+        EXPECT_EQ(held, QStringList{"Recording a voice message"});
+        EXPECT_EQ(released, 0);
+        voice->tick();
+        voice->togglePause(); // paused is still recording
+        EXPECT_EQ(released, 0);
+        voice->cancel();
+        EXPECT_EQ(released, 1);
+
+        voice->start();
+        for (int i = 0; i < 10; ++i) {
+            voice->tick();
+        }
+        await(voice->finish());
+        EXPECT_EQ(held.size(), 2);
+        EXPECT_EQ(released, 2);
+        ASSERT_TRUE(processEventsUntil([&] { return sentMessages().size() == 1; }));
+
+        voice->start();
+        EXPECT_EQ(held.size(), 3);
+    }
+    EXPECT_EQ(released, 3); // the page closed while recording
+
+    script.devices.clear();
+    auto voice = recorder();
+    voice->start();
+    EXPECT_EQ(held.size(), 3); // no microphone: nothing to keep awake for
+}
+
 } // namespace
 } // namespace zv
