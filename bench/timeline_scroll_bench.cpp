@@ -25,7 +25,6 @@
 #include <QQuickView>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
-#include <qcorosignal.h>
 #include <qcorotask.h>
 #include <qcorotimer.h>
 
@@ -175,8 +174,10 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     timer.start();
     while (page->timeline() && !page->timeline()->storeHistoryExhausted) {
         page->requestHistory();
+        // Polled: qCoro() on pagingChanged breaks when the signal fires twice in a row (its
+        // connection outlives the awaiting frame).
         while (page->model().requestingHistory()) {
-            co_await qCoro(&page->model(), &TimelineModel::pagingChanged);
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         }
     }
     const qint64 loadMs = timer.elapsed();

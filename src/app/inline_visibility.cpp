@@ -59,7 +59,7 @@ void InlineVisibility::scheduleCheck() {
     if (checkPending_) {
         return;
     }
-    if (!window()) {
+    if (!window() || !isVisible()) {
         setHalfShown(false);
         return;
     }

@@ -4,6 +4,7 @@
 #include "api/logger.h"
 #include "api/matrix_names.h"
 #include "client/client.h"
+#include "media/attachment_download.h"
 #include "message_view/bubble_geometry.h"
 #include "message_view/code_highlighter.h"
 #include "message_view/image_size.h"
@@ -255,7 +256,8 @@ std::optional<Event> MessageDisplay::shownEvent(const QString &eventId) const {
 
 void MessageDisplay::openMedia(const QString &eventId) {
     const std::optional<Event> event = find(eventId);
-    if (event && event->status != EventStatus::sending) {
+    // A message without a file has nothing to show full-window.
+    if (event && event->status != EventStatus::sending && messageAttachmentOf(*event)) {
         emit mediaViewRequested(eventId);
     }
 }
