@@ -12,6 +12,7 @@
 #include "client/in_memory_credential_store.h"
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
+#include "message_view/mxc_media.h"
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/visible_events_index.h"
 #include "room/room.h"
@@ -228,6 +229,9 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
 
     QQmlEngine engine;
     prepareQmlEngine(engine);
+    // The pictures of the messages as the app draws them (placeholders, thumbnails).
+    Client *shownClient = client.get();
+    installMessageImageProviders(engine, [shownClient] { return shownClient; });
     QQuickView view(&engine, nullptr);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(800, 900);
