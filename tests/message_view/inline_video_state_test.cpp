@@ -12,6 +12,7 @@ namespace {
 
 using testing::processEventsUntil;
 using testing::ScriptedVideoPlayer;
+using testing::ScriptedVideoPlayers;
 
 Event video(const QString &eventId, qint64 size = 100, EventStatus status = EventStatus::synced) {
     QJsonObject info{{"mimetype", "video/mp4"}, {"duration", 60000}};
@@ -48,20 +49,6 @@ TEST(InlineVideoHalfVisible, HalfOfTheTileOnScreenIsEnough) {
 
 class InlineVideoStateTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        MediaPlayer::setVideoPlaybackAvailable(true);
-        MediaPlayer::setFactory([this]() -> MediaPlayer * {
-            auto *player = new ScriptedVideoPlayer;
-            player->neverOpens = neverOpens;
-            players.append(player);
-            return player;
-        });
-    }
-    void TearDown() override {
-        MediaPlayer::setFactory({});
-        MediaPlayer::setVideoPlaybackAvailable(false);
-    }
-
     std::unique_ptr<InlineVideoState> tileFor(Event event) {
         auto tile = std::make_unique<InlineVideoState>();
         tile->setFileStore(&store);
@@ -76,9 +63,10 @@ protected:
 
     QTemporaryDir temp;
     QByteArray bytes = QByteArray(100, 'v');
-    bool neverOpens = false;
+    ScriptedVideoPlayers scripted;
+    bool &neverOpens = scripted.neverOpens;
+    QList<QPointer<ScriptedVideoPlayer>> &players = scripted.players;
     int downloads = 0;
-    QList<QPointer<ScriptedVideoPlayer>> players;
     InlineVideoCoordinator coordinator;
     PlaybackFileStore store{temp.path(),
                             [this](Event, std::function<void(qint64)>) -> QCoro::Task<QByteArray> {

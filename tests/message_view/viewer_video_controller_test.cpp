@@ -11,6 +11,7 @@ namespace {
 
 using testing::processEventsUntil;
 using testing::ScriptedVideoPlayer;
+using testing::ScriptedVideoPlayers;
 
 Event video(const QString &eventId) {
     return Event(QJsonObject{{"msgtype", "m.video"},
@@ -23,21 +24,8 @@ Event video(const QString &eventId) {
 
 class ViewerVideoControllerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ViewerVideoController::resetSharedVolume();
-        MediaPlayer::setVideoPlaybackAvailable(true);
-        MediaPlayer::setFactory([this]() -> MediaPlayer * {
-            auto *player = new ScriptedVideoPlayer;
-            player->neverOpens = neverOpens;
-            players.append(player);
-            return player;
-        });
-    }
-    void TearDown() override {
-        MediaPlayer::setFactory({});
-        MediaPlayer::setVideoPlaybackAvailable(false);
-        ViewerVideoController::resetSharedVolume();
-    }
+    void SetUp() override { ViewerVideoController::resetSharedVolume(); }
+    void TearDown() override { ViewerVideoController::resetSharedVolume(); }
 
     std::unique_ptr<ViewerVideoController> controllerFor(const QString &eventId) {
         auto controller = std::make_unique<ViewerVideoController>();
@@ -49,8 +37,9 @@ protected:
 
     QTemporaryDir temp;
     QByteArray bytes = QByteArray(100, 'v');
-    bool neverOpens = false;
-    QList<QPointer<ScriptedVideoPlayer>> players;
+    ScriptedVideoPlayers scripted;
+    bool &neverOpens = scripted.neverOpens;
+    QList<QPointer<ScriptedVideoPlayer>> &players = scripted.players;
     PlaybackFileStore store{
         temp.path(),
         [this](Event, std::function<void(qint64)>) -> QCoro::Task<QByteArray> { co_return bytes; }};

@@ -3,6 +3,8 @@
 #include "message_view/media_player.h"
 
 #include <QFile>
+#include <QList>
+#include <QPointer>
 
 namespace zv::testing {
 
@@ -31,6 +33,31 @@ public:
     void setVolume(double volume) override { setVolumeValue(volume); }
     QString openedPath;
     bool neverOpens = false;
+};
+
+// Scripted players are the app's while this lives, with video playback available; `players`
+// holds each one made.
+class ScriptedVideoPlayers {
+public:
+    ScriptedVideoPlayers() {
+        MediaPlayer::setVideoPlaybackAvailable(true);
+        MediaPlayer::setFactory([this]() -> MediaPlayer * {
+            auto *player = new ScriptedVideoPlayer;
+            player->neverOpens = neverOpens;
+            players.append(player);
+            return player;
+        });
+    }
+    ~ScriptedVideoPlayers() {
+        MediaPlayer::setFactory({});
+        MediaPlayer::setVideoPlaybackAvailable(false);
+    }
+    ScriptedVideoPlayers(const ScriptedVideoPlayers &) = delete;
+    ScriptedVideoPlayers &operator=(const ScriptedVideoPlayers &) = delete;
+
+    // Players made from now on never open.
+    bool neverOpens = false;
+    QList<QPointer<ScriptedVideoPlayer>> players;
 };
 
 } // namespace zv::testing
