@@ -39,6 +39,8 @@ class InlineVideoState : public QObject, public InlineVideoTile {
     Q_PROPERTY(bool opened READ opened NOTIFY stateChanged)
     // The time left ("0:42") and the share played (0 ... 1) while opened.
     Q_PROPERTY(QString remainingText READ remainingText NOTIFY timeChanged)
+    // Videos play in the app: else a tap saves the video and the tile shows a download glyph.
+    Q_PROPERTY(bool playbackAvailable READ playbackAvailable CONSTANT)
     Q_PROPERTY(double progress READ progress NOTIFY timeChanged)
 
 public:
@@ -56,6 +58,7 @@ public:
     MediaPlayer *player() const { return player_; }
     bool opened() const { return opened_; }
     QString remainingText() const;
+    static bool playbackAvailable() { return MediaPlayer::videoPlaybackAvailable(); }
     double progress() const;
 
     // Every condition but the coordinator's turn holds.

@@ -11,6 +11,7 @@
 #include "message_view/link_detection.h"
 #include "message_view/location_tile.h"
 #include "message_view/media_message_tiles.h"
+#include "message_view/media_player.h"
 #include "message_view/message_actions.h"
 #include "message_view/message_delivery.h"
 #include "message_view/message_item_kind.h"
@@ -257,9 +258,16 @@ std::optional<Event> MessageDisplay::shownEvent(const QString &eventId) const {
 void MessageDisplay::openMedia(const QString &eventId) {
     const std::optional<Event> event = find(eventId);
     // A message without a file has nothing to show full-window.
-    if (event && event->status != EventStatus::sending && messageAttachmentOf(*event)) {
-        emit mediaViewRequested(eventId);
+    if (!event || event->status == EventStatus::sending || !messageAttachmentOf(*event)) {
+        return;
     }
+    // A video this computer cannot play is saved, to be opened outside the app.
+    if (event->content.value(QStringLiteral("msgtype")).toString() == QStringLiteral("m.video") &&
+        !MediaPlayer::videoPlaybackAvailable()) {
+        requestSave(eventId);
+        return;
+    }
+    emit mediaViewRequested(eventId);
 }
 
 void MessageDisplay::requestSave(const QString &eventId) {

@@ -1,3 +1,4 @@
+#include "message_view/media_player.h"
 #include "message_view/message_display.h"
 #include "room/room.h"
 #include "room/signed_in_room_fixture.h"
@@ -131,6 +132,44 @@ TEST_F(MediaMessageTilesTest, AudioVideoAndFileMessagesGetTheirTiles) {
     display.requestSave("$unsent");
     display.requestSave("$file");
     EXPECT_EQ(saves, QStringList{"$file"});
+}
+
+// A tap on a picture or video opens the media viewer; a video this computer cannot play is
+// saved instead; nothing opens for a message without a file or one still being sent.
+TEST_F(MediaMessageTilesTest, ATapOpensTheMediaViewerOrSavesAVideoThatCannotPlay) {
+    show(
+        {message("$picture",
+                 {{"msgtype", "m.image"}, {"body", "p.png"}, {"url", "mxc://example.org/p"}}),
+         message("$video",
+                 {{"msgtype", "m.video"}, {"body", "clip.mp4"}, {"url", "mxc://example.org/clip"}}),
+         message("$nofile", {{"msgtype", "m.image"}, {"body", "lost.png"}}),
+         message("$sending",
+                 {{"msgtype", "m.image"}, {"body", "s.png"}, {"url", "mxc://example.org/s"}},
+                 EventStatus::sending)});
+    QStringList viewed;
+    QStringList saved;
+    QObject::connect(&display, &MessageDisplay::mediaViewRequested,
+                     [&](const QString &id) { viewed.append(id); });
+    QObject::connect(&display, &MessageDisplay::saveRequested,
+                     [&](const QString &id) { saved.append(id); });
+    struct Case {
+        bool playback;
+        QStringList viewed;
+        QStringList saved;
+    };
+    const Case cases[] = {{true, {"$picture", "$video"}, {}}, {false, {"$picture"}, {"$video"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.playback);
+        viewed.clear();
+        saved.clear();
+        MediaPlayer::setVideoPlaybackAvailable(c.playback);
+        for (const char *id : {"$picture", "$video", "$nofile", "$sending"}) {
+            display.openMedia(QString::fromLatin1(id));
+        }
+        EXPECT_EQ(viewed, c.viewed);
+        EXPECT_EQ(saved, c.saved);
+    }
+    MediaPlayer::setVideoPlaybackAvailable(false);
 }
 
 TEST_F(MediaMessageTilesTest, ARingingCallTurnsAtTheRingsEndWithoutASync) {

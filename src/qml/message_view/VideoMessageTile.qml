@@ -86,7 +86,7 @@ Item {
             color: Theme.mediaScrim
             AppIcon {
                 anchors.centerIn: parent
-                name: "play_arrow"
+                name: inlineVideo.playbackAvailable ? "play_arrow" : "download"
                 color: Theme.onAccent
                 size: Theme.iconMedium
             }
