@@ -216,7 +216,12 @@ QCoro::Task<void> InlineVideoState::start(int generation) {
 }
 
 void InlineVideoState::fail(const QString &message) {
-    Logger::instance().warning(QStringLiteral("Video stopped in the chat: ") + message);
+    if (opened_) {
+        Logger::instance().warning(QStringLiteral("Video stopped in the chat: ") + message);
+    } else {
+        Logger::instance().warning(QStringLiteral("Video could not be played in the chat"),
+                                   message);
+    }
     const std::optional<Event> shown = event();
     const QString key = shown ? playbackFileKey(*shown) : eventId_;
     ++generation_;

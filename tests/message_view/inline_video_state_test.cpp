@@ -191,6 +191,9 @@ TEST_F(InlineVideoStateTest, OnlySentVideosOfAKnownCacheableSizePlayInPlace) {
         EXPECT_EQ(tile->mayPlay(), c.plays);
         tile->setActive(false); // animations off
         EXPECT_FALSE(tile->mayPlay());
+        // A start under way ends before the next case (its file goes with it).
+        tile.reset();
+        ASSERT_TRUE(processEventsUntil([&] { return store.entryCount() == 0; }));
     }
     MediaPlayer::setVideoPlaybackAvailable(false);
     auto tile = tileFor(video("$f"));
