@@ -51,7 +51,7 @@ void InlineVisibility::watchAncestors() {
         watches_.append(
             connect(shown, &QWindow::widthChanged, this, &InlineVisibility::scheduleCheck));
         watches_.append(
-            connect(shown, &QWindow::visibleChanged, this, &InlineVisibility::scheduleCheck));
+            connect(shown, &QWindow::visibilityChanged, this, &InlineVisibility::scheduleCheck));
     }
 }
 
@@ -59,7 +59,10 @@ void InlineVisibility::scheduleCheck() {
     if (checkPending_) {
         return;
     }
-    if (!window() || !isVisible()) {
+    // A hidden or minimised window draws no frame to look in: nothing of it is on screen.
+    const QQuickWindow *shown = window();
+    if (!shown || !isVisible() || !shown->isVisible() ||
+        shown->visibility() == QWindow::Minimized) {
         setHalfShown(false);
         return;
     }

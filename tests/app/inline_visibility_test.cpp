@@ -87,6 +87,12 @@ TEST(InlineVisibilityTest, ARowCountsAsShownWhileHalfOfItIsInTheList) {
     list->setHeight(400);
     ASSERT_TRUE(processEventsUntil([&] { return third->halfShown(); }));
 
+    // A hidden window shows nothing; shown again, the row is back.
+    window.hide();
+    ASSERT_TRUE(processEventsUntil([&] { return !third->halfShown(); }));
+    window.show();
+    ASSERT_TRUE(processEventsUntil([&] { return third->halfShown(); }));
+
     // Hidden, it is not shown at all.
     list->setVisible(false);
     ASSERT_TRUE(processEventsUntil([&] { return !third->halfShown(); }));
