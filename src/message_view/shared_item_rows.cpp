@@ -2,6 +2,7 @@
 
 #include "media/attachment_download.h"
 #include "message_view/media_tiles.h"
+#include "message_view/mxc_media.h"
 
 #include <QJsonObject>
 #include <QStringList>
@@ -71,7 +72,8 @@ SharedItemRow sharedVoiceRow(const Event &event, const QString &roomId, const QS
     return row;
 }
 
-SharedMediaCell sharedMediaCell(const Event &event, bool videoPlaybackAvailable) {
+SharedMediaCell sharedMediaCell(const Event &event, const QString &roomId,
+                                bool videoPlaybackAvailable) {
     SharedMediaCell cell;
     cell.eventId = event.eventId;
     cell.video =
@@ -79,6 +81,7 @@ SharedMediaCell sharedMediaCell(const Event &event, bool videoPlaybackAvailable)
     // A picture's own file can be shrunk to its cell; a video needs the sender's thumbnail.
     cell.hasThumbnail = messageThumbnailOf(event).has_value() ||
                         (!cell.video && messageAttachmentOf(event).has_value());
+    cell.source = cell.hasThumbnail ? eventPictureSource(roomId, event.eventId, true) : QString();
     cell.icon = cell.video ? QStringLiteral("videocam") : QStringLiteral("photo");
     cell.durationText = cell.video ? sharedItemDuration(infoDuration(event)) : QString();
     cell.opensViewer = !cell.video || videoPlaybackAvailable;

@@ -47,6 +47,8 @@ struct SharedMediaCell {
     Q_PROPERTY(bool video MEMBER video)
     // Drawn from the thumbnail; without one a video shows only its icon.
     Q_PROPERTY(bool hasThumbnail MEMBER hasThumbnail)
+    // The thumbnail's picture, "" without one.
+    Q_PROPERTY(QString source MEMBER source)
     // "videocam" or "photo": shown alone, or while the thumbnail loads.
     Q_PROPERTY(QString icon MEMBER icon)
     // A video's length pill ("1:05"), "" for none.
@@ -58,6 +60,7 @@ public:
     QString eventId;
     bool video = false;
     bool hasThumbnail = false;
+    QString source;
     QString icon;
     QString durationText;
     bool opensViewer = true;
@@ -76,7 +79,8 @@ SharedItemRow sharedLinkRow(const QUrl &link, const QString &roomId, const QStri
 // length and date; a tap goes to the message, the button downloads it.
 SharedItemRow sharedVoiceRow(const Event &event, const QString &roomId, const QString &senderName,
                              const QString &dateText);
-// An "m.image" or "m.video".
-SharedMediaCell sharedMediaCell(const Event &event, bool videoPlaybackAvailable);
+// An "m.image" or "m.video" of the room.
+SharedMediaCell sharedMediaCell(const Event &event, const QString &roomId,
+                                bool videoPlaybackAvailable);
 
 } // namespace zv

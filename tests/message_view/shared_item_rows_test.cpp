@@ -1,6 +1,11 @@
+#include "app/qml_views.h"
+#include "message_view/mxc_media.h"
 #include "message_view/shared_item_rows.h"
 
 #include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -97,22 +102,93 @@ TEST(SharedItemRowsTest, MediaCellsOpenTheViewerOrDownloadAVideoThatCannotPlay) 
                                  {"body", "clip.mp4"},
                                  {"url", "mxc://example.org/v"},
                                  {"info", QJsonObject{{"duration", 65'000}}}});
-    const SharedMediaCell played = sharedMediaCell(video, true);
+    const SharedMediaCell played = sharedMediaCell(video, room, true);
     EXPECT_TRUE(played.video);
     EXPECT_FALSE(played.hasThumbnail); // only its icon
+    EXPECT_EQ(played.source, QString());
     EXPECT_EQ(played.icon, QStringLiteral("videocam"));
     EXPECT_EQ(played.durationText, QStringLiteral("1:05"));
     EXPECT_TRUE(played.opensViewer);
-    EXPECT_FALSE(sharedMediaCell(video, false).opensViewer);
+    EXPECT_FALSE(sharedMediaCell(video, room, false).opensViewer);
 
     const SharedMediaCell picture = sharedMediaCell(
-        message({{"msgtype", "m.image"}, {"body", "a.png"}, {"url", "mxc://example.org/p"}}),
+        message({{"msgtype", "m.image"}, {"body", "a.png"}, {"url", "mxc://example.org/p"}}), room,
         false);
     EXPECT_FALSE(picture.video);
     EXPECT_TRUE(picture.hasThumbnail);
+    EXPECT_EQ(picture.source, eventPictureSource(room, QStringLiteral("$e"), true));
     EXPECT_EQ(picture.icon, QStringLiteral("photo"));
     EXPECT_EQ(picture.durationText, QString());
     EXPECT_TRUE(picture.opensViewer);
+}
+
+} // namespace
+} // namespace zv
+
+namespace zv {
+namespace {
+
+// The row view does what its record says: a file downloads, a link opens (and goes to its
+// message on a press and hold), a voice message goes to its message and downloads from its
+// button.
+TEST(SharedItemRowViewTest, TapsDoWhatTheRowSays) {
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    QQmlComponent component(
+        &engine,
+        QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/message_view/SharedItemRowView.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    const SharedItemRow file =
+        sharedFileRow(message({{"msgtype", "m.file"}, {"body", "a.pdf"}}, "$f"), room, "3 Jan");
+    const SharedItemRow link =
+        sharedLinkRow(QUrl(QStringLiteral("https://example.com/x")), room, QStringLiteral("$l"));
+    const SharedItemRow voice =
+        sharedVoiceRow(message({{"msgtype", "m.audio"},
+                                {"body", "v.ogg"},
+                                {"org.matrix.msc3245.voice", QJsonObject{}}},
+                               "$v"),
+                       room, QStringLiteral("Anna"), "3 Jan");
+    struct Case {
+        const char *name;
+        SharedItemRow row;
+        const char *gesture;
+        QString download;
+        QString link;
+        QString route;
+    };
+    const Case cases[] = {
+        {"file tap", file, "clicked", "$f", "", ""},
+        {"link tap", link, "clicked", "", "https://example.com/x", ""},
+        {"link hold", link, "pressAndHold", "", "", "/rooms/!r:example.org?event=$l"},
+        {"voice tap", voice, "clicked", "", "", "/rooms/!r:example.org?event=$v"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QObject> view(
+            component.createWithInitialProperties({{"entry", QVariant::fromValue(c.row)}}));
+        ASSERT_TRUE(view);
+        QSignalSpy downloads(view.get(), SIGNAL(downloadRequested(QString)));
+        QSignalSpy links(view.get(), SIGNAL(linkRequested(QString)));
+        QSignalSpy routes(view.get(), SIGNAL(messageRequested(QString)));
+        ASSERT_TRUE(QMetaObject::invokeMethod(view.get(), c.gesture));
+        const auto only = [](const QSignalSpy &spy) {
+            return spy.isEmpty() ? QString() : spy.first().first().toString();
+        };
+        EXPECT_EQ(only(downloads), c.download);
+        EXPECT_EQ(only(links), c.link);
+        EXPECT_EQ(only(routes), c.route);
+        EXPECT_LE(downloads.size() + links.size() + routes.size(), 1);
+    }
+
+    // The voice row's button downloads it.
+    std::unique_ptr<QObject> view(
+        component.createWithInitialProperties({{"entry", QVariant::fromValue(voice)}}));
+    QSignalSpy downloads(view.get(), SIGNAL(downloadRequested(QString)));
+    auto *button = view->findChild<QObject *>(QStringLiteral("shared_item_download"));
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(QMetaObject::invokeMethod(button, "clicked"));
+    ASSERT_EQ(downloads.size(), 1);
+    EXPECT_EQ(downloads.first().first().toString(), QStringLiteral("$v"));
 }
 
 } // namespace
