@@ -159,6 +159,10 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
                       QStringLiteral("PinnedEventsList.qml"), QStringLiteral("PinnedThumbnail.qml"),
                       QStringLiteral("ChatChoiceSheet.qml"), QStringLiteral("MessageInfoPage.qml"),
                       QStringLiteral("ChatSearchBar.qml"), QStringLiteral("ChatSelectionBar.qml")});
+        // The media pieces the page holds: the viewer, the now-playing banner and the voice
+        // recorder's bar.
+        shown.append({QStringLiteral("MediaViewer.qml"), QStringLiteral("NowPlayingBanner.qml"),
+                      QStringLiteral("VoiceRecorderBar.qml")});
         // The pieces of a timeline row, which an empty timeline does not build.
         TimelineItemFlags flags;
         flags.canEdit = flags.canPin = flags.canSend = flags.sent = true;
@@ -223,6 +227,9 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"components/AnimatedItemTransition", {{"shown", false}}},
             {"components/HeaderIconButton", {{"iconName", "close"}, {"tip", "Close"}}},
             {"components/PictureViewer", {{"source", ""}}},
+            {"components/ViewerVideoPage",
+             {{"display", QVariant::fromValue<QObject *>(controller.messageDisplay())},
+              {"eventId", "$video"}}},
             {"components/ProgressBox", {}},
             {"components/PulsingHalo", {{"spread", 10}}},
             {"components/SheetHeader", {{"title", "Title"}, {"showBackButton", true}}},

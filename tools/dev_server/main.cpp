@@ -6,6 +6,7 @@
 #include "encryption/pk_encryption.h"
 #include "encryption/secret_storage.h"
 #include "encryption/secret_storage_keys.h"
+#include "support/encoded_media.h"
 #include "support/fake_company_bot.h"
 #include "support/fake_company_dev_commands.h"
 #include "support/fake_company_server.h"
@@ -25,6 +26,7 @@
 #include <QPainterPath>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
@@ -301,6 +303,72 @@ void seedChatFurnitureDemo(FakeHomeserver &homeserver, qint64 startMs) {
     for (const QString &member : demoMembers) {
         homeserver.pushSync(answer, member);
     }
+}
+
+// A voice message, a video and a file in the team chat, written at start-up: a 4 s tone with
+// its waveform, a 4 s video of one colour with its thumbnail, and a small document.
+void seedMediaMessages(FakeHomeserver &homeserver, const QString &team, qint64 at) {
+    const QTemporaryDir folder;
+    const QString tone = folder.filePath(QStringLiteral("voice.wav"));
+    const QString clip = folder.filePath(QStringLiteral("clip.mkv"));
+    const auto bytesOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    if (zv::testing::writeToneAudio(tone, 4)) {
+        const QByteArray voice = bytesOf(tone);
+        QJsonArray waveform;
+        for (int i = 0; i < 40; ++i) {
+            waveform.append(200 + (i * 137) % 800);
+        }
+        homeserver.appendEvent(
+            team, QStringLiteral("@malee:localhost"), QStringLiteral("m.room.message"),
+            QJsonObject{{"msgtype", "m.audio"},
+                        {"body", "Voice message.wav"},
+                        {"filename", "Voice message.wav"},
+                        {"url", homeserver.addMedia(voice, QStringLiteral("audio/wav"))},
+                        {"info", QJsonObject{{"mimetype", "audio/wav"},
+                                             {"size", voice.size()},
+                                             {"duration", 4000}}},
+                        {"org.matrix.msc1767.audio",
+                         QJsonObject{{"duration", 4000}, {"waveform", waveform}}},
+                        {"org.matrix.msc3245.voice", QJsonObject()}},
+            std::nullopt, at);
+    }
+    if (zv::testing::writeColourVideo(clip, "teal", 640, 360, 4)) {
+        const QByteArray video = bytesOf(clip);
+        QImage still(640, 360, QImage::Format_RGB32);
+        still.fill(QColor(0, 128, 128));
+        const QByteArray thumbnail = pngOf(still);
+        homeserver.appendEvent(
+            team, QStringLiteral("@bob:localhost"), QStringLiteral("m.room.message"),
+            QJsonObject{
+                {"msgtype", "m.video"},
+                {"body", "Demo clip.mkv"},
+                {"filename", "Demo clip.mkv"},
+                {"url", homeserver.addMedia(video, QStringLiteral("video/x-matroska"))},
+                {"info", QJsonObject{{"mimetype", "video/x-matroska"},
+                                     {"size", video.size()},
+                                     {"duration", 4000},
+                                     {"w", 640},
+                                     {"h", 360},
+                                     {"thumbnail_url", homeserver.addMedia(thumbnail)},
+                                     {"thumbnail_info", QJsonObject{{"w", 640},
+                                                                    {"h", 360},
+                                                                    {"mimetype", "image/png"},
+                                                                    {"size", thumbnail.size()}}}}}},
+            std::nullopt, at + 1000);
+    }
+    const QByteArray document = QByteArrayLiteral("%PDF-1.4\n% ZaviVari demo report\n%%EOF\n");
+    homeserver.appendEvent(
+        team, QStringLiteral("@somchai:localhost"), QStringLiteral("m.room.message"),
+        QJsonObject{
+            {"msgtype", "m.file"},
+            {"body", "report.final.PDF"},
+            {"filename", "report.final.PDF"},
+            {"url", homeserver.addMedia(document, QStringLiteral("application/pdf"))},
+            {"info", QJsonObject{{"mimetype", "application/pdf"}, {"size", document.size()}}}},
+        std::nullopt, at + 2000);
 }
 
 // A secret of secret storage encrypted under the one key.
@@ -702,6 +770,7 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                     {"url", whiteboard},
                     {"info", QJsonObject{{"w", 240}, {"h", 160}, {"mimetype", "image/png"}}}},
         std::nullopt, minutesAgo(3));
+    seedMediaMessages(homeserver, team, minutesAgo(3) + 10'000);
     for (const auto &[sender, target, key] :
          {std::tuple{alice, agenda, "👍"}, std::tuple{bob, agenda, "👍"},
           std::tuple{malee, agenda, "👍"}, std::tuple{alice, photo, "🎉"}}) {

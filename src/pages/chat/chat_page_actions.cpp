@@ -10,6 +10,7 @@
 #include "client/client.h"
 #include "client/hidden_events.h"
 #include "media/attachment_download.h"
+#include "message_view/media_viewer_state.h"
 #include "message_view/message_actions.h"
 #include "pages/chat/chat_message_actions.h"
 #include "pages/chat/chat_page_controller.h"
@@ -553,6 +554,14 @@ void ChatPageController::redactSelectedEvents(bool forEveryone) {
     runPageAction([steps, hide, unavailable] { return deleteTask(steps, hide, unavailable); });
     hideEmojiPanel();
     selection_.clear();
+}
+
+QStringList ChatPageController::mediaGallery(const QString &eventId,
+                                             bool videoPlaybackAvailable) const {
+    const std::shared_ptr<Room> shownRoom = room();
+    const QString roomId = shownRoom ? shownRoom->id() : QString();
+    return zv::mediaViewerGallery(timeline_ ? timeline_->chunk.events : QList<Event>{},
+                                  displaySettings(), roomId, eventId, videoPlaybackAvailable);
 }
 
 void ChatPageController::saveAttachment(const QString &eventId, const QUrl &file) {

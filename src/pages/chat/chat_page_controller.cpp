@@ -36,6 +36,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QStandardPaths>
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <qcorosignal.h>
@@ -90,6 +91,20 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     detailsColumnShown_ =
         getSetting<bool>(AppSetting::displayChatDetailsColumn, environment_.store);
     wallpaper_ = new ChatWallpaper(environment_.client.get(), this);
+    voiceRecorder_ =
+        new VoiceRecorder([] { return VoiceRecorder::platformBackend(); },
+                          [this](QString path, qint64 durationMs, QList<int> waveform,
+                                 QString fileName) -> QCoro::Task<void> {
+                              const std::shared_ptr<Room> current = room();
+                              if (!current) {
+                                  co_return;
+                              }
+                              co_await sendVoiceMessage(current, std::move(path), durationMs,
+                                                        std::move(waveform), std::move(fileName));
+                          },
+                          QStandardPaths::writableLocation(QStandardPaths::TempLocation), this);
+    connect(voiceRecorder_, &VoiceRecorder::alertRequested, this,
+            &ChatPageController::errorReported);
     composer_.restoreDraft();
     connect(&composer_, &ChatComposer::errorReported, this, &ChatPageController::errorReported);
     connect(&composer_, &MentionTextController::changed, this,

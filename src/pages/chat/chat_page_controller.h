@@ -26,6 +26,7 @@
 #include "pages/chat/timeline_model.h"
 #include "pages/chat/unread_tracker.h"
 #include "pages/chat/visible_events_index.h"
+#include "pages/chat/voice_recorder.h"
 #include "pages/location/location_view_controller.h"
 #include "pages/location/send_location_controller.h"
 #include "room/event.h"
@@ -88,6 +89,8 @@ class ChatPageController : public zv::PageState {
     Q_PROPERTY(zv::ChatSelection *selection READ selectionController CONSTANT)
     // What the message tiles of the rows show.
     Q_PROPERTY(zv::MessageDisplay *messageDisplay READ messageDisplay CONSTANT)
+    // The composer's voice recording.
+    Q_PROPERTY(zv::VoiceRecorder *voiceRecorder READ voiceRecorder CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY roomChanged)
     // Why the user may not write here, shown in place of the composer; empty while they may.
@@ -172,6 +175,7 @@ public:
     ChatComposer &composer() { return composer_; }
     ChatComposer *composerController() { return &composer_; }
     MessageDisplay *messageDisplay() { return &messageDisplay_; }
+    VoiceRecorder *voiceRecorder() { return voiceRecorder_; }
     EmojiButtonState &emojiButton() { return *emojiButton_; }
     EmojiButtonState *emojiButtonState() { return emojiButton_.get(); }
     ChatWallpaper *wallpaper() { return wallpaper_; }
@@ -224,6 +228,8 @@ public:
     // The voice call of the menu: asks a group with other people whether to ring them all.
     Q_INVOKABLE void voiceCall();
     QCoro::Task<void> voiceCallTask();
+    // A tap on a call message: joins the room's call, or starts one, without questions.
+    Q_INVOKABLE void openCall();
     // The ring sheet's answer; a dismissed sheet starts no call.
     Q_INVOKABLE void ringChosen(bool ringEveryone);
     Q_INVOKABLE void ringDismissed();
@@ -466,6 +472,9 @@ public:
     Q_INVOKABLE void requestDeleteEvents(const QString &eventId = {});
     // The answer to deleteConfirmationRequested: deletes what it asked about.
     Q_INVOKABLE void redactSelectedEvents(bool forEveryone);
+    // The events the media viewer opened on the event pages through, oldest first: the
+    // shown pictures, and videos when this computer plays them.
+    Q_INVOKABLE QStringList mediaGallery(const QString &eventId, bool videoPlaybackAvailable) const;
     // The answer to saveAttachmentRequested: writes the event's file there.
     Q_INVOKABLE void saveAttachment(const QString &eventId, const QUrl &file);
     void saveAttachmentTo(const QString &eventId, const QString &path);
@@ -702,6 +711,7 @@ private:
     std::shared_ptr<Timeline> timeline_;
     TimelineModel model_;
     MessageDisplay messageDisplay_;
+    VoiceRecorder *voiceRecorder_ = nullptr;
     ChatComposer composer_;
     ChatSelection selection_;
     VisibleEventsIndexCache displayCache_;

@@ -126,6 +126,15 @@ Item {
                     pictureViewer.source = source
                     pictureViewer.open()
                 }
+                function onMediaViewRequested(eventId: string) {
+                    mediaViewer.openOn(eventId)
+                }
+                function onSaveRequested(eventId: string) {
+                    content.controller.onMessageAction(eventId, MessageAction.Value.save)
+                }
+                function onCallRequested(eventId: string) {
+                    content.controller.openCall()
+                }
                 function onLocationViewRequested(latitude: real, longitude: real, name: string) {
                     locationPage.view = content.controller.createLocationView(latitude, longitude,
                                                                               name, locationPage)
@@ -145,6 +154,12 @@ Item {
 
             PictureViewer {
                 id: pictureViewer
+            }
+
+            MediaViewer {
+                id: mediaViewer
+                display: content.controller.messageDisplay
+                controller: content.controller
             }
 
             // The questions the page asks before it acts, and its failures.
@@ -619,6 +634,15 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 1
                     color: Theme.divider
+                }
+
+                NowPlayingBanner {
+                    Layout.fillWidth: true
+                    playback: content.controller.messageDisplay.audioPlayback
+                    onMessageRequested: (route) => {
+                        if (page.app.router.hasView(route))
+                            page.app.router.go(route)
+                    }
                 }
 
                 ChatSearchBar {

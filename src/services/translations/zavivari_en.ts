@@ -1703,6 +1703,146 @@
         <source>Try again</source>
         <translation>Try again</translation>
     </message>
+    <message id="callTileJoin">
+        <source>Join call</source>
+        <translation>Join call</translation>
+    </message>
+    <message id="callTileCalling">
+        <source>Calling…</source>
+        <translation>Calling…</translation>
+    </message>
+    <message id="callTileNoAnswer">
+        <source>No answer</source>
+        <translation>No answer</translation>
+    </message>
+    <message id="callTileDeclinedByPeer">
+        <source>Declined</source>
+        <translation>Declined</translation>
+    </message>
+    <message id="callTileCanceled">
+        <source>Canceled</source>
+        <translation>Canceled</translation>
+    </message>
+    <message id="callTileDeclined">
+        <source>Declined</source>
+        <translation>Declined</translation>
+    </message>
+    <message id="callTileMissed">
+        <source>Missed</source>
+        <translation>Missed</translation>
+    </message>
+    <message id="audioCannotBePlayed">
+        <source>This audio cannot be played on this computer.</source>
+        <translation>This audio cannot be played on this computer.</translation>
+    </message>
+    <message id="videoPlay">
+        <source>Play video</source>
+        <translation>Play video</translation>
+    </message>
+    <message id="viewerLoading">
+        <source>Loading…</source>
+        <translation>Loading…</translation>
+    </message>
+    <message id="viewerVideoLoadFailed">
+        <source>Could not load this video</source>
+        <translation>Could not load this video</translation>
+    </message>
+    <message id="viewerVideoUnplayable">
+        <source>This video can't be played in the app</source>
+        <translation>This video can't be played in the app</translation>
+    </message>
+    <message id="viewerSaveFile">
+        <source>Save file</source>
+        <translation>Save file</translation>
+    </message>
+    <message id="viewerDownloadFile">
+        <source>Download file</source>
+        <translation>Download file</translation>
+    </message>
+    <message id="viewerForward">
+        <source>Forward</source>
+        <translation>Forward</translation>
+    </message>
+    <message id="viewerPrevious">
+        <source>Previous</source>
+        <translation>Previous</translation>
+    </message>
+    <message id="viewerNext">
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message id="viewerPlay">
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message id="viewerPause">
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message id="viewerMute">
+        <source>Mute</source>
+        <translation>Mute</translation>
+    </message>
+    <message id="viewerUnmute">
+        <source>Unmute</source>
+        <translation>Unmute</translation>
+    </message>
+    <message id="viewerFillWindow">
+        <source>Fill the window</source>
+        <translation>Fill the window</translation>
+    </message>
+    <message id="viewerLeaveFullWindow">
+        <source>Leave full window</source>
+        <translation>Leave full window</translation>
+    </message>
+    <message id="viewerSpeed">
+        <source>Playback speed</source>
+        <translation>Playback speed</translation>
+    </message>
+    <message id="viewerPosition">
+        <source>Position in the video</source>
+        <translation>Position in the video</translation>
+    </message>
+    <message id="viewerVolume">
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message id="nowPlayingClose">
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message id="voiceRecordingScreenAwake">
+        <source>Recording a voice message</source>
+        <translation>Recording a voice message</translation>
+    </message>
+    <message id="voiceNoMicrophone">
+        <source>No microphone found. Connect a microphone or a headset and try again.</source>
+        <translation>No microphone found. Connect a microphone or a headset and try again.</translation>
+    </message>
+    <message id="voiceMicrophoneAccessOff">
+        <source>Microphone access is off. Enable it in settings</source>
+        <translation>Microphone access is off. Enable it in settings</translation>
+    </message>
+    <message id="voiceNoSound">
+        <source>The microphone delivered no sound. Check it and record again.</source>
+        <translation>The microphone delivered no sound. Check it and record again.</translation>
+    </message>
+    <message id="voiceRecord">
+        <source>Record a voice message</source>
+        <translation>Record a voice message</translation>
+    </message>
+    <message id="voicePause">
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message id="voiceResume">
+        <source>Resume</source>
+        <translation>Resume</translation>
+    </message>
+    <message id="voiceSend">
+        <source>Send</source>
+        <translation>Send</translation>
+    </message>
     <message id="chatCommandMessages">
         <source>Messages</source>
         <translation>Messages</translation>

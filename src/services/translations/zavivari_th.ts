@@ -1703,6 +1703,146 @@
         <source>Try again</source>
         <translation>ลองอีกครั้ง</translation>
     </message>
+    <message id="callTileJoin">
+        <source>Join call</source>
+        <translation>ร่วมสาย</translation>
+    </message>
+    <message id="callTileCalling">
+        <source>Calling…</source>
+        <translation>กำลังโทร…</translation>
+    </message>
+    <message id="callTileNoAnswer">
+        <source>No answer</source>
+        <translation>ไม่มีผู้รับสาย</translation>
+    </message>
+    <message id="callTileDeclinedByPeer">
+        <source>Declined</source>
+        <translation>ถูกปฏิเสธ</translation>
+    </message>
+    <message id="callTileCanceled">
+        <source>Canceled</source>
+        <translation>ยกเลิกแล้ว</translation>
+    </message>
+    <message id="callTileDeclined">
+        <source>Declined</source>
+        <translation>ปฏิเสธแล้ว</translation>
+    </message>
+    <message id="callTileMissed">
+        <source>Missed</source>
+        <translation>ไม่ได้รับสาย</translation>
+    </message>
+    <message id="audioCannotBePlayed">
+        <source>This audio cannot be played on this computer.</source>
+        <translation>เล่นไฟล์เสียงนี้บนเครื่องนี้ไม่ได้</translation>
+    </message>
+    <message id="videoPlay">
+        <source>Play video</source>
+        <translation>เล่นวิดีโอ</translation>
+    </message>
+    <message id="viewerLoading">
+        <source>Loading…</source>
+        <translation>กำลังโหลด…</translation>
+    </message>
+    <message id="viewerVideoLoadFailed">
+        <source>Could not load this video</source>
+        <translation>โหลดวิดีโอไม่สำเร็จ</translation>
+    </message>
+    <message id="viewerVideoUnplayable">
+        <source>This video can't be played in the app</source>
+        <translation>เล่นวิดีโอนี้ในแอปไม่ได้</translation>
+    </message>
+    <message id="viewerSaveFile">
+        <source>Save file</source>
+        <translation>บันทึกไฟล์</translation>
+    </message>
+    <message id="viewerDownloadFile">
+        <source>Download file</source>
+        <translation>ดาวน์โหลดไฟล์</translation>
+    </message>
+    <message id="viewerForward">
+        <source>Forward</source>
+        <translation>ส่งต่อ</translation>
+    </message>
+    <message id="viewerPrevious">
+        <source>Previous</source>
+        <translation>ก่อนหน้า</translation>
+    </message>
+    <message id="viewerNext">
+        <source>Next</source>
+        <translation>ถัดไป</translation>
+    </message>
+    <message id="viewerPlay">
+        <source>Play</source>
+        <translation>เล่น</translation>
+    </message>
+    <message id="viewerPause">
+        <source>Pause</source>
+        <translation>หยุดชั่วคราว</translation>
+    </message>
+    <message id="viewerMute">
+        <source>Mute</source>
+        <translation>ปิดเสียง</translation>
+    </message>
+    <message id="viewerUnmute">
+        <source>Unmute</source>
+        <translation>เปิดเสียง</translation>
+    </message>
+    <message id="viewerFillWindow">
+        <source>Fill the window</source>
+        <translation>ขยายเต็มหน้าต่าง</translation>
+    </message>
+    <message id="viewerLeaveFullWindow">
+        <source>Leave full window</source>
+        <translation>ย่อกลับ</translation>
+    </message>
+    <message id="viewerSpeed">
+        <source>Playback speed</source>
+        <translation>ความเร็วในการเล่น</translation>
+    </message>
+    <message id="viewerPosition">
+        <source>Position in the video</source>
+        <translation>ตำแหน่งในวิดีโอ</translation>
+    </message>
+    <message id="viewerVolume">
+        <source>Volume</source>
+        <translation>ระดับเสียง</translation>
+    </message>
+    <message id="nowPlayingClose">
+        <source>Close</source>
+        <translation>ปิด</translation>
+    </message>
+    <message id="voiceRecordingScreenAwake">
+        <source>Recording a voice message</source>
+        <translation>กำลังบันทึกข้อความเสียง</translation>
+    </message>
+    <message id="voiceNoMicrophone">
+        <source>No microphone found. Connect a microphone or a headset and try again.</source>
+        <translation>ไม่พบไมโครโฟน เสียบไมโครโฟนหรือหูฟังแล้วลองอีกครั้ง</translation>
+    </message>
+    <message id="voiceMicrophoneAccessOff">
+        <source>Microphone access is off. Enable it in settings</source>
+        <translation>ยังใช้ไมค์ไม่ได้ เปิดสิทธิ์ในตั้งค่า</translation>
+    </message>
+    <message id="voiceNoSound">
+        <source>The microphone delivered no sound. Check it and record again.</source>
+        <translation>ไมโครโฟนไม่ได้ส่งเสียงเข้ามา ตรวจสอบไมโครโฟนแล้วอัดใหม่</translation>
+    </message>
+    <message id="voiceRecord">
+        <source>Record a voice message</source>
+        <translation>อัดข้อความเสียง</translation>
+    </message>
+    <message id="voicePause">
+        <source>Pause</source>
+        <translation>หยุดชั่วคราว</translation>
+    </message>
+    <message id="voiceResume">
+        <source>Resume</source>
+        <translation>อัดต่อ</translation>
+    </message>
+    <message id="voiceSend">
+        <source>Send</source>
+        <translation>ส่ง</translation>
+    </message>
     <message id="chatCommandMessages">
         <source>Messages</source>
         <translation>ข้อความ</translation>

@@ -2048,16 +2048,19 @@ TEST_F(ChatPageViewTest, TappingAPictureOpensItOverTheWholeWindow) {
         return shown != nullptr && shown->parentItem() && shown->parentItem()->width() > 0;
     }));
     click(shown->parentItem(), Qt::LeftButton);
+    // The media viewer opens on it, over the whole window.
     QQuickItem *viewer = nullptr;
     ASSERT_TRUE(settle([&] {
-        viewer = findShown(QStringLiteral("picture_viewer_picture"));
+        viewer = findShown(QStringLiteral("media_viewer_picture"));
         return viewer && viewer->isVisible() && viewer->property("status").toInt() == 1;
     }));
     EXPECT_EQ(viewer->property("source").toUrl().toString(),
               eventPictureSource(roomId, picture, false));
-    EXPECT_EQ(viewer->width(), pageItem->window()->width());
+    QQuickItem *pages = findShown(QStringLiteral("media_viewer_pages"));
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->width(), pageItem->window()->width());
     // Its Close button takes it away.
-    click(findShown(QStringLiteral("picture_viewer_close")), Qt::LeftButton);
+    click(findShown(QStringLiteral("media_viewer_close")), Qt::LeftButton);
     ASSERT_TRUE(settle([&] { return !viewer->isVisible(); }));
 }
 
