@@ -1,0 +1,240 @@
+#include "app/run_with_loading_dialog.h"
+#include "message_view/message_actions.h"
+#include "pages/chat/chat_page_test_fixture.h"
+#include "pages/chat/message_report.h"
+#include "room/room.h"
+#include "room/timeline.h"
+#include "support/next_signal.h"
+#include "support/signal_recorder.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+const QString roomId = QStringLiteral("!r:s");
+const QString bob = QStringLiteral("@bob:localhost");
+
+// Types the reason into the text dialog and lets the loading dialog run to its end; a failed
+// one is closed as a user would, keeping its text.
+class ReasonTypingDialogHost : public DialogHost {
+public:
+    bool isMounted() const override { return true; }
+    QCoro::Task<void> showLoadingDialog(LoadingDialog &dialog) override {
+        if (!dialog.failed()) {
+            QObject::connect(&dialog, &LoadingDialog::changed, &dialog, [&dialog] {
+                if (dialog.failed()) {
+                    dialog.close();
+                }
+            });
+            co_await nextSignal(&dialog, &LoadingDialog::closeRequested);
+        }
+        errorText = dialog.errorText();
+        ++loadingDone;
+    }
+    QCoro::Task<void> showAlertDialog(AlertDialog &dialog) override {
+        titles.append(dialog.title());
+        if (cancel) {
+            dialog.cancel();
+        } else {
+            dialog.accept(reason);
+        }
+        co_return;
+    }
+
+    QString reason;
+    bool cancel = false;
+    QStringList titles;
+    QString errorText;
+    int loadingDone = 0;
+};
+
+class ChatPageMessageSheetTest : public ChatPageFixture {
+protected:
+    void SetUp() override {
+        ChatPageFixture::SetUp();
+        homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+        homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Reports"), roomId);
+        bobMessage = homeserver.sendTextMessage(roomId, bob, QStringLiteral("a\nb"));
+        ASSERT_NO_FATAL_FAILURE(settleServerRoom(roomId));
+        ChatPageEnvironment environment = pageEnvironment();
+        environment.dialogs = &dialogs;
+        page = std::make_unique<ChatPageController>(environment, roomId, QString());
+        await(page->waitUntilLoaded());
+        ASSERT_TRUE(settle([&] { return hasEvent(bobMessage); }));
+    }
+
+    bool hasEvent(const QString &eventId) const {
+        if (!page->timeline()) {
+            return false;
+        }
+        for (const Event &event : page->timeline()->chunk.events) {
+            if (event.eventId == eventId) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    QList<RecordedRequest> reports() const { return requests(QStringLiteral("/report/"), "POST"); }
+
+    // The reactions of the key on Bob's message that the page's timeline holds.
+    std::optional<ReactionGroup> reactions(const QString &key) const {
+        for (const Event &event : page->timeline()->chunk.events) {
+            if (event.eventId != bobMessage) {
+                continue;
+            }
+            for (const ReactionGroup &group : reactionGroups(event, *page->timeline())) {
+                if (group.key == key) {
+                    return group;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    ReasonTypingDialogHost dialogs;
+    QString bobMessage;
+};
+
+TEST(ReportReasonText, ReasonAndQuotation) {
+    const QString family = QStringLiteral("👨‍👩‍👧");
+    struct Case {
+        const char *name;
+        QString reason;
+        QString message;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"no reason, two lines", {}, QStringLiteral("a\nb"), QStringLiteral("> a\n> b")},
+        {"a reason and one line", QStringLiteral("r"), QStringLiteral("x"),
+         QStringLiteral("r\n\n> x")},
+        {"both trimmed", QStringLiteral("  r \n"), QStringLiteral("\n x  "),
+         QStringLiteral("r\n\n> x")},
+        {"600 characters keep 500 and an ellipsis",
+         {},
+         QString(600, u'm'),
+         QStringLiteral("> ") + QString(500, u'm') + QStringLiteral("…")},
+        {"a many-code-point emoji counts once",
+         {},
+         QString(499, u'm') + family + "zz",
+         QStringLiteral("> ") + QString(499, u'm') + family + QStringLiteral("…")},
+        {"exactly 500 stays whole",
+         {},
+         QString(499, u'm') + family,
+         QStringLiteral("> ") + QString(499, u'm') + family},
+        {"a blank message gives only the reason", QStringLiteral("spam"), QStringLiteral("   "),
+         QStringLiteral("spam")},
+        {"nothing at all", {}, QStringLiteral(" "), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(reportReasonText(c.reason, c.message), c.expected);
+    }
+}
+
+TEST_F(ChatPageMessageSheetTest, AReportGoesToTheServerWithOnlyItsReason) {
+    const auto notices = recordSignal(page.get(), &ChatPageController::noticeShown);
+    page->onMessageAction(bobMessage, MessageAction::report);
+    ASSERT_TRUE(settle([&] { return notices->size() == 1; }));
+    EXPECT_EQ(dialogs.titles, QStringList{QStringLiteral("Report this message")});
+    EXPECT_EQ(notices->first().first().toString(),
+              QStringLiteral("Report sent. The admins will review this message."));
+    const QList<RecordedRequest> sent = reports();
+    ASSERT_EQ(sent.size(), 1);
+    const QString encodedEvent = QString::fromLatin1(QUrl::toPercentEncoding(bobMessage));
+    EXPECT_EQ(sent.first().path,
+              QStringLiteral("/_matrix/client/v3/rooms/%21r%3As/report/") + encodedEvent);
+    EXPECT_TRUE(encodedEvent.startsWith(QStringLiteral("%24")));
+    EXPECT_EQ(sent.first().json(), (QJsonObject{{"reason", "> a\n> b"}}));
+    EXPECT_EQ(sent.first().headers.value("content-type"), "application/json");
+}
+
+TEST_F(ChatPageMessageSheetTest, CancellingTheReasonSendsNothing) {
+    dialogs.cancel = true;
+    page->reportEvent(bobMessage);
+    ASSERT_TRUE(settle([&] { return dialogs.titles.size() == 1; }));
+    settleBriefly();
+    EXPECT_TRUE(reports().isEmpty());
+}
+
+TEST_F(ChatPageMessageSheetTest, ARefusedReportShowsTheErrorAndNoConfirmation) {
+    const auto notices = recordSignal(page.get(), &ChatPageController::noticeShown);
+    homeserver.server().enqueue(
+        "POST", QStringLiteral("/_matrix/client/v3/rooms/{roomId}/report/{eventId}"),
+        ScriptedResponse::matrixError(403, QStringLiteral("M_FORBIDDEN"),
+                                      QStringLiteral("You may not report this.")));
+    dialogs.reason = QStringLiteral("spam");
+    page->reportEvent(bobMessage);
+    ASSERT_TRUE(settle([&] { return dialogs.loadingDone == 1; }));
+    EXPECT_TRUE(dialogs.errorText.contains(QStringLiteral("You may not report this.")))
+        << dialogs.errorText.toStdString();
+    EXPECT_TRUE(notices->isEmpty());
+    ASSERT_EQ(reports().size(), 1);
+    EXPECT_EQ(reports().first().json(), (QJsonObject{{"reason", "spam\n\n> a\n> b"}}));
+}
+
+TEST_F(ChatPageMessageSheetTest, TheOwnMessageIsNeverReported) {
+    const QString own = homeserver.sendTextMessage(roomId, sync.ownUserId(), QStringLiteral("me"));
+    ASSERT_TRUE(settle([&] { return hasEvent(own); }));
+    page->reportEvent(own);
+    settleBriefly();
+    EXPECT_TRUE(dialogs.titles.isEmpty());
+}
+
+TEST_F(ChatPageMessageSheetTest, ReactingLeavesOthersReactionsAlone) {
+    const QString thumbsUp = QStringLiteral("👍");
+    homeserver.appendEvent(
+        roomId, bob, QStringLiteral("m.reaction"),
+        {{"m.relates_to",
+          QJsonObject{{"rel_type", "m.annotation"}, {"event_id", bobMessage}, {"key", thumbsUp}}}});
+    ASSERT_TRUE(settle([&] { return reactions(thumbsUp).has_value(); }));
+
+    page->reactWith(bobMessage, thumbsUp);
+    ASSERT_TRUE(settle([&] {
+        const std::optional<ReactionGroup> group = reactions(thumbsUp);
+        return group && group->count == 2 && group->ownReactionEventId;
+    }));
+    EXPECT_EQ(requests(QStringLiteral("/send/m.reaction/"), "PUT").size(), 1);
+    EXPECT_EQ(page->ownReactions(bobMessage), QStringList{thumbsUp});
+
+    page->reactWith(bobMessage, thumbsUp);
+    ASSERT_TRUE(settle([&] {
+        const std::optional<ReactionGroup> group = reactions(thumbsUp);
+        return group && group->count == 1 && !group->reactedByMe;
+    }));
+    EXPECT_EQ(requests(QStringLiteral("/redact/"), "PUT").size(), 1);
+    EXPECT_EQ(requests(QStringLiteral("/send/m.reaction/"), "PUT").size(), 1);
+
+    // A custom emote reacts with its address.
+    const QString emote = QStringLiteral("mxc://localhost/party");
+    page->reactWith(bobMessage, emote);
+    ASSERT_TRUE(settle([&] { return reactions(emote).has_value(); }));
+    const QList<RecordedRequest> sent = requests(QStringLiteral("/send/m.reaction/"), "PUT");
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.last()
+                  .json()
+                  .value(QStringLiteral("m.relates_to"))
+                  .toObject()
+                  .value(QStringLiteral("key"))
+                  .toString(),
+              emote);
+}
+
+TEST_F(ChatPageMessageSheetTest, SheetTextsAndPlacement) {
+    EXPECT_EQ(page->seenByLabel(5), QStringLiteral("5 seen"));
+    EXPECT_EQ(page->quickReactions().size(), 7);
+    EXPECT_EQ(page->quickReactions().at(1), QStringLiteral("❤\uFE0F"));
+    EXPECT_TRUE(page->showsQuickReactions(bobMessage));
+    const QPointF below = page->actionSheetPosition(bobMessage, false, {}, QRectF(10, 10, 100, 40),
+                                                    QSizeF(400, 600), QSizeF(240, 300));
+    EXPECT_EQ(below, QPointF(10, 58));
+    const QVariantList groups = page->messageActionGroups(bobMessage);
+    ASSERT_FALSE(groups.isEmpty());
+    EXPECT_EQ(groups.last().toList().first().toInt(), int(MessageAction::report));
+}
+
+} // namespace
+} // namespace zv::testing
