@@ -28,44 +28,48 @@ TEST(ForwardContent, TelegramFormParseTable) {
     const Case cases[] = {
         {"text with a permalinked sender",
          {{"msgtype", "m.text"},
-          {"body", header + "Nok\n\n> hello\n> world"},
+          {"body", QString(header + "Nok\n\n> hello\n> world")},
           {"format", "org.matrix.custom.html"},
-          {"formatted_body", header +
-                                 "<a href=\"https://matrix.to/#/%40nok%3Atg.example\">Nok</a>" +
-                                 quoteStart + "<b>hello</b><br>world</blockquote>"}},
+          {"formatted_body",
+           QString(header + "<a href=\"https://matrix.to/#/%40nok%3Atg.example\">Nok</a>" +
+                   quoteStart + "<b>hello</b><br>world</blockquote>")}},
          ForwardOrigin{"Nok", QStringLiteral("@nok:tg.example")},
          "hello\nworld",
          QStringLiteral("<b>hello</b><br>world")},
         {"no permalink: no user id",
-         {{"body", header + "Nok\n> hi"},
-          {"formatted_body", header + "Nok" + quoteStart + "hi</blockquote>"}},
+         {{"body", QString(header + "Nok\n> hi")},
+          {"formatted_body", QString(header + "Nok" + quoteStart + "hi</blockquote>")}},
          ForwardOrigin{"Nok", std::nullopt},
          "hi",
          QStringLiteral("hi")},
         {"a quote line without its blank",
-         {{"body", header + "Nok\n>hi"}},
+         {{"body", QString(header + "Nok\n>hi")}},
          ForwardOrigin{"Nok", std::nullopt},
          "hi",
          std::nullopt},
-        {"a line that is no quotation", {{"body", header + "Nok\n\nhi"}}, std::nullopt, {}, {}},
-        {"a name of blanks", {{"body", header + "   \n> hi"}}, std::nullopt, {}, {}},
+        {"a line that is no quotation",
+         {{"body", QString(header + "Nok\n\nhi")}},
+         std::nullopt,
+         {},
+         {}},
+        {"a name of blanks", {{"body", QString(header + "   \n> hi")}}, std::nullopt, {}, {}},
         {"HTML that does not start with the header",
-         {{"body", header + "Nok\n> hi"}, {"formatted_body", "<p>hi</p>"}},
+         {{"body", QString(header + "Nok\n> hi")}, {"formatted_body", "<p>hi</p>"}},
          std::nullopt,
          {},
          {}},
         {"HTML without the closing blockquote loses its format",
-         {{"body", header + "Nok\n> hi"},
+         {{"body", QString(header + "Nok\n> hi")},
           {"format", "org.matrix.custom.html"},
-          {"formatted_body", header + "Nok" + quoteStart + "hi"}},
+          {"formatted_body", QString(header + "Nok" + quoteStart + "hi")}},
          ForwardOrigin{"Nok", std::nullopt},
          "hi",
          std::nullopt},
         {"a file with an empty quote takes its name",
          {{"msgtype", "m.file"},
-          {"body", header + "Nok\n>"},
+          {"body", QString(header + "Nok\n>")},
           {"filename", "report.pdf"},
-          {"formatted_body", header + "Nok" + quoteStart + "x</blockquote>"}},
+          {"formatted_body", QString(header + "Nok" + quoteStart + "x</blockquote>")}},
          ForwardOrigin{"Nok", std::nullopt},
          "report.pdf",
          std::nullopt},
@@ -133,7 +137,8 @@ TEST(ForwardContent, AForwardKeepsTheFirstAuthor) {
     EXPECT_EQ(item.content.value("body").toString(), QStringLiteral("hi"));
 
     // A Telegram forward goes on as its inner message, naming the Telegram author.
-    const Event telegram = message({{"msgtype", "m.text"}, {"body", header + "Nok\n> hi there"}});
+    const Event telegram =
+        message({{"msgtype", "m.text"}, {"body", QString(header + "Nok\n> hi there")}});
     const QJsonObject inner = buildForwardContent(telegram);
     EXPECT_EQ(inner.value("body").toString(), QStringLiteral("hi there"));
     EXPECT_EQ(inner.value(forwardMarkerKey).toObject(), (QJsonObject{{"name", "Nok"}}));

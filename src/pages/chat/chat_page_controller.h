@@ -18,6 +18,7 @@
 #include "pages/chat/emoji_panel_layout.h"
 #include "pages/chat/emoji_picker_controller.h"
 #include "pages/chat/forward_chooser.h"
+#include "pages/chat/image_pack_picker.h"
 #include "pages/chat/message_action.h"
 #include "pages/chat/pinned_bar_state.h"
 #include "pages/chat/poll_creation_controller.h"
@@ -478,6 +479,11 @@ public:
     Q_INVOKABLE void reportEvent(const QString &eventId);
     // An emoji grid with the recents of the page's account, owned by `owner`.
     Q_INVOKABLE zv::EmojiPickerController *createEmojiPicker(QObject *owner);
+    // The room's and the company's stickers, or their emotes; none without a room.
+    Q_INVOKABLE zv::ImagePackPicker *createImagePackPicker(QObject *owner, bool emotes);
+    // Sends the picked sticker ({url, body, info}) as a reply to the reply target, if any;
+    // then the emoji panel closes.
+    Q_INVOKABLE void sendSticker(const QVariantMap &image);
     // Pins the event (or the selected ones), or unpins a single pinned one.
     Q_INVOKABLE void togglePinSelectedEvents(const QString &eventId = {});
     Q_INVOKABLE void unpinEvent(const QString &eventId);

@@ -2,9 +2,11 @@
 
 #include "api/async.h"
 #include "api/clock.h"
+#include "api/matrix_names.h"
 #include "app/event_date_texts.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
+#include "encryption/check_member_keys_before_send.h"
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/message_action_sheet.h"
 #include "pages/chat/message_report.h"
@@ -143,6 +145,55 @@ void ChatPageController::reportEvent(const QString &eventId) {
 
 EmojiPickerController *ChatPageController::createEmojiPicker(QObject *owner) {
     return new EmojiPickerController(environment_.store, ownUserId(), owner ? owner : this);
+}
+
+ImagePackPicker *ChatPageController::createImagePackPicker(QObject *owner, bool emotes) {
+    const std::shared_ptr<Room> current = room();
+    if (!current || !environment_.client) {
+        return nullptr;
+    }
+    return new ImagePackPicker(*environment_.client, *current,
+                               emotes ? ImagePackUsage::emoticon : ImagePackUsage::sticker,
+                               environment_.store, owner ? owner : this);
+}
+
+namespace {
+
+QCoro::Task<void> sendStickerTask(QPointer<ChatPageController> page, std::shared_ptr<Room> room,
+                                  QJsonObject content, std::optional<Event> replyTo) {
+    co_await checkMemberKeysBeforeSend(room);
+    SendEventOptions options;
+    options.type = eventType::sticker;
+    options.inReplyTo = replyTo;
+    co_await room->sendEvent(std::move(content), std::move(options));
+    if (!page) {
+        co_return;
+    }
+    const std::optional<Event> &current = page->composer().replyTarget();
+    if (replyTo && current && current->eventId == replyTo->eventId) {
+        page->composer().cancelReply();
+    }
+    page->hideEmojiPanel();
+}
+
+} // namespace
+
+void ChatPageController::sendSticker(const QVariantMap &image) {
+    const std::shared_ptr<Room> current = room();
+    const QString url = image.value(QStringLiteral("url")).toString();
+    if (!current || url.isEmpty()) {
+        return;
+    }
+    const QJsonObject content{
+        {QStringLiteral("body"), image.value(QStringLiteral("body")).toString()},
+        {QStringLiteral("info"),
+         QJsonObject::fromVariantMap(image.value(QStringLiteral("info")).toMap())},
+        {QStringLiteral("url"), url},
+    };
+    const std::optional<Event> replyTo = composer_.replyTarget();
+    runPageAction([self = QPointer<ChatPageController>(this), current, content, replyTo] {
+        return sendStickerTask(self, current, content, replyTo);
+    });
 }
 
 } // namespace zv

@@ -174,6 +174,8 @@ Item {
                 function onReactionPickerRequested(eventId: string) {
                     reactionPicker.eventId = eventId
                     reactionPicker.picker = content.controller.createEmojiPicker(reactionPicker)
+                    reactionPicker.emotes = content.controller.createImagePackPicker(reactionPicker,
+                                                                                    true)
                     reactionPicker.open()
                 }
                 function onNoticeShown(text: string) {

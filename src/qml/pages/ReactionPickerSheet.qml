@@ -13,6 +13,8 @@ AppSheet {
     property string eventId: ""
     // Made by the page when the sheet opens, gone when it closes.
     property EmojiPickerController picker: null
+    // The room's emotes; one reacts with its address.
+    property ImagePackPicker emotes: null
 
     signal picked(string eventId, string key)
 
@@ -26,10 +28,21 @@ AppSheet {
             sheet.picked(target, emoji)
         }
     }
+    Connections {
+        target: sheet.emotes
+        function onImageSelected(image: var) {
+            const target = sheet.eventId
+            sheet.close()
+            sheet.picked(target, image.url)
+        }
+    }
     onClosed: {
         if (picker)
             picker.destroy()
         picker = null
+        if (emotes)
+            emotes.destroy()
+        emotes = null
     }
 
     ColumnLayout {
@@ -45,10 +58,23 @@ AppSheet {
                 onClicked: sheet.close()
             }
         }
+        TabBar {
+            id: tabs
+            Layout.fillWidth: true
+            TabButton { text: qsTrId("emojiPanelEmojis") }
+            TabButton { text: qsTrId("emojiPanelStickers") }
+        }
         EmojiPickerView {
+            visible: tabs.currentIndex === 0
             Layout.fillWidth: true
             Layout.fillHeight: true
             picker: sheet.picker
+        }
+        ImagePackPickerView {
+            visible: tabs.currentIndex === 1
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            picker: sheet.emotes
         }
     }
 }

@@ -867,6 +867,26 @@
         <source>Forward</source>
         <translation>Forward</translation>
     </message>
+    <message id="stickerSearchHint">
+        <source>Search stickers</source>
+        <translation>Search stickers</translation>
+    </message>
+    <message id="stickerNoneFound">
+        <source>No emotes found. 😕</source>
+        <translation>No emotes found. 😕</translation>
+    </message>
+    <message id="stickerDiscover">
+        <source>Discover</source>
+        <translation>Discover</translation>
+    </message>
+    <message id="emojiPanelEmojis">
+        <source>Emojis</source>
+        <translation>Emojis</translation>
+    </message>
+    <message id="emojiPanelStickers">
+        <source>Stickers</source>
+        <translation>Stickers</translation>
+    </message>
     <message id="emojiCategoryRecent">
         <source>Recently used</source>
         <translation>Recently used</translation>

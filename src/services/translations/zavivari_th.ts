@@ -867,6 +867,26 @@
         <source>Forward</source>
         <translation>ส่งต่อ</translation>
     </message>
+    <message id="stickerSearchHint">
+        <source>Search stickers</source>
+        <translation>ค้นหาสติกเกอร์</translation>
+    </message>
+    <message id="stickerNoneFound">
+        <source>No emotes found. 😕</source>
+        <translation>ไม่พบอีโมจิ 😕</translation>
+    </message>
+    <message id="stickerDiscover">
+        <source>Discover</source>
+        <translation>สำรวจ</translation>
+    </message>
+    <message id="emojiPanelEmojis">
+        <source>Emojis</source>
+        <translation>อีโมจิ</translation>
+    </message>
+    <message id="emojiPanelStickers">
+        <source>Stickers</source>
+        <translation>สติกเกอร์</translation>
+    </message>
     <message id="emojiCategoryRecent">
         <source>Recently used</source>
         <translation>ใช้ล่าสุด</translation>

@@ -236,5 +236,32 @@ TEST_F(ChatPageMessageSheetTest, SheetTextsAndPlacement) {
     EXPECT_EQ(groups.last().toList().first().toInt(), int(MessageAction::report));
 }
 
+TEST_F(ChatPageMessageSheetTest, AStickerGoesOutAndThePanelCloses) {
+    page->toggleEmojiPanel();
+    ASSERT_TRUE(page->emojiPanelShown());
+    page->sendSticker(QVariantMap{
+        {"url", "mxc://localhost/party"}, {"body", "party"}, {"info", QVariantMap{{"w", 64}}}});
+    ASSERT_TRUE(settle([&] {
+        return !page->emojiPanelShown() &&
+               !requests(QStringLiteral("/send/m.sticker/"), "PUT").isEmpty();
+    }));
+    EXPECT_EQ(requests(QStringLiteral("/send/m.sticker/"), "PUT").first().json(),
+              (QJsonObject{{"body", "party"},
+                           {"info", QJsonObject{{"w", 64}}},
+                           {"url", "mxc://localhost/party"}}));
+    ASSERT_TRUE(settle([&] {
+        return homeserver.roomEvents(roomId).last().value("type").toString() == "m.sticker";
+    }));
+}
+
+TEST_F(ChatPageMessageSheetTest, NoPacksOffersDiscover) {
+    std::unique_ptr<ImagePackPicker> picker(page->createImagePackPicker(nullptr, false));
+    ASSERT_TRUE(picker);
+    picker->setParent(nullptr);
+    EXPECT_TRUE(picker->empty());
+    EXPECT_TRUE(picker->noPacks());
+    EXPECT_TRUE(picker->discoverUrl().endsWith(QStringLiteral("/app/help/#stickers")));
+}
+
 } // namespace
 } // namespace zv::testing

@@ -1,5 +1,6 @@
 #include "pages/chat/company_packs.h"
 #include "pages/chat/emoji_picker_controller.h"
+#include "pages/chat/image_pack_picker.h"
 #include "pages/chat/recent_items_store.h"
 #include "services/settings_store.h"
 #include "support/coro.h"
@@ -134,6 +135,39 @@ TEST(CompanyPacks, ClashingNamesAndDuplicateImages) {
     EXPECT_EQ(clashing.images.keys(), QStringList{"z"}) << "only the new image";
     EXPECT_EQ(clashing.pack.displayName, QStringLiteral("Company cats"));
     EXPECT_EQ(mergeCompanyPacks({}, {}).size(), 0);
+}
+
+TEST(ImagePackSections, TabsSearchAndRecents) {
+    ImagePack cats = pack("Cats", {{"purr", "mxc://s/1"}, {"hiss", "mxc://s/2"}});
+    cats.images["purr"].body = QStringLiteral("happy cat");
+    const ImagePackList packs{{"cats", cats},
+                              {"mine", pack("user", {{"wave", "mxc://s/3"}})},
+                              {"plain", pack({}, {{"ok", "mxc://s/4"}})}};
+    const auto titles = [](const QList<ImagePackSection> &sections) {
+        QStringList shown;
+        for (const ImagePackSection &section : sections) {
+            shown.append(section.title + ':' + QString::number(section.images.size()));
+        }
+        return shown;
+    };
+    EXPECT_EQ(titles(imagePackSections(packs, {}, false, std::nullopt, {})),
+              (QStringList{"Cats:2", "Stickers:1", "plain:1"}));
+    EXPECT_EQ(titles(imagePackSections(packs, {}, false, QStringLiteral("mine"), {})),
+              QStringList{"Stickers:1"});
+    // A search looks in every pack, by title, shortcode and body.
+    EXPECT_EQ(titles(imagePackSections(packs, {}, false, QStringLiteral("mine"), " CATS ")),
+              QStringList{"Cats:2"});
+    EXPECT_EQ(titles(imagePackSections(packs, {}, false, std::nullopt, "happy")),
+              QStringList{"Cats:1"});
+    EXPECT_TRUE(imagePackSections(packs, {}, false, std::nullopt, "zebra").isEmpty());
+    // Recents whose pack is gone are not shown.
+    const QList<ImagePackImage> recents{ImagePackImage::fromJson({{"url", "mxc://s/gone"}}),
+                                        ImagePackImage::fromJson({{"url", "mxc://s/3"}})};
+    const QList<ImagePackSection> recent =
+        imagePackSections(packs, recents, true, std::nullopt, {});
+    ASSERT_EQ(recent.size(), 1);
+    ASSERT_EQ(recent.first().images.size(), 1);
+    EXPECT_EQ(recent.first().images.first().image.url.toString(), QStringLiteral("mxc://s/3"));
 }
 
 } // namespace
