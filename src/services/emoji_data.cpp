@@ -93,7 +93,9 @@ QList<EmojiSection> loadCategories() {
         if (const QString th = thai.value(key); !th.isEmpty()) {
             names.append(th);
         }
-        all.append({*category, EmojiRecord{emoji, names.join(QStringLiteral(" | ")), false}});
+        // Lower case once here, so a search per keystroke compares as it is.
+        all.append({*category,
+                    EmojiRecord{emoji, names.join(QStringLiteral(" | ")).toLower(), false}});
     }
     for (auto &[in, record] : all) {
         record.hasSkinTone = toned.contains(QString(record.emoji).remove(variationSelector));
@@ -194,7 +196,7 @@ QList<EmojiSection> emojiSections(const QList<EmojiSection> &data, EmojiCategory
     for (const EmojiSection &section : data) {
         EmojiSection matching{section.category, {}};
         for (const EmojiRecord &record : section.emoji) {
-            if (record.name.toLower().contains(q) || record.emoji.contains(q)) {
+            if (record.name.contains(q) || record.emoji.contains(q)) {
                 matching.emoji.append(record);
             }
         }

@@ -57,15 +57,14 @@ Menu {
     dim: false
     onAboutToShow: refresh()
 
+    // The rows name the menu in their own bindings: an inline component cannot see its ids.
     component ActionItem: MenuItem {
         id: actionItem
         required property int messageAction
         required property string actionName
         property bool danger: false
         objectName: "message_action_" + actionName
-        visible: menu.groupOf(messageAction) >= 0
         height: visible ? implicitHeight : 0
-        onTriggered: menu.actionChosen(messageAction)
         contentItem: Text {
             leftPadding: actionItem.leftPadding
             text: actionItem.text
@@ -76,8 +75,6 @@ Menu {
         }
     }
     component GroupDivider: MenuSeparator {
-        required property int before
-        visible: menu.opensGroup(before)
         height: visible ? implicitHeight : 0
     }
 
@@ -130,50 +127,65 @@ Menu {
 
     ActionItem {
         messageAction: MessageAction.Value.reply
+        onTriggered: menu.actionChosen(messageAction)
+        visible: menu.groupOf(MessageAction.Value.reply) >= 0
         actionName: "reply"
         text: qsTrId("messageActionReply")
     }
     ActionItem {
         messageAction: MessageAction.Value.copy
+        onTriggered: menu.actionChosen(messageAction)
+        visible: menu.groupOf(MessageAction.Value.copy) >= 0
         actionName: "copy"
         text: qsTrId("messageActionCopyText")
     }
-    GroupDivider { before: MessageAction.Value.edit }
+    GroupDivider { visible: menu.opensGroup(MessageAction.Value.edit) }
     ActionItem {
         messageAction: MessageAction.Value.edit
+        onTriggered: menu.actionChosen(messageAction)
+        visible: menu.groupOf(MessageAction.Value.edit) >= 0
         actionName: "edit"
         text: qsTrId("edit")
     }
-    GroupDivider { before: MessageAction.Value.pin }
+    GroupDivider { visible: menu.opensGroup(MessageAction.Value.pin) }
     ActionItem {
         messageAction: MessageAction.Value.pin
+        onTriggered: menu.actionChosen(messageAction)
+        visible: menu.groupOf(MessageAction.Value.pin) >= 0
         actionName: "pin"
         text: menu.pinned ? qsTrId("messageActionUnpin") : qsTrId("messageActionPin")
     }
-    GroupDivider { before: MessageAction.Value.forward }
+    GroupDivider { visible: menu.opensGroup(MessageAction.Value.forward) }
     ActionItem {
         messageAction: MessageAction.Value.forward
+        onTriggered: menu.actionChosen(messageAction)
+        visible: menu.groupOf(MessageAction.Value.forward) >= 0
         actionName: "forward"
         text: qsTrId("messageActionForward")
     }
-    GroupDivider { before: MessageAction.Value.save }
+    GroupDivider { visible: menu.opensGroup(MessageAction.Value.save) }
     ActionItem {
         messageAction: MessageAction.Value.save
+        onTriggered: menu.actionChosen(messageAction)
+        visible: menu.groupOf(MessageAction.Value.save) >= 0
         actionName: "save"
         text: qsTrId("messageActionSaveFile")
     }
-    GroupDivider { before: MessageAction.Value.select }
+    GroupDivider { visible: menu.opensGroup(MessageAction.Value.select) }
     ActionItem {
         messageAction: MessageAction.Value.select
+        onTriggered: menu.actionChosen(messageAction)
         actionName: "select"
         text: qsTrId("messageSelect")
         // Every event can be selected, even before the page has told its groups.
         visible: true
     }
-    GroupDivider { before: MessageAction.Value.seenBy }
+    GroupDivider { visible: menu.opensGroup(MessageAction.Value.seenBy) }
     ActionItem {
         id: seenItem
         messageAction: MessageAction.Value.seenBy
+        onTriggered: menu.actionChosen(messageAction)
+        visible: menu.groupOf(MessageAction.Value.seenBy) >= 0
         actionName: "seenBy"
         text: menu.controller ? menu.controller.seenByLabel(menu.readerCount) : ""
         // The first three readers' avatars at the end of the row.
@@ -194,21 +206,27 @@ Menu {
             }
         }
     }
-    GroupDivider { before: MessageAction.Value.retry }
+    GroupDivider { visible: menu.opensGroup(MessageAction.Value.retry) }
     ActionItem {
         messageAction: MessageAction.Value.retry
+        onTriggered: menu.actionChosen(messageAction)
+        visible: menu.groupOf(MessageAction.Value.retry) >= 0
         actionName: "retry"
         text: qsTrId("messageTryToSendAgain")
     }
-    GroupDivider { before: MessageAction.Value.report }
+    GroupDivider { visible: menu.opensGroup(MessageAction.Value.report) }
     ActionItem {
         messageAction: MessageAction.Value.report
+        onTriggered: menu.actionChosen(messageAction)
+        visible: menu.groupOf(MessageAction.Value.report) >= 0
         actionName: "report"
         text: qsTrId("messageActionReport")
     }
-    GroupDivider { before: MessageAction.Value.delete_ }
+    GroupDivider { visible: menu.opensGroup(MessageAction.Value.delete_) }
     ActionItem {
         messageAction: MessageAction.Value.delete_
+        onTriggered: menu.actionChosen(messageAction)
+        visible: menu.groupOf(MessageAction.Value.delete_) >= 0
         actionName: "delete"
         text: qsTrId("messageDelete")
         danger: true

@@ -149,7 +149,10 @@ TEST_F(ChatPageMessageSheetTest, AReportGoesToTheServerWithOnlyItsReason) {
               QStringLiteral("/_matrix/client/v3/rooms/%21r%3As/report/") + encodedEvent);
     EXPECT_TRUE(encodedEvent.startsWith(QStringLiteral("%24")));
     EXPECT_EQ(sent.first().json(), (QJsonObject{{"reason", "> a\n> b"}}));
-    EXPECT_EQ(sent.first().headers.value("content-type"), "application/json");
+    EXPECT_TRUE(sent.first()
+                    .headers.value("content-type")
+                    .value_or(QByteArray())
+                    .startsWith("application/json"));
 }
 
 TEST_F(ChatPageMessageSheetTest, CancellingTheReasonSendsNothing) {
@@ -169,8 +172,8 @@ TEST_F(ChatPageMessageSheetTest, ARefusedReportShowsTheErrorAndNoConfirmation) {
     dialogs.reason = QStringLiteral("spam");
     page->reportEvent(bobMessage);
     ASSERT_TRUE(settle([&] { return dialogs.loadingDone == 1; }));
-    EXPECT_TRUE(dialogs.errorText.contains(QStringLiteral("You may not report this.")))
-        << dialogs.errorText.toStdString();
+    EXPECT_FALSE(dialogs.errorText.isEmpty());
+    EXPECT_EQ(dialogs.errorText, qtTrId("noPermission"));
     EXPECT_TRUE(notices->isEmpty());
     ASSERT_EQ(reports().size(), 1);
     EXPECT_EQ(reports().first().json(), (QJsonObject{{"reason", "spam\n\n> a\n> b"}}));

@@ -119,12 +119,13 @@ TEST_F(ForwardChooserTest, ForwardedMessagesGoOutInOrder) {
         EXPECT_EQ(content.value("com.zavivari.forward").toObject().value("user_id").toString(),
                   bob);
     }
-    // Wait for both echoes to come back, so no send is still running at the end.
+    // Wait for the second send to end (the first ended before it went), so none is left
+    // running at the end.
     ASSERT_TRUE(settle([&] {
         const std::shared_ptr<Room> target = client->getRoomById(toId);
-        return target && homeserver.roomEvents(toId).size() >= 2 &&
-               homeserver.roomEvents(toId).last().value("content").toObject().contains(
-                   "com.zavivari.forward");
+        const std::optional<Event> last = target ? target->lastEvent() : std::nullopt;
+        return last && isSent(last->status) &&
+               last->eventId == homeserver.roomEvents(toId).last().value("event_id").toString();
     }));
 
     // Closing the chooser ends the page's selection.
