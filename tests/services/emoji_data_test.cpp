@@ -42,11 +42,15 @@ TEST(EmojiData, ThaiAndEnglishSearchAcrossCategories) {
         ASSERT_FALSE(found.isEmpty());
         EXPECT_EQ(found.first().category, EmojiCategory::smileysAndPeople)
             << "found outside the selected tab";
-        EXPECT_GT(found.size(), 1) << "matches in more than one category";
         for (const EmojiSection &section : found) {
             EXPECT_NE(section.category, EmojiCategory::recent);
         }
     }
+    // Cat faces are smileys, cats are animals: one section each.
+    const QList<EmojiSection> cats = emojiSections(data, EmojiCategory::recent, {}, "cat");
+    ASSERT_GE(cats.size(), 2);
+    EXPECT_EQ(cats[0].category, EmojiCategory::smileysAndPeople);
+    EXPECT_EQ(cats[1].category, EmojiCategory::animalsAndNature);
     EXPECT_TRUE(emojiSections(data, EmojiCategory::smileysAndPeople, {}, "zzzqqq").isEmpty());
 }
 

@@ -97,10 +97,15 @@ QPointF ChatPageController::actionSheetPosition(const QString &eventId, bool has
 
 namespace {
 
+QCoro::Task<bool> reportSent(std::shared_ptr<Client> client, QString roomId, QString eventId,
+                             QString text) {
+    co_await sendEventReport(*client, std::move(roomId), std::move(eventId), std::move(text));
+    co_return true;
+}
+
 QCoro::Task<void> askAndReport(QPointer<ChatPageController> page, DialogHost *host,
-                               std::shared_ptr<Client> client, QString roomId, QString eventId,
-                               QString messageText,
-                               std::function<void(std::function<QCoro::Task<void>()>)> run) {
+                               std::shared_ptr<Clock> clock, std::shared_ptr<Client> client,
+                               QString roomId, QString eventId, QString messageText) {
     AlertDialog::Options options;
     options.title = qtTrId("reportMessageTitle");
     options.message = qtTrId("reportMessageExplanation");
@@ -113,9 +118,14 @@ QCoro::Task<void> askAndReport(QPointer<ChatPageController> page, DialogHost *ho
         co_return;
     }
     const QString text = reportReasonText(*reason, messageText);
-    run([client, roomId, eventId, text] {
-        return sendEventReport(*client, roomId, eventId, text);
-    });
+    std::function<QCoro::Task<bool>()> send = [client, roomId, eventId, text] {
+        return reportSent(client, roomId, eventId, text);
+    };
+    // The loading dialog shows the server's refusal itself; nothing is retried.
+    const TaskResult<bool> result = co_await runWithLoadingDialog<bool>(*host, *clock, send);
+    if (!result.isError() && page) {
+        emit page->noticeShown(qtTrId("reportMessageSent"));
+    }
 }
 
 } // namespace
@@ -124,23 +134,12 @@ void ChatPageController::reportEvent(const QString &eventId) {
     const std::optional<Event> event = findEvent(eventId);
     const std::shared_ptr<Client> client = environment_.client;
     DialogHost *host = environment_.dialogs;
-    if (!event || !client || !host || !isReportable(*event, ownUserId())) {
+    const std::shared_ptr<Clock> clock = environment_.clock;
+    if (!event || !client || !host || !clock || !isReportable(*event, ownUserId())) {
         return;
     }
-    const QPointer<ChatPageController> self(this);
-    std::function<void(std::function<QCoro::Task<void>()>)> run =
-        [self](std::function<QCoro::Task<void>()> send) {
-            if (!self) {
-                return;
-            }
-            self->runPageAction(std::move(send), [self] {
-                if (self) {
-                    emit self->noticeShown(qtTrId("reportMessageSent"));
-                }
-            });
-        };
-    runDetached(askAndReport(self, host, client, roomId_, event->eventId,
-                             reportedMessageText(*event, timeline_.get()), std::move(run)));
+    runDetached(askAndReport(QPointer<ChatPageController>(this), host, clock, client, roomId_,
+                             event->eventId, reportedMessageText(*event, timeline_.get())));
 }
 
 EmojiPickerController *ChatPageController::createEmojiPicker(QObject *owner) {

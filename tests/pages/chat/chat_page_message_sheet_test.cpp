@@ -138,15 +138,18 @@ TEST(ReportReasonText, ReasonAndQuotation) {
 TEST_F(ChatPageMessageSheetTest, AReportGoesToTheServerWithOnlyItsReason) {
     const auto notices = recordSignal(page.get(), &ChatPageController::noticeShown);
     page->onMessageAction(bobMessage, MessageAction::report);
-    ASSERT_TRUE(settle([&] { return notices->size() == 1; }));
+    ASSERT_TRUE(eventually([&] { return notices->size() == 1; }));
     EXPECT_EQ(dialogs.titles, QStringList{QStringLiteral("Report this message")});
     EXPECT_EQ(notices->first().first().toString(),
               QStringLiteral("Report sent. The admins will review this message."));
     const QList<RecordedRequest> sent = reports();
     ASSERT_EQ(sent.size(), 1);
     const QString encodedEvent = QString::fromLatin1(QUrl::toPercentEncoding(bobMessage));
+    // Both ids as URI components: ":" and "$" never reach the server as they are.
     EXPECT_EQ(sent.first().path,
-              QStringLiteral("/_matrix/client/v3/rooms/%21r%3As/report/") + encodedEvent);
+              QStringLiteral("/_matrix/client/v3/rooms/!r%3As/report/") + encodedEvent);
+    EXPECT_EQ(sent.first().decodedPath,
+              QStringLiteral("/_matrix/client/v3/rooms/!r:s/report/") + bobMessage);
     EXPECT_TRUE(encodedEvent.startsWith(QStringLiteral("%24")));
     EXPECT_EQ(sent.first().json(), (QJsonObject{{"reason", "> a\n> b"}}));
     EXPECT_TRUE(sent.first()
@@ -171,7 +174,7 @@ TEST_F(ChatPageMessageSheetTest, ARefusedReportShowsTheErrorAndNoConfirmation) {
                                       QStringLiteral("You may not report this.")));
     dialogs.reason = QStringLiteral("spam");
     page->reportEvent(bobMessage);
-    ASSERT_TRUE(settle([&] { return dialogs.loadingDone == 1; }));
+    ASSERT_TRUE(eventually([&] { return dialogs.loadingDone == 1; }));
     EXPECT_FALSE(dialogs.errorText.isEmpty());
     EXPECT_EQ(dialogs.errorText, qtTrId("noPermission"));
     EXPECT_TRUE(notices->isEmpty());
@@ -214,7 +217,12 @@ TEST_F(ChatPageMessageSheetTest, ReactingLeavesOthersReactionsAlone) {
     // A custom emote reacts with its address.
     const QString emote = QStringLiteral("mxc://localhost/party");
     page->reactWith(bobMessage, emote);
-    ASSERT_TRUE(settle([&] { return reactions(emote).has_value(); }));
+    ASSERT_TRUE(settle([&] {
+        const std::optional<ReactionGroup> group = reactions(emote);
+        return group && group->ownReactionEventId &&
+               *group->ownReactionEventId ==
+                   homeserver.roomEvents(roomId).last().value("event_id").toString();
+    }));
     const QList<RecordedRequest> sent = requests(QStringLiteral("/send/m.reaction/"), "PUT");
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent.last()

@@ -151,9 +151,9 @@ TEST(ImagePackSections, TabsSearchAndRecents) {
         return shown;
     };
     EXPECT_EQ(titles(imagePackSections(packs, {}, false, std::nullopt, {})),
-              (QStringList{"Cats:2", "Stickers:1", "plain:1"}));
+              (QStringList{"Cats:2", qtTrId("emojiPanelStickers") + ":1", "plain:1"}));
     EXPECT_EQ(titles(imagePackSections(packs, {}, false, QStringLiteral("mine"), {})),
-              QStringList{"Stickers:1"});
+              QStringList{qtTrId("emojiPanelStickers") + ":1"});
     // A search looks in every pack, by title, shortcode and body.
     EXPECT_EQ(titles(imagePackSections(packs, {}, false, QStringLiteral("mine"), " CATS ")),
               QStringList{"Cats:2"});
