@@ -75,6 +75,8 @@ Menu {
         }
     }
     component GroupDivider: MenuSeparator {
+        // The first action of the group it opens.
+        required property int before
         height: visible ? implicitHeight : 0
     }
 
@@ -108,6 +110,7 @@ Menu {
         }
         ToolButton {
             id: more
+            readonly property int moreAction: MessageAction.Value.moreReactions
             objectName: "message_action_moreReactions"
             icon.name: "expand_more"
             text: "⌄"
@@ -115,7 +118,7 @@ Menu {
             ToolTip.text: qsTrId("messageActionMoreReactions")
             Accessible.name: qsTrId("messageActionMoreReactions")
             onClicked: {
-                menu.actionChosen(MessageAction.Value.moreReactions)
+                menu.actionChosen(more.moreAction)
                 menu.close()
             }
         }
@@ -128,50 +131,65 @@ Menu {
     ActionItem {
         messageAction: MessageAction.Value.reply
         onTriggered: menu.actionChosen(messageAction)
-        visible: menu.groupOf(MessageAction.Value.reply) >= 0
+        visible: menu.groupOf(messageAction) >= 0
         actionName: "reply"
         text: qsTrId("messageActionReply")
     }
     ActionItem {
         messageAction: MessageAction.Value.copy
         onTriggered: menu.actionChosen(messageAction)
-        visible: menu.groupOf(MessageAction.Value.copy) >= 0
+        visible: menu.groupOf(messageAction) >= 0
         actionName: "copy"
         text: qsTrId("messageActionCopyText")
     }
-    GroupDivider { visible: menu.opensGroup(MessageAction.Value.edit) }
+    GroupDivider {
+        before: MessageAction.Value.edit
+        visible: menu.opensGroup(before)
+    }
     ActionItem {
         messageAction: MessageAction.Value.edit
         onTriggered: menu.actionChosen(messageAction)
-        visible: menu.groupOf(MessageAction.Value.edit) >= 0
+        visible: menu.groupOf(messageAction) >= 0
         actionName: "edit"
         text: qsTrId("edit")
     }
-    GroupDivider { visible: menu.opensGroup(MessageAction.Value.pin) }
+    GroupDivider {
+        before: MessageAction.Value.pin
+        visible: menu.opensGroup(before)
+    }
     ActionItem {
         messageAction: MessageAction.Value.pin
         onTriggered: menu.actionChosen(messageAction)
-        visible: menu.groupOf(MessageAction.Value.pin) >= 0
+        visible: menu.groupOf(messageAction) >= 0
         actionName: "pin"
         text: menu.pinned ? qsTrId("messageActionUnpin") : qsTrId("messageActionPin")
     }
-    GroupDivider { visible: menu.opensGroup(MessageAction.Value.forward) }
+    GroupDivider {
+        before: MessageAction.Value.forward
+        visible: menu.opensGroup(before)
+    }
     ActionItem {
         messageAction: MessageAction.Value.forward
         onTriggered: menu.actionChosen(messageAction)
-        visible: menu.groupOf(MessageAction.Value.forward) >= 0
+        visible: menu.groupOf(messageAction) >= 0
         actionName: "forward"
         text: qsTrId("messageActionForward")
     }
-    GroupDivider { visible: menu.opensGroup(MessageAction.Value.save) }
+    GroupDivider {
+        before: MessageAction.Value.save
+        visible: menu.opensGroup(before)
+    }
     ActionItem {
         messageAction: MessageAction.Value.save
         onTriggered: menu.actionChosen(messageAction)
-        visible: menu.groupOf(MessageAction.Value.save) >= 0
+        visible: menu.groupOf(messageAction) >= 0
         actionName: "save"
         text: qsTrId("messageActionSaveFile")
     }
-    GroupDivider { visible: menu.opensGroup(MessageAction.Value.select) }
+    GroupDivider {
+        before: MessageAction.Value.select
+        visible: menu.opensGroup(before)
+    }
     ActionItem {
         messageAction: MessageAction.Value.select
         onTriggered: menu.actionChosen(messageAction)
@@ -180,12 +198,15 @@ Menu {
         // Every event can be selected, even before the page has told its groups.
         visible: true
     }
-    GroupDivider { visible: menu.opensGroup(MessageAction.Value.seenBy) }
+    GroupDivider {
+        before: MessageAction.Value.seenBy
+        visible: menu.opensGroup(before)
+    }
     ActionItem {
         id: seenItem
         messageAction: MessageAction.Value.seenBy
         onTriggered: menu.actionChosen(messageAction)
-        visible: menu.groupOf(MessageAction.Value.seenBy) >= 0
+        visible: menu.groupOf(messageAction) >= 0
         actionName: "seenBy"
         text: menu.controller ? menu.controller.seenByLabel(menu.readerCount) : ""
         // The first three readers' avatars at the end of the row.
@@ -206,27 +227,36 @@ Menu {
             }
         }
     }
-    GroupDivider { visible: menu.opensGroup(MessageAction.Value.retry) }
+    GroupDivider {
+        before: MessageAction.Value.retry
+        visible: menu.opensGroup(before)
+    }
     ActionItem {
         messageAction: MessageAction.Value.retry
         onTriggered: menu.actionChosen(messageAction)
-        visible: menu.groupOf(MessageAction.Value.retry) >= 0
+        visible: menu.groupOf(messageAction) >= 0
         actionName: "retry"
         text: qsTrId("messageTryToSendAgain")
     }
-    GroupDivider { visible: menu.opensGroup(MessageAction.Value.report) }
+    GroupDivider {
+        before: MessageAction.Value.report
+        visible: menu.opensGroup(before)
+    }
     ActionItem {
         messageAction: MessageAction.Value.report
         onTriggered: menu.actionChosen(messageAction)
-        visible: menu.groupOf(MessageAction.Value.report) >= 0
+        visible: menu.groupOf(messageAction) >= 0
         actionName: "report"
         text: qsTrId("messageActionReport")
     }
-    GroupDivider { visible: menu.opensGroup(MessageAction.Value.delete_) }
+    GroupDivider {
+        before: MessageAction.Value.delete_
+        visible: menu.opensGroup(before)
+    }
     ActionItem {
         messageAction: MessageAction.Value.delete_
         onTriggered: menu.actionChosen(messageAction)
-        visible: menu.groupOf(MessageAction.Value.delete_) >= 0
+        visible: menu.groupOf(messageAction) >= 0
         actionName: "delete"
         text: qsTrId("messageDelete")
         danger: true

@@ -47,7 +47,7 @@ AppSheet {
                         helper: sheet.avatarHelper
                         size: Theme.avatarSmall
                         name: row.modelData.name
-                        uri: row.modelData.avatarUrl
+                        uri: row.modelData.avatarUrl ?? ""
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
