@@ -265,6 +265,28 @@ TEST_F(ChatPageMessageSheetTest, AStickerGoesOutAndThePanelCloses) {
     }));
 }
 
+TEST_F(ChatPageMessageSheetTest, UnpinAsksFirstAndTakesEveryCopyOfTheId) {
+    const QString other = homeserver.sendTextMessage(roomId, bob, QStringLiteral("other"));
+    homeserver.appendEvent(roomId, sync.ownUserId(), QStringLiteral("m.room.pinned_events"),
+                           {{"pinned", QJsonArray{bobMessage, other, bobMessage}}}, QString());
+    ASSERT_TRUE(settle([&] { return hasEvent(other) && page->isPinned(bobMessage); }));
+    const auto asked = recordSignal(page.get(), &ChatPageController::unpinConfirmationRequested);
+    const auto pinWrites = [&] {
+        return requests(QStringLiteral("/state/m.room.pinned_events"), "PUT");
+    };
+
+    // The menu only asks; cancelling the question leaves the pins as they are.
+    page->onMessageAction(bobMessage, MessageAction::pin);
+    ASSERT_EQ(asked->size(), 1);
+    settleBriefly();
+    EXPECT_TRUE(pinWrites().isEmpty());
+
+    page->unpinEvent(bobMessage);
+    ASSERT_TRUE(settle([&] { return !page->isPinned(bobMessage); }));
+    ASSERT_EQ(pinWrites().size(), 1);
+    EXPECT_EQ(pinWrites().first().json(), (QJsonObject{{"pinned", QJsonArray{other}}}));
+}
+
 TEST_F(ChatPageMessageSheetTest, NoPacksOffersDiscover) {
     std::unique_ptr<ImagePackPicker> picker(page->createImagePackPicker(nullptr, false));
     ASSERT_TRUE(picker);
