@@ -64,6 +64,13 @@ protected:
         page = std::make_unique<ChatPageController>(environment, roomId, QString());
         await(page->waitUntilLoaded());
         ASSERT_TRUE(settle([&] { return hasEvent(bobMessage); }));
+        sleepersAtStart = clock->sleepers();
+    }
+
+    // The page's actions wait on the test clock before they would show their loading dialog:
+    // run it until none of them waits any more, so that none is left when the test ends.
+    void finishPageActions() {
+        ASSERT_TRUE(eventually([&] { return clock->sleepers() <= sleepersAtStart; }));
     }
 
     bool hasEvent(const QString &eventId) const {
@@ -97,6 +104,7 @@ protected:
 
     ReasonTypingDialogHost dialogs;
     QString bobMessage;
+    int sleepersAtStart = 0;
 };
 
 TEST(ReportReasonText, ReasonAndQuotation) {
@@ -263,6 +271,7 @@ TEST_F(ChatPageMessageSheetTest, AStickerGoesOutAndThePanelCloses) {
     ASSERT_TRUE(settle([&] {
         return homeserver.roomEvents(roomId).last().value("type").toString() == "m.sticker";
     }));
+    finishPageActions();
 }
 
 TEST_F(ChatPageMessageSheetTest, UnpinAsksFirstAndTakesEveryCopyOfTheId) {
@@ -285,6 +294,7 @@ TEST_F(ChatPageMessageSheetTest, UnpinAsksFirstAndTakesEveryCopyOfTheId) {
     ASSERT_TRUE(settle([&] { return !page->isPinned(bobMessage); }));
     ASSERT_EQ(pinWrites().size(), 1);
     EXPECT_EQ(pinWrites().first().json(), (QJsonObject{{"pinned", QJsonArray{other}}}));
+    finishPageActions();
 }
 
 TEST_F(ChatPageMessageSheetTest, NoPacksOffersDiscover) {
