@@ -1,6 +1,7 @@
 #include "app/run_with_loading_dialog.h"
 #include "message_view/message_actions.h"
 #include "pages/chat/chat_page_test_fixture.h"
+#include "pages/chat/image_pack_picker.h"
 #include "pages/chat/message_report.h"
 #include "room/room.h"
 #include "room/timeline.h"
@@ -295,6 +296,45 @@ TEST_F(ChatPageMessageSheetTest, UnpinAsksFirstAndTakesEveryCopyOfTheId) {
     ASSERT_EQ(pinWrites().size(), 1);
     EXPECT_EQ(pinWrites().first().json(), (QJsonObject{{"pinned", QJsonArray{other}}}));
     finishPageActions();
+}
+
+TEST_F(ChatPageMessageSheetTest, TheCompanyPackIsOfferedInEveryChat) {
+    const QString announcements =
+        homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Announcements"));
+    homeserver.appendEvent(announcements, sync.ownUserId(),
+                           QStringLiteral("m.room.canonical_alias"),
+                           {{"alias", "#announcements:localhost"}}, QString());
+    const QString packEvent = homeserver.appendEvent(
+        announcements, sync.ownUserId(), QStringLiteral("im.ponies.room_emotes"),
+        {{"pack", QJsonObject{{"display_name", "Company"}}},
+         {"images", QJsonObject{{"party", QJsonObject{{"url", "mxc://localhost/party"}}}}}},
+        QString());
+    ASSERT_NO_FATAL_FAILURE(settleServerRoom(announcements));
+    const std::shared_ptr<Room> company = client->getRoomById(announcements);
+    await(company->loadRemainingStates());
+    const RoomEvent *pack = company->stateEvent(QStringLiteral("im.ponies.room_emotes"));
+    ASSERT_TRUE(pack);
+    EXPECT_FALSE(packEvent.isEmpty());
+    ASSERT_EQ(companyAnnouncementsRoom(*client), client->getRoomById(announcements));
+    std::unique_ptr<ImagePackPicker> picker(page->createImagePackPicker(nullptr, false));
+    ASSERT_TRUE(picker);
+    picker->setParent(nullptr);
+    EXPECT_FALSE(picker->noPacks());
+    const QList<ImagePackSection> sections = picker->shownSections();
+    ASSERT_EQ(sections.size(), 1);
+    EXPECT_EQ(sections.first().title, QStringLiteral("Company"));
+    QList<QVariantMap> chosen;
+    QObject::connect(picker.get(), &ImagePackPicker::imageSelected,
+                     [&](const QVariantMap &image) { chosen.append(image); });
+    picker->selectImage(QStringLiteral("mxc://localhost/party"), QStringLiteral("party"));
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.first().value("body").toString(), QStringLiteral("party"))
+        << "the shortcode stands in for a missing body";
+    EXPECT_EQ(picker->recents().size(), 1);
+    // The recent sticker is stored before the test ends.
+    ASSERT_TRUE(settle([&] {
+        return !RecentItemsStore(store.get(), sync.ownUserId()).recentStickers().isEmpty();
+    }));
 }
 
 TEST_F(ChatPageMessageSheetTest, NoPacksOffersDiscover) {
