@@ -17,6 +17,8 @@ Item {
     property bool swipeRightToLeft: false
     property bool doubleTapToReact: false
     property bool pinned: false
+    // Draws the readers' avatars on the sheet's "seen" row.
+    property AvatarHelper avatarHelper: null
     // The tile.
     default property alias content: holder.data
     readonly property Item contentItem: holder
@@ -197,6 +199,7 @@ Item {
         ChatMessageActionMenu {
             controller: wrapper.controller
             eventId: wrapper.eventId
+            avatarHelper: wrapper.avatarHelper
             flags: wrapper.flags
             pinned: wrapper.pinned
             onActionChosen: (action) => wrapper.controller.onMessageAction(wrapper.eventId, action)
