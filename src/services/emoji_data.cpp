@@ -94,8 +94,8 @@ QList<EmojiSection> loadCategories() {
             names.append(th);
         }
         // Lower case once here, so a search per keystroke compares as it is.
-        all.append({*category,
-                    EmojiRecord{emoji, names.join(QStringLiteral(" | ")).toLower(), false}});
+        all.append(
+            {*category, EmojiRecord{emoji, names.join(QStringLiteral(" | ")).toLower(), false}});
     }
     for (auto &[in, record] : all) {
         record.hasSkinTone = toned.contains(QString(record.emoji).remove(variationSelector));
