@@ -198,6 +198,8 @@ public:
     // Timeout in milliseconds (matrix_api_typing.cpp).
     QCoro::Task<void> setTyping(QString userId, QString roomId, bool typing,
                                 std::optional<qint64> timeout = std::nullopt);
+    // Reports a room event to the server's admins; the body holds only the reason.
+    QCoro::Task<void> reportEvent(QString roomId, QString eventId, QString reason);
     QCoro::Task<void> setReadMarker(QString roomId, QString mFullyRead, QString mReadPrivate,
                                     std::optional<QString> mRead = std::nullopt,
                                     std::optional<AbortTrigger> abort = std::nullopt);

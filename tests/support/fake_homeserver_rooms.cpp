@@ -75,6 +75,24 @@ void FakeHomeserver::installRoomRoutes() {
                     }
                     return error(404, "M_NOT_FOUND", "Event not found.");
                 });
+    // Reports of a room's event by one of its members; the body must be a JSON object.
+    routeAuthed("POST", clientPrefix + QStringLiteral("/rooms/{roomId}/report/{eventId}"),
+                [this](const RecordedRequest &request, const FakeSession &session) {
+                    const QString roomId = request.params.value(QStringLiteral("roomId"));
+                    if (membership(roomId, session.userId) != QStringLiteral("join")) {
+                        return error(403, "M_FORBIDDEN", "You are not in this room.");
+                    }
+                    if (!QJsonDocument::fromJson(request.body).isObject()) {
+                        return error(400, "M_NOT_JSON", "Content not JSON.");
+                    }
+                    const QString eventId = request.params.value(QStringLiteral("eventId"));
+                    for (const QJsonObject &event : roomEvents(roomId)) {
+                        if (event.value(QStringLiteral("event_id")).toString() == eventId) {
+                            return ScriptedResponse::json(QJsonObject());
+                        }
+                    }
+                    return error(404, "M_NOT_FOUND", "Event not found.");
+                });
     // State changes and redactions by a member, stored as events the next syncs deliver.
     const auto refuseMemberWrite =
         [this](const QString &roomId, const FakeSession &session,

@@ -528,10 +528,31 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
     const QString team =
         homeserver.createRoom(somchai, {alice, malee, bob}, QStringLiteral("ทีมพัฒนา · Dev team"));
     setRoomPicture(homeserver, team, somchai, 0xFF2EB8C9, 0xFF1A6F9E);
-    homeserver.sendTextMessage(team, somchai, QStringLiteral("ประชุมทีมพรุ่งนี้ 10 โมงนะครับ"),
-                               minutesAgo(20));
-    homeserver.sendTextMessage(team, bob, QStringLiteral("Noted, I'll bring the release notes."),
-                               minutesAgo(15));
+    const QString meeting = homeserver.sendTextMessage(
+        team, somchai, QStringLiteral("ประชุมทีมพรุ่งนี้ 10 โมงนะครับ"), minutesAgo(20));
+    const QString notes = homeserver.sendTextMessage(
+        team, bob, QStringLiteral("Noted, I'll bring the release notes."), minutesAgo(15));
+    // Reactions on the team's messages: a long press shows which are the user's own; the
+    // later messages make the others readers ("3 seen").
+    const auto react = [&](const QString &sender, const QString &eventId, const QString &key) {
+        homeserver.appendEvent(
+            team, sender, QStringLiteral("m.reaction"),
+            {{"m.relates_to",
+              QJsonObject{{"rel_type", "m.annotation"}, {"event_id", eventId}, {"key", key}}}},
+            std::nullopt, minutesAgo(14));
+    };
+    react(bob, meeting, QStringLiteral("👍"));
+    react(malee, meeting, QStringLiteral("👍"));
+    react(alice, notes, QStringLiteral("🙏"));
+    // A message the Telegram bridge forwarded: forwarding it on names its Telegram author.
+    homeserver.appendEvent(
+        team, bob, QStringLiteral("m.room.message"),
+        {{"msgtype", "m.text"},
+         {"body", "Forwarded message from Nok (Telegram)\n\n> The venue moved to room 4B."},
+         {"format", "org.matrix.custom.html"},
+         {"formatted_body", "Forwarded message from Nok (Telegram)<br><blockquote "
+                            "data-telegram-forward>The venue moved to room 4B.</blockquote>"}},
+        std::nullopt, minutesAgo(13));
     homeserver.sendTextMessage(team, alice,
                                QStringLiteral("Sounds good. Agenda is in the shared folder."),
                                minutesAgo(12));
@@ -603,6 +624,19 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
     homeserver.sendTextMessage(announcements, somchai,
                                QStringLiteral("ยินดีต้อนรับสู่ ZaviVari · Welcome to ZaviVari"),
                                minutesAgo(300));
+    // The company's sticker and emote pack, offered in every chat.
+    homeserver.appendEvent(
+        announcements, somchai, QStringLiteral("im.ponies.room_emotes"),
+        QJsonObject{{"pack", QJsonObject{{"display_name", "ZaviVari"},
+                                         {"usage", QJsonArray{"sticker", "emoticon"}}}},
+                    {"images",
+                     QJsonObject{{"party", QJsonObject{{"url", homeserver.addMedia(profilePicture(
+                                                                   0xFFE04F8E, 0xFF8E2A5C))},
+                                                       {"body", "party"}}},
+                                 {"thanks", QJsonObject{{"url", homeserver.addMedia(profilePicture(
+                                                                    0xFF5AC18E, 0xFF2E7A55))},
+                                                        {"body", "thanks"}}}}}},
+        QString());
 
     seedChatFurnitureDemo(homeserver, minutesAgo(30));
 

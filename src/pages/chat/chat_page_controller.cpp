@@ -18,6 +18,7 @@
 #include "pages/chat/chat_read_state.h"
 #include "pages/chat/composer_input.h"
 #include "pages/chat/emoji_panel_layout.h"
+#include "pages/chat/forward_chooser.h"
 #include "pages/chat/jump_targets.h"
 #include "pages/chat/sheet_layout.h"
 #include "pages/chat/timeline_item_flags.h"
@@ -204,8 +205,7 @@ bool ChatPageController::canSend() const {
 bool ChatPageController::partnerNotSignedIn() const {
     // Only a direct chat: in a group, one member without devices must not silence the rest.
     const std::shared_ptr<Room> current = room();
-    return current && environment_.client && current->directChatPartnerId() &&
-           !environment_.client->othersHaveDevices(*current);
+    return current && environment_.client && partnerCannotReceive(*environment_.client, *current);
 }
 
 QString ChatPageController::writeRefusal() const {

@@ -318,9 +318,10 @@ ColumnLayout {
 
     Component {
         id: emojiGrid
-        EmojiGrid {
+        ComposerEmojiPanel {
             width: parent ? parent.width : 0
-            onPicked: (emoji) => bar.controller.insertText(emoji)
+            height: parent ? parent.height : 0
+            controller: bar.controller
         }
     }
 

@@ -182,6 +182,24 @@ Item {
                     unpinDialog.eventId = eventId
                     unpinDialog.ask()
                 }
+                function onSeenByRequested(eventId: string) {
+                    seenBySheet.readers = content.controller.seenBy(eventId)
+                    seenBySheet.open()
+                }
+                function onReactionPickerRequested(eventId: string) {
+                    reactionPicker.eventId = eventId
+                    reactionPicker.picker = content.controller.createEmojiPicker(reactionPicker)
+                    reactionPicker.emotes = content.controller.createImagePackPicker(reactionPicker,
+                                                                                    true)
+                    reactionPicker.open()
+                }
+                function onNoticeShown(text: string) {
+                    page.app.showAppMessage(text)
+                }
+                function onForwardChooserOpened(chooser: ForwardChooser) {
+                    forwardSheet.chooser = chooser
+                    forwardSheet.open()
+                }
                 function onCameraRequested() {
                     cameraDialog.open()
                 }
@@ -239,6 +257,25 @@ Item {
                 cancelLabel: qsTrId("cancel")
                 destructive: true
                 onConfirmed: (forEveryone) => content.controller.redactSelectedEvents(forEveryone)
+            }
+
+            SeenBySheet {
+                id: seenBySheet
+                placement: content.sheetPlacement
+                avatarHelper: page.app.avatar
+            }
+
+            ReactionPickerSheet {
+                id: reactionPicker
+                placement: content.sheetPlacement
+                onPicked: (eventId, key) => content.controller.reactWith(eventId, key)
+            }
+
+            ForwardChooserSheet {
+                id: forwardSheet
+                placement: content.sheetPlacement
+                avatarHelper: page.app.avatar
+                onChatOpened: (roomId) => page.app.router.go("/rooms/" + roomId)
             }
 
             ChatConfirmDialog {

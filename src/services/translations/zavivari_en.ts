@@ -883,6 +883,126 @@
         <source>Forward</source>
         <translation>Forward</translation>
     </message>
+    <message id="stickerSearchHint">
+        <source>Search stickers</source>
+        <translation>Search stickers</translation>
+    </message>
+    <message id="stickerNoneFound">
+        <source>No emotes found. 😕</source>
+        <translation>No emotes found. 😕</translation>
+    </message>
+    <message id="stickerDiscover">
+        <source>Discover</source>
+        <translation>Discover</translation>
+    </message>
+    <message id="emojiPanelEmojis">
+        <source>Emojis</source>
+        <translation>Emojis</translation>
+    </message>
+    <message id="emojiPanelStickers">
+        <source>Stickers</source>
+        <translation>Stickers</translation>
+    </message>
+    <message id="emojiCategoryRecent">
+        <source>Recently used</source>
+        <translation>Recently used</translation>
+    </message>
+    <message id="emojiCategorySmileys">
+        <source>Smileys &amp; People</source>
+        <translation>Smileys &amp; People</translation>
+    </message>
+    <message id="emojiCategoryAnimals">
+        <source>Animals &amp; Nature</source>
+        <translation>Animals &amp; Nature</translation>
+    </message>
+    <message id="emojiCategoryFood">
+        <source>Food &amp; Drink</source>
+        <translation>Food &amp; Drink</translation>
+    </message>
+    <message id="emojiCategoryActivities">
+        <source>Activities</source>
+        <translation>Activities</translation>
+    </message>
+    <message id="emojiCategoryTravel">
+        <source>Travel &amp; Places</source>
+        <translation>Travel &amp; Places</translation>
+    </message>
+    <message id="emojiCategoryObjects">
+        <source>Objects</source>
+        <translation>Objects</translation>
+    </message>
+    <message id="emojiCategorySymbols">
+        <source>Symbols</source>
+        <translation>Symbols</translation>
+    </message>
+    <message id="emojiCategoryFlags">
+        <source>Flags</source>
+        <translation>Flags</translation>
+    </message>
+    <message id="emojiSearchHint">
+        <source>Search emoji</source>
+        <translation>Search emoji</translation>
+    </message>
+    <message id="emojiRecentHint">
+        <source>Recently-used emotes will appear here...</source>
+        <translation>Recently-used emotes will appear here...</translation>
+    </message>
+    <message id="forwardOneParticipant">
+        <source>1 participant</source>
+        <translation>1 participant</translation>
+    </message>
+    <message id="forwardParticipants">
+        <source>%1 participants</source>
+        <translation>%1 participants</translation>
+    </message>
+    <message id="forwardOneMessageQuestion">
+        <source>Forward one message?</source>
+        <translation>Forward one message?</translation>
+    </message>
+    <message id="forwardMessagesQuestion">
+        <source>Forward %1 messages?</source>
+        <translation>Forward %1 messages?</translation>
+    </message>
+    <message id="forwardShareTitle">
+        <source>Share</source>
+        <translation>Share</translation>
+    </message>
+    <message id="messageActionSeenCount">
+        <source>%1 seen</source>
+        <translation>%1 seen</translation>
+    </message>
+    <message id="messageActionReport">
+        <source>Report</source>
+        <translation>Report</translation>
+    </message>
+    <message id="messageActionMoreReactions">
+        <source>More reactions</source>
+        <translation>More reactions</translation>
+    </message>
+    <message id="messageSeenByTitle">
+        <source>Seen by</source>
+        <translation>Seen by</translation>
+    </message>
+    <message id="reportMessageTitle">
+        <source>Report this message</source>
+        <translation>Report this message</translation>
+    </message>
+    <message id="reportMessageExplanation">
+        <source>Your company's admins will see this message and your reason.</source>
+        <translation>Your company's admins will see this message and your reason.</translation>
+    </message>
+    <message id="reportMessageReasonHint">
+        <source>Reason (optional)</source>
+        <translation>Reason (optional)</translation>
+    </message>
+    <message id="reportMessageOk">
+        <source>Report</source>
+        <translation>Report</translation>
+    </message>
+    <message id="reportMessageSent">
+        <source>Report sent. The admins will review this message.</source>
+        <translation>Report sent. The admins will review this message.</translation>
+    </message>
     <message id="fileSavedAt">
         <source>File has been saved at %1</source>
         <translation>File has been saved at %1</translation>

@@ -883,6 +883,126 @@
         <source>Forward</source>
         <translation>ส่งต่อ</translation>
     </message>
+    <message id="stickerSearchHint">
+        <source>Search stickers</source>
+        <translation>ค้นหาสติกเกอร์</translation>
+    </message>
+    <message id="stickerNoneFound">
+        <source>No emotes found. 😕</source>
+        <translation>ไม่พบอีโมจิ 😕</translation>
+    </message>
+    <message id="stickerDiscover">
+        <source>Discover</source>
+        <translation>สำรวจ</translation>
+    </message>
+    <message id="emojiPanelEmojis">
+        <source>Emojis</source>
+        <translation>อีโมจิ</translation>
+    </message>
+    <message id="emojiPanelStickers">
+        <source>Stickers</source>
+        <translation>สติกเกอร์</translation>
+    </message>
+    <message id="emojiCategoryRecent">
+        <source>Recently used</source>
+        <translation>ใช้ล่าสุด</translation>
+    </message>
+    <message id="emojiCategorySmileys">
+        <source>Smileys &amp; People</source>
+        <translation>หน้ายิ้มและผู้คน</translation>
+    </message>
+    <message id="emojiCategoryAnimals">
+        <source>Animals &amp; Nature</source>
+        <translation>สัตว์และธรรมชาติ</translation>
+    </message>
+    <message id="emojiCategoryFood">
+        <source>Food &amp; Drink</source>
+        <translation>อาหารและเครื่องดื่ม</translation>
+    </message>
+    <message id="emojiCategoryActivities">
+        <source>Activities</source>
+        <translation>กิจกรรม</translation>
+    </message>
+    <message id="emojiCategoryTravel">
+        <source>Travel &amp; Places</source>
+        <translation>การเดินทางและสถานที่</translation>
+    </message>
+    <message id="emojiCategoryObjects">
+        <source>Objects</source>
+        <translation>สิ่งของ</translation>
+    </message>
+    <message id="emojiCategorySymbols">
+        <source>Symbols</source>
+        <translation>สัญลักษณ์</translation>
+    </message>
+    <message id="emojiCategoryFlags">
+        <source>Flags</source>
+        <translation>ธง</translation>
+    </message>
+    <message id="emojiSearchHint">
+        <source>Search emoji</source>
+        <translation>ค้นหาอีโมจิ</translation>
+    </message>
+    <message id="emojiRecentHint">
+        <source>Recently-used emotes will appear here...</source>
+        <translation>อีโมจิที่ใช้ล่าสุดจะแสดงที่นี่...</translation>
+    </message>
+    <message id="forwardOneParticipant">
+        <source>1 participant</source>
+        <translation>ผู้เข้าร่วม 1 คน</translation>
+    </message>
+    <message id="forwardParticipants">
+        <source>%1 participants</source>
+        <translation>ผู้เข้าร่วม %1 คน</translation>
+    </message>
+    <message id="forwardOneMessageQuestion">
+        <source>Forward one message?</source>
+        <translation>ส่งต่อ 1 ข้อความ ไหม?</translation>
+    </message>
+    <message id="forwardMessagesQuestion">
+        <source>Forward %1 messages?</source>
+        <translation>ส่งต่อ %1 ข้อความ ไหม?</translation>
+    </message>
+    <message id="forwardShareTitle">
+        <source>Share</source>
+        <translation>แชร์</translation>
+    </message>
+    <message id="messageActionSeenCount">
+        <source>%1 seen</source>
+        <translation>อ่านแล้ว %1 คน</translation>
+    </message>
+    <message id="messageActionReport">
+        <source>Report</source>
+        <translation>รายงาน</translation>
+    </message>
+    <message id="messageActionMoreReactions">
+        <source>More reactions</source>
+        <translation>รีแอคชันเพิ่มเติม</translation>
+    </message>
+    <message id="messageSeenByTitle">
+        <source>Seen by</source>
+        <translation>ผู้ที่อ่านแล้ว</translation>
+    </message>
+    <message id="reportMessageTitle">
+        <source>Report this message</source>
+        <translation>รายงานข้อความนี้</translation>
+    </message>
+    <message id="reportMessageExplanation">
+        <source>Your company's admins will see this message and your reason.</source>
+        <translation>แอดมินของบริษัทจะเห็นข้อความนี้และเหตุผลของคุณ</translation>
+    </message>
+    <message id="reportMessageReasonHint">
+        <source>Reason (optional)</source>
+        <translation>เหตุผล (ไม่บังคับ)</translation>
+    </message>
+    <message id="reportMessageOk">
+        <source>Report</source>
+        <translation>รายงาน</translation>
+    </message>
+    <message id="reportMessageSent">
+        <source>Report sent. The admins will review this message.</source>
+        <translation>ส่งรายงานแล้ว แอดมินจะตรวจสอบข้อความนี้</translation>
+    </message>
     <message id="fileSavedAt">
         <source>File has been saved at %1</source>
         <translation>บันทึกไฟล์ไว้ที่ %1 แล้ว</translation>

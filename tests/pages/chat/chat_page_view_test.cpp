@@ -513,6 +513,47 @@ TEST_F(ChatPageViewTest, DeleteFromTheMenuAsksFirstAndRedactsForEveryone) {
     }
 }
 
+TEST_F(ChatPageViewTest, TheSheetsQuickReactionReactsAndAnotherUsersMessageCanBeReported) {
+    seedRoom();
+    openView();
+    const QString newestId = client->getRoomById(roomId)->lastEvent()->eventId;
+    QQuickItem *newest = eventItem(0);
+    ASSERT_TRUE(newest);
+    click(newest, Qt::RightButton);
+    ASSERT_TRUE(settle([&] { return newest->property("menuOpen").toBool(); }));
+    QQuickItem *row = findShown(QStringLiteral("message_quick_reactions"));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->isVisible());
+    QQuickItem *report = findShown(QStringLiteral("message_action_report"));
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report->isVisible()) << "someone else's sent message";
+    QQuickItem *thumbsUp = findShown(QStringLiteral("quick_reaction_0"));
+    ASSERT_TRUE(thumbsUp);
+    click(thumbsUp, Qt::LeftButton);
+    ASSERT_TRUE(
+        settle([&] { return !requests(QStringLiteral("/send/m.reaction/"), "PUT").isEmpty(); }));
+    const QJsonObject relation = requests(QStringLiteral("/send/m.reaction/"), "PUT")
+                                     .first()
+                                     .json()
+                                     .value("m.relates_to")
+                                     .toObject();
+    EXPECT_EQ(relation.value("event_id").toString(), newestId);
+    EXPECT_EQ(relation.value("key").toString(), QStringLiteral("👍"));
+    EXPECT_TRUE(settle([&] { return !newest->property("menuOpen").toBool(); }));
+    // The send has ended once the reaction is the server's.
+    ASSERT_TRUE(settle([&] {
+        const auto timeline = controller->timeline();
+        const QList<QJsonObject> events = homeserver.roomEvents(roomId);
+        const QString stored = events.last().value("event_id").toString();
+        return timeline && events.last().value("type").toString() == "m.reaction" &&
+               std::any_of(timeline->chunk.events.cbegin(), timeline->chunk.events.cend(),
+                           [&](const Event &event) {
+                               return event.eventId == stored &&
+                                      event.status == EventStatus::synced;
+                           });
+    }));
+}
+
 TEST_F(ChatPageViewTest, DoubleTapReactsWithTheChosenReaction) {
     seedRoom();
     openView();
