@@ -287,6 +287,11 @@ public:
         threePidAnswer_ = std::move(answer);
     }
     void setPresence(const QString &userId, QString presence, QString statusMessage = {});
+    // What "GET /presence/{userId}/status" gives, none unless set.
+    std::optional<QJsonObject> presenceOf(const QString &userId) const {
+        const auto it = presences_.constFind(userId);
+        return it == presences_.constEnd() ? std::nullopt : std::optional<QJsonObject>(*it);
+    }
 
     // To-device messages queued for the device and not yet delivered.
     QList<QJsonObject> pendingToDevice(const QString &userId, const QString &deviceId) const;

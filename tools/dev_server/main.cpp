@@ -286,10 +286,13 @@ void seedChatFurnitureDemo(FakeHomeserver &homeserver, qint64 startMs) {
                               {"content", QJsonObject{{newest, QJsonObject{{"m.read", readers}}}}}};
     QJsonArray presence;
     for (const QString &online : {alice, malee}) {
-        presence.append(QJsonObject{
-            {"type", "m.presence"},
-            {"sender", online},
-            {"content", QJsonObject{{"presence", "online"}, {"currently_active", true}}}});
+        // A presence event carries the whole presence: a status message set before is in it,
+        // or the client takes the status as cleared.
+        QJsonObject content = homeserver.presenceOf(online).value_or(QJsonObject());
+        content.insert(QStringLiteral("presence"), QStringLiteral("online"));
+        content.insert(QStringLiteral("currently_active"), true);
+        presence.append(
+            QJsonObject{{"type", "m.presence"}, {"sender", online}, {"content", content}});
     }
     const QJsonObject answer{
         {"rooms",
