@@ -64,4 +64,17 @@ void AboutAppDialog::setUpdate(UpdateView *update) {
     emit updateChanged();
 }
 
+void AboutAppDialog::setPrivacyPolicyUrl(QString url) {
+    if (privacyPolicyUrl_ != url) {
+        privacyPolicyUrl_ = std::move(url);
+        emit privacyPolicyChanged();
+    }
+}
+
+void AboutAppDialog::openPrivacyPolicy() {
+    if (hasPrivacyPolicy()) {
+        emit privacyPolicyRequested(privacyPolicyUrl_);
+    }
+}
+
 } // namespace zv

@@ -21,6 +21,8 @@ class AboutAppDialog : public QObject {
     // "Version: 1.4.0 (212)".
     Q_PROPERTY(QString versionLine READ versionLine CONSTANT)
     Q_PROPERTY(QString sourceCodeLabel READ sourceCodeLabel CONSTANT)
+    Q_PROPERTY(QString privacyPolicyLabel READ privacyPolicyLabel CONSTANT)
+    Q_PROPERTY(bool hasPrivacyPolicy READ hasPrivacyPolicy NOTIFY privacyPolicyChanged)
     Q_PROPERTY(QString closeLabel READ closeLabel CONSTANT)
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY checkingChanged)
     Q_PROPERTY(bool checking READ isChecking NOTIFY checkingChanged)
@@ -42,6 +44,11 @@ public:
     QString sourceCodeUrl() const;
 
     Q_INVOKABLE void openSourceCode();
+    QString privacyPolicyLabel() const { return qtTrId("aboutPrivacyPolicy"); }
+    // The address of the company's privacy policy (the setting), none when unset.
+    void setPrivacyPolicyUrl(QString url);
+    bool hasPrivacyPolicy() const { return !privacyPolicyUrl_.isEmpty(); }
+    Q_INVOKABLE void openPrivacyPolicy();
     Q_INVOKABLE void close();
 
     // "Check for updates": offered where the app checks the company's update feed; the
@@ -60,6 +67,8 @@ public:
 
 signals:
     void sourceCodeRequested(const QString &url);
+    void privacyPolicyRequested(const QString &url);
+    void privacyPolicyChanged();
     void closed();
     void checkingChanged();
     void checkForUpdatesRequested();
@@ -69,6 +78,7 @@ private:
     QString version_;
     QString buildNumber_;
     QString helpPageUrl_;
+    QString privacyPolicyUrl_;
     bool canCheckForUpdates_ = false;
     bool checking_ = false;
     QPointer<UpdateView> update_;

@@ -128,38 +128,11 @@ ApplicationWindow {
     }
 
     // Above everything while locked; the pages stay built underneath but out of reach.
-    Rectangle {
-        objectName: "app_lock_screen"
+    AppLockScreen {
+        app: window.controller
         anchors.fill: parent
         z: 2000
         visible: window.locked
-        color: Theme.background
-        onVisibleChanged: {
-            if (visible)
-                pinField.forceActiveFocus()
-        }
-
-        MouseArea {
-            anchors.fill: parent
-            hoverEnabled: true
-        }
-
-        TextField {
-            id: pinField
-            objectName: "app_lock_pin"
-            anchors.centerIn: parent
-            width: 220
-            horizontalAlignment: TextInput.AlignHCenter
-            echoMode: TextInput.Password
-            inputMethodHints: Qt.ImhDigitsOnly
-            focus: parent.visible
-            maximumLength: window.controller.appLock ? window.controller.appLock.pinLength : 6
-            placeholderText: "✱".repeat(maximumLength)
-            onAccepted: {
-                window.controller.appLock.submitPin(text)
-                text = ""
-            }
-        }
     }
 
     Popup {
@@ -594,6 +567,14 @@ ApplicationWindow {
                 onClicked: aboutDialog.model.openSourceCode()
             }
             Button {
+                objectName: "about_privacy_policy"
+                Layout.alignment: Qt.AlignHCenter
+                flat: true
+                visible: aboutDialog.model ? aboutDialog.model.hasPrivacyPolicy : false
+                text: aboutDialog.model ? aboutDialog.model.privacyPolicyLabel : ""
+                onClicked: aboutDialog.model.openPrivacyPolicy()
+            }
+            Button {
                 objectName: "about_check_for_updates"
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
@@ -639,7 +620,7 @@ ApplicationWindow {
             messageBar.open()
         }
         function onAlertDialogShown(dialog: AlertDialog) {
-            inputField.text = ""
+            inputField.text = dialog.initialText
             alertDialog.model = dialog
             alertDialog.open()
         }

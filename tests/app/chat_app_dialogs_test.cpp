@@ -2,6 +2,7 @@
 #include "app/chat_app.h"
 #include "app/display_name_dialog.h"
 #include "app/qml_root_view_host.h"
+#include "services/app_setting.h"
 #include "services/settings_store.h"
 #include "support/coro.h"
 
@@ -221,6 +222,24 @@ TEST_F(ChatAppDialogsTest, AboutShowsTheVersionWithItsBuildAndLeadsToTheSource) 
     EXPECT_EQ(recorder.opened[0].fragment(), QStringLiteral("source"));
 
     // The back action closes it like any question.
+    EXPECT_TRUE(app->backNavigation()->handleKey(Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_TRUE(processEventsUntil([&] { return !isShown("app_about_dialog"); }));
+}
+
+TEST_F(ChatAppDialogsTest, AboutOpensThePrivacyPolicyOfTheSettings) {
+    ASSERT_TRUE(app);
+    const QString policy = getSetting<QString>(AppSetting::privacyPolicy, store.get());
+    ASSERT_FALSE(policy.isEmpty());
+    LinkRecorder recorder;
+    QDesktopServices::setUrlHandler(QUrl(policy).scheme(), &recorder, "open");
+    app->showAboutAppDialog();
+    ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_about_dialog"); }));
+    EXPECT_EQ(textOf("about_privacy_policy"), QStringLiteral("นโยบายความเป็นส่วนตัว"));
+    click("about_privacy_policy");
+    EXPECT_TRUE(processEventsUntil([&] { return !recorder.opened.isEmpty(); }));
+    QDesktopServices::unsetUrlHandler(QUrl(policy).scheme());
+    ASSERT_EQ(recorder.opened.size(), 1);
+    EXPECT_EQ(recorder.opened[0], QUrl(policy));
     EXPECT_TRUE(app->backNavigation()->handleKey(Qt::Key_Escape, Qt::NoModifier));
     EXPECT_TRUE(processEventsUntil([&] { return !isShown("app_about_dialog"); }));
 }

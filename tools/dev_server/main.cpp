@@ -414,6 +414,27 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
             {QStringLiteral("validated_at"), bound}};
         homeserver.setThreePids(userId, QJsonArray{phone});
     }
+    // Alice's other sessions for the Active sessions page: a phone an hour ago, a laptop
+    // yesterday, and one never seen.
+    const QString aliceId = QString::fromUtf8(demoLoginIdUser);
+    const qint64 seenNow = QDateTime::currentMSecsSinceEpoch();
+    const struct {
+        const char *deviceId;
+        const char *name;
+        qint64 agoMs;
+    } aliceDevices[] = {
+        {"ALICEPHONE", "Alice's Android", 60 * 60 * 1000},
+        {"ALICEMAC", "MacBook Air", 26 * 60 * 60 * 1000},
+        {"ALICEOLD", "", -1},
+    };
+    for (const auto &other : aliceDevices) {
+        const QString deviceId = QString::fromLatin1(other.deviceId);
+        homeserver.createSession(aliceId, deviceId);
+        homeserver.nameDevice(aliceId, deviceId, QString::fromUtf8(other.name));
+        if (other.agoMs >= 0) {
+            homeserver.setDeviceLastSeen(deviceId, seenNow - other.agoMs);
+        }
+    }
     // The settings card's status line, and someone Alice has blocked.
     homeserver.setPresence(QString::fromUtf8(demoLoginIdUser), QStringLiteral("online"),
                            QStringLiteral("ทำงานที่บ้านวันนี้ · Working from home today"));

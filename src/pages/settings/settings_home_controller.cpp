@@ -64,8 +64,14 @@ void SettingsHomeController::setWide(bool wide) {
 }
 
 void SettingsHomeController::setLocation(const QString &location) {
+    const bool leftDevices =
+        location_.startsWith(devicesLocation) && !location.startsWith(devicesLocation);
     if (inputChanged(location_, location)) {
         emit changed();
+    }
+    // Back from the devices page: the count shows what was signed out there.
+    if (leftDevices && activeClient() && activeClient()->userID()) {
+        runDetached(loadDeviceCount(activeClient(), ticket()));
     }
 }
 
@@ -80,6 +86,7 @@ void SettingsHomeController::onActiveClientChanged(const std::shared_ptr<Client>
     profile_.reset();
     statusMessage_.reset();
     phone_.reset();
+    deviceCount_.reset();
     loadsRunning_ = 0;
     emit changed();
     const std::shared_ptr<Client> &client = activeClient();
@@ -87,6 +94,7 @@ void SettingsHomeController::onActiveClientChanged(const std::shared_ptr<Client>
         return;
     }
     loadsRunning_ = 3;
+    runDetached(loadDeviceCount(client, ticket()));
     runDetached(loadProfile(client, ticket()));
     runDetached(loadPresence(client, ticket()));
     runDetached(loadPhone(client, ticket()));
@@ -126,6 +134,17 @@ QCoro::Task<void> SettingsHomeController::loadPresence(std::shared_ptr<Client> c
     }
     --loadsRunning_;
     statusMessage_ = std::move(status);
+    emit changed();
+}
+
+QCoro::Task<void> SettingsHomeController::loadDeviceCount(std::shared_ptr<Client> client,
+                                                          Ticket ticket) {
+    // None while signed out or after a failure: the row shows no number.
+    const std::optional<int> count = co_await client->fetchOwnDeviceCount();
+    if (!ticket) {
+        co_return;
+    }
+    deviceCount_ = count;
     emit changed();
 }
 
@@ -229,6 +248,9 @@ QList<SettingsEntry> SettingsHomeController::generalEntries() const {
               qtTrId("settingsActiveSessions"), qtTrId("settingsActiveSessionsSubtitle"),
               devicesLocation, true),
     };
+    if (deviceCount_) {
+        entries.last().trailing = QString::number(*deviceCount_);
+    }
     // General opens the group in the wide layout and follows the devices in the narrow one.
     if (wide_) {
         entries.prepend(general);

@@ -121,6 +121,7 @@ private:
     QCoro::Task<void> loadProfile(std::shared_ptr<Client> client, Ticket ticket);
     QCoro::Task<void> loadPresence(std::shared_ptr<Client> client, Ticket ticket);
     QCoro::Task<void> loadPhone(std::shared_ptr<Client> client, Ticket ticket);
+    QCoro::Task<void> loadDeviceCount(std::shared_ptr<Client> client, Ticket ticket);
     SettingsEntry entry(QString key, QString icon, QString title, QString subtitle, QString target,
                         bool prefixMatch) const;
     bool routeIs(const QString &target, bool prefixMatch) const;
@@ -131,6 +132,8 @@ private:
     std::optional<Profile> profile_;
     std::optional<QString> statusMessage_;
     std::optional<QString> phone_;
+    // The number of the account's devices; none while unknown.
+    std::optional<int> deviceCount_;
     int loadsRunning_ = 0;
     QMetaObject::Connection languageConnection_;
 };

@@ -292,6 +292,23 @@ TEST_F(SettingsHomeControllerTest, TheCardShowsNameStatusAndPhone) {
     EXPECT_EQ(page->handleLine(), QStringLiteral("@alice"));
 }
 
+TEST_F(SettingsHomeControllerTest, TheDevicesRowCountsAgainAfterTheDevicesPage) {
+    const auto devicesCount = [&] {
+        for (const SettingsEntry &entry : page->generalEntries()) {
+            if (entry.key == QLatin1String("devices")) {
+                return entry.trailing;
+            }
+        }
+        return QStringLiteral("<no row>");
+    };
+    openPage();
+    ASSERT_TRUE(processEventsUntil([&] { return devicesCount() == QStringLiteral("1"); }));
+    homeserver.createSession(session.userId, QStringLiteral("PHONE"));
+    page->setLocation(QStringLiteral("/rooms/settings/devices"));
+    page->setLocation(QStringLiteral("/rooms/settings"));
+    ASSERT_TRUE(processEventsUntil([&] { return devicesCount() == QStringLiteral("2"); }));
+}
+
 TEST_F(SettingsHomeControllerTest, WithoutNameOrPhoneTheCardShowsTheLocalpartAlone) {
     struct Case {
         const char *name;

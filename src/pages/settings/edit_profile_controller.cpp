@@ -1,0 +1,256 @@
+#include "pages/settings/edit_profile_controller.h"
+
+#include "api/async.h"
+#include "api/logger.h"
+#include "api/matrix_id.h"
+#include "api/third_party_identifier.h"
+#include "app/exception_to_user_text.h"
+#include "app/run_with_loading_dialog.h"
+#include "client/client.h"
+#include "company/signin/thai_mobile_number.h"
+#include "services/l10n.h"
+
+#include <QPointer>
+
+namespace zv {
+
+namespace {
+const QString settingsLocation = QStringLiteral("/rooms/settings");
+} // namespace
+
+QCoro::Task<void> setOwnAvatar(std::shared_ptr<Client> client, std::optional<AvatarFile> file) {
+    const QString userId = client->userID().value_or(QString());
+    QString address;
+    if (file) {
+        address = co_await client->uploadContentChecked(file->bytes, file->name, file->mimeType);
+    }
+    const QJsonObject body{{QStringLiteral("avatar_url"), address}};
+    co_await client->setProfileField(userId, QStringLiteral("avatar_url"), body);
+}
+
+EditProfileController::EditProfileController(EditProfileEnvironment environment, QObject *parent)
+    : PageState(parent)
+    , env_(std::move(environment)) {
+    connect(&L10n::instance(), &L10n::languageChanged, this, &EditProfileController::changed);
+}
+
+void EditProfileController::onActiveClientChanged(const std::shared_ptr<Client> &previous) {
+    Q_UNUSED(previous);
+    bumpGeneration();
+    loaded_ = false;
+    saving_ = false;
+    profile_.reset();
+    phone_.reset();
+    nameText_.clear();
+    statusText_.clear();
+    savedName_.clear();
+    savedStatus_.clear();
+    emit changed();
+    const std::shared_ptr<Client> &client = activeClient();
+    if (!client || !client->userID()) {
+        return;
+    }
+    runDetached(loadValues(client, ticket()));
+    runDetached(loadPhone(client, ticket()));
+}
+
+QCoro::Task<void> EditProfileController::loadValues(std::shared_ptr<Client> client, Ticket ticket) {
+    const QString userId = client->userID().value_or(QString());
+    std::exception_ptr failure;
+    std::optional<Profile> profile;
+    std::optional<CachedPresence> presence;
+    try {
+        profile = co_await client->fetchOwnProfile();
+        presence = co_await client->fetchCurrentPresence(userId);
+    } catch (...) {
+        failure = std::current_exception();
+        Logger::instance().warning(QStringLiteral("Unable to load the own profile"), failure);
+    }
+    if (!ticket) {
+        co_return;
+    }
+    if (failure) {
+        // The fields stay disabled.
+        emit messageShown(exceptionToUserText(failure), messageDurationMs);
+        co_return;
+    }
+    profile_ = profile;
+    const QString name = profile->displayName.value_or(QString());
+    nameText_ = name.isEmpty() ? matrixIdLocalpart(userId).value_or(userId) : name;
+    statusText_ = presence->statusMsg.value_or(QString());
+    savedName_ = nameText_.trimmed();
+    savedStatus_ = statusText_.trimmed();
+    loaded_ = true;
+    emit changed();
+}
+
+QCoro::Task<void> EditProfileController::loadPhone(std::shared_ptr<Client> client, Ticket ticket) {
+    std::optional<QString> phone;
+    try {
+        const std::optional<QList<ThirdPartyIdentifier>> identifiers =
+            co_await client->getAccount3PIDs();
+        for (const ThirdPartyIdentifier &identifier :
+             identifiers.value_or(QList<ThirdPartyIdentifier>())) {
+            if (identifier.medium == ThirdPartyIdentifierMedium::msisdn) {
+                phone = formatThaiPhoneNumber(identifier.address);
+                break;
+            }
+        }
+    } catch (...) {
+        // The row shows no number.
+        Logger::instance().warning(QStringLiteral("Unable to load the bound identifiers"),
+                                   std::current_exception());
+    }
+    if (!ticket) {
+        co_return;
+    }
+    phone_ = std::move(phone);
+    emit changed();
+}
+
+void EditProfileController::setNameText(const QString &text) {
+    if (inputChanged(nameText_, text)) {
+        emit changed();
+    }
+}
+
+void EditProfileController::setStatusText(const QString &text) {
+    if (inputChanged(statusText_, text.left(statusMaxLength))) {
+        emit changed();
+    }
+}
+
+bool EditProfileController::canSave() const {
+    const QString name = nameText_.trimmed();
+    return loaded_ && !saving_ && !name.isEmpty() &&
+           (name != savedName_ || statusText_.trimmed() != savedStatus_);
+}
+
+QString EditProfileController::avatarUrl() const {
+    return profile_ && profile_->avatarUrl ? profile_->avatarUrl->toString() : QString();
+}
+
+bool EditProfileController::hasAvatar() const {
+    return !avatarUrl().isEmpty();
+}
+
+QString EditProfileController::localpart() const {
+    const QString userId =
+        activeClient() ? activeClient()->userID().value_or(QString()) : QString();
+    return matrixIdLocalpart(userId).value_or(userId);
+}
+
+QString EditProfileController::displayName() const {
+    const QString name = profile_ ? profile_->displayName.value_or(QString()).trimmed() : QString();
+    return name.isEmpty() ? localpart() : name;
+}
+
+void EditProfileController::save() {
+    runDetached(saveTask());
+}
+
+QCoro::Task<void> EditProfileController::saveTask() {
+    const std::shared_ptr<Client> client = activeClient();
+    if (!canSave() || !client) {
+        co_return;
+    }
+    const QPointer<EditProfileController> self(this);
+    const Ticket ticket = this->ticket();
+    const QString userId = client->userID().value_or(QString());
+    const QString name = nameText_.trimmed();
+    const QString status = statusText_.trimmed();
+    const auto go = env_.go;
+    saving_ = true;
+    emit changed();
+    std::exception_ptr failure;
+    try {
+        if (name != savedName_) {
+            const QJsonObject body{{QStringLiteral("displayname"), name}};
+            co_await client->setProfileField(userId, QStringLiteral("displayname"), body);
+            if (ticket) {
+                savedName_ = name;
+            }
+        }
+        if (ticket && status != savedStatus_) {
+            co_await client->setPresence(userId, status);
+            if (ticket) {
+                savedStatus_ = status;
+            }
+            // Other views show the new status at once.
+            CachedPresence presence = CachedPresence::neverSeen(userId);
+            presence.presence = PresenceType::online;
+            presence.statusMsg = status;
+            client->applyPresence(presence);
+        }
+        if (ticket && self) {
+            co_await self->refreshProfile();
+        }
+        if (ticket && go) {
+            go(settingsLocation);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+        Logger::instance().warning(QStringLiteral("Unable to save the profile"), failure);
+    }
+    if (!ticket || !self) {
+        co_return;
+    }
+    if (failure) {
+        emit messageShown(exceptionToUserText(failure), messageDurationMs);
+    }
+    saving_ = false;
+    emit changed();
+}
+
+QCoro::Task<void> EditProfileController::refreshProfile() {
+    const std::shared_ptr<Client> client = activeClient();
+    if (!client || !client->userID()) {
+        co_return;
+    }
+    const QPointer<EditProfileController> self(this);
+    const Ticket ticket = this->ticket();
+    const QString userId = *client->userID();
+    co_await client->database().markUserProfileAsOutdated(userId);
+    client->onUserProfileUpdate.add(userId);
+    if (!ticket) {
+        co_return;
+    }
+    const Profile profile =
+        co_await client->getProfileOrEmpty(userId, std::chrono::milliseconds(0));
+    if (ticket && self) {
+        self->profile_ = profile;
+        emit self->changed();
+    }
+}
+
+void EditProfileController::copyId() {
+    if (env_.copyText) {
+        env_.copyText(localpart());
+    }
+    emit messageShown(qtTrId("profileIdCopied"), messageDurationMs);
+}
+
+void EditProfileController::removePhoto() {
+    runDetached(removePhotoTask());
+}
+
+QCoro::Task<void> EditProfileController::removePhotoTask() {
+    const std::shared_ptr<Client> client = activeClient();
+    if (!client || !env_.dialogs) {
+        co_return;
+    }
+    const QPointer<EditProfileController> self(this);
+    const Ticket ticket = this->ticket();
+    std::function<QCoro::Task<bool>()> remove = [client]() -> QCoro::Task<bool> {
+        co_await setOwnAvatar(client, std::nullopt);
+        co_return true;
+    };
+    const TaskResult<bool> result =
+        co_await runWithErrorDialog<bool>(*env_.dialogs, *env_.clock, remove);
+    if (!ticket || !self || result.isError()) {
+        co_return;
+    }
+    co_await self->refreshProfile();
+}
+
+} // namespace zv

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "api/clock.h"
+#include "api/user_directory_search_response.h"
+#include "app/page_state.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class DialogHost;
+
+// What the profile page works with, given by the app (settings_page_factory.cpp).
+struct EditProfileEnvironment {
+    DialogHost *dialogs = nullptr;
+    std::shared_ptr<Clock> clock = Clock::system();
+    std::function<void(const QString &)> go;
+    // Puts the text on the system clipboard.
+    std::function<void(const QString &)> copyText;
+};
+
+// Sets the account's photo: an upload of the file and its address in the profile; none
+// removes the photo.
+struct AvatarFile {
+    QByteArray bytes;
+    QString name;
+    QString mimeType;
+};
+QCoro::Task<void> setOwnAvatar(std::shared_ptr<Client> client, std::optional<AvatarFile> file);
+
+// The Edit profile page of the active account: the name and photo others see (the server's
+// profile), the status under the name (presence), the ID and the phone number the company
+// bound to the account.
+class EditProfileController : public zv::PageState {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the app for its page")
+    Q_PROPERTY(QString nameText READ nameText WRITE setNameText NOTIFY changed)
+    Q_PROPERTY(QString statusText READ statusText WRITE setStatusText NOTIFY changed)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
+    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
+    Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY changed)
+    Q_PROPERTY(bool hasAvatar READ hasAvatar NOTIFY changed)
+    // The name the photo falls back to: the display name, else the localpart.
+    Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
+    Q_PROPERTY(QString localpart READ localpart NOTIFY changed)
+    // "081-234-5678"; empty without a number.
+    Q_PROPERTY(QString phone READ phone NOTIFY changed)
+
+public:
+    static constexpr int messageDurationMs = 4000;
+    static constexpr int statusMaxLength = 255;
+
+    explicit EditProfileController(EditProfileEnvironment environment, QObject *parent = nullptr);
+
+    QString nameText() const { return nameText_; }
+    void setNameText(const QString &text);
+    QString statusText() const { return statusText_; }
+    void setStatusText(const QString &text);
+    bool loaded() const { return loaded_; }
+    bool saving() const { return saving_; }
+    bool canSave() const;
+    QString avatarUrl() const;
+    bool hasAvatar() const;
+    QString displayName() const;
+    QString localpart() const;
+    QString phone() const { return phone_.value_or(QString()); }
+
+    Q_INVOKABLE void save();
+    QCoro::Task<void> saveTask();
+    Q_INVOKABLE void copyId();
+    // Takes the photo off the profile (behind the error dialog).
+    Q_INVOKABLE void removePhoto();
+    QCoro::Task<void> removePhotoTask();
+    QCoro::Task<void> refreshProfile();
+
+signals:
+    void changed();
+    void messageShown(const QString &text, int durationMs);
+
+protected:
+    void onActiveClientChanged(const std::shared_ptr<Client> &previous) override;
+
+private:
+    QCoro::Task<void> loadValues(std::shared_ptr<Client> client, Ticket ticket);
+    QCoro::Task<void> loadPhone(std::shared_ptr<Client> client, Ticket ticket);
+
+    EditProfileEnvironment env_;
+    QString nameText_;
+    QString statusText_;
+    QString savedName_;
+    QString savedStatus_;
+    std::optional<Profile> profile_;
+    std::optional<QString> phone_;
+    bool loaded_ = false;
+    bool saving_ = false;
+};
+
+} // namespace zv
