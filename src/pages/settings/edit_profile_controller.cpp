@@ -215,8 +215,8 @@ QCoro::Task<void> EditProfileController::refreshProfile() {
     if (!ticket) {
         co_return;
     }
-    const Profile profile =
-        co_await client->getProfileOrEmpty(userId, std::chrono::milliseconds(0));
+    const std::chrono::milliseconds fresh(0);
+    const Profile profile = co_await client->getProfileOrEmpty(userId, fresh);
     if (ticket && self) {
         self->profile_ = profile;
         emit self->changed();

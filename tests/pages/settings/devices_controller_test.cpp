@@ -151,7 +151,8 @@ TEST(DeviceIconTest, TheNameChoosesTheIconWindowsFirst) {
 }
 
 TEST_F(DevicesControllerTest, RenamingSendsTheNameAsTypedThenReloads) {
-    serveDevices({device(QStringLiteral("PH 1"), QStringLiteral("Phone"), 5)});
+    homeserver.createSession(session.userId, QStringLiteral("PH 1"));
+    homeserver.nameDevice(session.userId, QStringLiteral("PH 1"), QStringLiteral("Phone"));
     openPage();
     const qsizetype loads = homeserver.server().requests(devicesPath).size();
     page->rename(QStringLiteral("PH 1"));
@@ -173,6 +174,9 @@ TEST_F(DevicesControllerTest, RenamingSendsTheNameAsTypedThenReloads) {
         << puts.first().path.toStdString();
     EXPECT_EQ(puts.first().json().value(QStringLiteral("display_name")).toString(),
               QStringLiteral(" Work phone "));
+    // The list was loaded again and shows the new name.
+    ASSERT_EQ(page->otherDevices().size(), 1);
+    EXPECT_EQ(page->otherDevices().first().name, QStringLiteral(" Work phone "));
 }
 
 TEST_F(DevicesControllerTest, AFailedRenameSaysWhy) {

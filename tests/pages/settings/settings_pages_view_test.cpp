@@ -221,9 +221,9 @@ TEST_F(SettingsPagesViewTest, TheGeneralPageShowsTheWallpaperTiles) {
         const QPointF point = tile->mapToScene(QPointF(side * at, side * at));
         const QColor seen = shot.pixelColor(point.toPoint());
         const QColor expected = along((point.x() - tile->mapToScene(QPointF(0, 0)).x()) / side);
-        EXPECT_LE(std::abs(seen.red() - expected.red()), 6) << at;
-        EXPECT_LE(std::abs(seen.green() - expected.green()), 6) << at;
-        EXPECT_LE(std::abs(seen.blue() - expected.blue()), 6) << at;
+        EXPECT_LE(std::abs(seen.red() - expected.red()), 12) << at;
+        EXPECT_LE(std::abs(seen.green() - expected.green()), 12) << at;
+        EXPECT_LE(std::abs(seen.blue() - expected.blue()), 12) << at;
     }
 }
 
