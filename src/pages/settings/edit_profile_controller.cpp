@@ -4,10 +4,13 @@
 #include "api/logger.h"
 #include "api/matrix_id.h"
 #include "api/third_party_identifier.h"
+#include "app/avatar.h"
 #include "app/exception_to_user_text.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
 #include "company/signin/thai_mobile_number.h"
+#include "pages/text_avatar/text_avatar.h"
+#include "pages/text_avatar/text_avatar_editor.h"
 #include "services/l10n.h"
 
 #include <QPointer>
@@ -242,12 +245,81 @@ QCoro::Task<void> EditProfileController::removePhotoTask() {
     const QPointer<EditProfileController> self(this);
     const Ticket ticket = this->ticket();
     std::function<QCoro::Task<bool>()> remove = [client]() -> QCoro::Task<bool> {
-        co_await setOwnAvatar(client, std::nullopt);
+        const std::optional<AvatarFile> none;
+        co_await setOwnAvatar(client, none);
         co_return true;
     };
     const TaskResult<bool> result =
         co_await runWithErrorDialog<bool>(*env_.dialogs, *env_.clock, remove);
     if (!ticket || !self || result.isError()) {
+        co_return;
+    }
+    co_await self->refreshProfile();
+}
+
+QString EditProfileController::textPhotoInitialText() const {
+    if (activeClient()) {
+        const auto stored = activeClient()->accountData().constFind(textAvatarAccountDataType);
+        if (stored != activeClient()->accountData().constEnd()) {
+            const QJsonValue text = stored->content.value(QStringLiteral("text"));
+            if (text.isString()) {
+                return text.toString();
+            }
+        }
+    }
+    return Avatar::initialsOf(displayName());
+}
+
+QColor EditProfileController::textPhotoInitialColor() const {
+    if (activeClient()) {
+        const auto stored = activeClient()->accountData().constFind(textAvatarAccountDataType);
+        if (stored != activeClient()->accountData().constEnd()) {
+            const QJsonValue color = stored->content.value(QStringLiteral("color"));
+            if (color.isDouble()) {
+                // 32-bit ARGB.
+                return QColor::fromRgba(QRgb(quint32(qint64(color.toDouble()))));
+            }
+        }
+    }
+    return textAvatarDefaultColor();
+}
+
+TextAvatarEditorState *EditProfileController::createTextPhotoEditor(QObject *view) {
+    auto *editor = new TextAvatarEditorState(textPhotoInitialText(), textPhotoInitialColor(), view);
+    const QPointer<EditProfileController> self(this);
+    connect(editor, &TextAvatarEditorState::saved, this, [self](const TextAvatarResult &result) {
+        if (self) {
+            runDetached(self->applyTextPhoto(result));
+        }
+    });
+    return editor;
+}
+
+QCoro::Task<void> EditProfileController::applyTextPhoto(TextAvatarResult result) {
+    const std::shared_ptr<Client> client = activeClient();
+    if (!client || !env_.dialogs || !client->userID()) {
+        co_return;
+    }
+    const QPointer<EditProfileController> self(this);
+    const Ticket ticket = this->ticket();
+    const QString userId = *client->userID();
+    const QJsonObject content{{QStringLiteral("text"), result.text},
+                              {QStringLiteral("color"), double(quint32(result.color.rgba()))}};
+    AvatarFile file;
+    file.bytes = result.png;
+    file.name = QStringLiteral("avatar.png");
+    file.mimeType = QStringLiteral("image/png");
+    std::function<QCoro::Task<bool>()> apply = [client, file, userId,
+                                                content]() -> QCoro::Task<bool> {
+        const std::optional<AvatarFile> photo = file;
+        co_await setOwnAvatar(client, photo);
+        co_await client->setAccountData(userId, textAvatarAccountDataType, content);
+        client->applyAccountData(BasicEvent(textAvatarAccountDataType, content));
+        co_return true;
+    };
+    const TaskResult<bool> outcome =
+        co_await runWithErrorDialog<bool>(*env_.dialogs, *env_.clock, apply);
+    if (!ticket || !self || outcome.isError()) {
         co_return;
     }
     co_await self->refreshProfile();

@@ -4,6 +4,7 @@
 #include "api/user_directory_search_response.h"
 #include "app/page_state.h"
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -13,9 +14,15 @@
 #include <memory>
 #include <optional>
 
+Q_MOC_INCLUDE("pages/text_avatar/text_avatar_editor.h")
+
 namespace zv {
 
 class DialogHost;
+class TextAvatarEditorState;
+struct TextAvatarResult;
+
+inline const QString textAvatarAccountDataType = QStringLiteral("com.zavivari.text_avatar");
 
 // What the profile page works with, given by the app (settings_page_factory.cpp).
 struct EditProfileEnvironment {
@@ -81,6 +88,12 @@ public:
     Q_INVOKABLE void removePhoto();
     QCoro::Task<void> removePhotoTask();
     QCoro::Task<void> refreshProfile();
+    // "Use text": the editor starts at the stored text photo, else at the name's initials in
+    // the default colour; Save sets the photo and keeps its text and colour.
+    QString textPhotoInitialText() const;
+    QColor textPhotoInitialColor() const;
+    Q_INVOKABLE zv::TextAvatarEditorState *createTextPhotoEditor(QObject *view);
+    QCoro::Task<void> applyTextPhoto(TextAvatarResult result);
 
 signals:
     void changed();

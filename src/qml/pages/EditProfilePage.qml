@@ -19,6 +19,23 @@ Item {
 
     signal backRequested()
 
+    // "Use text": the text photo dialog over the page, gone when it closes.
+    function openTextPhotoEditor() {
+        const editor = controller.createTextPhotoEditor(page)
+        const dialog = textPhotoDialog.createObject(page.Window.window ? page.Window.window.contentItem
+                                                                       : page, { editor: editor })
+        dialog.closed.connect(() => {
+            dialog.destroy()
+            editor.destroy()
+        })
+        dialog.open()
+    }
+
+    Component {
+        id: textPhotoDialog
+        TextAvatarEditor {}
+    }
+
     function logout() {
         if (!logoutFlow)
             logoutFlow = app.createSettingsHomePage(page)
@@ -108,6 +125,11 @@ Item {
                     }
                     Menu {
                         id: photoMenu
+                        MenuItem {
+                            objectName: "profile_photo_text"
+                            text: qsTrId("profileUseText")
+                            onTriggered: page.openTextPhotoEditor()
+                        }
                         MenuItem {
                             objectName: "profile_photo_remove"
                             enabled: page.controller.hasAvatar

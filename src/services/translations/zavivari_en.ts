@@ -2303,5 +2303,9 @@
         <source>Privacy policy</source>
         <translation>Privacy policy</translation>
     </message>
+    <message id="profileUseText">
+        <source>Use text</source>
+        <translation>Use text</translation>
+    </message>
 </context>
 </TS>

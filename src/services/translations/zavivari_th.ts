@@ -2303,5 +2303,9 @@
         <source>Privacy policy</source>
         <translation>นโยบายความเป็นส่วนตัว</translation>
     </message>
+    <message id="profileUseText">
+        <source>Use text</source>
+        <translation>ใช้ตัวอักษร</translation>
+    </message>
 </context>
 </TS>

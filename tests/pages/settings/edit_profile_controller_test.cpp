@@ -1,9 +1,13 @@
+#include "app/avatar.h"
 #include "pages/settings/edit_profile_controller.h"
+#include "pages/text_avatar/text_avatar_editor.h"
 #include "support/language_scope.h"
 #include "support/open_dialog_host.h"
 #include "support/signal_recorder.h"
 #include "support/signed_in_client_fixture.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -113,6 +117,41 @@ TEST_F(EditProfileControllerTest, RemovingThePhotoEmptiesItsAddress) {
     const QList<QJsonObject> sent = puts(avatarPath);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.first(), (QJsonObject{{"avatar_url", ""}}));
+}
+
+TEST_F(EditProfileControllerTest, ATextPhotoIsUploadedAndItsTextAndColourKept) {
+    openPage();
+    // Nothing stored: the initials in the default colour.
+    EXPECT_EQ(page->textPhotoInitialText(), Avatar::initialsOf(QStringLiteral("alice")));
+    EXPECT_EQ(page->textPhotoInitialColor(), QColor(QStringLiteral("#2563EB")));
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    TextAvatarResult result{QStringLiteral("AB"), QColor::fromRgba(0xFF112233), png};
+    // The error dialog's short wait runs on the test's clock, which `eventually` moves.
+    bool done = false;
+    const auto apply = [&]() -> QCoro::Task<void> {
+        co_await page->applyTextPhoto(result);
+        done = true;
+    };
+    QCoro::Task<void> applying = apply();
+    ASSERT_TRUE(eventually([&] { return done; }));
+    const QList<QJsonObject> avatars = puts(avatarPath);
+    ASSERT_EQ(avatars.size(), 1);
+    EXPECT_TRUE(avatars.first()
+                    .value(QStringLiteral("avatar_url"))
+                    .toString()
+                    .startsWith(QStringLiteral("mxc://")));
+    const QList<QJsonObject> kept = puts(QStringLiteral(
+        "/_matrix/client/v3/user/@alice:localhost/account_data/com.zavivari.text_avatar"));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.first(), (QJsonObject{{"text", "AB"}, {"color", double(0xFF112233u)}}));
+    // The next time the editor starts from what was kept.
+    EXPECT_EQ(page->textPhotoInitialText(), QStringLiteral("AB"));
+    EXPECT_EQ(page->textPhotoInitialColor(), QColor::fromRgba(0xFF112233));
 }
 
 TEST_F(EditProfileControllerTest, CopyingTheIdTakesTheLocalpart) {
