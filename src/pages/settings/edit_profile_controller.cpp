@@ -3,12 +3,12 @@
 #include "api/async.h"
 #include "api/logger.h"
 #include "api/matrix_id.h"
-#include "api/third_party_identifier.h"
 #include "app/avatar.h"
 #include "app/exception_to_user_text.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
 #include "company/signin/thai_mobile_number.h"
+#include "pages/settings/settings_home_controller.h"
 #include "pages/text_avatar/text_avatar.h"
 #include "pages/text_avatar/text_avatar_editor.h"
 #include "services/l10n.h"
@@ -88,26 +88,12 @@ QCoro::Task<void> EditProfileController::loadValues(std::shared_ptr<Client> clie
 }
 
 QCoro::Task<void> EditProfileController::loadPhone(std::shared_ptr<Client> client, Ticket ticket) {
-    std::optional<QString> phone;
-    try {
-        const std::optional<QList<ThirdPartyIdentifier>> identifiers =
-            co_await client->getAccount3PIDs();
-        for (const ThirdPartyIdentifier &identifier :
-             identifiers.value_or(QList<ThirdPartyIdentifier>())) {
-            if (identifier.medium == ThirdPartyIdentifierMedium::msisdn) {
-                phone = formatThaiPhoneNumber(identifier.address);
-                break;
-            }
-        }
-    } catch (...) {
-        // The row shows no number.
-        Logger::instance().warning(QStringLiteral("Unable to load the bound identifiers"),
-                                   std::current_exception());
-    }
+    // Without a number the row shows none.
+    const std::optional<QString> address = co_await fetchOwnPhoneNumber(client);
     if (!ticket) {
         co_return;
     }
-    phone_ = std::move(phone);
+    phone_ = address ? std::optional(formatThaiPhoneNumber(*address)) : std::nullopt;
     emit changed();
 }
 
@@ -175,7 +161,8 @@ QCoro::Task<void> EditProfileController::saveTask() {
             }
         }
         if (ticket && status != savedStatus_) {
-            co_await client->setPresence(userId, status);
+            const std::optional<QString> statusMessage = status;
+            co_await client->setPresence(userId, statusMessage);
             if (ticket) {
                 savedStatus_ = status;
             }

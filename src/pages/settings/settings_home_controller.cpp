@@ -148,23 +148,26 @@ QCoro::Task<void> SettingsHomeController::loadDeviceCount(std::shared_ptr<Client
     emit changed();
 }
 
-QCoro::Task<void> SettingsHomeController::loadPhone(std::shared_ptr<Client> client, Ticket ticket) {
-    std::optional<QString> phone;
+QCoro::Task<std::optional<QString>> fetchOwnPhoneNumber(std::shared_ptr<Client> client) {
     try {
         const std::optional<QList<ThirdPartyIdentifier>> identifiers =
             co_await client->getAccount3PIDs();
         for (const ThirdPartyIdentifier &identifier :
              identifiers.value_or(QList<ThirdPartyIdentifier>())) {
             if (identifier.medium == ThirdPartyIdentifierMedium::msisdn) {
-                phone = identifier.address;
-                break;
+                co_return identifier.address;
             }
         }
     } catch (...) {
-        // The card leaves the phone line out.
         Logger::instance().warning(QStringLiteral("Unable to load the bound identifiers"),
                                    std::current_exception());
     }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> SettingsHomeController::loadPhone(std::shared_ptr<Client> client, Ticket ticket) {
+    // Without a number the card leaves the phone line out.
+    std::optional<QString> phone = co_await fetchOwnPhoneNumber(client);
     if (!ticket) {
         co_return;
     }

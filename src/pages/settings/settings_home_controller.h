@@ -21,6 +21,10 @@ namespace zv {
 
 class DialogHost;
 
+// The account's phone number: the address of its first bound "msisdn" identifier; none
+// without one or when the request fails (logged).
+QCoro::Task<std::optional<QString>> fetchOwnPhoneNumber(std::shared_ptr<Client> client);
+
 // What the settings home page works with, given by the app (settings_page_factory.cpp).
 struct SettingsHomeEnvironment {
     // Goes to a location of the app's router.
