@@ -287,6 +287,8 @@ QList<SettingsEntry> SettingsHomeController::aboutEntries() const {
     SettingsEntry about =
         entry(aboutKey, QStringLiteral("info"), qtTrId("aboutApp"), QString(), QString(), false);
     about.trailing = env_.versionText;
+    // Without version information neither the dot nor the text.
+    about.dot = !env_.versionText.isEmpty() && env_.updateAvailable && env_.updateAvailable();
     return {about};
 }
 

@@ -39,6 +39,8 @@ struct SettingsHomeEnvironment {
     std::function<QStringList(const Client &)> linkedSystemSites;
     // "1.4.0 (212)"; empty without version information.
     QString versionText;
+    // Whether a newer build than this one is known (the last check's, else the cached feed's).
+    std::function<bool()> updateAvailable;
     DialogHost *dialogs = nullptr;
     std::shared_ptr<Clock> clock = Clock::system();
 };

@@ -5,6 +5,7 @@
 #include "app/app_settings_builder.h"
 #include "app/chat_app.h"
 #include "app/clients_controller.h"
+#include "app/update_prompts.h"
 #include "client/client.h"
 #include "company/api/company_api.h"
 #include "pages/settings/app_lock_screen_controller.h"
@@ -64,7 +65,18 @@ SettingsHomeController *createSettingsHomeController(ChatApp &app, QObject *pare
     };
     environment.versionText = QStringLiteral(ZV_APP_VERSION " (" ZV_APP_BUILD_NUMBER ")");
     environment.dialogs = &app.dialogs();
+    QPointer<UpdatePrompts> updates = app.updates();
+    environment.updateAvailable = [updates] {
+        return updates && updates->aboutUpdate().has_value();
+    };
     auto *page = new SettingsHomeController(std::move(environment), parent);
+    if (updates) {
+        // The About row's dot follows every check.
+        QObject::connect(updates, &UpdatePrompts::promptsChanged, page,
+                         &SettingsHomeController::changed);
+        QObject::connect(updates, &UpdatePrompts::bannerChanged, page,
+                         &SettingsHomeController::changed);
+    }
     if (settings) {
         QObject::connect(settings, &AppSettingsBuilder::localeChanged, page,
                          &SettingsHomeController::changed);
