@@ -1,18 +1,24 @@
 #include "pages/settings/edit_profile_controller.h"
 
 #include "api/async.h"
+#include "api/exception.h"
 #include "api/logger.h"
 #include "api/matrix_id.h"
+#include "api/on_thread_pool.h"
 #include "app/avatar.h"
 #include "app/exception_to_user_text.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
 #include "company/signin/thai_mobile_number.h"
+#include "media/image_computations.h"
 #include "pages/settings/settings_home_controller.h"
 #include "pages/text_avatar/text_avatar.h"
 #include "pages/text_avatar/text_avatar_editor.h"
 #include "services/l10n.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
 #include <QPointer>
 
 namespace zv {
@@ -302,6 +308,59 @@ QCoro::Task<void> EditProfileController::applyTextPhoto(TextAvatarResult result)
         co_await setOwnAvatar(client, photo);
         co_await client->setAccountData(userId, textAvatarAccountDataType, content);
         client->applyAccountData(BasicEvent(textAvatarAccountDataType, content));
+        co_return true;
+    };
+    const TaskResult<bool> outcome =
+        co_await runWithErrorDialog<bool>(*env_.dialogs, *env_.clock, apply);
+    if (!ticket || !self || outcome.isError()) {
+        co_return;
+    }
+    co_await self->refreshProfile();
+}
+
+void EditProfileController::setPhotoFromFile(const QUrl &file) {
+    if (file.isLocalFile()) {
+        runDetached(setPhotoFromFileTask(file.toLocalFile()));
+    }
+}
+
+QCoro::Task<void> EditProfileController::setPhotoFromFileTask(QString path) {
+    const std::shared_ptr<Client> client = activeClient();
+    if (!client || !env_.dialogs || path.isEmpty()) {
+        co_return;
+    }
+    const QPointer<EditProfileController> self(this);
+    const Ticket ticket = this->ticket();
+    // The name is what follows the last separator of either kind.
+    QString name = QFileInfo(path).fileName();
+    name = name.mid(name.lastIndexOf(QLatin1Char('\\')) + 1);
+    std::function<QCoro::Task<bool>()> apply = [client, path, name]() -> QCoro::Task<bool> {
+        // Reading and shrinking take their time: both run on the pool.
+        const auto prepare = [path, name] {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                throw Exception(QStringLiteral("Unable to read ") + path);
+            }
+            ShrinkImageArgs args;
+            args.bytes = file.readAll();
+            args.maxDimension = photoMaxDimension;
+            args.fileName = name;
+            QByteArray shrunk = shrinkImageInPlace(args);
+            if (shrunk.isEmpty()) {
+                // A format Qt cannot write: the picture goes as PNG.
+                args.fileName = QFileInfo(name).completeBaseName() + QStringLiteral(".png");
+                shrunk = shrinkImageInPlace(args);
+            }
+            AvatarFile prepared;
+            prepared.bytes = std::move(shrunk);
+            prepared.name = args.fileName;
+            prepared.mimeType = QMimeDatabase()
+                                    .mimeTypeForFile(args.fileName, QMimeDatabase::MatchExtension)
+                                    .name();
+            return prepared;
+        };
+        const std::optional<AvatarFile> photo = co_await onThreadPool(prepare);
+        co_await setOwnAvatar(client, photo);
         co_return true;
     };
     const TaskResult<bool> outcome =

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
@@ -94,6 +95,10 @@ public:
     QColor textPhotoInitialColor() const;
     Q_INVOKABLE zv::TextAvatarEditorState *createTextPhotoEditor(QObject *view);
     QCoro::Task<void> applyTextPhoto(TextAvatarResult result);
+    // "Open gallery": the picked picture, its longer side brought down to 1024 pixels.
+    static constexpr int photoMaxDimension = 1024;
+    Q_INVOKABLE void setPhotoFromFile(const QUrl &file);
+    QCoro::Task<void> setPhotoFromFileTask(QString path);
 
 signals:
     void changed();

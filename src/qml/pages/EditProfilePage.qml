@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import QtQuick.Layouts
 import ZaviVari
 
@@ -29,6 +30,13 @@ Item {
             editor.destroy()
         })
         dialog.open()
+    }
+
+    FileDialog {
+        id: photoPicker
+        fileMode: FileDialog.OpenFile
+        nameFilters: [qsTrId("profileImageFiles") + " (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"]
+        onAccepted: page.controller.setPhotoFromFile(selectedFile)
     }
 
     Component {
@@ -125,6 +133,11 @@ Item {
                     }
                     Menu {
                         id: photoMenu
+                        MenuItem {
+                            objectName: "profile_photo_file"
+                            text: qsTrId("profileOpenGallery")
+                            onTriggered: photoPicker.open()
+                        }
                         MenuItem {
                             objectName: "profile_photo_text"
                             text: qsTrId("profileUseText")

@@ -2307,5 +2307,13 @@
         <source>Use text</source>
         <translation>Use text</translation>
     </message>
+    <message id="profileOpenGallery">
+        <source>Open gallery</source>
+        <translation>Open gallery</translation>
+    </message>
+    <message id="profileImageFiles">
+        <source>Pictures</source>
+        <translation>Pictures</translation>
+    </message>
 </context>
 </TS>

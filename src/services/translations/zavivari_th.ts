@@ -2307,5 +2307,13 @@
         <source>Use text</source>
         <translation>ใช้ตัวอักษร</translation>
     </message>
+    <message id="profileOpenGallery">
+        <source>Open gallery</source>
+        <translation>เปิดแกลเลอรี</translation>
+    </message>
+    <message id="profileImageFiles">
+        <source>Pictures</source>
+        <translation>รูปภาพ</translation>
+    </message>
 </context>
 </TS>

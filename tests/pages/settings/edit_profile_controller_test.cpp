@@ -7,6 +7,7 @@
 #include "support/signed_in_client_fixture.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 
@@ -152,6 +153,39 @@ TEST_F(EditProfileControllerTest, ATextPhotoIsUploadedAndItsTextAndColourKept) {
     // The next time the editor starts from what was kept.
     EXPECT_EQ(page->textPhotoInitialText(), QStringLiteral("AB"));
     EXPECT_EQ(page->textPhotoInitialColor(), QColor::fromRgba(0xFF112233));
+}
+
+TEST_F(EditProfileControllerTest, APickedPictureGoesUpAtMost1024PixelsWide) {
+    openPage();
+    QImage picture(3000, 2000, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString path = dir.filePath(QStringLiteral("holiday.png"));
+    ASSERT_TRUE(picture.save(path));
+    page->setPhotoFromFile(QUrl::fromLocalFile(path));
+    ASSERT_TRUE(eventually([&] { return !puts(avatarPath).isEmpty(); }));
+    const QList<RecordedRequest> uploads =
+        homeserver.server().requests(QStringLiteral("/_matrix/media/v3/upload"));
+    ASSERT_EQ(uploads.size(), 1);
+    const QImage sent = QImage::fromData(uploads.first().body);
+    EXPECT_EQ(sent.size(), QSize(1024, 683));
+    EXPECT_TRUE(puts(avatarPath)
+                    .first()
+                    .value(QStringLiteral("avatar_url"))
+                    .toString()
+                    .startsWith(QStringLiteral("mxc://")));
+}
+
+TEST_F(EditProfileControllerTest, BytesThatAreNoPictureSayTheActionFailed) {
+    openPage();
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture at all");
+    file.close();
+    page->setPhotoFromFile(QUrl::fromLocalFile(path));
+    ASSERT_TRUE(eventually([&] { return !dialogs.loadingErrors.isEmpty(); }));
+    EXPECT_EQ(dialogs.loadingErrors.first(), QStringLiteral("Couldn't complete this. Try again."));
+    EXPECT_TRUE(puts(avatarPath).isEmpty());
 }
 
 TEST_F(EditProfileControllerTest, CopyingTheIdTakesTheLocalpart) {
