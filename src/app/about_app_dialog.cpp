@@ -77,4 +77,28 @@ void AboutAppDialog::openPrivacyPolicy() {
     }
 }
 
+QList<OpenSourceLicence> AboutAppDialog::licences() const {
+    if (!licencesShown_) {
+        return {};
+    }
+    if (!licences_) {
+        licences_ = openSourceLicences();
+    }
+    return *licences_;
+}
+
+void AboutAppDialog::showLicences() {
+    if (!licencesShown_) {
+        licencesShown_ = true;
+        emit licencesShownChanged();
+    }
+}
+
+void AboutAppDialog::hideLicences() {
+    if (licencesShown_) {
+        licencesShown_ = false;
+        emit licencesShownChanged();
+    }
+}
+
 } // namespace zv

@@ -2315,5 +2315,9 @@
         <source>Pictures</source>
         <translation>Pictures</translation>
     </message>
+    <message id="aboutLicences">
+        <source>Open-source licenses</source>
+        <translation>Open-source licenses</translation>
+    </message>
 </context>
 </TS>

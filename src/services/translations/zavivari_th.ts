@@ -2315,5 +2315,9 @@
         <source>Pictures</source>
         <translation>รูปภาพ</translation>
     </message>
+    <message id="aboutLicences">
+        <source>Open-source licenses</source>
+        <translation>ใบอนุญาตโอเพนซอร์ส</translation>
+    </message>
 </context>
 </TS>
