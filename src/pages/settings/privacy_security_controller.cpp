@@ -201,27 +201,43 @@ QCoro::Task<bool> PrivacySecurityController::passLock() {
     co_return self && self->mounted() && lock && !lock->locked();
 }
 
-QCoro::Task<void> PrivacySecurityController::setUpAppLockPinTask() {
+QCoro::Task<bool> PrivacySecurityController::beginFlow(bool lockFirst) {
     if (flowRunning_ || !lock_ || !dialogs_) {
-        co_return;
+        co_return false;
     }
+    const QPointer<PrivacySecurityController> self(this);
+    flowRunning_ = true;
+    if (!lockFirst) {
+        co_return true;
+    }
+    const bool passed = co_await passLock();
+    if (!passed) {
+        finishFlow(self, nullptr);
+    }
+    co_return passed;
+}
+
+void PrivacySecurityController::finishFlow(const QPointer<PrivacySecurityController> &self,
+                                           const std::exception_ptr &failure) {
+    if (!self) {
+        return;
+    }
+    if (failure) {
+        emit self->messageShown(qtTrId("actionFailed"), messageDurationMs);
+    }
+    self->flowRunning_ = false;
+    emit self->changed();
+}
+
+QCoro::Task<void> PrivacySecurityController::setUpAppLockPinTask() {
     const QPointer<PrivacySecurityController> self(this);
     const QPointer<AppLockState> lock = lock_;
     DialogHost *dialogs = dialogs_;
-    flowRunning_ = true;
-    const auto done = [self] {
-        if (self) {
-            self->flowRunning_ = false;
-            emit self->changed();
-        }
-    };
-    if (lock->isLockEnabled()) {
-        const bool passed = co_await passLock();
-        if (!passed) {
-            done();
-            co_return;
-        }
+    const bool lockFirst = lock && lock->isLockEnabled();
+    if (!co_await beginFlow(lockFirst)) {
+        co_return;
     }
+    const auto done = [self] { finishFlow(self, nullptr); };
     AlertDialog::Options first;
     first.title = qtTrId("appLockSetPin");
     first.message = qtTrId("appLockUseSixDigits");
@@ -267,31 +283,18 @@ QCoro::Task<void> PrivacySecurityController::setUpAppLockPinTask() {
         failure = std::current_exception();
         Logger::instance().warning(QStringLiteral("Unable to store the app lock PIN"), failure);
     }
-    if (self && failure) {
-        emit self->messageShown(qtTrId("actionFailed"), messageDurationMs);
-    }
-    done();
+    finishFlow(self, failure);
 }
 
 QCoro::Task<void> PrivacySecurityController::disableAppLockTask() {
-    if (flowRunning_ || !lock_ || !dialogs_) {
-        co_return;
-    }
     const QPointer<PrivacySecurityController> self(this);
     const QPointer<AppLockState> lock = lock_;
     DialogHost *dialogs = dialogs_;
-    flowRunning_ = true;
-    const auto done = [self] {
-        if (self) {
-            self->flowRunning_ = false;
-            emit self->changed();
-        }
-    };
-    const bool passed = co_await passLock();
-    if (!passed) {
-        done();
+    const bool lockFirst = true;
+    if (!co_await beginFlow(lockFirst)) {
         co_return;
     }
+    const auto done = [self] { finishFlow(self, nullptr); };
     AlertDialog::Options options;
     options.title = qtTrId("appLockDisable");
     options.okLabel = qtTrId("appLockDisable");
@@ -311,31 +314,18 @@ QCoro::Task<void> PrivacySecurityController::disableAppLockTask() {
         failure = std::current_exception();
         Logger::instance().warning(QStringLiteral("Unable to remove the app lock PIN"), failure);
     }
-    if (self && failure) {
-        emit self->messageShown(qtTrId("actionFailed"), messageDurationMs);
-    }
-    done();
+    finishFlow(self, failure);
 }
 
 QCoro::Task<void> PrivacySecurityController::toggleBiometricUnlockTask() {
-    if (flowRunning_ || !lock_ || !dialogs_) {
-        co_return;
-    }
     const QPointer<PrivacySecurityController> self(this);
     const QPointer<AppLockState> lock = lock_;
     DialogHost *dialogs = dialogs_;
-    flowRunning_ = true;
-    const auto done = [self] {
-        if (self) {
-            self->flowRunning_ = false;
-            emit self->changed();
-        }
-    };
-    const bool passed = co_await passLock();
-    if (!passed) {
-        done();
+    const bool lockFirst = true;
+    if (!co_await beginFlow(lockFirst)) {
         co_return;
     }
+    const auto done = [self] { finishFlow(self, nullptr); };
     const bool enabling = !lock->useBiometrics();
     AlertDialog::Options options;
     options.title =
@@ -365,10 +355,7 @@ QCoro::Task<void> PrivacySecurityController::toggleBiometricUnlockTask() {
         failure = std::current_exception();
         Logger::instance().warning(QStringLiteral("Unable to switch biometric unlock"), failure);
     }
-    if (self && failure) {
-        emit self->messageShown(qtTrId("actionFailed"), messageDurationMs);
-    }
-    done();
+    finishFlow(self, failure);
 }
 
 } // namespace zv

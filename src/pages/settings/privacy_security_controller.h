@@ -74,6 +74,12 @@ protected:
 private:
     // Waits until the lock screen has been passed; false when the page went meanwhile.
     QCoro::Task<bool> passLock();
+    // Starts an app lock flow unless one runs, behind the lock screen when asked; false when
+    // it does not go on.
+    QCoro::Task<bool> beginFlow(bool lockFirst);
+    // Ends it: a failure is shown, and the next flow may start.
+    static void finishFlow(const QPointer<PrivacySecurityController> &self,
+                           const std::exception_ptr &failure);
     void runFlow(QCoro::Task<void> task);
 
     QPointer<AppLockState> lock_;
