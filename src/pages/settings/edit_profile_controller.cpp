@@ -219,6 +219,21 @@ QCoro::Task<void> EditProfileController::refreshProfile() {
     }
 }
 
+QCoro::Task<void> EditProfileController::changePhoto(std::function<QCoro::Task<bool>()> change) {
+    if (!env_.dialogs) {
+        co_return;
+    }
+    const QPointer<EditProfileController> self(this);
+    const Ticket ticket = this->ticket();
+    const TaskResult<bool> outcome =
+        co_await runWithErrorDialog<bool>(*env_.dialogs, *env_.clock, change);
+    // After an error the profile stays as it was loaded.
+    if (!ticket || !self || outcome.isError()) {
+        co_return;
+    }
+    co_await self->refreshProfile();
+}
+
 void EditProfileController::copyId() {
     if (env_.copyText) {
         env_.copyText(localpart());
@@ -235,19 +250,12 @@ QCoro::Task<void> EditProfileController::removePhotoTask() {
     if (!client || !env_.dialogs) {
         co_return;
     }
-    const QPointer<EditProfileController> self(this);
-    const Ticket ticket = this->ticket();
     std::function<QCoro::Task<bool>()> remove = [client]() -> QCoro::Task<bool> {
         const std::optional<AvatarFile> none;
         co_await setOwnAvatar(client, none);
         co_return true;
     };
-    const TaskResult<bool> result =
-        co_await runWithErrorDialog<bool>(*env_.dialogs, *env_.clock, remove);
-    if (!ticket || !self || result.isError()) {
-        co_return;
-    }
-    co_await self->refreshProfile();
+    co_await changePhoto(remove);
 }
 
 QString EditProfileController::textPhotoInitialText() const {
@@ -293,8 +301,6 @@ QCoro::Task<void> EditProfileController::applyTextPhoto(TextAvatarResult result)
     if (!client || !env_.dialogs || !client->userID()) {
         co_return;
     }
-    const QPointer<EditProfileController> self(this);
-    const Ticket ticket = this->ticket();
     const QString userId = *client->userID();
     const QJsonObject content{{QStringLiteral("text"), result.text},
                               {QStringLiteral("color"), double(quint32(result.color.rgba()))}};
@@ -310,12 +316,7 @@ QCoro::Task<void> EditProfileController::applyTextPhoto(TextAvatarResult result)
         client->applyAccountData(BasicEvent(textAvatarAccountDataType, content));
         co_return true;
     };
-    const TaskResult<bool> outcome =
-        co_await runWithErrorDialog<bool>(*env_.dialogs, *env_.clock, apply);
-    if (!ticket || !self || outcome.isError()) {
-        co_return;
-    }
-    co_await self->refreshProfile();
+    co_await changePhoto(apply);
 }
 
 void EditProfileController::setPhotoFromFile(const QUrl &file) {
@@ -329,8 +330,6 @@ QCoro::Task<void> EditProfileController::setPhotoFromFileTask(QString path) {
     if (!client || !env_.dialogs || path.isEmpty()) {
         co_return;
     }
-    const QPointer<EditProfileController> self(this);
-    const Ticket ticket = this->ticket();
     // The name is what follows the last separator of either kind.
     QString name = QFileInfo(path).fileName();
     name = name.mid(name.lastIndexOf(QLatin1Char('\\')) + 1);
@@ -363,12 +362,7 @@ QCoro::Task<void> EditProfileController::setPhotoFromFileTask(QString path) {
         co_await setOwnAvatar(client, photo);
         co_return true;
     };
-    const TaskResult<bool> outcome =
-        co_await runWithErrorDialog<bool>(*env_.dialogs, *env_.clock, apply);
-    if (!ticket || !self || outcome.isError()) {
-        co_return;
-    }
-    co_await self->refreshProfile();
+    co_await changePhoto(apply);
 }
 
 } // namespace zv

@@ -110,6 +110,8 @@ protected:
 private:
     QCoro::Task<void> loadValues(std::shared_ptr<Client> client, Ticket ticket);
     QCoro::Task<void> loadPhone(std::shared_ptr<Client> client, Ticket ticket);
+    // Runs a change of the photo behind the error dialog, then loads the profile again.
+    QCoro::Task<void> changePhoto(std::function<QCoro::Task<bool>()> change);
 
     EditProfileEnvironment env_;
     QString nameText_;
