@@ -238,6 +238,21 @@ TEST_F(SettingsPagesViewTest, NotificationsAndBlockedUsersHaveTheirPages) {
               QStringLiteral("ขณะนี้มีผู้ใช้ถูกบล็อก 0 คน"));
 }
 
+// Whether the row lies inside its section and takes room there.
+bool liesInside(QQuickItem *row, QQuickItem *section) {
+    if (!row || !section || row->width() <= 0 || row->height() <= 0) {
+        return false;
+    }
+    const QRectF placed = row->mapRectToItem(section, QRectF(0, 0, row->width(), row->height()));
+    return QRectF(0, 0, section->width(), section->height()).contains(placed);
+}
+
+// The same, once the page's layout has placed them (on the next frame).
+void expectInside(QQuickItem *row, QQuickItem *section) {
+    EXPECT_TRUE(processEventsUntil([&] { return liesInside(row, section); }))
+        << (row ? row->objectName().toStdString() : std::string("(no row)"));
+}
+
 TEST_F(SettingsPagesViewTest, ThePrivacyPageRowsLieInTheirSections) {
     showApp(1100);
     go(QStringLiteral("/rooms/settings/security"));
@@ -249,13 +264,7 @@ TEST_F(SettingsPagesViewTest, ThePrivacyPageRowsLieInTheirSections) {
             const QString name = QStringLiteral("privacy_%1_%2")
                                      .arg(QLatin1String(section), QLatin1String(audience));
             SCOPED_TRACE(name.toStdString());
-            QQuickItem *row = item(name);
-            ASSERT_TRUE(row);
-            EXPECT_GT(row->height(), 0);
-            EXPECT_GT(row->width(), 0);
-            const QRectF placed =
-                row->mapRectToItem(frame, QRectF(0, 0, row->width(), row->height()));
-            EXPECT_TRUE(QRectF(0, 0, frame->width(), frame->height()).contains(placed));
+            expectInside(item(name), frame);
         }
     }
     EXPECT_EQ(textOf(within(item("privacy_messages_everyone"), "settings_tile_title")),
@@ -287,6 +296,36 @@ TEST_F(SettingsPagesViewTest, TheLockScreenAsksItsOwnQuestion) {
     ASSERT_TRUE(processEventsUntil([&] { return item("app_lock_question") == nullptr; }));
     EXPECT_TRUE(lock->locked());
     ASSERT_TRUE(await(lock->tryUnlock(QStringLiteral("123456"))));
+}
+
+TEST_F(SettingsPagesViewTest, TheDevicesPageShowsThisDeviceAndTheOthers) {
+    homeserver.createSession(alice, QStringLiteral("PHONE"));
+    homeserver.nameDevice(alice, QStringLiteral("PHONE"), QStringLiteral("Android phone"));
+    showApp(1100);
+    go(QStringLiteral("/rooms/settings/devices"));
+    ASSERT_TRUE(processEventsUntil([&] { return item("device_row_PHONE") != nullptr; }));
+    expectInside(item("device_row_DEV"), item("devices_this_device_section"));
+    expectInside(item("device_row_PHONE"), item("devices_others_section"));
+    expectInside(item("devices_sign_out_others"), item("devices_sign_out_others_section"));
+    EXPECT_EQ(textOf(within(item("device_row_PHONE"), "settings_tile_title")),
+              QStringLiteral("Android phone"));
+    EXPECT_FALSE(item("devices_none"));
+}
+
+TEST_F(SettingsPagesViewTest, TheProfilePageShowsTheFieldsAndTheId) {
+    showApp(1100);
+    go(QStringLiteral("/rooms/settings/profile"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        QQuickItem *name = item("profile_name_field");
+        return name && name->isEnabled();
+    }));
+    expectInside(item("profile_name_field"), item("profile_name_section"));
+    expectInside(item("profile_status_field"), item("profile_status_section"));
+    expectInside(item("profile_id_row"), item("profile_contact_section"));
+    EXPECT_EQ(textOf(item("profile_name_field")), QStringLiteral("Alice"));
+    EXPECT_EQ(textOf(within(item("profile_id_row"), "settings_tile_trailing")),
+              QStringLiteral("alice"));
+    EXPECT_FALSE(item("profile_done_button")->isEnabled());
 }
 
 } // namespace
