@@ -28,6 +28,7 @@ class AlertDialog : public QObject {
     Q_PROPERTY(bool destructive READ destructive CONSTANT)
     Q_PROPERTY(bool textInput READ textInput CONSTANT)
     Q_PROPERTY(QString hintText READ hintText CONSTANT)
+    Q_PROPERTY(QString initialText READ initialText CONSTANT)
     Q_PROPERTY(bool obscureText READ obscureText CONSTANT)
     Q_PROPERTY(int maxLength READ maxLength CONSTANT)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
@@ -47,6 +48,8 @@ public:
         bool isDestructive = false;
         // Text input only.
         std::optional<QString> hintText;
+        // The text the field starts with.
+        QString initialText;
         bool obscureText = false;
         std::optional<int> maxLength;
         Validator validator;
@@ -68,6 +71,7 @@ public:
     bool destructive() const { return options_.isDestructive; }
     bool textInput() const { return kind_ == Kind::textInput; }
     QString hintText() const { return options_.hintText.value_or(QString()); }
+    QString initialText() const { return options_.initialText; }
     bool obscureText() const { return options_.obscureText; }
     int maxLength() const { return options_.maxLength.value_or(32767); }
     QString errorText() const { return errorText_; }

@@ -26,9 +26,13 @@
 #include "pages/chat_list/chat_list_page_factory.h"
 #include "pages/post_sign_in/post_sign_in_landing_controller.h"
 #include "pages/post_sign_in/post_sign_in_landing_page_factory.h"
+#include "pages/settings/app_lock_screen_controller.h"
 #include "pages/settings/blocked_users_controller.h"
+#include "pages/settings/devices_controller.h"
+#include "pages/settings/edit_profile_controller.h"
 #include "pages/settings/general_settings_controller.h"
 #include "pages/settings/notification_settings_controller.h"
+#include "pages/settings/privacy_security_controller.h"
 #include "pages/settings/settings_home_controller.h"
 #include "pages/settings/settings_page_factory.h"
 #include "pages/sign_in/sign_in_page_controller.h"
@@ -64,6 +68,7 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
         return;
     }
     std::shared_ptr<Clock> clock = accountServices.clock ? accountServices.clock : Clock::system();
+    clock_ = clock;
     ClientsController::ClientCreator createClient = accountServices.createClient;
     if (!createClient) {
         createClient = [](QString) -> QCoro::Task<std::shared_ptr<Client>> {
@@ -326,6 +331,11 @@ void ChatApp::showAboutAppDialog() {
         modalRoutes_->open(QStringLiteral("about"), true, [dialog] { dialog->close(); }));
     connect(dialog, &AboutAppDialog::sourceCodeRequested, this,
             [this](const QString &url) { openLink(url); });
+    if (store_) {
+        dialog->setPrivacyPolicyUrl(getSetting<QString>(AppSetting::privacyPolicy, store_));
+    }
+    connect(dialog, &AboutAppDialog::privacyPolicyRequested, this,
+            [this](const QString &url) { openLink(url); });
     if (updates_) {
         dialog->setCanCheckForUpdates(true);
         connect(dialog, &AboutAppDialog::checkForUpdatesRequested, this,
@@ -396,6 +406,22 @@ NotificationSettingsController *ChatApp::createNotificationSettingsPage(QObject 
 
 BlockedUsersController *ChatApp::createBlockedUsersPage(QObject *view) {
     return ownedByItsView(createBlockedUsersController(*this, view));
+}
+
+PrivacySecurityController *ChatApp::createPrivacySecurityPage(QObject *view) {
+    return ownedByItsView(createPrivacySecurityController(*this, view));
+}
+
+DevicesController *ChatApp::createDevicesPage(QObject *view) {
+    return ownedByItsView(createDevicesController(*this, view));
+}
+
+EditProfileController *ChatApp::createEditProfilePage(QObject *view) {
+    return ownedByItsView(createEditProfileController(*this, view));
+}
+
+AppLockScreenController *ChatApp::createAppLockScreen(QObject *view) {
+    return ownedByItsView(createAppLockScreenController(*this, view));
 }
 
 SignInRequestsPageController *ChatApp::createSignInRequestsPage(QObject *view) {

@@ -25,9 +25,13 @@ Q_MOC_INCLUDE("pages/admin/sign_in_requests_page_controller.h")
 Q_MOC_INCLUDE("pages/chat/chat_page_controller.h")
 Q_MOC_INCLUDE("pages/chat_list/chat_list_controller.h")
 Q_MOC_INCLUDE("pages/post_sign_in/post_sign_in_landing_controller.h")
+Q_MOC_INCLUDE("pages/settings/app_lock_screen_controller.h")
 Q_MOC_INCLUDE("pages/settings/blocked_users_controller.h")
+Q_MOC_INCLUDE("pages/settings/devices_controller.h")
+Q_MOC_INCLUDE("pages/settings/edit_profile_controller.h")
 Q_MOC_INCLUDE("pages/settings/general_settings_controller.h")
 Q_MOC_INCLUDE("pages/settings/notification_settings_controller.h")
+Q_MOC_INCLUDE("pages/settings/privacy_security_controller.h")
 Q_MOC_INCLUDE("pages/settings/settings_home_controller.h")
 Q_MOC_INCLUDE("pages/sign_in/sign_in_page_controller.h")
 
@@ -41,7 +45,11 @@ namespace zv {
 
 class SettingsStore;
 class AboutAppDialog;
+class AppLockScreenController;
 class BlockedUsersController;
+class DevicesController;
+class EditProfileController;
+class PrivacySecurityController;
 class GeneralSettingsController;
 class NotificationSettingsController;
 class SettingsHomeController;
@@ -182,6 +190,7 @@ public:
     BackNavigationScope *backNavigation() const { return backNavigation_.get(); }
     ModalRouteStack &modalRoutes() const { return *modalRoutes_; }
     AppLockState *appLock() const { return appLockState_.get(); }
+    const std::shared_ptr<Clock> &clock() const { return clock_; }
     Avatar *avatar() const { return avatar_.get(); }
     // Every account's service messages and the one dialog that shows them; null without a
     // settings store.
@@ -231,6 +240,11 @@ public:
     Q_INVOKABLE zv::GeneralSettingsController *createGeneralSettingsPage(QObject *view);
     Q_INVOKABLE zv::NotificationSettingsController *createNotificationSettingsPage(QObject *view);
     Q_INVOKABLE zv::BlockedUsersController *createBlockedUsersPage(QObject *view);
+    Q_INVOKABLE zv::PrivacySecurityController *createPrivacySecurityPage(QObject *view);
+    Q_INVOKABLE zv::DevicesController *createDevicesPage(QObject *view);
+    Q_INVOKABLE zv::EditProfileController *createEditProfilePage(QObject *view);
+    // The PIN screen over the locked app.
+    Q_INVOKABLE zv::AppLockScreenController *createAppLockScreen(QObject *view);
     // The settings' "App on Mac" section (shown on macOS only).
     Q_INVOKABLE zv::MacAppSettings *createMacAppSettings(QObject *view);
 
@@ -264,6 +278,7 @@ private:
     std::unique_ptr<AccountSwitcher> accountSwitcher_;
     std::unique_ptr<BackNavigationScope> backNavigation_;
     std::unique_ptr<AppLockState> appLockState_;
+    std::shared_ptr<Clock> clock_ = Clock::system();
     bool windowShown_ = true;
     std::unique_ptr<Avatar> avatar_;
     std::unique_ptr<ServiceMessagePrompt> serviceMessagePrompt_;

@@ -66,9 +66,17 @@ public:
     // Users and sessions.
     void addUser(FakeUser user);
     void addUser(const QString &userId, const QString &password, const QString &displayName = {});
+    // The photo of the user's profile, as a PUT of "avatar_url" would set it.
+    void setAvatarUrl(const QString &userId, const QString &address);
     std::optional<FakeUser> user(const QString &userId) const;
     // Signs the user in as the login endpoint would; gives the session.
     FakeSession createSession(const QString &userId, QString deviceId = {});
+    // The device's display name, as a rename of it would leave it.
+    void nameDevice(const QString &userId, const QString &deviceId, const QString &name);
+    // When a device was last seen ("last_seen_ts" of "GET /devices"), none unless set.
+    void setDeviceLastSeen(const QString &deviceId, qint64 ms) {
+        deviceLastSeen_.insert(deviceId, ms);
+    }
     void revokeAccessToken(const QString &accessToken);
     // The access token expires now: refused as expired (401 M_UNKNOWN_TOKEN, soft_logout),
     // also to a long poll of it held right now.
@@ -299,6 +307,11 @@ public:
         threePidAnswer_ = std::move(answer);
     }
     void setPresence(const QString &userId, QString presence, QString statusMessage = {});
+    // What "GET /presence/{userId}/status" gives, none unless set.
+    std::optional<QJsonObject> presenceOf(const QString &userId) const {
+        const auto it = presences_.constFind(userId);
+        return it == presences_.constEnd() ? std::nullopt : std::optional<QJsonObject>(*it);
+    }
 
     // To-device messages queued for the device and not yet delivered.
     QList<QJsonObject> pendingToDevice(const QString &userId, const QString &deviceId) const;
@@ -459,6 +472,7 @@ private:
     std::optional<QJsonObject> threePidAnswer_;
     // User id -> {"presence", "status_msg"}.
     QHash<QString, QJsonObject> presences_;
+    QHash<QString, qint64> deviceLastSeen_;
     // None when taken; else the refusal.
     std::optional<ScriptedResponse> takeUpload(const RecordedRequest &request, QString mediaId);
     QList<Upload> uploads_;

@@ -288,10 +288,13 @@ void seedChatFurnitureDemo(FakeHomeserver &homeserver, qint64 startMs) {
                               {"content", QJsonObject{{newest, QJsonObject{{"m.read", readers}}}}}};
     QJsonArray presence;
     for (const QString &online : {alice, malee}) {
-        presence.append(QJsonObject{
-            {"type", "m.presence"},
-            {"sender", online},
-            {"content", QJsonObject{{"presence", "online"}, {"currently_active", true}}}});
+        // A presence event carries the whole presence: a status message set before is in it,
+        // or the client takes the status as cleared.
+        QJsonObject content = homeserver.presenceOf(online).value_or(QJsonObject());
+        content.insert(QStringLiteral("presence"), QStringLiteral("online"));
+        content.insert(QStringLiteral("currently_active"), true);
+        presence.append(
+            QJsonObject{{"type", "m.presence"}, {"sender", online}, {"content", content}});
     }
     const QJsonObject answer{
         {"rooms",
@@ -478,6 +481,27 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
             {QStringLiteral("added_at"), bound},
             {QStringLiteral("validated_at"), bound}};
         homeserver.setThreePids(userId, QJsonArray{phone});
+    }
+    // Alice's other sessions for the Active sessions page: a phone an hour ago, a laptop
+    // yesterday, and one never seen.
+    const QString aliceId = QString::fromUtf8(demoLoginIdUser);
+    const qint64 seenNow = QDateTime::currentMSecsSinceEpoch();
+    const struct {
+        const char *deviceId;
+        const char *name;
+        qint64 agoMs;
+    } aliceDevices[] = {
+        {"ALICEPHONE", "Alice's Android", 60 * 60 * 1000},
+        {"ALICEMAC", "MacBook Air", 26 * 60 * 60 * 1000},
+        {"ALICEOLD", "", -1},
+    };
+    for (const auto &other : aliceDevices) {
+        const QString deviceId = QString::fromLatin1(other.deviceId);
+        homeserver.createSession(aliceId, deviceId);
+        homeserver.nameDevice(aliceId, deviceId, QString::fromUtf8(other.name));
+        if (other.agoMs >= 0) {
+            homeserver.setDeviceLastSeen(deviceId, seenNow - other.agoMs);
+        }
     }
     // The settings card's status line, and someone Alice has blocked.
     homeserver.setPresence(QString::fromUtf8(demoLoginIdUser), QStringLiteral("online"),

@@ -2399,5 +2399,233 @@
         <source>Verify this device</source>
         <translation>Verify this device</translation>
     </message>
+    <message id="appLockEnterPin">
+        <source>Enter PIN</source>
+        <translation>Enter PIN</translation>
+    </message>
+    <message id="appLockWrongPinWait">
+        <source>Wrong PIN. Try again in %1 seconds</source>
+        <translation>Wrong PIN. Try again in %1 seconds</translation>
+    </message>
+    <message id="appLockInvalidInput">
+        <source>Invalid input!</source>
+        <translation>Invalid input!</translation>
+    </message>
+    <message id="appLockForgotTitle">
+        <source>Sign out on this device?</source>
+        <translation>Sign out on this device?</translation>
+    </message>
+    <message id="appLockForgotMessage">
+        <source>Sign in again to set a PIN. Chats stay on the server.</source>
+        <translation>Sign in again to set a PIN. Chats stay on the server.</translation>
+    </message>
+    <message id="appLockOops">
+        <source>Oops, something went wrong…</source>
+        <translation>Oops, something went wrong…</translation>
+    </message>
+    <message id="appLockReset">
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message id="appLockUnlock">
+        <source>Unlock</source>
+        <translation>Unlock</translation>
+    </message>
+    <message id="appLockUnlockBiometric">
+        <source>Unlock with biometric authentication</source>
+        <translation>Unlock with biometric authentication</translation>
+    </message>
+    <message id="appLockForgotPin">
+        <source>Forgot PIN</source>
+        <translation>Forgot PIN</translation>
+    </message>
+    <message id="privacyWhoCanMessage">
+        <source>Who can message me</source>
+        <translation>Who can message me</translation>
+    </message>
+    <message id="privacyWhoCanCall">
+        <source>Who can call me</source>
+        <translation>Who can call me</translation>
+    </message>
+    <message id="privacyCallsFooter">
+        <source>The company owner and admins can always contact you. People you have already written to can keep messaging you.</source>
+        <translation>The company owner and admins can always contact you. People you have already written to can keep messaging you.</translation>
+    </message>
+    <message id="privacyEveryone">
+        <source>Everyone</source>
+        <translation>Everyone</translation>
+    </message>
+    <message id="privacyOnlyContacts">
+        <source>Only my contacts</source>
+        <translation>Only my contacts</translation>
+    </message>
+    <message id="appLockTitle">
+        <source>App lock</source>
+        <translation>App lock</translation>
+    </message>
+    <message id="appLockFooter">
+        <source>Lock the app when not using with a pin code</source>
+        <translation>Lock the app when not using with a pin code</translation>
+    </message>
+    <message id="appLockUse">
+        <source>Use app lock</source>
+        <translation>Use app lock</translation>
+    </message>
+    <message id="appLockResetPin">
+        <source>Reset pin</source>
+        <translation>Reset pin</translation>
+    </message>
+    <message id="appLockBiometricsRow">
+        <source>Unlock with biometric authentication</source>
+        <translation>Unlock with biometric authentication</translation>
+    </message>
+    <message id="appLockBiometricsFooter">
+        <source>With biometric authentication you can unlock the app with your face or your fingerprint. The capabilities depend on your device.</source>
+        <translation>With biometric authentication you can unlock the app with your face or your fingerprint. The capabilities depend on your device.</translation>
+    </message>
+    <message id="appLockEnableBiometrics">
+        <source>Enable biometric authentication</source>
+        <translation>Enable biometric authentication</translation>
+    </message>
+    <message id="appLockDisableBiometrics">
+        <source>Disable biometric authentication</source>
+        <translation>Disable biometric authentication</translation>
+    </message>
+    <message id="appLockSetPin">
+        <source>Set PIN</source>
+        <translation>Set PIN</translation>
+    </message>
+    <message id="appLockUseSixDigits">
+        <source>Use 6 digits</source>
+        <translation>Use 6 digits</translation>
+    </message>
+    <message id="appLockConfirmPin">
+        <source>Confirm PIN</source>
+        <translation>Confirm PIN</translation>
+    </message>
+    <message id="appLockPinsDoNotMatch">
+        <source>PINs do not match</source>
+        <translation>PINs do not match</translation>
+    </message>
+    <message id="appLockDisable">
+        <source>Disable app lock</source>
+        <translation>Disable app lock</translation>
+    </message>
+    <message id="appLockDisableQuestion">
+        <source>Are you sure you want to disable the app lock?</source>
+        <translation>Are you sure you want to disable the app lock?</translation>
+    </message>
+    <message id="adminTryAgainInMinutes">
+        <source>Try again in %1 minutes</source>
+        <translation>Try again in %1 minutes</translation>
+    </message>
+    <message id="devicesThisDevice">
+        <source>This device</source>
+        <translation>This device</translation>
+    </message>
+    <message id="devicesSignOutOthers">
+        <source>Sign out all other devices</source>
+        <translation>Sign out all other devices</translation>
+    </message>
+    <message id="devicesSignOutOthersQuestion">
+        <source>Sign out all other devices?</source>
+        <translation>Sign out all other devices?</translation>
+    </message>
+    <message id="devicesSignOutQuestion">
+        <source>Sign out %1?</source>
+        <translation>Sign out %1?</translation>
+    </message>
+    <message id="devicesNoOthers">
+        <source>No other devices found</source>
+        <translation>No other devices found</translation>
+    </message>
+    <message id="devicesDevice">
+        <source>Device</source>
+        <translation>Device</translation>
+    </message>
+    <message id="devicesLastActive">
+        <source>Last active: %1</source>
+        <translation>Last active: %1</translation>
+    </message>
+    <message id="devicesRename">
+        <source>Change device name</source>
+        <translation>Change device name</translation>
+    </message>
+    <message id="devicesSignOutFailed">
+        <source>Could not sign out</source>
+        <translation>Could not sign out</translation>
+    </message>
+    <message id="profileTitle">
+        <source>Edit profile</source>
+        <translation>Edit profile</translation>
+    </message>
+    <message id="profileDone">
+        <source>Done</source>
+        <translation>Done</translation>
+    </message>
+    <message id="profileNameFooter">
+        <source>Your name and photo as others see them</source>
+        <translation>Your name and photo as others see them</translation>
+    </message>
+    <message id="profileSetNewPhoto">
+        <source>Set new photo</source>
+        <translation>Set new photo</translation>
+    </message>
+    <message id="profileNameHint">
+        <source>Edit displayname</source>
+        <translation>Edit displayname</translation>
+    </message>
+    <message id="profileStatusTitle">
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message id="profileStatusFooter">
+        <source>Shown under your name</source>
+        <translation>Shown under your name</translation>
+    </message>
+    <message id="profileStatusHint">
+        <source>What are you up to?</source>
+        <translation>What are you up to?</translation>
+    </message>
+    <message id="profilePhoneFooter">
+        <source>Contact your company admin to change your number</source>
+        <translation>Contact your company admin to change your number</translation>
+    </message>
+    <message id="profileId">
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message id="profileIdCopied">
+        <source>ID copied</source>
+        <translation>ID copied</translation>
+    </message>
+    <message id="profilePhone">
+        <source>Phone number</source>
+        <translation>Phone number</translation>
+    </message>
+    <message id="profileRemovePhoto">
+        <source>Remove photo</source>
+        <translation>Remove photo</translation>
+    </message>
+    <message id="aboutPrivacyPolicy">
+        <source>Privacy policy</source>
+        <translation>Privacy policy</translation>
+    </message>
+    <message id="profileUseText">
+        <source>Use text</source>
+        <translation>Use text</translation>
+    </message>
+    <message id="profileOpenGallery">
+        <source>Open gallery</source>
+        <translation>Open gallery</translation>
+    </message>
+    <message id="profileImageFiles">
+        <source>Pictures</source>
+        <translation>Pictures</translation>
+    </message>
+    <message id="aboutLicences">
+        <source>Open-source licenses</source>
+        <translation>Open-source licenses</translation>
+    </message>
 </context>
 </TS>

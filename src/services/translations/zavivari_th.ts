@@ -2399,5 +2399,233 @@
         <source>Verify this device</source>
         <translation>ยืนยันอุปกรณ์นี้</translation>
     </message>
+    <message id="appLockEnterPin">
+        <source>Enter PIN</source>
+        <translation>ใส่ PIN</translation>
+    </message>
+    <message id="appLockWrongPinWait">
+        <source>Wrong PIN. Try again in %1 seconds</source>
+        <translation>PIN ไม่ถูกต้อง ลองอีกครั้งใน %1 วินาที</translation>
+    </message>
+    <message id="appLockInvalidInput">
+        <source>Invalid input!</source>
+        <translation>ข้อมูลไม่ถูกต้อง!</translation>
+    </message>
+    <message id="appLockForgotTitle">
+        <source>Sign out on this device?</source>
+        <translation>ออกจากระบบบนเครื่องนี้?</translation>
+    </message>
+    <message id="appLockForgotMessage">
+        <source>Sign in again to set a PIN. Chats stay on the server.</source>
+        <translation>เข้าใหม่เพื่อตั้ง PIN ข้อมูลแชตยังอยู่บนเซิร์ฟเวอร์</translation>
+    </message>
+    <message id="appLockOops">
+        <source>Oops, something went wrong…</source>
+        <translation>ขออภัย มีบางอย่างผิดพลาด…</translation>
+    </message>
+    <message id="appLockReset">
+        <source>Reset</source>
+        <translation>รีเซ็ต</translation>
+    </message>
+    <message id="appLockUnlock">
+        <source>Unlock</source>
+        <translation>ปลดล็อก</translation>
+    </message>
+    <message id="appLockUnlockBiometric">
+        <source>Unlock with biometric authentication</source>
+        <translation>ปลดล็อกด้วยไบโอเมตริก</translation>
+    </message>
+    <message id="appLockForgotPin">
+        <source>Forgot PIN</source>
+        <translation>ลืม PIN</translation>
+    </message>
+    <message id="privacyWhoCanMessage">
+        <source>Who can message me</source>
+        <translation>ใครส่งข้อความหาฉันได้</translation>
+    </message>
+    <message id="privacyWhoCanCall">
+        <source>Who can call me</source>
+        <translation>ใครโทรหาฉันได้</translation>
+    </message>
+    <message id="privacyCallsFooter">
+        <source>The company owner and admins can always contact you. People you have already written to can keep messaging you.</source>
+        <translation>เจ้าของบริษัทและแอดมินติดต่อคุณได้เสมอ แชทที่คุณเคยพิมพ์ตอบไปแล้วยังส่งข้อความกันต่อได้</translation>
+    </message>
+    <message id="privacyEveryone">
+        <source>Everyone</source>
+        <translation>ทุกคน</translation>
+    </message>
+    <message id="privacyOnlyContacts">
+        <source>Only my contacts</source>
+        <translation>เฉพาะคนในรายชื่อของฉัน</translation>
+    </message>
+    <message id="appLockTitle">
+        <source>App lock</source>
+        <translation>ล็อกแอป</translation>
+    </message>
+    <message id="appLockFooter">
+        <source>Lock the app when not using with a pin code</source>
+        <translation>ล็อกแอปด้วยรหัส PIN เมื่อไม่ได้ใช้งาน</translation>
+    </message>
+    <message id="appLockUse">
+        <source>Use app lock</source>
+        <translation>ใช้ล็อกแอป</translation>
+    </message>
+    <message id="appLockResetPin">
+        <source>Reset pin</source>
+        <translation>รีเซ็ต PIN</translation>
+    </message>
+    <message id="appLockBiometricsRow">
+        <source>Unlock with biometric authentication</source>
+        <translation>ปลดล็อกด้วยไบโอเมตริก</translation>
+    </message>
+    <message id="appLockBiometricsFooter">
+        <source>With biometric authentication you can unlock the app with your face or your fingerprint. The capabilities depend on your device.</source>
+        <translation>การยืนยันตัวตนด้วยไบโอเมตริกช่วยให้คุณปลดล็อกแอปด้วยใบหน้าหรือลายนิ้วมือได้ ทั้งนี้ขึ้นอยู่กับอุปกรณ์ของคุณ</translation>
+    </message>
+    <message id="appLockEnableBiometrics">
+        <source>Enable biometric authentication</source>
+        <translation>เปิดการยืนยันตัวตนด้วยไบโอเมตริก</translation>
+    </message>
+    <message id="appLockDisableBiometrics">
+        <source>Disable biometric authentication</source>
+        <translation>ปิดการยืนยันตัวตนด้วยไบโอเมตริก</translation>
+    </message>
+    <message id="appLockSetPin">
+        <source>Set PIN</source>
+        <translation>ตั้ง PIN</translation>
+    </message>
+    <message id="appLockUseSixDigits">
+        <source>Use 6 digits</source>
+        <translation>ใช้ตัวเลข 6 หลัก</translation>
+    </message>
+    <message id="appLockConfirmPin">
+        <source>Confirm PIN</source>
+        <translation>ยืนยัน PIN</translation>
+    </message>
+    <message id="appLockPinsDoNotMatch">
+        <source>PINs do not match</source>
+        <translation>PIN ไม่ตรงกัน</translation>
+    </message>
+    <message id="appLockDisable">
+        <source>Disable app lock</source>
+        <translation>ปิดล็อกแอป</translation>
+    </message>
+    <message id="appLockDisableQuestion">
+        <source>Are you sure you want to disable the app lock?</source>
+        <translation>ต้องการปิดล็อกแอปใช่ไหม?</translation>
+    </message>
+    <message id="adminTryAgainInMinutes">
+        <source>Try again in %1 minutes</source>
+        <translation>ลองใหม่อีก %1 นาที</translation>
+    </message>
+    <message id="devicesThisDevice">
+        <source>This device</source>
+        <translation>เครื่องนี้</translation>
+    </message>
+    <message id="devicesSignOutOthers">
+        <source>Sign out all other devices</source>
+        <translation>ออกจากระบบเครื่องอื่นทั้งหมด</translation>
+    </message>
+    <message id="devicesSignOutOthersQuestion">
+        <source>Sign out all other devices?</source>
+        <translation>ออกจากระบบเครื่องอื่นทั้งหมด?</translation>
+    </message>
+    <message id="devicesSignOutQuestion">
+        <source>Sign out %1?</source>
+        <translation>ออกจากระบบ %1?</translation>
+    </message>
+    <message id="devicesNoOthers">
+        <source>No other devices found</source>
+        <translation>ไม่พบอุปกรณ์อื่น</translation>
+    </message>
+    <message id="devicesDevice">
+        <source>Device</source>
+        <translation>อุปกรณ์</translation>
+    </message>
+    <message id="devicesLastActive">
+        <source>Last active: %1</source>
+        <translation>ใช้งานล่าสุด: %1</translation>
+    </message>
+    <message id="devicesRename">
+        <source>Change device name</source>
+        <translation>เปลี่ยนชื่ออุปกรณ์</translation>
+    </message>
+    <message id="devicesSignOutFailed">
+        <source>Could not sign out</source>
+        <translation>ออกจากระบบไม่สำเร็จ</translation>
+    </message>
+    <message id="profileTitle">
+        <source>Edit profile</source>
+        <translation>แก้ไขโปรไฟล์</translation>
+    </message>
+    <message id="profileDone">
+        <source>Done</source>
+        <translation>เสร็จ</translation>
+    </message>
+    <message id="profileNameFooter">
+        <source>Your name and photo as others see them</source>
+        <translation>ชื่อและรูปที่คนอื่นเห็น</translation>
+    </message>
+    <message id="profileSetNewPhoto">
+        <source>Set new photo</source>
+        <translation>ตั้งรูปใหม่</translation>
+    </message>
+    <message id="profileNameHint">
+        <source>Edit displayname</source>
+        <translation>แก้ไขชื่อที่แสดง</translation>
+    </message>
+    <message id="profileStatusTitle">
+        <source>Status</source>
+        <translation>สถานะ</translation>
+    </message>
+    <message id="profileStatusFooter">
+        <source>Shown under your name</source>
+        <translation>แสดงใต้ชื่อของคุณ</translation>
+    </message>
+    <message id="profileStatusHint">
+        <source>What are you up to?</source>
+        <translation>ตอนนี้ทำอะไรอยู่</translation>
+    </message>
+    <message id="profilePhoneFooter">
+        <source>Contact your company admin to change your number</source>
+        <translation>เปลี่ยนเบอร์โทรได้ผ่านแอดมินบริษัท</translation>
+    </message>
+    <message id="profileId">
+        <source>ID</source>
+        <translation>ไอดี</translation>
+    </message>
+    <message id="profileIdCopied">
+        <source>ID copied</source>
+        <translation>คัดลอกไอดีแล้ว</translation>
+    </message>
+    <message id="profilePhone">
+        <source>Phone number</source>
+        <translation>เบอร์โทรศัพท์</translation>
+    </message>
+    <message id="profileRemovePhoto">
+        <source>Remove photo</source>
+        <translation>ลบรูป</translation>
+    </message>
+    <message id="aboutPrivacyPolicy">
+        <source>Privacy policy</source>
+        <translation>นโยบายความเป็นส่วนตัว</translation>
+    </message>
+    <message id="profileUseText">
+        <source>Use text</source>
+        <translation>ใช้ตัวอักษร</translation>
+    </message>
+    <message id="profileOpenGallery">
+        <source>Open gallery</source>
+        <translation>เปิดแกลเลอรี</translation>
+    </message>
+    <message id="profileImageFiles">
+        <source>Pictures</source>
+        <translation>รูปภาพ</translation>
+    </message>
+    <message id="aboutLicences">
+        <source>Open-source licenses</source>
+        <translation>ใบอนุญาตโอเพนซอร์ส</translation>
+    </message>
 </context>
 </TS>
