@@ -161,9 +161,9 @@ void MapViewState::rebuildTiles() {
     if (showMap()) {
         for (const map_tiles::Tile &tile : map_tiles::tilesCovering(centre_, zoom_, viewSize_)) {
             MapTileItem item;
-            item.url = MapTileImageProvider::sourceFor(
-                service()->httpClient(), map_tiles::tileUrl(session_->tileUrlTemplate, tile),
-                dark_);
+            item.address = map_tiles::tileUrl(session_->tileUrlTemplate, tile);
+            item.url =
+                MapTileImageProvider::sourceFor(service()->httpClient(), item.address, dark_);
             item.key = QStringLiteral("%1/%2/%3@%4,%5")
                            .arg(tile.zoom)
                            .arg(tile.x)

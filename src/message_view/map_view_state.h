@@ -43,7 +43,10 @@ struct MapTileItem {
 
 public:
     QString key;
+    // What the view draws: the tile through the map tile provider.
     QString url;
+    // The tile's own address on the company's web host.
+    QString address;
     qreal x = 0;
     qreal y = 0;
 

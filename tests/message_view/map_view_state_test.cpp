@@ -66,8 +66,8 @@ TEST_F(MapViewStateTest, TilesOfTheSessionShowOnceEveryOneLoaded) {
     EXPECT_FALSE(state.showMap());
     ASSERT_TRUE(processEventsUntil([&] { return state.showMap(); }));
     ASSERT_FALSE(state.tiles().isEmpty());
-    EXPECT_TRUE(state.tiles().first().url.contains(QStringLiteral("/otp/map/tiles/15/")));
-    EXPECT_TRUE(state.tiles().first().url.endsWith(QStringLiteral(".png?t=t1")));
+    EXPECT_TRUE(state.tiles().first().address.contains(QStringLiteral("/otp/map/tiles/15/")));
+    EXPECT_TRUE(state.tiles().first().address.endsWith(QStringLiteral(".png?t=t1")));
     EXPECT_FALSE(state.loaded());
     EXPECT_EQ(state.attribution(), QStringLiteral("© OpenStreetMap"));
     const QList<MapTileItem> tiles = state.tiles();
@@ -144,7 +144,7 @@ TEST_F(MapViewStateTest, TwoViewsSendOnePostAndTheSessionIsRenewedAMinuteBeforeI
     clock->advance(1s);
     ASSERT_TRUE(processEventsUntil([&] { return posts() == 2; }));
     ASSERT_TRUE(processEventsUntil(
-        [&] { return first.tiles().first().url.endsWith(QStringLiteral("?t=t2")); }));
+        [&] { return first.tiles().first().address.endsWith(QStringLiteral("?t=t2")); }));
     EXPECT_TRUE(first.loaded());
 }
 

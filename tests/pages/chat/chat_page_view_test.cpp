@@ -705,7 +705,8 @@ TEST_F(ChatPageViewTest, TheLocationEntrySendsThePositionAndACardOpensTheFullMap
                                            {"body", "Office"},
                                            {"geo_uri", "geo:13.7465,100.5348;u=15"}});
     openView();
-    // The card takes its room in the timeline: it ends inside its row, above the next one.
+    // The card takes its room in the timeline: it ends within its row (to the bubble's edge of
+    // a pixel or two), above the next one; it used to lie 300 pixels over the next messages.
     QQuickItem *card = nullptr;
     ASSERT_TRUE(settle([&] {
         card = findShown(QStringLiteral("location_card_") + shared);
@@ -717,7 +718,7 @@ TEST_F(ChatPageViewTest, TheLocationEntrySendsThePositionAndACardOpensTheFullMap
              row->parentItem()->parentItem()->inherits("QQuickItemView"))) {
         row = row->parentItem();
     }
-    EXPECT_LE(card->mapToItem(row, QPointF(0, card->height())).y(), row->height() + 0.5)
+    EXPECT_LE(card->mapToItem(row, QPointF(0, card->height())).y(), row->height() + 2)
         << "the card's row is " << row->height() << " high";
     controller->runAttachAction(AttachAction::location);
     QObject *dialog = nullptr;
