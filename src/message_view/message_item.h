@@ -19,10 +19,21 @@ QML_ELEMENT
 // Text: the rendered message text; IconText: a plain text behind an icon (a call);
 // Undecryptable: the plain notice of a message that could not be decrypted; Poll: a poll with
 // its answers (MessageDisplay::pollTile); LoginApproval: the company bot's sign-in request,
-// drawn as its approval card; Location: a shared point as a card with a small map. The keys are
+// drawn as its approval card; Location: a shared point as a card with a small map; Case: a
+// case of the developers room as its card (CaseCard). The keys are
 // capitalised: QML's run-time lookup (JavaScript, bindings it does not compile) finds only
 // such keys.
-enum Value : int { Text, IconText, Undecryptable, Image, Sticker, Poll, LoginApproval, Location };
+enum Value : int {
+    Text,
+    IconText,
+    Undecryptable,
+    Image,
+    Sticker,
+    Poll,
+    LoginApproval,
+    Location,
+    Case
+};
 Q_ENUM_NS(Value)
 
 } // namespace MessageTile

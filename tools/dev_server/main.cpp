@@ -583,6 +583,41 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                            QJsonObject{{"alias", "#developers:localhost"}}, QString());
     homeserver.sendTextMessage(developers, bob, QStringLiteral("Build is green again."),
                                minutesAgo(25));
+    // Two cases Alice reported: one claimed by Bob, and an open critical one the case bot
+    // escalated to ringing, which Somchai, a developer, may claim from its card.
+    const QString caseBot = QStringLiteral("@casebot:localhost");
+    const QString claimedCase = homeserver.appendEvent(
+        developers, alice, QStringLiteral("m.room.message"),
+        QJsonObject{{"msgtype", "com.zavivari.case"},
+                    {"body", "🔴 ลืมรหัสผ่านอีเมล · Cannot reset my mail password"},
+                    {"com.zavivari.case",
+                     QJsonObject{{"priority", "normal"},
+                                 {"text", "ลืมรหัสผ่านอีเมล · Cannot reset my mail password"}}}},
+        std::nullopt, minutesAgo(22));
+    homeserver.appendEvent(developers, caseBot, QStringLiteral("com.zavivari.case"),
+                           QJsonObject{{"number", 6},
+                                       {"priority", "normal"},
+                                       {"status", "claimed"},
+                                       {"created_at", double(minutesAgo(22))},
+                                       {"claimed_by", bob},
+                                       {"claimed_at", double(minutesAgo(19))}},
+                           claimedCase, minutesAgo(19));
+    const QString openCase = homeserver.appendEvent(
+        developers, alice, QStringLiteral("m.room.message"),
+        QJsonObject{{"msgtype", "com.zavivari.case"},
+                    {"body", "🚨 ระบบสั่งซื้อล่ม · The ordering system is down"},
+                    {"com.zavivari.case",
+                     QJsonObject{{"priority", "critical"},
+                                 {"text", "ระบบสั่งซื้อล่ม · The ordering system is down"}}}},
+        std::nullopt, minutesAgo(12));
+    homeserver.appendEvent(developers, alice, QStringLiteral("com.zavivari.case.report"),
+                           QJsonObject{{"priority", "critical"}}, openCase, minutesAgo(12));
+    homeserver.appendEvent(developers, caseBot, QStringLiteral("com.zavivari.case"),
+                           QJsonObject{{"number", 7},
+                                       {"priority", "critical"},
+                                       {"created_at", double(minutesAgo(12))},
+                                       {"level", 2}},
+                           openCase, minutesAgo(10));
     company.route(QStringLiteral("admin/developers/clear"),
                   [](const zv::testing::RecordedRequest &) {
                       return zv::testing::ScriptedResponse::json(QJsonObject());
