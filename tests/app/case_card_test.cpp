@@ -36,7 +36,8 @@ protected:
                                {{"developer", QJsonArray{alice}}}, QString());
         caseId = homeserver.appendEvent(
             roomId, bob, eventType::roomMessage,
-            caseMessageContent(QStringLiteral("Printer on fire"), CasePriority::normal));
+            caseMessageContent(QStringLiteral("Printer on fire"), CasePriority::normal),
+            std::nullopt, clock->now().toMSecsSinceEpoch());
         initAndSync();
         await(room->loadRemainingStates());
     }
@@ -89,7 +90,7 @@ TEST_F(CaseCardTest, AClaimShowsAtOnceUntilTheBotsStateArrives) {
                             {"claimed_at", double(created + 187'000)}},
                            caseId);
     ASSERT_TRUE(processEventsUntil(
-        [&] { return card->status() == QStringLiteral("bob claimed it in 03:07"); }, 30000))
+        [&] { return card->status() == QStringLiteral("Bob claimed it in 03:07"); }, 30000))
         << card->status().toStdString();
     EXPECT_EQ(card->title(), QStringLiteral("Case #12"));
     EXPECT_TRUE(card->critical());

@@ -1,6 +1,7 @@
 #include "api/matrix_names.h"
 #include "company/cases/case_records.h"
 #include "pages/chat/report_case_form.h"
+#include "pages/chat/send_file_dialog.h"
 #include "room/signed_in_room_fixture.h"
 #include "support/language_scope.h"
 
@@ -131,9 +132,12 @@ TEST_F(ReportCaseFormTest, ARetrySendsOnlyTheFileThatFailed) {
         roomId, caseEventType::report, caseMessage.value("event_id").toString());
     ASSERT_TRUE(report);
     EXPECT_EQ(report->value("content").toObject(), (QJsonObject{{"priority", "critical"}}));
-    EXPECT_EQ(requestsTo("/rooms/" + roomId + "/state/" + caseEventType::report + "/" +
-                         QUrl::toPercentEncoding(caseMessage.value("event_id").toString())),
-              1);
+    int reportPuts = 0;
+    for (const RecordedRequest &request : homeserver.server().requests(
+             "/_matrix/client/v3/rooms/" + roomId + "/state/" + caseEventType::report + "/")) {
+        reportPuts += request.method == "PUT" ? 1 : 0;
+    }
+    EXPECT_EQ(reportPuts, 1) << "the report state is written once";
 }
 
 TEST_F(ReportCaseFormTest, AReportWithoutFilesClosesOnceTheReportStateIsWritten) {
@@ -159,6 +163,17 @@ TEST_F(ReportCaseFormTest, NobodyReportsOutsideTheDevelopersRoom) {
     sendAndWait();
     EXPECT_TRUE(sent().isEmpty());
     EXPECT_FALSE(form->locked());
+}
+
+TEST(PreparedFileTest, IsNamedAfterTheLastSlashOrBackslash) {
+    for (const QString &name :
+         {QStringLiteral("/home/somchai/logs/app.log"),
+          QStringLiteral("C:\\Users\\somchai\\app.log"), QStringLiteral("app.log")}) {
+        const std::optional<MatrixFile> file = prepareFileForSending(
+            PickedFile::fromBytes(QByteArray("log"), name, QStringLiteral("text/plain")));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->name, QStringLiteral("app.log")) << name.toStdString();
+    }
 }
 
 struct SizeCase {
