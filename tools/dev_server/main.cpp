@@ -618,6 +618,48 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                                        {"created_at", double(minutesAgo(12))},
                                        {"level", 2}},
                            openCase, minutesAgo(10));
+    // The case bot: it numbers a reported case and answers claims and closes with the case's
+    // state, so the cards follow what people do.
+    auto caseNumber = std::make_shared<int>(7);
+    for (const QString &requestType :
+         {QStringLiteral("com.zavivari.case.report"), QStringLiteral("com.zavivari.case.claim"),
+          QStringLiteral("com.zavivari.case.close")}) {
+        homeserver.routeAuthed(
+            "PUT",
+            QStringLiteral("/_matrix/client/v3/rooms/{roomId}/state/") + requestType +
+                QStringLiteral("/{stateKey}"),
+            [&homeserver, requestType, caseBot,
+             caseNumber](const zv::testing::RecordedRequest &request,
+                         const zv::testing::FakeSession &session) {
+                const QString roomId = request.params.value(QStringLiteral("roomId"));
+                const QString caseId = request.params.value(QStringLiteral("stateKey"));
+                const QJsonObject content = QJsonDocument::fromJson(request.body).object();
+                const QString eventId =
+                    homeserver.appendEvent(roomId, session.userId, requestType, content, caseId);
+                const qint64 now = QDateTime::currentMSecsSinceEpoch();
+                QJsonObject state =
+                    homeserver.stateEvent(roomId, QStringLiteral("com.zavivari.case"), caseId)
+                        .value_or(QJsonObject())
+                        .value(QStringLiteral("content"))
+                        .toObject();
+                if (requestType.endsWith(QLatin1String(".report"))) {
+                    state = QJsonObject{{"number", ++*caseNumber},
+                                        {"priority", content.value(QStringLiteral("priority"))},
+                                        {"created_at", double(now)}};
+                } else if (requestType.endsWith(QLatin1String(".claim"))) {
+                    state.insert(QStringLiteral("status"), QStringLiteral("claimed"));
+                    state.insert(QStringLiteral("claimed_by"), session.userId);
+                    state.insert(QStringLiteral("claimed_at"), double(now));
+                    state.remove(QStringLiteral("level"));
+                } else {
+                    state.insert(QStringLiteral("status"), QStringLiteral("closed"));
+                    state.insert(QStringLiteral("closed_by"), session.userId);
+                }
+                homeserver.appendEvent(roomId, caseBot, QStringLiteral("com.zavivari.case"), state,
+                                       caseId);
+                return zv::testing::ScriptedResponse::json(QJsonObject{{"event_id", eventId}});
+            });
+    }
     company.route(QStringLiteral("admin/developers/clear"),
                   [](const zv::testing::RecordedRequest &) {
                       return zv::testing::ScriptedResponse::json(QJsonObject());
