@@ -97,15 +97,11 @@ void LoginApprovalCard::resolveFromView() {
         }
         return;
     }
-    if (!display_ || eventId_.isEmpty() || !display_->timeline()) {
+    if (!display_) {
         return;
     }
-    const std::shared_ptr<Timeline> &timeline = display_->timeline();
-    for (const Event &event : timeline->chunk.events) {
-        if (event.eventId == eventId_) {
-            update(event, timeline);
-            return;
-        }
+    if (const std::optional<Event> event = display_->find(eventId_)) {
+        update(*event, display_->timeline());
     }
 }
 

@@ -131,6 +131,8 @@ class Theme : public QObject {
     // The side of a button beside the composer or over the timeline, and the height of a
     // menu or sheet row.
     Q_PROPERTY(int controlSize MEMBER controlSize_ CONSTANT)
+    // The side of a photo or file tile of a case report.
+    Q_PROPERTY(int caseAttachmentTileSize MEMBER caseAttachmentTileSize_ CONSTANT)
     // The circular progress indicator of a progress box: its side and its stroke.
     Q_PROPERTY(int progressIndicatorSize MEMBER progressIndicatorSize_ CONSTANT)
     Q_PROPERTY(int progressStrokeWidth MEMBER progressStrokeWidth_ CONSTANT)
@@ -313,6 +315,7 @@ private:
     int iconLarge_ = 40;
     int iconHuge_ = 48;
     int controlSize_ = 44;
+    int caseAttachmentTileSize_ = 132;
     int progressIndicatorSize_ = 36;
     int progressStrokeWidth_ = 2;
     int avatarSmall_ = 24;

@@ -416,6 +416,8 @@ MessageItem MessageDisplay::item(const QString &eventId, const QString &olderEve
 
     if (event.type == eventType::pollStart) {
         item.tile = MessageTile::Poll;
+    } else if (messageType == msgType::companyCase) {
+        item.tile = MessageTile::Case;
     } else if (messageType == QLatin1String("com.zavivari.login_approval") &&
                event.isFromCompanyBot()) {
         item.tile = MessageTile::LoginApproval;

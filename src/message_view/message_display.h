@@ -225,8 +225,11 @@ signals:
     void locationViewRequested(double latitude, double longitude, const QString &name);
     void actionFailed(const QString &message);
 
-private:
+public:
+    // The loaded event with this event or transaction id, else none.
     std::optional<Event> find(const QString &eventId) const;
+
+private:
     MessageBadge badge(const Event &event, bool own, bool edited, bool fullTime) const;
     QList<MessageReaction> reactions(const Event &event) const;
     MessageReply reply(const Event &event) const;

@@ -21,7 +21,8 @@ QML_ELEMENT
 // Undecryptable: the plain notice of a message that could not be decrypted; Poll: a poll with
 // its answers (MessageDisplay::pollTile); LoginApproval: the company bot's sign-in request,
 // drawn as its approval card; Location: a shared point as a card with a small map; Audio,
-// Video, File and Call: the tiles of those messages and of a call notification. The keys are
+// Video, File and Call: the tiles of those messages and of a call notification; Case: a case
+// of the developers room as its card (CaseCard). The keys are
 // capitalised: QML's run-time lookup (JavaScript, bindings it does not compile) finds only
 // such keys.
 enum Value : int {
@@ -36,7 +37,8 @@ enum Value : int {
     Audio,
     Video,
     File,
-    Call
+    Call,
+    Case
 };
 Q_ENUM_NS(Value)
 

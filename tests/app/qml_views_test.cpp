@@ -205,6 +205,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
                                         {"tone", "muted"}}}}},
             {"pages/SendFileDialog", {{"files", QVariant::fromValue<QObject *>(&sendFiles)}}},
             {"pages/PollCreationSheet", {}},
+            {"pages/ReportCaseSheet", {}},
             {"pages/SendLocationDialog", {}},
             {"pages/LocationViewPage", {}},
             {"pages/ImageEditorPage", {{"editor", QVariant::fromValue<QObject *>(&imageEditor)}}},

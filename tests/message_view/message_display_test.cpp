@@ -170,6 +170,20 @@ TEST_F(MessageDisplayTest, TicksFollowTheServerAnswerAndThePartnersReceipt) {
     EXPECT_TRUE(processEventsUntil([&] { return changes > 0; }));
 }
 
+TEST_F(MessageDisplayTest, ACaseMessageIsDrawnAsItsCardWithoutABubble) {
+    const QString caseId =
+        homeserver.appendEvent(roomId, bob, "m.room.message",
+                               {{"msgtype", "com.zavivari.case"},
+                                {"body", "🚨 Printer on fire"},
+                                {"com.zavivari.case", QJsonObject{{"priority", "critical"},
+                                                                  {"text", "Printer on fire"}}}});
+    open();
+    ASSERT_TRUE(loaded(caseId));
+    const MessageItem item = itemOf(caseId);
+    EXPECT_EQ(item.tile, MessageTile::Case);
+    EXPECT_TRUE(item.bare);
+}
+
 TEST_F(MessageDisplayTest, AFailedSendOffersToSendAgain) {
     QString key;
     ASSERT_NO_FATAL_FAILURE(failedSend(QStringLiteral("hello"), key));

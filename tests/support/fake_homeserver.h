@@ -262,6 +262,11 @@ public:
     int uploadAttemptCount() const { return uploadAttempts_; }
     // The next that many upload requests lose their connection without an answer.
     void dropNextUploads(int count) { uploadDropsLeft_ = count; }
+    // After `after` more uploads are taken, the next `count` are refused with 403 M_FORBIDDEN.
+    void refuseUploads(int count, int after = 0) {
+        uploadRefusalsLeft_ = count;
+        uploadsBeforeRefusal_ = after;
+    }
 
     // End-to-end keys (fake_homeserver_keys.cpp): what devices uploaded to the keys
     // endpoints, and to-device messages, delivered once in the recipient device's next sync.
@@ -480,6 +485,8 @@ private:
     QSet<QString> createdMedia_;
     int uploadAttempts_ = 0;
     int uploadDropsLeft_ = 0;
+    int uploadRefusalsLeft_ = 0;
+    int uploadsBeforeRefusal_ = 0;
     void addToDeviceMessages(QJsonObject &answer, const QString &accessToken);
     void addKeyCounts(QJsonObject &answer, const QString &accessToken) const;
     QHash<QString, DeviceKeysState> deviceKeyStates_;

@@ -46,6 +46,12 @@ std::optional<ScriptedResponse> FakeHomeserver::takeUpload(const RecordedRequest
         --uploadDropsLeft_;
         return ScriptedResponse::drop();
     }
+    if (uploadRefusalsLeft_ > 0 && uploadsBeforeRefusal_ > 0) {
+        --uploadsBeforeRefusal_;
+    } else if (uploadRefusalsLeft_ > 0) {
+        --uploadRefusalsLeft_;
+        return error(403, "M_FORBIDDEN", "Uploads are not allowed right now");
+    }
     if (mediaUploadSize_ && request.body.size() > *mediaUploadSize_) {
         return error(413, "M_TOO_LARGE", "Cannot upload files larger than the limit");
     }

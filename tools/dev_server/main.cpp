@@ -709,6 +709,83 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                            QJsonObject{{"alias", "#developers:localhost"}}, QString());
     homeserver.sendTextMessage(developers, bob, QStringLiteral("Build is green again."),
                                minutesAgo(25));
+    // Two cases Alice reported: one claimed by Bob, and an open critical one the case bot
+    // escalated to ringing, which Somchai, a developer, may claim from its card.
+    const QString caseBot = QStringLiteral("@casebot:localhost");
+    const QString claimedCase = homeserver.appendEvent(
+        developers, alice, QStringLiteral("m.room.message"),
+        QJsonObject{{"msgtype", "com.zavivari.case"},
+                    {"body", "🔴 ลืมรหัสผ่านอีเมล · Cannot reset my mail password"},
+                    {"com.zavivari.case",
+                     QJsonObject{{"priority", "normal"},
+                                 {"text", "ลืมรหัสผ่านอีเมล · Cannot reset my mail password"}}}},
+        std::nullopt, minutesAgo(22));
+    homeserver.appendEvent(developers, caseBot, QStringLiteral("com.zavivari.case"),
+                           QJsonObject{{"number", 6},
+                                       {"priority", "normal"},
+                                       {"status", "claimed"},
+                                       {"created_at", double(minutesAgo(22))},
+                                       {"claimed_by", bob},
+                                       {"claimed_at", double(minutesAgo(19))}},
+                           claimedCase, minutesAgo(19));
+    const QString openCase = homeserver.appendEvent(
+        developers, alice, QStringLiteral("m.room.message"),
+        QJsonObject{{"msgtype", "com.zavivari.case"},
+                    {"body", "🚨 ระบบสั่งซื้อล่ม · The ordering system is down"},
+                    {"com.zavivari.case",
+                     QJsonObject{{"priority", "critical"},
+                                 {"text", "ระบบสั่งซื้อล่ม · The ordering system is down"}}}},
+        std::nullopt, minutesAgo(12));
+    homeserver.appendEvent(developers, alice, QStringLiteral("com.zavivari.case.report"),
+                           QJsonObject{{"priority", "critical"}}, openCase, minutesAgo(12));
+    homeserver.appendEvent(developers, caseBot, QStringLiteral("com.zavivari.case"),
+                           QJsonObject{{"number", 7},
+                                       {"priority", "critical"},
+                                       {"created_at", double(minutesAgo(12))},
+                                       {"level", 2}},
+                           openCase, minutesAgo(10));
+    // The case bot: it numbers a reported case and answers claims and closes with the case's
+    // state, so the cards follow what people do.
+    auto caseNumber = std::make_shared<int>(7);
+    for (const QString &requestType :
+         {QStringLiteral("com.zavivari.case.report"), QStringLiteral("com.zavivari.case.claim"),
+          QStringLiteral("com.zavivari.case.close")}) {
+        homeserver.routeAuthed(
+            "PUT",
+            QStringLiteral("/_matrix/client/v3/rooms/{roomId}/state/") + requestType +
+                QStringLiteral("/{stateKey}"),
+            [&homeserver, requestType, caseBot,
+             caseNumber](const zv::testing::RecordedRequest &request,
+                         const zv::testing::FakeSession &session) {
+                const QString roomId = request.params.value(QStringLiteral("roomId"));
+                const QString caseId = request.params.value(QStringLiteral("stateKey"));
+                const QJsonObject content = QJsonDocument::fromJson(request.body).object();
+                const QString eventId =
+                    homeserver.appendEvent(roomId, session.userId, requestType, content, caseId);
+                const qint64 now = QDateTime::currentMSecsSinceEpoch();
+                QJsonObject state =
+                    homeserver.stateEvent(roomId, QStringLiteral("com.zavivari.case"), caseId)
+                        .value_or(QJsonObject())
+                        .value(QStringLiteral("content"))
+                        .toObject();
+                if (requestType.endsWith(QLatin1String(".report"))) {
+                    state = QJsonObject{{"number", ++*caseNumber},
+                                        {"priority", content.value(QStringLiteral("priority"))},
+                                        {"created_at", double(now)}};
+                } else if (requestType.endsWith(QLatin1String(".claim"))) {
+                    state.insert(QStringLiteral("status"), QStringLiteral("claimed"));
+                    state.insert(QStringLiteral("claimed_by"), session.userId);
+                    state.insert(QStringLiteral("claimed_at"), double(now));
+                    state.remove(QStringLiteral("level"));
+                } else {
+                    state.insert(QStringLiteral("status"), QStringLiteral("closed"));
+                    state.insert(QStringLiteral("closed_by"), session.userId);
+                }
+                homeserver.appendEvent(roomId, caseBot, QStringLiteral("com.zavivari.case"), state,
+                                       caseId);
+                return zv::testing::ScriptedResponse::json(QJsonObject{{"event_id", eventId}});
+            });
+    }
     company.route(QStringLiteral("admin/developers/clear"),
                   [](const zv::testing::RecordedRequest &) {
                       return zv::testing::ScriptedResponse::json(QJsonObject());

@@ -115,6 +115,13 @@ void CaseAttachments::markSent(const QString &id) {
     }
 }
 
+void CaseAttachments::markPending(const QString &id) {
+    if (CaseAttachment *entry = find(id); entry && entry->failed) {
+        entry->failed = false;
+        emit changed();
+    }
+}
+
 void CaseAttachments::markFailed(const QString &id) {
     if (CaseAttachment *entry = find(id)) {
         entry->failed = true;

@@ -84,6 +84,8 @@ public:
     void setSending(bool sending);
     void markSent(const QString &id);
     void markFailed(const QString &id);
+    // Tried again: no longer marked failed.
+    void markPending(const QString &id);
 
 signals:
     void changed();

@@ -929,6 +929,8 @@ void ChatPageController::runAttachAction(AttachAction::Value action) {
             emit filePickerRequested(action == AttachAction::media);
         } else if (action == AttachAction::poll) {
             emit pollCreationRequested();
+        } else if (action == AttachAction::reportCase) {
+            emit reportCaseRequested();
         } else if (action == AttachAction::camera) {
             emit cameraRequested();
         } else if (action == AttachAction::location) {
@@ -975,6 +977,14 @@ PollCreationController *ChatPageController::createPollCreation(QObject *parent) 
         return nullptr;
     }
     return new PollCreationController(current, parent ? parent : this);
+}
+
+ReportCaseForm *ChatPageController::createReportCase(QObject *parent) {
+    const std::shared_ptr<Room> current = room();
+    if (!current || !environment_.client) {
+        return nullptr;
+    }
+    return new ReportCaseForm(environment_.client, current, parent ? parent : this);
 }
 
 // ---- Composer input, drafts and typing ----

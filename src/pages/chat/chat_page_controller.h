@@ -23,6 +23,7 @@
 #include "pages/chat/pinned_bar_state.h"
 #include "pages/chat/poll_creation_controller.h"
 #include "pages/chat/read_marker_rule.h"
+#include "pages/chat/report_case_form.h"
 #include "pages/chat/send_file_dialog.h"
 #include "pages/chat/sheet_layout.h"
 #include "pages/chat/timeline_item_flags.h"
@@ -365,6 +366,8 @@ public:
     // The "Start poll" sheet's state for the shown room, owned by the given parent (the sheet);
     // null without a room.
     Q_INVOKABLE zv::PollCreationController *createPollCreation(QObject *parent);
+    // The "Report a case" form of the shown room; none without one.
+    Q_INVOKABLE zv::ReportCaseForm *createReportCase(QObject *parent);
     // The "Share location" dialog's state for the shown room, replying to the composer's reply
     // target, owned by the given parent (the dialog); null without a room.
     Q_INVOKABLE zv::SendLocationController *createSendLocation(QObject *parent);
@@ -537,6 +540,7 @@ signals:
     void filePickerRequested(bool mediaOnly);
     // The attach menu's "poll" entry was chosen: the "Start poll" sheet should open.
     void pollCreationRequested();
+    void reportCaseRequested();
     // The camera entry was chosen: the camera view opens; its photo comes back through
     // sendCameraPhoto.
     void cameraRequested();

@@ -5,6 +5,7 @@
 #include "app/chat_app.h"
 #include "app/clients_controller.h"
 #include "client/client.h"
+#include "company/cases/case_records.h"
 #include "pages/chat/chat_page_controller.h"
 
 namespace zv {
@@ -29,6 +30,7 @@ ChatPageController *createChatPageController(ChatApp &app, const QString &roomId
     environment.accounts = [clients] {
         return clients ? clients->signedInClients() : QList<std::shared_ptr<Client>>();
     };
+    environment.canReportCase = [](const Room &room) { return mayReportCase(room); };
     environment.offersCamera = true;
     return new ChatPageController(std::move(environment), roomId, eventId, parent);
 }

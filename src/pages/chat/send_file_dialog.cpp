@@ -23,21 +23,6 @@
 
 namespace zv {
 
-namespace {
-
-int openDialogs = 0;
-
-// Whether the bytes start as a picture format this build reads (only the header is read).
-bool readsAsPicture(const QByteArray &bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    return QImageReader(&buffer).canRead();
-}
-
-constexpr int compressedDimension = 1600;
-
-// The picked file as it is sent: its bytes, the kind its type implies and, for an image,
-// the size its header gives. Reads the disk: runs on a pool thread.
 std::optional<MatrixFile> prepareFileForSending(const PickedFile &picked) {
     QByteArray bytes;
     if (picked.bytes) {
@@ -49,8 +34,8 @@ std::optional<MatrixFile> prepareFileForSending(const PickedFile &picked) {
         }
         bytes = file.readAll();
     }
-    MatrixFile file = MatrixFile::create(
-        std::move(bytes), picked.name.section(QLatin1Char('\\'), -1), picked.mimeType);
+    MatrixFile file =
+        MatrixFile::create(std::move(bytes), fileNameOfPath(picked.name), picked.mimeType);
     if (file.kind == MatrixFile::Kind::image) {
         QBuffer buffer(&file.bytes);
         QImageReader reader(&buffer);
@@ -63,7 +48,7 @@ std::optional<MatrixFile> prepareFileForSending(const PickedFile &picked) {
     return file;
 }
 
-qint64 sizeOf(const PickedFile &file) {
+qint64 pickedFileSize(const PickedFile &file) {
     if (file.bytes) {
         return file.bytes->size();
     }
@@ -73,6 +58,19 @@ qint64 sizeOf(const PickedFile &file) {
     }
     return info.size();
 }
+
+namespace {
+
+int openDialogs = 0;
+
+// Whether the bytes start as a picture format this build reads (only the header is read).
+bool readsAsPicture(const QByteArray &bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    return QImageReader(&buffer).canRead();
+}
+
+constexpr int compressedDimension = 1600;
 
 struct FileSendJob {
     QString name;
@@ -93,7 +91,7 @@ QCoro::Task<void> sendPickedFiles(SendFileDialogEnvironment environment, QList<P
         for (const PickedFile &file : files) {
             std::optional<qint64> size;
             try {
-                size = sizeOf(file);
+                size = pickedFileSize(file);
             } catch (const std::exception &) {
             }
             if (size && *size > limit) {

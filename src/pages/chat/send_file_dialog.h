@@ -4,6 +4,7 @@
 #include "pages/chat/send_file_rules.h"
 #include "pages/image_editor/image_editor_controller.h"
 #include "room/event.h"
+#include "room/matrix_file.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -28,6 +29,12 @@ class Room;
 // What a paste takes from the clipboard: its local files, else its image data as a file
 // (PNG when the format has no name of its own), and its text.
 ClipboardPasteResult readClipboardForPaste(const QMimeData *data);
+
+// The picked file as it is sent: its bytes, the kind its type implies and, for an image, the
+// size its header gives; none when it cannot be read. Reads the disk: run it on a pool thread.
+std::optional<MatrixFile> prepareFileForSending(const PickedFile &picked);
+// The picked file's length in bytes; fails with "The file is gone" when it is not on disk.
+qint64 pickedFileSize(const PickedFile &file);
 
 // The files of the send-file dialog, in order.
 class SendFileListModel : public QAbstractListModel {

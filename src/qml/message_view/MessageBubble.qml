@@ -272,6 +272,7 @@ Item {
                         id: contentLoader
                         sourceComponent: bubble.isAlbum ? albumTile
                                        : bubble.tile === MessageTile.Poll ? pollTile
+                                       : bubble.tile === MessageTile.Case ? caseTile
                                        : bubble.tile === MessageTile.LoginApproval
                                          ? loginApprovalTile
                                        : bubble.tile === MessageTile.Image
@@ -397,6 +398,16 @@ Item {
             location: bubble.item.locationTile
             textColor: bubble.textColor
             availableWidth: bubble.maxBubbleWidth
+        }
+    }
+    Component {
+        id: caseTile
+        CaseCardView {
+            availableWidth: bubble.maxBubbleWidth
+            card: CaseCard {
+                display: bubble.display
+                eventId: bubble.eventId
+            }
         }
     }
     Component {

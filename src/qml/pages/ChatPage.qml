@@ -208,6 +208,11 @@ Item {
                     if (locationSheet.sending)
                         locationSheet.open()
                 }
+                function onReportCaseRequested() {
+                    reportCaseSheet.form = content.controller.createReportCase(reportCaseSheet)
+                    if (reportCaseSheet.form)
+                        reportCaseSheet.open()
+                }
                 function onPollCreationRequested() {
                     pollSheet.creation = content.controller.createPollCreation(pollSheet)
                     if (pollSheet.creation)
@@ -296,6 +301,17 @@ Item {
                     if (locationSheet.sending)
                         locationSheet.sending.destroy()
                     locationSheet.sending = null
+                }
+            }
+
+            ReportCaseSheet {
+                id: reportCaseSheet
+                placement: content.sheetPlacement
+                onClosed: {
+                    // A send still running finishes by itself and finds the form gone.
+                    if (reportCaseSheet.form)
+                        reportCaseSheet.form.destroy()
+                    reportCaseSheet.form = null
                 }
             }
 

@@ -2627,5 +2627,69 @@
         <source>Open-source licenses</source>
         <translation>Open-source licenses</translation>
     </message>
+    <message id="reportCaseRetry">
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+    <message id="reportCaseFilesSent">
+        <source>Files sent: %1/%2</source>
+        <translation>Files sent: %1/%2</translation>
+    </message>
+    <message id="reportCaseHint">
+        <source>Describe the problem…</source>
+        <translation>Describe the problem…</translation>
+    </message>
+    <message id="reportCaseNormal">
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message id="reportCaseCritical">
+        <source>🚨 Critical</source>
+        <translation>🚨 Critical</translation>
+    </message>
+    <message id="reportCaseAttach">
+        <source>Attach</source>
+        <translation>Attach</translation>
+    </message>
+    <message id="caseCardTitle">
+        <source>Case #%1</source>
+        <translation>Case #%1</translation>
+    </message>
+    <message id="caseCardReportedBy">
+        <source>Reported by %1</source>
+        <translation>Reported by %1</translation>
+    </message>
+    <message id="caseCardClosedBy">
+        <source>Closed by %1</source>
+        <translation>Closed by %1</translation>
+    </message>
+    <message id="caseCardClaimedIn">
+        <source>%1 claimed it in %2</source>
+        <translation>%1 claimed it in %2</translation>
+    </message>
+    <message id="caseCardUnclaimed">
+        <source>Unclaimed · %1</source>
+        <translation>Unclaimed · %1</translation>
+    </message>
+    <message id="caseCardClaim">
+        <source>✋ Claim</source>
+        <translation>✋ Claim</translation>
+    </message>
+    <message id="caseCardClose">
+        <source>✅ Close case</source>
+        <translation>✅ Close case</translation>
+    </message>
+    <message id="caseAgeDays">
+        <source>%1 days ago</source>
+        <translation>%1 days ago</translation>
+    </message>
+    <message id="caseAgeHours">
+        <source>%1 hours ago</source>
+        <translation>%1 hours ago</translation>
+    </message>
+    <message id="caseAgeMinutes">
+        <source>%1 minutes ago</source>
+        <translation>%1 minutes ago</translation>
+    </message>
 </context>
 </TS>

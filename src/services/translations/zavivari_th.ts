@@ -2627,5 +2627,69 @@
         <source>Open-source licenses</source>
         <translation>ใบอนุญาตโอเพนซอร์ส</translation>
     </message>
+    <message id="reportCaseRetry">
+        <source>Retry</source>
+        <translation>ลองอีกครั้ง</translation>
+    </message>
+    <message id="reportCaseFilesSent">
+        <source>Files sent: %1/%2</source>
+        <translation>ส่งไฟล์แล้ว %1/%2</translation>
+    </message>
+    <message id="reportCaseHint">
+        <source>Describe the problem…</source>
+        <translation>อธิบายปัญหา…</translation>
+    </message>
+    <message id="reportCaseNormal">
+        <source>Normal</source>
+        <translation>ปกติ</translation>
+    </message>
+    <message id="reportCaseCritical">
+        <source>🚨 Critical</source>
+        <translation>🚨 ด่วนมาก</translation>
+    </message>
+    <message id="reportCaseAttach">
+        <source>Attach</source>
+        <translation>แนบไฟล์</translation>
+    </message>
+    <message id="caseCardTitle">
+        <source>Case #%1</source>
+        <translation>เคส #%1</translation>
+    </message>
+    <message id="caseCardReportedBy">
+        <source>Reported by %1</source>
+        <translation>แจ้งโดย %1</translation>
+    </message>
+    <message id="caseCardClosedBy">
+        <source>Closed by %1</source>
+        <translation>%1 ปิดเคสแล้ว</translation>
+    </message>
+    <message id="caseCardClaimedIn">
+        <source>%1 claimed it in %2</source>
+        <translation>%1 รับเรื่องใน %2</translation>
+    </message>
+    <message id="caseCardUnclaimed">
+        <source>Unclaimed · %1</source>
+        <translation>ยังไม่มีคนรับเรื่อง · %1</translation>
+    </message>
+    <message id="caseCardClaim">
+        <source>✋ Claim</source>
+        <translation>✋ รับเรื่อง</translation>
+    </message>
+    <message id="caseCardClose">
+        <source>✅ Close case</source>
+        <translation>✅ ปิดเคส</translation>
+    </message>
+    <message id="caseAgeDays">
+        <source>%1 days ago</source>
+        <translation>%1 วันที่แล้ว</translation>
+    </message>
+    <message id="caseAgeHours">
+        <source>%1 hours ago</source>
+        <translation>%1 ชั่วโมงที่แล้ว</translation>
+    </message>
+    <message id="caseAgeMinutes">
+        <source>%1 minutes ago</source>
+        <translation>%1 นาทีที่แล้ว</translation>
+    </message>
 </context>
 </TS>

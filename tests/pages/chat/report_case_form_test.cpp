@@ -1,0 +1,211 @@
+#include "api/matrix_names.h"
+#include "company/cases/case_records.h"
+#include "pages/chat/report_case_form.h"
+#include "pages/chat/send_file_dialog.h"
+#include "room/signed_in_room_fixture.h"
+#include "support/language_scope.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using namespace testing;
+
+class ReportCaseFormTest : public SignedInRoomFixture {
+protected:
+    void SetUp() override {
+        SignedInRoomFixture::SetUp();
+        homeserver.appendEvent(roomId, alice, QStringLiteral("m.room.canonical_alias"),
+                               {{"alias", "#developers:localhost"}}, QString());
+    }
+
+    void open() {
+        initAndSync();
+        await(room->loadRemainingStates());
+        shared = std::shared_ptr<Client>(client.get(), [](Client *) {});
+        form = std::make_unique<ReportCaseForm>(shared, room);
+        QObject::connect(form.get(), &ReportCaseForm::finished, &context,
+                         [this](const QString &id) { finishedWith.append(id); });
+    }
+
+    QString file(const QString &name, qint64 size) {
+        const QString path = dir.filePath(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(out.resize(size));
+        return path;
+    }
+
+    void sendAndWait() {
+        bool done = false;
+        runDetached([](ReportCaseForm *f, bool *d) -> QCoro::Task<void> {
+            co_await f->sendNow();
+            *d = true;
+        }(form.get(), &done));
+        ASSERT_TRUE(processEventsUntil([&] { return done; }, 60000));
+    }
+
+    QList<QJsonObject> sent(const QString &type = eventType::roomMessage) const {
+        QList<QJsonObject> events;
+        for (const QJsonObject &event : homeserver.roomEvents(roomId)) {
+            if (event.value("type").toString() == type && event.value("sender") == alice) {
+                events.append(event);
+            }
+        }
+        return events;
+    }
+
+    QList<QString> txidsOfPuts(const QString &type) const {
+        QList<QString> txids;
+        for (const RecordedRequest &request : homeserver.server().requests(
+                 "/_matrix/client/v3/rooms/" + roomId + "/send/" + type + "/")) {
+            if (request.method == "PUT") {
+                txids.append(request.path.section(u'/', -1));
+            }
+        }
+        return txids;
+    }
+
+    LanguageScope english{Language::english};
+    QTemporaryDir dir;
+    std::shared_ptr<Client> shared;
+    std::unique_ptr<ReportCaseForm> form;
+    QObject context;
+    QStringList finishedWith;
+};
+
+TEST_F(ReportCaseFormTest, ARetrySendsOnlyTheFileThatFailed) {
+    open();
+    form->setDescription(QStringLiteral("  Printer on fire  "));
+    form->setCritical(true);
+    form->addFiles({file(QStringLiteral("first.txt"), 10), file(QStringLiteral("second.txt"), 20)});
+    ASSERT_EQ(form->attachments()->count(), 2);
+    const QString secondTxid = form->attachments()->all()[1].id;
+    homeserver.refuseUploads(1, 1);
+
+    sendAndWait();
+    EXPECT_TRUE(finishedWith.isEmpty());
+    EXPECT_TRUE(form->locked());
+    EXPECT_EQ(form->sendLabel(), QStringLiteral("Retry"));
+    EXPECT_TRUE(form->attachments()->all()[0].sent);
+    EXPECT_TRUE(form->attachments()->all()[1].failed);
+    EXPECT_EQ(form->progressText(), QStringLiteral("Files sent: 1/2"));
+
+    // Locked: nothing of the report changes any more.
+    form->setDescription(QStringLiteral("Something else"));
+    form->setCritical(false);
+    form->addFiles({file(QStringLiteral("third.txt"), 5)});
+    form->attachments()->remove(form->attachments()->all()[0].id);
+    EXPECT_EQ(form->attachments()->count(), 2);
+    EXPECT_TRUE(form->critical());
+
+    sendAndWait();
+    ASSERT_EQ(finishedWith.size(), 1);
+    const QList<QJsonObject> messages = sent();
+    ASSERT_EQ(messages.size(), 3) << "the case message and two files, each once";
+    const QJsonObject caseMessage = messages[0];
+    EXPECT_EQ(finishedWith[0], caseMessage.value("event_id").toString());
+    const QJsonObject content = caseMessage.value("content").toObject();
+    EXPECT_EQ(content.value("body").toString(), QStringLiteral("🚨 Printer on fire"));
+    EXPECT_EQ(content.value(msgType::companyCase).toObject(),
+              (QJsonObject{{"priority", "critical"}, {"text", "Printer on fire"}}));
+    for (int i = 1; i < 3; ++i) {
+        const QJsonObject file = messages[i].value("content").toObject();
+        EXPECT_EQ(file.value(caseAttachmentKey), QJsonValue(true));
+        EXPECT_EQ(file.value("m.relates_to").toObject().value("rel_type").toString(),
+                  QStringLiteral("m.thread"));
+        EXPECT_EQ(file.value("m.relates_to").toObject().value("event_id"),
+                  caseMessage.value("event_id"));
+    }
+    EXPECT_EQ(messages[2].value("content").toObject().value("body").toString(),
+              QStringLiteral("second.txt"));
+    const QList<QString> puts = txidsOfPuts(eventType::roomMessage);
+    EXPECT_EQ(puts.size(), 3) << "the failed file's message never went out";
+    EXPECT_EQ(puts.last(), secondTxid) << "the file keeps the transaction id it got when added";
+    const std::optional<QJsonObject> report = homeserver.stateEvent(
+        roomId, caseEventType::report, caseMessage.value("event_id").toString());
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->value("content").toObject(), (QJsonObject{{"priority", "critical"}}));
+    int reportPuts = 0;
+    for (const RecordedRequest &request : homeserver.server().requests(
+             "/_matrix/client/v3/rooms/" + roomId + "/state/" + caseEventType::report + "/")) {
+        reportPuts += request.method == "PUT" ? 1 : 0;
+    }
+    EXPECT_EQ(reportPuts, 1) << "the report state is written once";
+}
+
+TEST_F(ReportCaseFormTest, AReportWithoutFilesClosesOnceTheReportStateIsWritten) {
+    open();
+    form->setDescription(QStringLiteral("   "));
+    EXPECT_FALSE(form->canSend()) << "a description of blanks";
+    form->send();
+    form->setDescription(QStringLiteral("Login page is blank"));
+    EXPECT_TRUE(form->canSend());
+    sendAndWait();
+    ASSERT_EQ(finishedWith.size(), 1);
+    EXPECT_EQ(sent().size(), 1);
+    EXPECT_EQ(sent()[0].value("content").toObject().value("body").toString(),
+              QStringLiteral("🔴 Login page is blank"));
+    EXPECT_TRUE(homeserver.stateEvent(roomId, caseEventType::report, finishedWith[0]));
+}
+
+TEST_F(ReportCaseFormTest, NobodyReportsOutsideTheDevelopersRoom) {
+    homeserver.appendEvent(roomId, alice, QStringLiteral("m.room.canonical_alias"),
+                           {{"alias", "#general:localhost"}}, QString());
+    open();
+    form->setDescription(QStringLiteral("Printer on fire"));
+    sendAndWait();
+    EXPECT_TRUE(sent().isEmpty());
+    EXPECT_FALSE(form->locked());
+}
+
+TEST(PreparedFileTest, IsNamedAfterTheLastSlashOrBackslash) {
+    for (const QString &name :
+         {QStringLiteral("/home/somchai/logs/app.log"),
+          QStringLiteral("C:\\Users\\somchai\\app.log"), QStringLiteral("app.log")}) {
+        const std::optional<MatrixFile> file = prepareFileForSending(
+            PickedFile::fromBytes(QByteArray("log"), name, QStringLiteral("text/plain")));
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->name, QStringLiteral("app.log")) << name.toStdString();
+    }
+}
+
+struct SizeCase {
+    const char *name;
+    std::optional<qint64> uploadLimit;
+    qint64 size;
+    bool sent;
+};
+
+class ReportCaseFileSizeTest : public ReportCaseFormTest,
+                               public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(ReportCaseFileSizeTest, FilesAboveTheUploadLimitFailBeforeAnyUpload) {
+    const SizeCase &c = GetParam();
+    homeserver.setMediaUploadSize(c.uploadLimit);
+    open();
+    form->setDescription(QStringLiteral("Big log"));
+    form->addFiles({file(QStringLiteral("log.bin"), c.size)});
+    sendAndWait();
+    EXPECT_EQ(form->attachments()->all()[0].sent, c.sent);
+    EXPECT_EQ(finishedWith.size(), c.sent ? 1 : 0);
+    EXPECT_EQ(homeserver.uploadAttemptCount(), c.sent ? 1 : 0);
+    EXPECT_EQ(sent().size(), c.sent ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ReportCaseFileSizeTest,
+    ::testing::Values(SizeCase{"exactly the limit", 4096, 4096, true},
+                      SizeCase{"one byte more", 4096, 4097, false},
+                      SizeCase{"no limit given, 99 MB", std::nullopt, 99'000'000, true},
+                      SizeCase{"no limit given, 101 MB", std::nullopt, 101'000'000, false}),
+    [](const ::testing::TestParamInfo<SizeCase> &info) { return std::to_string(info.index); });
+
+} // namespace
+} // namespace zv
