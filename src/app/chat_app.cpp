@@ -16,6 +16,8 @@
 #include "client/client.h"
 #include "client/in_memory_credential_store.h"
 #include "company/api/company_api.h"
+#include "company/api/company_openid.h"
+#include "company/contacts/contacts_service.h"
 #include "company/service_messages/service_message_center.h"
 #include "company_profile.h"
 #include "pages/admin/sign_in_requests_page_controller.h"
@@ -70,6 +72,9 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
         };
     }
     serviceMessagePreferences_ = std::make_unique<SettingsServiceMessagePreferences>(*store_);
+    ContactsService::setPreferences(serviceMessagePreferences_.get());
+    setCompanyServiceUrlSource(
+        [store = store_] { return getSetting<QString>(AppSetting::otpServiceUrl, store); });
     serviceMessages_ = std::make_unique<ServiceMessageCenter>(*serviceMessagePreferences_, clock);
     ClientsControllerHooks *hooks = accountServices.hooks;
     if (!hooks) {
@@ -177,6 +182,8 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
 }
 
 ChatApp::~ChatApp() {
+    ContactsService::setPreferences(nullptr);
+    setCompanyServiceUrlSource({});
     incomingLinks_.reset();
     shortcuts_.reset();
     // The prompt goes before the accounts it shows messages of.

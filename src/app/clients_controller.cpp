@@ -12,6 +12,7 @@
 #include "client/uia_request.h"
 #include "company/check_stale_rooms.h"
 #include "company/client_factory.h"
+#include "company/contacts/contacts_service.h"
 #include "company/service_messages/service_message_center.h"
 #include "room/room.h"
 #include "services/l10n.h"
@@ -446,6 +447,10 @@ void ClientsController::registerClientSubscriptions(const QString &name) {
                                  onClientSync(*c, update);
                              }
                          }));
+    }
+    // A colleague's "contacts changed" ping makes the contacts service pick up at once.
+    if (!hasSubscription(Stream::contacts, name)) {
+        keepSubscription(Stream::contacts, name, ContactsService::of(*client).listen());
     }
     for (const std::shared_ptr<Room> &room : client->rooms) {
         if (room->lastEvent()) {

@@ -175,6 +175,7 @@ private:
         firstSync,
         staleRooms,
         interactiveAuth,
+        contacts,
     };
 
     bool hasSubscription(Stream stream, const QString &name) const;

@@ -179,6 +179,9 @@ public:
 
     // Account state.
     const QMap<QString, BasicEvent> &accountData() const override { return accountData_; }
+    // Replaces the local copy of one account data type after the client wrote it to the
+    // server, so that readers see the change before the sync brings it back.
+    void setLocalAccountData(BasicEvent event);
     const QMap<QString, CachedPresence> &presences() const { return presences_; }
     void setPresenceToAnnounce(std::optional<PresenceType> presence) { presence_ = presence; }
     // The user's presence from memory, else the store, else the server (client_presence.cpp).
