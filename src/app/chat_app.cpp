@@ -25,6 +25,9 @@
 #include "pages/chat/chat_page_factory.h"
 #include "pages/chat_list/chat_list_controller.h"
 #include "pages/chat_list/chat_list_page_factory.h"
+#include "pages/contacts/contacts_page_controller.h"
+#include "pages/contacts/my_qr_code_controller.h"
+#include "pages/contacts/profile_link_controller.h"
 #include "pages/post_sign_in/post_sign_in_landing_controller.h"
 #include "pages/post_sign_in/post_sign_in_landing_page_factory.h"
 #include "pages/settings/blocked_users_controller.h"
@@ -210,24 +213,7 @@ QString ChatApp::shownPlaceOf(const QString &location) const {
     if (!match || router_->hasView(location)) {
         return location;
     }
-    // Until the contact-link page has its view, a user link opens the direct chat with that
-    // colleague when there is one, else the chat list; until the new private chat has its
-    // view, an app link opens the chat list.
-    if (match->page() == QLatin1String("contactLink")) {
-        const std::shared_ptr<Client> client = clientsController_->activeClient();
-        const QString name = match->pathParameters.value(QStringLiteral("username"));
-        if (client && client->userID()) {
-            const std::optional<QString> server = matrixIdServer(*client->userID());
-            const std::optional<QString> room =
-                server ? client->findDirectChatRoom(QStringLiteral("@") + name + QLatin1Char(':') +
-                                                    *server)
-                       : std::nullopt;
-            if (room) {
-                return QStringLiteral("/rooms/") + *room;
-            }
-        }
-        return QStringLiteral("/rooms");
-    }
+    // Until the new private chat has its view, an app link opens the chat list.
     if (match->page() == QLatin1String("newPrivateChat")) {
         return QStringLiteral("/rooms");
     }
@@ -377,6 +363,31 @@ GeneralSettingsController *ChatApp::createGeneralSettingsPage(QObject *view) {
 
 NotificationSettingsController *ChatApp::createNotificationSettingsPage(QObject *view) {
     return ownedByItsView(createNotificationSettingsController(*this, view));
+}
+
+ContactsPageController *ChatApp::createContactsPage(QObject *view) {
+    const std::shared_ptr<Client> client = clientsController_->activeClient();
+    if (!client || !client->userID()) {
+        return nullptr;
+    }
+    return ownedByItsView(new ContactsPageController(client, view));
+}
+
+ProfileLinkController *ChatApp::createProfileLinkPage(const QString &username, bool fromScanner,
+                                                      QObject *view) {
+    const std::shared_ptr<Client> client = clientsController_->activeClient();
+    if (!client || !client->userID()) {
+        return nullptr;
+    }
+    return ownedByItsView(new ProfileLinkController(client, username, fromScanner, view));
+}
+
+MyQrCodeController *ChatApp::createMyQrCodeSheet(QObject *view) {
+    const std::shared_ptr<Client> client = clientsController_->activeClient();
+    if (!client || !client->userID()) {
+        return nullptr;
+    }
+    return ownedByItsView(new MyQrCodeController(client, {}, view));
 }
 
 BlockedUsersController *ChatApp::createBlockedUsersPage(QObject *view) {

@@ -120,7 +120,11 @@ QCoro::Task<void> AddContactController::runLookup(QString username, int number) 
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || self->closed_ || number != self->requestNumber_) {
+    if (!self) {
+        co_return;
+    }
+    emit self->lookupSettled();
+    if (self->closed_ || number != self->requestNumber_) {
         co_return;
     }
     self->lookingUp_ = false;

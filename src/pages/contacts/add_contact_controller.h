@@ -87,6 +87,8 @@ public:
 signals:
     void changed();
     void finished(const zv::AddContactResult &result);
+    // A lookup's answer arrived, shown or dropped as out of date.
+    void lookupSettled();
     void cancelled();
 
 private:
