@@ -2,6 +2,7 @@
 #include "company/api/company_api.h"
 #include "pages/settings/own_sessions_sign_out.h"
 #include "support/fake_company_server.h"
+#include "support/language_scope.h"
 #include "support/signed_in_client_fixture.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@ public:
 
 class OwnSessionsSignOutTest : public SignedInClientFixture {
 protected:
+    LanguageScope english{Language::english};
+
     void SetUp() override {
         SignedInClientFixture::SetUp();
         company.setOpenIdVerifier(
