@@ -749,8 +749,7 @@ void AppNotifications::notePrivacyMessageSent(Client &client, const Event &event
 }
 
 bool AppNotifications::isHiddenByPrivacy(const Room &room) const {
-    // The rule notes the room's last event, which changes only the account's history.
-    return zv::isHiddenByPrivacy(const_cast<Room &>(room));
+    return isHiddenByPrivacyOf(room);
 }
 
 void AppNotifications::startClientServices(Client &client) {

@@ -18,6 +18,7 @@
 #include "company/api/company_api.h"
 #include "company/api/company_openid.h"
 #include "company/contacts/contacts_service.h"
+#include "company/privacy/privacy_rules.h"
 #include "company/service_messages/service_message_center.h"
 #include "company_profile.h"
 #include "pages/admin/sign_in_requests_page_controller.h"
@@ -142,6 +143,7 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     shortcuts.accounts = clientsController_.get();
     shortcuts.appLock = appLockState_.get();
     shortcuts.modalRoutes = modalRoutes_.get();
+    shortcuts.isHiddenByPrivacy = [](const Room &room) { return isHiddenByPrivacyOf(room); };
     shortcuts_ = std::make_unique<AppShortcutsScope>(std::move(shortcuts));
     shortcuts_->installGlobally();
     router_->setGlobalRedirect(

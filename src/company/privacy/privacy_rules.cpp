@@ -61,4 +61,8 @@ bool isHiddenByPrivacy(Room &room) {
     return !history.hasWrittenIn(room.id()) && !isAllowedContact(*client, *partner);
 }
 
+bool isHiddenByPrivacyOf(const Room &room) {
+    return isHiddenByPrivacy(const_cast<Room &>(room));
+}
+
 } // namespace zv

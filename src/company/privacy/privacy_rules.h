@@ -22,5 +22,8 @@ bool isAllowedContact(const Client &client, const QString &userId);
 // out: hidden, uncounted and silent until the user has written in it on any device. The
 // room's last event is noted first, so a chat the user just wrote in shows at once.
 bool isHiddenByPrivacy(Room &room);
+// The same for the lists that hold rooms as constant: the rule changes only the account's
+// history of written chats, never the room.
+bool isHiddenByPrivacyOf(const Room &room);
 
 } // namespace zv

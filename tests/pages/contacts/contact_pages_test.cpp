@@ -1,7 +1,9 @@
 #include "api/matrix_permalink.h"
 #include "company/api/company_openid.h"
 #include "company/contacts/contact_book.h"
+#include "company/contacts/contacts_service.h"
 #include "pages/contacts/add_contact_controller.h"
+#include "pages/contacts/contacts_page_controller.h"
 #include "pages/contacts/edit_contact_controller.h"
 #include "pages/contacts/my_qr_code_controller.h"
 #include "pages/contacts/profile_link_controller.h"
@@ -46,6 +48,16 @@ protected:
     }
 
     int lookups() const { return company.requestCount("lookup"); }
+
+    // The report of an add ends with the ping of the colleague's devices; a test waits for it
+    // so that nothing is left in flight.
+    bool pinged(int count) {
+        return processEventsUntil([&] {
+            return homeserver.server()
+                       .requests("/_matrix/client/v3/sendToDevice/" + contactsChangedEventType)
+                       .size() == count;
+        });
+    }
 
     void type(AddContactController &page, const QString &text) { page.setUsername(text); }
 
@@ -127,7 +139,7 @@ TEST_F(ContactPagesTest, AddingCostsOneWriteAndAKnownContactOffersMessage) {
     EXPECT_TRUE(closed->added);
     EXPECT_EQ(closed->userId, bob);
     EXPECT_TRUE(ContactBook::ofClient(*client).entryFor(bob));
-    ASSERT_TRUE(processEventsUntil([&] { return company.requestCount("contacts/added") == 1; }));
+    ASSERT_TRUE(pinged(1));
 
     AddContactController again(shared, "qz-k3m9px");
     ASSERT_TRUE(processEventsUntil([&] { return again.hasResult(); }));
@@ -180,6 +192,7 @@ TEST_F(ContactPagesTest, TheOwnProfileLinkAsksNothingAndAScannedOneAddsOnce) {
         writes += request.method == "PUT";
     }
     EXPECT_EQ(writes, 1);
+    ASSERT_TRUE(pinged(1));
 
     ProfileLinkController nobody(shared, "nobody", false);
     ASSERT_TRUE(processEventsUntil([&] { return !nobody.loading(); }));
@@ -225,6 +238,60 @@ TEST_F(ContactPagesTest, MyQrCodeIsTheProfileLinkAndCopiedStaysTwoSecondsAfterTh
     LanguageScope thai(Language::thai);
     sheet.shareLink();
     EXPECT_EQ(clipboard.last(), "เพิ่มฉันเป็นรายชื่อใน ZaviVari: " + link);
+}
+
+TEST(ContactRequestRowsTest, ColleaguesNotYetContactsNewestFirstAndAWrongTimeLast) {
+    const QString own = QStringLiteral("@alice:localhost");
+    const QJsonObject requests{
+        {"@old:localhost", QJsonObject{{"display_name", "Old"}, {"at", 1000}}},
+        {"@new:localhost", QJsonObject{{"display_name", "New"}, {"at", 5000}}},
+        {"@texttime:localhost", QJsonObject{{"at", "yesterday"}}},
+        {"@known:localhost", QJsonObject{{"at", 9000}}},
+        {"@ignored:localhost", QJsonObject{{"at", 9000}}},
+        {"@far:other.server", QJsonObject{{"at", 9000}}},
+        {"@telegram_1:localhost", QJsonObject{{"at", 9000}}},
+        {own, QJsonObject{{"at", 9000}}},
+        {"@number:localhost", 5},
+    };
+    const ContactBook book(QJsonObject{{"@known:localhost", QJsonObject()}});
+    QStringList ids;
+    QStringList names;
+    for (const ContactRequestRow &row :
+         contactRequestRows(requests, own, book, {QStringLiteral("@ignored:localhost")})) {
+        ids.append(row.userId);
+        names.append(row.name);
+    }
+    EXPECT_EQ(ids, (QStringList{"@new:localhost", "@old:localhost", "@texttime:localhost"}));
+    EXPECT_EQ(names, (QStringList{"New", "Old", "texttime"}));
+}
+
+TEST_F(ContactPagesTest, AddBackTwiceRunsOnceAndTheRequestGoes) {
+    const QJsonObject requests{{bob, QJsonObject{{"display_name", "Bob"}}}};
+    homeserver.setAccountData(ownUserId(), contactRequestsAccountDataType, requests);
+    client->setLocalAccountData(BasicEvent(contactRequestsAccountDataType, requests));
+    ContactsPageController page(shared);
+    ASSERT_EQ(page.requests().size(), 1);
+    QCoro::Task<void> first = page.requestActionTask(bob, true);
+    QCoro::Task<void> second = page.requestActionTask(bob, true);
+    EXPECT_TRUE(page.requests().first().busy);
+    await(std::move(first));
+    await(std::move(second));
+    EXPECT_TRUE(page.requests().isEmpty());
+    ASSERT_EQ(page.rows().size(), 1);
+    EXPECT_EQ(page.rows().first().userId, bob);
+    int writes = 0;
+    for (const RecordedRequest &request :
+         homeserver.server().requests("/_matrix/client/v3/user/" + ownUserId() + "/account_data/" +
+                                      contactsAccountDataType)) {
+        writes += request.method == "PUT";
+    }
+    EXPECT_EQ(writes, 1);
+    ASSERT_TRUE(pinged(1));
+    EXPECT_EQ(company.requestCount("contacts/added"), 1);
+
+    await(page.deleteTask(bob));
+    EXPECT_TRUE(page.rows().isEmpty());
+    EXPECT_FALSE(homeserver.accountData(ownUserId(), contactsAccountDataType).contains(bob));
 }
 
 } // namespace
