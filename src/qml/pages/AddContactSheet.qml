@@ -47,7 +47,9 @@ AppDialog {
         }
     }
 
-    contentItem: ColumnLayout {
+    // The one child of the sheet's content: the sheet takes its size from it.
+    ColumnLayout {
+        anchors.fill: parent
         spacing: Theme.spacingMedium
 
         TextField {
