@@ -431,7 +431,7 @@ bool AppRouter::hasView(const QString &location) const {
         QStringLiteral("calls"),        QStringLiteral("settingsHome"),
         QStringLiteral("settingsChat"), QStringLiteral("settingsNotifications"),
         QStringLiteral("ignoreList"),   QStringLiteral("chat"),
-        QStringLiteral("contactLink")};
+        QStringLiteral("contactLink"),  QStringLiteral("security")};
     const std::optional<RouteMatch> match = matchLocation(location);
     return match && withView.contains(match->page());
 }

@@ -34,6 +34,7 @@
 #include "pages/settings/blocked_users_controller.h"
 #include "pages/settings/general_settings_controller.h"
 #include "pages/settings/notification_settings_controller.h"
+#include "pages/settings/privacy_settings_controller.h"
 #include "pages/settings/settings_home_controller.h"
 #include "pages/settings/settings_page_factory.h"
 #include "pages/sign_in/sign_in_page_controller.h"
@@ -390,6 +391,14 @@ MyQrCodeController *ChatApp::createMyQrCodeSheet(QObject *view) {
         return nullptr;
     }
     return ownedByItsView(new MyQrCodeController(client, {}, view));
+}
+
+PrivacySettingsController *ChatApp::createPrivacySettingsPage(QObject *view) {
+    const std::shared_ptr<Client> client = clientsController_->activeClient();
+    if (!client || !client->userID()) {
+        return nullptr;
+    }
+    return ownedByItsView(new PrivacySettingsController(client, view));
 }
 
 BlockedUsersController *ChatApp::createBlockedUsersPage(QObject *view) {

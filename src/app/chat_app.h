@@ -31,6 +31,7 @@ Q_MOC_INCLUDE("pages/post_sign_in/post_sign_in_landing_controller.h")
 Q_MOC_INCLUDE("pages/settings/blocked_users_controller.h")
 Q_MOC_INCLUDE("pages/settings/general_settings_controller.h")
 Q_MOC_INCLUDE("pages/settings/notification_settings_controller.h")
+Q_MOC_INCLUDE("pages/settings/privacy_settings_controller.h")
 Q_MOC_INCLUDE("pages/settings/settings_home_controller.h")
 Q_MOC_INCLUDE("pages/sign_in/sign_in_page_controller.h")
 
@@ -47,6 +48,7 @@ class AboutAppDialog;
 class BlockedUsersController;
 class ContactsPageController;
 class MyQrCodeController;
+class PrivacySettingsController;
 class ProfileLinkController;
 class GeneralSettingsController;
 class NotificationSettingsController;
@@ -240,6 +242,7 @@ public:
     Q_INVOKABLE zv::ProfileLinkController *createProfileLinkPage(const QString &username,
                                                                  bool fromScanner, QObject *view);
     Q_INVOKABLE zv::MyQrCodeController *createMyQrCodeSheet(QObject *view);
+    Q_INVOKABLE zv::PrivacySettingsController *createPrivacySettingsPage(QObject *view);
     // The settings' "App on Mac" section (shown on macOS only).
     Q_INVOKABLE zv::MacAppSettings *createMacAppSettings(QObject *view);
 

@@ -63,6 +63,8 @@ Item {
                 app: shell.app,
                 username: router.username
             }, StackView.Immediate)
+        } else if (router && page === "security") {
+            routedPages.replace(null, privacySettingsPage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "ignoreList") {
             routedPages.replace(null, blockedUsersPage, { app: shell.app }, StackView.Immediate)
         } else {
@@ -147,6 +149,13 @@ Item {
     Component {
         id: notificationSettingsPage
         NotificationSettingsPage {
+            wide: shell.wide
+            onBackRequested: shell.settingsBack()
+        }
+    }
+    Component {
+        id: privacySettingsPage
+        PrivacySettingsPage {
             wide: shell.wide
             onBackRequested: shell.settingsBack()
         }

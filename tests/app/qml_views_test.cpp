@@ -241,6 +241,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
              {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"wide", false}}},
             {"pages/BlockedUsersPage",
              {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            {"pages/PrivacySettingsPage",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
             {"pages/ContactsPage", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
             {"pages/ProfileLinkPage",
              {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"username", "bob"}}},

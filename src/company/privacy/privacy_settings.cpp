@@ -1,6 +1,9 @@
 #include "company/privacy/privacy_settings.h"
 
+#include "api/exception.h"
 #include "client/client.h"
+
+#include <QPointer>
 
 namespace zv {
 namespace {
@@ -34,6 +37,19 @@ PrivacySettings PrivacySettings::ofClient(const Client &client) {
 QJsonObject PrivacySettings::toJson() const {
     return {{QStringLiteral("messages"), privacyAudienceName(messages)},
             {QStringLiteral("calls"), privacyAudienceName(calls)}};
+}
+
+QCoro::Task<void> PrivacySettings::save(Client &client) const {
+    const std::optional<QString> userId = client.userID();
+    if (!userId) {
+        throw Exception(QStringLiteral("The account is not signed in"));
+    }
+    const QJsonObject content = toJson();
+    QPointer<Client> account(&client);
+    co_await client.setAccountData(*userId, privacySettingsAccountDataType, content);
+    if (account) {
+        account->setLocalAccountData(BasicEvent(privacySettingsAccountDataType, content));
+    }
 }
 
 } // namespace zv

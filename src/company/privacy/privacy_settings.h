@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <qcorotask.h>
 
 namespace zv {
 
@@ -25,6 +26,8 @@ struct PrivacySettings {
     // Everyone for both while the account data holds no settings.
     static PrivacySettings ofClient(const Client &client);
     QJsonObject toJson() const;
+    // Writes both audiences to the account data; the local copy follows at once.
+    QCoro::Task<void> save(Client &client) const;
 
     bool operator==(const PrivacySettings &) const = default;
 };

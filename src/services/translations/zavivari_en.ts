@@ -2243,5 +2243,25 @@
         <source>Could not sign out</source>
         <translation>Could not sign out</translation>
     </message>
+    <message id="privacyWhoCanMessage">
+        <source>Who can message me</source>
+        <translation>Who can message me</translation>
+    </message>
+    <message id="privacyWhoCanCall">
+        <source>Who can call me</source>
+        <translation>Who can call me</translation>
+    </message>
+    <message id="privacyEveryone">
+        <source>Everyone</source>
+        <translation>Everyone</translation>
+    </message>
+    <message id="privacyMyContacts">
+        <source>My contacts</source>
+        <translation>My contacts</translation>
+    </message>
+    <message id="privacyMessagesFooter">
+        <source>A colleague outside your contacts can still write first; the chat stays hidden until you write there.</source>
+        <translation>A colleague outside your contacts can still write first; the chat stays hidden until you write there.</translation>
+    </message>
 </context>
 </TS>

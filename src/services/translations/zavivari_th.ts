@@ -2243,5 +2243,25 @@
         <source>Could not sign out</source>
         <translation>ออกจากระบบไม่สำเร็จ</translation>
     </message>
+    <message id="privacyWhoCanMessage">
+        <source>Who can message me</source>
+        <translation>ใครส่งข้อความถึงฉันได้</translation>
+    </message>
+    <message id="privacyWhoCanCall">
+        <source>Who can call me</source>
+        <translation>ใครโทรหาฉันได้</translation>
+    </message>
+    <message id="privacyEveryone">
+        <source>Everyone</source>
+        <translation>ทุกคน</translation>
+    </message>
+    <message id="privacyMyContacts">
+        <source>My contacts</source>
+        <translation>เฉพาะรายชื่อของฉัน</translation>
+    </message>
+    <message id="privacyMessagesFooter">
+        <source>A colleague outside your contacts can still write first; the chat stays hidden until you write there.</source>
+        <translation>เพื่อนร่วมงานที่ไม่อยู่ในรายชื่อยังส่งข้อความมาได้ แต่แชตจะถูกซ่อนจนกว่าคุณจะตอบ</translation>
+    </message>
 </context>
 </TS>
