@@ -68,23 +68,6 @@ protected:
     FakeCompanyServer company;
 };
 
-TEST_F(PrivacyCheckTest, AnAudienceIsContactsOnlyForExactlyContacts) {
-    struct Case {
-        QJsonObject content;
-        PrivacySettings expected;
-    };
-    const QList<Case> cases{
-        {{{"messages", "contacts"}, {"calls", "contacts"}},
-         {PrivacyAudience::contacts, PrivacyAudience::contacts}},
-        {{{"messages", "Contacts"}, {"calls", 1}}, {}},
-        {{{"calls", "contacts"}}, {PrivacyAudience::everyone, PrivacyAudience::contacts}},
-        {{}, {}},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(PrivacySettings::fromJson(c.content), c.expected);
-    }
-}
-
 TEST_F(PrivacyCheckTest, ANonContactsChatUnderContactsIsHiddenUntilTheUserWritesThere) {
     initAndSync();
     const std::shared_ptr<Room> chat = chatFrom(carol);

@@ -66,6 +66,7 @@ void PrivacyHistory::load() {
     // Merged, not replaced: the sync may still bring the content of an earlier save, and what
     // was recorded since must not go.
     rooms_ = mergedTexts(textsOf(entry->content.value(QStringLiteral("rooms"))), rooms_);
+    roomSet_ = QSet<QString>(rooms_.cbegin(), rooms_.cend());
     blockedCalls_ =
         mergedTexts(textsOf(entry->content.value(QStringLiteral("blocked_calls"))), blockedCalls_);
     while (blockedCalls_.size() > maxBlockedCalls) {
@@ -75,7 +76,7 @@ void PrivacyHistory::load() {
 
 bool PrivacyHistory::hasWrittenIn(const QString &roomId) {
     load();
-    return rooms_.contains(roomId);
+    return roomSet_.contains(roomId);
 }
 
 void PrivacyHistory::noteMessageSent(const Event &event) {
@@ -88,10 +89,11 @@ void PrivacyHistory::noteMessageSent(const Event &event) {
     }
     load();
     const QString roomId = event.room->id();
-    if (rooms_.contains(roomId)) {
+    if (roomSet_.contains(roomId)) {
         return;
     }
     rooms_.append(roomId);
+    roomSet_.insert(roomId);
     runDetached(saveLists());
 }
 

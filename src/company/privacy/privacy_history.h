@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <qcorotask.h>
@@ -57,6 +58,8 @@ private:
 
     Client &client_;
     QStringList rooms_;
+    // The same rooms for the lookups of every chat list rebuild.
+    QSet<QString> roomSet_;
     QStringList blockedCalls_;
     std::optional<QJsonObject> lastContent_;
     std::shared_ptr<SharedOperation> lastSave_;
