@@ -111,6 +111,8 @@ TEST_F(ContactPagesTest, TheSearchKeyOnNoUsernameOrTheOwnUsernameSendsNothing) {
 
 TEST_F(ContactPagesTest, ASlowAnswerForAnOldTextNeverReplacesTheCurrentOne) {
     AddContactController page(shared);
+    int settled = 0;
+    QObject::connect(&page, &AddContactController::lookupSettled, [&] { ++settled; });
     ScriptedResponse slow =
         ScriptedResponse::json(QJsonObject{{"user_id", "@old:localhost"}, {"displayname", "Old"}});
     slow.delayMs = 400;
@@ -122,9 +124,7 @@ TEST_F(ContactPagesTest, ASlowAnswerForAnOldTextNeverReplacesTheCurrentOne) {
     ASSERT_TRUE(processEventsUntil([&] { return page.hasResult(); }));
     EXPECT_EQ(page.resultUserId(), "@carol:localhost");
     EXPECT_EQ(page.resultName(), "carol") << "the username when the name is empty";
-    int settled = 0;
-    QObject::connect(&page, &AddContactController::lookupSettled, [&] { ++settled; });
-    ASSERT_TRUE(processEventsUntil([&] { return settled == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return settled == 2; })) << "the old answer came";
     EXPECT_EQ(page.resultUserId(), "@carol:localhost");
 }
 
