@@ -15,6 +15,7 @@
 #include <QQmlEngine>
 
 #include <algorithm>
+#include <vector>
 
 namespace zv {
 namespace {
@@ -163,6 +164,21 @@ QCoro::Task<void> ContactsPageController::load() {
         if (self) {
             self->profiles_.insert(userId, profile);
         }
+    }
+    if (!self) {
+        co_return;
+    }
+    // The presences of the colleagues among them, asked at the same time; the avatars show
+    // them from the account's presences.
+    const QString own = client->userID().value_or(QString());
+    std::vector<QCoro::Task<CachedPresence>> fetches;
+    for (const QString &userId : ids) {
+        if (matrixIdIsColleague(userId, own) && !client->presences().contains(userId)) {
+            fetches.push_back(client->fetchCurrentPresence(userId));
+        }
+    }
+    for (QCoro::Task<CachedPresence> &fetch : fetches) {
+        co_await std::move(fetch);
     }
     if (self) {
         self->loading_ = false;

@@ -129,6 +129,7 @@ Item {
                     Avatar {
                         objectName: "contact_avatar_" + contactRow.modelData.userId
                         helper: page.app.avatar
+                        presenceUserId: contactRow.modelData.userId
                         name: contactRow.modelData.name
                         uri: contactRow.modelData.avatarUrl
                         size: page.avatarSize

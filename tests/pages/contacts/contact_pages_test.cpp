@@ -265,6 +265,18 @@ TEST(ContactRequestRowsTest, ColleaguesNotYetContactsNewestFirstAndAWrongTimeLas
     EXPECT_EQ(names, (QStringList{"New", "Old", "texttime"}));
 }
 
+TEST_F(ContactPagesTest, TheContactsLoadTheirProfilesAndTheColleaguesTheirPresence) {
+    const QString bridged = QStringLiteral("@telegram_9:localhost");
+    const QJsonObject book{{bob, ContactEntry().toJson()}, {bridged, ContactEntry().toJson()}};
+    client->setLocalAccountData(BasicEvent(contactsAccountDataType, book));
+    ContactsPageController page(shared);
+    ASSERT_TRUE(processEventsUntil([&] { return !page.loading(); }));
+    EXPECT_TRUE(client->presences().contains(bob));
+    EXPECT_FALSE(client->presences().contains(bridged)) << "no presence of a bridged user";
+    ASSERT_EQ(page.rows().size(), 1) << "bridged users are not listed";
+    EXPECT_EQ(page.rows().first().userId, bob);
+}
+
 TEST_F(ContactPagesTest, AddBackTwiceRunsOnceAndTheRequestGoes) {
     const QJsonObject requests{{bob, QJsonObject{{"display_name", "Bob"}}}};
     homeserver.setAccountData(ownUserId(), contactRequestsAccountDataType, requests);
