@@ -28,10 +28,13 @@ Q_MOC_INCLUDE("pages/admin/sign_in_requests_page_controller.h")
 Q_MOC_INCLUDE("pages/chat/chat_page_controller.h")
 Q_MOC_INCLUDE("pages/chat_list/chat_list_controller.h")
 Q_MOC_INCLUDE("pages/post_sign_in/post_sign_in_landing_controller.h")
+Q_MOC_INCLUDE("pages/settings/app_lock_screen_controller.h")
 Q_MOC_INCLUDE("pages/settings/blocked_users_controller.h")
+Q_MOC_INCLUDE("pages/settings/devices_controller.h")
+Q_MOC_INCLUDE("pages/settings/edit_profile_controller.h")
 Q_MOC_INCLUDE("pages/settings/general_settings_controller.h")
 Q_MOC_INCLUDE("pages/settings/notification_settings_controller.h")
-Q_MOC_INCLUDE("pages/settings/privacy_settings_controller.h")
+Q_MOC_INCLUDE("pages/settings/privacy_security_controller.h")
 Q_MOC_INCLUDE("pages/settings/settings_home_controller.h")
 Q_MOC_INCLUDE("pages/sign_in/sign_in_page_controller.h")
 
@@ -45,10 +48,13 @@ namespace zv {
 
 class SettingsStore;
 class AboutAppDialog;
+class AppLockScreenController;
 class BlockedUsersController;
+class DevicesController;
+class EditProfileController;
+class PrivacySecurityController;
 class ContactsPageController;
 class MyQrCodeController;
-class PrivacySettingsController;
 class ProfileLinkController;
 class GeneralSettingsController;
 class NotificationSettingsController;
@@ -73,6 +79,7 @@ class BackNavigationScope;
 class InMemoryCredentialStore;
 class ModalRouteStack;
 class ServiceMessageCenter;
+class SaveRecoveryKeyPrompt;
 class ServiceMessagePrompt;
 class SettingsServiceMessagePreferences;
 
@@ -189,11 +196,14 @@ public:
     BackNavigationScope *backNavigation() const { return backNavigation_.get(); }
     ModalRouteStack &modalRoutes() const { return *modalRoutes_; }
     AppLockState *appLock() const { return appLockState_.get(); }
+    const std::shared_ptr<Clock> &clock() const { return clock_; }
     Avatar *avatar() const { return avatar_.get(); }
     // Every account's service messages and the one dialog that shows them; null without a
     // settings store.
     ServiceMessageCenter *serviceMessages() const { return serviceMessages_.get(); }
     ServiceMessagePrompt *serviceMessagePrompt() const { return serviceMessagePrompt_.get(); }
+    // The owner's offer to write the recovery key down, run when a page of the account shows.
+    SaveRecoveryKeyPrompt *saveRecoveryKeyPrompt() const { return saveRecoveryKeyPrompt_.get(); }
     // Ctrl+K and Ctrl+F; null without a settings store.
     AppShortcutsScope *shortcuts() const { return shortcuts_.get(); }
     // The router's global redirect: incoming links as mapIncomingLink maps them, to the
@@ -236,13 +246,17 @@ public:
     Q_INVOKABLE zv::GeneralSettingsController *createGeneralSettingsPage(QObject *view);
     Q_INVOKABLE zv::NotificationSettingsController *createNotificationSettingsPage(QObject *view);
     Q_INVOKABLE zv::BlockedUsersController *createBlockedUsersPage(QObject *view);
+    Q_INVOKABLE zv::PrivacySecurityController *createPrivacySecurityPage(QObject *view);
+    Q_INVOKABLE zv::DevicesController *createDevicesPage(QObject *view);
+    Q_INVOKABLE zv::EditProfileController *createEditProfilePage(QObject *view);
+    // The PIN screen over the locked app.
+    Q_INVOKABLE zv::AppLockScreenController *createAppLockScreen(QObject *view);
     // The contacts tab, the page a profile link leads to and the own QR code, of the active
     // account; none while it is signed out.
     Q_INVOKABLE zv::ContactsPageController *createContactsPage(QObject *view);
     Q_INVOKABLE zv::ProfileLinkController *createProfileLinkPage(const QString &username,
                                                                  bool fromScanner, QObject *view);
     Q_INVOKABLE zv::MyQrCodeController *createMyQrCodeSheet(QObject *view);
-    Q_INVOKABLE zv::PrivacySettingsController *createPrivacySettingsPage(QObject *view);
     // The settings' "App on Mac" section (shown on macOS only).
     Q_INVOKABLE zv::MacAppSettings *createMacAppSettings(QObject *view);
 
@@ -276,9 +290,11 @@ private:
     std::unique_ptr<AccountSwitcher> accountSwitcher_;
     std::unique_ptr<BackNavigationScope> backNavigation_;
     std::unique_ptr<AppLockState> appLockState_;
+    std::shared_ptr<Clock> clock_ = Clock::system();
     bool windowShown_ = true;
     std::unique_ptr<Avatar> avatar_;
     std::unique_ptr<ServiceMessagePrompt> serviceMessagePrompt_;
+    std::unique_ptr<SaveRecoveryKeyPrompt> saveRecoveryKeyPrompt_;
     std::unique_ptr<AppShortcutsScope> shortcuts_;
     std::unique_ptr<IncomingLinksHandler> incomingLinks_;
     AppPresence *presence_ = nullptr;

@@ -177,6 +177,7 @@ private:
         firstSync,
         staleRooms,
         interactiveAuth,
+        roomKeyRequests,
         contacts,
     };
 

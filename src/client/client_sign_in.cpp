@@ -171,9 +171,4 @@ QStringList Client::ignoredUsers() const {
     return ignored->keys();
 }
 
-void Client::setLocalAccountData(BasicEvent event) {
-    accountData_.insert(event.type, event);
-    onAccountData.add(event);
-}
-
 } // namespace zv

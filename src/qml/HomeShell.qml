@@ -63,8 +63,12 @@ Item {
                 app: shell.app,
                 username: router.username
             }, StackView.Immediate)
+        } else if (router && page === "settingsProfile") {
+            routedPages.replace(null, editProfilePage, { app: shell.app }, StackView.Immediate)
+        } else if (router && page === "devices") {
+            routedPages.replace(null, devicesPage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "security") {
-            routedPages.replace(null, privacySettingsPage, { app: shell.app }, StackView.Immediate)
+            routedPages.replace(null, privacySecurityPage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "ignoreList") {
             routedPages.replace(null, blockedUsersPage, { app: shell.app }, StackView.Immediate)
         } else {
@@ -154,8 +158,22 @@ Item {
         }
     }
     Component {
-        id: privacySettingsPage
-        PrivacySettingsPage {
+        id: editProfilePage
+        EditProfilePage {
+            wide: shell.wide
+            onBackRequested: shell.settingsBack()
+        }
+    }
+    Component {
+        id: devicesPage
+        DevicesPage {
+            wide: shell.wide
+            onBackRequested: shell.settingsBack()
+        }
+    }
+    Component {
+        id: privacySecurityPage
+        PrivacySecurityPage {
             wide: shell.wide
             onBackRequested: shell.settingsBack()
         }

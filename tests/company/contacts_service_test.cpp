@@ -124,7 +124,7 @@ TEST_F(ContactsServiceTest, TwoWritersOfOneAccountAtOnceBothKeepTheirChange) {
 TEST_F(ContactsServiceTest, APickUpSkipsTheOwnIdOtherServersBridgedAndIgnoredUsersAndAcksThemAll) {
     homeserver.setAccountData(alice(), "m.ignored_user_list",
                               QJsonObject{{"ignored_users", QJsonObject{{carol, QJsonObject()}}}});
-    client->setLocalAccountData(
+    client->applyAccountData(
         BasicEvent("m.ignored_user_list",
                    QJsonObject{{"ignored_users", QJsonObject{{carol, QJsonObject()}}}}));
     const QStringList ids{alice(), "@erin:other.server", "@telegram_42:localhost", carol};

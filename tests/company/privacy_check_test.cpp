@@ -37,7 +37,7 @@ protected:
     }
 
     void setMessagesAudience(const QString &audience) {
-        client->setLocalAccountData(
+        client->applyAccountData(
             BasicEvent(privacySettingsAccountDataType, QJsonObject{{"messages", audience}}));
     }
 
@@ -84,10 +84,10 @@ TEST_F(PrivacyCheckTest, ANonContactsChatUnderContactsIsHiddenUntilTheUserWrites
     }
     EXPECT_EQ(historyWrites(), 0) << "a rebuild that changes nothing writes nothing";
 
-    client->setLocalAccountData(
+    client->applyAccountData(
         BasicEvent(contactsAccountDataType, QJsonObject{{carol, ContactEntry().toJson()}}));
     EXPECT_FALSE(isHiddenByPrivacy(*chat)) << "a contact may write";
-    client->setLocalAccountData(BasicEvent(contactsAccountDataType, QJsonObject()));
+    client->applyAccountData(BasicEvent(contactsAccountDataType, QJsonObject()));
     EXPECT_TRUE(isHiddenByPrivacy(*chat));
 
     await(chat->sendTextMessage("hello"));

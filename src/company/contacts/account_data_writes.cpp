@@ -71,7 +71,7 @@ QCoro::Task<void> AccountDataWrites::run(QPointer<AccountDataWrites> self,
     const QString userId = *client->userID();
     co_await client->setAccountData(userId, type, *changed);
     if (client) {
-        client->setLocalAccountData(BasicEvent(type, *changed));
+        client->applyAccountData(BasicEvent(type, *changed));
     }
     *result = *changed;
 }

@@ -102,7 +102,7 @@ QCoro::Task<void> PrivacyHistory::saveLists() {
         {QStringLiteral("rooms"), QJsonArray::fromStringList(rooms_)},
         {QStringLiteral("blocked_calls"), QJsonArray::fromStringList(blockedCalls_)}};
     lastContent_ = content;
-    client_.setLocalAccountData(BasicEvent(privacyHistoryAccountDataType, content));
+    client_.applyAccountData(BasicEvent(privacyHistoryAccountDataType, content));
     const std::shared_ptr<SharedOperation> step = SharedOperation::start(
         save(QPointer<PrivacyHistory>(this), lastSave_, rooms_, blockedCalls_));
     lastSave_ = step;

@@ -3,8 +3,6 @@
 #include "api/exception.h"
 #include "client/client.h"
 
-#include <QPointer>
-
 namespace zv {
 namespace {
 
@@ -34,22 +32,24 @@ PrivacySettings PrivacySettings::ofClient(const Client &client) {
     return fromJson(entry->content);
 }
 
+PrivacySettings PrivacySettings::copyWith(std::optional<PrivacyAudience> messages,
+                                          std::optional<PrivacyAudience> calls) const {
+    return {messages.value_or(this->messages), calls.value_or(this->calls)};
+}
+
+QCoro::Task<void> PrivacySettings::save(std::shared_ptr<Client> client) const {
+    const std::optional<QString> userId = client->userID();
+    if (!userId) {
+        throw Exception(QStringLiteral("The account has no user id"));
+    }
+    const QJsonObject content = toJson();
+    co_await client->setAccountData(*userId, privacySettingsAccountDataType, content);
+    client->applyAccountData(BasicEvent(privacySettingsAccountDataType, content));
+}
+
 QJsonObject PrivacySettings::toJson() const {
     return {{QStringLiteral("messages"), privacyAudienceName(messages)},
             {QStringLiteral("calls"), privacyAudienceName(calls)}};
-}
-
-QCoro::Task<void> PrivacySettings::save(Client &client) const {
-    const std::optional<QString> userId = client.userID();
-    if (!userId) {
-        throw Exception(QStringLiteral("The account is not signed in"));
-    }
-    const QJsonObject content = toJson();
-    QPointer<Client> account(&client);
-    co_await client.setAccountData(*userId, privacySettingsAccountDataType, content);
-    if (account) {
-        account->setLocalAccountData(BasicEvent(privacySettingsAccountDataType, content));
-    }
 }
 
 } // namespace zv

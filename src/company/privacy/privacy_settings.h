@@ -4,6 +4,9 @@
 #include <QString>
 #include <qcorotask.h>
 
+#include <memory>
+#include <optional>
+
 namespace zv {
 
 class Client;
@@ -26,8 +29,10 @@ struct PrivacySettings {
     // Everyone for both while the account data holds no settings.
     static PrivacySettings ofClient(const Client &client);
     QJsonObject toJson() const;
-    // Writes both audiences to the account data; the local copy follows at once.
-    QCoro::Task<void> save(Client &client) const;
+    PrivacySettings copyWith(std::optional<PrivacyAudience> messages,
+                             std::optional<PrivacyAudience> calls) const;
+    // Writes the choice to the account data; the client has it at once, before the sync.
+    QCoro::Task<void> save(std::shared_ptr<Client> client) const;
 
     bool operator==(const PrivacySettings &) const = default;
 };

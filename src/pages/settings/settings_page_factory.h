@@ -4,10 +4,14 @@
 
 namespace zv {
 
+class AppLockScreenController;
 class BlockedUsersController;
 class ChatApp;
+class DevicesController;
+class EditProfileController;
 class GeneralSettingsController;
 class NotificationSettingsController;
+class PrivacySecurityController;
 class SettingsHomeController;
 
 // The settings pages' states, put together from the app; each belongs to `parent`, its view.
@@ -15,5 +19,9 @@ SettingsHomeController *createSettingsHomeController(ChatApp &app, QObject *pare
 GeneralSettingsController *createGeneralSettingsController(ChatApp &app, QObject *parent);
 NotificationSettingsController *createNotificationSettingsController(ChatApp &app, QObject *parent);
 BlockedUsersController *createBlockedUsersController(ChatApp &app, QObject *parent);
+PrivacySecurityController *createPrivacySecurityController(ChatApp &app, QObject *parent);
+AppLockScreenController *createAppLockScreenController(ChatApp &app, QObject *parent);
+DevicesController *createDevicesController(ChatApp &app, QObject *parent);
+EditProfileController *createEditProfileController(ChatApp &app, QObject *parent);
 
 } // namespace zv

@@ -268,7 +268,7 @@ TEST(ContactRequestRowsTest, ColleaguesNotYetContactsNewestFirstAndAWrongTimeLas
 TEST_F(ContactPagesTest, TheContactsLoadTheirProfilesAndTheColleaguesTheirPresence) {
     const QString bridged = QStringLiteral("@telegram_9:localhost");
     const QJsonObject book{{bob, ContactEntry().toJson()}, {bridged, ContactEntry().toJson()}};
-    client->setLocalAccountData(BasicEvent(contactsAccountDataType, book));
+    client->applyAccountData(BasicEvent(contactsAccountDataType, book));
     ContactsPageController page(shared);
     ASSERT_TRUE(processEventsUntil([&] { return !page.loading(); }));
     EXPECT_TRUE(client->presences().contains(bob));
@@ -280,7 +280,7 @@ TEST_F(ContactPagesTest, TheContactsLoadTheirProfilesAndTheColleaguesTheirPresen
 TEST_F(ContactPagesTest, AddBackTwiceRunsOnceAndTheRequestGoes) {
     const QJsonObject requests{{bob, QJsonObject{{"display_name", "Bob"}}}};
     homeserver.setAccountData(ownUserId(), contactRequestsAccountDataType, requests);
-    client->setLocalAccountData(BasicEvent(contactRequestsAccountDataType, requests));
+    client->applyAccountData(BasicEvent(contactRequestsAccountDataType, requests));
     ContactsPageController page(shared);
     ASSERT_EQ(page.requests().size(), 1);
     QCoro::Task<void> first = page.requestActionTask(bob, true);
