@@ -10,6 +10,7 @@
 #include "app/notification_ports.h"
 #include "app/push_rule_defaults.h"
 #include "client/client.h"
+#include "company/contacts/contacts_service.h"
 #include "company/event_checks.h"
 #include "company/privacy/privacy_history.h"
 #include "company/privacy/privacy_rules.h"
@@ -741,6 +742,22 @@ QCoro::Task<void> handleNotificationResponse(NotificationResponse response,
     case NotificationAction::declineCall:
         break;
     }
+}
+
+void AppNotifications::notePrivacyMessageSent(Client &client, const Event &event) {
+    PrivacyHistory::of(client).noteMessageSent(event);
+}
+
+bool AppNotifications::isHiddenByPrivacy(const Room &room) const {
+    return isHiddenByPrivacyOf(room);
+}
+
+void AppNotifications::startClientServices(Client &client) {
+    runDetached(ContactsService::of(client).reportAndRefresh());
+}
+
+void AppNotifications::onResumed(Client &client) {
+    runDetached(ContactsService::of(client).refreshOnResume());
 }
 
 } // namespace zv

@@ -105,6 +105,12 @@ public:
     void onCallEvent(Client &client, const Event &event) override;
     void reviewRings(Client &client) override;
     void removeClientRings(Client &client) override;
+    // Company services of every account: the privacy rules' notes and hiding, the contacts
+    // service's report and pick-up at start and on resume.
+    void notePrivacyMessageSent(Client &client, const Event &event) override;
+    bool isHiddenByPrivacy(const Room &room) const override;
+    void startClientServices(Client &client) override;
+    void onResumed(Client &client) override;
 
     // A tap or an action in this process.
     QCoro::Task<void> onNotificationResponse(NotificationResponse response);

@@ -430,7 +430,8 @@ bool AppRouter::hasView(const QString &location) const {
         QStringLiteral("rooms"),        QStringLiteral("contacts"),
         QStringLiteral("calls"),        QStringLiteral("settingsHome"),
         QStringLiteral("settingsChat"), QStringLiteral("settingsNotifications"),
-        QStringLiteral("ignoreList"),   QStringLiteral("chat")};
+        QStringLiteral("ignoreList"),   QStringLiteral("chat"),
+        QStringLiteral("contactLink"),  QStringLiteral("security")};
     const std::optional<RouteMatch> match = matchLocation(location);
     return match && withView.contains(match->page());
 }
@@ -448,6 +449,10 @@ QStringList AppRouter::shells() const {
 
 QString AppRouter::roomId() const {
     return current_ ? current_->pathParameters.value(QStringLiteral("roomid")) : QString();
+}
+
+QString AppRouter::username() const {
+    return current_ ? current_->pathParameters.value(QStringLiteral("username")) : QString();
 }
 
 QString AppRouter::eventId() const {

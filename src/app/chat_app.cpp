@@ -17,6 +17,9 @@
 #include "client/client.h"
 #include "client/in_memory_credential_store.h"
 #include "company/api/company_api.h"
+#include "company/api/company_openid.h"
+#include "company/contacts/contacts_service.h"
+#include "company/privacy/privacy_rules.h"
 #include "company/service_messages/service_message_center.h"
 #include "company_profile.h"
 #include "pages/admin/sign_in_requests_page_controller.h"
@@ -24,6 +27,9 @@
 #include "pages/chat/chat_page_factory.h"
 #include "pages/chat_list/chat_list_controller.h"
 #include "pages/chat_list/chat_list_page_factory.h"
+#include "pages/contacts/contacts_page_controller.h"
+#include "pages/contacts/my_qr_code_controller.h"
+#include "pages/contacts/profile_link_controller.h"
 #include "pages/post_sign_in/post_sign_in_landing_controller.h"
 #include "pages/post_sign_in/post_sign_in_landing_page_factory.h"
 #include "pages/settings/app_lock_screen_controller.h"
@@ -77,6 +83,9 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
         };
     }
     serviceMessagePreferences_ = std::make_unique<SettingsServiceMessagePreferences>(*store_);
+    ContactsService::setPreferences(serviceMessagePreferences_.get());
+    setCompanyServiceUrlSource(
+        [store = store_] { return getSetting<QString>(AppSetting::otpServiceUrl, store); });
     serviceMessages_ = std::make_unique<ServiceMessageCenter>(*serviceMessagePreferences_, clock);
     ClientsControllerHooks *hooks = accountServices.hooks;
     if (!hooks) {
@@ -161,6 +170,7 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     shortcuts.accounts = clientsController_.get();
     shortcuts.appLock = appLockState_.get();
     shortcuts.modalRoutes = modalRoutes_.get();
+    shortcuts.isHiddenByPrivacy = [](const Room &room) { return isHiddenByPrivacyOf(room); };
     shortcuts_ = std::make_unique<AppShortcutsScope>(std::move(shortcuts));
     shortcuts_->installGlobally();
     router_->setGlobalRedirect(
@@ -204,6 +214,8 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
 }
 
 ChatApp::~ChatApp() {
+    ContactsService::setPreferences(nullptr);
+    setCompanyServiceUrlSource({});
     incomingLinks_.reset();
     shortcuts_.reset();
     // The prompt goes before the accounts it shows messages of.
@@ -230,24 +242,7 @@ QString ChatApp::shownPlaceOf(const QString &location) const {
     if (!match || router_->hasView(location)) {
         return location;
     }
-    // Until the contact-link page has its view, a user link opens the direct chat with that
-    // colleague when there is one, else the chat list; until the new private chat has its
-    // view, an app link opens the chat list.
-    if (match->page() == QLatin1String("contactLink")) {
-        const std::shared_ptr<Client> client = clientsController_->activeClient();
-        const QString name = match->pathParameters.value(QStringLiteral("username"));
-        if (client && client->userID()) {
-            const std::optional<QString> server = matrixIdServer(*client->userID());
-            const std::optional<QString> room =
-                server ? client->findDirectChatRoom(QStringLiteral("@") + name + QLatin1Char(':') +
-                                                    *server)
-                       : std::nullopt;
-            if (room) {
-                return QStringLiteral("/rooms/") + *room;
-            }
-        }
-        return QStringLiteral("/rooms");
-    }
+    // Until the new private chat has its view, an app link opens the chat list.
     if (match->page() == QLatin1String("newPrivateChat")) {
         return QStringLiteral("/rooms");
     }
@@ -402,6 +397,31 @@ GeneralSettingsController *ChatApp::createGeneralSettingsPage(QObject *view) {
 
 NotificationSettingsController *ChatApp::createNotificationSettingsPage(QObject *view) {
     return ownedByItsView(createNotificationSettingsController(*this, view));
+}
+
+ContactsPageController *ChatApp::createContactsPage(QObject *view) {
+    const std::shared_ptr<Client> client = clientsController_->activeClient();
+    if (!client || !client->userID()) {
+        return nullptr;
+    }
+    return ownedByItsView(new ContactsPageController(client, view));
+}
+
+ProfileLinkController *ChatApp::createProfileLinkPage(const QString &username, bool fromScanner,
+                                                      QObject *view) {
+    const std::shared_ptr<Client> client = clientsController_->activeClient();
+    if (!client || !client->userID()) {
+        return nullptr;
+    }
+    return ownedByItsView(new ProfileLinkController(client, username, fromScanner, view));
+}
+
+MyQrCodeController *ChatApp::createMyQrCodeSheet(QObject *view) {
+    const std::shared_ptr<Client> client = clientsController_->activeClient();
+    if (!client || !client->userID()) {
+        return nullptr;
+    }
+    return ownedByItsView(new MyQrCodeController(client, {}, view));
 }
 
 BlockedUsersController *ChatApp::createBlockedUsersPage(QObject *view) {

@@ -21,6 +21,9 @@ Q_MOC_INCLUDE("app/back_navigation_scope.h")
 Q_MOC_INCLUDE("app/loading_dialog.h")
 Q_MOC_INCLUDE("app/mac_app_settings.h")
 Q_MOC_INCLUDE("app/service_message_prompt.h")
+Q_MOC_INCLUDE("pages/contacts/contacts_page_controller.h")
+Q_MOC_INCLUDE("pages/contacts/my_qr_code_controller.h")
+Q_MOC_INCLUDE("pages/contacts/profile_link_controller.h")
 Q_MOC_INCLUDE("pages/admin/sign_in_requests_page_controller.h")
 Q_MOC_INCLUDE("pages/chat/chat_page_controller.h")
 Q_MOC_INCLUDE("pages/chat_list/chat_list_controller.h")
@@ -50,6 +53,9 @@ class BlockedUsersController;
 class DevicesController;
 class EditProfileController;
 class PrivacySecurityController;
+class ContactsPageController;
+class MyQrCodeController;
+class ProfileLinkController;
 class GeneralSettingsController;
 class NotificationSettingsController;
 class SettingsHomeController;
@@ -245,6 +251,12 @@ public:
     Q_INVOKABLE zv::EditProfileController *createEditProfilePage(QObject *view);
     // The PIN screen over the locked app.
     Q_INVOKABLE zv::AppLockScreenController *createAppLockScreen(QObject *view);
+    // The contacts tab, the page a profile link leads to and the own QR code, of the active
+    // account; none while it is signed out.
+    Q_INVOKABLE zv::ContactsPageController *createContactsPage(QObject *view);
+    Q_INVOKABLE zv::ProfileLinkController *createProfileLinkPage(const QString &username,
+                                                                 bool fromScanner, QObject *view);
+    Q_INVOKABLE zv::MyQrCodeController *createMyQrCodeSheet(QObject *view);
     // The settings' "App on Mac" section (shown on macOS only).
     Q_INVOKABLE zv::MacAppSettings *createMacAppSettings(QObject *view);
 

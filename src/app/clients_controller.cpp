@@ -13,6 +13,9 @@
 #include "client/uia_request.h"
 #include "company/check_stale_rooms.h"
 #include "company/client_factory.h"
+#include "company/contacts/contacts_service.h"
+#include "company/privacy/privacy_check.h"
+#include "company/privacy/privacy_rules.h"
 #include "company/service_messages/service_message_center.h"
 #include "encryption/encryption.h"
 #include "room/room.h"
@@ -449,6 +452,10 @@ void ClientsController::registerClientSubscriptions(const QString &name) {
                              }
                          }));
     }
+    // A colleague's "contacts changed" ping makes the contacts service pick up at once.
+    if (!hasSubscription(Stream::contacts, name)) {
+        keepSubscription(Stream::contacts, name, ContactsService::of(*client).listen());
+    }
     for (const std::shared_ptr<Room> &room : client->rooms) {
         if (room->lastEvent()) {
             hooks().notePrivacyMessageSent(*client, *room->lastEvent());
@@ -775,14 +782,63 @@ QCoro::Task<bool> ClientsController::isHiddenServiceRoom(std::optional<QString> 
     co_return room && room->isHiddenServiceRoom();
 }
 
+namespace {
+
+constexpr int callRefusalMessageMs = 4000;
+
+} // namespace
+
+bool isPartnerCallMembership(const Room &room, const QString &partnerId) {
+    const auto memberships = room.states().value(eventType::callMember);
+    for (auto it = memberships.cbegin(); it != memberships.cend(); ++it) {
+        const Event *event = it->full();
+        if (event && event->sender == partnerId && !event->content.isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void ClientsController::startCall(std::optional<QString> clientName, QString roomId) {
     std::shared_ptr<Client> client = clientName ? clientByName(*clientName) : nullptr;
     if (!client) {
         client = activeClient();
     }
-    if (client && client->getRoomById(roomId)) {
-        hooks().startCall(*client, roomId);
+    const std::shared_ptr<Room> room = client ? client->getRoomById(roomId) : nullptr;
+    if (!room) {
+        return;
     }
+    // A colleague who takes calls from contacts only is asked first, unless they are in a
+    // call of the room already (then the user joins them).
+    const std::optional<QString> partner = directChatPersonOf(*room);
+    if (!partner || isPartnerCallMembership(*room, *partner)) {
+        hooks().startCall(*client, roomId);
+        return;
+    }
+    runDetached(startCheckedCall(QPointer<ClientsController>(this), client, roomId, *partner));
+}
+
+QCoro::Task<void> ClientsController::startCheckedCall(QPointer<ClientsController> self,
+                                                      std::weak_ptr<Client> weakClient,
+                                                      QString roomId, QString partnerId) {
+    std::shared_ptr<Client> client = weakClient.lock();
+    if (!client) {
+        co_return;
+    }
+    PrivacyCheckCache &cache = PrivacyCheckCache::of(*client);
+    client.reset();
+    const PrivacyCheckResult result = co_await cache.getFresh(partnerId);
+    client = weakClient.lock();
+    const std::shared_ptr<Room> room = client ? client->getRoomById(roomId) : nullptr;
+    if (!self || !room) {
+        co_return;
+    }
+    if (!result.calls) {
+        emit self->messageBarShown(qtTrId("contactsOnlyCalls").arg(room->displayName()),
+                                   callRefusalMessageMs);
+        co_return;
+    }
+    self->hooks().startCall(*client, roomId);
 }
 
 } // namespace zv

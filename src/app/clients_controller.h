@@ -43,6 +43,8 @@ public:
 bool isSignedInClient(const Client &client);
 // The chats of the client that count as unread for the badge.
 int countUnreadChats(const Client &client, const ClientsControllerHooks &hooks);
+// Whether the partner of a direct chat is in a call of the room already.
+bool isPartnerCallMembership(const Room &room, const QString &partnerId);
 bool isUnreadChat(Room &room, const ClientsControllerHooks &hooks);
 
 // The one owner of the signed-in accounts: which one is active, the per-account
@@ -176,8 +178,13 @@ private:
         staleRooms,
         interactiveAuth,
         roomKeyRequests,
+        contacts,
     };
 
+    // A call in a direct chat with a colleague, after the company's privacy check allowed it.
+    static QCoro::Task<void> startCheckedCall(QPointer<ClientsController> self,
+                                              std::weak_ptr<Client> client, QString roomId,
+                                              QString partnerId);
     bool hasSubscription(Stream stream, const QString &name) const;
     void keepSubscription(Stream stream, const QString &name, Subscription subscription);
     void dropSubscription(Stream stream, const QString &name);

@@ -58,6 +58,11 @@ Item {
         } else if (router && page === "settingsNotifications") {
             routedPages.replace(null, notificationSettingsPage, { app: shell.app },
                                 StackView.Immediate)
+        } else if (router && page === "contactLink") {
+            routedPages.replace(null, profileLinkPage, {
+                app: shell.app,
+                username: router.username
+            }, StackView.Immediate)
         } else if (router && page === "settingsProfile") {
             routedPages.replace(null, editProfilePage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "devices") {
@@ -180,6 +185,11 @@ Item {
             onBackRequested: shell.settingsBack()
         }
     }
+    // Where a profile link leads (pages/ProfileLinkPage.qml).
+    Component {
+        id: profileLinkPage
+        ProfileLinkPage {}
+    }
     // The approvers' sign-in requests (pages/SignInRequestsPage.qml).
     Component {
         id: signInRequestsPage
@@ -229,10 +239,21 @@ Item {
                 anchors.fill: parent
                 spacing: 0
 
+                // Holds the contacts while their tab is current.
+                Item {
+                    id: sidePaneContacts
+                    objectName: "home_side_pane_contacts"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    visible: shell.tab === "contacts"
+                    clip: true
+                }
+
                 Label {
                     objectName: "home_side_pane_title"
                     textFormat: Text.PlainText
                     visible: shell.tab !== "chats" && shell.tab !== "settings"
+                             && shell.tab !== "contacts"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.margins: Theme.spacingLarge
@@ -405,6 +426,24 @@ Item {
         openRoomId: shell.router ? shell.router.roomId : ""
     }
 
+    // The contacts: in the side pane (wide) or as the tab's page (narrow).
+    BoundLoader {
+        id: contactsTab
+        parent: shell.wide ? sidePaneContacts : narrowLayout
+        anchors.fill: parent
+        z: -1
+        active: shell.tab === "contacts"
+        visible: shell.tab === "contacts" && (shell.wide || shell.tabPage)
+        sourceComponent: contactsPage
+    }
+    Component {
+        id: contactsPage
+        ContactsPage {
+            anchors.fill: parent
+            app: shell.app
+        }
+    }
+
     // The settings home: in the side pane (wide) or as the tab's page (narrow).
     BoundLoader {
         id: settingsHome
@@ -436,6 +475,7 @@ Item {
             textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: shell.tabPage && shell.tab !== "chats" && shell.tab !== "settings"
+                     && shell.tab !== "contacts"
             color: Theme.textSecondary
             text: shell.tabName(shell.tab)
         }

@@ -331,29 +331,22 @@ TEST_F(AppShortcutsScopeTest, NothingActsUnderTheAppLockADialogOrOutsideTheChats
     EXPECT_FALSE(shortcuts->switcher());
 }
 
-// The app's incoming links: pages that have no view yet open the nearest place that has one.
+// The app's incoming links: a user link opens the profile link page, pages that have no view
+// yet open the nearest place that has one.
 class ChatAppLinksTest : public AppShortcutsScopeTest {};
 
-TEST_F(ChatAppLinksTest, AUserLinkOpensTheDirectChatWithThatColleagueElseTheChatList) {
-    homeserver.addUser(QStringLiteral("@carl:localhost"), QStringLiteral("secret"));
-    const QString direct = homeserver.createDirectChat(QStringLiteral("@anna:localhost"),
-                                                       QStringLiteral("@carl:localhost"));
+TEST_F(ChatAppLinksTest, AUserLinkOpensTheProfileLinkPageAndOtherLinksTheChatList) {
     ASSERT_NO_FATAL_FAILURE(startApp());
-    ASSERT_TRUE(processEventsUntil([&] {
-        return clients->at(0)->findDirectChatRoom(QStringLiteral("@carl:localhost")) == direct;
-    }));
     const QString host = matrixPermalinkHost();
     EXPECT_EQ(app->redirectLocation(QStringLiteral("https://www.") + host + "/u/@Carl"),
-              QStringLiteral("/rooms/") + direct);
-    EXPECT_EQ(app->redirectLocation(QStringLiteral("https://") + host + "/u/dora"),
-              QStringLiteral("/rooms"));
+              QStringLiteral("/rooms/u/carl"));
     EXPECT_EQ(app->redirectLocation(QStringLiteral("com.zavivari.chat://chat/abc")),
               QStringLiteral("/rooms"));
     EXPECT_EQ(app->redirectLocation(QStringLiteral("mailto:x")), QStringLiteral("/rooms"));
     EXPECT_EQ(app->redirectLocation(QStringLiteral("/rooms/newprivatechat")), std::nullopt);
 
     await(app->router()->goTo(QStringLiteral("https://") + host + "/u/carl"));
-    EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms/") + direct);
+    EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms/u/carl"));
 }
 
 // The runner's tray over the running app: the unread chats of every account, labelled in the

@@ -4,15 +4,20 @@
 #include "client/client.h"
 #include "client/in_memory_credential_store.h"
 #include "client/recording_plain_notifier.h"
+#include "company/api/company_openid.h"
 #include "company/client_factory.h"
+#include "room/room.h"
 #include "services/settings_store.h"
 #include "support/coro.h"
 #include "support/factory_accounts.h"
 #include "support/fake_clock.h"
+#include "support/fake_company_server.h"
 #include "support/fake_homeserver.h"
+#include "support/language_scope.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,6 +38,7 @@ public:
     }
     void onCallEvent(Client &, const Event &event) override { callEvents.append(event.eventId); }
     void reviewRings(Client &client) override { reviews.append(client.clientName()); }
+    void startCall(Client &, const QString &roomId) override { calls.append(roomId); }
     QCoro::Task<void> showEventNotification(Client &, Event event) override {
         notified.append(event.eventId);
         co_return;
@@ -43,6 +49,7 @@ public:
     QStringList callEvents;
     QStringList reviews;
     QStringList notified;
+    QStringList calls;
 };
 
 class ClientsControllerTest : public ::testing::Test {
@@ -471,6 +478,42 @@ TEST_F(ClientsControllerTest, ASessionThatCannotBeRenewedAsksTheUserToSignInAgai
         EXPECT_NE(qtTrId("sessionEndedSignInAgain"), QStringLiteral("sessionEndedSignInAgain"));
         QObject::disconnect(shown);
     }
+}
+
+TEST_F(ClientsControllerTest, ACallToAColleagueWhoTakesCallsOnlyFromContactsIsRefused) {
+    testing::LanguageScope english(Language::english);
+    testing::FakeCompanyServer company;
+    company.setOpenIdVerifier(
+        [this](const QString &token) { return homeserver.openIdUserId(token); });
+    company.serveContacts();
+    const QString base = company.baseUrl().toString();
+    setCompanyServiceUrlSource([base] { return base; });
+    const auto restore = qScopeGuard([] { setCompanyServiceUrlSource({}); });
+    const QString bob = QStringLiteral("@bob:localhost");
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    addLoaded({QStringLiteral("solo")});
+    Client &client = *clients->first();
+    const QString direct = homeserver.createDirectChat(QStringLiteral("@solo:localhost"), bob);
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::shared_ptr<Room> room = client.getRoomById(direct);
+        return room && room->directChatPartnerId() == bob;
+    }));
+    QStringList shown;
+    QObject::connect(controller.get(), &ClientsController::messageBarShown,
+                     [&](const QString &text, int) { shown.append(text); });
+
+    company.setPrivacyAnswer(bob, true, false);
+    controller->startCall(std::nullopt, direct);
+    ASSERT_TRUE(processEventsUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown.first(), QStringLiteral("Bob only accepts calls from their contacts"));
+    EXPECT_TRUE(hooks.calls.isEmpty());
+
+    // The answer is kept for two minutes; a later one lets the call through.
+    clock->advance(std::chrono::seconds(121));
+    company.setPrivacyAnswer(bob, true, true);
+    controller->startCall(std::nullopt, direct);
+    ASSERT_TRUE(processEventsUntil([&] { return !hooks.calls.isEmpty(); }));
+    EXPECT_EQ(hooks.calls, QStringList{direct});
 }
 
 } // namespace

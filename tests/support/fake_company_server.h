@@ -149,7 +149,30 @@ public:
     void serveMaps(int expiresInSeconds = 3600);
     int mapTileRequests() const;
 
+    // The contacts endpoints (fake_company_contacts.cpp), all with the OpenID check:
+    // "contacts/added" puts the caller into the named colleague's pending list (404
+    // "not_found" for a user the server does not know), "contacts/pending" answers the
+    // caller's list and "contacts/pending/ack" removes the named ids from it; "lookup"
+    // answers the colleague of a login ID (404 "not_found" for none); "privacy/check"
+    // answers whether the asked user accepts messages and calls (both unless set).
+    void serveContacts();
+    void addColleague(const QString &loginId, const QString &userId, const QString &displayName,
+                      const QString &avatarUrl = {});
+    void addPendingContact(const QString &userId, const QString &adderId,
+                           const QString &displayName = {});
+    QStringList pendingContacts(const QString &userId) const;
+    void setPrivacyAnswer(const QString &userId, bool messages, bool calls);
+
 private:
+    struct Colleague {
+        QString userId;
+        QString displayName;
+        QString avatarUrl;
+    };
+    QHash<QString, Colleague> colleagues_;
+    QHash<QString, QList<QJsonObject>> pendingContacts_;
+    QHash<QString, std::pair<bool, bool>> privacyAnswers_;
+
     struct PendingCode {
         QString userId;
         int failedAttempts = 0;

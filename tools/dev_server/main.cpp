@@ -1064,6 +1064,34 @@ int main(int argc, char **argv) {
     }
     // Map sessions and drawn tiles for the location cards and the share dialog.
     company.serveMaps();
+    // Contacts: every colleague is found by username; Alice has Somchai in her book, a
+    // pending add from Malee that her next pick-up takes in, and Bob's request to be added
+    // back. Bob takes calls from his contacts only.
+    company.serveContacts();
+    for (const DemoUser &user : demoUsers) {
+        const QString userId = QString::fromUtf8(user.userId);
+        company.addColleague(userId.mid(1).section(QLatin1Char(':'), 0, 0), userId,
+                             QString::fromUtf8(user.displayName));
+    }
+    const QString newColleague = QStringLiteral("@qz-k3m9px:localhost");
+    homeserver.addUser(
+        zv::testing::FakeUser{newColleague, demoPassword, QStringLiteral("ปรีชา มั่นคง"), {}});
+    company.addColleague(QStringLiteral("qz-k3m9px"), newColleague, QStringLiteral("ปรีชา มั่นคง"));
+    const QString contactsOf = QStringLiteral("@alice:localhost");
+    homeserver.setAccountData(
+        contactsOf, QStringLiteral("com.zavivari.contacts"),
+        QJsonObject{{QStringLiteral("@somchai:localhost"), QJsonObject{{"first_name", "Somchai"},
+                                                                       {"last_name", "J."},
+                                                                       {"phone", "081-234-5678"},
+                                                                       {"note", "Team lead"}}}});
+    company.addPendingContact(contactsOf, QStringLiteral("@malee:localhost"),
+                              QStringLiteral("มาลี ศรีสุข"));
+    homeserver.setAccountData(
+        contactsOf, QStringLiteral("com.zavivari.contact_requests"),
+        QJsonObject{{QStringLiteral("@bob:localhost"),
+                     QJsonObject{{"display_name", "Bob Turner"},
+                                 {"at", QDateTime::currentMSecsSinceEpoch() - 3600 * 1000}}}});
+    company.setPrivacyAnswer(QStringLiteral("@bob:localhost"), true, false);
     // Company calls of signed-in accounts carry OpenID tokens of this homeserver.
     company.setOpenIdVerifier(
         [&homeserver](const QString &token) { return homeserver.openIdUserId(token); });

@@ -146,7 +146,7 @@ QList<Profile> mergeContactProfiles(const QList<Profile> &profiles, const QStrin
         const Profile *known = place != placeOf.constEnd() ? &people[*place].profile : nullptr;
         Person contact;
         contact.profile.userId = userId;
-        const QString name = entry->name();
+        const QString name = entry->displayName();
         if (!name.isEmpty()) {
             contact.profile.displayName = name;
         } else if (known) {

@@ -2,7 +2,10 @@
 
 #include "api/async.h"
 #include "api/exception.h"
+#include "api/logger.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
+#include "company/privacy/privacy_rules.h"
 #include "room/event.h"
 #include "room/room.h"
 
@@ -63,10 +66,51 @@ void PrivacyHistory::load() {
     // Merged, not replaced: the sync may still bring the content of an earlier save, and what
     // was recorded since must not go.
     rooms_ = mergedTexts(textsOf(entry->content.value(QStringLiteral("rooms"))), rooms_);
+    roomSet_ = QSet<QString>(rooms_.cbegin(), rooms_.cend());
     blockedCalls_ =
         mergedTexts(textsOf(entry->content.value(QStringLiteral("blocked_calls"))), blockedCalls_);
     while (blockedCalls_.size() > maxBlockedCalls) {
         blockedCalls_.removeFirst();
+    }
+}
+
+bool PrivacyHistory::hasWrittenIn(const QString &roomId) {
+    load();
+    return roomSet_.contains(roomId);
+}
+
+void PrivacyHistory::noteMessageSent(const Event &event) {
+    static const QStringList conversationTypes{eventType::roomMessage, eventType::roomEncrypted,
+                                               eventType::sticker, eventType::rtcNotification};
+    const std::optional<QString> own = client_.userID();
+    if (!own || event.sender != *own || !conversationTypes.contains(event.type) ||
+        !isSent(event.status) || !event.room || !directChatPersonOf(*event.room)) {
+        return;
+    }
+    load();
+    const QString roomId = event.room->id();
+    if (roomSet_.contains(roomId)) {
+        return;
+    }
+    rooms_.append(roomId);
+    roomSet_.insert(roomId);
+    runDetached(saveLists());
+}
+
+QCoro::Task<void> PrivacyHistory::saveLists() {
+    const QJsonObject content{
+        {QStringLiteral("rooms"), QJsonArray::fromStringList(rooms_)},
+        {QStringLiteral("blocked_calls"), QJsonArray::fromStringList(blockedCalls_)}};
+    lastContent_ = content;
+    client_.applyAccountData(BasicEvent(privacyHistoryAccountDataType, content));
+    const std::shared_ptr<SharedOperation> step = SharedOperation::start(
+        save(QPointer<PrivacyHistory>(this), lastSave_, rooms_, blockedCalls_));
+    lastSave_ = step;
+    try {
+        co_await step->wait();
+    } catch (...) {
+        Logger::instance().warning(QStringLiteral("Unable to save private chat history"),
+                                   std::current_exception());
     }
 }
 

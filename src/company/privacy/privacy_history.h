@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <qcorotask.h>
@@ -34,6 +35,12 @@ public:
     const QStringList &rooms() const { return rooms_; }
     const QStringList &blockedCalls() const { return blockedCalls_; }
 
+    // Whether the user wrote in the direct chat, on any device.
+    bool hasWrittenIn(const QString &roomId);
+    // The user's own sent message in a direct chat with a colleague person: the chat is
+    // written in from now on, which is saved when it is new.
+    void noteMessageSent(const Event &event);
+
     // Remembers the ring as declined (room id "/" event id); saves only when it is new, and
     // then keeps the newest maxBlockedCalls. Saves run one after the other.
     QCoro::Task<void> recordBlockedCall(Event event);
@@ -42,12 +49,17 @@ public:
 private:
     explicit PrivacyHistory(Client &client);
 
+    // Puts the lists into the local account data at once and writes them after the saves
+    // before.
+    QCoro::Task<void> saveLists();
     static QCoro::Task<void> save(QPointer<PrivacyHistory> self,
                                   std::shared_ptr<SharedOperation> previous, QStringList rooms,
                                   QStringList blockedCalls);
 
     Client &client_;
     QStringList rooms_;
+    // The same rooms for the lookups of every chat list rebuild.
+    QSet<QString> roomSet_;
     QStringList blockedCalls_;
     std::optional<QJsonObject> lastContent_;
     std::shared_ptr<SharedOperation> lastSave_;

@@ -3,6 +3,8 @@
 #include "api/matrix_names.h"
 #include "client/client.h"
 #include "company/contacts/contact_book.h"
+#include "company/privacy/privacy_history.h"
+#include "company/privacy/privacy_settings.h"
 #include "room/room.h"
 #include "room/room_kinds.h"
 #include "room/timeline_display.h"
@@ -38,6 +40,29 @@ bool isAllowedContact(const Client &client, const QString &userId) {
                room->powerLevelOf(userId) >= announcementsModeratorLevel;
     }
     return false;
+}
+
+bool isHiddenByPrivacy(Room &room) {
+    Client *client = dynamic_cast<Client *>(room.host());
+    if (!client) {
+        return false;
+    }
+    const std::optional<QString> partner = directChatPersonOf(room);
+    if (!partner) {
+        return false;
+    }
+    PrivacyHistory &history = PrivacyHistory::of(*client);
+    if (const std::optional<Event> &last = room.lastEvent()) {
+        history.noteMessageSent(*last);
+    }
+    if (PrivacySettings::ofClient(*client).messages != PrivacyAudience::contacts) {
+        return false;
+    }
+    return !history.hasWrittenIn(room.id()) && !isAllowedContact(*client, *partner);
+}
+
+bool isHiddenByPrivacyOf(const Room &room) {
+    return isHiddenByPrivacy(const_cast<Room &>(room));
 }
 
 } // namespace zv

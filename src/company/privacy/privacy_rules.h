@@ -18,4 +18,12 @@ std::optional<QString> directChatPersonOf(Room &room);
 // or more).
 bool isAllowedContact(const Client &client, const QString &userId);
 
+// A direct chat from a colleague whom the user's "contacts only" audience of messages keeps
+// out: hidden, uncounted and silent until the user has written in it on any device. The
+// room's last event is noted first, so a chat the user just wrote in shows at once.
+bool isHiddenByPrivacy(Room &room);
+// The same for the lists that hold rooms as constant: the rule changes only the account's
+// history of written chats, never the room.
+bool isHiddenByPrivacyOf(const Room &room);
+
 } // namespace zv

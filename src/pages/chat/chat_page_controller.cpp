@@ -10,6 +10,7 @@
 #include "client/client.h"
 #include "client/hidden_events.h"
 #include "client/push_rule_evaluator.h"
+#include "company/privacy/privacy_rules.h"
 #include "encryption/check_member_keys_before_send.h"
 #include "media/image_bytes_cache.h"
 #include "message_view/message_actions.h"
@@ -199,7 +200,28 @@ SendRefusal ChatPageController::refusal() const {
 }
 
 bool ChatPageController::canSend() const {
-    return refusal() == SendRefusal::none;
+    return refusal() == SendRefusal::none && partnerAcceptsMessages_;
+}
+
+QCoro::Task<void> ChatPageController::loadPartnerPrivacy() {
+    const std::shared_ptr<Room> current = room();
+    const std::function<QCoro::Task<bool>(const QString &)> check =
+        environment_.partnerAcceptsMessages;
+    if (!current || !check) {
+        co_return;
+    }
+    const std::optional<QString> partner = directChatPersonOf(*current);
+    if (!partner) {
+        co_return;
+    }
+    QPointer<ChatPageController> self(this);
+    const QString roomId = roomId_;
+    const bool accepts = co_await check(*partner);
+    if (!self || self->roomId_ != roomId || self->partnerAcceptsMessages_ == accepts) {
+        co_return;
+    }
+    self->partnerAcceptsMessages_ = accepts;
+    emit self->roomChanged();
 }
 
 bool ChatPageController::partnerNotSignedIn() const {
@@ -211,6 +233,10 @@ bool ChatPageController::partnerNotSignedIn() const {
 QString ChatPageController::writeRefusal() const {
     switch (refusal()) {
     case SendRefusal::none:
+        if (!partnerAcceptsMessages_) {
+            const std::shared_ptr<Room> current = room();
+            return qtTrId("contactsOnlyMessages").arg(current ? current->displayName() : QString());
+        }
         return partnerNotSignedIn() ? qtTrId("partnerNotSignedIn") : QString();
     case SendRefusal::encryptionNotReady:
         return qtTrId("chatEncryptionNotReady");
@@ -352,6 +378,9 @@ QCoro::Task<void> ChatPageController::loadTimeline(std::optional<QString> eventI
     }
     if (initialLoadRunning_ && timeline_ && !unreadMarkerAtOpen_.isEmpty()) {
         runDetached(findUnreadMentionsFurtherDown());
+    }
+    if (initialLoadRunning_) {
+        runDetached(loadPartnerPrivacy());
     }
     initialLoadRunning_ = false;
     endLoadWait();

@@ -780,6 +780,10 @@ private:
     std::pair<bool, SendRefusal> shownRights_{false, SendRefusal::none};
     bool shownPartnerNotSignedIn_ = false;
     SendRefusal refusal() const;
+    // Asks the company server whether a colleague partner of a direct chat accepts messages
+    // from the user; the composer gives way to a notice when not.
+    QCoro::Task<void> loadPartnerPrivacy();
+    bool partnerAcceptsMessages_ = true;
     // Emits roomChanged when hasLeftRoom or the refusal moved since last announced.
     void announceRights();
 

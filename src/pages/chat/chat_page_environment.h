@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <qcorotask.h>
 
 #include <functional>
 #include <memory>
@@ -42,6 +43,9 @@ struct ChatPageEnvironment {
     std::function<bool()> callActive;
     // The company server of `client`; none: CompanyApi::of it.
     std::function<std::shared_ptr<CompanyApi>()> companyApi;
+    // Whether the colleague accepts messages from the user (the company's privacy check);
+    // none: everyone does.
+    std::function<QCoro::Task<bool>(const QString &userId)> partnerAcceptsMessages;
 
     // Where the device's position comes from; none: Qt Positioning's.
     std::shared_ptr<GeolocationService> geolocation;

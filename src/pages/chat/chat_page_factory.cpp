@@ -6,9 +6,24 @@
 #include "app/clients_controller.h"
 #include "client/client.h"
 #include "company/cases/case_records.h"
+#include "company/privacy/privacy_check.h"
 #include "pages/chat/chat_page_controller.h"
 
 namespace zv {
+namespace {
+
+// Holds its own copies: the page may close while the check runs.
+QCoro::Task<bool> partnerAcceptsMessages(std::weak_ptr<Client> weakClient, QString userId) {
+    const std::shared_ptr<Client> account = weakClient.lock();
+    if (!account) {
+        co_return true;
+    }
+    PrivacyCheckCache &cache = PrivacyCheckCache::of(*account);
+    const PrivacyCheckResult result = co_await cache.getFresh(userId);
+    co_return result.messages;
+}
+
+} // namespace
 
 ChatPageController *createChatPageController(ChatApp &app, const QString &roomId,
                                              const QString &eventId, QObject *parent) {
@@ -32,6 +47,10 @@ ChatPageController *createChatPageController(ChatApp &app, const QString &roomId
     };
     environment.canReportCase = [](const Room &room) { return mayReportCase(room); };
     environment.offersCamera = true;
+    const std::weak_ptr<Client> weakClient = environment.client;
+    environment.partnerAcceptsMessages = [weakClient](const QString &userId) {
+        return partnerAcceptsMessages(weakClient, userId);
+    };
     return new ChatPageController(std::move(environment), roomId, eventId, parent);
 }
 

@@ -4,6 +4,7 @@
 #include "app/back_navigation_scope.h"
 #include "app/chat_app.h"
 #include "app/clients_controller.h"
+#include "company/privacy/privacy_rules.h"
 #include "pages/chat_list/chat_list_controller.h"
 #include "services/l10n.h"
 
@@ -27,6 +28,7 @@ ChatListController *createChatListPageController(ChatApp &app, QObject *parent) 
             shownBy->showAppMessage(text);
         }
     };
+    environment.isHiddenByPrivacy = [](const Room &room) { return isHiddenByPrivacyOf(room); };
     auto *page = new ChatListController(std::move(environment), parent);
     if (ClientsController *accounts = app.clientsController()) {
         page->setClient(accounts->activeClient());

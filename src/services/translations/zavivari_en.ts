@@ -2367,6 +2367,158 @@
         <source>Copy coordinates</source>
         <translation>Copy coordinates</translation>
     </message>
+    <message id="contactLookupEnterValidUsername">
+        <source>Enter a valid username</source>
+        <translation>Enter a valid username</translation>
+    </message>
+    <message id="contactLookupUsernameNotValid">
+        <source>This username is not valid</source>
+        <translation>This username is not valid</translation>
+    </message>
+    <message id="contactLookupTryAgainInSeconds">
+        <source>Try again in %1 s</source>
+        <translation>Try again in %1 s</translation>
+    </message>
+    <message id="contactLookupNoOne">
+        <source>No one has this username</source>
+        <translation>No one has this username</translation>
+    </message>
+    <message id="addContactOwnAccount">
+        <source>This is your own account.</source>
+        <translation>This is your own account.</translation>
+    </message>
+    <message id="contactAdded">
+        <source>Contact added</source>
+        <translation>Contact added</translation>
+    </message>
+    <message id="myQrShareText">
+        <source>Add me on ZaviVari: %1</source>
+        <translation>Add me on ZaviVari: %1</translation>
+    </message>
+    <message id="myQrShareCopied">
+        <source>Share text copied</source>
+        <translation>Share text copied</translation>
+    </message>
+    <message id="addContactTitle">
+        <source>Add contact</source>
+        <translation>Add contact</translation>
+    </message>
+    <message id="addContactHelp">
+        <source>A username is the ID your colleague signs in with, like qz-k3m9px. You can also paste their link.</source>
+        <translation>A username is the ID your colleague signs in with, like qz-k3m9px. You can also paste their link.</translation>
+    </message>
+    <message id="alreadyInContacts">
+        <source>Already in your contacts</source>
+        <translation>Already in your contacts</translation>
+    </message>
+    <message id="contactMessage">
+        <source>Message</source>
+        <translation>Message</translation>
+    </message>
+    <message id="addToContacts">
+        <source>Add to contacts</source>
+        <translation>Add to contacts</translation>
+    </message>
+    <message id="editContactTitle">
+        <source>Edit contact</source>
+        <translation>Edit contact</translation>
+    </message>
+    <message id="contactFirstName">
+        <source>First name</source>
+        <translation>First name</translation>
+    </message>
+    <message id="contactLastName">
+        <source>Last name</source>
+        <translation>Last name</translation>
+    </message>
+    <message id="contactNoteHint">
+        <source>Add notes only visible to you</source>
+        <translation>Add notes only visible to you</translation>
+    </message>
+    <message id="contactDone">
+        <source>Done</source>
+        <translation>Done</translation>
+    </message>
+    <message id="myQrHelp">
+        <source>Let colleagues scan this in ZaviVari, or send them the link, to add you</source>
+        <translation>Let colleagues scan this in ZaviVari, or send them the link, to add you</translation>
+    </message>
+    <message id="myQrShareLink">
+        <source>Share link</source>
+        <translation>Share link</translation>
+    </message>
+    <message id="myQrCopyLink">
+        <source>Copy link</source>
+        <translation>Copy link</translation>
+    </message>
+    <message id="myQrLinkCopied">
+        <source>Link copied</source>
+        <translation>Link copied</translation>
+    </message>
+    <message id="contactsSearch">
+        <source>Search contacts</source>
+        <translation>Search contacts</translation>
+    </message>
+    <message id="contactRequestAddedYou">
+        <source>%1 added you as a contact</source>
+        <translation>%1 added you as a contact</translation>
+    </message>
+    <message id="contactRequestIgnore">
+        <source>Ignore</source>
+        <translation>Ignore</translation>
+    </message>
+    <message id="contactRequestAddBack">
+        <source>Add back</source>
+        <translation>Add back</translation>
+    </message>
+    <message id="contactsNothingFound">
+        <source>Nothing found</source>
+        <translation>Nothing found</translation>
+    </message>
+    <message id="contactsNoneYet">
+        <source>No contacts yet</source>
+        <translation>No contacts yet</translation>
+    </message>
+    <message id="deleteContact">
+        <source>Delete contact</source>
+        <translation>Delete contact</translation>
+    </message>
+    <message id="profileLinkOwn">
+        <source>This is your own link</source>
+        <translation>This is your own link</translation>
+    </message>
+    <message id="scanWithPhone">
+        <source>Scan with ZaviVari on your phone</source>
+        <translation>Scan with ZaviVari on your phone</translation>
+    </message>
+    <message id="contactsOnlyMessages">
+        <source>%1 only accepts messages from their contacts</source>
+        <translation>%1 only accepts messages from their contacts</translation>
+    </message>
+    <message id="contactsOnlyCalls">
+        <source>%1 only accepts calls from their contacts</source>
+        <translation>%1 only accepts calls from their contacts</translation>
+    </message>
+    <message id="ownSessionDevice">
+        <source>Device</source>
+        <translation>Device</translation>
+    </message>
+    <message id="ownSessionSignOutOne">
+        <source>Sign out %1?</source>
+        <translation>Sign out %1?</translation>
+    </message>
+    <message id="ownSessionSignOutOthers">
+        <source>Sign out all other devices?</source>
+        <translation>Sign out all other devices?</translation>
+    </message>
+    <message id="ownSessionLogout">
+        <source>Logout</source>
+        <translation>Logout</translation>
+    </message>
+    <message id="ownSessionSignOutFailed">
+        <source>Could not sign out</source>
+        <translation>Could not sign out</translation>
+    </message>
     <message id="saveRecoveryKeyTitle">
         <source>Save your recovery key</source>
         <translation>Save your recovery key</translation>

@@ -2367,6 +2367,158 @@
         <source>Copy coordinates</source>
         <translation>คัดลอกพิกัด</translation>
     </message>
+    <message id="contactLookupEnterValidUsername">
+        <source>Enter a valid username</source>
+        <translation>กรอกชื่อผู้ใช้ให้ถูกต้อง</translation>
+    </message>
+    <message id="contactLookupUsernameNotValid">
+        <source>This username is not valid</source>
+        <translation>ชื่อผู้ใช้ไม่ถูกต้อง</translation>
+    </message>
+    <message id="contactLookupTryAgainInSeconds">
+        <source>Try again in %1 s</source>
+        <translation>ลองใหม่ได้ใน %1 วินาที</translation>
+    </message>
+    <message id="contactLookupNoOne">
+        <source>No one has this username</source>
+        <translation>ไม่พบชื่อผู้ใช้นี้</translation>
+    </message>
+    <message id="addContactOwnAccount">
+        <source>This is your own account.</source>
+        <translation>นี่คือบัญชีของคุณเอง</translation>
+    </message>
+    <message id="contactAdded">
+        <source>Contact added</source>
+        <translation>เพิ่มรายชื่อแล้ว</translation>
+    </message>
+    <message id="myQrShareText">
+        <source>Add me on ZaviVari: %1</source>
+        <translation>เพิ่มฉันเป็นรายชื่อใน ZaviVari: %1</translation>
+    </message>
+    <message id="myQrShareCopied">
+        <source>Share text copied</source>
+        <translation>คัดลอกข้อความแชร์แล้ว</translation>
+    </message>
+    <message id="addContactTitle">
+        <source>Add contact</source>
+        <translation>เพิ่มรายชื่อ</translation>
+    </message>
+    <message id="addContactHelp">
+        <source>A username is the ID your colleague signs in with, like qz-k3m9px. You can also paste their link.</source>
+        <translation>ชื่อผู้ใช้คือไอดีที่เพื่อนใช้เข้าสู่ระบบ เช่น qz-k3m9px หรือวางลิงก์ของเพื่อนก็ได้</translation>
+    </message>
+    <message id="alreadyInContacts">
+        <source>Already in your contacts</source>
+        <translation>อยู่ในรายชื่อแล้ว</translation>
+    </message>
+    <message id="contactMessage">
+        <source>Message</source>
+        <translation>ส่งข้อความ</translation>
+    </message>
+    <message id="addToContacts">
+        <source>Add to contacts</source>
+        <translation>เพิ่มเข้ารายชื่อ</translation>
+    </message>
+    <message id="editContactTitle">
+        <source>Edit contact</source>
+        <translation>แก้ไขรายชื่อ</translation>
+    </message>
+    <message id="contactFirstName">
+        <source>First name</source>
+        <translation>ชื่อ</translation>
+    </message>
+    <message id="contactLastName">
+        <source>Last name</source>
+        <translation>นามสกุล</translation>
+    </message>
+    <message id="contactNoteHint">
+        <source>Add notes only visible to you</source>
+        <translation>เพิ่มโน้ตที่เห็นเฉพาะคุณ</translation>
+    </message>
+    <message id="contactDone">
+        <source>Done</source>
+        <translation>เสร็จ</translation>
+    </message>
+    <message id="myQrHelp">
+        <source>Let colleagues scan this in ZaviVari, or send them the link, to add you</source>
+        <translation>ให้เพื่อนสแกนด้วย ZaviVari หรือส่งลิงก์ให้ เพื่อเพิ่มคุณเป็นรายชื่อ</translation>
+    </message>
+    <message id="myQrShareLink">
+        <source>Share link</source>
+        <translation>แชร์ลิงก์</translation>
+    </message>
+    <message id="myQrCopyLink">
+        <source>Copy link</source>
+        <translation>คัดลอกลิงก์</translation>
+    </message>
+    <message id="myQrLinkCopied">
+        <source>Link copied</source>
+        <translation>คัดลอกลิงก์แล้ว</translation>
+    </message>
+    <message id="contactsSearch">
+        <source>Search contacts</source>
+        <translation>ค้นหารายชื่อ</translation>
+    </message>
+    <message id="contactRequestAddedYou">
+        <source>%1 added you as a contact</source>
+        <translation>%1 เพิ่มคุณเป็นรายชื่อ</translation>
+    </message>
+    <message id="contactRequestIgnore">
+        <source>Ignore</source>
+        <translation>ไม่สนใจ</translation>
+    </message>
+    <message id="contactRequestAddBack">
+        <source>Add back</source>
+        <translation>เพิ่มกลับ</translation>
+    </message>
+    <message id="contactsNothingFound">
+        <source>Nothing found</source>
+        <translation>ไม่พบผลลัพธ์</translation>
+    </message>
+    <message id="contactsNoneYet">
+        <source>No contacts yet</source>
+        <translation>ยังไม่มีรายชื่อ</translation>
+    </message>
+    <message id="deleteContact">
+        <source>Delete contact</source>
+        <translation>ลบรายชื่อ</translation>
+    </message>
+    <message id="profileLinkOwn">
+        <source>This is your own link</source>
+        <translation>นี่คือลิงก์ของคุณเอง</translation>
+    </message>
+    <message id="scanWithPhone">
+        <source>Scan with ZaviVari on your phone</source>
+        <translation>สแกนด้วย ZaviVari บนมือถือ</translation>
+    </message>
+    <message id="contactsOnlyMessages">
+        <source>%1 only accepts messages from their contacts</source>
+        <translation>%1 รับข้อความเฉพาะจากคนในรายชื่อของเขา</translation>
+    </message>
+    <message id="contactsOnlyCalls">
+        <source>%1 only accepts calls from their contacts</source>
+        <translation>%1 รับสายเฉพาะจากคนในรายชื่อของเขา</translation>
+    </message>
+    <message id="ownSessionDevice">
+        <source>Device</source>
+        <translation>อุปกรณ์</translation>
+    </message>
+    <message id="ownSessionSignOutOne">
+        <source>Sign out %1?</source>
+        <translation>ออกจากระบบ %1?</translation>
+    </message>
+    <message id="ownSessionSignOutOthers">
+        <source>Sign out all other devices?</source>
+        <translation>ออกจากระบบเครื่องอื่นทั้งหมด?</translation>
+    </message>
+    <message id="ownSessionLogout">
+        <source>Logout</source>
+        <translation>ออกจากระบบ</translation>
+    </message>
+    <message id="ownSessionSignOutFailed">
+        <source>Could not sign out</source>
+        <translation>ออกจากระบบไม่สำเร็จ</translation>
+    </message>
     <message id="saveRecoveryKeyTitle">
         <source>Save your recovery key</source>
         <translation>เก็บคีย์กู้คืนไว้</translation>

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "api/cached_stream_controller.h"
+#include "api/user_directory_search_response.h"
+#include "company/contacts/contact_book.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+
+#include <memory>
+
+Q_MOC_INCLUDE("pages/contacts/add_contact_controller.h")
+Q_MOC_INCLUDE("pages/contacts/edit_contact_controller.h")
+Q_MOC_INCLUDE("pages/contacts/my_qr_code_controller.h")
+
+namespace zv {
+
+class AddContactController;
+class Client;
+class EditContactController;
+class MyQrCodeController;
+
+// One contact of the book as the contacts page lists it.
+struct ContactRow {
+    Q_GADGET
+    QML_VALUE_TYPE(contactRow)
+    Q_PROPERTY(QString userId MEMBER userId)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString avatarUrl MEMBER avatarUrl)
+
+public:
+    QString userId;
+    // The book's name, else the profile's, else the localpart.
+    QString name;
+    QString avatarUrl;
+
+    bool operator==(const ContactRow &) const = default;
+};
+
+// One contact request: a colleague who asks to be added back.
+struct ContactRequestRow {
+    Q_GADGET
+    QML_VALUE_TYPE(contactRequestRow)
+    Q_PROPERTY(QString userId MEMBER userId)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString avatarUrl MEMBER avatarUrl)
+    Q_PROPERTY(bool busy MEMBER busy)
+
+public:
+    QString userId;
+    QString name;
+    QString avatarUrl;
+    bool busy = false;
+
+    bool operator==(const ContactRequestRow &) const = default;
+};
+
+// The requests the page lists: objects of colleague persons who are not yet contacts and
+// not ignored, newest first (a request without a time counts as time 0).
+QList<ContactRequestRow> contactRequestRows(const QJsonObject &requests, const QString &ownUserId,
+                                            const ContactBook &book, const QStringList &ignored);
+
+// The contacts page of the active account: the book's people with their profiles, the contact
+// requests with "Add back" and "Ignore", deleting, and the sheets that add, edit and share.
+class ContactsPageController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the app for its page")
+    Q_PROPERTY(QList<zv::ContactRow> rows READ rows NOTIFY changed)
+    Q_PROPERTY(QList<zv::ContactRequestRow> requests READ requests NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY changed)
+
+public:
+    static constexpr int messageDurationMs = 4000;
+
+    explicit ContactsPageController(std::shared_ptr<Client> client, QObject *parent = nullptr);
+
+    QList<ContactRow> rows() const;
+    QList<ContactRequestRow> requests() const;
+    bool loading() const { return loading_; }
+    const QString &search() const { return search_; }
+    void setSearch(const QString &text);
+
+    Q_INVOKABLE void deleteContact(const QString &userId);
+    Q_INVOKABLE void acceptRequest(const QString &userId);
+    Q_INVOKABLE void ignoreRequest(const QString &userId);
+    // Opens (or creates) the direct chat; roomOpened tells the view where to go.
+    Q_INVOKABLE void openDirectChat(const QString &userId);
+    // "Contact added" for a new contact, then the chat.
+    Q_INVOKABLE void finishAdd(const QString &userId, bool added);
+    Q_INVOKABLE zv::AddContactController *createAddContact(const QString &initialUsername,
+                                                           QObject *view);
+    Q_INVOKABLE zv::EditContactController *createEditContact(const QString &userId, QObject *view);
+    Q_INVOKABLE zv::MyQrCodeController *createMyQrCode(QObject *view);
+    // Shown in place of a camera scanner: a desktop has none.
+    Q_INVOKABLE void scanQrCode();
+
+    QCoro::Task<void> reload();
+    QCoro::Task<void> deleteTask(QString userId);
+    QCoro::Task<void> requestActionTask(QString userId, bool accept);
+
+signals:
+    void changed();
+    void messageShown(const QString &text, int durationMs);
+    void roomOpened(const QString &roomId);
+
+private:
+    QCoro::Task<void> load();
+
+    std::shared_ptr<Client> client_;
+    ContactBook book_;
+    QHash<QString, Profile> profiles_;
+    QSet<QString> busyRequests_;
+    QString search_;
+    bool loading_ = true;
+    bool opening_ = false;
+    bool loadAgain_ = false;
+    bool loadRunning_ = false;
+    Subscription accountData_;
+};
+
+} // namespace zv

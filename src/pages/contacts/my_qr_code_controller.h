@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+namespace zv {
+
+class Client;
+
+// The own profile link: the product's web host, "/u/" and the username (the localpart of
+// the own user id). Empty for a client that is not signed in.
+QString profileLinkOf(const Client &client);
+
+// The My QR code sheet: the profile link as a QR code, "Copy link" (which reads "Link
+// copied" until 2 s after the last copy) and "Share link". The desktop has no share panel,
+// so sharing copies the share text and says so.
+class MyQrCodeController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the app for its sheet")
+    Q_PROPERTY(QString link READ link CONSTANT)
+    Q_PROPERTY(QString username READ username CONSTANT)
+    Q_PROPERTY(QString qrImageUrl READ qrImageUrl CONSTANT)
+    Q_PROPERTY(bool copied READ copied NOTIFY changed)
+
+public:
+    static constexpr std::chrono::milliseconds copiedDuration{2000};
+    static constexpr int messageDurationMs = 4000;
+    // Where the link and the share text go; the system clipboard unless replaced.
+    using Clipboard = std::function<void(const QString &)>;
+
+    MyQrCodeController(std::shared_ptr<Client> client, Clipboard clipboard = {},
+                       QObject *parent = nullptr);
+
+    const QString &link() const { return link_; }
+    QString username() const;
+    QString qrImageUrl() const;
+    bool copied() const { return copied_; }
+    // "Add me on ZaviVari: " and the link, in the app's language.
+    QString shareText() const;
+
+    Q_INVOKABLE void copyLink();
+    Q_INVOKABLE void shareLink();
+
+signals:
+    void changed();
+    void messageShown(const QString &text, int durationMs);
+
+private:
+    std::shared_ptr<Client> client_;
+    Clipboard clipboard_;
+    QString link_;
+    bool copied_ = false;
+    std::shared_ptr<void> reset_;
+};
+
+} // namespace zv

@@ -1,0 +1,171 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import ZaviVari
+
+// The Add contact sheet: a colleague found by username or pasted link, then added (or, for a
+// contact, messaged). It closes with the colleague (added) or with nothing.
+AppDialog {
+    id: sheet
+    objectName: "add_contact_sheet"
+
+    required property ContactsPageController contacts
+    required property AvatarHelper avatarHelper
+    property string initialUsername: ""
+    property AddContactController controller: null
+    readonly property int sheetWidth: 400
+    readonly property int foundAvatarSize: 48
+
+    signal contactChosen(string userId, bool added)
+    signal myQrCodeRequested()
+
+    width: parent ? Math.min(sheetWidth, parent.width - 2 * Theme.spacingXLarge) : sheetWidth
+    closePolicy: controller && controller.adding ? Popup.NoAutoClose
+                                                 : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    title: qsTrId("addContactTitle")
+
+    onAboutToShow: {
+        controller = contacts.createAddContact(initialUsername, sheet)
+        field.text = initialUsername
+        if (initialUsername === "")
+            field.forceActiveFocus()
+    }
+    onClosed: {
+        if (controller)
+            controller.cancel()
+        controller = null
+    }
+
+    Connections {
+        target: sheet.controller
+        function onFinished(result: addContactResult) {
+            sheet.controller = null
+            sheet.close()
+            sheet.contactChosen(result.userId, result.added)
+        }
+    }
+
+    // The one child of the sheet's content: the sheet takes its size from it.
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: Theme.spacingMedium
+
+        TextField {
+            id: field
+            objectName: "add_contact_username_field"
+            Layout.fillWidth: true
+            enabled: !(sheet.controller && sheet.controller.adding)
+            placeholderText: qsTrId("profileUsername")
+            leftPadding: atSign.width + Theme.spacingMedium
+            onTextEdited: if (sheet.controller) sheet.controller.username = text
+            onAccepted: if (sheet.controller) sheet.controller.search()
+
+            Label {
+                id: atSign
+                textFormat: Text.PlainText
+                anchors.left: parent.left
+                anchors.leftMargin: Theme.spacingSmall
+                anchors.verticalCenter: parent.verticalCenter
+                color: Theme.textSecondary
+                text: "@"
+            }
+            BusyIndicator {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                height: parent.height - Theme.spacingSmall
+                width: height
+                visible: sheet.controller !== null && sheet.controller.lookingUp
+                running: visible
+            }
+        }
+        Label {
+            textFormat: Text.PlainText
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            font.pixelSize: Theme.textSmall
+            color: Theme.textSecondary
+            text: qsTrId("addContactHelp")
+        }
+        Label {
+            objectName: "add_contact_error"
+            textFormat: Text.PlainText
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            visible: sheet.controller !== null && sheet.controller.errorText !== ""
+            color: Theme.error
+            text: sheet.controller ? sheet.controller.errorText : ""
+        }
+        RowLayout {
+            objectName: "add_contact_found"
+            Layout.fillWidth: true
+            visible: sheet.controller !== null && sheet.controller.hasResult
+            spacing: Theme.spacingMedium
+
+            Avatar {
+                helper: sheet.avatarHelper
+                name: sheet.controller ? sheet.controller.resultName : ""
+                uri: sheet.controller ? sheet.controller.resultAvatarUrl : ""
+                size: sheet.foundAvatarSize
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: Theme.spacingTiny
+                Label {
+                    textFormat: Text.PlainText
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
+                    color: Theme.textPrimary
+                    font.weight: Font.DemiBold
+                    text: sheet.controller ? sheet.controller.resultName : ""
+                }
+                Label {
+                    textFormat: Text.PlainText
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.textSmall
+                    text: sheet.controller
+                          ? "@" + sheet.controller.resultUsername
+                            + (sheet.controller.resultIsContact
+                               ? " · " + qsTrId("alreadyInContacts") : "")
+                          : ""
+                }
+            }
+            Button {
+                objectName: sheet.controller && sheet.controller.resultIsContact
+                            ? "add_contact_message_button" : "add_contact_add_button"
+                highlighted: !(sheet.controller && sheet.controller.resultIsContact)
+                enabled: sheet.controller !== null && !sheet.controller.adding
+                text: sheet.controller && sheet.controller.resultIsContact
+                      ? qsTrId("contactMessage") : qsTrId("addToContacts")
+                onClicked: {
+                    if (sheet.controller.resultIsContact)
+                        sheet.controller.message()
+                    else
+                        sheet.controller.add()
+                }
+            }
+        }
+        ActionRowButton {
+            objectName: "add_contact_my_qr"
+            Layout.fillWidth: true
+            enabled: !(sheet.controller && sheet.controller.adding)
+            text: qsTrId("myQrCode")
+            onClicked: sheet.myQrCodeRequested()
+        }
+        Button {
+            Layout.alignment: Qt.AlignRight
+            flat: true
+            enabled: !(sheet.controller && sheet.controller.adding)
+            text: qsTrId("cancel")
+            onClicked: sheet.close()
+        }
+    }
+
+    component ActionRowButton: Button {
+        flat: true
+        icon.name: "qr_code"
+    }
+}

@@ -1,0 +1,101 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import ZaviVari
+
+// The Edit contact sheet: first and last name and a private note of a contact.
+AppDialog {
+    id: sheet
+    objectName: "edit_contact_sheet"
+
+    required property ContactsPageController contacts
+    property string userId: ""
+    property EditContactController controller: null
+    readonly property int sheetWidth: 400
+    readonly property int noteLines: 3
+
+    width: parent ? Math.min(sheetWidth, parent.width - 2 * Theme.spacingXLarge) : sheetWidth
+    closePolicy: controller && controller.saving ? Popup.NoAutoClose
+                                                 : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    title: qsTrId("editContactTitle")
+
+    function edit(contactId) {
+        userId = contactId
+        controller = contacts.createEditContact(contactId, sheet)
+        open()
+    }
+
+    onClosed: controller = null
+
+    Connections {
+        target: sheet.controller
+        function onSaved(savedUserId: string) { sheet.close() }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: Theme.spacingMedium
+
+        TextField {
+            objectName: "contact_first_name_field"
+            Layout.fillWidth: true
+            enabled: sheet.controller !== null && !sheet.controller.saving
+            placeholderText: qsTrId("contactFirstName")
+            text: sheet.controller ? sheet.controller.firstName : ""
+            onTextEdited: sheet.controller.firstName = text
+        }
+        TextField {
+            objectName: "contact_last_name_field"
+            Layout.fillWidth: true
+            enabled: sheet.controller !== null && !sheet.controller.saving
+            placeholderText: qsTrId("contactLastName")
+            text: sheet.controller ? sheet.controller.lastName : ""
+            onTextEdited: sheet.controller.lastName = text
+        }
+        TextField {
+            objectName: "contact_username_field"
+            Layout.fillWidth: true
+            readOnly: true
+            placeholderText: qsTrId("profileUsername")
+            text: sheet.controller ? sheet.controller.username : ""
+        }
+        TextArea {
+            objectName: "contact_note_field"
+            Layout.fillWidth: true
+            Layout.maximumHeight: Theme.textLineHeight(font.pixelSize) * sheet.noteLines
+                                  + topPadding + bottomPadding
+            enabled: sheet.controller !== null && !sheet.controller.saving
+            wrapMode: TextEdit.Wrap
+            textFormat: TextEdit.PlainText
+            placeholderText: qsTrId("contactNoteHint")
+            text: sheet.controller ? sheet.controller.note : ""
+            onTextChanged: if (sheet.controller && text !== sheet.controller.note) sheet.controller.note = text
+        }
+        Label {
+            textFormat: Text.PlainText
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            visible: sheet.controller !== null && sheet.controller.errorText !== ""
+            color: Theme.error
+            text: sheet.controller ? sheet.controller.errorText : ""
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Button {
+                flat: true
+                enabled: !(sheet.controller && sheet.controller.saving)
+                text: qsTrId("cancel")
+                onClicked: sheet.close()
+            }
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "contact_create_button"
+                highlighted: true
+                enabled: sheet.controller !== null && !sheet.controller.saving
+                text: qsTrId("contactDone")
+                onClicked: sheet.controller.done()
+            }
+        }
+    }
+}

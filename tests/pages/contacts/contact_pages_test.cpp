@@ -1,0 +1,310 @@
+#include "api/matrix_permalink.h"
+#include "company/api/company_openid.h"
+#include "company/contacts/contact_book.h"
+#include "company/contacts/contacts_service.h"
+#include "pages/contacts/add_contact_controller.h"
+#include "pages/contacts/contacts_page_controller.h"
+#include "pages/contacts/edit_contact_controller.h"
+#include "pages/contacts/my_qr_code_controller.h"
+#include "pages/contacts/profile_link_controller.h"
+#include "pages/sign_in/qr_code_image.h"
+#include "support/fake_company_server.h"
+#include "support/language_scope.h"
+#include "support/next_signal.h"
+#include "support/signed_in_client_fixture.h"
+
+#include <ZXing/ReadBarcode.h>
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using namespace testing;
+using namespace std::chrono_literals;
+
+const QString bob = QStringLiteral("@qz-k3m9px:localhost");
+
+// The contact pages of a signed-in account over the fake homeserver and company server.
+class ContactPagesTest : public SignedInClientFixture {
+protected:
+    LanguageScope english{Language::english};
+
+    void SetUp() override {
+        SignedInClientFixture::SetUp();
+        homeserver.addUser(bob, QStringLiteral("pw"));
+        company.setOpenIdVerifier(
+            [this](const QString &token) { return homeserver.openIdUserId(token); });
+        company.serveContacts();
+        company.addColleague("qz-k3m9px", bob, "Bob");
+        company.addColleague("carol", "@carol:localhost", "");
+        const QString base = company.baseUrl().toString();
+        setCompanyServiceUrlSource([base] { return base; });
+        shared = std::shared_ptr<Client>(client.get(), [](Client *) {});
+    }
+
+    void TearDown() override {
+        setCompanyServiceUrlSource({});
+        SignedInClientFixture::TearDown();
+    }
+
+    int lookups() const { return company.requestCount("lookup"); }
+
+    // The report of an add ends with the ping of the colleague's devices; a test waits for it
+    // so that nothing is left in flight.
+    bool pinged(int count) {
+        return processEventsUntil([&] {
+            return homeserver.server()
+                       .requests("/_matrix/client/v3/sendToDevice/" + contactsChangedEventType)
+                       .size() == count;
+        });
+    }
+
+    void type(AddContactController &page, const QString &text) { page.setUsername(text); }
+
+    FakeCompanyServer company;
+    std::shared_ptr<Client> shared;
+};
+
+TEST_F(ContactPagesTest, TypingAUsernameKeyByKeySendsOneLookup600MsAfterTheLastKey) {
+    AddContactController page(shared);
+    const QString name = QStringLiteral("qz-k3m9px");
+    for (qsizetype n = 1; n <= name.size(); ++n) {
+        type(page, name.left(n));
+        clock->advance(100ms);
+    }
+    EXPECT_EQ(lookups(), 0);
+    clock->advance(499ms);
+    EXPECT_FALSE(page.lookingUp());
+    clock->advance(1ms);
+    ASSERT_TRUE(processEventsUntil([&] { return page.hasResult(); }));
+    EXPECT_EQ(lookups(), 1);
+    EXPECT_EQ(company.lastRequest("lookup").json().value("login_id"), name);
+    EXPECT_EQ(page.resultName(), "Bob");
+    EXPECT_EQ(page.resultUsername(), name);
+    EXPECT_FALSE(page.resultIsContact());
+
+    // Away and back: the kept answer, no request.
+    type(page, "qz-k3m9p");
+    type(page, name);
+    page.search();
+    EXPECT_TRUE(page.hasResult());
+    EXPECT_EQ(lookups(), 1);
+}
+
+TEST_F(ContactPagesTest, TheSearchKeyOnNoUsernameOrTheOwnUsernameSendsNothing) {
+    AddContactController page(shared);
+    page.search();
+    EXPECT_EQ(page.errorText(), "");
+    type(page, "12345");
+    page.search();
+    EXPECT_EQ(page.errorText(), "Enter a valid username");
+    type(page, "@alice");
+    page.search();
+    EXPECT_EQ(page.errorText(), "This is your own account.");
+    EXPECT_FALSE(page.hasResult());
+    type(page, "nobody");
+    page.search();
+    ASSERT_TRUE(processEventsUntil([&] { return !page.lookingUp(); }));
+    EXPECT_EQ(page.errorText(), "No one has this username");
+    EXPECT_EQ(lookups(), 1);
+}
+
+TEST_F(ContactPagesTest, ASlowAnswerForAnOldTextNeverReplacesTheCurrentOne) {
+    AddContactController page(shared);
+    int settled = 0;
+    QObject::connect(&page, &AddContactController::lookupSettled, [&] { ++settled; });
+    ScriptedResponse slow =
+        ScriptedResponse::json(QJsonObject{{"user_id", "@old:localhost"}, {"displayname", "Old"}});
+    slow.delayMs = 400;
+    company.enqueue("lookup", slow);
+    type(page, "oldname");
+    page.search();
+    type(page, "carol");
+    page.search();
+    ASSERT_TRUE(processEventsUntil([&] { return page.hasResult(); }));
+    EXPECT_EQ(page.resultUserId(), "@carol:localhost");
+    EXPECT_EQ(page.resultName(), "carol") << "the username when the name is empty";
+    ASSERT_TRUE(processEventsUntil([&] { return settled == 2; })) << "the old answer came";
+    EXPECT_EQ(page.resultUserId(), "@carol:localhost");
+}
+
+TEST_F(ContactPagesTest, AddingCostsOneWriteAndAKnownContactOffersMessage) {
+    AddContactController page(shared, "qz-k3m9px");
+    ASSERT_TRUE(processEventsUntil([&] { return page.hasResult(); }));
+    std::optional<AddContactResult> closed;
+    QObject::connect(&page, &AddContactController::finished,
+                     [&](const AddContactResult &result) { closed = result; });
+    await(page.addTask());
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(closed->added);
+    EXPECT_EQ(closed->userId, bob);
+    EXPECT_TRUE(ContactBook::ofClient(*client).entryFor(bob));
+    ASSERT_TRUE(pinged(1));
+
+    AddContactController again(shared, "qz-k3m9px");
+    ASSERT_TRUE(processEventsUntil([&] { return again.hasResult(); }));
+    EXPECT_TRUE(again.resultIsContact());
+    QObject::connect(&again, &AddContactController::finished,
+                     [&](const AddContactResult &result) { closed = result; });
+    again.message();
+    EXPECT_FALSE(closed->added);
+}
+
+TEST_F(ContactPagesTest, EditKeepsThePhoneAndTheUsernameIsReadOnly) {
+    homeserver.setAccountData(
+        ownUserId(), contactsAccountDataType,
+        QJsonObject{{bob, QJsonObject{{"first_name", "B"}, {"phone", "081 234 5678"}}}});
+    EditContactController page(shared, bob, ContactEntry{"B", "", "081 234 5678", ""});
+    EXPECT_EQ(page.username(), "@qz-k3m9px");
+    page.setFirstName("Bob");
+    page.setLastName("Builder");
+    page.setNote("two\nlines");
+    std::optional<QString> saved;
+    QObject::connect(&page, &EditContactController::saved,
+                     [&](const QString &userId) { saved = userId; });
+    await(page.doneTask());
+    EXPECT_EQ(saved, bob);
+    EXPECT_EQ(homeserver.accountData(ownUserId(), contactsAccountDataType).value(bob),
+              (ContactEntry{"Bob", "Builder", "081 234 5678", "two\nlines"}.toJson()));
+
+    await(deleteContact(*client, bob));
+    EXPECT_FALSE(homeserver.accountData(ownUserId(), contactsAccountDataType).contains(bob));
+    EXPECT_FALSE(ContactBook::ofClient(*client).entryFor(bob));
+}
+
+TEST_F(ContactPagesTest, TheOwnProfileLinkAsksNothingAndAScannedOneAddsOnce) {
+    ProfileLinkController own(shared, "alice", false);
+    EXPECT_TRUE(own.ownLink());
+    EXPECT_FALSE(own.loading());
+    EXPECT_EQ(lookups(), 0);
+
+    ProfileLinkController scanned(shared, "qz-k3m9px", true);
+    std::optional<QString> room;
+    QObject::connect(&scanned, &ProfileLinkController::roomOpened,
+                     [&](const QString &roomId) { room = roomId; });
+    ASSERT_TRUE(processEventsUntil([&] { return room.has_value(); }));
+    EXPECT_TRUE(scanned.isContact());
+    await(scanned.addTask());
+    int writes = 0;
+    for (const RecordedRequest &request :
+         homeserver.server().requests("/_matrix/client/v3/user/" + ownUserId() + "/account_data/" +
+                                      contactsAccountDataType)) {
+        writes += request.method == "PUT";
+    }
+    EXPECT_EQ(writes, 1);
+    ASSERT_TRUE(pinged(1));
+
+    ProfileLinkController nobody(shared, "nobody", false);
+    ASSERT_TRUE(processEventsUntil([&] { return !nobody.loading(); }));
+    EXPECT_EQ(nobody.problemText(), "No one has this username");
+    EXPECT_FALSE(nobody.canRetry());
+    company.enqueue("lookup", ScriptedResponse::json(QJsonObject{{"retry_after", 30}}, 429));
+    ProfileLinkController limited(shared, "someone", false);
+    ASSERT_TRUE(processEventsUntil([&] { return !limited.loading(); }));
+    EXPECT_EQ(limited.problemText(), "Try again in 30 s");
+    EXPECT_TRUE(limited.canRetry());
+    {
+        LanguageScope thai(Language::thai);
+        EXPECT_EQ(limited.problemText(), "ลองใหม่ได้ใน 30 วินาที")
+            << "a lookup asks for no code: the Thai text says when to try again";
+    }
+}
+
+QString decodedQr(const QString &text) {
+    const QImage image = renderQrCode(text).convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::ImageView view(image.constBits(), image.width(), image.height(),
+                                ZXing::ImageFormat::Lum, int(image.bytesPerLine()));
+    return QString::fromStdWString(ZXing::ReadBarcode(view).text());
+}
+
+TEST_F(ContactPagesTest, MyQrCodeIsTheProfileLinkAndCopiedStaysTwoSecondsAfterTheLastCopy) {
+    QStringList clipboard;
+    MyQrCodeController sheet(shared, [&](const QString &text) { clipboard.append(text); });
+    const QString link = "https://" + matrixPermalinkHost() + "/u/alice";
+    EXPECT_EQ(sheet.link(), link);
+    EXPECT_EQ(decodedQr(sheet.link()), link);
+
+    sheet.copyLink();
+    clock->advance(1s);
+    sheet.copyLink();
+    EXPECT_EQ(clipboard, (QStringList{link, link}));
+    clock->advance(1500ms);
+    EXPECT_TRUE(sheet.copied());
+    clock->advance(500ms);
+    EXPECT_FALSE(sheet.copied());
+
+    sheet.shareLink();
+    EXPECT_EQ(clipboard.last(), "Add me on ZaviVari: " + link);
+    LanguageScope thai(Language::thai);
+    sheet.shareLink();
+    EXPECT_EQ(clipboard.last(), "เพิ่มฉันเป็นรายชื่อใน ZaviVari: " + link);
+}
+
+TEST(ContactRequestRowsTest, ColleaguesNotYetContactsNewestFirstAndAWrongTimeLast) {
+    const QString own = QStringLiteral("@alice:localhost");
+    const QJsonObject requests{
+        {"@old:localhost", QJsonObject{{"display_name", "Old"}, {"at", 1000}}},
+        {"@new:localhost", QJsonObject{{"display_name", "New"}, {"at", 5000}}},
+        {"@texttime:localhost", QJsonObject{{"at", "yesterday"}}},
+        {"@known:localhost", QJsonObject{{"at", 9000}}},
+        {"@ignored:localhost", QJsonObject{{"at", 9000}}},
+        {"@far:other.server", QJsonObject{{"at", 9000}}},
+        {"@telegram_1:localhost", QJsonObject{{"at", 9000}}},
+        {own, QJsonObject{{"at", 9000}}},
+        {"@number:localhost", 5},
+    };
+    const ContactBook book(QJsonObject{{"@known:localhost", QJsonObject()}});
+    QStringList ids;
+    QStringList names;
+    for (const ContactRequestRow &row :
+         contactRequestRows(requests, own, book, {QStringLiteral("@ignored:localhost")})) {
+        ids.append(row.userId);
+        names.append(row.name);
+    }
+    EXPECT_EQ(ids, (QStringList{"@new:localhost", "@old:localhost", "@texttime:localhost"}));
+    EXPECT_EQ(names, (QStringList{"New", "Old", "texttime"}));
+}
+
+TEST_F(ContactPagesTest, TheContactsLoadTheirProfilesAndTheColleaguesTheirPresence) {
+    const QString bridged = QStringLiteral("@telegram_9:localhost");
+    const QJsonObject book{{bob, ContactEntry().toJson()}, {bridged, ContactEntry().toJson()}};
+    client->applyAccountData(BasicEvent(contactsAccountDataType, book));
+    ContactsPageController page(shared);
+    ASSERT_TRUE(processEventsUntil([&] { return !page.loading(); }));
+    EXPECT_TRUE(client->presences().contains(bob));
+    EXPECT_FALSE(client->presences().contains(bridged)) << "no presence of a bridged user";
+    ASSERT_EQ(page.rows().size(), 1) << "bridged users are not listed";
+    EXPECT_EQ(page.rows().first().userId, bob);
+}
+
+TEST_F(ContactPagesTest, AddBackTwiceRunsOnceAndTheRequestGoes) {
+    const QJsonObject requests{{bob, QJsonObject{{"display_name", "Bob"}}}};
+    homeserver.setAccountData(ownUserId(), contactRequestsAccountDataType, requests);
+    client->applyAccountData(BasicEvent(contactRequestsAccountDataType, requests));
+    ContactsPageController page(shared);
+    ASSERT_EQ(page.requests().size(), 1);
+    QCoro::Task<void> first = page.requestActionTask(bob, true);
+    QCoro::Task<void> second = page.requestActionTask(bob, true);
+    EXPECT_TRUE(page.requests().first().busy);
+    await(std::move(first));
+    await(std::move(second));
+    EXPECT_TRUE(page.requests().isEmpty());
+    ASSERT_EQ(page.rows().size(), 1);
+    EXPECT_EQ(page.rows().first().userId, bob);
+    int writes = 0;
+    for (const RecordedRequest &request :
+         homeserver.server().requests("/_matrix/client/v3/user/" + ownUserId() + "/account_data/" +
+                                      contactsAccountDataType)) {
+        writes += request.method == "PUT";
+    }
+    EXPECT_EQ(writes, 1);
+    ASSERT_TRUE(pinged(1));
+    EXPECT_EQ(company.requestCount("contacts/added"), 1);
+
+    await(page.deleteTask(bob));
+    EXPECT_TRUE(page.rows().isEmpty());
+    EXPECT_FALSE(homeserver.accountData(ownUserId(), contactsAccountDataType).contains(bob));
+}
+
+} // namespace
+} // namespace zv
