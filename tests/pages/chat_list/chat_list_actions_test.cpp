@@ -183,8 +183,9 @@ TEST_F(ChatListActionsTest, MutingForAnHourKeepsMentionsAndStoresItsEnd) {
     EXPECT_EQ(asked, room->id());
     const qint64 now = clock->now().toMSecsSinceEpoch();
     page.muteChatFor(room->id(), 3'600'000);
-    ASSERT_TRUE(eventually([&] { return room->pushRuleState() == PushRuleState::mentionsOnly; }));
-    ASSERT_TRUE(muteUntil(*room));
+    // The push rule and the end of the mute are two writes; both reach the chat in time.
+    ASSERT_TRUE(eventually(
+        [&] { return room->pushRuleState() == PushRuleState::mentionsOnly && muteUntil(*room); }));
     EXPECT_GE(*muteUntil(*room), now + 3'600'000);
     EXPECT_LT(*muteUntil(*room), now + 3'600'000 + 60'000);
     EXPECT_EQ(requestsTo("PUT", QStringLiteral("/rooms/") + room->id() +
