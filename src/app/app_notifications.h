@@ -23,6 +23,7 @@ class AppLockState;
 class AppRouter;
 class Client;
 class ClientsController;
+class CryptoIdentityCoordinator;
 class Room;
 class ServiceMessageCenter;
 class SettingsStore;
@@ -105,6 +106,12 @@ public:
     void onCallEvent(Client &client, const Event &event) override;
     void reviewRings(Client &client) override;
     void removeClientRings(Client &client) override;
+    // The accounts' encryption identities, when the app keeps them.
+    void setCryptoIdentity(CryptoIdentityCoordinator *coordinator) {
+        cryptoIdentity_ = coordinator;
+    }
+    void ensureCryptoIdentity(Client &client) override;
+    void forgetCryptoAccountKey(Client &client) override;
 
     // A tap or an action in this process.
     QCoro::Task<void> onNotificationResponse(NotificationResponse response);
@@ -135,6 +142,7 @@ private:
     QPointer<ClientsController> controller_;
     QPointer<AppLockState> appLock_;
     ServiceMessageCenter *serviceMessages_ = nullptr;
+    CryptoIdentityCoordinator *cryptoIdentity_ = nullptr;
     const SettingsStore *settings_ = nullptr;
     std::function<bool()> callFullScreen_;
     std::function<void()> showFirstRing_;
