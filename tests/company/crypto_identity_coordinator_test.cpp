@@ -138,6 +138,50 @@ TEST_F(CryptoIdentityCoordinatorTest, ALeaseOfAnotherDeviceStopsTheChange) {
               QStringLiteral("OTHERDEV"));
 }
 
+TEST_F(CryptoIdentityCoordinatorTest, AnExpiredLeaseIsTakenOver) {
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    const qint64 earlier = clock->nowMs() - 1;
+    homeserver.setAccountData(aliceId, QStringLiteral("com.zavivari.escrow_retired"),
+                              {{"rotating_by", "OTHERDEV"}, {"expires_at", earlier}});
+    runJob();
+
+    EXPECT_EQ(state(), CryptoIdentityState::ready);
+    EXPECT_FALSE(homeserver.crossSigningKeys(aliceId).isEmpty());
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, ACreationOvertakenByANewerResetIsDropped) {
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    await(credentials->write(cryptoCreationStorageKey(accountKey()),
+                             R"({"id":"OLD","key":"stale"})"));
+    homeserver.setAccountData(aliceId, QStringLiteral("com.zavivari.escrow_retired"),
+                              {{"retired_at", "2026-12-01T00:00:00.000Z"}, {"key_id", "NEWER"}});
+    runJob();
+
+    EXPECT_EQ(state(), CryptoIdentityState::ready);
+    EXPECT_FALSE(stored(cryptoCreationStorageKey(accountKey())));
+    const std::optional<QString> defaultKey = encryption().ssss().defaultKeyId();
+    ASSERT_TRUE(defaultKey);
+    EXPECT_NE(*defaultKey, QStringLiteral("OLD"));
+    // The new retirement names the key that replaced both.
+    EXPECT_EQ(serverAccountData(QStringLiteral("com.zavivari.escrow_retired"))
+                  .value(QStringLiteral("key_id"))
+                  .toString(),
+              *defaultKey);
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, TheLeaseKeepsTheRetiredKeyId) {
+    company.allowIdentityReset(aliceId, QString());
+    homeserver.setAccountData(aliceId, QStringLiteral("com.zavivari.escrow_retired"),
+                              {{"retired_at", "2026-12-01T00:00:00.000Z"}, {"key_id", "K0"}});
+    runJob();
+
+    const QJsonObject lease = serverAccountData(QStringLiteral("com.zavivari.escrow_retired"));
+    EXPECT_EQ(lease.value(QStringLiteral("rotating_by")).toString(), QStringLiteral("ALICEDEV"));
+    EXPECT_EQ(lease.value(QStringLiteral("retired_at")).toString(),
+              QStringLiteral("2026-12-01T00:00:00.000Z"));
+    EXPECT_EQ(lease.value(QStringLiteral("key_id")).toString(), QStringLiteral("K0"));
+}
+
 TEST_F(CryptoIdentityCoordinatorTest, SignOutForgetsTheAccount) {
     company.allowIdentityReset(aliceId, QString());
     runJob();

@@ -8,6 +8,7 @@
 #include "api/matrix_exception.h"
 #include "client/client.h"
 #include "client/credential_store.h"
+#include "company/crypto_identity/identity_checks.h"
 #include "encryption/bootstrap.h"
 #include "encryption/cross_signing.h"
 #include "encryption/encryption.h"
@@ -30,7 +31,6 @@ namespace zv {
 namespace {
 
 const QString escrowRetiredType = QStringLiteral("com.zavivari.escrow_retired");
-const QString deviceOnlyKeyName = QStringLiteral("ZaviVari device-only");
 const QString changeInProgressText = QStringLiteral("Identity change in progress");
 const QString setupIncompleteText = QStringLiteral("Identity setup incomplete");
 const QString notConnectedText = QStringLiteral("Identity is not connected");
@@ -39,14 +39,6 @@ const QString passwordStage = QStringLiteral("m.login.password");
 QSet<const Client *> &clientsUnderCreation() {
     static QSet<const Client *> clients;
     return clients;
-}
-
-Encryption &encryptionOf(Client &client) {
-    auto *encryption = dynamic_cast<Encryption *>(client.encryption());
-    if (!encryption) {
-        throw Exception(QStringLiteral("End to end encryption not available!"));
-    }
-    return *encryption;
 }
 
 // A job step found the account changed under it; the job stops without a word.
@@ -118,6 +110,12 @@ struct BootstrapDrive {
     }
 };
 
+// Holds the request while its answer is under way.
+QCoro::Task<void> answerUiaRequest(std::shared_ptr<UiaRequest> request,
+                                   std::shared_ptr<const UiaAuthData> auth) {
+    co_await request->run(std::move(auth));
+}
+
 QCoro::Task<void> creationStep(std::shared_ptr<BootstrapDrive> drive,
                                std::shared_ptr<Bootstrap> bootstrap, BootstrapState state) {
     try {
@@ -142,39 +140,6 @@ QCoro::Task<void> creationStep(std::shared_ptr<BootstrapDrive> drive,
     } catch (...) {
         drive->end(std::make_exception_ptr(CryptoIdentityStateError(setupIncompleteText)));
     }
-}
-
-// A new secret-storage key that only this device knows, unlocked.
-QCoro::Task<std::shared_ptr<OpenSecretStorageKey>>
-createDeviceOnlySecretStorageKey(Encryption &encryption) {
-    SecretStorage &ssss = encryption.ssss();
-    const std::weak_ptr<int> alive = encryption.lifetime();
-    const QByteArray privateKey = secureRandomBytes(32);
-    const SecretStorageKeyCheck check = makeSecretStorageKeyCheck(privateKey);
-    SecretStorageKeyContent description;
-    description.iv = check.iv;
-    description.mac = check.mac;
-    description.algorithm = secretStorageAlgorithm;
-    description.name = deviceOnlyKeyName;
-    QString keyId = newSecretStorageKeyId();
-    while (ssss.client().accountData().contains(secretStorageKeyType(keyId))) {
-        keyId = newSecretStorageKeyId();
-    }
-    const QJsonObject content = description.toJson();
-    co_await ssss.setAccountDataAndWait(secretStorageKeyType(keyId), content);
-    if (alive.expired()) {
-        throw Exception(QStringLiteral("The encryption was closed"));
-    }
-    const bool fits = co_await ssss.checkKey(privateKey, description);
-    if (alive.expired()) {
-        throw Exception(QStringLiteral("The encryption was closed"));
-    }
-    if (!fits) {
-        throw Exception(QStringLiteral("Invalid key"));
-    }
-    std::shared_ptr<OpenSecretStorageKey> key = ssss.open(keyId);
-    key->setPrivateKey(privateKey);
-    co_return key;
 }
 
 } // namespace
@@ -223,117 +188,6 @@ QCoro::Task<void> unlockAndSelfSign(Client &client, QString keyText) {
 
 bool CryptoIdentityJob::isCurrent() const {
     return client && client->isLogged() && client->userID() == userId;
-}
-
-QCoro::Task<IdentityCheck> checkIdentity(Client &client) {
-    IdentityCheck check;
-    Encryption *encryption = dynamic_cast<Encryption *>(client.encryption());
-    if (!encryption) {
-        co_return check;
-    }
-    const QPointer<Client> weak(&client);
-    const QString userId = client.userID().value_or(QString());
-    const std::weak_ptr<int> alive = encryption->lifetime();
-    const std::shared_ptr<SharedOperation> loads = client.startupLoads();
-    if (loads) {
-        co_await loads->wait();
-    }
-    if (!weak) {
-        throw JobStopped();
-    }
-    if (!weak || alive.expired()) {
-        throw JobStopped();
-    }
-    SecretStorage &ssss = encryption->ssss();
-    check.backupSecretExists = ssss.isSecret(secretType::megolmBackup);
-    check.crossSigningSecretsExist = encryption->crossSigning().enabled();
-    check.initialized = check.backupSecretExists && check.crossSigningSecretsExist;
-    const std::optional<QString> defaultKey = ssss.defaultKeyId();
-    check.defaultKeyValid = defaultKey && ssss.isKeyValid(*defaultKey);
-    const bool usable = co_await encryption->onlineKeyBackup().isBackupUsable();
-    if (alive.expired()) {
-        throw JobStopped();
-    }
-    check.connected = usable && co_await encryption->crossSigning().isCached();
-    co_return check;
-}
-
-QCoro::Task<bool> unlockWithKey(Client &client, QString keyText) {
-    Encryption &encryption = encryptionOf(client);
-    SecretStorage &ssss = encryption.ssss();
-    const std::optional<QString> defaultKey = ssss.defaultKeyId();
-    if (!defaultKey || !ssss.isKeyValid(*defaultKey)) {
-        co_return false;
-    }
-    const std::shared_ptr<OpenSecretStorageKey> key = ssss.open(*defaultKey);
-    OpenSecretStorageKey::UnlockArgs args;
-    args.keyOrPassphrase = keyText;
-    args.postUnlock = false;
-    try {
-        co_await key->unlock(std::move(args));
-    } catch (const InvalidSecretStorageKeyError &) {
-        co_return false;
-    } catch (const FormatException &) {
-        co_return false;
-    } catch (const std::invalid_argument &) {
-        co_return false;
-    } catch (const std::out_of_range &) {
-        co_return false;
-    }
-    co_return true;
-}
-
-bool isDeviceOnlyIdentityComplete(Client &client, std::optional<QString> keyId) {
-    SecretStorage &ssss = encryptionOf(client).ssss();
-    const std::optional<QString> id = keyId ? keyId : ssss.defaultKeyId();
-    if (!id) {
-        return false;
-    }
-    if (!keyId) {
-        const std::optional<SecretStorageKeyContent> description = ssss.getKey(*id);
-        if (!description || description->name != deviceOnlyKeyName) {
-            return false;
-        }
-    }
-    const QStringList types{secretType::masterKey, secretType::selfSigningKey,
-                            secretType::userSigningKey, secretType::megolmBackup};
-    for (const QString &type : types) {
-        const std::optional<QStringList> ids = ssss.keyIdsForSecret(type);
-        if (!ids || !ids->contains(*id)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-QCoro::Task<void> checkHistoryBackup(Client &client) {
-    Encryption &encryption = encryptionOf(client);
-    const QPointer<Client> weak(&client);
-    const std::weak_ptr<int> alive = encryption.lifetime();
-    const KeyBackupVersionInfo info = co_await encryption.keyManager().getRoomKeysBackupInfo(false);
-    if (alive.expired()) {
-        throw JobStopped();
-    }
-    co_await encryption.onlineKeyBackup().loadAllKeys();
-    if (alive.expired() || !weak) {
-        throw JobStopped();
-    }
-    const KeyBackupData listing = co_await weak->getRoomKeys(info.version);
-    if (alive.expired()) {
-        throw JobStopped();
-    }
-    for (auto room = listing.rooms.cbegin(); room != listing.rooms.cend(); ++room) {
-        for (auto session = room->sessions.cbegin(); session != room->sessions.cend(); ++session) {
-            const std::shared_ptr<InboundGroupSessionRecord> local =
-                co_await encryption.keyManager().loadInboundGroupSession(room.key(), session.key());
-            if (alive.expired()) {
-                throw JobStopped();
-            }
-            if (!local || qint64(local->firstKnownIndex()) > session->firstMessageIndex) {
-                throw CryptoIdentityStateError(QStringLiteral("History backup incomplete"));
-            }
-        }
-    }
 }
 
 CryptoIdentityCoordinator::CryptoIdentityCoordinator(std::shared_ptr<CredentialStore> credentials,
@@ -610,9 +464,9 @@ QCoro::Task<void> CryptoIdentityCoordinator::prepare(std::shared_ptr<CryptoIdent
 QCoro::Task<void> CryptoIdentityCoordinator::executeJob(std::shared_ptr<CryptoIdentityJob> job) {
     const QPointer<CryptoIdentityCoordinator> self(this);
     ensureLive(*job);
-    Clock &clock = job->client->clock();
+    const std::shared_ptr<Clock> clock = job->client->sharedClock();
     QCoro::Task<void> preparing = prepare(job);
-    co_await withTimeout(std::move(preparing), clock, prepareTimeout,
+    co_await withTimeout(std::move(preparing), *clock, prepareTimeout,
                          QStringLiteral("Crypto identity preparation timed out"));
     ensureLive(*job);
     if (!self) {
@@ -755,11 +609,11 @@ CryptoIdentityCoordinator::claimIdentityChange(std::shared_ptr<CryptoIdentityJob
     if (force && retiredAt.isString()) {
         co_return false;
     }
-    Clock &clock = job->client->clock();
+    const std::shared_ptr<Clock> clock = job->client->sharedClock();
     const QString holder = record.value(QStringLiteral("rotating_by")).toString();
     const QJsonValue expires = record.value(QStringLiteral("expires_at"));
     if (!holder.isEmpty() && holder != job->deviceId && expires.isDouble() &&
-        qint64(expires.toDouble()) > clock.nowMs()) {
+        qint64(expires.toDouble()) > clock->nowMs()) {
         throw CryptoIdentityStateError(changeInProgressText);
     }
     QJsonObject lease;
@@ -772,13 +626,13 @@ CryptoIdentityCoordinator::claimIdentityChange(std::shared_ptr<CryptoIdentityJob
     }
     lease.insert(QStringLiteral("rotating_by"), job->deviceId);
     const qint64 expiresAt =
-        clock.nowMs() +
+        clock->nowMs() +
         std::chrono::duration_cast<std::chrono::milliseconds>(leaseDuration).count();
     lease.insert(QStringLiteral("expires_at"), expiresAt);
     const QString userId = job->userId;
     co_await job->client->setAccountData(userId, escrowRetiredType, lease);
     ensureLive(*job);
-    co_await job->client->clock().sleep(leaseSettleTime);
+    co_await clock->sleep(leaseSettleTime);
     ensureLive(*job);
     const std::optional<QJsonObject> readBack =
         co_await serverAccountData(job->client, job->userId, escrowRetiredType);
@@ -893,8 +747,8 @@ QCoro::Task<QString> CryptoIdentityCoordinator::initIdentity(std::shared_ptr<Cry
                                                              std::optional<QString> key,
                                                              QString password) {
     const QPointer<Client> client = job->client;
-    const QPointer<CryptoIdentityCoordinator> self(this);
-    clientsUnderCreation().insert(client.data());
+    const Client *raw = client.data();
+    clientsUnderCreation().insert(raw);
     auto answered = std::make_shared<bool>(false);
     const QString userId = job->userId;
     auto subscription = client->onUiaRequest.listen(
@@ -913,8 +767,7 @@ QCoro::Task<QString> CryptoIdentityCoordinator::initIdentity(std::shared_ptr<Cry
             auth->session = request->session();
             auth->password = password;
             auth->identifier.user = userId;
-            const std::shared_ptr<const UiaAuthData> data = auth;
-            runDetached(request->run(data));
+            runDetached(answerUiaRequest(request, auth));
         });
     std::exception_ptr failure;
     QString keyText;
@@ -936,7 +789,7 @@ QCoro::Task<QString> CryptoIdentityCoordinator::initIdentity(std::shared_ptr<Cry
         failure = std::current_exception();
     }
     subscription.cancel();
-    clientsUnderCreation().remove(client.data());
+    clientsUnderCreation().remove(raw);
     if (failure) {
         std::rethrow_exception(failure);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "company/crypto_identity/escrow_client.h"
+#include "company/crypto_identity/identity_checks.h"
 
 #include <QHash>
 #include <QObject>
@@ -42,15 +43,6 @@ bool isUnderIdentityCreation(const Client &client);
 struct PendingIdentityCreation {
     QString id;
     QString key;
-};
-
-// What the server holds of the account's identity and what this device has opened.
-struct IdentityCheck {
-    bool connected = false;
-    bool crossSigningSecretsExist = false;
-    bool initialized = false;
-    bool backupSecretExists = false;
-    bool defaultKeyValid = false;
 };
 
 // One account's identity job: its session data and the finishing steps still to run.
@@ -166,15 +158,5 @@ private:
     QHash<QString, QString> recoveryKeys_;
     QHash<QString, CryptoIdentityState> states_;
 };
-
-// The identity's secrets on the server and on this device.
-QCoro::Task<IdentityCheck> checkIdentity(Client &client);
-// Whether the key text opens the account's default secret-storage key.
-QCoro::Task<bool> unlockWithKey(Client &client, QString keyText);
-// The default key is the app's device-only key and holds all four secrets.
-bool isDeviceOnlyIdentityComplete(Client &client, std::optional<QString> keyId = std::nullopt);
-// Restores every room key of the current backup and checks that each backed-up session is
-// on this device from its backed-up first index on; fails with "History backup incomplete".
-QCoro::Task<void> checkHistoryBackup(Client &client);
 
 } // namespace zv
