@@ -33,7 +33,6 @@ namespace {
 const QString escrowRetiredType = QStringLiteral("com.zavivari.escrow_retired");
 const QString changeInProgressText = QStringLiteral("Identity change in progress");
 const QString setupIncompleteText = QStringLiteral("Identity setup incomplete");
-const QString notConnectedText = QStringLiteral("Identity is not connected");
 const QString passwordStage = QStringLiteral("m.login.password");
 
 QSet<const Client *> &clientsUnderCreation() {

@@ -107,11 +107,6 @@ public:
     // one runs after it, and gets its own failure.
     QCoro::Task<void> runJob(Client &client, std::shared_ptr<EscrowClient> escrowClient, Body body,
                              bool automatic);
-    // Unlocks with a key that arrived (escrow, recovery-key entry); fails with
-    // InvalidSecretStorageKeyError when the key does not open the identity.
-    QCoro::Task<void> runJobWithRecoveryKey(Client &client,
-                                            std::shared_ptr<EscrowClient> escrowClient,
-                                            QString keyText);
     // The recovery key that opens the account's default key: the remembered one, then the
     // stored one.
     QCoro::Task<std::optional<QString>> rememberedRecoveryKey(Client &client);
