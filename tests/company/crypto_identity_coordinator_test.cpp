@@ -33,24 +33,29 @@ protected:
 
     // Runs the account's automatic job to its end; the lease's settling wait is played on
     // the fake clock.
-    void runJob() {
-        bool done = false;
+    void runJob(int calls = 1) {
+        int done = 0;
         auto run = [](CryptoIdentityCoordinator &c, Client &client,
-                      bool &flag) -> QCoro::Task<void> {
+                      int &finished) -> QCoro::Task<void> {
             co_await c.ensureCryptoIdentity(client);
-            flag = true;
+            ++finished;
         };
-        QCoro::Task<void> task = run(*coordinator, *client, done);
+        std::vector<QCoro::Task<void>> tasks;
+        for (int i = 0; i < calls; ++i) {
+            tasks.push_back(run(*coordinator, *client, done));
+        }
         const bool finished = processEventsUntil(
             [&] {
                 if (clock->sleepers() > 0) {
                     clock->advance(CryptoIdentityCoordinator::leaseSettleTime);
                 }
-                return done;
+                return done == calls;
             },
             60000);
         ASSERT_TRUE(finished);
-        await(std::move(task));
+        for (QCoro::Task<void> &task : tasks) {
+            await(std::move(task));
+        }
     }
 
     std::optional<QString> stored(const QString &key) { return await(credentials->read(key)); }
@@ -87,6 +92,14 @@ TEST_F(CryptoIdentityCoordinatorTest, AFreshAccountGetsADeviceOnlyIdentityAndIts
     EXPECT_EQ(retired.value(QStringLiteral("key_id")).toString(), *defaultKey);
 }
 
+TEST_F(CryptoIdentityCoordinatorTest, TwoAutomaticCallsShareOneRun) {
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    runJob(2);
+
+    EXPECT_EQ(state(), CryptoIdentityState::ready);
+    EXPECT_EQ(company.requestCount(QStringLiteral("keys/recovery/allow-reset")), 1);
+}
+
 TEST_F(CryptoIdentityCoordinatorTest, AnIdentityNoKnownKeyOpensIsLocked) {
     setUpIdentity(true);
     company.allowIdentityReset(aliceId, QStringLiteral("pw"));
@@ -121,6 +134,28 @@ TEST_F(CryptoIdentityCoordinatorTest, ACompanyServerWithoutPasswordLeavesTheJobR
     EXPECT_TRUE(coordinator->jobOf(accountKey())->retryTimer);
     // Nothing was replaced on the server.
     EXPECT_TRUE(homeserver.crossSigningKeys(aliceId).isEmpty());
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, TheRetryComesFiveSecondsAfterTheFirstFailure) {
+    company.allowIdentityReset(aliceId, QString());
+    runJob();
+    ASSERT_EQ(state(), CryptoIdentityState::retrying);
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+
+    clock->advance(std::chrono::milliseconds(4900));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(company.requestCount(QStringLiteral("keys/recovery/allow-reset")), 1);
+    clock->advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            if (clock->sleepers() > 0) {
+                clock->advance(CryptoIdentityCoordinator::leaseSettleTime);
+            }
+            return state() == CryptoIdentityState::ready;
+        },
+        60000));
+    EXPECT_EQ(company.requestCount(QStringLiteral("keys/recovery/allow-reset")), 2);
+    EXPECT_EQ(coordinator->jobOf(accountKey())->attempts, 0);
 }
 
 TEST_F(CryptoIdentityCoordinatorTest, ALeaseOfAnotherDeviceStopsTheChange) {
