@@ -125,6 +125,26 @@ TEST_F(CryptoIdentityCoordinatorTest, AStoredKeyRestoresTheExistingIdentity) {
     EXPECT_TRUE(await(encryption().onlineKeyBackup().isBackupUsable()));
 }
 
+TEST_F(CryptoIdentityCoordinatorTest, AnIdentityMadeElsewhereIsReplacedUntilTheEscrowIsRetired) {
+    setUpIdentity(true);
+    await(credentials->write(recoveryKeyStorageKey(aliceId), encodeRecoveryKey(ssssKey)));
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    runJob();
+
+    EXPECT_EQ(state(), CryptoIdentityState::ready);
+    const std::optional<QString> defaultKey = encryption().ssss().defaultKeyId();
+    ASSERT_TRUE(defaultKey);
+    EXPECT_NE(*defaultKey, QStringLiteral("K"));
+    EXPECT_TRUE(isDeviceOnlyIdentityComplete(*client));
+    const std::optional<QString> recoveryKey = stored(recoveryKeyStorageKey(aliceId));
+    ASSERT_TRUE(recoveryKey);
+    EXPECT_NE(*recoveryKey, encodeRecoveryKey(ssssKey));
+    EXPECT_EQ(serverAccountData(QStringLiteral("com.zavivari.escrow_retired"))
+                  .value(QStringLiteral("key_id"))
+                  .toString(),
+              *defaultKey);
+}
+
 TEST_F(CryptoIdentityCoordinatorTest, ACompanyServerWithoutPasswordLeavesTheJobRetrying) {
     company.allowIdentityReset(aliceId, QString());
     runJob();
