@@ -11,6 +11,7 @@
 #include "app/push_rule_defaults.h"
 #include "client/client.h"
 #include "company/contacts/contacts_service.h"
+#include "company/crypto_identity/crypto_identity_coordinator.h"
 #include "company/event_checks.h"
 #include "company/privacy/privacy_history.h"
 #include "company/privacy/privacy_rules.h"
@@ -274,6 +275,18 @@ void AppNotifications::reviewRings(Client &client) {
 
 void AppNotifications::removeClientRings(Client &client) {
     rings_.removeClient(client);
+}
+
+void AppNotifications::ensureCryptoIdentity(Client &client) {
+    if (cryptoIdentity_) {
+        runDetached(cryptoIdentity_->ensureCryptoIdentity(client));
+    }
+}
+
+void AppNotifications::forgetCryptoAccountKey(Client &client) {
+    if (cryptoIdentity_) {
+        cryptoIdentity_->forget(cryptoAccountKey(client));
+    }
 }
 
 QCoro::Task<QString> AppNotifications::notificationTitleFor(Client &client, QString roomName) {

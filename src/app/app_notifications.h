@@ -23,6 +23,7 @@ class AppLockState;
 class AppRouter;
 class Client;
 class ClientsController;
+class CryptoIdentityCoordinator;
 class Room;
 class ServiceMessageCenter;
 class SettingsStore;
@@ -111,6 +112,12 @@ public:
     bool isHiddenByPrivacy(const Room &room) const override;
     void startClientServices(Client &client) override;
     void onResumed(Client &client) override;
+    // The accounts' encryption identities, when the app keeps them.
+    void setCryptoIdentity(CryptoIdentityCoordinator *coordinator) {
+        cryptoIdentity_ = coordinator;
+    }
+    void ensureCryptoIdentity(Client &client) override;
+    void forgetCryptoAccountKey(Client &client) override;
 
     // A tap or an action in this process.
     QCoro::Task<void> onNotificationResponse(NotificationResponse response);
@@ -141,6 +148,7 @@ private:
     QPointer<ClientsController> controller_;
     QPointer<AppLockState> appLock_;
     ServiceMessageCenter *serviceMessages_ = nullptr;
+    CryptoIdentityCoordinator *cryptoIdentity_ = nullptr;
     const SettingsStore *settings_ = nullptr;
     std::function<bool()> callFullScreen_;
     std::function<void()> showFirstRing_;

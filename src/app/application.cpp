@@ -25,6 +25,7 @@
 #include "app/system_tray.h"
 #include "app/trusted_roots.h"
 #include "app/unbuilt_startup_services.h"
+#include "company/crypto_identity/crypto_identity_coordinator.h"
 #include "company/http/company_http_overrides.h"
 #include "company/http/company_only_http_client.h"
 #include "company_profile.h"
@@ -189,6 +190,11 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
     if (!credentials) {
         credentials = std::make_shared<KeychainCredentialStore>(QStringLiteral("ZaviVari"));
     }
+    // Every account's encryption identity, made or unlocked without the user's help.
+    CryptoIdentityCoordinator cryptoIdentity(credentials, [](Client &client) {
+        return makeEscrowClient(client, getSetting<QString>(AppSetting::otpServiceUrl));
+    });
+    notifications.setCryptoIdentity(&cryptoIdentity);
 
     ClientFactoryEnvironment accounts;
     accounts.database = ClientDatabaseEnvironment::platform(credentials, notifier);

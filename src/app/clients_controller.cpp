@@ -14,6 +14,7 @@
 #include "company/check_stale_rooms.h"
 #include "company/client_factory.h"
 #include "company/contacts/contacts_service.h"
+#include "company/crypto_identity/crypto_identity_coordinator.h"
 #include "company/privacy/privacy_check.h"
 #include "company/privacy/privacy_rules.h"
 #include "company/service_messages/service_message_center.h"
@@ -472,8 +473,10 @@ void ClientsController::registerClientSubscriptions(const QString &name) {
                          client->onUiaRequest.listen(
                              this, [this, weak, name](const std::shared_ptr<UiaRequest> &request) {
                                  auto c = weak.lock();
+                                 // The identity set-up answers its own prompts.
                                  if (!c || !interactiveAuth_ ||
-                                     pageHandledInteractiveAuth_.contains(name)) {
+                                     pageHandledInteractiveAuth_.contains(name) ||
+                                     isUnderIdentityCreation(*c)) {
                                      return;
                                  }
                                  // Answered as the account that raised it, whichever account is

@@ -8,6 +8,7 @@
 #include "client/push_rule_evaluator.h"
 #include "room/room.h"
 #include "room/room_member.h"
+#include "room/timeline_display.h"
 #include "store/tuple_key.h"
 
 #include <QElapsedTimer>
@@ -229,9 +230,7 @@ std::shared_ptr<Room> Client::getRoomById(const QString &roomId) const {
 
 bool Client::isCompanyOwner() const {
     for (const auto &room : rooms) {
-        const QString alias = room->canonicalAlias();
-        if (alias.startsWith(QLatin1Char('#')) &&
-            alias.section(QLatin1Char(':'), 0, 0).mid(1) == QLatin1String("announcements")) {
+        if (isAnnouncementsRoom(*room)) {
             const RoomEvent *create = room->stateEvent(eventType::roomCreate);
             return create && userId_ && create->sender() == *userId_;
         }

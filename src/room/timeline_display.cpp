@@ -44,7 +44,17 @@ bool isDevelopersRoom(const Room &room) {
 }
 
 bool isAnnouncementsRoom(const Room &room) {
-    return aliasLocalpart(room) == QStringLiteral("announcements");
+    if (aliasLocalpart(room) != QStringLiteral("announcements")) {
+        return false;
+    }
+    // Ownership, roles and the company key rest on this room: one of the same name on
+    // another server is not the company's.
+    const RoomHost *host = room.host();
+    if (!host || !host->userID()) {
+        return false;
+    }
+    const std::optional<QString> server = matrixIdServer(room.canonicalAlias());
+    return server && server == matrixIdServer(*host->userID());
 }
 
 std::optional<QString> linkedSystemOf(const Room &room) {

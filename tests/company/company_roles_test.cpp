@@ -69,20 +69,13 @@ TEST_F(CompanyRolesClientTest, TheFirstAnnouncementsRoomsLatestRolesCount) {
     EXPECT_EQ(CompanyRoles::ofClient(*client), CompanyRoles{})
         << "only the announcements room counts, and it holds no roles yet";
 
-    // Two rooms aliased "announcements": only the one first in the list is read.
+    // A room aliased "announcements" on another server is not the company's, wherever it
+    // is in the list.
     announcements(QStringLiteral("a2"), QStringLiteral("#announcements:elsewhere"),
                   QJsonArray{malee});
     sync.applyTo(*client);
-    QString first;
-    for (const auto &room : client->rooms) {
-        if (room->canonicalAlias().startsWith(QLatin1String("#announcements:"))) {
-            first = room->id();
-            break;
-        }
-    }
-    ASSERT_FALSE(first.isEmpty());
-    EXPECT_EQ(CompanyRoles::ofClient(*client).isDeveloper(malee),
-              first == sync.roomIdFor(QStringLiteral("a2")));
+    EXPECT_FALSE(CompanyRoles::ofClient(*client).isDeveloper(malee));
+    const QString first = sync.roomIdFor(QStringLiteral("a1"));
 
     sync.joined(first).state(eventType::companyRoles, QString(),
                              {{"developer", QJsonArray{somchai}}});
@@ -95,6 +88,14 @@ TEST_F(CompanyRolesClientTest, TheFirstAnnouncementsRoomsLatestRolesCount) {
     sync.applyTo(*client);
     EXPECT_TRUE(CompanyRoles::ofClient(*client).isDeveloper(bob));
     EXPECT_FALSE(CompanyRoles::ofClient(*client).isDeveloper(somchai));
+}
+
+TEST_F(CompanyRolesClientTest, AnAnnouncementsRoomOfAnotherServerHoldsNoRoles) {
+    announcements(QStringLiteral("a1"), QStringLiteral("#announcements:elsewhere"),
+                  QJsonArray{malee});
+    sync.applyTo(*client);
+    EXPECT_FALSE(CompanyRoles::ofClient(*client).isDeveloper(malee));
+    EXPECT_FALSE(client->isCompanyOwner());
 }
 
 } // namespace

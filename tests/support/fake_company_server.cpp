@@ -364,6 +364,18 @@ void FakeCompanyServer::routeWithOpenId(const QString &endpoint, AuthedHandler h
     });
 }
 
+void FakeCompanyServer::allowIdentityReset(const QString &userId, const QString &password) {
+    resetPasswords_.insert(userId, password);
+    routeWithOpenId(QStringLiteral("keys/recovery/allow-reset"), [this](const RecordedRequest &,
+                                                                        const QString &user) {
+        const QString password = resetPasswords_.value(user);
+        if (password.isEmpty()) {
+            return companyError(403, QStringLiteral("reset_not_allowed"));
+        }
+        return ScriptedResponse::json(QJsonObject{{QStringLiteral("password"), password}});
+    });
+}
+
 void FakeCompanyServer::setCompanyRoles(const QString &userId, bool isAdmin, bool isApprover) {
     roles_.insert(userId, Roles{isAdmin, isApprover});
 }

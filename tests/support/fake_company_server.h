@@ -123,6 +123,10 @@ public:
     using AuthedHandler =
         std::function<ScriptedResponse(const RecordedRequest &, const QString &userId)>;
     void routeWithOpenId(const QString &endpoint, AuthedHandler handler);
+    // "keys/recovery/allow-reset" (with the OpenID check) gives this password for an identity
+    // reset, the one the homeserver takes for the user's "m.login.password"; an empty one
+    // answers 403 {"error": "reset_not_allowed"}.
+    void allowIdentityReset(const QString &userId, const QString &password);
     // "devices/delete" (with the OpenID check) hands the user's listed devices to this, as
     // the company server signs them out of the homeserver (FakeHomeserver::signOutDevice).
     using DeviceSignOut = std::function<void(const QString &userId, const QStringList &deviceIds)>;
@@ -220,6 +224,7 @@ private:
     OpenIdVerifier openIdVerifier_;
     DeviceSignOut deviceSignOut_;
     QHash<QString, Roles> roles_;
+    QHash<QString, QString> resetPasswords_;
     QString ownerId_;
     std::optional<QJsonObject> updateFeed_;
     QHash<QString, QByteArray> updateFiles_;

@@ -1095,6 +1095,10 @@ int main(int argc, char **argv) {
     // Company calls of signed-in accounts carry OpenID tokens of this homeserver.
     company.setOpenIdVerifier(
         [&homeserver](const QString &token) { return homeserver.openIdUserId(token); });
+    // A new encryption identity of a demo user is allowed with the user's own password.
+    for (const DemoUser &user : demoUsers) {
+        company.allowIdentityReset(QString::fromUtf8(user.userId), demoPassword);
+    }
     company.setDeviceSignOut([&homeserver](const QString &userId, const QStringList &deviceIds) {
         for (const QString &deviceId : deviceIds) {
             homeserver.signOutDevice(userId, deviceId);

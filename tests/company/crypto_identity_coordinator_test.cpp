@@ -1,0 +1,258 @@
+#include "company/crypto_identity/crypto_identity_coordinator.h"
+#include "encryption/identity_fixture.h"
+#include "support/fake_company_server.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::await;
+using testing::processEventsUntil;
+
+class CryptoIdentityCoordinatorTest : public testing::IdentityFixture {
+protected:
+    void SetUp() override {
+        IdentityFixture::SetUp();
+        company.setOpenIdVerifier(
+            [this](const QString &token) { return homeserver.openIdUserId(token); });
+        const QString base = company.baseUrl().toString();
+        coordinator = std::make_unique<CryptoIdentityCoordinator>(
+            credentials, [base](Client &c) { return makeEscrowClient(c, base); });
+    }
+
+    void TearDown() override {
+        coordinator.reset();
+        IdentityFixture::TearDown();
+    }
+
+    QString accountKey() const { return cryptoAccountKey(*client); }
+    CryptoIdentityState state() const { return coordinator->stateOf(accountKey()); }
+
+    // Runs the account's automatic job to its end; the lease's settling wait is played on
+    // the fake clock.
+    void runJob(int calls = 1) {
+        int done = 0;
+        auto run = [](CryptoIdentityCoordinator &c, Client &client,
+                      int &finished) -> QCoro::Task<void> {
+            co_await c.ensureCryptoIdentity(client);
+            ++finished;
+        };
+        std::vector<QCoro::Task<void>> tasks;
+        for (int i = 0; i < calls; ++i) {
+            tasks.push_back(run(*coordinator, *client, done));
+        }
+        const bool finished = processEventsUntil(
+            [&] {
+                if (clock->sleepers() > 0) {
+                    clock->advance(CryptoIdentityCoordinator::leaseSettleTime);
+                }
+                return done == calls;
+            },
+            60000);
+        ASSERT_TRUE(finished);
+        for (QCoro::Task<void> &task : tasks) {
+            await(std::move(task));
+        }
+    }
+
+    std::optional<QString> stored(const QString &key) { return await(credentials->read(key)); }
+
+    QJsonObject serverAccountData(const QString &type) {
+        return await(client->getAccountData(aliceId, type));
+    }
+
+    testing::FakeCompanyServer company;
+    std::unique_ptr<CryptoIdentityCoordinator> coordinator;
+};
+
+TEST_F(CryptoIdentityCoordinatorTest, AFreshAccountGetsADeviceOnlyIdentityAndItsKeyIsStored) {
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    runJob();
+
+    EXPECT_EQ(state(), CryptoIdentityState::ready);
+    EXPECT_EQ(company.requestCount(QStringLiteral("keys/recovery/allow-reset")), 1);
+    const std::optional<QString> recoveryKey = stored(recoveryKeyStorageKey(aliceId));
+    ASSERT_TRUE(recoveryKey);
+    EXPECT_TRUE(looksLikeRecoveryKey(*recoveryKey));
+    EXPECT_FALSE(stored(cryptoCreationStorageKey(accountKey())));
+
+    SecretStorage &ssss = encryption().ssss();
+    const std::optional<QString> defaultKey = ssss.defaultKeyId();
+    ASSERT_TRUE(defaultKey);
+    EXPECT_EQ(ssss.getKey(*defaultKey)->name, QStringLiteral("ZaviVari device-only"));
+    EXPECT_TRUE(isDeviceOnlyIdentityComplete(*client));
+    EXPECT_TRUE(await(unlockWithKey(*client, *recoveryKey)));
+    EXPECT_FALSE(homeserver.crossSigningKeys(aliceId).isEmpty());
+
+    const QJsonObject retired = serverAccountData(QStringLiteral("com.zavivari.escrow_retired"));
+    EXPECT_TRUE(retired.value(QStringLiteral("retired_at")).isString());
+    EXPECT_EQ(retired.value(QStringLiteral("key_id")).toString(), *defaultKey);
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, TwoAutomaticCallsShareOneRun) {
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    runJob(2);
+
+    EXPECT_EQ(state(), CryptoIdentityState::ready);
+    EXPECT_EQ(company.requestCount(QStringLiteral("keys/recovery/allow-reset")), 1);
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, AnIdentityNoKnownKeyOpensIsLocked) {
+    setUpIdentity(true);
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    runJob();
+
+    EXPECT_EQ(state(), CryptoIdentityState::locked);
+    EXPECT_EQ(company.requestCount(QStringLiteral("keys/recovery/allow-reset")), 0);
+    EXPECT_EQ(encryption().ssss().defaultKeyId(), QStringLiteral("K"));
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, AStoredKeyRestoresTheExistingIdentity) {
+    setUpIdentity(true);
+    homeserver.setAccountData(aliceId, QStringLiteral("com.zavivari.escrow_retired"),
+                              {{"retired_at", "2026-12-01T00:00:00.000Z"}, {"key_id", "K"}});
+    await(credentials->write(recoveryKeyStorageKey(aliceId), encodeRecoveryKey(ssssKey)));
+    runJob();
+
+    EXPECT_EQ(state(), CryptoIdentityState::ready);
+    EXPECT_EQ(company.requestCount(QStringLiteral("keys/recovery/allow-reset")), 0);
+    // The identity is kept, and this device now holds its secrets.
+    EXPECT_EQ(encryption().ssss().defaultKeyId(), QStringLiteral("K"));
+    EXPECT_TRUE(await(encryption().crossSigning().isCached()));
+    EXPECT_TRUE(await(encryption().onlineKeyBackup().isBackupUsable()));
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, AnIdentityMadeElsewhereIsReplacedUntilTheEscrowIsRetired) {
+    setUpIdentity(true);
+    await(credentials->write(recoveryKeyStorageKey(aliceId), encodeRecoveryKey(ssssKey)));
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    runJob();
+
+    EXPECT_EQ(state(), CryptoIdentityState::ready);
+    const std::optional<QString> defaultKey = encryption().ssss().defaultKeyId();
+    ASSERT_TRUE(defaultKey);
+    EXPECT_NE(*defaultKey, QStringLiteral("K"));
+    EXPECT_TRUE(isDeviceOnlyIdentityComplete(*client));
+    const std::optional<QString> recoveryKey = stored(recoveryKeyStorageKey(aliceId));
+    ASSERT_TRUE(recoveryKey);
+    EXPECT_NE(*recoveryKey, encodeRecoveryKey(ssssKey));
+    EXPECT_EQ(serverAccountData(QStringLiteral("com.zavivari.escrow_retired"))
+                  .value(QStringLiteral("key_id"))
+                  .toString(),
+              *defaultKey);
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, ACompanyServerWithoutPasswordLeavesTheJobRetrying) {
+    company.allowIdentityReset(aliceId, QString());
+    runJob();
+
+    EXPECT_EQ(state(), CryptoIdentityState::retrying);
+    EXPECT_EQ(coordinator->jobOf(accountKey())->attempts, 1);
+    EXPECT_TRUE(coordinator->jobOf(accountKey())->retryTimer);
+    // Nothing was replaced on the server.
+    EXPECT_TRUE(homeserver.crossSigningKeys(aliceId).isEmpty());
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, TheRetryComesFiveSecondsAfterTheFirstFailure) {
+    company.allowIdentityReset(aliceId, QString());
+    runJob();
+    ASSERT_EQ(state(), CryptoIdentityState::retrying);
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+
+    clock->advance(std::chrono::milliseconds(4900));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(company.requestCount(QStringLiteral("keys/recovery/allow-reset")), 1);
+    clock->advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            if (clock->sleepers() > 0) {
+                clock->advance(CryptoIdentityCoordinator::leaseSettleTime);
+            }
+            return state() == CryptoIdentityState::ready;
+        },
+        60000));
+    EXPECT_EQ(company.requestCount(QStringLiteral("keys/recovery/allow-reset")), 2);
+    EXPECT_EQ(coordinator->jobOf(accountKey())->attempts, 0);
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, ALeaseOfAnotherDeviceStopsTheChange) {
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    const qint64 later = clock->nowMs() + 60'000;
+    homeserver.setAccountData(aliceId, QStringLiteral("com.zavivari.escrow_retired"),
+                              {{"rotating_by", "OTHERDEV"}, {"expires_at", later}});
+    runJob();
+
+    EXPECT_EQ(state(), CryptoIdentityState::retrying);
+    EXPECT_TRUE(homeserver.crossSigningKeys(aliceId).isEmpty());
+    EXPECT_EQ(serverAccountData(QStringLiteral("com.zavivari.escrow_retired"))
+                  .value(QStringLiteral("rotating_by"))
+                  .toString(),
+              QStringLiteral("OTHERDEV"));
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, AnExpiredLeaseIsTakenOver) {
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    const qint64 earlier = clock->nowMs() - 1;
+    homeserver.setAccountData(aliceId, QStringLiteral("com.zavivari.escrow_retired"),
+                              {{"rotating_by", "OTHERDEV"}, {"expires_at", earlier}});
+    runJob();
+
+    EXPECT_EQ(state(), CryptoIdentityState::ready);
+    EXPECT_FALSE(homeserver.crossSigningKeys(aliceId).isEmpty());
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, ACreationOvertakenByANewerResetIsDropped) {
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    await(credentials->write(cryptoCreationStorageKey(accountKey()),
+                             R"({"id":"OLD","key":"stale"})"));
+    homeserver.setAccountData(aliceId, QStringLiteral("com.zavivari.escrow_retired"),
+                              {{"retired_at", "2026-12-01T00:00:00.000Z"}, {"key_id", "NEWER"}});
+    runJob();
+
+    EXPECT_EQ(state(), CryptoIdentityState::ready);
+    EXPECT_FALSE(stored(cryptoCreationStorageKey(accountKey())));
+    const std::optional<QString> defaultKey = encryption().ssss().defaultKeyId();
+    ASSERT_TRUE(defaultKey);
+    EXPECT_NE(*defaultKey, QStringLiteral("OLD"));
+    // The new retirement names the key that replaced both.
+    EXPECT_EQ(serverAccountData(QStringLiteral("com.zavivari.escrow_retired"))
+                  .value(QStringLiteral("key_id"))
+                  .toString(),
+              *defaultKey);
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, TheLeaseKeepsTheRetiredKeyId) {
+    company.allowIdentityReset(aliceId, QString());
+    homeserver.setAccountData(aliceId, QStringLiteral("com.zavivari.escrow_retired"),
+                              {{"retired_at", "2026-12-01T00:00:00.000Z"}, {"key_id", "K0"}});
+    runJob();
+
+    const QJsonObject lease = serverAccountData(QStringLiteral("com.zavivari.escrow_retired"));
+    EXPECT_EQ(lease.value(QStringLiteral("rotating_by")).toString(), QStringLiteral("ALICEDEV"));
+    EXPECT_EQ(lease.value(QStringLiteral("retired_at")).toString(),
+              QStringLiteral("2026-12-01T00:00:00.000Z"));
+    EXPECT_EQ(lease.value(QStringLiteral("key_id")).toString(), QStringLiteral("K0"));
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, SignOutForgetsTheAccount) {
+    company.allowIdentityReset(aliceId, QString());
+    runJob();
+    ASSERT_EQ(state(), CryptoIdentityState::retrying);
+    coordinator->forget(accountKey());
+    EXPECT_EQ(state(), CryptoIdentityState::checking);
+    EXPECT_FALSE(coordinator->jobOf(accountKey())->retryTimer);
+}
+
+TEST(CryptoIdentityRetryDelay, DoublesFromFiveSecondsUpTo320) {
+    const int expected[] = {5, 10, 20, 40, 80, 160, 320, 320, 320};
+    for (int attempts = 0; attempts < int(std::size(expected)); ++attempts) {
+        SCOPED_TRACE(attempts);
+        EXPECT_EQ(CryptoIdentityCoordinator::retryDelay(attempts).count(), expected[attempts]);
+    }
+}
+
+} // namespace
+} // namespace zv
