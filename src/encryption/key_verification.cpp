@@ -398,6 +398,11 @@ bool KeyVerification::isDone() const {
     return canceled || state == KeyVerificationState::done || state == KeyVerificationState::error;
 }
 
+bool KeyVerification::ourStartWins(const QString &ownUser, const QString &ownDevice,
+                                   const QString &theirUser, const QString &theirDevice) {
+    return ownUser != theirUser ? ownUser < theirUser : ownDevice < theirDevice;
+}
+
 bool KeyVerification::isIdle() const {
     return lastActivity.addSecs(activityTimeout.count() * 60) <= encryption_.currentTime();
 }
@@ -629,11 +634,7 @@ QCoro::Task<void> KeyVerification::handleStep(QString type, QJsonObject content)
             }
             // User ids first, then device ids: "<user>|<device>" texts misorder ids that are
             // prefixes of each other.
-            const QString ownUser = ownUserId();
-            const QString ownDevice = ownDeviceId();
-            const bool oursFirst =
-                ownUser != userId ? ownUser < userId : ownDevice < deviceId.value_or(QString());
-            if (oursFirst) {
+            if (ourStartWins(ownUserId(), ownDeviceId(), userId, deviceId.value_or(QString()))) {
                 co_return;
             }
             startedVerification = false;

@@ -139,6 +139,9 @@ public:
     bool isIdle() const;
     void otherDeviceAccepted();
     void dispose();
+    // When both sides sent a start: whether ours is kept. User ids decide, then device ids.
+    static bool ourStartWins(const QString &ownUser, const QString &ownDevice,
+                             const QString &theirUser, const QString &theirDevice);
     // Whether a step from that device of that user may belong to this verification.
     bool acceptsStepFrom(const QString &sender, const std::optional<QString> &senderDevice) const;
 

@@ -190,11 +190,30 @@ TEST_F(KeyVerificationRequestTest, MacsOfKeysNobodyComparedCancel) {
     await(ours->verifyKeys(macs, right));
     EXPECT_EQ(ours->state, KeyVerificationState::error);
     EXPECT_EQ(ours->cancelCode, "m.key_mismatch");
-    EXPECT_FALSE(encryption().userDeviceKeys().value(aliceId).deviceKeys.value("ALICE3")->verified);
+    EXPECT_FALSE(
+        encryption().userDeviceKeys().value(aliceId).deviceKeys.value("ALICE3")->verified.value_or(
+            false));
 }
 
-TEST_F(KeyVerificationRequestTest, WhenBothStartTheLowerUserThenDeviceKeepsItsStart) {
-    // ALICEDEV and ALICEDEV2 share a prefix: joined with "|" the longer one would sort first.
+TEST(KeyVerificationOrder, UserIdsDecideBeforeDeviceIds) {
+    struct Case {
+        const char *ownUser, *ownDevice, *theirUser, *theirDevice;
+        bool oursFirst;
+    };
+    // Joined as "<user>|<device>", "@a:x|B" sorts after "@a:xy|A" ('|' > 'y').
+    const QList<Case> cases{
+        {"@a:x", "B", "@a:xy", "A", true},     {"@a:xy", "A", "@a:x", "B", false},
+        {"@a:x", "DEV", "@a:x", "DEV2", true}, {"@a:x", "DEV2", "@a:x", "DEV", false},
+        {"@b:x", "A", "@a:x", "B", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.ownUser) + c.ownDevice + " " + c.theirUser + c.theirDevice);
+        EXPECT_EQ(KeyVerification::ourStartWins(c.ownUser, c.ownDevice, c.theirUser, c.theirDevice),
+                  c.oursFirst);
+    }
+}
+
+TEST_F(KeyVerificationRequestTest, WhenBothStartTheLowerDeviceKeepsItsStart) {
     testing::LibolmPeer longer{"@alice:localhost", "ALICEDEV2"};
     homeserver.setDeviceKeys(aliceId, longer.deviceId, longer.deviceKeys());
     homeserver.setOneTimeKeys(aliceId, longer.deviceId, longer.oneTimeKeys(5));
@@ -202,6 +221,7 @@ TEST_F(KeyVerificationRequestTest, WhenBothStartTheLowerUserThenDeviceKeepsItsSt
     await(encryption().updateUserDeviceKeys({}));
     const auto ours = std::make_shared<KeyVerification>(encryption(), aliceId, "ALICEDEV2");
     ours->transactionId = QStringLiteral("txn1");
+    ours->startedVerification = true;
     encryption().keyVerificationManager().addRequest(ours);
     QJsonObject ready{{"from_device", "ALICEDEV2"},
                       {"methods", QJsonArray{"m.sas.v1"}},

@@ -38,7 +38,7 @@ TEST(SasEmojiTable, SixBytesGiveSevenEmojiHighestBitFirst) {
         EXPECT_EQ(emoji.name, "Pin");
     }
     // 000001 000010 000011 ...: Cat, Lion, Horse.
-    const QList<SasEmoji> counted = sasEmojis(QByteArray::fromHex("0420c4146148"));
+    const QList<SasEmoji> counted = sasEmojis(QByteArray::fromHex("0420c41461c8"));
     QList<int> numbers;
     for (const SasEmoji &emoji : counted) {
         numbers.append(emoji.number);
@@ -134,11 +134,17 @@ protected:
 
     // Both confirm the emoji and both end verified.
     void compareAndConfirm(const std::shared_ptr<KeyVerification> &ours, const QString &flowId) {
+        QJsonObject theirs;
         ASSERT_TRUE(processEventsUntil(
-            [&] { return ours->state == KeyVerificationState::askSas || ours->isDone(); }, 30000));
-        ASSERT_EQ(ours->state, KeyVerificationState::askSas) << ours->cancelCode->toStdString();
-        const QJsonObject theirs =
-            peerUntil(flowId, [](const QJsonObject &s) { return s.value("emoji").isArray(); });
+            [&] {
+                theirs = peerState(flowId);
+                return (ours->state == KeyVerificationState::askSas &&
+                        theirs.value("emoji").isArray()) ||
+                       ours->isDone();
+            },
+            30000));
+        ASSERT_EQ(ours->state, KeyVerificationState::askSas)
+            << ours->cancelCode.value_or("").toStdString();
         const QStringList ourEmoji = names(ours->method->emojis());
         EXPECT_EQ(ourEmoji.size(), 7);
         EXPECT_EQ(ourEmoji, names(theirs.value("emoji").toArray()));
@@ -146,7 +152,12 @@ protected:
         await(ours->method->acceptSas());
         peerUntil(flowId, [](const QJsonObject &s) { return s.contains("emoji"); });
         peer->call({{"cmd", "verifyConfirm"}, {"userId", aliceId}, {"flowId", flowId}});
-        ASSERT_TRUE(processEventsUntil([&] { return ours->isDone(); }, 30000));
+        ASSERT_TRUE(processEventsUntil(
+            [&] {
+                peerState(flowId);
+                return ours->isDone();
+            },
+            30000));
         EXPECT_EQ(ours->state, KeyVerificationState::done)
             << ours->cancelCode.value_or("").toStdString();
         EXPECT_TRUE(otherDevice()->verified.value_or(false));
