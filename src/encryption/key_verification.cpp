@@ -722,6 +722,9 @@ QCoro::Task<void> KeyVerification::broadcastAccepted(QString answeringDevice) {
 
 QCoro::Task<void> KeyVerification::cancel(QString code, bool quiet) {
     const std::shared_ptr<KeyVerification> self = shared_from_this();
+    if (alive_.expired()) {
+        co_return;
+    }
     const bool wasCanceled = canceled;
     canceled = true;
     if (!cancelCode) {
