@@ -2399,5 +2399,49 @@
         <source>Emoji</source>
         <translation>Emoji</translation>
     </message>
+    <message id="verificationDeviceVerified">
+        <source>Device verified</source>
+        <translation>Device verified</translation>
+    </message>
+    <message id="verificationKeysMissing">
+        <source>The other device has not sent the keys yet. Keep both apps open and retry, or enter your recovery key.</source>
+        <translation>The other device has not sent the keys yet. Keep both apps open and retry, or enter your recovery key.</translation>
+    </message>
+    <message id="verificationTryAgain">
+        <source>Try again</source>
+        <translation>Try again</translation>
+    </message>
+    <message id="verificationFailed">
+        <source>Verification failed. You can try again.</source>
+        <translation>Verification failed. You can try again.</translation>
+    </message>
+    <message id="verificationRestoring">
+        <source>Restoring old messages…</source>
+        <translation>Restoring old messages…</translation>
+    </message>
+    <message id="verificationVerify">
+        <source>Verify</source>
+        <translation>Verify</translation>
+    </message>
+    <message id="verificationDecline">
+        <source>Decline</source>
+        <translation>Decline</translation>
+    </message>
+    <message id="verificationCompareEmoji">
+        <source>Check that all 7 emoji match on both devices</source>
+        <translation>Check that all 7 emoji match on both devices</translation>
+    </message>
+    <message id="verificationMatch">
+        <source>Match</source>
+        <translation>Match</translation>
+    </message>
+    <message id="verificationMismatch">
+        <source>Don’t match</source>
+        <translation>Don’t match</translation>
+    </message>
+    <message id="verificationWaiting">
+        <source>Waiting for your other device…</source>
+        <translation>Waiting for your other device…</translation>
+    </message>
 </context>
 </TS>

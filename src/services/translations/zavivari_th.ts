@@ -2399,5 +2399,49 @@
         <source>Emoji</source>
         <translation>อีโมจิ</translation>
     </message>
+    <message id="verificationDeviceVerified">
+        <source>Device verified</source>
+        <translation>ยืนยันอุปกรณ์แล้ว</translation>
+    </message>
+    <message id="verificationKeysMissing">
+        <source>The other device has not sent the keys yet. Keep both apps open and retry, or enter your recovery key.</source>
+        <translation>ยังไม่ได้รับคีย์จากอีกเครื่อง เปิดแอปไว้ทั้งสองเครื่องแล้วลองใหม่ หรือกรอกคีย์กู้คืน</translation>
+    </message>
+    <message id="verificationTryAgain">
+        <source>Try again</source>
+        <translation>ลองอีกครั้ง</translation>
+    </message>
+    <message id="verificationFailed">
+        <source>Verification failed. You can try again.</source>
+        <translation>ยืนยันไม่สำเร็จ ลองอีกครั้งได้</translation>
+    </message>
+    <message id="verificationRestoring">
+        <source>Restoring old messages…</source>
+        <translation>กำลังกู้ข้อความเก่า…</translation>
+    </message>
+    <message id="verificationVerify">
+        <source>Verify</source>
+        <translation>ยืนยัน</translation>
+    </message>
+    <message id="verificationDecline">
+        <source>Decline</source>
+        <translation>ปฏิเสธ</translation>
+    </message>
+    <message id="verificationCompareEmoji">
+        <source>Check that all 7 emoji match on both devices</source>
+        <translation>ตรวจว่าอีโมจิทั้ง 7 ตัวตรงกันบนทั้งสองเครื่อง</translation>
+    </message>
+    <message id="verificationMatch">
+        <source>Match</source>
+        <translation>ตรงกัน</translation>
+    </message>
+    <message id="verificationMismatch">
+        <source>Don’t match</source>
+        <translation>ไม่ตรงกัน</translation>
+    </message>
+    <message id="verificationWaiting">
+        <source>Waiting for your other device…</source>
+        <translation>รออุปกรณ์อีกเครื่อง…</translation>
+    </message>
 </context>
 </TS>
