@@ -77,14 +77,7 @@ QStringList SasMethod::intersect(const QStringList &ours, const QJsonValue &thei
     if (theirs.isUndefined() || theirs.isNull()) {
         return {};
     }
-    const QStringList their = textList(theirs);
-    QStringList common;
-    for (const QString &entry : ours) {
-        if (their.contains(entry)) {
-            common.append(entry);
-        }
-    }
-    return common;
+    return KeyVerification::intersectMethods(ours, theirs);
 }
 
 bool SasMethod::validateStart(const QJsonObject &content) {

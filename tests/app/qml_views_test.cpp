@@ -224,6 +224,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"components/HeaderIconButton", {{"iconName", "close"}, {"tip", "Close"}}},
             {"components/PictureViewer", {{"source", ""}}},
             {"components/ProgressBox", {}},
+            // Without a verification: its waiting view.
+            {"components/VerificationView", {}},
             {"components/PulsingHalo", {{"spread", 10}}},
             {"components/SheetHeader", {{"title", "Title"}, {"showBackButton", true}}},
             {"components/ShimmerSweep", {}},

@@ -8,13 +8,16 @@ import ZaviVari
 ColumnLayout {
     id: view
 
-    required property VerificationDialogState model
+    property VerificationDialogState model: null
+    // What the state shows; "waiting" until there is one.
+    readonly property string shows: view.model ? view.model.view : "waiting"
+    readonly property bool busy: view.model ? view.model.busy : true
 
     spacing: Theme.spacingMedium
 
     AppIcon {
         Layout.alignment: Qt.AlignHCenter
-        visible: view.model.view === "verified"
+        visible: view.shows === "verified"
         name: "verified_user"
         size: Theme.iconHuge
         color: Theme.positive
@@ -29,7 +32,7 @@ ColumnLayout {
         font.pixelSize: Theme.textBody
         color: Theme.textPrimary
         text: {
-            switch (view.model.view) {
+            switch (view.shows) {
             case "verified": return qsTrId("verificationDeviceVerified")
             case "keysMissing": return qsTrId("verificationKeysMissing")
             case "failed": return qsTrId("verificationFailed")
@@ -44,18 +47,18 @@ ColumnLayout {
 
     ProgressBox {
         Layout.alignment: Qt.AlignHCenter
-        visible: view.model.view === "restoring" || view.model.view === "waiting"
+        visible: view.shows === "restoring" || view.shows === "waiting"
     }
 
     Flow {
         objectName: "verification_emoji"
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignHCenter
-        visible: view.model.view === "emoji"
+        visible: view.shows === "emoji"
         spacing: Theme.spacingMedium
 
         Repeater {
-            model: view.model.emojis
+            model: view.model ? view.model.emojis : []
             delegate: Column {
                 required property var modelData
                 width: Theme.sasEmojiCellWidth
@@ -83,23 +86,23 @@ ColumnLayout {
     RowLayout {
         Layout.alignment: Qt.AlignHCenter
         spacing: Theme.spacingSmall
-        visible: view.model.view === "accept" || view.model.view === "emoji"
+        visible: view.shows === "accept" || view.shows === "emoji"
 
         Button {
             objectName: "verification_no"
             flat: true
-            enabled: !view.model.busy
-            text: view.model.view === "accept" ? qsTrId("verificationDecline")
+            enabled: !view.busy
+            text: view.shows === "accept" ? qsTrId("verificationDecline")
                                                : qsTrId("verificationMismatch")
-            onClicked: view.model.view === "accept" ? view.model.decline() : view.model.mismatch()
+            onClicked: view.shows === "accept" ? view.model.decline() : view.model.mismatch()
         }
         Button {
             objectName: "verification_yes"
             highlighted: true
-            enabled: !view.model.busy
-            text: view.model.view === "accept" ? qsTrId("verificationVerify")
+            enabled: !view.busy
+            text: view.shows === "accept" ? qsTrId("verificationVerify")
                                                : qsTrId("verificationMatch")
-            onClicked: view.model.view === "accept" ? view.model.accept() : view.model.match()
+            onClicked: view.shows === "accept" ? view.model.accept() : view.model.match()
         }
     }
 
@@ -107,7 +110,7 @@ ColumnLayout {
         objectName: "verification_retry"
         Layout.alignment: Qt.AlignHCenter
         flat: true
-        visible: view.model.view === "keysMissing"
+        visible: view.shows === "keysMissing"
         text: qsTrId("verificationTryAgain")
         onClicked: view.model.retry()
     }
