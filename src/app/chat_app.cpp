@@ -98,6 +98,10 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     clientsController_->setInteractiveAuthHost(interactiveAuth_.get());
     displayNameDialogs_ = std::make_unique<ChatAppDisplayNameDialogHost>(*this);
     clientsController_->setDisplayNameDialogHost(displayNameDialogs_.get());
+    clientsController_->onOwnDeviceVerification = [this](std::shared_ptr<KeyVerification> request) {
+        auto *dialog = new VerificationDialogState(std::move(request), false, {}, {}, this);
+        emit verificationDialogShown(dialog);
+    };
     router_ = std::make_unique<AppRouter>(*clientsController_);
     clientsController_->setRouter(router_.get());
     accountSwitcher_ = std::make_unique<AccountSwitcher>(*clientsController_);
@@ -536,6 +540,13 @@ QCoro::Task<void> ChatAppDialogHost::showAlertDialog(AlertDialog &dialog) {
     emit app_.alertDialogShown(&dialog);
     if (!dialog.isClosed()) {
         co_await qCoro(&dialog, &AlertDialog::closed);
+    }
+}
+
+void ChatApp::closeVerificationDialog(VerificationDialogState *dialog) {
+    if (dialog && dialog->parent() == this) {
+        dialog->close();
+        dialog->deleteLater();
     }
 }
 

@@ -10,6 +10,7 @@
 // Accounts, routes, back navigation and app lock.
 #include "app/app_lock_state.h"
 #include "app/clients_controller.h"
+#include "app/verification_dialog_state.h"
 
 Q_MOC_INCLUDE("app/about_app_dialog.h")
 Q_MOC_INCLUDE("app/account_switcher.h")
@@ -259,6 +260,8 @@ public:
     Q_INVOKABLE zv::MyQrCodeController *createMyQrCodeSheet(QObject *view);
     // The settings' "App on Mac" section (shown on macOS only).
     Q_INVOKABLE zv::MacAppSettings *createMacAppSettings(QObject *view);
+    // The verification view was closed: a verification not done is cancelled.
+    Q_INVOKABLE void closeVerificationDialog(zv::VerificationDialogState *dialog);
 
 signals:
     void appMessageShown(const QString &text, int durationMs);
@@ -269,6 +272,8 @@ signals:
     void aboutDialogShown(zv::AboutAppDialog *dialog);
     // Not dismissible: it goes when the name is saved (DisplayNameDialog::closed).
     void displayNameDialogShown(zv::DisplayNameDialog *dialog);
+    // Another device of the user asks to verify this one; closeVerificationDialog ends it.
+    void verificationDialogShown(zv::VerificationDialogState *dialog);
 
 private:
     std::shared_ptr<ClientList> clients_;

@@ -19,6 +19,7 @@
 #include "company/privacy/privacy_rules.h"
 #include "company/service_messages/service_message_center.h"
 #include "encryption/encryption.h"
+#include "encryption/key_verification.h"
 #include "room/room.h"
 #include "services/l10n.h"
 #include "services/settings_store.h"
@@ -496,6 +497,18 @@ void ClientsController::registerClientSubscriptions(const QString &name) {
                                      // The same account signed in twice here: its other session may
                                      // read what this one reads.
                                      runDetached(answerRoomKeyRequest(*e, request, *clients_));
+                                 }
+                             }));
+    }
+    if (!hasSubscription(Stream::keyVerification, name)) {
+        keepSubscription(Stream::keyVerification, name,
+                         client->onKeyVerificationRequest.listen(
+                             this, [this, weak](const std::shared_ptr<KeyVerification> &request) {
+                                 auto c = weak.lock();
+                                 // Only the own user's other devices are asked about here.
+                                 if (c && onOwnDeviceVerification &&
+                                     c->userID() == request->userId) {
+                                     onOwnDeviceVerification(request);
                                  }
                              }));
     }

@@ -24,6 +24,8 @@
 
 namespace zv {
 
+class KeyVerification;
+
 class ServiceMessageCenter;
 
 class Client;
@@ -89,6 +91,8 @@ public:
     void setInteractiveAuthHost(InteractiveAuthHost *host) { interactiveAuth_ = host; }
     // Where the name a new account's coworkers see is asked for; without one it is not.
     void setDisplayNameDialogHost(DisplayNameDialogHost *host) { displayNameDialogs_ = host; }
+    // Called with a key verification that another device of an account's own user asks for.
+    std::function<void(std::shared_ptr<KeyVerification>)> onOwnDeviceVerification;
     // While a page answers an account's requests itself, the controller leaves them alone.
     void setPageHandlesInteractiveAuth(const QString &clientName, bool handles);
 
@@ -179,6 +183,7 @@ private:
         interactiveAuth,
         roomKeyRequests,
         contacts,
+        keyVerification,
     };
 
     // A call in a direct chat with a colleague, after the company's privacy check allowed it.

@@ -118,6 +118,9 @@ class Theme : public QObject {
     Q_PROPERTY(int textLarge MEMBER textLarge_ CONSTANT)
     Q_PROPERTY(int textDisplay MEMBER textDisplay_ CONSTANT)
     Q_PROPERTY(int textHero MEMBER textHero_ CONSTANT)
+    // An emoji of a key verification and its cell.
+    Q_PROPERTY(int textSasEmoji MEMBER textSasEmoji_ CONSTANT)
+    Q_PROPERTY(int sasEmojiCellWidth MEMBER sasEmojiCellWidth_ CONSTANT)
     Q_PROPERTY(int textCodeEntry MEMBER textCodeEntry_ CONSTANT)
     Q_PROPERTY(int textCode MEMBER textCode_ CONSTANT)
 
@@ -305,6 +308,8 @@ private:
     int textLarge_ = 20;
     int textDisplay_ = 22;
     int textHero_ = 24;
+    int textSasEmoji_ = 32;
+    int sasEmojiCellWidth_ = 72;
     int textCodeEntry_ = 28;
     int textCode_ = 32;
 

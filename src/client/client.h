@@ -45,6 +45,7 @@ namespace zv {
 
 class Client;
 class FixedTimeoutHttpClient;
+class KeyVerification;
 class Room;
 
 // Order of two rooms in the room list: negative when a comes first, positive when b does.
@@ -412,6 +413,8 @@ public:
     CachedStreamController<PresenceEvent> onPresence;
     CachedStreamController<CachedPresence> onPresenceChanged;
     CachedStreamController<BasicEvent> onAccountData;
+    // Each incoming key verification that waits for the user to accept or decline it.
+    CachedStreamController<std::shared_ptr<KeyVerification>> onKeyVerificationRequest;
     CachedStreamController<Event> onNotification;
     CachedStreamController<QList<Event>> onCallEvents;
     CachedStreamController<EventUpdateMarker> onEventUpdate;

@@ -23,11 +23,15 @@ Encryption::Encryption(Client &client, std::shared_ptr<CredentialStore> credenti
     , ssss_(client)
     , keyManager_(*this)
     , olmManager_(*this)
+    , keyVerificationManager_(*this)
     , crossSigning_(*this)
     , onlineKeyBackup_(*this)
     , outboundGroupSessions_(*this)
     , roomKeyRequests_(*this) {
     installGroupSessionHooks();
+    keyVerificationManager_.onIncomingRequest = [this](std::shared_ptr<KeyVerification> request) {
+        client_.onKeyVerificationRequest.add(request);
+    };
 }
 
 void Encryption::installGroupSessionHooks() {

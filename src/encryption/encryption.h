@@ -79,7 +79,9 @@ public:
     QCoro::Task<void> uploadPendingRoomKeys() override {
         return onlineKeyBackup_.uploadAllPending();
     }
-    QCoro::Task<void> cleanupFinishedVerifications() override { co_return; }
+    QCoro::Task<void> cleanupFinishedVerifications() override {
+        return keyVerificationManager_.cleanup();
+    }
     void dispose() override;
     QCoro::Task<void> waitForPendingWrites() override;
     // Megolm decryption of a room event (key_manager.cpp); never fails.

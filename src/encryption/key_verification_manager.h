@@ -1,19 +1,40 @@
 #pragma once
 
+#include "encryption/key_verification.h"
 #include "encryption/to_device_event.h"
 #include "room/event.h"
 
+#include <QMap>
 #include <qcorotask.h>
+
+#include <functional>
+#include <memory>
 
 namespace zv {
 
-// Interactive key verification (to-device and in-room). No verification method exists yet:
-// requests are received and left unanswered.
+class Encryption;
+
+// The open interactive verifications of one encryption manager by transaction id: makes a
+// verification for an incoming request or start and routes every later step to it.
 class KeyVerificationManager {
 public:
-    QCoro::Task<void> handleToDeviceEvent(ToDeviceEvent) { co_return; }
+    explicit KeyVerificationManager(Encryption &encryption);
+
+    QCoro::Task<void> handleToDeviceEvent(ToDeviceEvent event);
+    // Verification in rooms is not offered: its events are left alone.
     QCoro::Task<void> handleEventUpdate(Event) { co_return; }
-    void dispose() {}
+    void addRequest(const std::shared_ptr<KeyVerification> &request);
+    // Drops finished and idle verifications; run after every sync.
+    QCoro::Task<void> cleanup();
+    void dispose();
+
+    const QMap<QString, std::shared_ptr<KeyVerification>> &requests() const { return requests_; }
+    // Called with each new incoming verification that waits for the user.
+    std::function<void(std::shared_ptr<KeyVerification>)> onIncomingRequest;
+
+private:
+    Encryption &encryption_;
+    QMap<QString, std::shared_ptr<KeyVerification>> requests_;
 };
 
 } // namespace zv

@@ -309,6 +309,35 @@ ApplicationWindow {
         }
     }
 
+    // Another device of the user asks to verify this one: accept, compare the emoji, close.
+    AppDialog {
+        id: verificationDialog
+        objectName: "verification_dialog"
+        property VerificationDialogState model: null
+        title: qsTrId("verifyThisDevice")
+        closePolicy: Popup.NoAutoClose
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: Theme.spacingLarge
+            VerificationView {
+                Layout.fillWidth: true
+                model: verificationDialog.model
+            }
+            Button {
+                objectName: "verification_dialog_close"
+                Layout.alignment: Qt.AlignRight
+                flat: true
+                text: qsTrId("close")
+                onClicked: {
+                    window.controller.closeVerificationDialog(verificationDialog.model)
+                    verificationDialog.model = null
+                    verificationDialog.close()
+                }
+            }
+        }
+    }
+
     AppDialog {
         id: loadingDialog
         objectName: "app_loading_dialog"
@@ -730,6 +759,13 @@ ApplicationWindow {
             displayNameDialog.model = dialog
             displayNameDialog.open()
             displayNameField.forceActiveFocus()
+        }
+        function onVerificationDialogShown(dialog: VerificationDialogState) {
+            if (verificationDialog.model) {
+                window.controller.closeVerificationDialog(verificationDialog.model)
+            }
+            verificationDialog.model = dialog
+            verificationDialog.open()
         }
         function onLoadingDialogShown(dialog: LoadingDialog) {
             loadingDialog.model = dialog

@@ -241,6 +241,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
              {{"display", QVariant::fromValue<QObject *>(controller.messageDisplay())},
               {"eventId", "$video"}}},
             {"components/ProgressBox", {}},
+            // Without a verification: its waiting view.
+            {"components/VerificationView", {}},
             {"components/PulsingHalo", {{"spread", 10}}},
             {"components/SheetHeader", {{"title", "Title"}, {"showBackButton", true}}},
             {"components/ShimmerSweep", {}},

@@ -52,6 +52,8 @@ protected:
         ClientOptions options;
         options.httpClient = std::make_shared<NetworkHttpClient>();
         options.clock = clock;
+        options.verificationMethods = {KeyVerificationMethod::emoji,
+                                       KeyVerificationMethod::numbers};
         options.createEncryption = encryptionFactory(credentials);
         client = std::make_unique<Client>(QStringLiteral("alice"), std::move(database), options);
         // After this first round the client keeps a long poll open: a message for it

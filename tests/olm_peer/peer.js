@@ -50,6 +50,24 @@ async function flush() {
     }
 }
 
+// A request a verification step gave back: sent like the machine's own requests.
+async function sendVerification(outgoing) {
+    if (!outgoing) {
+        return;
+    }
+    if (outgoing.event_type === undefined) {
+        throw new Error("only to-device verification is supported");
+    }
+    const answer = await http(
+        "PUT",
+        `/_matrix/client/v3/sendToDevice/${encodeURIComponent(outgoing.event_type)}/${encodeURIComponent(outgoing.txn_id)}`,
+        outgoing.body,
+    );
+    if (outgoing.id) {
+        await machine.markRequestAsSent(outgoing.id, sdk.RequestType.ToDevice, answer);
+    }
+}
+
 function keysOf(device) {
     return {
         curve25519: device.curve25519Key.toBase64(),
@@ -186,6 +204,72 @@ const commands = {
         const body = JSON.stringify({ messages: { [c.userId]: { [c.deviceId]: content } } });
         await http("PUT", `/_matrix/client/v3/sendToDevice/m.room.encrypted/${encodeURIComponent(txn)}`, body);
         return { claimed: Boolean(claim) };
+    },
+
+    // Interactive verification with a device, as the peer's library runs it.
+    async verifyRequest(c) {
+        const device = await machine.getDevice(new sdk.UserId(c.userId), new sdk.DeviceId(c.deviceId));
+        if (!device) {
+            throw new Error("unknown device");
+        }
+        const [request, outgoing] = await device.requestVerification([sdk.VerificationMethod.SasV1]);
+        await sendVerification(outgoing);
+        return { flowId: request.flowId };
+    },
+
+    async verifyAccept(c) {
+        const request = machine.getVerificationRequest(new sdk.UserId(c.userId), c.flowId);
+        if (!request) {
+            throw new Error("unknown verification request");
+        }
+        await sendVerification(request.acceptWithMethods([sdk.VerificationMethod.SasV1]));
+        return {};
+    },
+
+    async verifyStartSas(c) {
+        const request = machine.getVerificationRequest(new sdk.UserId(c.userId), c.flowId);
+        const started = await request.startSas();
+        if (started) {
+            await sendVerification(started[1]);
+        }
+        return { started: Boolean(started) };
+    },
+
+    // The state of the verification; a SAS the other side started is accepted.
+    async verifyState(c) {
+        const request = machine.getVerificationRequest(new sdk.UserId(c.userId), c.flowId);
+        if (!request) {
+            return { found: false };
+        }
+        const sas = request.getVerification();
+        const state = { found: true, phase: request.phase(), done: request.isDone(), cancelled: request.isCancelled() };
+        if (request.cancelInfo) {
+            state.cancelCode = request.cancelInfo.cancelCode();
+        }
+        if (sas && sas instanceof sdk.Sas) {
+            if (c.acceptSas && !sas.weStarted() && !sas.hasBeenAccepted()) {
+                await sendVerification(sas.accept());
+            }
+            const emoji = sas.emoji();
+            state.emoji = emoji ? emoji.map((e) => ({ symbol: e.symbol, description: e.description })) : null;
+            state.sasDone = sas.isDone();
+        }
+        return state;
+    },
+
+    async verifyConfirm(c) {
+        const request = machine.getVerificationRequest(new sdk.UserId(c.userId), c.flowId);
+        const sas = request.getVerification();
+        for (const outgoing of await sas.confirm()) {
+            await sendVerification(outgoing);
+        }
+        return {};
+    },
+
+    // Whether the peer now trusts the device.
+    async deviceVerified(c) {
+        const device = await machine.getDevice(new sdk.UserId(c.userId), new sdk.DeviceId(c.deviceId));
+        return { verified: device ? device.isVerified() : false, locallyTrusted: device ? device.isLocallyTrusted() : false };
     },
 
     async backupDecrypt(c) {

@@ -2843,5 +2843,309 @@
         <source>%1 minutes ago</source>
         <translation>%1 minutes ago</translation>
     </message>
+    <message id="sasEmojiDog">
+        <source>Dog</source>
+        <translation>Dog</translation>
+    </message>
+    <message id="sasEmojiCat">
+        <source>Cat</source>
+        <translation>Cat</translation>
+    </message>
+    <message id="sasEmojiLion">
+        <source>Lion</source>
+        <translation>Lion</translation>
+    </message>
+    <message id="sasEmojiHorse">
+        <source>Horse</source>
+        <translation>Horse</translation>
+    </message>
+    <message id="sasEmojiUnicorn">
+        <source>Unicorn</source>
+        <translation>Unicorn</translation>
+    </message>
+    <message id="sasEmojiPig">
+        <source>Pig</source>
+        <translation>Pig</translation>
+    </message>
+    <message id="sasEmojiElephant">
+        <source>Elephant</source>
+        <translation>Elephant</translation>
+    </message>
+    <message id="sasEmojiRabbit">
+        <source>Rabbit</source>
+        <translation>Rabbit</translation>
+    </message>
+    <message id="sasEmojiPanda">
+        <source>Panda</source>
+        <translation>Panda</translation>
+    </message>
+    <message id="sasEmojiRooster">
+        <source>Rooster</source>
+        <translation>Rooster</translation>
+    </message>
+    <message id="sasEmojiPenguin">
+        <source>Penguin</source>
+        <translation>Penguin</translation>
+    </message>
+    <message id="sasEmojiTurtle">
+        <source>Turtle</source>
+        <translation>Turtle</translation>
+    </message>
+    <message id="sasEmojiFish">
+        <source>Fish</source>
+        <translation>Fish</translation>
+    </message>
+    <message id="sasEmojiOctopus">
+        <source>Octopus</source>
+        <translation>Octopus</translation>
+    </message>
+    <message id="sasEmojiButterfly">
+        <source>Butterfly</source>
+        <translation>Butterfly</translation>
+    </message>
+    <message id="sasEmojiFlower">
+        <source>Flower</source>
+        <translation>Flower</translation>
+    </message>
+    <message id="sasEmojiTree">
+        <source>Tree</source>
+        <translation>Tree</translation>
+    </message>
+    <message id="sasEmojiCactus">
+        <source>Cactus</source>
+        <translation>Cactus</translation>
+    </message>
+    <message id="sasEmojiMushroom">
+        <source>Mushroom</source>
+        <translation>Mushroom</translation>
+    </message>
+    <message id="sasEmojiGlobe">
+        <source>Globe</source>
+        <translation>Globe</translation>
+    </message>
+    <message id="sasEmojiMoon">
+        <source>Moon</source>
+        <translation>Moon</translation>
+    </message>
+    <message id="sasEmojiCloud">
+        <source>Cloud</source>
+        <translation>Cloud</translation>
+    </message>
+    <message id="sasEmojiFire">
+        <source>Fire</source>
+        <translation>Fire</translation>
+    </message>
+    <message id="sasEmojiBanana">
+        <source>Banana</source>
+        <translation>Banana</translation>
+    </message>
+    <message id="sasEmojiApple">
+        <source>Apple</source>
+        <translation>Apple</translation>
+    </message>
+    <message id="sasEmojiStrawberry">
+        <source>Strawberry</source>
+        <translation>Strawberry</translation>
+    </message>
+    <message id="sasEmojiCorn">
+        <source>Corn</source>
+        <translation>Corn</translation>
+    </message>
+    <message id="sasEmojiPizza">
+        <source>Pizza</source>
+        <translation>Pizza</translation>
+    </message>
+    <message id="sasEmojiCake">
+        <source>Cake</source>
+        <translation>Cake</translation>
+    </message>
+    <message id="sasEmojiHeart">
+        <source>Heart</source>
+        <translation>Heart</translation>
+    </message>
+    <message id="sasEmojiSmiley">
+        <source>Smiley</source>
+        <translation>Smiley</translation>
+    </message>
+    <message id="sasEmojiRobot">
+        <source>Robot</source>
+        <translation>Robot</translation>
+    </message>
+    <message id="sasEmojiHat">
+        <source>Hat</source>
+        <translation>Hat</translation>
+    </message>
+    <message id="sasEmojiGlasses">
+        <source>Glasses</source>
+        <translation>Glasses</translation>
+    </message>
+    <message id="sasEmojiSpanner">
+        <source>Spanner</source>
+        <translation>Spanner</translation>
+    </message>
+    <message id="sasEmojiSanta">
+        <source>Santa</source>
+        <translation>Santa</translation>
+    </message>
+    <message id="sasEmojiThumbsUp">
+        <source>Thumbs Up</source>
+        <translation>Thumbs Up</translation>
+    </message>
+    <message id="sasEmojiUmbrella">
+        <source>Umbrella</source>
+        <translation>Umbrella</translation>
+    </message>
+    <message id="sasEmojiHourglass">
+        <source>Hourglass</source>
+        <translation>Hourglass</translation>
+    </message>
+    <message id="sasEmojiClock">
+        <source>Clock</source>
+        <translation>Clock</translation>
+    </message>
+    <message id="sasEmojiGift">
+        <source>Gift</source>
+        <translation>Gift</translation>
+    </message>
+    <message id="sasEmojiLightBulb">
+        <source>Light Bulb</source>
+        <translation>Light Bulb</translation>
+    </message>
+    <message id="sasEmojiBook">
+        <source>Book</source>
+        <translation>Book</translation>
+    </message>
+    <message id="sasEmojiPencil">
+        <source>Pencil</source>
+        <translation>Pencil</translation>
+    </message>
+    <message id="sasEmojiPaperclip">
+        <source>Paperclip</source>
+        <translation>Paperclip</translation>
+    </message>
+    <message id="sasEmojiScissors">
+        <source>Scissors</source>
+        <translation>Scissors</translation>
+    </message>
+    <message id="sasEmojiLock">
+        <source>Lock</source>
+        <translation>Lock</translation>
+    </message>
+    <message id="sasEmojiKey">
+        <source>Key</source>
+        <translation>Key</translation>
+    </message>
+    <message id="sasEmojiHammer">
+        <source>Hammer</source>
+        <translation>Hammer</translation>
+    </message>
+    <message id="sasEmojiTelephone">
+        <source>Telephone</source>
+        <translation>Telephone</translation>
+    </message>
+    <message id="sasEmojiFlag">
+        <source>Flag</source>
+        <translation>Flag</translation>
+    </message>
+    <message id="sasEmojiTrain">
+        <source>Train</source>
+        <translation>Train</translation>
+    </message>
+    <message id="sasEmojiBicycle">
+        <source>Bicycle</source>
+        <translation>Bicycle</translation>
+    </message>
+    <message id="sasEmojiAeroplane">
+        <source>Aeroplane</source>
+        <translation>Aeroplane</translation>
+    </message>
+    <message id="sasEmojiRocket">
+        <source>Rocket</source>
+        <translation>Rocket</translation>
+    </message>
+    <message id="sasEmojiTrophy">
+        <source>Trophy</source>
+        <translation>Trophy</translation>
+    </message>
+    <message id="sasEmojiBall">
+        <source>Ball</source>
+        <translation>Ball</translation>
+    </message>
+    <message id="sasEmojiGuitar">
+        <source>Guitar</source>
+        <translation>Guitar</translation>
+    </message>
+    <message id="sasEmojiTrumpet">
+        <source>Trumpet</source>
+        <translation>Trumpet</translation>
+    </message>
+    <message id="sasEmojiBell">
+        <source>Bell</source>
+        <translation>Bell</translation>
+    </message>
+    <message id="sasEmojiAnchor">
+        <source>Anchor</source>
+        <translation>Anchor</translation>
+    </message>
+    <message id="sasEmojiHeadphones">
+        <source>Headphones</source>
+        <translation>Headphones</translation>
+    </message>
+    <message id="sasEmojiFolder">
+        <source>Folder</source>
+        <translation>Folder</translation>
+    </message>
+    <message id="sasEmojiPin">
+        <source>Pin</source>
+        <translation>Pin</translation>
+    </message>
+    <message id="sasEmojiUnknown">
+        <source>Emoji</source>
+        <translation>Emoji</translation>
+    </message>
+    <message id="verificationDeviceVerified">
+        <source>Device verified</source>
+        <translation>Device verified</translation>
+    </message>
+    <message id="verificationKeysMissing">
+        <source>The other device has not sent the keys yet. Keep both apps open and retry, or enter your recovery key.</source>
+        <translation>The other device has not sent the keys yet. Keep both apps open and retry, or enter your recovery key.</translation>
+    </message>
+    <message id="verificationTryAgain">
+        <source>Try again</source>
+        <translation>Try again</translation>
+    </message>
+    <message id="verificationFailed">
+        <source>Verification failed. You can try again.</source>
+        <translation>Verification failed. You can try again.</translation>
+    </message>
+    <message id="verificationRestoring">
+        <source>Restoring old messages…</source>
+        <translation>Restoring old messages…</translation>
+    </message>
+    <message id="verificationVerify">
+        <source>Verify</source>
+        <translation>Verify</translation>
+    </message>
+    <message id="verificationDecline">
+        <source>Decline</source>
+        <translation>Decline</translation>
+    </message>
+    <message id="verificationCompareEmoji">
+        <source>Check that all 7 emoji match on both devices</source>
+        <translation>Check that all 7 emoji match on both devices</translation>
+    </message>
+    <message id="verificationMatch">
+        <source>Match</source>
+        <translation>Match</translation>
+    </message>
+    <message id="verificationMismatch">
+        <source>Don’t match</source>
+        <translation>Don’t match</translation>
+    </message>
+    <message id="verificationWaiting">
+        <source>Waiting for your other device…</source>
+        <translation>Waiting for your other device…</translation>
+    </message>
 </context>
 </TS>

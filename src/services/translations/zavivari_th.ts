@@ -2843,5 +2843,309 @@
         <source>%1 minutes ago</source>
         <translation>%1 นาทีที่แล้ว</translation>
     </message>
+    <message id="sasEmojiDog">
+        <source>Dog</source>
+        <translation>สุนัข</translation>
+    </message>
+    <message id="sasEmojiCat">
+        <source>Cat</source>
+        <translation>แมว</translation>
+    </message>
+    <message id="sasEmojiLion">
+        <source>Lion</source>
+        <translation>สิงโต</translation>
+    </message>
+    <message id="sasEmojiHorse">
+        <source>Horse</source>
+        <translation>ม้า</translation>
+    </message>
+    <message id="sasEmojiUnicorn">
+        <source>Unicorn</source>
+        <translation>ยูนิคอร์น</translation>
+    </message>
+    <message id="sasEmojiPig">
+        <source>Pig</source>
+        <translation>หมู</translation>
+    </message>
+    <message id="sasEmojiElephant">
+        <source>Elephant</source>
+        <translation>ช้าง</translation>
+    </message>
+    <message id="sasEmojiRabbit">
+        <source>Rabbit</source>
+        <translation>กระต่าย</translation>
+    </message>
+    <message id="sasEmojiPanda">
+        <source>Panda</source>
+        <translation>แพนด้า</translation>
+    </message>
+    <message id="sasEmojiRooster">
+        <source>Rooster</source>
+        <translation>ไก่</translation>
+    </message>
+    <message id="sasEmojiPenguin">
+        <source>Penguin</source>
+        <translation>เพนกวิน</translation>
+    </message>
+    <message id="sasEmojiTurtle">
+        <source>Turtle</source>
+        <translation>เต่า</translation>
+    </message>
+    <message id="sasEmojiFish">
+        <source>Fish</source>
+        <translation>ปลา</translation>
+    </message>
+    <message id="sasEmojiOctopus">
+        <source>Octopus</source>
+        <translation>ปลาหมึก</translation>
+    </message>
+    <message id="sasEmojiButterfly">
+        <source>Butterfly</source>
+        <translation>ผีเสื้อ</translation>
+    </message>
+    <message id="sasEmojiFlower">
+        <source>Flower</source>
+        <translation>ดอกไม้</translation>
+    </message>
+    <message id="sasEmojiTree">
+        <source>Tree</source>
+        <translation>ต้นไม้</translation>
+    </message>
+    <message id="sasEmojiCactus">
+        <source>Cactus</source>
+        <translation>กระบองเพชร</translation>
+    </message>
+    <message id="sasEmojiMushroom">
+        <source>Mushroom</source>
+        <translation>เห็ด</translation>
+    </message>
+    <message id="sasEmojiGlobe">
+        <source>Globe</source>
+        <translation>โลก</translation>
+    </message>
+    <message id="sasEmojiMoon">
+        <source>Moon</source>
+        <translation>ดวงจันทร์</translation>
+    </message>
+    <message id="sasEmojiCloud">
+        <source>Cloud</source>
+        <translation>เมฆ</translation>
+    </message>
+    <message id="sasEmojiFire">
+        <source>Fire</source>
+        <translation>ไฟ</translation>
+    </message>
+    <message id="sasEmojiBanana">
+        <source>Banana</source>
+        <translation>กล้วย</translation>
+    </message>
+    <message id="sasEmojiApple">
+        <source>Apple</source>
+        <translation>แอปเปิล</translation>
+    </message>
+    <message id="sasEmojiStrawberry">
+        <source>Strawberry</source>
+        <translation>สตรอว์เบอร์รี</translation>
+    </message>
+    <message id="sasEmojiCorn">
+        <source>Corn</source>
+        <translation>ข้าวโพด</translation>
+    </message>
+    <message id="sasEmojiPizza">
+        <source>Pizza</source>
+        <translation>พิซซ่า</translation>
+    </message>
+    <message id="sasEmojiCake">
+        <source>Cake</source>
+        <translation>เค้ก</translation>
+    </message>
+    <message id="sasEmojiHeart">
+        <source>Heart</source>
+        <translation>หัวใจ</translation>
+    </message>
+    <message id="sasEmojiSmiley">
+        <source>Smiley</source>
+        <translation>หน้ายิ้ม</translation>
+    </message>
+    <message id="sasEmojiRobot">
+        <source>Robot</source>
+        <translation>หุ่นยนต์</translation>
+    </message>
+    <message id="sasEmojiHat">
+        <source>Hat</source>
+        <translation>หมวก</translation>
+    </message>
+    <message id="sasEmojiGlasses">
+        <source>Glasses</source>
+        <translation>แว่นตา</translation>
+    </message>
+    <message id="sasEmojiSpanner">
+        <source>Spanner</source>
+        <translation>ประแจ</translation>
+    </message>
+    <message id="sasEmojiSanta">
+        <source>Santa</source>
+        <translation>ซานต้า</translation>
+    </message>
+    <message id="sasEmojiThumbsUp">
+        <source>Thumbs Up</source>
+        <translation>นิ้วโป้ง</translation>
+    </message>
+    <message id="sasEmojiUmbrella">
+        <source>Umbrella</source>
+        <translation>ร่ม</translation>
+    </message>
+    <message id="sasEmojiHourglass">
+        <source>Hourglass</source>
+        <translation>นาฬิกาทราย</translation>
+    </message>
+    <message id="sasEmojiClock">
+        <source>Clock</source>
+        <translation>นาฬิกา</translation>
+    </message>
+    <message id="sasEmojiGift">
+        <source>Gift</source>
+        <translation>ของขวัญ</translation>
+    </message>
+    <message id="sasEmojiLightBulb">
+        <source>Light Bulb</source>
+        <translation>หลอดไฟ</translation>
+    </message>
+    <message id="sasEmojiBook">
+        <source>Book</source>
+        <translation>หนังสือ</translation>
+    </message>
+    <message id="sasEmojiPencil">
+        <source>Pencil</source>
+        <translation>ดินสอ</translation>
+    </message>
+    <message id="sasEmojiPaperclip">
+        <source>Paperclip</source>
+        <translation>คลิปหนีบ</translation>
+    </message>
+    <message id="sasEmojiScissors">
+        <source>Scissors</source>
+        <translation>กรรไกร</translation>
+    </message>
+    <message id="sasEmojiLock">
+        <source>Lock</source>
+        <translation>แม่กุญแจ</translation>
+    </message>
+    <message id="sasEmojiKey">
+        <source>Key</source>
+        <translation>กุญแจ</translation>
+    </message>
+    <message id="sasEmojiHammer">
+        <source>Hammer</source>
+        <translation>ค้อน</translation>
+    </message>
+    <message id="sasEmojiTelephone">
+        <source>Telephone</source>
+        <translation>โทรศัพท์</translation>
+    </message>
+    <message id="sasEmojiFlag">
+        <source>Flag</source>
+        <translation>ธง</translation>
+    </message>
+    <message id="sasEmojiTrain">
+        <source>Train</source>
+        <translation>รถไฟ</translation>
+    </message>
+    <message id="sasEmojiBicycle">
+        <source>Bicycle</source>
+        <translation>จักรยาน</translation>
+    </message>
+    <message id="sasEmojiAeroplane">
+        <source>Aeroplane</source>
+        <translation>เครื่องบิน</translation>
+    </message>
+    <message id="sasEmojiRocket">
+        <source>Rocket</source>
+        <translation>จรวด</translation>
+    </message>
+    <message id="sasEmojiTrophy">
+        <source>Trophy</source>
+        <translation>ถ้วยรางวัล</translation>
+    </message>
+    <message id="sasEmojiBall">
+        <source>Ball</source>
+        <translation>ลูกบอล</translation>
+    </message>
+    <message id="sasEmojiGuitar">
+        <source>Guitar</source>
+        <translation>กีตาร์</translation>
+    </message>
+    <message id="sasEmojiTrumpet">
+        <source>Trumpet</source>
+        <translation>ทรัมเป็ต</translation>
+    </message>
+    <message id="sasEmojiBell">
+        <source>Bell</source>
+        <translation>กระดิ่ง</translation>
+    </message>
+    <message id="sasEmojiAnchor">
+        <source>Anchor</source>
+        <translation>สมอ</translation>
+    </message>
+    <message id="sasEmojiHeadphones">
+        <source>Headphones</source>
+        <translation>หูฟัง</translation>
+    </message>
+    <message id="sasEmojiFolder">
+        <source>Folder</source>
+        <translation>แฟ้ม</translation>
+    </message>
+    <message id="sasEmojiPin">
+        <source>Pin</source>
+        <translation>หมุด</translation>
+    </message>
+    <message id="sasEmojiUnknown">
+        <source>Emoji</source>
+        <translation>อีโมจิ</translation>
+    </message>
+    <message id="verificationDeviceVerified">
+        <source>Device verified</source>
+        <translation>ยืนยันอุปกรณ์แล้ว</translation>
+    </message>
+    <message id="verificationKeysMissing">
+        <source>The other device has not sent the keys yet. Keep both apps open and retry, or enter your recovery key.</source>
+        <translation>ยังไม่ได้รับคีย์จากอีกเครื่อง เปิดแอปไว้ทั้งสองเครื่องแล้วลองใหม่ หรือกรอกคีย์กู้คืน</translation>
+    </message>
+    <message id="verificationTryAgain">
+        <source>Try again</source>
+        <translation>ลองอีกครั้ง</translation>
+    </message>
+    <message id="verificationFailed">
+        <source>Verification failed. You can try again.</source>
+        <translation>ยืนยันไม่สำเร็จ ลองอีกครั้งได้</translation>
+    </message>
+    <message id="verificationRestoring">
+        <source>Restoring old messages…</source>
+        <translation>กำลังกู้ข้อความเก่า…</translation>
+    </message>
+    <message id="verificationVerify">
+        <source>Verify</source>
+        <translation>ยืนยัน</translation>
+    </message>
+    <message id="verificationDecline">
+        <source>Decline</source>
+        <translation>ปฏิเสธ</translation>
+    </message>
+    <message id="verificationCompareEmoji">
+        <source>Check that all 7 emoji match on both devices</source>
+        <translation>ตรวจว่าอีโมจิทั้ง 7 ตัวตรงกันบนทั้งสองเครื่อง</translation>
+    </message>
+    <message id="verificationMatch">
+        <source>Match</source>
+        <translation>ตรงกัน</translation>
+    </message>
+    <message id="verificationMismatch">
+        <source>Don’t match</source>
+        <translation>ไม่ตรงกัน</translation>
+    </message>
+    <message id="verificationWaiting">
+        <source>Waiting for your other device…</source>
+        <translation>รออุปกรณ์อีกเครื่อง…</translation>
+    </message>
 </context>
 </TS>

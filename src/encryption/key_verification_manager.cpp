@@ -1,0 +1,115 @@
+#include "encryption/key_verification_manager.h"
+
+#include "api/logger.h"
+#include "api/matrix_names.h"
+#include "client/client.h"
+#include "encryption/encryption.h"
+
+namespace zv {
+
+KeyVerificationManager::KeyVerificationManager(Encryption &encryption)
+    : encryption_(encryption) {}
+
+void KeyVerificationManager::addRequest(const std::shared_ptr<KeyVerification> &request) {
+    if (request->transactionId) {
+        requests_.insert(*request->transactionId, request);
+    }
+}
+
+QCoro::Task<void> KeyVerificationManager::handleToDeviceEvent(ToDeviceEvent event) {
+    if (!event.type.startsWith(eventType::keyVerificationPrefix) ||
+        encryption_.client().options().verificationMethods.isEmpty()) {
+        co_return;
+    }
+    QString transactionId = event.content.value(QStringLiteral("transaction_id")).toString();
+    if (transactionId.isEmpty()) {
+        transactionId = event.content.value(QStringLiteral("m.relates_to"))
+                            .toObject()
+                            .value(QStringLiteral("event_id"))
+                            .toString();
+    }
+    if (transactionId.isEmpty()) {
+        co_return;
+    }
+    // The device that sent the step: known for certain when it came Olm-encrypted, else the
+    // device the content names.
+    std::optional<QString> senderDevice;
+    if (event.encryptedContent) {
+        const auto device = encryption_.deviceOf(
+            event.sender, event.encryptedContent->value(QStringLiteral("sender_key")).toString());
+        if (device) {
+            senderDevice = device->deviceId;
+        }
+    } else if (event.content.value(QStringLiteral("from_device")).isString()) {
+        senderDevice = event.content.value(QStringLiteral("from_device")).toString();
+    }
+    const std::weak_ptr<int> alive = encryption_.lifetime();
+    const auto existing = requests_.constFind(transactionId);
+    if (existing != requests_.constEnd()) {
+        if (event.type == QLatin1String("m.key.verification.request")) {
+            co_return;
+        }
+        const std::shared_ptr<KeyVerification> request = *existing;
+        // Steps of a verification come from its user and, once it is known, its device only:
+        // anyone else knowing the transaction id could otherwise cancel it or inject steps.
+        if (!request->acceptsStepFrom(event.sender, senderDevice)) {
+            Logger::instance().warning(
+                QStringLiteral("[Key Verification] Ignoring a step from another sender"));
+            co_return;
+        }
+        co_await request->handlePayload(event.type, event.content);
+        co_return;
+    }
+    if (event.type != QLatin1String("m.key.verification.request") &&
+        event.type != QLatin1String("m.key.verification.start")) {
+        co_return;
+    }
+    const auto request = std::make_shared<KeyVerification>(encryption_, event.sender);
+    co_await request->handlePayload(event.type, event.content);
+    if (alive.expired()) {
+        co_return;
+    }
+    if (request->state == KeyVerificationState::askAccept && request->transactionId &&
+        !requests_.contains(*request->transactionId)) {
+        addRequest(request);
+        if (onIncomingRequest) {
+            onIncomingRequest(request);
+        }
+    } else {
+        request->dispose();
+    }
+}
+
+QCoro::Task<void> KeyVerificationManager::cleanup() {
+    const std::weak_ptr<int> alive = encryption_.lifetime();
+    QStringList finished;
+    const QMap<QString, std::shared_ptr<KeyVerification>> requests = requests_;
+    for (auto it = requests.constBegin(); it != requests.constEnd(); ++it) {
+        bool over = it.value()->isDone();
+        // Only the steps renew the activity: a check that renewed it here would keep an
+        // abandoned verification open for as long as the client syncs.
+        if (!over && it.value()->isIdle()) {
+            co_await it.value()->cancel(QStringLiteral("m.timeout"));
+            over = true;
+            if (alive.expired()) {
+                co_return;
+            }
+        }
+        if (over) {
+            it.value()->dispose();
+            finished.append(it.key());
+        }
+    }
+    for (const QString &id : finished) {
+        requests_.remove(id);
+    }
+}
+
+void KeyVerificationManager::dispose() {
+    for (const std::shared_ptr<KeyVerification> &request : std::as_const(requests_)) {
+        request->dispose();
+    }
+    requests_.clear();
+}
+
+} // namespace zv

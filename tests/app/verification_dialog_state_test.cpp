@@ -1,0 +1,126 @@
+#include "app/verification_dialog_state.h"
+#include "encryption/olm_sas.h"
+#include "encryption/verification_fixture.h"
+
+#include <QCryptographicHash>
+
+namespace zv {
+namespace {
+
+using testing::await;
+using testing::processEventsUntil;
+
+class VerificationDialogStateTest : public testing::VerificationFixture {
+protected:
+    std::shared_ptr<KeyVerification> incoming() {
+        deliver("m.key.verification.request", request(nowMs()));
+        return open();
+    }
+
+    QStringList sentTypes(QList<QJsonObject> *steps = nullptr) {
+        QStringList types;
+        const QList<QJsonObject> received = receivedBy(other);
+        for (const QJsonObject &step : received) {
+            types.append(step.value("type").toString());
+        }
+        if (steps) {
+            *steps = received;
+        }
+        return types;
+    }
+
+    // ALICE2 starts SAS after our ready and sends its key after our accept.
+    void reachEmoji(VerificationDialogState &state) {
+        state.accept();
+        ASSERT_TRUE(processEventsUntil([&] { return !state.busy(); }));
+        ASSERT_EQ(sentTypes(), QStringList{"m.key.verification.ready"});
+        const QJsonObject start{{"from_device", "ALICE2"},
+                                {"method", "m.sas.v1"},
+                                {"key_agreement_protocols", QJsonArray{"curve25519-hkdf-sha256"}},
+                                {"hashes", QJsonArray{"sha256"}},
+                                {"message_authentication_codes", QJsonArray{"hkdf-hmac-sha256.v2"}},
+                                {"short_authentication_string", QJsonArray{"emoji"}},
+                                {"transaction_id", "txn1"}};
+        deliver("m.key.verification.start", start);
+        QList<QJsonObject> steps;
+        ASSERT_EQ(sentTypes(&steps), QStringList{"m.key.verification.accept"});
+        deliver("m.key.verification.key",
+                {{"key", theirSas.publicKey()}, {"transaction_id", "txn1"}});
+        ASSERT_EQ(sentTypes(&steps), QStringList{"m.key.verification.key"});
+        ourSasKey = steps.first().value("content").toObject().value("key").toString();
+        theirSas.setTheirKey(ourSasKey);
+        ASSERT_TRUE(processEventsUntil([&] { return state.view() == "emoji"; }));
+    }
+
+    OlmSas theirSas;
+    QString ourSasKey;
+};
+
+TEST_F(VerificationDialogStateTest, AnUnansweredRequestIsCancelledWhenTheLimitEnds) {
+    VerificationDialogState state(incoming(), false, {});
+    EXPECT_EQ(state.view(), "accept");
+    state.setLimit(std::chrono::milliseconds(50));
+    ASSERT_TRUE(processEventsUntil([&] { return state.view() == "failed" && !state.busy(); }));
+    QList<QJsonObject> steps;
+    ASSERT_EQ(sentTypes(&steps), QStringList{"m.key.verification.cancel"});
+    EXPECT_EQ(steps.first().value("content").toObject().value("code").toString(), "m.timeout");
+}
+
+TEST_F(VerificationDialogStateTest, VerifyTwiceAcceptsOnce) {
+    VerificationDialogState state(incoming(), false, {});
+    state.accept();
+    state.accept();
+    EXPECT_TRUE(state.busy());
+    ASSERT_TRUE(processEventsUntil([&] { return !state.busy(); }));
+    EXPECT_EQ(sentTypes(), QStringList{"m.key.verification.ready"});
+    EXPECT_EQ(state.view(), "waiting");
+}
+
+TEST_F(VerificationDialogStateTest, TheEmojiOfBothSidesAgreeAndLeavingCancelsWithUser) {
+    const auto verification = incoming();
+    {
+        VerificationDialogState state(verification, false, {});
+        reachEmoji(state);
+        const QVariantList emojis = state.emojis();
+        ASSERT_EQ(emojis.size(), 7);
+        // ALICE2 started: its user, device and key come first.
+        const QString info = "MATRIX_KEY_VERIFICATION_SAS|@alice:localhost|ALICE2|" +
+                             theirSas.publicKey() + "|@alice:localhost|ALICEDEV|" + ourSasKey +
+                             "|txn1";
+        const QList<SasEmoji> expected = sasEmojis(theirSas.generateBytes(info, 6));
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(emojis[i].toMap().value("emoji").toString(), expected[i].emoji);
+        }
+    }
+    QList<QJsonObject> steps;
+    ASSERT_TRUE(processEventsUntil([&] {
+        steps.append(receivedBy(other));
+        return !steps.isEmpty();
+    }));
+    EXPECT_EQ(steps.first().value("type").toString(), "m.key.verification.cancel");
+    EXPECT_EQ(steps.first().value("content").toObject().value("code").toString(), "m.user");
+}
+
+TEST_F(VerificationDialogStateTest, AFailedFollowUpIsRetriedAlone) {
+    const auto verification = incoming();
+    int runs = 0;
+    int finished = 0;
+    auto followUp = [&runs]() -> QCoro::Task<void> {
+        if (++runs == 1) {
+            throw Exception("no keys");
+        }
+        co_return;
+    };
+    VerificationDialogState state(verification, false, followUp, [&] { ++finished; });
+    verification->setState(KeyVerificationState::done);
+    ASSERT_TRUE(processEventsUntil([&] { return state.keysMissing(); }));
+    EXPECT_EQ(state.view(), "keysMissing");
+    state.retry();
+    ASSERT_TRUE(processEventsUntil([&] { return state.verified(); }));
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(sentTypes().isEmpty());
+}
+
+} // namespace
+} // namespace zv
