@@ -21,6 +21,9 @@
 #include "pages/admin/sign_in_requests_page_controller.h"
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/chat_page_factory.h"
+#include "pages/chat_details/chat_details_page_factory.h"
+#include "pages/chat_details/group_details_controller.h"
+#include "pages/chat_details/group_settings_controller.h"
 #include "pages/chat_list/chat_list_controller.h"
 #include "pages/chat_list/chat_list_page_factory.h"
 #include "pages/post_sign_in/post_sign_in_landing_controller.h"
@@ -374,6 +377,14 @@ NotificationSettingsController *ChatApp::createNotificationSettingsPage(QObject 
 
 BlockedUsersController *ChatApp::createBlockedUsersPage(QObject *view) {
     return ownedByItsView(createBlockedUsersController(*this, view));
+}
+
+GroupDetailsController *ChatApp::createGroupDetailsPage(const QString &roomId, QObject *view) {
+    return ownedByItsView(createGroupDetailsController(*this, roomId, view));
+}
+
+GroupSettingsController *ChatApp::createGroupSettingsPage(const QString &roomId, QObject *view) {
+    return ownedByItsView(createGroupSettingsController(*this, roomId, view));
 }
 
 SignInRequestsPageController *ChatApp::createSignInRequestsPage(QObject *view) {

@@ -42,6 +42,8 @@ namespace zv {
 class SettingsStore;
 class AboutAppDialog;
 class BlockedUsersController;
+class GroupDetailsController;
+class GroupSettingsController;
 class GeneralSettingsController;
 class NotificationSettingsController;
 class SettingsHomeController;
@@ -228,6 +230,11 @@ public:
     Q_INVOKABLE zv::GeneralSettingsController *createGeneralSettingsPage(QObject *view);
     Q_INVOKABLE zv::NotificationSettingsController *createNotificationSettingsPage(QObject *view);
     Q_INVOKABLE zv::BlockedUsersController *createBlockedUsersPage(QObject *view);
+    // A group's members page and its settings page (pages/chat_details).
+    Q_INVOKABLE zv::GroupDetailsController *createGroupDetailsPage(const QString &roomId,
+                                                                   QObject *view);
+    Q_INVOKABLE zv::GroupSettingsController *createGroupSettingsPage(const QString &roomId,
+                                                                     QObject *view);
     // The settings' "App on Mac" section (shown on macOS only).
     Q_INVOKABLE zv::MacAppSettings *createMacAppSettings(QObject *view);
 

@@ -12,6 +12,9 @@ class Room;
 
 enum class RoomRole { owner, admin, member };
 
+// What ordinary members may do, in the order the group settings list them.
+enum class MemberPermission { messages, addMembers, pinMessages, editInfo };
+
 // What the viewer may do to the members of one room.
 class RoomPermissions {
 public:
@@ -22,11 +25,18 @@ public:
         : room_(room) {}
 
     RoomRole roleOf(const QString &userId) const;
+    RoomRole ownRole() const;
     // Joined, not a direct chat, and not a plain member.
     bool isJoinedAdmin() const;
     bool canDemoteAdmin(const RoomMember &member) const;
     // Whether the viewer may make the member an admin.
     bool canActOnMember(const RoomMember &member) const;
+    // Not the viewer, not an owner, and a member the viewer may kick.
+    bool canRemoveMember(const RoomMember &member) const;
+    // At least one member action is offered for the member.
+    bool canManageMember(const RoomMember &member) const;
+    // The group lets ordinary members do this: the level it needs is below 50.
+    bool membersCan(MemberPermission permission) const;
     // A copy of the "m.room.power_levels" content for pages to change and send back.
     QJsonObject powerLevelsContent() const;
 
@@ -35,6 +45,16 @@ private:
 };
 
 bool canSendEventType(const Room &room, const QString &eventType);
+// Joined, and the own level reaches the "kick" level (50 when not set).
+bool canKick(const Room &room);
+// Joined, and the own level reaches the "invite" level (0 when not set).
+bool canInvite(const Room &room);
+// A joined, invited or knocking member below the viewer's own level, in a room where the
+// viewer may kick.
+bool canBeKicked(const RoomMember &member);
+// Whether member features (the member list, groups in common) apply: false only for the
+// announcements room when the viewer cannot write there.
+bool canPostHere(Room &room);
 // The "redact" level of the room's power levels; 50 when not set.
 qint64 redactLevel(const Room &room);
 // Joined, and the own power level reaches the room's redact level.

@@ -5,6 +5,7 @@
 #include "room/room.h"
 #include "room/room_host.h"
 #include "room/room_permissions.h"
+#include "room/timeline_display.h"
 
 #include <QJsonDocument>
 
@@ -88,6 +89,39 @@ bool canSendEventType(const Room &room, const QString &eventType) {
     return room.ownPowerLevel() >= needed;
 }
 
+namespace {
+qint64 levelAt(const Room &room, const QString &key, qint64 fallback) {
+    if (const RoomEvent *levels = room.stateEvent(eventType::roomPowerLevels)) {
+        return parseIntOr(levels->content().value(key), fallback);
+    }
+    return fallback;
+}
+} // namespace
+
+bool canKick(const Room &room) {
+    return room.membership() == Membership::join &&
+           room.ownPowerLevel() >= levelAt(room, QStringLiteral("kick"), 50);
+}
+
+bool canInvite(const Room &room) {
+    return room.membership() == Membership::join &&
+           room.ownPowerLevel() >= levelAt(room, QStringLiteral("invite"), 0);
+}
+
+bool canBeKicked(const RoomMember &member) {
+    if (!member.room) {
+        return false;
+    }
+    const Membership membership = member.membership();
+    return (membership == Membership::join || membership == Membership::invite ||
+            membership == Membership::knock) &&
+           canKick(*member.room) && member.powerLevel() < member.room->ownPowerLevel();
+}
+
+bool canPostHere(Room &room) {
+    return !isAnnouncementsRoom(room) || canSendMessages(room);
+}
+
 SendRefusal sendRefusal(Room &room) {
     const bool encrypted = room.encryptionAlgorithm().has_value();
     if (encrypted && !(room.host() && room.host()->encryptionEnabled())) {
@@ -134,6 +168,42 @@ RoomRole RoomPermissions::roleOf(const QString &userId) const {
         return RoomRole::owner;
     }
     return level >= adminLevel ? RoomRole::admin : RoomRole::member;
+}
+
+RoomRole RoomPermissions::ownRole() const {
+    return roleOf(ownUserIdOf(room_));
+}
+
+bool RoomPermissions::canRemoveMember(const RoomMember &member) const {
+    return isJoinedAdmin() && member.userId() != ownUserIdOf(room_) &&
+           roleOf(member.userId()) != RoomRole::owner && canBeKicked(member);
+}
+
+bool RoomPermissions::canManageMember(const RoomMember &member) const {
+    return canActOnMember(member) || canDemoteAdmin(member) || canRemoveMember(member);
+}
+
+bool RoomPermissions::membersCan(MemberPermission permission) const {
+    const QJsonObject content = powerLevelsContent();
+    const QJsonValue eventsValue = content.value(QStringLiteral("events"));
+    const QJsonObject events = eventsValue.isObject() ? eventsValue.toObject() : QJsonObject();
+    const qint64 stateDefault = parseIntOr(content.value(QStringLiteral("state_default")), 50);
+    const auto below = [](qint64 level) { return level < adminLevel; };
+    const auto eventLevel = [&](const QString &type) {
+        return parseIntOr(events.value(type), stateDefault);
+    };
+    switch (permission) {
+    case MemberPermission::messages:
+        return below(parseIntOr(content.value(QStringLiteral("events_default")), 0));
+    case MemberPermission::addMembers:
+        return below(parseIntOr(content.value(QStringLiteral("invite")), 0));
+    case MemberPermission::pinMessages:
+        return below(eventLevel(eventType::roomPinnedEvents));
+    case MemberPermission::editInfo:
+        return below(eventLevel(eventType::roomName)) && below(eventLevel(eventType::roomAvatar)) &&
+               below(eventLevel(eventType::roomTopic));
+    }
+    return false;
 }
 
 bool RoomPermissions::isJoinedAdmin() const {

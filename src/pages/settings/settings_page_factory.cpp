@@ -14,8 +14,6 @@
 
 namespace zv {
 
-namespace {
-
 // The page works for the active account, and for the next one when it changes.
 void followActiveClient(ChatApp &app, PageState *page) {
     ClientsController *accounts = app.clientsController();
@@ -28,8 +26,6 @@ void followActiveClient(ChatApp &app, PageState *page) {
     QObject::connect(accounts, &ClientsController::clientsChanged, page,
                      [page, accounts] { page->setActiveClient(accounts->activeClient()); });
 }
-
-} // namespace
 
 SettingsHomeController *createSettingsHomeController(ChatApp &app, QObject *parent) {
     SettingsHomeEnvironment environment;

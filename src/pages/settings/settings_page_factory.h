@@ -8,7 +8,11 @@ class BlockedUsersController;
 class ChatApp;
 class GeneralSettingsController;
 class NotificationSettingsController;
+class PageState;
 class SettingsHomeController;
+
+// The page works for the active account, and for the next one when it changes.
+void followActiveClient(ChatApp &app, PageState *page);
 
 // The settings pages' states, put together from the app; each belongs to `parent`, its view.
 SettingsHomeController *createSettingsHomeController(ChatApp &app, QObject *parent);

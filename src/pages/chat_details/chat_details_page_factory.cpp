@@ -1,0 +1,27 @@
+#include "pages/chat_details/chat_details_page_factory.h"
+
+#include "api/clock.h"
+#include "app/chat_app.h"
+#include "pages/chat_details/group_details_controller.h"
+#include "pages/chat_details/group_settings_controller.h"
+#include "pages/settings/settings_page_factory.h"
+
+namespace zv {
+
+GroupDetailsController *createGroupDetailsController(ChatApp &app, const QString &roomId,
+                                                     QObject *parent) {
+    auto *page = new GroupDetailsController(&app.dialogs(), parent);
+    followActiveClient(app, page);
+    page->setRoomId(roomId);
+    return page;
+}
+
+GroupSettingsController *createGroupSettingsController(ChatApp &app, const QString &roomId,
+                                                       QObject *parent) {
+    auto *page = new GroupSettingsController(&app.dialogs(), Clock::system(), parent);
+    followActiveClient(app, page);
+    page->setRoomId(roomId);
+    return page;
+}
+
+} // namespace zv

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace zv {
+
+class ChatApp;
+class GroupDetailsController;
+class GroupSettingsController;
+
+// The chat details pages of the active account, parented to the view that asked.
+GroupDetailsController *createGroupDetailsController(ChatApp &app, const QString &roomId,
+                                                     QObject *parent);
+GroupSettingsController *createGroupSettingsController(ChatApp &app, const QString &roomId,
+                                                       QObject *parent);
+
+} // namespace zv
