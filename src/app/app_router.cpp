@@ -430,7 +430,9 @@ bool AppRouter::hasView(const QString &location) const {
         QStringLiteral("rooms"),        QStringLiteral("contacts"),
         QStringLiteral("calls"),        QStringLiteral("settingsHome"),
         QStringLiteral("settingsChat"), QStringLiteral("settingsNotifications"),
-        QStringLiteral("ignoreList"),   QStringLiteral("chat")};
+        QStringLiteral("ignoreList"),   QStringLiteral("chat"),
+        QStringLiteral("chatDetails"),  QStringLiteral("members"),
+        QStringLiteral("groupSettings")};
     const std::optional<RouteMatch> match = matchLocation(location);
     return match && withView.contains(match->page());
 }
