@@ -1,7 +1,7 @@
 #include "pages/chat_details/chat_info_items.h"
 
-#include "api/matrix_permalink.h"
 #include "api/matrix_names.h"
+#include "api/matrix_permalink.h"
 #include "message_view/link_detection.h"
 #include "room/event_texts.h"
 #include "room/gumbo_tree.h"
@@ -49,7 +49,8 @@ QList<QUrl> extractMessageLinks(const QString &plainText, const QString &formatt
     for (const QString &candidate : std::as_const(candidates)) {
         const QUrl url(candidate, QUrl::StrictMode);
         const QString scheme = url.scheme().toLower();
-        if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        if (!url.isValid() ||
+            (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
             url.host().isEmpty() || url.host().compare(permalinkHost, Qt::CaseInsensitive) == 0) {
             continue;
         }
@@ -66,8 +67,8 @@ Event mediaWithEditedCaption(const Event &original, const Event &newestEdit) {
         return newestEdit;
     }
     Event shown = original;
-    for (const QString &key : {QStringLiteral("body"), QStringLiteral("format"),
-                               QStringLiteral("formatted_body")}) {
+    for (const QString &key :
+         {QStringLiteral("body"), QStringLiteral("format"), QStringLiteral("formatted_body")}) {
         const QJsonValue value = newestEdit.content.value(key);
         if (value.isUndefined()) {
             shown.content.remove(key);
@@ -98,7 +99,8 @@ ChatInfoItems collectChatInfoItems(const QList<Event> &newestFirst,
             BodyTextOptions options;
             options.hideReply = true;
             const QString plain = bodyText(shown, options);
-            const QString formatted = shown.content.value(QStringLiteral("formatted_body")).toString();
+            const QString formatted =
+                shown.content.value(QStringLiteral("formatted_body")).toString();
             for (const QUrl &link : extractMessageLinks(plain, formatted)) {
                 items.links.append({shown, link});
             }

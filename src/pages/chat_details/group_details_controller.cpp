@@ -16,7 +16,6 @@
 
 namespace zv {
 
-
 namespace {
 const QSet<Membership> joinedAndInvited{Membership::join, Membership::invite};
 } // namespace
@@ -304,8 +303,8 @@ QCoro::Task<void> GroupDetailsController::runMemberActionTask(QString userId, in
     }
 }
 
-QCoro::Task<std::optional<RoomMember>> GroupDetailsController::chooseMember(QString title,
-                                                                             QList<RoomMember> members) {
+QCoro::Task<std::optional<RoomMember>>
+GroupDetailsController::chooseMember(QString title, QList<RoomMember> members) {
     if (pendingChoice_) {
         pendingChoice_->finish(std::nullopt);
     }
@@ -358,8 +357,8 @@ QCoro::Task<bool> GroupDetailsController::leaveGroupTask() {
     try {
         QPointer<GroupDetailsController> self(this);
         const QString title = qtTrId("chooseAdminBeforeLeaving");
-        ChooseMember choose = [self, title](QList<RoomMember> candidates)
-            -> QCoro::Task<std::optional<RoomMember>> {
+        ChooseMember choose =
+            [self, title](QList<RoomMember> candidates) -> QCoro::Task<std::optional<RoomMember>> {
             if (!self) {
                 co_return std::nullopt;
             }

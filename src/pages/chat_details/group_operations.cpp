@@ -131,7 +131,8 @@ QCoro::Task<void> writePowerLevels(std::shared_ptr<Room> room, QJsonObject conte
     }
     const QString roomId = room->id();
     const QString type = eventType::roomPowerLevels;
-    const QString eventId = co_await host->api().setRoomStateWithKey(roomId, type, QString(), content);
+    const QString eventId =
+        co_await host->api().setRoomStateWithKey(roomId, type, QString(), content);
     room->storeStateEvent(Event(content, eventType::roomPowerLevels, eventId, ownUserId(*room),
                                 QDateTime::currentDateTimeUtc(), room.get(), EventStatus::synced,
                                 std::nullopt, QString()));
@@ -139,8 +140,8 @@ QCoro::Task<void> writePowerLevels(std::shared_ptr<Room> room, QJsonObject conte
 
 QCoro::Task<void> setMembersCan(std::shared_ptr<Room> room, MemberPermission permission,
                                 bool allowed) {
-    QJsonObject content = withMembersCan(RoomPermissions(*room).powerLevelsContent(), permission,
-                                         allowed);
+    QJsonObject content =
+        withMembersCan(RoomPermissions(*room).powerLevelsContent(), permission, allowed);
     co_await writePowerLevels(room, std::move(content));
 }
 

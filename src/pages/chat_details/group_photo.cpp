@@ -79,7 +79,8 @@ std::optional<AvatarImage> prepareAvatarImage(const QByteArray &bytes, const QSt
     if (!writer.write(image)) {
         return std::nullopt;
     }
-    result.name = withoutLastExtension(name) + (png ? QStringLiteral(".png") : QStringLiteral(".jpg"));
+    result.name =
+        withoutLastExtension(name) + (png ? QStringLiteral(".png") : QStringLiteral(".jpg"));
     result.mimeType = png ? QStringLiteral("image/png") : QStringLiteral("image/jpeg");
     result.width = image.width();
     result.height = image.height();

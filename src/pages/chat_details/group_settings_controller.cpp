@@ -322,7 +322,8 @@ void GroupSettingsController::answerMemberChoice(const QString &userId) {
     }
 }
 
-QCoro::Task<bool> GroupSettingsController::runGroupUpdate(std::function<QCoro::Task<void>()> action) {
+QCoro::Task<bool>
+GroupSettingsController::runGroupUpdate(std::function<QCoro::Task<void>()> action) {
     if (!dialogs_ || !clock_) {
         co_return false;
     }

@@ -38,7 +38,8 @@ QList<MemberRowItem> memberRowItemsOf(const QList<RoomMember> &members) {
 void sortByRole(QList<RoomMember> &members) {
     std::stable_sort(members.begin(), members.end(), [](const RoomMember &a, const RoomMember &b) {
         const auto roleOf = [](const RoomMember &m) {
-            return m.room ? int(RoomPermissions(*m.room).roleOf(m.userId())) : int(RoomRole::member);
+            return m.room ? int(RoomPermissions(*m.room).roleOf(m.userId()))
+                          : int(RoomRole::member);
         };
         return roleOf(a) < roleOf(b);
     });

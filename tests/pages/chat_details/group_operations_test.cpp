@@ -100,7 +100,9 @@ protected:
     }
 
     std::shared_ptr<Room> room() { return client->getRoomById(roomId); }
-    std::shared_ptr<Client> shared() { return std::shared_ptr<Client>(client.get(), [](Client *) {}); }
+    std::shared_ptr<Client> shared() {
+        return std::shared_ptr<Client>(client.get(), [](Client *) {});
+    }
 
     void openDetails() {
         details = std::make_unique<GroupDetailsController>(&dialogs);
@@ -133,8 +135,8 @@ TEST_F(GroupOperationsTest, MemberMenusFollowTheViewersRole) {
     buildGroup({bob, carol}, {{bob, 50}});
     const RoomMember bobMember = room()->memberOrPlaceholder(bob);
     const RoomMember carolMember = room()->memberOrPlaceholder(carol);
-    EXPECT_EQ(memberActionsFor(bobMember), (QList<MemberAction>{MemberAction::removeAdmin,
-                                                                 MemberAction::remove}));
+    EXPECT_EQ(memberActionsFor(bobMember),
+              (QList<MemberAction>{MemberAction::removeAdmin, MemberAction::remove}));
     EXPECT_EQ(memberActionsFor(carolMember),
               (QList<MemberAction>{MemberAction::makeAdmin, MemberAction::remove}));
     EXPECT_TRUE(memberActionsFor(room()->memberOrPlaceholder(alice)).isEmpty());
@@ -160,8 +162,9 @@ TEST_F(GroupOperationsTest, AnOwnerLowersThePowerLevelsLevelOnceAndAnAdminNever)
     EXPECT_TRUE(await(ensureAdminsCanManage(room())));
     ASSERT_EQ(powerLevelWrites().size(), 1);
     const QJsonObject sent = QJsonDocument::fromJson(powerLevelWrites().first().body).object();
-    EXPECT_EQ(sent.value(QStringLiteral("events")).toObject().value(
-                  QStringLiteral("m.room.power_levels")),
+    EXPECT_EQ(sent.value(QStringLiteral("events"))
+                  .toObject()
+                  .value(QStringLiteral("m.room.power_levels")),
               QJsonValue(50));
     // Applied at once: a second call has nothing to change.
     EXPECT_FALSE(await(ensureAdminsCanManage(room())));
@@ -274,18 +277,18 @@ TEST_F(GroupOperationsTest, AnOwnerWithOnlyMembersChoosesAnAdminAndCancelKeepsTh
     // Choosing Bob makes him an admin who can manage, then the owner leaves.
     QObject::disconnect(details.get(), &GroupDetailsController::memberChoiceRequested, nullptr,
                         nullptr);
-    QObject::connect(details.get(), &GroupDetailsController::memberChoiceRequested,
-                     [&](const QString &, const QList<MemberRowItem> &) {
-                         details->answerMemberChoice(bob);
-                     });
+    QObject::connect(
+        details.get(), &GroupDetailsController::memberChoiceRequested,
+        [&](const QString &, const QList<MemberRowItem> &) { details->answerMemberChoice(bob); });
     EXPECT_TRUE(await(details->leaveGroupTask()));
     EXPECT_EQ(homeserver.membership(roomId, alice), QStringLiteral("leave"));
     const QJsonObject levels = homeserver.stateEvent(roomId, QStringLiteral("m.room.power_levels"))
                                    ->value(QStringLiteral("content"))
                                    .toObject();
     EXPECT_EQ(levels.value(QStringLiteral("users")).toObject().value(bob), QJsonValue(50));
-    EXPECT_EQ(levels.value(QStringLiteral("events")).toObject().value(
-                  QStringLiteral("m.room.power_levels")),
+    EXPECT_EQ(levels.value(QStringLiteral("events"))
+                  .toObject()
+                  .value(QStringLiteral("m.room.power_levels")),
               QJsonValue(50));
 }
 
@@ -354,9 +357,8 @@ TEST_F(GroupOperationsTest, SwitchesWriteTheirKeysAndShowAtOnce) {
     ASSERT_TRUE(eventually([&] { return !settings->loading(); }));
     ASSERT_EQ(settings->switches().size(), 4);
     EXPECT_FALSE(settings->switches().at(int(MemberPermission::editInfo)).on);
-    await(settings->saveSetting([r = room()] {
-        return setMembersCan(r, MemberPermission::editInfo, true);
-    }));
+    await(settings->saveSetting(
+        [r = room()] { return setMembersCan(r, MemberPermission::editInfo, true); }));
     ASSERT_EQ(powerLevelWrites().size(), 1);
     const QJsonObject events = QJsonDocument::fromJson(powerLevelWrites().first().body)
                                    .object()

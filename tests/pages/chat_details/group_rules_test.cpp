@@ -19,9 +19,10 @@ QJsonObject json(const char *text) {
 
 std::shared_ptr<Room> roomWithLevels(const QJsonObject &levels) {
     auto room = std::make_shared<Room>(nullptr, QStringLiteral("!r:localhost"));
-    room->storeStateEvent(Event(levels, QStringLiteral("m.room.power_levels"), QStringLiteral("$pl"),
-                                QStringLiteral("@a:localhost"), QDateTime::currentDateTimeUtc(),
-                                room.get(), EventStatus::synced, std::nullopt, QString()));
+    room->storeStateEvent(Event(levels, QStringLiteral("m.room.power_levels"),
+                                QStringLiteral("$pl"), QStringLiteral("@a:localhost"),
+                                QDateTime::currentDateTimeUtc(), room.get(), EventStatus::synced,
+                                std::nullopt, QString()));
     return room;
 }
 
@@ -40,7 +41,8 @@ TEST(GroupRules, MembersCanReadsLevelsAsNumbersOrNumericText) {
         {"one of three at 50", R"({"events": {"m.room.name": 0, "m.room.avatar": 0,
           "m.room.topic": 50, "m.room.pinned_events": "10"}})",
          true, true, true, false},
-        {"members silenced", R"({"events_default": 50, "invite": "50"})", false, false, false, false},
+        {"members silenced", R"({"events_default": 50, "invite": "50"})", false, false, false,
+         false},
         {"events not a map", R"({"events": [1], "state_default": 0})", true, true, true, true},
     };
     for (const Case &c : cases) {
@@ -95,8 +97,8 @@ TEST(GroupRules, MessageLinksAreDistinctAndLeaveTheQuotedReplyOut) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QStringList found;
-        for (const QUrl &url : extractMessageLinks(QString::fromUtf8(c.plain),
-                                                   QString::fromUtf8(c.html))) {
+        for (const QUrl &url :
+             extractMessageLinks(QString::fromUtf8(c.plain), QString::fromUtf8(c.html))) {
             found.append(url.toString());
         }
         EXPECT_EQ(found, c.links);
@@ -109,26 +111,25 @@ Event message(const QString &id, const QJsonObject &content, qint64 ts) {
 }
 
 TEST(GroupRules, TabsListEachMessageOnceInItsShownVersion) {
-    const Event picture = message(QStringLiteral("$pic"),
-                                  json(R"({"msgtype": "m.image", "body": "old caption",
+    const Event picture =
+        message(QStringLiteral("$pic"), json(R"({"msgtype": "m.image", "body": "old caption",
                                            "url": "mxc://localhost/p"})"),
-                                  1);
-    const Event captionEdit = message(
-        QStringLiteral("$edit"),
-        json(R"({"msgtype": "m.image", "body": "* new caption",
+                1);
+    const Event captionEdit =
+        message(QStringLiteral("$edit"), json(R"({"msgtype": "m.image", "body": "* new caption",
                  "m.new_content": {"msgtype": "m.image", "body": "new caption"},
                  "m.relates_to": {"rel_type": "m.replace", "event_id": "$pic"}})"),
-        2);
-    const Event text = message(QStringLiteral("$text"),
-                               json(R"({"body": "go to https://a.example"})"), 3);
-    const Event file = message(QStringLiteral("$file"),
-                               json(R"({"msgtype": "m.file", "body": "f.pdf",
+                2);
+    const Event text =
+        message(QStringLiteral("$text"), json(R"({"body": "go to https://a.example"})"), 3);
+    const Event file =
+        message(QStringLiteral("$file"), json(R"({"msgtype": "m.file", "body": "f.pdf",
                                         "url": "mxc://localhost/f"})"),
-                               4);
-    const Event voice = message(QStringLiteral("$voice"),
-                                json(R"({"msgtype": "m.audio", "body": "v.ogg",
+                4);
+    const Event voice =
+        message(QStringLiteral("$voice"), json(R"({"msgtype": "m.audio", "body": "v.ogg",
                                          "url": "mxc://localhost/v"})"),
-                                5);
+                5);
     const QList<Event> newestFirst{voice, file, text, captionEdit, picture};
     const auto shown = [&](const Event &event) {
         if (event.eventId == picture.eventId) {
