@@ -22,6 +22,7 @@
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/chat_page_factory.h"
 #include "pages/chat_details/chat_details_page_factory.h"
+#include "pages/chat_details/chat_info_tabs_controller.h"
 #include "pages/chat_details/group_details_controller.h"
 #include "pages/chat_details/group_settings_controller.h"
 #include "pages/chat_list/chat_list_controller.h"
@@ -385,6 +386,11 @@ GroupDetailsController *ChatApp::createGroupDetailsPage(const QString &roomId, Q
 
 GroupSettingsController *ChatApp::createGroupSettingsPage(const QString &roomId, QObject *view) {
     return ownedByItsView(createGroupSettingsController(*this, roomId, view));
+}
+
+ChatInfoTabsController *ChatApp::createChatInfoTabs(const QString &roomId, const QString &userId,
+                                                    QObject *view) {
+    return ownedByItsView(createChatInfoTabsController(*this, roomId, userId, view));
 }
 
 SignInRequestsPageController *ChatApp::createSignInRequestsPage(QObject *view) {

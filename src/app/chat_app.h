@@ -23,6 +23,9 @@ Q_MOC_INCLUDE("app/mac_app_settings.h")
 Q_MOC_INCLUDE("app/service_message_prompt.h")
 Q_MOC_INCLUDE("pages/admin/sign_in_requests_page_controller.h")
 Q_MOC_INCLUDE("pages/chat/chat_page_controller.h")
+Q_MOC_INCLUDE("pages/chat_details/chat_info_tabs_controller.h")
+Q_MOC_INCLUDE("pages/chat_details/group_details_controller.h")
+Q_MOC_INCLUDE("pages/chat_details/group_settings_controller.h")
 Q_MOC_INCLUDE("pages/chat_list/chat_list_controller.h")
 Q_MOC_INCLUDE("pages/post_sign_in/post_sign_in_landing_controller.h")
 Q_MOC_INCLUDE("pages/settings/blocked_users_controller.h")
@@ -42,6 +45,7 @@ namespace zv {
 class SettingsStore;
 class AboutAppDialog;
 class BlockedUsersController;
+class ChatInfoTabsController;
 class GroupDetailsController;
 class GroupSettingsController;
 class GeneralSettingsController;
@@ -235,6 +239,9 @@ public:
                                                                    QObject *view);
     Q_INVOKABLE zv::GroupSettingsController *createGroupSettingsPage(const QString &roomId,
                                                                      QObject *view);
+    // The media, files, links and voice of a chat, and a person's groups in common.
+    Q_INVOKABLE zv::ChatInfoTabsController *
+    createChatInfoTabs(const QString &roomId, const QString &userId, QObject *view);
     // The settings' "App on Mac" section (shown on macOS only).
     Q_INVOKABLE zv::MacAppSettings *createMacAppSettings(QObject *view);
 

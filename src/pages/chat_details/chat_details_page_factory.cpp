@@ -2,6 +2,7 @@
 
 #include "api/clock.h"
 #include "app/chat_app.h"
+#include "pages/chat_details/chat_info_tabs_controller.h"
 #include "pages/chat_details/group_details_controller.h"
 #include "pages/chat_details/group_settings_controller.h"
 #include "pages/settings/settings_page_factory.h"
@@ -22,6 +23,13 @@ GroupSettingsController *createGroupSettingsController(ChatApp &app, const QStri
     followActiveClient(app, page);
     page->setRoomId(roomId);
     return page;
+}
+
+ChatInfoTabsController *createChatInfoTabsController(ChatApp &app, const QString &roomId,
+                                                     const QString &userId, QObject *parent) {
+    auto *tabs = new ChatInfoTabsController(roomId, userId, parent);
+    followActiveClient(app, tabs);
+    return tabs;
 }
 
 } // namespace zv

@@ -6,6 +6,7 @@
 namespace zv {
 
 class ChatApp;
+class ChatInfoTabsController;
 class GroupDetailsController;
 class GroupSettingsController;
 
@@ -14,5 +15,8 @@ GroupDetailsController *createGroupDetailsController(ChatApp &app, const QString
                                                      QObject *parent);
 GroupSettingsController *createGroupSettingsController(ChatApp &app, const QString &roomId,
                                                        QObject *parent);
+
+ChatInfoTabsController *createChatInfoTabsController(ChatApp &app, const QString &roomId,
+                                                     const QString &userId, QObject *parent);
 
 } // namespace zv

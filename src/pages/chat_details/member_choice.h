@@ -17,7 +17,7 @@ namespace zv {
 struct PendingMemberChoice {
     std::optional<QString> answer;
     bool done = false;
-    CompletionSignal signal;
+    detail::CompletionSignal signal;
 
     void finish(std::optional<QString> userId) {
         if (done) {
@@ -32,7 +32,7 @@ struct PendingMemberChoice {
 // The answer once it is given; the choice keeps itself alive while it is awaited.
 inline QCoro::Task<std::optional<QString>> answerOf(std::shared_ptr<PendingMemberChoice> pending) {
     if (!pending->done) {
-        co_await qCoro(&pending->signal, &CompletionSignal::completed);
+        co_await qCoro(&pending->signal, &detail::CompletionSignal::completed);
     }
     co_return pending->answer;
 }

@@ -2259,5 +2259,41 @@
         <source>Invited</source>
         <translation>Invited</translation>
     </message>
+    <message id="chatInfoNoGroupsInCommon">
+        <source>No groups in common</source>
+        <translation>No groups in common</translation>
+    </message>
+    <message id="chatInfoNoChatYet">
+        <source>No chat with this person yet</source>
+        <translation>No chat with this person yet</translation>
+    </message>
+    <message id="chatInfoTabMembers">
+        <source>Members</source>
+        <translation>Members</translation>
+    </message>
+    <message id="chatInfoTabMedia">
+        <source>Media</source>
+        <translation>Media</translation>
+    </message>
+    <message id="chatInfoTabFiles">
+        <source>Files</source>
+        <translation>Files</translation>
+    </message>
+    <message id="chatInfoTabLinks">
+        <source>Links</source>
+        <translation>Links</translation>
+    </message>
+    <message id="chatInfoTabVoice">
+        <source>Voice</source>
+        <translation>Voice</translation>
+    </message>
+    <message id="chatInfoTabGroups">
+        <source>Groups</source>
+        <translation>Groups</translation>
+    </message>
+    <message id="chatInfoLoadMore">
+        <source>Load more…</source>
+        <translation>Load more…</translation>
+    </message>
 </context>
 </TS>

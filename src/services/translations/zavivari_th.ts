@@ -2259,5 +2259,41 @@
         <source>Invited</source>
         <translation>ได้รับเชิญ</translation>
     </message>
+    <message id="chatInfoNoGroupsInCommon">
+        <source>No groups in common</source>
+        <translation>ไม่มีกลุ่มที่อยู่ด้วยกัน</translation>
+    </message>
+    <message id="chatInfoNoChatYet">
+        <source>No chat with this person yet</source>
+        <translation>ยังไม่มีแชทกับคนนี้</translation>
+    </message>
+    <message id="chatInfoTabMembers">
+        <source>Members</source>
+        <translation>สมาชิก</translation>
+    </message>
+    <message id="chatInfoTabMedia">
+        <source>Media</source>
+        <translation>สื่อ</translation>
+    </message>
+    <message id="chatInfoTabFiles">
+        <source>Files</source>
+        <translation>ไฟล์</translation>
+    </message>
+    <message id="chatInfoTabLinks">
+        <source>Links</source>
+        <translation>ลิงก์</translation>
+    </message>
+    <message id="chatInfoTabVoice">
+        <source>Voice</source>
+        <translation>เสียง</translation>
+    </message>
+    <message id="chatInfoTabGroups">
+        <source>Groups</source>
+        <translation>กลุ่ม</translation>
+    </message>
+    <message id="chatInfoLoadMore">
+        <source>Load more…</source>
+        <translation>โหลดเพิ่ม…</translation>
+    </message>
 </context>
 </TS>
