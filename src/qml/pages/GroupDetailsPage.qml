@@ -15,6 +15,8 @@ Item {
     required property string roomId
     property bool wide: true
     readonly property GroupDetailsController controller: app.createGroupDetailsPage(roomId, page)
+    readonly property ChatInfoTabsController tabs: app.createChatInfoTabs(roomId, "", page)
+    readonly property bool membersShown: tabs.currentTab === ChatInfoTab.Members
     readonly property int avatarSize: 40
     readonly property int pillMaxWidth: 96
 
@@ -23,6 +25,8 @@ Item {
     Component.onDestruction: {
         if (controller)
             controller.dispose()
+        if (tabs)
+            tabs.dispose()
     }
 
     Connections {
@@ -75,7 +79,7 @@ Item {
 
         Label {
             objectName: "group_details_closed"
-            visible: page.controller.access !== GroupAccess.Ready
+            visible: page.controller.access === GroupAccess.Gone
             Layout.alignment: Qt.AlignHCenter
             text: page.controller.access === GroupAccess.Gone ? qsTrId("groupNoLongerParticipating")
                                                               : qsTrId("noPermission")
@@ -85,7 +89,7 @@ Item {
 
         SettingsSection {
             objectName: "group_details_actions"
-            visible: page.controller.access === GroupAccess.Ready
+            visible: page.controller.access !== GroupAccess.Gone
             Layout.fillWidth: true
             wide: page.wide
 
@@ -117,9 +121,17 @@ Item {
             }
         }
 
+        ChatInfoTabsBar {
+            visible: page.controller.access !== GroupAccess.Gone
+            Layout.fillWidth: true
+            controller: page.tabs
+            app: page.app
+            wide: page.wide
+        }
+
         TextField {
             objectName: "group_members_search"
-            visible: page.controller.access === GroupAccess.Ready
+            visible: page.controller.access === GroupAccess.Ready && page.membersShown
             Layout.fillWidth: true
             placeholderText: qsTrId("groupMembersSearch")
             onTextChanged: page.controller.query = text
@@ -128,13 +140,14 @@ Item {
         BusyIndicator {
             objectName: "group_members_loading"
             visible: page.controller.loading && page.controller.access === GroupAccess.Ready
+                     && page.membersShown
             running: visible
             Layout.alignment: Qt.AlignHCenter
         }
 
         Button {
             objectName: "group_members_retry"
-            visible: page.controller.failed
+            visible: page.controller.failed && page.membersShown
             Layout.alignment: Qt.AlignHCenter
             text: qsTrId("tryAgain")
             onClicked: page.controller.reload()
@@ -143,6 +156,7 @@ Item {
         SettingsSection {
             objectName: "group_members_section"
             visible: page.controller.access === GroupAccess.Ready && !page.controller.loading
+                     && page.membersShown
             Layout.fillWidth: true
             wide: page.wide
             title: page.controller.countText
