@@ -427,12 +427,12 @@ void AppRouter::pop() {
 bool AppRouter::hasView(const QString &location) const {
     // The pages of the home shell that have their view so far.
     static const QStringList withView{
-        QStringLiteral("rooms"),        QStringLiteral("contacts"),
-        QStringLiteral("calls"),        QStringLiteral("settingsHome"),
-        QStringLiteral("settingsChat"), QStringLiteral("settingsNotifications"),
-        QStringLiteral("ignoreList"),   QStringLiteral("chat"),
-        QStringLiteral("chatDetails"),  QStringLiteral("members"),
-        QStringLiteral("groupSettings")};
+        QStringLiteral("rooms"),         QStringLiteral("contacts"),
+        QStringLiteral("calls"),         QStringLiteral("settingsHome"),
+        QStringLiteral("settingsChat"),  QStringLiteral("settingsNotifications"),
+        QStringLiteral("ignoreList"),    QStringLiteral("chat"),
+        QStringLiteral("chatDetails"),   QStringLiteral("members"),
+        QStringLiteral("groupSettings"), QStringLiteral("userProfile")};
     const std::optional<RouteMatch> match = matchLocation(location);
     return match && withView.contains(match->page());
 }
@@ -450,6 +450,12 @@ QStringList AppRouter::shells() const {
 
 QString AppRouter::roomId() const {
     return current_ ? current_->pathParameters.value(QStringLiteral("roomid")) : QString();
+}
+
+QString AppRouter::userId() const {
+    const QString encoded =
+        current_ ? current_->pathParameters.value(QStringLiteral("userid")) : QString();
+    return QUrl::fromPercentEncoding(encoded.toUtf8());
 }
 
 QString AppRouter::eventId() const {

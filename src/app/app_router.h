@@ -122,6 +122,8 @@ class AppRouter : public QObject {
     Q_PROPERTY(QString page READ page NOTIFY locationChanged)
     Q_PROPERTY(QStringList shells READ shells NOTIFY locationChanged)
     Q_PROPERTY(QString roomId READ roomId NOTIFY locationChanged)
+    // The user of a profile route, decoded.
+    Q_PROPERTY(QString userId READ userId NOTIFY locationChanged)
     // The event a chat route opens at (its "event" query value), "" for none.
     Q_PROPERTY(QString eventId READ eventId NOTIFY locationChanged)
     Q_PROPERTY(QString viewKey READ viewKey NOTIFY locationChanged)
@@ -161,6 +163,7 @@ public:
     QStringList shells() const;
     bool inHomeShell() const { return shells().contains(QStringLiteral("rooms")); }
     QString roomId() const;
+    QString userId() const;
     QString eventId() const;
     QString viewKey() const;
     // The home shell's tab of the location: contacts, calls, chats or settings.

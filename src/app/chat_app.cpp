@@ -25,6 +25,7 @@
 #include "pages/chat_details/chat_info_tabs_controller.h"
 #include "pages/chat_details/group_details_controller.h"
 #include "pages/chat_details/group_settings_controller.h"
+#include "pages/chat_details/user_profile_controller.h"
 #include "pages/chat_list/chat_list_controller.h"
 #include "pages/chat_list/chat_list_page_factory.h"
 #include "pages/post_sign_in/post_sign_in_landing_controller.h"
@@ -386,6 +387,10 @@ GroupDetailsController *ChatApp::createGroupDetailsPage(const QString &roomId, Q
 
 GroupSettingsController *ChatApp::createGroupSettingsPage(const QString &roomId, QObject *view) {
     return ownedByItsView(createGroupSettingsController(*this, roomId, view));
+}
+
+UserProfileController *ChatApp::createUserProfilePage(const QString &userId, QObject *view) {
+    return ownedByItsView(createUserProfileController(*this, userId, view));
 }
 
 ChatInfoTabsController *ChatApp::createChatInfoTabs(const QString &roomId, const QString &userId,

@@ -26,6 +26,7 @@ Q_MOC_INCLUDE("pages/chat/chat_page_controller.h")
 Q_MOC_INCLUDE("pages/chat_details/chat_info_tabs_controller.h")
 Q_MOC_INCLUDE("pages/chat_details/group_details_controller.h")
 Q_MOC_INCLUDE("pages/chat_details/group_settings_controller.h")
+Q_MOC_INCLUDE("pages/chat_details/user_profile_controller.h")
 Q_MOC_INCLUDE("pages/chat_list/chat_list_controller.h")
 Q_MOC_INCLUDE("pages/post_sign_in/post_sign_in_landing_controller.h")
 Q_MOC_INCLUDE("pages/settings/blocked_users_controller.h")
@@ -48,6 +49,7 @@ class BlockedUsersController;
 class ChatInfoTabsController;
 class GroupDetailsController;
 class GroupSettingsController;
+class UserProfileController;
 class GeneralSettingsController;
 class NotificationSettingsController;
 class SettingsHomeController;
@@ -239,6 +241,8 @@ public:
                                                                    QObject *view);
     Q_INVOKABLE zv::GroupSettingsController *createGroupSettingsPage(const QString &roomId,
                                                                      QObject *view);
+    Q_INVOKABLE zv::UserProfileController *createUserProfilePage(const QString &userId,
+                                                                 QObject *view);
     // The media, files, links and voice of a chat, and a person's groups in common.
     Q_INVOKABLE zv::ChatInfoTabsController *
     createChatInfoTabs(const QString &roomId, const QString &userId, QObject *view);

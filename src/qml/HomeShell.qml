@@ -56,6 +56,11 @@ Item {
                 app: shell.app,
                 roomId: router.roomId
             }, StackView.Immediate)
+        } else if (router && page === "userProfile") {
+            routedPages.replace(null, userProfilePage, {
+                app: shell.app,
+                userId: router.userId
+            }, StackView.Immediate)
         } else if (router && page === "groupSettings") {
             routedPages.replace(null, groupSettingsPage, {
                 app: shell.app,
@@ -153,6 +158,18 @@ Item {
         GroupSettingsPage {
             wide: shell.wide
             onBackRequested: shell.detailsBack()
+        }
+    }
+    Component {
+        id: userProfilePage
+        UserProfilePage {
+            wide: shell.wide
+            onBackRequested: {
+                if (shell.router.canPop)
+                    shell.router.pop()
+                else
+                    shell.router.go("/rooms")
+            }
         }
     }
     // The settings pages under /rooms/settings.

@@ -5,6 +5,7 @@
 #include "pages/chat_details/chat_info_tabs_controller.h"
 #include "pages/chat_details/group_details_controller.h"
 #include "pages/chat_details/group_settings_controller.h"
+#include "pages/chat_details/user_profile_controller.h"
 #include "pages/settings/settings_page_factory.h"
 
 namespace zv {
@@ -30,6 +31,13 @@ ChatInfoTabsController *createChatInfoTabsController(ChatApp &app, const QString
     auto *tabs = new ChatInfoTabsController(roomId, userId, parent);
     followActiveClient(app, tabs);
     return tabs;
+}
+
+UserProfileController *createUserProfileController(ChatApp &app, const QString &userId,
+                                                   QObject *parent) {
+    auto *page = new UserProfileController(userId, &app.dialogs(), Clock::system(), parent);
+    followActiveClient(app, page);
+    return page;
 }
 
 } // namespace zv

@@ -9,6 +9,7 @@ class ChatApp;
 class ChatInfoTabsController;
 class GroupDetailsController;
 class GroupSettingsController;
+class UserProfileController;
 
 // The chat details pages of the active account, parented to the view that asked.
 GroupDetailsController *createGroupDetailsController(ChatApp &app, const QString &roomId,
@@ -18,5 +19,8 @@ GroupSettingsController *createGroupSettingsController(ChatApp &app, const QStri
 
 ChatInfoTabsController *createChatInfoTabsController(ChatApp &app, const QString &roomId,
                                                      const QString &userId, QObject *parent);
+
+UserProfileController *createUserProfileController(ChatApp &app, const QString &userId,
+                                                   QObject *parent);
 
 } // namespace zv

@@ -39,6 +39,16 @@ ChatInfoTabsController::~ChatInfoTabsController() {
 
 void ChatInfoTabsController::onActiveClientChanged(const std::shared_ptr<Client> &previous) {
     Q_UNUSED(previous);
+    restart();
+}
+
+void ChatInfoTabsController::setRoomId(const QString &roomId) {
+    if (inputChanged(roomId_, roomId)) {
+        restart();
+    }
+}
+
+void ChatInfoTabsController::restart() {
     bumpGeneration();
     closeTimeline();
     items_ = {};

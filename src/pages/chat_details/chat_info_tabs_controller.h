@@ -61,6 +61,8 @@ class ChatInfoTabsController : public zv::PageState {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the app for its view")
+    // The chat listed; a profile's direct chat may come later.
+    Q_PROPERTY(QString roomId READ roomId WRITE setRoomId NOTIFY changed)
     Q_PROPERTY(QList<int> tabs READ tabs NOTIFY changed)
     Q_PROPERTY(int currentTab READ currentTab NOTIFY changed)
     Q_PROPERTY(QList<zv::ChatInfoRow> rows READ rows NOTIFY changed)
@@ -74,6 +76,8 @@ public:
     ChatInfoTabsController(QString roomId, QString userId, QObject *parent = nullptr);
     ~ChatInfoTabsController() override;
 
+    QString roomId() const { return roomId_; }
+    void setRoomId(const QString &roomId);
     QList<int> tabs() const;
     int currentTab() const { return currentTab_; }
     QList<ChatInfoRow> rows() const;
@@ -102,6 +106,7 @@ private:
     QCoro::Task<void> loadGroups();
     void collect();
     void closeTimeline();
+    void restart();
 
     QString roomId_;
     QString userId_;

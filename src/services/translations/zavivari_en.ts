@@ -2295,5 +2295,21 @@
         <source>Load more…</source>
         <translation>Load more…</translation>
     </message>
+    <message id="profileUnknownUser">
+        <source>User</source>
+        <translation>User</translation>
+    </message>
+    <message id="profileBlockTitle">
+        <source>Block %1?</source>
+        <translation>Block %1?</translation>
+    </message>
+    <message id="profileBlock">
+        <source>Block</source>
+        <translation>Block</translation>
+    </message>
+    <message id="profileMessage">
+        <source>Message</source>
+        <translation>Message</translation>
+    </message>
 </context>
 </TS>

@@ -2295,5 +2295,21 @@
         <source>Load more…</source>
         <translation>โหลดเพิ่ม…</translation>
     </message>
+    <message id="profileUnknownUser">
+        <source>User</source>
+        <translation>ผู้ใช้</translation>
+    </message>
+    <message id="profileBlockTitle">
+        <source>Block %1?</source>
+        <translation>บล็อก %1?</translation>
+    </message>
+    <message id="profileBlock">
+        <source>Block</source>
+        <translation>บล็อก</translation>
+    </message>
+    <message id="profileMessage">
+        <source>Message</source>
+        <translation>ข้อความ</translation>
+    </message>
 </context>
 </TS>

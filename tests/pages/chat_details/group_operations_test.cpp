@@ -1,11 +1,10 @@
-#include "app/run_with_loading_dialog.h"
+#include "pages/chat_details/answering_dialogs.h"
 #include "pages/chat_details/group_details_controller.h"
 #include "pages/chat_details/group_operations.h"
 #include "pages/chat_details/group_settings_controller.h"
 #include "room/room.h"
 #include "support/language_scope.h"
 #include "support/next_signal.h"
-#include "support/signed_in_client_fixture.h"
 
 #include <QJsonArray>
 
@@ -22,47 +21,12 @@ const QString roomId = QStringLiteral("!group:localhost");
 const QString statePath =
     QStringLiteral("/_matrix/client/v3/rooms/!group:localhost/state/m.room.power_levels");
 
-// Answers every confirmation as told, after running `whileOpen` with the dialog up; loading
-// dialogs are closed once they fail, as a user would.
-class AnsweringDialogs : public DialogHost {
-public:
-    bool isMounted() const override { return true; }
-    QCoro::Task<void> showLoadingDialog(LoadingDialog &dialog) override {
-        if (!dialog.failed()) {
-            QObject::connect(&dialog, &LoadingDialog::changed, &dialog, [&dialog] {
-                if (dialog.failed()) {
-                    dialog.close();
-                }
-            });
-            co_await nextSignal(&dialog, &LoadingDialog::closeRequested);
-        }
-        errorText = dialog.errorText();
-    }
-    QCoro::Task<void> showAlertDialog(AlertDialog &dialog) override {
-        titles.append(dialog.title());
-        if (whileOpen) {
-            whileOpen();
-        }
-        if (accept) {
-            dialog.accept();
-        } else {
-            dialog.cancel();
-        }
-        co_return;
-    }
-
-    bool accept = true;
-    std::function<void()> whileOpen;
-    QStringList titles;
-    QString errorText;
-};
-
-class GroupOperationsTest : public SignedInClientFixture {
+class GroupOperationsTest : public ChatDetailsFixture {
 protected:
     void TearDown() override {
         details.reset();
         settings.reset();
-        SignedInClientFixture::TearDown();
+        ChatDetailsFixture::TearDown();
     }
 
     // A group the viewer created with the others joined; `levels` goes into its power levels.
@@ -100,13 +64,10 @@ protected:
     }
 
     std::shared_ptr<Room> room() { return client->getRoomById(roomId); }
-    std::shared_ptr<Client> shared() {
-        return std::shared_ptr<Client>(client.get(), [](Client *) {});
-    }
 
     void openDetails() {
         details = std::make_unique<GroupDetailsController>(&dialogs);
-        details->setActiveClient(shared());
+        details->setActiveClient(sharedClient());
         details->setRoomId(roomId);
         ASSERT_TRUE(eventually([&] { return !details->loading(); }));
     }
@@ -125,7 +86,6 @@ protected:
         return writes;
     }
 
-    AnsweringDialogs dialogs;
     std::unique_ptr<GroupDetailsController> details;
     std::unique_ptr<GroupSettingsController> settings;
 };
@@ -182,7 +142,7 @@ TEST_F(GroupOperationsTest, AnAdminIsToldTheOwnerMustOpenTheSettingsFirst) {
     homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.power_levels"), levels, QString());
     ASSERT_TRUE(eventually([&] { return room() && room()->powerLevelOf(alice) == 50; }));
     settings = std::make_unique<GroupSettingsController>(&dialogs, clock);
-    settings->setActiveClient(shared());
+    settings->setActiveClient(sharedClient());
     settings->setRoomId(roomId);
     ASSERT_TRUE(eventually([&] { return !settings->loading(); }));
     EXPECT_FALSE(settings->loadFailed());
@@ -338,11 +298,11 @@ TEST_F(GroupOperationsTest, RemovePhotoSendsAnEmptyAvatar) {
                            QString());
     ASSERT_TRUE(eventually([&] { return room()->stateEvent(QStringLiteral("m.room.avatar")); }));
     settings = std::make_unique<GroupSettingsController>(&dialogs, clock);
-    settings->setActiveClient(shared());
+    settings->setActiveClient(sharedClient());
     settings->setRoomId(roomId);
     ASSERT_TRUE(eventually([&] { return !settings->loading(); }));
     EXPECT_TRUE(settings->hasPhoto());
-    EXPECT_TRUE(await(settings->setPhotoTask(std::nullopt)));
+    EXPECT_TRUE(finish(settings->setPhotoTask(std::nullopt)));
     const std::optional<QJsonObject> avatar =
         homeserver.stateEvent(roomId, QStringLiteral("m.room.avatar"));
     ASSERT_TRUE(avatar);
@@ -352,7 +312,7 @@ TEST_F(GroupOperationsTest, RemovePhotoSendsAnEmptyAvatar) {
 TEST_F(GroupOperationsTest, SwitchesWriteTheirKeysAndShowAtOnce) {
     buildGroup({bob});
     settings = std::make_unique<GroupSettingsController>(&dialogs, clock);
-    settings->setActiveClient(shared());
+    settings->setActiveClient(sharedClient());
     settings->setRoomId(roomId);
     ASSERT_TRUE(eventually([&] { return !settings->loading(); }));
     ASSERT_EQ(settings->switches().size(), 4);

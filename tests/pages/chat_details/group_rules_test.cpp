@@ -80,18 +80,26 @@ TEST(GroupRules, MessageLinksAreDistinctAndLeaveTheQuotedReplyOut) {
         QStringList links;
     };
     const Case cases[] = {
-        {"www and its https href are one", "see www.a.th.",
-         R"(see <a href="https://www.a.th">www.a.th</a>)", {QStringLiteral("https://www.a.th")}},
-        {"only in the quoted reply", "my answer",
+        {"www and its https href are one",
+         "see www.a.th.",
+         R"(see <a href="https://www.a.th">www.a.th</a>)",
+         {QStringLiteral("https://www.a.th")}},
+        {"only in the quoted reply",
+         "my answer",
          R"(<mx-reply><blockquote><a href="https://quoted.example">q</a></blockquote></mx-reply>my answer)",
          {}},
-        {"permalinks and other schemes", "https://matrix.to/#/@a:b ftp://x.example",
-         R"(<a href="mailto:a@b.c">m</a><a href="javascript:alert(1)">j</a>)", {}},
-        {"text first, then hrefs", "https://one.example and https://two.example",
+        {"permalinks and other schemes",
+         "https://matrix.to/#/@a:b ftp://x.example",
+         R"x(<a href="mailto:a@b.c">m</a><a href="javascript:alert(1)">j</a>)x",
+         {}},
+        {"text first, then hrefs",
+         "https://one.example and https://two.example",
          R"(<a href="https://three.example">3</a><a href="https://one.example">1</a>)",
          {QStringLiteral("https://one.example"), QStringLiteral("https://two.example"),
           QStringLiteral("https://three.example")}},
-        {"broken html keeps the text's links", "http://plain.example", "<a href=<<<",
+        {"broken html keeps the text's links",
+         "http://plain.example",
+         "<a href=<<<",
          {QStringLiteral("http://plain.example")}},
     };
     for (const Case &c : cases) {
