@@ -32,7 +32,7 @@ Item {
     Connections {
         target: page.controller
         function onMessageShown(text: string, durationMs: int) { page.app.showAppMessage(text) }
-        function onMemberChoiceRequested(title: string, candidates: list<memberRowItem>) {
+        function onMemberChoiceRequested(title: string, candidates: var) {
             chooser.ask(title, candidates)
         }
         function onProfileRequested(userId: string) {
@@ -51,7 +51,7 @@ Item {
         id: memberMenu
         objectName: "member_actions_menu"
         property string userId: ""
-        property list<memberActionItem> entries
+        property var entries: []
         function show(userId: string, anchor: Item) {
             memberMenu.userId = userId
             entries = page.controller.actionsFor(userId)

@@ -12,7 +12,7 @@ Dialog {
     objectName: "member_chooser_dialog"
 
     required property ChatApp app
-    property list<memberRowItem> candidates
+    property var candidates: []
     readonly property int listWidth: 360
     readonly property int listHeight: 320
     readonly property int avatarSize: 36
@@ -24,7 +24,7 @@ Dialog {
     anchors.centerIn: Overlay.overlay
     standardButtons: Dialog.Cancel
 
-    function ask(title: string, members: list<memberRowItem>) {
+    function ask(title: string, members: var) {
         chooser.title = title
         candidates = members
         search.text = ""

@@ -28,7 +28,7 @@ Item {
     Connections {
         target: page.controller
         function onMessageShown(text: string, durationMs: int) { page.app.showAppMessage(text) }
-        function onMemberChoiceRequested(title: string, candidates: list<memberRowItem>) {
+        function onMemberChoiceRequested(title: string, candidates: var) {
             chooser.ask(title, candidates)
         }
         function onCloseRequested() { page.backRequested() }
