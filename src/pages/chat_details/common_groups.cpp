@@ -76,6 +76,11 @@ loadCommonGroups(std::shared_ptr<Client> client, QString userId,
         if (!isCommonGroupCandidate(*room)) {
             continue;
         }
+        // The stored members of a room loaded from the store come into memory first.
+        co_await room->loadRemainingStates();
+        if (!shown()) {
+            co_return groups;
+        }
         if (const RoomEvent *member = room->stateEvent(eventType::roomMember, userId)) {
             if (member->content().value(QStringLiteral("membership")).toString() ==
                 QLatin1String("join")) {

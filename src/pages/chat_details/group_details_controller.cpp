@@ -187,16 +187,20 @@ QCoro::Task<void> GroupDetailsController::loadMembers() {
         emit changed();
         co_return;
     }
-    if (!canPostHere(*current)) {
-        allMembers_ = QList<RoomMember>();
-        emit changed();
-        co_return;
-    }
     const Ticket ticket = this->ticket();
     Logger::instance().debug(QStringLiteral("Load room members from ") + roomId_);
     failed_ = false;
     emit changed();
     try {
+        co_await current->loadRemainingStates();
+        if (!ticket) {
+            co_return;
+        }
+        if (!canPostHere(*current)) {
+            allMembers_ = QList<RoomMember>();
+            emit changed();
+            co_return;
+        }
         QList<RoomMember> loaded = co_await current->loadMembers(joinedAndInvited);
         if (!ticket || !canPostHere(*current)) {
             co_return;

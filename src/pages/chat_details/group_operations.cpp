@@ -123,6 +123,10 @@ QJsonObject withMembersCan(QJsonObject content, MemberPermission permission, boo
     return content;
 }
 
+QCoro::Task<void> loadRoomState(std::shared_ptr<Room> room) {
+    co_await room->loadRemainingStates();
+}
+
 QCoro::Task<void> writePowerLevels(std::shared_ptr<Room> room, QJsonObject content) {
     RoomHost *host = room->host();
     if (!host || !RoomPermissions(*room).isJoinedAdmin() ||
@@ -140,12 +144,14 @@ QCoro::Task<void> writePowerLevels(std::shared_ptr<Room> room, QJsonObject conte
 
 QCoro::Task<void> setMembersCan(std::shared_ptr<Room> room, MemberPermission permission,
                                 bool allowed) {
+    co_await room->loadRemainingStates();
     QJsonObject content =
         withMembersCan(RoomPermissions(*room).powerLevelsContent(), permission, allowed);
     co_await writePowerLevels(room, std::move(content));
 }
 
 QCoro::Task<bool> ensureAdminsCanManage(std::shared_ptr<Room> room) {
+    co_await room->loadRemainingStates();
     const RoomPermissions permissions(*room);
     if (permissions.ownRole() != RoomRole::owner) {
         co_return false;
@@ -164,6 +170,7 @@ QCoro::Task<bool> ensureAdminsCanManage(std::shared_ptr<Room> room) {
 }
 
 QCoro::Task<void> setAdmin(std::shared_ptr<Room> room, RoomMember member, bool makeAdmin) {
+    co_await room->loadRemainingStates();
     const RoomPermissions permissions(*room);
     if (makeAdmin ? !permissions.canActOnMember(member) : !permissions.canDemoteAdmin(member)) {
         throw GroupAccessDenied();
@@ -187,6 +194,7 @@ QList<RoomMember> unremovableMembers(Room &room, const QList<RoomMember> &others
 }
 
 QCoro::Task<void> deleteGroup(std::shared_ptr<Room> room) {
+    co_await room->loadRemainingStates();
     const auto allowed = [&room] {
         const RoomPermissions permissions(*room);
         return canLeaveRoom(*room) && permissions.isJoinedAdmin() &&
@@ -233,6 +241,7 @@ LeaveGroupPlan leaveGroupPlan(Room &room, const QList<RoomMember> &members) {
 }
 
 QCoro::Task<bool> leaveGroup(std::shared_ptr<Room> room, ChooseMember chooseAdmin) {
+    co_await room->loadRemainingStates();
     const QList<RoomMember> members = co_await room->loadMembers(joinedAndInvited);
     const LeaveGroupPlan plan = leaveGroupPlan(*room, members);
     if (plan.chooseAdmin) {

@@ -43,6 +43,11 @@ QList<MemberAction> memberActionsFor(const RoomMember &member);
 // Every other key stays as it was.
 QJsonObject withMembersCan(QJsonObject content, MemberPermission permission, bool allowed);
 
+// The room's whole state in memory: the roles and rights read the power levels and members,
+// which a room loaded from the store keeps there until asked. Every operation below loads it
+// first.
+QCoro::Task<void> loadRoomState(std::shared_ptr<Room> room);
+
 // Sends the whole power-levels content and applies it to the room at once (the state event
 // as the server will sync it back). Only for a joined admin who may send power levels.
 QCoro::Task<void> writePowerLevels(std::shared_ptr<Room> room, QJsonObject content);

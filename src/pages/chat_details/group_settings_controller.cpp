@@ -109,6 +109,8 @@ void GroupSettingsController::release() {
 
 void GroupSettingsController::start() {
     bumpGeneration();
+    loadRunning_ = false;
+    loadAgain_ = false;
     roomState_.cancel();
     members_.reset();
     loading_ = true;
@@ -125,12 +127,28 @@ void GroupSettingsController::start() {
             emit changed();
         });
     }
+    emit changed();
+    runDetached(prepare(ticket()));
+}
+
+QCoro::Task<void> GroupSettingsController::prepare(Ticket ticket) {
+    // The roles are known once the room's whole state is in memory.
+    if (const std::shared_ptr<Room> current = room()) {
+        try {
+            co_await current->loadRemainingStates();
+        } catch (const std::exception &e) {
+            Logger::instance().error(QStringLiteral("Unable to load group settings"), e);
+        }
+    }
+    if (!ticket) {
+        co_return;
+    }
     if (canManage()) {
-        runDetached(loadSettings());
+        co_await loadSettings();
     } else {
         loading_ = false;
+        emit changed();
     }
-    emit changed();
 }
 
 std::shared_ptr<Room> GroupSettingsController::room() const {
@@ -225,6 +243,12 @@ QCoro::Task<void> GroupSettingsController::loadSettings() {
     if (!current) {
         co_return;
     }
+    // State events come in bursts: one load at a time, and one more after it when any came.
+    if (loadRunning_) {
+        loadAgain_ = true;
+        co_return;
+    }
+    loadRunning_ = true;
     const Ticket ticket = this->ticket();
     try {
         co_await ensureAdminsCanManage(current);
@@ -243,7 +267,11 @@ QCoro::Task<void> GroupSettingsController::loadSettings() {
         loading_ = false;
         loadFailed_ = true;
     }
+    loadRunning_ = false;
     emit changed();
+    if (std::exchange(loadAgain_, false)) {
+        co_await loadSettings();
+    }
 }
 
 QCoro::Task<void> GroupSettingsController::saveSetting(std::function<QCoro::Task<void>()> action) {

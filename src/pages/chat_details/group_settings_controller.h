@@ -117,6 +117,7 @@ protected:
 private:
     std::shared_ptr<Room> room() const;
     void start();
+    QCoro::Task<void> prepare(Ticket ticket);
     QCoro::Task<bool> runGroupUpdate(std::function<QCoro::Task<void>()> action);
 
     DialogHost *dialogs_;
@@ -126,6 +127,8 @@ private:
     bool loading_ = true;
     bool loadFailed_ = false;
     bool busy_ = false;
+    bool loadRunning_ = false;
+    bool loadAgain_ = false;
     Subscription roomState_;
     std::shared_ptr<PendingMemberChoice> pendingChoice_;
 };

@@ -39,11 +39,15 @@ protected:
         return names;
     }
 
+    // The server was asked whether Bob is in the room.
     int memberLookups(const QString &roomId) const {
-        return int(homeserver.server()
-                       .requests(QStringLiteral("/_matrix/client/v3/rooms/") + roomId +
-                                 QStringLiteral("/state/m.room.member/"))
-                       .size());
+        int asked = 0;
+        for (const RecordedRequest &request :
+             homeserver.server().requests(QStringLiteral("/_matrix/client/v3/rooms/"))) {
+            asked += request.decodedPath == QStringLiteral("/_matrix/client/v3/rooms/") + roomId +
+                                                QStringLiteral("/state/m.room.member/") + bob;
+        }
+        return asked;
     }
 
     std::unique_ptr<ChatInfoTabsController> tabs;

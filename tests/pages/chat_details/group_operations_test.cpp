@@ -51,25 +51,28 @@ protected:
         }
         homeserver.appendEvent(roomId, alice, QStringLiteral("m.room.power_levels"), levels,
                                QString());
-        const qsizetype expected = others.size() + 1;
-        ASSERT_TRUE(eventually([&] {
-            const std::shared_ptr<Room> room = client->getRoomById(roomId);
-            return room && room->members({Membership::join}).size() == expected &&
-                   room->powerLevelOf(alice) == 100 &&
-                   room->stateEvent(QStringLiteral("m.room.power_levels"))
-                           ->content()
-                           .value(QStringLiteral("users"))
-                           .toObject() == userLevels;
-        }));
+        ASSERT_NO_FATAL_FAILURE(settleRoom());
+        const std::shared_ptr<Room> room = client->getRoomById(roomId);
+        EXPECT_EQ(room->members({Membership::join}).size(), others.size() + 1);
+        EXPECT_EQ(RoomPermissions(*room).powerLevelsContent().value(QStringLiteral("users")),
+                  QJsonValue(userLevels));
     }
 
     std::shared_ptr<Room> room() { return client->getRoomById(roomId); }
+
+    // The client holds the room as the server has it once its next sync waits there; its
+    // whole state is then loaded, as the pages load it.
+    void settleRoom() {
+        ASSERT_TRUE(
+            processEventsUntil([&] { return room() && homeserver.heldSyncCount(alice) >= 1; }));
+        await(loadRoomState(room()));
+    }
 
     void openDetails() {
         details = std::make_unique<GroupDetailsController>(&dialogs);
         details->setActiveClient(sharedClient());
         details->setRoomId(roomId);
-        ASSERT_TRUE(eventually([&] { return !details->loading(); }));
+        ASSERT_TRUE(processEventsUntil([&] { return !details->loading(); }));
     }
 
     QList<RecordedRequest> kicks() const {
@@ -111,7 +114,8 @@ TEST_F(GroupOperationsTest, AnAdminSeesNothingOnAnOwner) {
                              .toObject();
     levels.insert(QStringLiteral("users"), QJsonObject{{bob, 100}, {alice, 50}});
     homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.power_levels"), levels, QString());
-    ASSERT_TRUE(eventually([&] { return room() && room()->powerLevelOf(alice) == 50; }));
+    ASSERT_NO_FATAL_FAILURE(settleRoom());
+    ASSERT_EQ(room()->powerLevelOf(alice), 50);
     EXPECT_TRUE(memberActionsFor(room()->memberOrPlaceholder(bob)).isEmpty());
     EXPECT_EQ(memberActionsFor(room()->memberOrPlaceholder(carol)),
               (QList<MemberAction>{MemberAction::makeAdmin, MemberAction::remove}));
@@ -140,11 +144,12 @@ TEST_F(GroupOperationsTest, AnAdminIsToldTheOwnerMustOpenTheSettingsFirst) {
                              .toObject();
     levels.insert(QStringLiteral("users"), QJsonObject{{bob, 100}, {alice, 50}});
     homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.power_levels"), levels, QString());
-    ASSERT_TRUE(eventually([&] { return room() && room()->powerLevelOf(alice) == 50; }));
+    ASSERT_NO_FATAL_FAILURE(settleRoom());
+    ASSERT_EQ(room()->powerLevelOf(alice), 50);
     settings = std::make_unique<GroupSettingsController>(&dialogs, clock);
     settings->setActiveClient(sharedClient());
     settings->setRoomId(roomId);
-    ASSERT_TRUE(eventually([&] { return !settings->loading(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !settings->loading(); }));
     EXPECT_FALSE(settings->loadFailed());
     EXPECT_TRUE(settings->canManage());
     EXPECT_FALSE(settings->canChangeLevels());
@@ -179,7 +184,7 @@ TEST_F(GroupOperationsTest, RemovingAskedAgainAfterTheDialogSendsNothingWhenTheR
     ASSERT_EQ(kicks().size(), 1);
     EXPECT_EQ(homeserver.membership(roomId, carol), QStringLiteral("leave"));
     // The list drops the row once the leave is back.
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(processEventsUntil([&] {
         for (const MemberRowItem &row : details->members()) {
             if (row.userId == carol) {
                 return false;
@@ -256,7 +261,8 @@ TEST_F(GroupOperationsTest, AnOwnerWhoseOthersAreAllInvitedLeavesWithoutAChooser
     buildGroup({});
     homeserver.addUser(bob, QStringLiteral("pw"));
     homeserver.invite(roomId, alice, bob);
-    ASSERT_TRUE(eventually([&] { return room()->members({Membership::invite}).size() == 1; }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return room()->members({Membership::invite}).size() == 1; }));
     openDetails();
     bool asked = false;
     QObject::connect(details.get(), &GroupDetailsController::memberChoiceRequested,
@@ -270,19 +276,19 @@ TEST_F(GroupOperationsTest, AnOwnerWhoseOthersAreAllInvitedLeavesWithoutAChooser
 }
 
 TEST_F(GroupOperationsTest, TheMembersListFollowsInvitesAndSearches) {
-    homeserver.addUser(FakeUser{bob, QStringLiteral("pw"), QStringLiteral("Bobby"), {}});
+    homeserver.addUser(FakeUser{bob, QStringLiteral("pw"), QStringLiteral("Robert"), {}});
     buildGroup({bob, carol});
     openDetails();
     ASSERT_EQ(details->members().size(), 3);
     EXPECT_EQ(details->members().first().userId, alice);
     homeserver.addUser(dave, QStringLiteral("pw"));
     homeserver.invite(roomId, alice, dave);
-    ASSERT_TRUE(eventually([&] { return details->members().size() == 4; }));
+    ASSERT_TRUE(processEventsUntil([&] { return details->members().size() == 4; }));
     EXPECT_TRUE(details->members().last().invited);
     // Bob has a display name that the query does not hold: his id does not count.
     details->setQuery(QStringLiteral("  bob "));
     EXPECT_TRUE(details->members().isEmpty());
-    details->setQuery(QStringLiteral("BOBB"));
+    details->setQuery(QStringLiteral("ROBE"));
     ASSERT_EQ(details->members().size(), 1);
     EXPECT_EQ(details->members().first().userId, bob);
     // Carol has none: her localpart counts.
@@ -296,11 +302,12 @@ TEST_F(GroupOperationsTest, RemovePhotoSendsAnEmptyAvatar) {
     homeserver.appendEvent(roomId, alice, QStringLiteral("m.room.avatar"),
                            {{QStringLiteral("url"), QStringLiteral("mxc://localhost/old")}},
                            QString());
-    ASSERT_TRUE(eventually([&] { return room()->stateEvent(QStringLiteral("m.room.avatar")); }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return room()->stateEvent(QStringLiteral("m.room.avatar")); }));
     settings = std::make_unique<GroupSettingsController>(&dialogs, clock);
     settings->setActiveClient(sharedClient());
     settings->setRoomId(roomId);
-    ASSERT_TRUE(eventually([&] { return !settings->loading(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !settings->loading(); }));
     EXPECT_TRUE(settings->hasPhoto());
     EXPECT_TRUE(finish(settings->setPhotoTask(std::nullopt)));
     const std::optional<QJsonObject> avatar =
@@ -314,7 +321,7 @@ TEST_F(GroupOperationsTest, SwitchesWriteTheirKeysAndShowAtOnce) {
     settings = std::make_unique<GroupSettingsController>(&dialogs, clock);
     settings->setActiveClient(sharedClient());
     settings->setRoomId(roomId);
-    ASSERT_TRUE(eventually([&] { return !settings->loading(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !settings->loading(); }));
     ASSERT_EQ(settings->switches().size(), 4);
     EXPECT_FALSE(settings->switches().at(int(MemberPermission::editInfo)).on);
     await(settings->saveSetting(
