@@ -43,7 +43,9 @@ QList<QUrl> extractMessageLinks(const QString &plainText, const QString &formatt
         const GumboDocument document(formattedBody, GumboDocument::Kind::fragment);
         collectHrefs(document.root(), candidates);
     }
-    const QString permalinkHost = matrixPermalinkHost();
+    // Links to people, rooms and messages are not web links: the Matrix specification's
+    // permalink host, and the product's own.
+    const QStringList permalinkHosts{QStringLiteral("matrix.to"), matrixPermalinkHost()};
     QList<QUrl> links;
     QSet<QUrl> seen;
     for (const QString &candidate : std::as_const(candidates)) {
@@ -51,7 +53,7 @@ QList<QUrl> extractMessageLinks(const QString &plainText, const QString &formatt
         const QString scheme = url.scheme().toLower();
         if (!url.isValid() ||
             (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
-            url.host().isEmpty() || url.host().compare(permalinkHost, Qt::CaseInsensitive) == 0) {
+            url.host().isEmpty() || permalinkHosts.contains(url.host(), Qt::CaseInsensitive)) {
             continue;
         }
         if (!seen.contains(url)) {

@@ -3,6 +3,7 @@
 #include "api/logger.h"
 #include "api/matrix_names.h"
 #include "client/client.h"
+#include "pages/chat_details/group_operations.h"
 #include "room/room.h"
 #include "room/room_kinds.h"
 #include "room/room_permissions.h"
@@ -77,7 +78,7 @@ loadCommonGroups(std::shared_ptr<Client> client, QString userId,
             continue;
         }
         // The stored members of a room loaded from the store come into memory first.
-        co_await room->loadRemainingStates();
+        co_await loadRoomState(room);
         if (!shown()) {
             co_return groups;
         }

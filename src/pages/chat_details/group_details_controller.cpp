@@ -192,7 +192,7 @@ QCoro::Task<void> GroupDetailsController::loadMembers() {
     failed_ = false;
     emit changed();
     try {
-        co_await current->loadRemainingStates();
+        co_await loadRoomState(current);
         if (!ticket) {
             co_return;
         }

@@ -6,6 +6,7 @@
 #include "room/room.h"
 #include "room/room_host.h"
 #include "room/room_kinds.h"
+#include "room/room_store.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -125,6 +126,17 @@ QJsonObject withMembersCan(QJsonObject content, MemberPermission permission, boo
 
 QCoro::Task<void> loadRoomState(std::shared_ptr<Room> room) {
     co_await room->loadRemainingStates();
+    RoomHost *host = room->host();
+    if (!host || room->participantListComplete()) {
+        co_return;
+    }
+    // The stored members, where the room holds none newer; nothing is asked of the server.
+    const QList<RoomMember> stored = co_await host->roomStore().getRoomMembers(room.get());
+    for (const RoomMember &member : stored) {
+        if (!room->stateEvent(eventType::roomMember, member.userId())) {
+            room->storeStateEvent(RoomEvent(StrippedStateEvent(member)));
+        }
+    }
 }
 
 QCoro::Task<void> writePowerLevels(std::shared_ptr<Room> room, QJsonObject content) {
@@ -144,14 +156,14 @@ QCoro::Task<void> writePowerLevels(std::shared_ptr<Room> room, QJsonObject conte
 
 QCoro::Task<void> setMembersCan(std::shared_ptr<Room> room, MemberPermission permission,
                                 bool allowed) {
-    co_await room->loadRemainingStates();
+    co_await loadRoomState(room);
     QJsonObject content =
         withMembersCan(RoomPermissions(*room).powerLevelsContent(), permission, allowed);
     co_await writePowerLevels(room, std::move(content));
 }
 
 QCoro::Task<bool> ensureAdminsCanManage(std::shared_ptr<Room> room) {
-    co_await room->loadRemainingStates();
+    co_await loadRoomState(room);
     const RoomPermissions permissions(*room);
     if (permissions.ownRole() != RoomRole::owner) {
         co_return false;
@@ -170,7 +182,7 @@ QCoro::Task<bool> ensureAdminsCanManage(std::shared_ptr<Room> room) {
 }
 
 QCoro::Task<void> setAdmin(std::shared_ptr<Room> room, RoomMember member, bool makeAdmin) {
-    co_await room->loadRemainingStates();
+    co_await loadRoomState(room);
     const RoomPermissions permissions(*room);
     if (makeAdmin ? !permissions.canActOnMember(member) : !permissions.canDemoteAdmin(member)) {
         throw GroupAccessDenied();
@@ -194,7 +206,7 @@ QList<RoomMember> unremovableMembers(Room &room, const QList<RoomMember> &others
 }
 
 QCoro::Task<void> deleteGroup(std::shared_ptr<Room> room) {
-    co_await room->loadRemainingStates();
+    co_await loadRoomState(room);
     const auto allowed = [&room] {
         const RoomPermissions permissions(*room);
         return canLeaveRoom(*room) && permissions.isJoinedAdmin() &&
@@ -241,7 +253,7 @@ LeaveGroupPlan leaveGroupPlan(Room &room, const QList<RoomMember> &members) {
 }
 
 QCoro::Task<bool> leaveGroup(std::shared_ptr<Room> room, ChooseMember chooseAdmin) {
-    co_await room->loadRemainingStates();
+    co_await loadRoomState(room);
     const QList<RoomMember> members = co_await room->loadMembers(joinedAndInvited);
     const LeaveGroupPlan plan = leaveGroupPlan(*room, members);
     if (plan.chooseAdmin) {

@@ -135,7 +135,7 @@ QCoro::Task<void> GroupSettingsController::prepare(Ticket ticket) {
     // The roles are known once the room's whole state is in memory.
     if (const std::shared_ptr<Room> current = room()) {
         try {
-            co_await current->loadRemainingStates();
+            co_await loadRoomState(current);
         } catch (const std::exception &e) {
             Logger::instance().error(QStringLiteral("Unable to load group settings"), e);
         }
