@@ -19,15 +19,14 @@ class Room;
 class Timeline;
 
 // The tabs of a chat's or a person's information, in their order.
-class ChatInfoTab {
-    Q_GADGET
-    QML_ELEMENT
-    QML_UNCREATABLE("An enum")
+namespace ChatInfoTab {
+Q_NAMESPACE
+QML_ELEMENT
 
-public:
-    enum Value { Members, Media, Files, Links, Voice, Groups };
-    Q_ENUM(Value)
-};
+enum Value : int { Members, Media, Files, Links, Voice, Groups };
+Q_ENUM_NS(Value)
+
+} // namespace ChatInfoTab
 
 // One row of a chat information tab.
 struct ChatInfoRow {

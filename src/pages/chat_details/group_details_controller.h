@@ -20,21 +20,20 @@ class DialogHost;
 class Room;
 
 // Whether a chat's member pages can show the room.
-class GroupAccess {
-    Q_GADGET
-    QML_ELEMENT
-    QML_UNCREATABLE("An enum")
+namespace GroupAccess {
+Q_NAMESPACE
+QML_ELEMENT
 
-public:
-    enum Value {
-        Ready,
-        // The announcements room for a viewer who may not write there.
-        NoPermission,
-        // The account is no longer in the room.
-        Gone,
-    };
-    Q_ENUM(Value)
+enum Value : int {
+    Ready,
+    // The announcements room for a viewer who may not write there.
+    NoPermission,
+    // The account is no longer in the room.
+    Gone,
 };
+Q_ENUM_NS(Value)
+
+} // namespace GroupAccess
 
 struct PendingMemberChoice;
 

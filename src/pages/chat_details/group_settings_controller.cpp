@@ -391,9 +391,8 @@ QCoro::Task<bool> GroupSettingsController::saveNameTask(QString name) {
     co_return true;
 }
 
-void GroupSettingsController::setPhotoFromFile(const QString &pathOrUrl) {
-    const QUrl url(pathOrUrl);
-    const QString path = url.isLocalFile() ? url.toLocalFile() : pathOrUrl;
+void GroupSettingsController::setPhotoFromFile(const QUrl &file) {
+    const QString path = file.isLocalFile() ? file.toLocalFile() : file.toString();
     runDetached([](GroupSettingsController *self, QString path) -> QCoro::Task<void> {
         co_await self->setPhotoTask(std::move(path));
     }(this, path));

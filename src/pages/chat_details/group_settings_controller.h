@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
@@ -94,8 +95,8 @@ public:
     Q_INVOKABLE void answerMemberChoice(const QString &userId);
     // Renames the group when the name changed; closeRequested follows unless it failed.
     Q_INVOKABLE void saveName(const QString &name);
-    // A picked picture file (a path or a file URL), or a text photo's PNG bytes.
-    Q_INVOKABLE void setPhotoFromFile(const QString &pathOrUrl);
+    // A picked picture file.
+    Q_INVOKABLE void setPhotoFromFile(const QUrl &file);
     Q_INVOKABLE void removePhoto();
 
     QCoro::Task<void> loadSettings();

@@ -45,7 +45,7 @@ Item {
         objectName: "group_photo_picker"
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTrId("groupPhotoTitle") + " (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"]
-        onAccepted: page.controller.setPhotoFromFile(selectedFile.toString())
+        onAccepted: page.controller.setPhotoFromFile(selectedFile)
     }
 
     Menu {

@@ -2231,10 +2231,6 @@
         <source>Search</source>
         <translation>Search</translation>
     </message>
-    <message id="groupAddMembers">
-        <source>Add members</source>
-        <translation>Add members</translation>
-    </message>
     <message id="groupMembersNothingFound">
         <source>Nothing found</source>
         <translation>Nothing found</translation>

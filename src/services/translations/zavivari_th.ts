@@ -2231,10 +2231,6 @@
         <source>Search</source>
         <translation>ค้นหา</translation>
     </message>
-    <message id="groupAddMembers">
-        <source>Add members</source>
-        <translation>เพิ่มสมาชิก</translation>
-    </message>
     <message id="groupMembersNothingFound">
         <source>Nothing found</source>
         <translation>ไม่พบผลลัพธ์</translation>
