@@ -3,6 +3,9 @@
 #include "api/logger.h"
 #include "api/network_http_client.h"
 #include "client/client.h"
+#include "client/in_memory_credential_store.h"
+#include "client/open_client_database.h"
+#include "client/recording_plain_notifier.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -37,6 +40,28 @@ inline std::unique_ptr<Client> makeClient(std::unique_ptr<ClientDatabase> databa
     ClientOptions options;
     options.httpClient = std::make_shared<NetworkHttpClient>();
     return std::make_unique<Client>(QStringLiteral("bench"), std::move(database), options);
+}
+
+// A store in the directory with its key in memory.
+inline ClientDatabaseEnvironment storeEnvironment(const QTemporaryDir &dir) {
+    ClientDatabaseEnvironment environment;
+    environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
+    environment.notifier = std::make_shared<RecordingPlainNotifier>();
+    environment.supportDirectory = dir.path();
+    environment.cacheDirectory = dir.path();
+    return environment;
+}
+
+// Stores a sync answer through a client of its own, closed again, so that the benchmark
+// starts from a cold store.
+inline QCoro::Task<void> storeSyncUpdate(ClientDatabaseEnvironment environment, SyncUpdate update) {
+    auto client = makeClient(co_await openClientDatabase(QStringLiteral("bench"), environment));
+    Client *owner = client.get();
+    auto store = [owner, &update](StoreTransaction &t) -> QCoro::Task<void> {
+        co_await owner->handleSync(update, std::nullopt, &t);
+    };
+    co_await client->database().transaction(std::move(store));
+    co_await client->dispose();
 }
 
 // Runs the benchmark coroutine in a temporary directory on the event loop, with the

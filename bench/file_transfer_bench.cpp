@@ -5,6 +5,7 @@
 // and each half's peak memory over the file's size.
 
 #include "api/network_http_client.h"
+#include "bench_accounts.h"
 #include "bench_support.h"
 #include "client/client.h"
 #include "client/in_memory_credential_store.h"
@@ -56,19 +57,9 @@ double megabytesPerSecond(qint64 bytes, qint64 nanoseconds) {
 QCoro::Task<void> run(QTemporaryDir &dir) {
     testing::FakeHomeserver homeserver;
     homeserver.setMediaUploadSize(std::nullopt);
-    homeserver.addUser(QStringLiteral("@alice:localhost"), QStringLiteral("pw"));
-    const testing::FakeSession session =
-        homeserver.createSession(QStringLiteral("@alice:localhost"), QStringLiteral("BENCH"));
-    ClientDatabaseEnvironment environment;
-    environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
-    environment.notifier = std::make_shared<RecordingPlainNotifier>();
-    environment.supportDirectory = dir.path();
-    environment.cacheDirectory = dir.path();
-    auto database = co_await openClientDatabase(QStringLiteral("bench"), environment);
-    co_await database->insertClient(storedSession(homeserver, session));
-    ClientOptions options;
-    options.httpClient = std::make_shared<NetworkHttpClient>();
-    auto client = std::make_unique<Client>(QStringLiteral("bench"), std::move(database), options);
+    testing::FakeSession session;
+    std::unique_ptr<Client> client =
+        co_await bench::benchClientOf(homeserver, dir, false, &session);
     client->homeserver = homeserver.baseUrl();
     client->bearerToken = session.accessToken;
     // The media limits are asked once, before the clock starts.

@@ -3,6 +3,7 @@
 // resulting Event), against a loop over libolm's raw group decrypt of the same ciphertexts.
 
 #include "api/network_http_client.h"
+#include "bench_accounts.h"
 #include "bench_support.h"
 #include "client/client.h"
 #include "client/in_memory_credential_store.h"
@@ -104,21 +105,7 @@ double rawLoop(const QString &sessionKey, const QList<QByteArray> &ciphertexts, 
 
 QCoro::Task<void> run(QTemporaryDir &dir) {
     testing::FakeHomeserver homeserver;
-    homeserver.addUser(QStringLiteral("@alice:localhost"), QStringLiteral("pw"));
-    const testing::FakeSession session =
-        homeserver.createSession(QStringLiteral("@alice:localhost"), QStringLiteral("BENCH"));
-    auto credentials = std::make_shared<InMemoryCredentialStore>();
-    ClientDatabaseEnvironment environment;
-    environment.credentialStore = credentials;
-    environment.notifier = std::make_shared<RecordingPlainNotifier>();
-    environment.supportDirectory = dir.path();
-    environment.cacheDirectory = dir.path();
-    auto database = co_await openClientDatabase(QStringLiteral("bench"), environment);
-    co_await database->insertClient(storedSession(homeserver, session));
-    ClientOptions options;
-    options.httpClient = std::make_shared<NetworkHttpClient>();
-    options.createEncryption = encryptionFactory(credentials);
-    auto client = std::make_unique<Client>(QStringLiteral("bench"), std::move(database), options);
+    std::unique_ptr<Client> client = co_await bench::benchClientOf(homeserver, dir, true);
     co_await client->init();
     auto *encryption = dynamic_cast<Encryption *>(client->encryption());
     if (!encryption || !client->encryptionEnabled()) {

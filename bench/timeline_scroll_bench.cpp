@@ -1,6 +1,9 @@
 // The chat page's timeline view over a room of 5,000 stored events, scrolled from the newest
 // message to the oldest offscreen: each step moves the list by 300 pixels and renders one
 // frame; the frame times (layout, delegate creation and drawing) are printed.
+// With "media" after the count, every tenth message is a voice message and every twentieth
+// (offset by five) a video: `bench_timeline_scroll 2000 media` scrolls 200 voice and 100
+// video tiles. Aim: a median frame under 16 ms.
 
 #include "api/network_http_client.h"
 #include "app/qml_views.h"
@@ -9,6 +12,7 @@
 #include "client/in_memory_credential_store.h"
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
+#include "message_view/mxc_media.h"
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/visible_events_index.h"
 #include "room/room.h"
@@ -22,7 +26,6 @@
 #include <QQuickView>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
-#include <qcorosignal.h>
 #include <qcorotask.h>
 #include <qcorotimer.h>
 
@@ -36,13 +39,58 @@ using bench::peakMegabytes;
 namespace {
 
 int eventCount = 5'000;
+bool withMedia = false;
 const QString roomId = QStringLiteral("!bench:localhost");
 
-// Messages of varying length from 20 senders, a minute apart, with a join now and then.
+// A voice message of 1 to 60 s with its 40-value waveform, or a 1280 x 720 video.
+QJsonObject mediaContent(int i) {
+    if (i % 10 == 0) {
+        QJsonArray waveform;
+        for (int k = 0; k < 40; ++k) {
+            waveform.append((i * 37 + k * 101) % 1024);
+        }
+        const int duration = 1000 + (i % 60) * 1000;
+        return QJsonObject{
+            {QStringLiteral("msgtype"), QStringLiteral("m.audio")},
+            {QStringLiteral("body"), QStringLiteral("voice_message_%1.ogg").arg(i)},
+            {QStringLiteral("url"), QStringLiteral("mxc://localhost/voice%1").arg(i)},
+            {QStringLiteral("info"),
+             QJsonObject{{QStringLiteral("mimetype"), QStringLiteral("audio/ogg")},
+                         {QStringLiteral("size"), 20'000},
+                         {QStringLiteral("duration"), duration}}},
+            {QStringLiteral("org.matrix.msc3245.voice"), QJsonObject{}},
+            {QStringLiteral("org.matrix.msc1767.audio"),
+             QJsonObject{{QStringLiteral("duration"), duration},
+                         {QStringLiteral("waveform"), waveform}}}};
+    }
+    return QJsonObject{{QStringLiteral("msgtype"), QStringLiteral("m.video")},
+                       {QStringLiteral("body"), QStringLiteral("clip%1.mp4").arg(i)},
+                       {QStringLiteral("url"), QStringLiteral("mxc://localhost/video%1").arg(i)},
+                       {QStringLiteral("info"),
+                        QJsonObject{{QStringLiteral("mimetype"), QStringLiteral("video/mp4")},
+                                    {QStringLiteral("size"), 2'000'000},
+                                    {QStringLiteral("w"), 1280},
+                                    {QStringLiteral("h"), 720},
+                                    {QStringLiteral("duration"), 15'000},
+                                    {QStringLiteral("xyz.pelvark.blurhash"),
+                                     QStringLiteral("L5H2EC=PM+yV0g-mq.wG9c010J}I")}}}};
+}
+
+// Messages of varying length from 20 senders, a minute apart, with a join now and then (and,
+// with media, voice messages and videos among them).
 SyncUpdate roomWithEvents(int count) {
     QJsonArray events;
     for (int i = 0; i < count; ++i) {
         const qint64 ts = 1'700'000'000'000 + qint64(i) * 60'000;
+        if (withMedia && (i % 10 == 0 || i % 20 == 5)) {
+            events.append(QJsonObject{
+                {QStringLiteral("type"), QStringLiteral("m.room.message")},
+                {QStringLiteral("event_id"), QStringLiteral("$event%1").arg(i)},
+                {QStringLiteral("sender"), QStringLiteral("@user%1:localhost").arg(i % 20)},
+                {QStringLiteral("origin_server_ts"), ts},
+                {QStringLiteral("content"), mediaContent(i)}});
+            continue;
+        }
         if (i % 97 == 0) {
             const QString user = QStringLiteral("@user%1:localhost").arg(i % 20);
             events.append(
@@ -127,8 +175,10 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     timer.start();
     while (page->timeline() && !page->timeline()->storeHistoryExhausted) {
         page->requestHistory();
+        // Polled: qCoro() on pagingChanged breaks when the signal fires twice in a row (its
+        // connection outlives the awaiting frame).
         while (page->model().requestingHistory()) {
-            co_await qCoro(&page->model(), &TimelineModel::pagingChanged);
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         }
     }
     const qint64 loadMs = timer.elapsed();
@@ -179,6 +229,9 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
 
     QQmlEngine engine;
     prepareQmlEngine(engine);
+    // The pictures of the messages as the app draws them (placeholders, thumbnails).
+    Client *shownClient = client.get();
+    installMessageImageProviders(engine, [shownClient] { return shownClient; });
     QQuickView view(&engine, nullptr);
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(800, 900);
@@ -216,11 +269,16 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
         frames.append(double(timer.nsecsElapsed()) / 1e6);
     }
     std::printf(
-        "timeline view over %d events (%d rows): paged in from the store in %lld ms; "
+        "timeline view over %d events%s (%d rows): paged in from the store in %lld ms; "
         "first frame %.2f ms; %lld scroll frames of 300 px: median %.2f ms, p95 %.2f ms, "
         "worst %.2f ms; peak memory %.1f MB after paging, %.1f MB in all; one rebuild after a "
         "new event: median %.2f ms of %lld (the display index %.2f ms of it)\n",
-        eventCount, page->model().count(), static_cast<long long>(loadMs), firstFrameMs,
+        eventCount,
+        withMedia ? qPrintable(QStringLiteral(", %1 voice messages and %2 videos")
+                                   .arg((eventCount + 9) / 10)
+                                   .arg((eventCount + 14) / 20))
+                  : "",
+        page->model().count(), static_cast<long long>(loadMs), firstFrameMs,
         static_cast<long long>(frames.size()), percentile(frames, 0.5), percentile(frames, 0.95),
         percentile(frames, 1.0), loadedMegabytes, peakMegabytes(), percentile(rebuilds, 0.5),
         static_cast<long long>(rebuilds.size()), percentile(indexBuilds, 0.5));
@@ -240,9 +298,11 @@ int main(int argc, char **argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
     prepareQmlViews();
-    // Another event count: bench_timeline_scroll 20000
+    // Another event count: bench_timeline_scroll 20000; with media tiles:
+    // bench_timeline_scroll 2000 media
     if (argc > 1) {
         eventCount = std::max(1, QString::fromLocal8Bit(argv[1]).toInt());
     }
+    withMedia = argc > 2 && QString::fromLocal8Bit(argv[2]) == QStringLiteral("media");
     return bench::runBenchmark(app, run);
 }

@@ -42,6 +42,8 @@ PACKAGES=(
   libcmark-gfm-dev libcmark-gfm-extensions-dev libgumbo-dev
   # gzip-packed stickers
   zlib1g-dev
+  # the emoji of the pickers and their English and Thai names
+  unicode-data unicode-cldr-core
   # the code highlighter of message texts
   libjs-highlight.js
   # credential store, QR codes, media

@@ -22,4 +22,17 @@ QString formatFileSize(qint64 bytes) {
     return number + QLatin1Char(' ') + QLatin1Char(units[exponent - 1]) + QLatin1Char('B');
 }
 
+QString formatByteCount(qint64 bytes) {
+    double value = double(bytes);
+    int step = 0;
+    while (value >= 1000 && step < 3) {
+        value /= 1000;
+        ++step;
+    }
+    static const char *const units[] = {"Bytes", "KB", "MB", "GB"};
+    const QString number =
+        step == 0 ? QString::number(std::llround(value)) : QString::number(value, 'f', 1);
+    return number + QLatin1Char(' ') + QLatin1String(units[step]);
+}
+
 } // namespace zv

@@ -160,6 +160,13 @@ public:
     QCoro::Task<KeyBackupSessionData> getRoomKeyBySessionId(QString roomId, QString sessionId,
                                                             QString version);
     QCoro::Task<KeyBackupVersionInfo> getRoomKeysVersionCurrent();
+    // Publishes the own cross-signing keys; each key object and auth only when given.
+    QCoro::Task<void> uploadCrossSigningKeys(std::optional<QJsonObject> auth,
+                                             std::optional<QJsonObject> masterKey,
+                                             std::optional<QJsonObject> selfSigningKey,
+                                             std::optional<QJsonObject> userSigningKey);
+    // A new backup version of m.megolm_backup.v1.curve25519-aes-sha2; gives its version.
+    QCoro::Task<QString> postRoomKeysVersion(QJsonObject authData);
     QCoro::Task<KeyBackupUpdateResponse> putRoomKeys(QString version, KeyBackupData keys);
     // Every backed-up key of the version.
     QCoro::Task<KeyBackupData> getRoomKeys(QString version);
@@ -191,6 +198,8 @@ public:
     // Timeout in milliseconds (matrix_api_typing.cpp).
     QCoro::Task<void> setTyping(QString userId, QString roomId, bool typing,
                                 std::optional<qint64> timeout = std::nullopt);
+    // Reports a room event to the server's admins; the body holds only the reason.
+    QCoro::Task<void> reportEvent(QString roomId, QString eventId, QString reason);
     QCoro::Task<void> setReadMarker(QString roomId, QString mFullyRead, QString mReadPrivate,
                                     std::optional<QString> mRead = std::nullopt,
                                     std::optional<AbortTrigger> abort = std::nullopt);

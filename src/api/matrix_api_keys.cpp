@@ -52,6 +52,13 @@ constexpr Endpoint<KeyBackupUpdateResponse> putRoomKeysEndpoint{
 constexpr Endpoint<KeyBackupData> getRoomKeysEndpoint{
     RequestType::GET, "_matrix/client/v3/room_keys/keys", Authorization::required,
     &KeyBackupData::fromJson};
+constexpr Endpoint<void> uploadCrossSigningKeysEndpoint{
+    RequestType::POST, "_matrix/client/v3/keys/device_signing/upload", Authorization::required};
+constexpr Endpoint<QString> postRoomKeysVersionEndpoint{
+    RequestType::POST, "_matrix/client/v3/room_keys/version", Authorization::required,
+    [](const QJsonObject &answer) {
+        return requireField<QString>(answer, QStringLiteral("version"));
+    }};
 constexpr Endpoint<void> sendToDeviceEndpoint{RequestType::PUT,
                                               "_matrix/client/v3/sendToDevice/{eventType}/{txnId}"};
 
@@ -105,6 +112,30 @@ MatrixApi::getRoomKeyBySessionId(QString roomId, QString sessionId, QString vers
 
 QCoro::Task<KeyBackupVersionInfo> MatrixApi::getRoomKeysVersionCurrent() {
     return call(getRoomKeysVersionCurrentEndpoint);
+}
+
+QCoro::Task<void> MatrixApi::uploadCrossSigningKeys(std::optional<QJsonObject> auth,
+                                                    std::optional<QJsonObject> masterKey,
+                                                    std::optional<QJsonObject> selfSigningKey,
+                                                    std::optional<QJsonObject> userSigningKey) {
+    QJsonObject body;
+    const auto put = [&body](const char *name, const std::optional<QJsonObject> &value) {
+        if (value) {
+            body.insert(QLatin1String(name), *value);
+        }
+    };
+    put("auth", auth);
+    put("master_key", masterKey);
+    put("self_signing_key", selfSigningKey);
+    put("user_signing_key", userSigningKey);
+    return call(uploadCrossSigningKeysEndpoint, {}, {}, std::move(body));
+}
+
+QCoro::Task<QString> MatrixApi::postRoomKeysVersion(QJsonObject authData) {
+    QJsonObject body{
+        {QStringLiteral("algorithm"), QStringLiteral("m.megolm_backup.v1.curve25519-aes-sha2")},
+        {QStringLiteral("auth_data"), authData}};
+    return call(postRoomKeysVersionEndpoint, {}, {}, std::move(body));
 }
 
 QCoro::Task<KeyBackupUpdateResponse> MatrixApi::putRoomKeys(QString version, KeyBackupData keys) {

@@ -71,6 +71,8 @@ constexpr Endpoint<void> forgetRoomEndpoint{RequestType::POST,
                                             "_matrix/client/v3/rooms/{roomId}/forget"};
 constexpr Endpoint<void> inviteUserEndpoint{RequestType::POST,
                                             "_matrix/client/v3/rooms/{roomId}/invite"};
+constexpr Endpoint<void> reportEventEndpoint{RequestType::POST,
+                                             "_matrix/client/v3/rooms/{roomId}/report/{eventId}"};
 constexpr Endpoint<void> kickEndpoint{RequestType::POST, "_matrix/client/v3/rooms/{roomId}/kick"};
 constexpr Endpoint<void> banEndpoint{RequestType::POST, "_matrix/client/v3/rooms/{roomId}/ban"};
 constexpr Endpoint<void> unbanEndpoint{RequestType::POST, "_matrix/client/v3/rooms/{roomId}/unban"};
@@ -142,6 +144,11 @@ QCoro::Task<void> MatrixApi::setReadMarker(QString roomId, QString mFullyRead, Q
     insertIfSet(body, receiptType::read, mRead);
     body.insert(receiptType::readPrivate, mReadPrivate);
     return call(setReadMarkerEndpoint, {roomId}, {}, std::move(body), std::move(abort));
+}
+
+QCoro::Task<void> MatrixApi::reportEvent(QString roomId, QString eventId, QString reason) {
+    return call(reportEventEndpoint, {roomId, eventId}, {},
+                QJsonObject{{QStringLiteral("reason"), reason}});
 }
 
 QCoro::Task<QString> MatrixApi::sendMessage(QString roomId, QString eventType, QString txnId,

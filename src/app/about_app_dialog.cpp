@@ -64,4 +64,41 @@ void AboutAppDialog::setUpdate(UpdateView *update) {
     emit updateChanged();
 }
 
+void AboutAppDialog::setPrivacyPolicyUrl(QString url) {
+    if (privacyPolicyUrl_ != url) {
+        privacyPolicyUrl_ = std::move(url);
+        emit privacyPolicyChanged();
+    }
+}
+
+void AboutAppDialog::openPrivacyPolicy() {
+    if (hasPrivacyPolicy()) {
+        emit privacyPolicyRequested(privacyPolicyUrl_);
+    }
+}
+
+QList<OpenSourceLicence> AboutAppDialog::licences() const {
+    if (!licencesShown_) {
+        return {};
+    }
+    if (!licences_) {
+        licences_ = openSourceLicences();
+    }
+    return *licences_;
+}
+
+void AboutAppDialog::showLicences() {
+    if (!licencesShown_) {
+        licencesShown_ = true;
+        emit licencesShownChanged();
+    }
+}
+
+void AboutAppDialog::hideLicences() {
+    if (licencesShown_) {
+        licencesShown_ = false;
+        emit licencesShownChanged();
+    }
+}
+
 } // namespace zv

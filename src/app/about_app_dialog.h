@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/open_source_licences.h"
 #include "app/update_view.h"
 #include "services/l10n.h"
 
@@ -7,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include <optional>
 
 namespace zv {
 
@@ -21,6 +24,13 @@ class AboutAppDialog : public QObject {
     // "Version: 1.4.0 (212)".
     Q_PROPERTY(QString versionLine READ versionLine CONSTANT)
     Q_PROPERTY(QString sourceCodeLabel READ sourceCodeLabel CONSTANT)
+    Q_PROPERTY(QString privacyPolicyLabel READ privacyPolicyLabel CONSTANT)
+    Q_PROPERTY(QString licencesLabel READ licencesLabel CONSTANT)
+    // The licence list over the About page, with "Source code".
+    Q_PROPERTY(bool licencesShown READ licencesShown NOTIFY licencesShownChanged)
+    Q_PROPERTY(QList<zv::OpenSourceLicence> licences READ licences NOTIFY licencesShownChanged)
+    Q_PROPERTY(QString legalText READ legalText CONSTANT)
+    Q_PROPERTY(bool hasPrivacyPolicy READ hasPrivacyPolicy NOTIFY privacyPolicyChanged)
     Q_PROPERTY(QString closeLabel READ closeLabel CONSTANT)
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY checkingChanged)
     Q_PROPERTY(bool checking READ isChecking NOTIFY checkingChanged)
@@ -42,6 +52,18 @@ public:
     QString sourceCodeUrl() const;
 
     Q_INVOKABLE void openSourceCode();
+    QString privacyPolicyLabel() const { return qtTrId("aboutPrivacyPolicy"); }
+    // The address of the company's privacy policy (the setting), none when unset.
+    void setPrivacyPolicyUrl(QString url);
+    bool hasPrivacyPolicy() const { return !privacyPolicyUrl_.isEmpty(); }
+    Q_INVOKABLE void openPrivacyPolicy();
+    QString licencesLabel() const { return qtTrId("aboutLicences"); }
+    bool licencesShown() const { return licencesShown_; }
+    // Read when first shown.
+    QList<OpenSourceLicence> licences() const;
+    QString legalText() const { return programLicence; }
+    Q_INVOKABLE void showLicences();
+    Q_INVOKABLE void hideLicences();
     Q_INVOKABLE void close();
 
     // "Check for updates": offered where the app checks the company's update feed; the
@@ -60,6 +82,9 @@ public:
 
 signals:
     void sourceCodeRequested(const QString &url);
+    void privacyPolicyRequested(const QString &url);
+    void privacyPolicyChanged();
+    void licencesShownChanged();
     void closed();
     void checkingChanged();
     void checkForUpdatesRequested();
@@ -69,6 +94,9 @@ private:
     QString version_;
     QString buildNumber_;
     QString helpPageUrl_;
+    QString privacyPolicyUrl_;
+    bool licencesShown_ = false;
+    mutable std::optional<QList<OpenSourceLicence>> licences_;
     bool canCheckForUpdates_ = false;
     bool checking_ = false;
     QPointer<UpdateView> update_;

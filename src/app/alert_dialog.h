@@ -21,12 +21,14 @@ class AlertDialog : public QObject {
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString message READ message CONSTANT)
     Q_PROPERTY(QString messageHtml READ messageHtml CONSTANT)
+    Q_PROPERTY(QString monospaceText READ monospaceText CONSTANT)
     Q_PROPERTY(QString okLabel READ okLabel CONSTANT)
     Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
     Q_PROPERTY(bool hasCancel READ hasCancel CONSTANT)
     Q_PROPERTY(bool destructive READ destructive CONSTANT)
     Q_PROPERTY(bool textInput READ textInput CONSTANT)
     Q_PROPERTY(QString hintText READ hintText CONSTANT)
+    Q_PROPERTY(QString initialText READ initialText CONSTANT)
     Q_PROPERTY(bool obscureText READ obscureText CONSTANT)
     Q_PROPERTY(int maxLength READ maxLength CONSTANT)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
@@ -39,11 +41,15 @@ public:
     struct Options {
         QString title;
         std::optional<QString> message;
+        // Shown under the message, selectable, in a fixed-width font (such as a key).
+        std::optional<QString> monospaceText;
         std::optional<QString> okLabel;
         std::optional<QString> cancelLabel;
         bool isDestructive = false;
         // Text input only.
         std::optional<QString> hintText;
+        // The text the field starts with.
+        QString initialText;
         bool obscureText = false;
         std::optional<int> maxLength;
         Validator validator;
@@ -57,6 +63,7 @@ public:
     QString message() const { return options_.message.value_or(QString()); }
     // The message as rich text whose web and e-mail addresses are links.
     QString messageHtml() const;
+    QString monospaceText() const { return options_.monospaceText.value_or(QString()); }
     // The given label, else "Close" for the information dialog and "Ok" for the others.
     QString okLabel() const;
     QString cancelLabel() const;
@@ -64,6 +71,7 @@ public:
     bool destructive() const { return options_.isDestructive; }
     bool textInput() const { return kind_ == Kind::textInput; }
     QString hintText() const { return options_.hintText.value_or(QString()); }
+    QString initialText() const { return options_.initialText; }
     bool obscureText() const { return options_.obscureText; }
     int maxLength() const { return options_.maxLength.value_or(32767); }
     QString errorText() const { return errorText_; }

@@ -2,6 +2,7 @@
 
 #include "api/async.h"
 #include "api/logger.h"
+#include "api/on_thread_pool.h"
 #include "app/app_lock_suspended.h"
 #include "app/secure_values.h"
 
@@ -184,7 +185,9 @@ QCoro::Task<std::optional<QString>> AppLockState::readPinEntry() {
     CredentialStore &store = *environment_.credentials;
     std::optional<QString> entry = co_await readSecureValue(store, app_lock_keys::pin);
     if (entry && !StoredPin::fromText(*entry) && isValidPin(*entry)) {
-        const QString hashed = StoredPin::fromPin(*entry).toText();
+        const QString pin = *entry;
+        const auto hash = [pin] { return StoredPin::fromPin(pin).toText(); };
+        const QString hashed = co_await onThreadPool(hash);
         co_await writeSecureValue(store, app_lock_keys::pin, hashed);
         entry = hashed;
     }
@@ -298,6 +301,14 @@ QCoro::Task<bool> AppLockState::unlockWithBiometrics() {
     co_return true;
 }
 
+QCoro::Task<bool> AppLockState::authenticateBiometrics(QString reason) {
+    BiometricAuthenticator *biometrics = environment_.biometrics;
+    if (!biometrics) {
+        throw BiometricUnavailableException(QStringLiteral("No biometric authenticator"));
+    }
+    co_return co_await biometrics->authenticate(std::move(reason));
+}
+
 QCoro::Task<void> AppLockState::retryPinRead() {
     std::weak_ptr<bool> alive = alive_;
     try {
@@ -323,27 +334,52 @@ QCoro::Task<void> AppLockState::retryPinRead() {
 }
 
 QCoro::Task<bool> AppLockState::tryUnlock(QString pin) {
+    co_return co_await checkPin(std::move(pin)) == PinCheck::right;
+}
+
+QCoro::Task<PinCheck> AppLockState::checkPin(QString pin) {
     std::weak_ptr<bool> alive = alive_;
     if ((co_await wrongPinBlockedFor()).count() > 0 || !alive.lock()) {
-        co_return false;
+        co_return PinCheck::blocked;
     }
-    if (pinReadFailed_ || !pinEntry_) {
-        co_return false;
+    if (pinReadFailed_) {
+        co_await retryPinRead();
+        if (!alive.lock()) {
+            co_return PinCheck::unreadable;
+        }
+        if (pinReadFailed_) {
+            co_return PinCheck::unreadable;
+        }
     }
-    std::optional<StoredPin> stored = StoredPin::fromText(*pinEntry_);
-    if (!stored && isValidPin(*pinEntry_)) {
-        // An entry from before hashing, until start() has moved it.
-        stored = StoredPin::fromPin(*pinEntry_);
+    if (!pinEntry_) {
+        co_return PinCheck::wrong;
     }
-    const bool right = stored && stored->matches(pin);
+    // The hash takes a noticeable time: it runs on the pool, with its own copies.
+    const QString entry = *pinEntry_;
+    const auto compare = [entry, pin] {
+        std::optional<StoredPin> stored = StoredPin::fromText(entry);
+        if (!stored && isValidPin(entry)) {
+            // An entry from before hashing, until start() has moved it.
+            return entry == pin;
+        }
+        return stored && stored->matches(pin);
+    };
+    const bool right = co_await onThreadPool(compare);
+    if (!alive.lock()) {
+        co_return right ? PinCheck::right : PinCheck::wrong;
+    }
     if (!right) {
-        co_return false;
+        co_return PinCheck::wrong;
     }
     runDetached(resetWrongPinCount());
     promptShown_ = false;
     setLocked(false);
     restartInactivityTimer();
-    co_return true;
+    co_return PinCheck::right;
+}
+
+bool AppLockState::biometricsAvailable() const {
+    return environment_.biometrics && environment_.biometrics->isAvailable();
 }
 
 QCoro::Task<void> AppLockState::setPin(std::optional<QString> pin) {
@@ -351,8 +387,15 @@ QCoro::Task<void> AppLockState::setPin(std::optional<QString> pin) {
         throw InvalidPinException();
     }
     std::weak_ptr<bool> alive = alive_;
-    const std::optional<QString> entry =
-        pin ? std::optional(StoredPin::fromPin(*pin).toText()) : std::nullopt;
+    std::optional<QString> entry;
+    if (pin) {
+        const QString chosen = *pin;
+        const auto hash = [chosen] { return StoredPin::fromPin(chosen).toText(); };
+        entry = co_await onThreadPool(hash);
+        if (!alive.lock()) {
+            co_return;
+        }
+    }
     co_await writeSecureValue(*environment_.credentials, app_lock_keys::pin, entry);
     if (!alive.lock()) {
         co_return;
@@ -407,7 +450,8 @@ QCoro::Task<void> AppLockState::submit(QString pin) {
         emit pinRefused(int((blocked.count() + 999) / 1000));
         co_return;
     }
-    if (co_await tryUnlock(pin) || !alive.lock()) {
+    const PinCheck check = co_await checkPin(pin);
+    if (check != PinCheck::wrong || !alive.lock()) {
         co_return;
     }
     const std::chrono::seconds delay = co_await recordWrongPin();
@@ -423,6 +467,7 @@ std::chrono::seconds AppLockState::wrongPinDelay(int failures) {
 
 QCoro::Task<std::chrono::seconds> AppLockState::recordWrongPin() {
     CredentialStore &store = *environment_.credentials;
+    const std::shared_ptr<Clock> clock = environment_.clock;
     int failures = 0;
     try {
         failures = (co_await store.read(app_lock_keys::failures)).value_or(QString()).toInt();
@@ -431,7 +476,7 @@ QCoro::Task<std::chrono::seconds> AppLockState::recordWrongPin() {
     }
     ++failures;
     const std::chrono::seconds delay = wrongPinDelay(failures);
-    const qint64 until = environment_.clock->nowMs() / 1000 + delay.count();
+    const qint64 until = clock->nowMs() + qint64(delay.count()) * 1000;
     try {
         co_await store.write(app_lock_keys::failures, QString::number(failures));
         co_await store.write(app_lock_keys::blockedUntil, QString::number(until));
@@ -449,10 +494,20 @@ QCoro::Task<std::chrono::milliseconds> AppLockState::wrongPinBlockedFor() {
     } catch (...) {
         co_return std::chrono::milliseconds(0);
     }
+    const std::optional<qint64> end = blockedUntilMs(until.value_or(QString()));
+    const qint64 left = end ? *end - environment_.clock->nowMs() : 0;
+    co_return std::chrono::milliseconds(left > 0 ? left : 0);
+}
+
+std::optional<qint64> AppLockState::blockedUntilMs(const QString &stored) {
     bool read = false;
-    const qint64 seconds = until.value_or(QString()).toLongLong(&read);
-    const qint64 left = seconds * 1000 - environment_.clock->nowMs();
-    co_return std::chrono::milliseconds(read && left > 0 ? left : 0);
+    const qint64 value = stored.toLongLong(&read);
+    if (!read) {
+        return std::nullopt;
+    }
+    // Below this a value is seconds: as milliseconds it would lie in 1973, as seconds in 5138.
+    constexpr qint64 firstMilliseconds = 100'000'000'000;
+    return value < firstMilliseconds ? value * 1000 : value;
 }
 
 QCoro::Task<void> AppLockState::resetWrongPinCount() {

@@ -35,6 +35,8 @@ public:
     virtual ~BiometricAuthenticator() = default;
     virtual QCoro::Task<bool> authenticate(QString reason) = 0;
     virtual void stopAuthentication() {}
+    // Whether the device can check a face or fingerprint now.
+    virtual bool isAvailable() const { return true; }
 };
 
 // A PIN that cannot lock the app: fewer than four characters, or not all digits.
@@ -71,6 +73,10 @@ struct StoredPin {
 
 // Whether the text is a PIN the lock accepts.
 bool isValidPin(const QString &pin);
+
+// What a PIN entry came to. `unreadable`: the stored PIN could not be read, so nothing can be
+// said of the entry; it counts as no wrong PIN.
+enum class PinCheck { right, wrong, blocked, unreadable };
 
 // When the app is locked behind the PIN: after going to the background (the window
 // minimised or hidden to the tray included), after 300 s without input on a desktop, never
@@ -122,9 +128,16 @@ public:
     Q_INVOKABLE void restartInactivityTimer();
     void lockNow();
     QCoro::Task<bool> unlockWithBiometrics();
+    // One biometric check with the reason; BiometricErrorException when it did not complete.
+    QCoro::Task<bool> authenticateBiometrics(QString reason);
     QCoro::Task<void> retryPinRead();
     // False while a wrong-PIN block runs or for a wrong PIN.
     QCoro::Task<bool> tryUnlock(QString pin);
+    // Unlocks for the right PIN. While the stored PIN cannot be read it reads the store again
+    // first; still unreadable, the entry is neither right nor wrong.
+    QCoro::Task<PinCheck> checkPin(QString pin);
+    // Whether the system offers biometric unlock here.
+    bool biometricsAvailable() const;
     // Fails with InvalidPinException for a PIN the lock cannot use; none removes the PIN.
     QCoro::Task<void> setPin(std::optional<QString> pin);
     QCoro::Task<void> setUseBiometrics(bool use);
@@ -137,6 +150,8 @@ public:
     static std::chrono::seconds wrongPinDelay(int failures);
     QCoro::Task<std::chrono::seconds> recordWrongPin();
     QCoro::Task<std::chrono::milliseconds> wrongPinBlockedFor();
+    // The end of a block as stored: milliseconds since the epoch; an older entry kept seconds.
+    static std::optional<qint64> blockedUntilMs(const QString &stored);
     QCoro::Task<void> resetWrongPinCount();
 
 signals:

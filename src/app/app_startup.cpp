@@ -6,6 +6,8 @@
 #include "app/secure_values.h"
 #include "client/jwt_sign_in.h"
 #include "client/open_client_database.h"
+#include "message_view/audio_playback.h"
+#include "message_view/media_player.h"
 #include "services/app_setting.h"
 #include "services/settings_store.h"
 
@@ -82,6 +84,7 @@ QCoro::Task<void> AppStartup::startWithFallback(std::function<QCoro::Task<void>(
 
 QCoro::Task<void> AppStartup::startApp() {
     SettingsStore *store = co_await services_.loadSettings();
+    AudioPlayback::instance().setSettingsStore(store);
     Logger::instance().info(QStringLiteral("Welcome to ") + applicationName(store) +
                             QStringLiteral(" <3"));
     co_await resetSoundCacheOnNewBuild(*store);
@@ -114,6 +117,7 @@ QCoro::Task<void> AppStartup::runRootApp(std::shared_ptr<ClientList> clients,
         try {
             services_.media->initVideoPlayback();
             videoPlaybackAvailable_ = true;
+            MediaPlayer::setVideoPlaybackAvailable(true);
         } catch (...) {
             Logger::instance().warning(
                 QStringLiteral("Video cannot be played in the app on this computer"),

@@ -19,6 +19,7 @@
 #include "app/qml_root_view_host.h"
 #include "app/qml_views.h"
 #include "app/scene_graph_backend.h"
+#include "app/screen_saver_inhibitor.h"
 #include "app/single_instance.h"
 #include "app/soft_logout.h"
 #include "app/system_tray.h"
@@ -29,6 +30,8 @@
 #include "company_profile.h"
 #include "media/image_computations.h"
 #include "media/mpv_media_engine.h"
+#include "media/mpv_player.h"
+#include "pages/chat/voice_recorder.h"
 #include "services/app_setting.h"
 #include "services/l10n.h"
 #include "services/settings_store.h"
@@ -207,6 +210,11 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
         QString::fromUtf8(profile::helpPageUrl));
     OlmEncryptionLibrary encryption;
     MpvMediaEngine media;
+    MediaPlayer::setFactory([] { return new MpvPlayer(); });
+    VoiceRecorder::setScreenAwake(
+        [screenSaver = ScreenSaverInhibitor(QDBusConnection::sessionBus())](const QString &reason) {
+            return screenSaver.inhibit(reason);
+        });
 
     ChatAppAccountServices accountServices;
     accountServices.createClient = [&clients](QString name) {

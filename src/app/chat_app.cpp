@@ -11,6 +11,7 @@
 #include "app/back_navigation_scope.h"
 #include "app/incoming_links.h"
 #include "app/mac_app_settings.h"
+#include "app/save_recovery_key_prompt.h"
 #include "app/service_message_prompt.h"
 #include "app/settings_service_message_preferences.h"
 #include "client/client.h"
@@ -30,9 +31,13 @@
 #include "pages/chat_list/chat_list_page_factory.h"
 #include "pages/post_sign_in/post_sign_in_landing_controller.h"
 #include "pages/post_sign_in/post_sign_in_landing_page_factory.h"
+#include "pages/settings/app_lock_screen_controller.h"
 #include "pages/settings/blocked_users_controller.h"
+#include "pages/settings/devices_controller.h"
+#include "pages/settings/edit_profile_controller.h"
 #include "pages/settings/general_settings_controller.h"
 #include "pages/settings/notification_settings_controller.h"
+#include "pages/settings/privacy_security_controller.h"
 #include "pages/settings/settings_home_controller.h"
 #include "pages/settings/settings_page_factory.h"
 #include "pages/sign_in/sign_in_page_controller.h"
@@ -40,6 +45,7 @@
 #include "services/app_setting.h"
 #include "services/l10n.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QPointer>
@@ -67,6 +73,7 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
         return;
     }
     std::shared_ptr<Clock> clock = accountServices.clock ? accountServices.clock : Clock::system();
+    clock_ = clock;
     ClientsController::ClientCreator createClient = accountServices.createClient;
     if (!createClient) {
         createClient = [](QString) -> QCoro::Task<std::shared_ptr<Client>> {
@@ -133,6 +140,26 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
         }
     };
     serviceMessagePrompt_ = std::make_unique<ServiceMessagePrompt>(std::move(prompt));
+
+    SaveRecoveryKeyPrompt::Environment recovery;
+    recovery.credentials = credentials;
+    recovery.isOwner = [](Client &client) -> QCoro::Task<bool> {
+        const std::shared_ptr<CompanyApi> company = CompanyApi::of(client);
+        co_return company && (co_await company->whoami()).isOwner;
+    };
+    recovery.rememberedRecoveryKey = [credentials](Client &client) {
+        return storedRecoveryKeyFor(client, *credentials);
+    };
+    recovery.showRecoveryKeySheet = [this](Client &client) {
+        router_->go(devicesLocationOf(client.clientName()));
+    };
+    recovery.copyToClipboard = [](const QString &text) {
+        QGuiApplication::clipboard()->setText(text);
+    };
+    recovery.showMessage = [this](const QString &text, std::chrono::milliseconds duration) {
+        emit appMessageShown(text, int(duration.count()));
+    };
+    saveRecoveryKeyPrompt_ = std::make_unique<SaveRecoveryKeyPrompt>(std::move(recovery));
 
     AppShortcutsScope::Environment shortcuts;
     shortcuts.router = router_.get();
@@ -309,6 +336,11 @@ void ChatApp::showAboutAppDialog() {
         modalRoutes_->open(QStringLiteral("about"), true, [dialog] { dialog->close(); }));
     connect(dialog, &AboutAppDialog::sourceCodeRequested, this,
             [this](const QString &url) { openLink(url); });
+    if (store_) {
+        dialog->setPrivacyPolicyUrl(getSetting<QString>(AppSetting::privacyPolicy, store_));
+    }
+    connect(dialog, &AboutAppDialog::privacyPolicyRequested, this,
+            [this](const QString &url) { openLink(url); });
     if (updates_) {
         dialog->setCanCheckForUpdates(true);
         connect(dialog, &AboutAppDialog::checkForUpdatesRequested, this,
@@ -396,6 +428,22 @@ UserProfileController *ChatApp::createUserProfilePage(const QString &userId, QOb
 ChatInfoTabsController *ChatApp::createChatInfoTabs(const QString &roomId, const QString &userId,
                                                     QObject *view) {
     return ownedByItsView(createChatInfoTabsController(*this, roomId, userId, view));
+}
+
+PrivacySecurityController *ChatApp::createPrivacySecurityPage(QObject *view) {
+    return ownedByItsView(createPrivacySecurityController(*this, view));
+}
+
+DevicesController *ChatApp::createDevicesPage(QObject *view) {
+    return ownedByItsView(createDevicesController(*this, view));
+}
+
+EditProfileController *ChatApp::createEditProfilePage(QObject *view) {
+    return ownedByItsView(createEditProfileController(*this, view));
+}
+
+AppLockScreenController *ChatApp::createAppLockScreen(QObject *view) {
+    return ownedByItsView(createAppLockScreenController(*this, view));
 }
 
 SignInRequestsPageController *ChatApp::createSignInRequestsPage(QObject *view) {

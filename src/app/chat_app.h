@@ -29,9 +29,13 @@ Q_MOC_INCLUDE("pages/chat_details/group_settings_controller.h")
 Q_MOC_INCLUDE("pages/chat_details/user_profile_controller.h")
 Q_MOC_INCLUDE("pages/chat_list/chat_list_controller.h")
 Q_MOC_INCLUDE("pages/post_sign_in/post_sign_in_landing_controller.h")
+Q_MOC_INCLUDE("pages/settings/app_lock_screen_controller.h")
 Q_MOC_INCLUDE("pages/settings/blocked_users_controller.h")
+Q_MOC_INCLUDE("pages/settings/devices_controller.h")
+Q_MOC_INCLUDE("pages/settings/edit_profile_controller.h")
 Q_MOC_INCLUDE("pages/settings/general_settings_controller.h")
 Q_MOC_INCLUDE("pages/settings/notification_settings_controller.h")
+Q_MOC_INCLUDE("pages/settings/privacy_security_controller.h")
 Q_MOC_INCLUDE("pages/settings/settings_home_controller.h")
 Q_MOC_INCLUDE("pages/sign_in/sign_in_page_controller.h")
 
@@ -45,11 +49,15 @@ namespace zv {
 
 class SettingsStore;
 class AboutAppDialog;
+class AppLockScreenController;
 class BlockedUsersController;
 class ChatInfoTabsController;
 class GroupDetailsController;
 class GroupSettingsController;
 class UserProfileController;
+class DevicesController;
+class EditProfileController;
+class PrivacySecurityController;
 class GeneralSettingsController;
 class NotificationSettingsController;
 class SettingsHomeController;
@@ -73,6 +81,7 @@ class BackNavigationScope;
 class InMemoryCredentialStore;
 class ModalRouteStack;
 class ServiceMessageCenter;
+class SaveRecoveryKeyPrompt;
 class ServiceMessagePrompt;
 class SettingsServiceMessagePreferences;
 
@@ -189,11 +198,14 @@ public:
     BackNavigationScope *backNavigation() const { return backNavigation_.get(); }
     ModalRouteStack &modalRoutes() const { return *modalRoutes_; }
     AppLockState *appLock() const { return appLockState_.get(); }
+    const std::shared_ptr<Clock> &clock() const { return clock_; }
     Avatar *avatar() const { return avatar_.get(); }
     // Every account's service messages and the one dialog that shows them; null without a
     // settings store.
     ServiceMessageCenter *serviceMessages() const { return serviceMessages_.get(); }
     ServiceMessagePrompt *serviceMessagePrompt() const { return serviceMessagePrompt_.get(); }
+    // The owner's offer to write the recovery key down, run when a page of the account shows.
+    SaveRecoveryKeyPrompt *saveRecoveryKeyPrompt() const { return saveRecoveryKeyPrompt_.get(); }
     // Ctrl+K and Ctrl+F; null without a settings store.
     AppShortcutsScope *shortcuts() const { return shortcuts_.get(); }
     // The router's global redirect: incoming links as mapIncomingLink maps them, to the
@@ -246,6 +258,11 @@ public:
     // The media, files, links and voice of a chat, and a person's groups in common.
     Q_INVOKABLE zv::ChatInfoTabsController *
     createChatInfoTabs(const QString &roomId, const QString &userId, QObject *view);
+    Q_INVOKABLE zv::PrivacySecurityController *createPrivacySecurityPage(QObject *view);
+    Q_INVOKABLE zv::DevicesController *createDevicesPage(QObject *view);
+    Q_INVOKABLE zv::EditProfileController *createEditProfilePage(QObject *view);
+    // The PIN screen over the locked app.
+    Q_INVOKABLE zv::AppLockScreenController *createAppLockScreen(QObject *view);
     // The settings' "App on Mac" section (shown on macOS only).
     Q_INVOKABLE zv::MacAppSettings *createMacAppSettings(QObject *view);
 
@@ -279,9 +296,11 @@ private:
     std::unique_ptr<AccountSwitcher> accountSwitcher_;
     std::unique_ptr<BackNavigationScope> backNavigation_;
     std::unique_ptr<AppLockState> appLockState_;
+    std::shared_ptr<Clock> clock_ = Clock::system();
     bool windowShown_ = true;
     std::unique_ptr<Avatar> avatar_;
     std::unique_ptr<ServiceMessagePrompt> serviceMessagePrompt_;
+    std::unique_ptr<SaveRecoveryKeyPrompt> saveRecoveryKeyPrompt_;
     std::unique_ptr<AppShortcutsScope> shortcuts_;
     std::unique_ptr<IncomingLinksHandler> incomingLinks_;
     AppPresence *presence_ = nullptr;

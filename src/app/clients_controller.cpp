@@ -8,11 +8,13 @@
 #include "app/display_name_dialog.h"
 #include "app/home_tab.h"
 #include "app/interactive_auth.h"
+#include "app/room_key_forwarding.h"
 #include "client/client.h"
 #include "client/uia_request.h"
 #include "company/check_stale_rooms.h"
 #include "company/client_factory.h"
 #include "company/service_messages/service_message_center.h"
+#include "encryption/encryption.h"
 #include "room/room.h"
 #include "services/l10n.h"
 #include "services/settings_store.h"
@@ -470,6 +472,21 @@ void ClientsController::registerClientSubscriptions(const QString &name) {
                                  // Answered as the account that raised it, whichever account is
                                  // active.
                                  runDetached(handleInteractiveAuth(*interactiveAuth_, c, request));
+                             }));
+    }
+    if (auto *encryption = dynamic_cast<Encryption *>(client->encryption());
+        encryption && !hasSubscription(Stream::roomKeyRequests, name)) {
+        keepSubscription(Stream::roomKeyRequests, name,
+                         encryption->roomKeyRequests().onRoomKeyRequest.listen(
+                             this, [this, weak](const RoomKeyRequest &request) {
+                                 auto c = weak.lock();
+                                 auto *e =
+                                     c ? dynamic_cast<Encryption *>(c->encryption()) : nullptr;
+                                 if (e) {
+                                     // The same account signed in twice here: its other session may
+                                     // read what this one reads.
+                                     runDetached(answerRoomKeyRequest(*e, request, *clients_));
+                                 }
                              }));
     }
     if (!hasSubscription(Stream::loginState, name)) {

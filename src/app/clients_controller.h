@@ -175,6 +175,7 @@ private:
         firstSync,
         staleRooms,
         interactiveAuth,
+        roomKeyRequests,
     };
 
     bool hasSubscription(Stream stream, const QString &name) const;

@@ -2,6 +2,7 @@
 
 #include "app/app_settings_builder.h"
 #include "app/material_icons.h"
+#include "message_view/map_tile_image_provider.h"
 #include "pages/chat/picked_image_provider.h"
 #include "pages/sign_in/qr_code_image.h"
 
@@ -28,6 +29,7 @@ void prepareQmlEngine(QQmlEngine &engine) {
     }
     installQrCodeImageProvider(engine);
     installPickedImageProvider(engine);
+    installMapTileImageProvider(engine);
 }
 
 } // namespace zv

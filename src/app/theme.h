@@ -71,8 +71,12 @@ class Theme : public QObject {
     // (black at 200 of 255).
     Q_PROPERTY(QColor viewerBackdrop MEMBER viewerBackdrop_ CONSTANT)
     Q_PROPERTY(QColor viewerControl MEMBER viewerControl_ CONSTANT)
+    // The media viewer in full-window mode.
+    Q_PROPERTY(QColor viewerOpaque MEMBER viewerOpaque_ CONSTANT)
     // Under texts and marks laid over pictures.
     Q_PROPERTY(QColor mediaScrim MEMBER mediaScrim_ CONSTANT)
+    // The thin bar of a video playing muted in its bubble.
+    Q_PROPERTY(QColor inlineVideoProgress MEMBER inlineVideoProgress_ CONSTANT)
     // Over an attachment that was sent (black at 38%), and the dark area of one that is no
     // picture.
     Q_PROPERTY(QColor sentScrim MEMBER sentScrim_ CONSTANT)
@@ -98,6 +102,7 @@ class Theme : public QObject {
     // The platform's body text size in pixels, which the reader's text scale multiplies.
     Q_PROPERTY(qreal platformTextSize READ platformTextSize CONSTANT)
     Q_PROPERTY(QString iconFamily READ iconFamily CONSTANT)
+    Q_PROPERTY(QString monospaceFamily READ monospaceFamily CONSTANT)
     Q_PROPERTY(int wideLayoutMinWidth READ wideLayoutMinWidth CONSTANT)
 
     // The type scale, in pixels.
@@ -233,6 +238,8 @@ public:
     QString fontFamily() const;
     qreal platformTextSize() const;
     QString iconFamily() const;
+    // Keys and codes the user copies by hand.
+    QString monospaceFamily() const { return QStringLiteral("RobotoMono"); }
     static int wideLayoutMinWidth() { return zv::wideLayoutMinWidth; }
     QEasingCurve easingEnter() const { return transitionCurve(false); }
     QEasingCurve easingExit() const { return transitionCurve(true); }
@@ -268,10 +275,12 @@ private:
     QColor barrier_{0, 0, 0, 138};
     QColor promptBarrier_{0, 0, 0, 82};
     QColor mediaScrim_{0, 0, 0, 153};
+    QColor inlineVideoProgress_{255, 255, 255, 230};
     QColor sentScrim_{0, 0, 0, 97};
     QColor attachmentBackdrop_{0, 0, 0, 255};
     QColor viewerBackdrop_{0, 0, 0, 128};
     QColor viewerControl_{0, 0, 0, 200};
+    QColor viewerOpaque_{0, 0, 0, 255};
     QColor sendingScrim_{0, 0, 0, 66};
     QColor progressDisc_{255, 255, 255, 225};
     QColor progressMark_{0, 0, 0};

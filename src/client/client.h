@@ -179,12 +179,17 @@ public:
 
     // Account state.
     const QMap<QString, BasicEvent> &accountData() const override { return accountData_; }
+    // Takes account data the server has just accepted into the map and to its listeners,
+    // before the next sync brings it.
+    void applyAccountData(BasicEvent event);
     const QMap<QString, CachedPresence> &presences() const { return presences_; }
     void setPresenceToAnnounce(std::optional<PresenceType> presence) { presence_ = presence; }
     // The user's presence from memory, else the store, else the server (client_presence.cpp).
     // A failing server request gives offline, which is kept; with cachedOnly an unknown
     // user is offline and nothing is asked or kept.
     QCoro::Task<CachedPresence> fetchCurrentPresence(QString userId, bool cachedOnly = false);
+    // A presence this device has just set: kept and told to the views at once.
+    void applyPresence(CachedPresence presence);
 
     // Life cycle.
     QCoro::Task<void> init(ClientInitParameters parameters = {});

@@ -73,6 +73,11 @@ QCoro::Task<void> Client::unignoreUser(QString userId) {
     co_await clearCache();
 }
 
+void Client::applyAccountData(BasicEvent event) {
+    accountData_.insert(event.type, event);
+    onAccountData.add(event);
+}
+
 QCoro::Task<void> Client::clearCache() {
     co_await abortSync();
     prevBatch_.reset();

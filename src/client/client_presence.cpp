@@ -48,4 +48,9 @@ QCoro::Task<CachedPresence> Client::fetchCurrentPresence(QString userId, bool ca
     co_return presence;
 }
 
+void Client::applyPresence(CachedPresence presence) {
+    presences_.insert(presence.userid, presence);
+    onPresenceChanged.add(presence);
+}
+
 } // namespace zv

@@ -27,16 +27,20 @@ bool hasUsage(const SignableKey &key, const QString &usage) {
     return crossSigning && crossSigning->usage.contains(usage);
 }
 
+QCoro::Task<bool> settled(bool value) {
+    co_return value;
+}
+
 } // namespace
 
 CrossSigning::CrossSigning(Encryption &encryption)
     : encryption_(encryption) {
     SecretStorage &ssss = encryption_.ssss();
     ssss.registerValidator(secretType::selfSigningKey, [this](const QString &secret) {
-        return validateSelfSigningSecret(secret);
+        return settled(validateSelfSigningSecret(secret));
     });
     ssss.registerValidator(secretType::userSigningKey, [this](const QString &secret) {
-        return validateUserSigningSecret(secret);
+        return settled(validateUserSigningSecret(secret));
     });
     ssss.afterUnlock = [this](OpenSecretStorageKey &key) { return selfSignAfterUnlock(key); };
 }

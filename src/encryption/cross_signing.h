@@ -43,9 +43,12 @@ public:
     bool validateSelfSigningSecret(const QString &secret) const;
     bool validateUserSigningSecret(const QString &secret) const;
 
+    // The own published cross-signing key of that usage ("master", "self_signing",
+    // "user_signing"), if known.
+    std::shared_ptr<CrossSigningKey> ownKeyWithUsage(const QString &usage) const;
+
 private:
     bool matchesOwnKey(const QString &secret, const QString &usage) const;
-    std::shared_ptr<CrossSigningKey> ownKeyWithUsage(const QString &usage) const;
 
     Encryption &encryption_;
 };

@@ -212,8 +212,10 @@ StoredInboundGroupSession InboundGroupSessionRecord::toStored(const QByteArray &
 KeyManager::KeyManager(Encryption &encryption)
     : encryption_(encryption) {
     SecretStorage &ssss = encryption_.ssss();
-    // Checking a backup key against the backup's public key comes with the key backup.
-    ssss.registerValidator(secretName::megolmBackup, [](const QString &) { return false; });
+    // A backup key must be that of the current backup version.
+    ssss.registerValidator(secretName::megolmBackup, [this](QString secret) {
+        return encryption_.onlineKeyBackup().backupKeyValidator(std::move(secret));
+    });
     ssss.registerCacheCallback(secretName::megolmBackup,
                                [this](const QString &secret) { onBackupKeyCached(secret); });
 }
@@ -468,6 +470,19 @@ QCoro::Task<void> KeyManager::storeRecord(std::shared_ptr<InboundGroupSessionRec
     // transaction of our own would wait for until the sync is over.
     co_await database.inboundGroupSessionBox().put(sessionId, json);
     co_await database.inboundGroupSessionsUploadQueueBox().put(sessionId, roomId);
+}
+
+QCoro::Task<void> KeyManager::markInboundGroupSessionsAsNeedingUpload() {
+    ClientDatabase &database = encryption_.client().database();
+    const BoxEntries<QJsonObject> stored = co_await database.inboundGroupSessionBox().getAllValues(
+        [](const QString &sessionId, const std::exception &e) {
+            Logger::instance().warning(
+                QStringLiteral("[KeyManager] Unreadable stored session ") + sessionId, e);
+        });
+    for (const auto &[sessionId, json] : stored) {
+        const QString roomId = json.value(QStringLiteral("room_id")).toString();
+        co_await database.inboundGroupSessionsUploadQueueBox().put(sessionId, roomId);
+    }
 }
 
 QCoro::Task<void>

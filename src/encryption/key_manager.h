@@ -172,6 +172,8 @@ public:
     // unless useCache is off.
     static constexpr std::chrono::minutes backupInfoLifetime{5};
     QCoro::Task<KeyBackupVersionInfo> getRoomKeysBackupInfo(bool useCache = true);
+    // Queues every stored session for the next backup uploads (a new backup version).
+    QCoro::Task<void> markInboundGroupSessionsAsNeedingUpload();
 
     // Run when the backup key (m.megolm_backup.v1) got cached: every room whose preview is
     // undecryptable asks for its key again.

@@ -5,6 +5,7 @@
 #include "api/logger.h"
 #include "api/matrix_names.h"
 #include "client/client.h"
+#include "encryption/encryption.h"
 
 #include <QJsonArray>
 
@@ -353,10 +354,240 @@ QCoro::Task<void> SecretStorage::putCacheEntry(QString type, QString keyId, QStr
                                                QString content) {
     SecretStorageCacheEntry entry{type, keyId, ciphertext, content};
     cache_.insert(type, entry);
+    const std::weak_ptr<int> alive = lifetime_;
     co_await client_.database().ssssCacheBox().put(type, entry.toJson());
+    if (alive.expired()) {
+        co_return;
+    }
     onSecretCached.add(keyId);
     if (const auto callback = cacheCallbacks_.constFind(type); callback != cacheCallbacks_.cend()) {
         (*callback)(content);
+    }
+}
+
+Encryption *SecretStorage::encryption() const {
+    return dynamic_cast<Encryption *>(client_.encryption());
+}
+
+bool SecretStorage::isRequestTarget(DeviceKeys &device) const {
+    const Encryption *manager = encryption();
+    return manager && device.userId() == manager->ownUserId() && device.isVerified() &&
+           !device.isBlocked() && device.hasValidSelfSignature() &&
+           device.deviceId != manager->ourDeviceId();
+}
+
+QCoro::Task<void> SecretStorage::handleToDeviceEvent(ToDeviceEvent event) {
+    if (event.type == QLatin1String("m.secret.request")) {
+        co_await handleRequest(std::move(event));
+    } else if (event.type == QLatin1String("m.secret.send")) {
+        co_await handleSend(std::move(event));
+    }
+}
+
+QCoro::Task<void> SecretStorage::handleRequest(ToDeviceEvent event) {
+    Logger &log = Logger::instance();
+    log.info(QStringLiteral("[SSSS] Received sharing request..."));
+    Encryption *manager = encryption();
+    if (!manager || event.sender != manager->ownUserId() ||
+        !manager->userDeviceKeys().contains(event.sender)) {
+        log.info(QStringLiteral("[SSSS] Not sent by us"));
+        co_return;
+    }
+    if (event.content.value(QStringLiteral("action")).toString() != QLatin1String("request")) {
+        log.info(QStringLiteral("[SSSS] it is actually a cancelation"));
+        co_return;
+    }
+    const QString deviceId = event.content.value(QStringLiteral("requesting_device_id")).toString();
+    const std::shared_ptr<DeviceKeys> device =
+        manager->userDeviceKeys().value(event.sender).deviceKeys.value(deviceId);
+    // An encrypted request must come from the device it names.
+    const bool fromThatDevice =
+        !event.encryptedContent ||
+        (device && device->curve25519Key() ==
+                       event.encryptedContent->value(QStringLiteral("sender_key")).toString());
+    if (!device || !fromThatDevice || deviceId == manager->ourDeviceId() || !device->isVerified() ||
+        device->isBlocked() || !device->hasValidSelfSignature()) {
+        log.info(QStringLiteral("[SSSS] Unknown / unverified devices, ignoring"));
+        co_return;
+    }
+    const QJsonValue name = event.content.value(QStringLiteral("name"));
+    if (!name.isString()) {
+        log.info(QStringLiteral("[SSSS] Wrong data type for type param, ignoring"));
+        co_return;
+    }
+    const QString type = name.toString();
+    const std::weak_ptr<int> alive = lifetime_;
+    const std::optional<QString> secret = co_await getCached(type);
+    if (alive.expired()) {
+        co_return;
+    }
+    if (!secret) {
+        log.info(QStringLiteral("[SSSS] We don't have the secret for ") + type +
+                 QStringLiteral(" ourself, ignoring"));
+        co_return;
+    }
+    manager = encryption();
+    if (!manager) {
+        co_return;
+    }
+    log.info(QStringLiteral("[SSSS] Replying with secret for ") + type);
+    QList<std::shared_ptr<DeviceKeys>> recipients{device};
+    const QJsonObject answer{
+        {QStringLiteral("request_id"), event.content.value(QStringLiteral("request_id"))},
+        {QStringLiteral("secret"), *secret}};
+    co_await manager->sendToDeviceEncrypted(recipients, QStringLiteral("m.secret.send"), answer);
+}
+
+QCoro::Task<void> SecretStorage::handleSend(ToDeviceEvent event) {
+    Logger &log = Logger::instance();
+    log.info(QStringLiteral("[SSSS] Received shared secret..."));
+    Encryption *manager = encryption();
+    const QString requestId = event.content.value(QStringLiteral("request_id")).toString();
+    const auto found = pending_.constFind(requestId);
+    if (!manager || event.sender != manager->ownUserId() || found == pending_.constEnd() ||
+        !event.encryptedContent) {
+        log.info(QStringLiteral("[SSSS] Not by us or unknown request"));
+        co_return;
+    }
+    const PendingSecretRequest request = *found;
+    const QString senderKey =
+        event.encryptedContent->value(QStringLiteral("sender_key")).toString();
+    const bool asked = std::any_of(request.devices.begin(), request.devices.end(),
+                                   [&](const std::shared_ptr<DeviceKeys> &device) {
+                                       return device->userId() == event.sender &&
+                                              device->curve25519Key() == senderKey;
+                                   });
+    if (!asked) {
+        log.info(QStringLiteral("[SSSS] Someone else replied?"));
+        co_return;
+    }
+    const QJsonValue secretValue = event.content.value(QStringLiteral("secret"));
+    if (!secretValue.isString()) {
+        log.info(QStringLiteral("[SSSS] Secret wasn't a string"));
+        co_return;
+    }
+    const QString secret = secretValue.toString();
+    const std::weak_ptr<int> alive = lifetime_;
+    if (const auto validator = validators_.constFind(request.type);
+        validator != validators_.constEnd()) {
+        const Validator check = *validator;
+        const bool valid = co_await check(secret);
+        if (alive.expired()) {
+            co_return;
+        }
+        if (!valid) {
+            log.info(QStringLiteral("[SSSS] The received secret was invalid"));
+            co_return;
+        }
+    }
+    pending_.remove(requestId);
+    const std::chrono::milliseconds lifetime = secretRequestLifetime;
+    if (request.start.msecsTo(client_.clock().now()) > lifetime.count()) {
+        log.info(QStringLiteral("[SSSS] Request is too far in the past"));
+        co_return;
+    }
+    log.info(QStringLiteral("[SSSS] Secret for type ") + request.type +
+             QStringLiteral(" is ok, storing it"));
+    const std::optional<QString> keyId = keyIdForSecret(request.type);
+    if (!keyId) {
+        co_return;
+    }
+    const QJsonValue ciphertext = accountDataContent(request.type)
+                                      .value(QStringLiteral("encrypted"))
+                                      .toObject()
+                                      .value(*keyId)
+                                      .toObject()
+                                      .value(QStringLiteral("ciphertext"));
+    if (!ciphertext.isString() || ciphertext.toString().isEmpty()) {
+        log.info(QStringLiteral("[SSSS] Ciphertext is empty or not a String"));
+        co_return;
+    }
+    co_await putCacheEntry(request.type, *keyId, ciphertext.toString(), secret);
+}
+
+QCoro::Task<void>
+SecretStorage::request(QString type, std::optional<QList<std::shared_ptr<DeviceKeys>>> devices) {
+    Logger &log = Logger::instance();
+    log.info(QStringLiteral("[SSSS] Requesting type ") + type + QStringLiteral("..."));
+    Encryption *manager = encryption();
+    if (!manager) {
+        co_return;
+    }
+    QList<std::shared_ptr<DeviceKeys>> targets =
+        devices.value_or(QList<std::shared_ptr<DeviceKeys>>());
+    if (targets.isEmpty()) {
+        const auto list = manager->userDeviceKeys().constFind(manager->ownUserId());
+        if (list == manager->userDeviceKeys().constEnd()) {
+            log.warning(QStringLiteral("[SSSS] User does not have any devices"));
+            co_return;
+        }
+        targets = list->deviceKeys.values();
+    }
+    targets.removeIf([this](const std::shared_ptr<DeviceKeys> &device) {
+        return !device || !isRequestTarget(*device);
+    });
+    if (targets.isEmpty()) {
+        log.warning(QStringLiteral("[SSSS] No devices"));
+        co_return;
+    }
+    const QString requestId = client_.generateUniqueTransactionId();
+    pending_.insert(requestId,
+                    PendingSecretRequest{requestId, type, targets, client_.clock().now()});
+    const QJsonObject content{{QStringLiteral("action"), QStringLiteral("request")},
+                              {QStringLiteral("requesting_device_id"), manager->ourDeviceId()},
+                              {QStringLiteral("request_id"), requestId},
+                              {QStringLiteral("name"), type}};
+    co_await manager->sendToDeviceEncrypted(targets, QStringLiteral("m.secret.request"), content);
+}
+
+QCoro::Task<void>
+SecretStorage::maybeRequestAll(std::optional<QList<std::shared_ptr<DeviceKeys>>> devices) {
+    const std::weak_ptr<int> alive = lifetime_;
+    for (const QString &type : cachedSecretTypes) {
+        if (!isSecret(type)) {
+            continue;
+        }
+        const std::optional<QString> cached = co_await getCached(type);
+        if (alive.expired()) {
+            co_return;
+        }
+        if (!cached) {
+            co_await request(type, devices);
+            if (alive.expired()) {
+                co_return;
+            }
+        }
+    }
+}
+
+QCoro::Task<void> SecretStorage::periodicallyRequestMissingCache() {
+    if (requestRunInProgress_) {
+        co_return;
+    }
+    const QDateTime now = client_.clock().now();
+    const std::chrono::milliseconds interval = missingCacheRequestInterval;
+    if (lastRequestRun_ && lastRequestRun_->msecsTo(now) < interval.count()) {
+        co_return;
+    }
+    const Encryption *manager = encryption();
+    if (!manager || manager->isOwnDeviceUnsigned()) {
+        co_return;
+    }
+    lastRequestRun_ = now;
+    requestRunInProgress_ = true;
+    const std::weak_ptr<int> alive = lifetime_;
+    std::exception_ptr failure;
+    try {
+        co_await maybeRequestAll();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.expired()) {
+        co_return;
+    }
+    requestRunInProgress_ = false;
+    if (failure) {
+        std::rethrow_exception(failure);
     }
 }
 

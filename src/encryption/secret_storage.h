@@ -6,6 +6,7 @@
 #include "encryption/to_device_event.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QMap>
@@ -22,6 +23,8 @@
 namespace zv {
 
 class Client;
+class DeviceKeys;
+class Encryption;
 class OpenSecretStorageKey;
 
 // A recovery key or passphrase that does not unlock secret storage.
@@ -49,18 +52,31 @@ struct SecretStorageCacheEntry {
     QJsonObject toJson() const;
 };
 
+// A secret asked of the user's other devices and not yet answered.
+struct PendingSecretRequest {
+    QString requestId;
+    QString type;
+    QList<std::shared_ptr<DeviceKeys>> devices;
+    QDateTime start;
+};
+
 // Secret storage: the account's secrets encrypted in its own account data under keys only
 // the user holds (a recovery key or a passphrase), and the local cache of those this
 // device needs at hand. Every read uses the account data as last received from sync.
 class SecretStorage {
 public:
-    using Validator = std::function<bool(const QString &secret)>;
+    // Whether a candidate secret received from another device is the real one.
+    using Validator = std::function<QCoro::Task<bool>(QString secret)>;
     using CacheCallback = std::function<void(const QString &secret)>;
 
     // Only sync brings written account data back; these bound the waits for it.
     static constexpr std::chrono::seconds accountDataEchoTimeout{60};
     static constexpr std::chrono::seconds storedSecretMatchTimeout{60};
     static constexpr std::chrono::seconds passphraseDerivationTimeout{120};
+    // An answer to a secret request later than this is not taken.
+    static constexpr std::chrono::minutes secretRequestLifetime{15};
+    // Missing secrets are asked for again at most this often.
+    static constexpr std::chrono::minutes missingCacheRequestInterval{15};
     // The secrets this device keeps decrypted; the master key is never among them.
     static const QStringList cachedSecretTypes;
 
@@ -121,16 +137,36 @@ public:
     // its failure is logged only.
     std::function<QCoro::Task<void>(OpenSecretStorageKey &)> afterUnlock;
 
-    // m.secret.* to-device events.
-    QCoro::Task<void> handleToDeviceEvent(ToDeviceEvent) { co_return; }
-    QCoro::Task<void> periodicallyRequestMissingCache() { co_return; }
+    // m.secret.request and m.secret.send between the user's own devices: a request is
+    // answered only for a cached secret and only to an own verified device; an answer is
+    // taken only encrypted, from a device that was asked, for a request still pending.
+    // Refusals are logged.
+    QCoro::Task<void> handleToDeviceEvent(ToDeviceEvent event);
+    // Asks the own verified devices (all of them when none are given) for the secret.
+    QCoro::Task<void> request(QString type,
+                              std::optional<QList<std::shared_ptr<DeviceKeys>>> devices = {});
+    // Asks for every cached type that secret storage holds and this device has not cached.
+    QCoro::Task<void>
+    maybeRequestAll(std::optional<QList<std::shared_ptr<DeviceKeys>>> devices = {});
+    // maybeRequestAll, one run at a time, at most once per missingCacheRequestInterval, and
+    // never from a device the own identity does not vouch for.
+    QCoro::Task<void> periodicallyRequestMissingCache();
+    const QHash<QString, PendingSecretRequest> &pendingRequests() const { return pending_; }
 
 private:
     QJsonObject accountDataContent(const QString &type) const;
     QCoro::Task<void> putCacheEntry(QString type, QString keyId, QString ciphertext,
                                     QString content);
+    Encryption *encryption() const;
+    bool isRequestTarget(DeviceKeys &device) const;
+    QCoro::Task<void> handleRequest(ToDeviceEvent event);
+    QCoro::Task<void> handleSend(ToDeviceEvent event);
 
     Client &client_;
+    QHash<QString, PendingSecretRequest> pending_;
+    bool requestRunInProgress_ = false;
+    std::optional<QDateTime> lastRequestRun_;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
     QHash<QString, Validator> validators_;
     QHash<QString, CacheCallback> cacheCallbacks_;
     QHash<QString, SecretStorageCacheEntry> cache_;

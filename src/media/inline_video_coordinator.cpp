@@ -5,6 +5,14 @@
 
 namespace zv {
 
+InlineVideoCoordinator::InlineVideoCoordinator() {
+    shared_->owner = this;
+}
+
+InlineVideoCoordinator::~InlineVideoCoordinator() {
+    shared_->owner = nullptr;
+}
+
 InlineVideoCoordinator &InlineVideoCoordinator::instance() {
     static InlineVideoCoordinator coordinator;
     return coordinator;
@@ -18,9 +26,52 @@ void InlineVideoCoordinator::registerTile(InlineVideoTile &tile) {
 
 void InlineVideoCoordinator::unregister(InlineVideoTile &tile) {
     tiles_.erase(std::remove(tiles_.begin(), tiles_.end(), &tile), tiles_.end());
+    dequeue(tile);
+}
+
+bool InlineVideoCoordinator::isQueued(const InlineVideoTile &tile) const {
+    return std::find(queue_.begin(), queue_.end(), &tile) != queue_.end();
+}
+
+void InlineVideoCoordinator::enqueue(InlineVideoTile &tile) {
+    if (current_ == &tile || isQueued(tile)) {
+        return;
+    }
+    registerTile(tile);
+    queue_.push_back(&tile);
+    pump();
+}
+
+void InlineVideoCoordinator::dequeue(InlineVideoTile &tile) {
+    queue_.erase(std::remove(queue_.begin(), queue_.end(), &tile), queue_.end());
     if (current_ == &tile) {
         stopCurrent();
+        pump();
     }
+}
+
+void InlineVideoCoordinator::markStopped(InlineVideoTile &tile, const QString &key) {
+    stoppedKeys_.insert(key);
+    dequeue(tile);
+}
+
+void InlineVideoCoordinator::pump() {
+    // A tile that starts may stop again at once (its file fails): the loop, not recursion,
+    // hands the turn on.
+    if (pumping_) {
+        pumpAgain_ = true;
+        return;
+    }
+    pumping_ = true;
+    do {
+        pumpAgain_ = false;
+        if (!current_ && !paused() && !queue_.empty()) {
+            current_ = queue_.front();
+            queue_.erase(queue_.begin());
+            current_->startPlayback();
+        }
+    } while (pumpAgain_);
+    pumping_ = false;
 }
 
 bool InlineVideoCoordinator::requestPlayback(InlineVideoTile &tile) {
@@ -38,21 +89,25 @@ bool InlineVideoCoordinator::requestPlayback(InlineVideoTile &tile) {
 void InlineVideoCoordinator::playbackEnded(InlineVideoTile &tile) {
     if (current_ == &tile) {
         current_ = nullptr;
+        pump();
     }
 }
 
 InlineVideoCoordinator::Release InlineVideoCoordinator::pauseInline() {
-    ++*pauseCount_;
+    ++shared_->pauseCount;
     stopCurrent();
     auto released = std::make_shared<bool>(false);
-    std::weak_ptr<int> count = pauseCount_;
-    return [released, count] {
+    std::weak_ptr<Shared> weak = shared_;
+    return [released, weak] {
         if (*released) {
             return;
         }
         *released = true;
-        if (auto held = count.lock(); held && *held > 0) {
-            --*held;
+        if (const std::shared_ptr<Shared> held = weak.lock(); held && held->pauseCount > 0) {
+            --held->pauseCount;
+            if (held->owner) {
+                held->owner->pump();
+            }
         }
     };
 }

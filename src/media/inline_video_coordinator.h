@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QSet>
+#include <QString>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -12,16 +15,33 @@ public:
     virtual ~InlineVideoTile() = default;
     // Stops the tile's player; the tile guards against a second stop itself.
     virtual void stopPlayback() = 0;
+    // The tile's turn has come (after enqueue): it opens its player.
+    virtual void startPlayback() {}
 };
 
 // The application's one keeper of inline video playback: at most one tile plays, and
-// while a full-screen media view is open none does.
+// while a full-screen media view is open none does. Tiles that may play wait in a queue in
+// the order they asked; the first one starts when no tile plays.
 class InlineVideoCoordinator {
 public:
     // Undoes one pause; only its first call counts.
     using Release = std::function<void()>;
 
+    InlineVideoCoordinator();
+    ~InlineVideoCoordinator();
+    InlineVideoCoordinator(const InlineVideoCoordinator &) = delete;
+    InlineVideoCoordinator &operator=(const InlineVideoCoordinator &) = delete;
+
     static InlineVideoCoordinator &instance();
+
+    // The tile may play: it joins the queue unless it is playing or queued already.
+    void enqueue(InlineVideoTile &tile);
+    // The tile may no longer play: it leaves the queue, and stops when it is playing.
+    void dequeue(InlineVideoTile &tile);
+    // The tile's video failed: its key never plays inline again while the app runs.
+    void markStopped(InlineVideoTile &tile, const QString &key);
+    bool isStopped(const QString &key) const { return stoppedKeys_.contains(key); }
+    bool isQueued(const InlineVideoTile &tile) const;
 
     void registerTile(InlineVideoTile &tile);
     // The tile is no longer shown; a playing tile is stopped.
@@ -32,21 +52,31 @@ public:
     void playbackEnded(InlineVideoTile &tile);
 
     // A full-screen view opens: the playing tile stops and no tile plays until every
-    // pause is released.
+    // pause is released; then the first queued tile starts.
     [[nodiscard]] Release pauseInline();
 
-    bool paused() const { return *pauseCount_ > 0; }
-    int pauseCount() const { return *pauseCount_; }
+    bool paused() const { return shared_->pauseCount > 0; }
+    int pauseCount() const { return shared_->pauseCount; }
     InlineVideoTile *currentTile() const { return current_; }
     int registeredCount() const { return int(tiles_.size()); }
 
 private:
+    struct Shared {
+        int pauseCount = 0;
+        InlineVideoCoordinator *owner = nullptr;
+    };
+
     void stopCurrent();
+    void pump();
 
     std::vector<InlineVideoTile *> tiles_;
+    std::vector<InlineVideoTile *> queue_;
+    QSet<QString> stoppedKeys_;
     InlineVideoTile *current_ = nullptr;
+    bool pumping_ = false;
+    bool pumpAgain_ = false;
     // Shared with the release functions, which may outlive a coordinator of a test.
-    std::shared_ptr<int> pauseCount_ = std::make_shared<int>(0);
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 
 } // namespace zv

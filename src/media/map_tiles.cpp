@@ -75,4 +75,26 @@ QString tileUrl(const QString &urlTemplate, const Tile &tile) {
     return url;
 }
 
+QImage darkTile(const QImage &tile) {
+    // Rows of red, green and blue out of red, green, blue and an offset (in 0..255 units).
+    static constexpr double matrix[3][4] = {
+        {0.574, -1.43, -0.144, 255}, {-0.426, -0.43, -0.144, 255}, {-0.426, -1.43, 0.856, 255}};
+    QImage image = tile.convertToFormat(QImage::Format_ARGB32);
+    const auto channel = [](const double *row, int r, int g, int b) {
+        return std::clamp(int(std::lround(row[0] * r + row[1] * g + row[2] * b + row[3])), 0, 255);
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = line[x];
+            const int r = qRed(pixel);
+            const int g = qGreen(pixel);
+            const int b = qBlue(pixel);
+            line[x] = qRgba(channel(matrix[0], r, g, b), channel(matrix[1], r, g, b),
+                            channel(matrix[2], r, g, b), qAlpha(pixel));
+        }
+    }
+    return image;
+}
+
 } // namespace zv::map_tiles

@@ -2,6 +2,7 @@
 
 #include "media/geo_location.h"
 
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QSizeF>
@@ -42,6 +43,10 @@ QList<Tile> tilesCovering(const GeoPoint &centre, int zoom, QSizeF viewSize);
 
 // The template with {z}, {x} and {y} filled in.
 QString tileUrl(const QString &urlTemplate, const Tile &tile);
+
+// The tile as the dark theme draws it: every pixel through one colour matrix that turns the
+// light land dark and keeps water and parks apart. Alpha is kept.
+QImage darkTile(const QImage &tile);
 
 } // namespace map_tiles
 

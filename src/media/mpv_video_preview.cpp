@@ -79,8 +79,11 @@ std::optional<VideoPreview> takeVideoPreview(const QString &path) {
         return std::nullopt;
     }
     // Observed rather than read once loaded: one frame is over so fast that the file may be
-    // gone again by the time the loaded event is seen.
+    // gone again by the time the loaded event is seen. On a busy machine even the change can
+    // be missed, so the player also waits once the file is open, before decoding, until the
+    // length has been read.
     mpv_observe_property(mpv.handle, 0, "duration", MPV_FORMAT_DOUBLE);
+    mpv_hook_add(mpv.handle, 0, "on_preloaded", 0);
     const QByteArray file = QFile::encodeName(QDir::toNativeSeparators(path));
     const char *command[] = {"loadfile", file.constData(), nullptr};
     if (mpv_command(mpv.handle, command) < 0) {
@@ -102,6 +105,16 @@ std::optional<VideoPreview> takeVideoPreview(const QString &path) {
                     durationMs = int(seconds * 1000.0 + 0.5);
                 }
             }
+            break;
+        }
+        case MPV_EVENT_HOOK: {
+            const auto *hook = static_cast<const mpv_event_hook *>(event->data);
+            double seconds = 0;
+            if (mpv_get_property(mpv.handle, "duration", MPV_FORMAT_DOUBLE, &seconds) >= 0 &&
+                seconds > 0) {
+                durationMs = int(seconds * 1000.0 + 0.5);
+            }
+            mpv_hook_continue(mpv.handle, hook->id);
             break;
         }
         case MPV_EVENT_END_FILE:

@@ -3,6 +3,7 @@
 #include "api/async.h"
 #include "api/exception.h"
 #include "api/logger.h"
+#include "message_view/map_tile_image_provider.h"
 
 #include <algorithm>
 
@@ -148,12 +149,21 @@ void MapViewState::zoomBy(int steps) {
     rebuildTiles();
 }
 
+void MapViewState::setDark(bool dark) {
+    if (dark != dark_) {
+        dark_ = dark;
+        rebuildTiles();
+    }
+}
+
 void MapViewState::rebuildTiles() {
     QList<MapTileItem> tiles;
     if (showMap()) {
         for (const map_tiles::Tile &tile : map_tiles::tilesCovering(centre_, zoom_, viewSize_)) {
             MapTileItem item;
-            item.url = map_tiles::tileUrl(session_->tileUrlTemplate, tile);
+            item.url = MapTileImageProvider::sourceFor(
+                service()->httpClient(), map_tiles::tileUrl(session_->tileUrlTemplate, tile),
+                dark_);
             item.key = QStringLiteral("%1/%2/%3@%4,%5")
                            .arg(tile.zoom)
                            .arg(tile.x)

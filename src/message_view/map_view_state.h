@@ -71,6 +71,8 @@ class MapViewState : public QObject {
     // Where the marked point (setMarker) is in the view, the map's centre until one is set.
     Q_PROPERTY(QPointF markerPosition READ markerPosition NOTIFY centreChanged)
     Q_PROPERTY(int tileSize READ tileSize CONSTANT)
+    // The dark theme draws the tiles in dark colours.
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY tilesChanged)
 
 public:
     static constexpr std::chrono::seconds loadLimit{20};
@@ -96,6 +98,8 @@ public:
 
     QPointF markerPosition() const;
     int tileSize() const { return map_tiles::tileSize; }
+    bool dark() const { return dark_; }
+    void setDark(bool dark);
     Q_INVOKABLE void setMarker(double latitude, double longitude);
 
     // Centres the map (at the zoom when given, kept within the zoom limits).
@@ -136,6 +140,7 @@ private:
     QList<MapTileItem> tiles_;
     // Tiles built and waiting, with whether each shows its image.
     QHash<QString, bool> waiting_;
+    bool dark_ = false;
     bool loaded_ = false;
     bool failed_ = false;
     // Moves with every new service, so a late answer for an old one is dropped.

@@ -3,12 +3,12 @@
 #include "api/exception.h"
 #include "api/logger.h"
 #include "api/matrix_names.h"
+#include "room/event_texts.h"
 #include "room/room.h"
 #include "room/room_host.h"
 #include "room/timeline.h"
 
 #include <QJsonObject>
-#include <QTextBoundaryFinder>
 
 namespace zv {
 
@@ -53,15 +53,7 @@ QList<ReactionGroup> reactionGroups(const Event &event, const Timeline &timeline
 }
 
 QString reactionChipLabel(const QString &key) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, key);
-    QList<qsizetype> boundaries;
-    while (finder.toNextBoundary() >= 0) {
-        boundaries.append(finder.position());
-    }
-    if (boundaries.size() <= 10) {
-        return key;
-    }
-    return key.left(boundaries[8]) + QStringLiteral("…");
+    return cutGraphemes(key, 10, 9);
 }
 
 QCoro::Task<void> toggleReaction(Room &room, QString eventId, ReactionGroup group) {

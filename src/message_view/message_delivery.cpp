@@ -29,7 +29,8 @@ void collect(QMap<QString, ReceiptData> &latest, const ReceiptsOfThread &receipt
     }
 }
 
-// The newest receipt of each user for the event's thread and the unthreaded ones.
+} // namespace
+
 QMap<QString, ReceiptData> latestReceiptsByUser(const Event &event, const Room &room) {
     QMap<QString, ReceiptData> latest;
     const QString ownUserId =
@@ -47,15 +48,13 @@ QMap<QString, ReceiptData> latestReceiptsByUser(const Event &event, const Room &
     return latest;
 }
 
-bool answersMessage(const Event &event) {
+bool countsAsReadBySender(const Event &event) {
     if (event.type == eventType::roomMessage) {
         return event.messageType() != msgType::notice;
     }
     return event.type == eventType::sticker || event.type == eventType::reaction ||
            event.type == eventType::roomEncrypted;
 }
-
-} // namespace
 
 bool isReadByOthers(const Event &event, const Timeline &timeline,
                     const LinkedSystemBotTest &isLinkedSystemBot, const QDateTime &now) {
@@ -89,7 +88,8 @@ bool isReadByOthers(const Event &event, const Timeline &timeline,
     for (qsizetype i = 0; i < index; ++i) {
         const Event &newer = events[i];
         if (newer.sender != event.sender &&
-            !(isLinkedSystemBot && isLinkedSystemBot(newer.sender)) && answersMessage(newer)) {
+            !(isLinkedSystemBot && isLinkedSystemBot(newer.sender)) &&
+            countsAsReadBySender(newer)) {
             return true;
         }
     }

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "room/event.h"
+#include "room/room_receipts.h"
 
 #include <QDate>
 #include <QLocale>
+#include <QMap>
 #include <QString>
 
 #include <functional>
 
 namespace zv {
 
+class Room;
 class Timeline;
 
 // The icon of a message's time badge.
@@ -20,6 +23,13 @@ QString deliveryIconName(DeliveryIcon icon);
 // Whether the user id is the bot of a linked system (those receipts say nothing about
 // the partner having read a message).
 using LinkedSystemBotTest = std::function<bool(const QString &userId)>;
+
+// The newest receipt of each user other than the sender, for the event's thread (or the main
+// timeline) and the unthreaded ones, the own position included.
+QMap<QString, ReceiptData> latestReceiptsByUser(const Event &event, const Room &room);
+
+// A message, sticker, reaction or encrypted event: its sender has read what came before.
+bool countsAsReadBySender(const Event &event);
 
 // Whether an own sent message counts as read by the others in the room.
 bool isReadByOthers(const Event &event, const Timeline &timeline,

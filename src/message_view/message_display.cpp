@@ -4,11 +4,14 @@
 #include "api/logger.h"
 #include "api/matrix_names.h"
 #include "client/client.h"
+#include "media/attachment_download.h"
 #include "message_view/bubble_geometry.h"
 #include "message_view/code_highlighter.h"
 #include "message_view/image_size.h"
 #include "message_view/link_detection.h"
 #include "message_view/location_tile.h"
+#include "message_view/media_message_tiles.h"
+#include "message_view/media_player.h"
 #include "message_view/message_actions.h"
 #include "message_view/message_delivery.h"
 #include "message_view/message_item_kind.h"
@@ -174,6 +177,8 @@ MessageDisplay::~MessageDisplay() = default;
 void MessageDisplay::setTimeline(std::shared_ptr<Timeline> timeline) {
     timeline_ = std::move(timeline);
     syncSubscription_.cancel();
+    ringCall_.reset();
+    nextRingEnd_.reset();
     rendered_.clear();
     currentAt_.clear();
     pollReferencesAsked_.clear();
@@ -216,6 +221,106 @@ QString MessageDisplay::pictureSource(const QString &eventId) const {
         return {};
     }
     return eventPictureSource(event->room->id(), event->eventId, false);
+}
+
+QDateTime MessageDisplay::now() const {
+    Room *room = timeline_ ? timeline_->room : nullptr;
+    return room && room->host() ? room->host()->clock().now() : QDateTime::currentDateTimeUtc();
+}
+
+void MessageDisplay::scheduleRingEnd(const QDateTime &end) const {
+    Room *room = timeline_ ? timeline_->room : nullptr;
+    const QDateTime current = now();
+    if (!room || !room->host() || end <= current ||
+        (nextRingEnd_ && *nextRingEnd_ <= end && ringCall_)) {
+        return;
+    }
+    nextRingEnd_ = end;
+    const QPointer<const MessageDisplay> self(this);
+    // Just past the end, so that the clock has passed it when the items are asked again.
+    ringCall_ = room->host()->clock().callAfter(
+        std::chrono::milliseconds(current.msecsTo(end) + 1), [self] {
+            if (self) {
+                self->nextRingEnd_.reset();
+                const_cast<MessageDisplay *>(self.data())->refresh();
+            }
+        });
+}
+
+std::optional<Event> MessageDisplay::shownEvent(const QString &eventId) const {
+    const std::optional<Event> event = find(eventId);
+    if (!event) {
+        return std::nullopt;
+    }
+    return event->displayVersion(*timeline_);
+}
+
+void MessageDisplay::openMedia(const QString &eventId) {
+    const std::optional<Event> event = find(eventId);
+    // A message without a file has nothing to show full-window.
+    if (!event || event->status == EventStatus::sending || !messageAttachmentOf(*event)) {
+        return;
+    }
+    // A video this computer cannot play is saved, to be opened outside the app.
+    if (event->content.value(QStringLiteral("msgtype")).toString() == QStringLiteral("m.video") &&
+        !MediaPlayer::videoPlaybackAvailable()) {
+        requestSave(eventId);
+        return;
+    }
+    emit mediaViewRequested(eventId);
+}
+
+void MessageDisplay::requestSave(const QString &eventId) {
+    const std::optional<Event> event = find(eventId);
+    if (event && event->status != EventStatus::sending && event->status != EventStatus::error) {
+        emit saveRequested(eventId);
+    }
+}
+
+void MessageDisplay::requestCall(const QString &eventId) {
+    if (find(eventId)) {
+        emit callRequested(eventId);
+    }
+}
+
+void MessageDisplay::toggleAudio(const QString &eventId) {
+    const std::optional<Event> event = find(eventId);
+    if (!event || !audioPlayback_ || event->status == EventStatus::sending) {
+        return;
+    }
+    runDetached(audioPlayback_->toggle(event->displayVersion(*timeline_), senderName(*event)));
+}
+
+MediaViewerPage MessageDisplay::mediaPage(const QString &eventId) const {
+    MediaViewerPage page;
+    const std::optional<Event> found = find(eventId);
+    if (!found) {
+        return page;
+    }
+    const Event shown = found->displayVersion(*timeline_);
+    page.eventId = eventId;
+    page.video = shown.messageType() == msgType::video;
+    if (page.video) {
+        const MessageVideoTile tile = videoTileOf(shown, 300);
+        page.source = tile.poster;
+        page.blurhash = tile.blurhash;
+    } else {
+        page.source = pictureSource(eventId);
+        page.blurhash = imageTile(shown, false).blurhash;
+    }
+    const QJsonObject info = shown.content.value(QStringLiteral("info")).toObject();
+    page.width = std::max(info.value(QStringLiteral("w")).toInt(), 0);
+    page.height = std::max(info.value(QStringLiteral("h")).toInt(), 0);
+    page.senderName = senderName(*found);
+    if (found->room) {
+        if (const std::optional<QUrl> picture =
+                found->room->memberOrPlaceholder(found->sender).avatarUrl()) {
+            page.senderAvatarUrl = picture->toString();
+        }
+    }
+    const QLocale locale(L10n::instance().isThai() ? QLocale::Thai : QLocale::English);
+    page.time = locale.toString(found->originServerTs.toLocalTime(), QLocale::ShortFormat);
+    return page;
 }
 
 void MessageDisplay::openPicture(const QString &eventId) {
@@ -319,6 +424,22 @@ MessageItem MessageDisplay::item(const QString &eventId, const QString &olderEve
         item.textTile.plain = true;
         item.textTile.icon = QStringLiteral("call");
         item.textTile.text = senderName(event) + qtTrId("messageStartedACall");
+    } else if (event.type == eventType::rtcNotification) {
+        item.tile = MessageTile::Call;
+        std::optional<QDateTime> ringEnd;
+        item.callTile = callTileOf(event, timeline, ringEnd);
+        if (ringEnd) {
+            scheduleRingEnd(*ringEnd);
+        }
+    } else if (messageType == msgType::audio) {
+        item.tile = MessageTile::Audio;
+        item.audioTile = audioTileOf(shown);
+    } else if (messageType == msgType::video) {
+        item.tile = MessageTile::Video;
+        item.videoTile = videoTileOf(shown, maxWidth);
+    } else if (messageType == msgType::file) {
+        item.tile = MessageTile::File;
+        item.fileTile = fileTileOf(shown);
     } else if (messageType == msgType::badEncrypted) {
         item.tile = MessageTile::Undecryptable;
         item.textTile.plain = true;

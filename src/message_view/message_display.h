@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/cached_stream_controller.h"
+#include "message_view/audio_playback.h"
 #include "message_view/developer_roles.h"
 #include "message_view/formatted_message_cache.h"
 #include "message_view/formatted_message_renderer.h"
@@ -80,6 +81,36 @@ public:
     bool operator==(const AlbumGrid &) const = default;
 };
 
+// One page of the full-window media viewer.
+struct MediaViewerPage {
+    Q_GADGET
+    QML_VALUE_TYPE(mediaViewerPage)
+    Q_PROPERTY(QString eventId MEMBER eventId)
+    Q_PROPERTY(bool video MEMBER video)
+    // The picture's full source, or a video's thumbnail ("" without one).
+    Q_PROPERTY(QString source MEMBER source)
+    Q_PROPERTY(QString blurhash MEMBER blurhash)
+    // The content's size, 0 when it gives none.
+    Q_PROPERTY(int width MEMBER width)
+    Q_PROPERTY(int height MEMBER height)
+    Q_PROPERTY(QString senderName MEMBER senderName)
+    Q_PROPERTY(QString senderAvatarUrl MEMBER senderAvatarUrl)
+    Q_PROPERTY(QString time MEMBER time)
+
+public:
+    QString eventId;
+    bool video = false;
+    QString source;
+    QString blurhash;
+    int width = 0;
+    int height = 0;
+    QString senderName;
+    QString senderAvatarUrl;
+    QString time;
+
+    bool operator==(const MediaViewerPage &) const = default;
+};
+
 // What the message delegates of one open chat draw, worked out from its timeline: the
 // item kind, grouping and corners, the content tile, the time badge, reactions, the reply
 // quote and the link preview; and the actions those views offer. Icons are named by their
@@ -92,6 +123,8 @@ class MessageDisplay : public QObject {
     Q_PROPERTY(int revision READ revision NOTIFY changed)
     // Who of the chat's account wears the "Developer" badge by the name.
     Q_PROPERTY(zv::DeveloperRoles *developerRoles READ developerRoles CONSTANT)
+    // The app's one audio player, which the audio tiles follow.
+    Q_PROPERTY(zv::AudioPlayback *audioPlayback READ audioPlayback CONSTANT)
 
 public:
     explicit MessageDisplay(QObject *parent = nullptr);
@@ -115,6 +148,9 @@ public:
         dialogActionRunner_ = std::move(runner);
     }
     int revision() const { return revision_; }
+    AudioPlayback *audioPlayback() const { return audioPlayback_; }
+    // The app's own by default.
+    void setAudioPlayback(AudioPlayback *playback) { audioPlayback_ = playback; }
     DeveloperRoles *developerRoles() { return &developerRoles_; }
     // Whether a drawing of the event's text is under way (its item shows the plain text or
     // an older drawing until itemRendered).
@@ -160,6 +196,19 @@ public:
     Q_INVOKABLE void openLocation(const QString &eventId);
     // The viewer's source of the event's picture, "" for none.
     QString pictureSource(const QString &eventId) const;
+    // The event as shown (an edit's content), none when the timeline does not hold it.
+    std::optional<Event> shownEvent(const QString &eventId) const;
+
+    // A tap on a picture or a video: the full-window media viewer opens on it, paging through
+    // the chat's pictures and videos (mediaViewRequested).
+    Q_INVOKABLE void openMedia(const QString &eventId);
+    // The save gesture of a file or audio message (saveRequested); nothing for one not sent.
+    Q_INVOKABLE void requestSave(const QString &eventId);
+    // A tap on a call message (callRequested).
+    Q_INVOKABLE void requestCall(const QString &eventId);
+    // A tap on an audio message's play button (AudioPlayback::toggle).
+    Q_INVOKABLE void toggleAudio(const QString &eventId);
+    Q_INVOKABLE zv::MediaViewerPage mediaPage(const QString &eventId) const;
 
 signals:
     void changed();
@@ -170,6 +219,9 @@ signals:
     void openLinkRequested(const QString &url, const QString &shownText);
     void userProfileRequested(const QString &userId);
     void pictureViewRequested(const QString &source);
+    void mediaViewRequested(const QString &eventId);
+    void saveRequested(const QString &eventId);
+    void callRequested(const QString &eventId);
     void locationViewRequested(double latitude, double longitude, const QString &name);
     void actionFailed(const QString &message);
 
@@ -198,6 +250,10 @@ private:
     // them; asks the highlighter for code drawn uncoloured.
     bool isCurrent(const RenderedMessage &drawing) const;
     void runAction(QCoro::Task<void> task);
+    // A ringing call's tile changes by itself at the end of the ring: the items are asked
+    // again then.
+    void scheduleRingEnd(const QDateTime &end) const;
+    QDateTime now() const;
     void runDialogAction(std::function<QCoro::Task<void>()> action);
 
     std::shared_ptr<Timeline> timeline_;
@@ -230,6 +286,10 @@ private:
     // Polls whose votes and end were asked of the server, once per open timeline.
     mutable QSet<QString> pollReferencesAsked_;
     std::function<void(std::function<QCoro::Task<void>()>)> dialogActionRunner_;
+    AudioPlayback *audioPlayback_ = &AudioPlayback::instance();
+    // The pending call of the client's clock at the next ring end, and that end.
+    mutable std::shared_ptr<void> ringCall_;
+    mutable std::optional<QDateTime> nextRingEnd_;
 };
 
 } // namespace zv

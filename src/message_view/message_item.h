@@ -1,6 +1,7 @@
 #pragma once
 
 #include "message_view/bubble_geometry.h"
+#include "message_view/media_tile_records.h"
 #include "message_view/message_item_kind.h"
 
 #include <QList>
@@ -19,10 +20,24 @@ QML_ELEMENT
 // Text: the rendered message text; IconText: a plain text behind an icon (a call);
 // Undecryptable: the plain notice of a message that could not be decrypted; Poll: a poll with
 // its answers (MessageDisplay::pollTile); LoginApproval: the company bot's sign-in request,
-// drawn as its approval card; Location: a shared point as a card with a small map. The keys are
+// drawn as its approval card; Location: a shared point as a card with a small map; Audio,
+// Video, File and Call: the tiles of those messages and of a call notification. The keys are
 // capitalised: QML's run-time lookup (JavaScript, bindings it does not compile) finds only
 // such keys.
-enum Value : int { Text, IconText, Undecryptable, Image, Sticker, Poll, LoginApproval, Location };
+enum Value : int {
+    Text,
+    IconText,
+    Undecryptable,
+    Image,
+    Sticker,
+    Poll,
+    LoginApproval,
+    Location,
+    Audio,
+    Video,
+    File,
+    Call
+};
 Q_ENUM_NS(Value)
 
 } // namespace MessageTile
@@ -260,6 +275,10 @@ struct MessageItem {
     Q_PROPERTY(int tile READ tileNumber)
     Q_PROPERTY(zv::MessageTextTile textTile MEMBER textTile)
     Q_PROPERTY(zv::MessageImageTile imageTile MEMBER imageTile)
+    Q_PROPERTY(zv::MessageAudioTile audioTile MEMBER audioTile)
+    Q_PROPERTY(zv::MessageVideoTile videoTile MEMBER videoTile)
+    Q_PROPERTY(zv::MessageFileTile fileTile MEMBER fileTile)
+    Q_PROPERTY(zv::MessageCallTile callTile MEMBER callTile)
     Q_PROPERTY(zv::MessageLocationTile locationTile MEMBER locationTile)
     // The badge goes on a line of its own under the content (the tile does not place it).
     Q_PROPERTY(bool badgeBelow MEMBER badgeBelow)
@@ -289,6 +308,10 @@ public:
     MessageTile::Value tile = MessageTile::Text;
     MessageTextTile textTile;
     MessageImageTile imageTile;
+    MessageAudioTile audioTile;
+    MessageVideoTile videoTile;
+    MessageFileTile fileTile;
+    MessageCallTile callTile;
     MessageLocationTile locationTile;
     bool badgeBelow = false;
     MessageBadge badge;

@@ -7,6 +7,7 @@
 #include "media/download_media.h"
 #include "media/image_bytes_cache.h"
 #include "message_view/blurhash.h"
+#include "message_view/provided_image.h"
 #include "room/room.h"
 #include "room/send_event_options.h"
 
@@ -27,42 +28,6 @@
 namespace zv {
 
 namespace {
-
-class MxcImageResponse : public QQuickImageResponse {
-public:
-    QQuickTextureFactory *textureFactory() const override {
-        QMutexLocker lock(&mutex_);
-        return QQuickTextureFactory::textureFactoryForImage(image_);
-    }
-    QString errorString() const override {
-        QMutexLocker lock(&mutex_);
-        return error_;
-    }
-
-    void finish(QImage image, QString error) {
-        {
-            QMutexLocker lock(&mutex_);
-            if (finished_) {
-                return;
-            }
-            finished_ = true;
-            image_ = std::move(image);
-            error_ = std::move(error);
-        }
-        emit finished();
-    }
-
-    // The engine no longer wants the picture (its view or its window went): it frees the
-    // response only once it has finished, so it finishes now, and the download's late answer
-    // finds it finished.
-    void cancel() override { finish({}, QStringLiteral("Cancelled")); }
-
-private:
-    mutable QMutex mutex_;
-    QImage image_;
-    QString error_;
-    bool finished_ = false;
-};
 
 // One pass of a box of 2r+1 pixels along the rows (or the columns) of premultiplied pixels,
 // the edge pixels repeated beyond the ends.
@@ -101,7 +66,7 @@ void boxPass(const QImage &from, QImage &to, int r, bool alongRows) {
 }
 
 QCoro::Task<void> loadInto(QPointer<Client> client, MxcUri uri, std::optional<QSize> thumbnail,
-                           std::optional<AvatarShape> shape, QPointer<MxcImageResponse> response) {
+                           std::optional<AvatarShape> shape, QPointer<ProvidedImage> response) {
     QImage image;
     QString error;
     try {
@@ -146,7 +111,7 @@ struct PictureCut {
 
 QCoro::Task<void> loadEventPicture(QPointer<Client> client, QString roomId, QString eventId,
                                    bool thumbnail, PictureCut cut,
-                                   QPointer<MxcImageResponse> response) {
+                                   QPointer<ProvidedImage> response) {
     const std::shared_ptr<Room> room = client ? client->getRoomById(roomId) : nullptr;
     if (!room) {
         if (response) {
@@ -200,7 +165,7 @@ QCoro::Task<void> loadEventPicture(QPointer<Client> client, QString roomId, QStr
 // other pictures and a transient failure is tried again while the view still wants it; blurred
 // on the pool when asked.
 void loadWallpaper(QPointer<Client> client, QString uri, double blur,
-                   QPointer<MxcImageResponse> response) {
+                   QPointer<ProvidedImage> response) {
     if (!client || !response) {
         if (response) {
             response->finish({}, QStringLiteral("No account"));
@@ -259,7 +224,7 @@ QImage decodeWithin(QByteArray bytes, QSize requested) {
 }
 
 QCoro::Task<void> loadPendingPicture(QPointer<Client> client, QString txid, bool thumbnail,
-                                     QSize requested, QPointer<MxcImageResponse> response) {
+                                     QSize requested, QPointer<ProvidedImage> response) {
     std::optional<QByteArray> bytes;
     try {
         if (client) {
@@ -298,7 +263,7 @@ PendingImageProvider::PendingImageProvider(std::function<Client *()> activeClien
 
 QQuickImageResponse *PendingImageProvider::requestImageResponse(const QString &id,
                                                                 const QSize &requestedSize) {
-    auto *response = new MxcImageResponse;
+    auto *response = new ProvidedImage;
     const QString txid = QUrl::fromPercentEncoding(id.section(QLatin1Char('?'), 0, 0).toUtf8());
     const QUrlQuery query(id.section(QLatin1Char('?'), 1));
     const bool thumbnail = query.queryItemValue(QStringLiteral("thumbnail")) == QLatin1String("1");
@@ -306,7 +271,7 @@ QQuickImageResponse *PendingImageProvider::requestImageResponse(const QString &i
         response->finish({}, QStringLiteral("Not a file being sent"));
         return response;
     }
-    QPointer<MxcImageResponse> guarded(response);
+    QPointer<ProvidedImage> guarded(response);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [activeClient = activeClient_, txid, thumbnail, requestedSize, guarded] {
@@ -338,7 +303,7 @@ EventImageProvider::EventImageProvider(std::function<Client *()> activeClient)
 
 QQuickImageResponse *EventImageProvider::requestImageResponse(const QString &id,
                                                               const QSize &requestedSize) {
-    auto *response = new MxcImageResponse;
+    auto *response = new ProvidedImage;
     const QString path = id.section(QLatin1Char('?'), 0, 0);
     const QUrlQuery query(id.section(QLatin1Char('?'), 1));
     const QStringList parts = path.split(QLatin1Char('/'));
@@ -361,7 +326,7 @@ QQuickImageResponse *EventImageProvider::requestImageResponse(const QString &id,
             cut.side = std::min(requestedSize.width(), requestedSize.height());
         }
     }
-    QPointer<MxcImageResponse> guarded(response);
+    QPointer<ProvidedImage> guarded(response);
     // The rooms and their downloads live on the thread of the client.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
@@ -423,7 +388,7 @@ MxcImageProvider::MxcImageProvider(std::function<Client *()> activeClient)
     : activeClient_(std::move(activeClient)) {}
 
 QQuickImageResponse *MxcImageProvider::requestImageResponse(const QString &id, const QSize &) {
-    auto *response = new MxcImageResponse;
+    auto *response = new ProvidedImage;
     const QUrl parsed(QStringLiteral("mxc://") + id);
     const std::optional<MxcUri> uri =
         MxcUri::parse(QStringLiteral("mxc://") + parsed.host() +
@@ -441,7 +406,7 @@ QQuickImageResponse *MxcImageProvider::requestImageResponse(const QString &id, c
     }
     const double blur = query.queryItemValue(QStringLiteral("blur")).toDouble();
     if (query.queryItemValue(QStringLiteral("wallpaper")) == QLatin1String("1")) {
-        QPointer<MxcImageResponse> guarded(response);
+        QPointer<ProvidedImage> guarded(response);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [activeClient = activeClient_, uri = uri->toString(), blur, guarded] {
@@ -459,7 +424,7 @@ QQuickImageResponse *MxcImageProvider::requestImageResponse(const QString &id, c
         shape = AvatarShape::RoundedSquare;
     }
     // Network work stays on the thread of the client; this may run on a loader thread.
-    QPointer<MxcImageResponse> guarded(response);
+    QPointer<ProvidedImage> guarded(response);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [activeClient = activeClient_, uri = *uri, thumbnail, shape, guarded] {

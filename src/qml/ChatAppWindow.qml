@@ -128,38 +128,11 @@ ApplicationWindow {
     }
 
     // Above everything while locked; the pages stay built underneath but out of reach.
-    Rectangle {
-        objectName: "app_lock_screen"
+    AppLockScreen {
+        app: window.controller
         anchors.fill: parent
         z: 2000
         visible: window.locked
-        color: Theme.background
-        onVisibleChanged: {
-            if (visible)
-                pinField.forceActiveFocus()
-        }
-
-        MouseArea {
-            anchors.fill: parent
-            hoverEnabled: true
-        }
-
-        TextField {
-            id: pinField
-            objectName: "app_lock_pin"
-            anchors.centerIn: parent
-            width: 220
-            horizontalAlignment: TextInput.AlignHCenter
-            echoMode: TextInput.Password
-            inputMethodHints: Qt.ImhDigitsOnly
-            focus: parent.visible
-            maximumLength: window.controller.appLock ? window.controller.appLock.pinLength : 6
-            placeholderText: "✱".repeat(maximumLength)
-            onAccepted: {
-                window.controller.appLock.submitPin(text)
-                text = ""
-            }
-        }
     }
 
     Popup {
@@ -217,6 +190,18 @@ ApplicationWindow {
                 color: Theme.textPrimary
                 text: alertDialog.model ? alertDialog.model.messageHtml : ""
                 onLinkActivated: (link) => window.controller.openLink(link, "")
+            }
+            TextEdit {
+                objectName: "app_alert_dialog_monospace"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                readOnly: true
+                selectByMouse: true
+                wrapMode: Text.WrapAnywhere
+                textFormat: TextEdit.PlainText
+                font.family: Theme.monospaceFamily
+                color: Theme.textPrimary
+                text: alertDialog.model ? alertDialog.model.monospaceText : ""
             }
             TextField {
                 id: inputField
@@ -498,6 +483,89 @@ ApplicationWindow {
         scope: window.controller.shortcuts
     }
 
+    // The open-source licences over the About page: each library's Debian copyright text,
+    // the program's own licence and "Source code".
+    AppDialog {
+        id: licencesDialog
+        objectName: "app_licences_dialog"
+        readonly property AboutAppDialog model: aboutDialog.model
+        readonly property int textMaxHeight: 360
+        title: model ? model.licencesLabel : ""
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onClosed: {
+            if (model)
+                model.hideLicences()
+        }
+
+        Connections {
+            target: licencesDialog.model
+            ignoreUnknownSignals: true
+            function onLicencesShownChanged() {
+                if (licencesDialog.model.licencesShown)
+                    licencesDialog.open()
+                else
+                    licencesDialog.close()
+            }
+        }
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: Theme.spacingMedium
+            Label {
+                textFormat: Text.PlainText
+                Layout.alignment: Qt.AlignHCenter
+                color: Theme.textSecondary
+                text: licencesDialog.model
+                      ? licencesDialog.model.applicationName + " " + licencesDialog.model.versionText
+                        + " · " + licencesDialog.model.legalText
+                      : ""
+            }
+            Button {
+                objectName: "licences_source_code_link"
+                Layout.alignment: Qt.AlignHCenter
+                flat: true
+                text: licencesDialog.model ? licencesDialog.model.sourceCodeLabel : ""
+                onClicked: licencesDialog.model.openSourceCode()
+            }
+            ScrollView {
+                Layout.fillWidth: true
+                Layout.preferredHeight: licencesDialog.textMaxHeight
+                clip: true
+                ListView {
+                    objectName: "licences_list"
+                    model: licencesDialog.model ? licencesDialog.model.licences : []
+                    spacing: Theme.spacingMedium
+                    delegate: ColumnLayout {
+                        id: licenceEntry
+                        required property openSourceLicence modelData
+                        width: ListView.view ? ListView.view.width : 0
+                        Label {
+                            textFormat: Text.PlainText
+                            font.weight: Font.DemiBold
+                            color: Theme.textPrimary
+                            text: licenceEntry.modelData.package
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.pixelSize: Theme.textCaption
+                            color: Theme.textSecondary
+                            text: licenceEntry.modelData.text
+                        }
+                    }
+                }
+            }
+            Button {
+                objectName: "licences_close"
+                Layout.alignment: Qt.AlignRight
+                flat: true
+                text: licencesDialog.model ? licencesDialog.model.closeLabel : ""
+                onClicked: licencesDialog.close()
+            }
+        }
+    }
+
     AppDialog {
         id: aboutDialog
         objectName: "app_about_dialog"
@@ -594,6 +662,21 @@ ApplicationWindow {
                 onClicked: aboutDialog.model.openSourceCode()
             }
             Button {
+                objectName: "about_privacy_policy"
+                Layout.alignment: Qt.AlignHCenter
+                flat: true
+                visible: aboutDialog.model ? aboutDialog.model.hasPrivacyPolicy : false
+                text: aboutDialog.model ? aboutDialog.model.privacyPolicyLabel : ""
+                onClicked: aboutDialog.model.openPrivacyPolicy()
+            }
+            Button {
+                objectName: "about_licenses"
+                Layout.alignment: Qt.AlignHCenter
+                flat: true
+                text: aboutDialog.model ? aboutDialog.model.licencesLabel : ""
+                onClicked: aboutDialog.model.showLicences()
+            }
+            Button {
                 objectName: "about_check_for_updates"
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
@@ -639,7 +722,7 @@ ApplicationWindow {
             messageBar.open()
         }
         function onAlertDialogShown(dialog: AlertDialog) {
-            inputField.text = ""
+            inputField.text = dialog.initialText
             alertDialog.model = dialog
             alertDialog.open()
         }

@@ -73,6 +73,12 @@ Item {
         } else if (router && page === "settingsNotifications") {
             routedPages.replace(null, notificationSettingsPage, { app: shell.app },
                                 StackView.Immediate)
+        } else if (router && page === "settingsProfile") {
+            routedPages.replace(null, editProfilePage, { app: shell.app }, StackView.Immediate)
+        } else if (router && page === "devices") {
+            routedPages.replace(null, devicesPage, { app: shell.app }, StackView.Immediate)
+        } else if (router && page === "security") {
+            routedPages.replace(null, privacySecurityPage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "ignoreList") {
             routedPages.replace(null, blockedUsersPage, { app: shell.app }, StackView.Immediate)
         } else {
@@ -190,6 +196,27 @@ Item {
     Component {
         id: notificationSettingsPage
         NotificationSettingsPage {
+            wide: shell.wide
+            onBackRequested: shell.settingsBack()
+        }
+    }
+    Component {
+        id: editProfilePage
+        EditProfilePage {
+            wide: shell.wide
+            onBackRequested: shell.settingsBack()
+        }
+    }
+    Component {
+        id: devicesPage
+        DevicesPage {
+            wide: shell.wide
+            onBackRequested: shell.settingsBack()
+        }
+    }
+    Component {
+        id: privacySecurityPage
+        PrivacySecurityPage {
             wide: shell.wide
             onBackRequested: shell.settingsBack()
         }

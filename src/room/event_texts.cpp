@@ -13,7 +13,21 @@
 #include "room/room_host.h"
 #include "room/timeline_display.h"
 
+#include <QTextBoundaryFinder>
+
 namespace zv {
+
+QString cutGraphemes(const QString &text, qsizetype limit, qsizetype kept) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    QList<qsizetype> ends;
+    while (finder.toNextBoundary() >= 0 && ends.size() <= limit) {
+        ends.append(finder.position());
+    }
+    if (ends.size() <= limit) {
+        return text;
+    }
+    return text.left(kept > 0 ? ends[kept - 1] : 0) + QStringLiteral("…");
+}
 
 namespace {
 

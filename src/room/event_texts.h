@@ -60,6 +60,10 @@ enum class JoinRules { public_, knock, invite, private_, restricted, knockRestri
 enum class HistoryVisibility { invited, joined, shared, worldReadable };
 enum class GuestAccess { canJoin, forbidden };
 
+// The text when it has at most `limit` user-perceived characters, else its first `kept`
+// followed by "…".
+QString cutGraphemes(const QString &text, qsizetype limit, qsizetype kept);
+
 // Content "body" when it is a text, else "".
 QString rawBody(const Event &event);
 // "Redacted" for a redacted event; a stand-in naming the type when there is no body.

@@ -12,7 +12,7 @@ class Room;
 
 enum class RoomRole { owner, admin, member };
 
-// What ordinary members may do, in the order the group settings list them.
+// What the group settings let ordinary members do, in the order the switches show.
 enum class MemberPermission { messages, addMembers, pinMessages, editInfo };
 
 // What the viewer may do to the members of one room.
@@ -28,14 +28,16 @@ public:
     RoomRole ownRole() const;
     // Joined, not a direct chat, and not a plain member.
     bool isJoinedAdmin() const;
+    // The viewer may write the member's level: a lower one than the own, or the own.
+    bool canChangePowerOf(const RoomMember &member) const;
     bool canDemoteAdmin(const RoomMember &member) const;
     // Whether the viewer may make the member an admin.
     bool canActOnMember(const RoomMember &member) const;
-    // Not the viewer, not an owner, and a member the viewer may kick.
+    // "Remove from group": never oneself, never an owner.
     bool canRemoveMember(const RoomMember &member) const;
-    // At least one member action is offered for the member.
+    // At least one member action applies.
     bool canManageMember(const RoomMember &member) const;
-    // The group lets ordinary members do this: the level it needs is below 50.
+    // Whether the power levels let ordinary members (below 50) do this.
     bool membersCan(MemberPermission permission) const;
     // A copy of the "m.room.power_levels" content for pages to change and send back.
     QJsonObject powerLevelsContent() const;
@@ -44,17 +46,16 @@ private:
     Room &room_;
 };
 
-bool canSendEventType(const Room &room, const QString &eventType);
 // Joined, and the own level reaches the "kick" level (50 when not set).
 bool canKick(const Room &room);
+// Joined, invited or knocking, the viewer may kick, and the member's level is below the own.
+bool canBeKicked(const RoomMember &member);
 // Joined, and the own level reaches the "invite" level (0 when not set).
 bool canInvite(const Room &room);
-// A joined, invited or knocking member below the viewer's own level, in a room where the
-// viewer may kick.
-bool canBeKicked(const RoomMember &member);
-// Whether member features (the member list, groups in common) apply: false only for the
-// announcements room when the viewer cannot write there.
+// False only for the company announcements room while the user may not write there.
 bool canPostHere(Room &room);
+
+bool canSendEventType(const Room &room, const QString &eventType);
 // The "redact" level of the room's power levels; 50 when not set.
 qint64 redactLevel(const Room &room);
 // Joined, and the own power level reaches the room's redact level.

@@ -75,6 +75,39 @@ bool canRedactOthers(const Room &room) {
     return room.membership() == Membership::join && room.ownPowerLevel() >= redactLevel(room);
 }
 
+namespace {
+
+bool reachesLevelAt(const Room &room, const QString &key, qint64 fallback) {
+    qint64 needed = fallback;
+    if (const RoomEvent *levels = room.stateEvent(eventType::roomPowerLevels)) {
+        needed = integerAt(levels->content(), key).value_or(fallback);
+    }
+    return room.membership() == Membership::join && room.ownPowerLevel() >= needed;
+}
+
+} // namespace
+
+bool canKick(const Room &room) {
+    return reachesLevelAt(room, QStringLiteral("kick"), 50);
+}
+
+bool canInvite(const Room &room) {
+    return reachesLevelAt(room, QStringLiteral("invite"), 0);
+}
+
+bool canBeKicked(const RoomMember &member) {
+    const Membership membership = member.membership();
+    if (!member.room || (membership != Membership::join && membership != Membership::invite &&
+                         membership != Membership::knock)) {
+        return false;
+    }
+    return canKick(*member.room) && member.powerLevel() < member.room->ownPowerLevel();
+}
+
+bool canPostHere(Room &room) {
+    return !isAnnouncementsRoom(room) || canSendMessages(room);
+}
+
 bool canSendEventType(const Room &room, const QString &eventType) {
     if (room.membership() != Membership::join) {
         return false;
@@ -87,39 +120,6 @@ bool canSendEventType(const Room &room, const QString &eventType) {
                      .value_or(integerAt(content, QStringLiteral("events_default")).value_or(0));
     }
     return room.ownPowerLevel() >= needed;
-}
-
-namespace {
-qint64 levelAt(const Room &room, const QString &key, qint64 fallback) {
-    if (const RoomEvent *levels = room.stateEvent(eventType::roomPowerLevels)) {
-        return parseIntOr(levels->content().value(key), fallback);
-    }
-    return fallback;
-}
-} // namespace
-
-bool canKick(const Room &room) {
-    return room.membership() == Membership::join &&
-           room.ownPowerLevel() >= levelAt(room, QStringLiteral("kick"), 50);
-}
-
-bool canInvite(const Room &room) {
-    return room.membership() == Membership::join &&
-           room.ownPowerLevel() >= levelAt(room, QStringLiteral("invite"), 0);
-}
-
-bool canBeKicked(const RoomMember &member) {
-    if (!member.room) {
-        return false;
-    }
-    const Membership membership = member.membership();
-    return (membership == Membership::join || membership == Membership::invite ||
-            membership == Membership::knock) &&
-           canKick(*member.room) && member.powerLevel() < member.room->ownPowerLevel();
-}
-
-bool canPostHere(Room &room) {
-    return !isAnnouncementsRoom(room) || canSendMessages(room);
 }
 
 SendRefusal sendRefusal(Room &room) {
@@ -174,6 +174,19 @@ RoomRole RoomPermissions::ownRole() const {
     return roleOf(ownUserIdOf(room_));
 }
 
+bool RoomPermissions::isJoinedAdmin() const {
+    return room_.membership() == Membership::join && !room_.directChatPartnerId() &&
+           ownRole() != RoomRole::member;
+}
+
+bool RoomPermissions::canChangePowerOf(const RoomMember &member) const {
+    if (!room_.hasPowerFor(eventType::roomPowerLevels)) {
+        return false;
+    }
+    return room_.powerLevelOf(member.userId()) < room_.ownPowerLevel() ||
+           member.userId() == ownUserIdOf(room_);
+}
+
 bool RoomPermissions::canRemoveMember(const RoomMember &member) const {
     return isJoinedAdmin() && member.userId() != ownUserIdOf(room_) &&
            roleOf(member.userId()) != RoomRole::owner && canBeKicked(member);
@@ -185,30 +198,27 @@ bool RoomPermissions::canManageMember(const RoomMember &member) const {
 
 bool RoomPermissions::membersCan(MemberPermission permission) const {
     const QJsonObject content = powerLevelsContent();
+    const qint64 stateDefault = parseIntOr(content.value(QStringLiteral("state_default")), 50);
     const QJsonValue eventsValue = content.value(QStringLiteral("events"));
     const QJsonObject events = eventsValue.isObject() ? eventsValue.toObject() : QJsonObject();
-    const qint64 stateDefault = parseIntOr(content.value(QStringLiteral("state_default")), 50);
     const auto below = [](qint64 level) { return level < adminLevel; };
-    const auto eventLevel = [&](const QString &type) {
-        return parseIntOr(events.value(type), stateDefault);
-    };
     switch (permission) {
     case MemberPermission::messages:
         return below(parseIntOr(content.value(QStringLiteral("events_default")), 0));
     case MemberPermission::addMembers:
         return below(parseIntOr(content.value(QStringLiteral("invite")), 0));
     case MemberPermission::pinMessages:
-        return below(eventLevel(eventType::roomPinnedEvents));
+        return below(parseIntOr(events.value(eventType::roomPinnedEvents), stateDefault));
     case MemberPermission::editInfo:
-        return below(eventLevel(eventType::roomName)) && below(eventLevel(eventType::roomAvatar)) &&
-               below(eventLevel(eventType::roomTopic));
+        for (const QString &type : {QStringLiteral("m.room.name"), QStringLiteral("m.room.avatar"),
+                                    QStringLiteral("m.room.topic")}) {
+            if (!below(parseIntOr(events.value(type), stateDefault))) {
+                return false;
+            }
+        }
+        return true;
     }
     return false;
-}
-
-bool RoomPermissions::isJoinedAdmin() const {
-    return room_.membership() == Membership::join && !room_.directChatPartnerId() &&
-           roleOf(ownUserIdOf(room_)) != RoomRole::member;
 }
 
 bool RoomPermissions::canDemoteAdmin(const RoomMember &member) const {

@@ -1,7 +1,9 @@
 #include "app/back_navigation_scope.h"
 #include "app/chat_app.h"
 #include "app/display_name_dialog.h"
+#include "app/open_source_licences.h"
 #include "app/qml_root_view_host.h"
+#include "services/app_setting.h"
 #include "services/settings_store.h"
 #include "support/coro.h"
 
@@ -221,6 +223,57 @@ TEST_F(ChatAppDialogsTest, AboutShowsTheVersionWithItsBuildAndLeadsToTheSource) 
     EXPECT_EQ(recorder.opened[0].fragment(), QStringLiteral("source"));
 
     // The back action closes it like any question.
+    EXPECT_TRUE(app->backNavigation()->handleKey(Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_TRUE(processEventsUntil([&] { return !isShown("app_about_dialog"); }));
+}
+
+TEST_F(ChatAppDialogsTest, AboutOpensThePrivacyPolicyOfTheSettings) {
+    ASSERT_TRUE(app);
+    const QString policy = getSetting<QString>(AppSetting::privacyPolicy, store.get());
+    ASSERT_FALSE(policy.isEmpty());
+    LinkRecorder recorder;
+    QDesktopServices::setUrlHandler(QUrl(policy).scheme(), &recorder, "open");
+    app->showAboutAppDialog();
+    ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_about_dialog"); }));
+    EXPECT_EQ(textOf("about_privacy_policy"), QStringLiteral("นโยบายความเป็นส่วนตัว"));
+    click("about_privacy_policy");
+    EXPECT_TRUE(processEventsUntil([&] { return !recorder.opened.isEmpty(); }));
+    QDesktopServices::unsetUrlHandler(QUrl(policy).scheme());
+    ASSERT_EQ(recorder.opened.size(), 1);
+    EXPECT_EQ(recorder.opened[0], QUrl(policy));
+    EXPECT_TRUE(app->backNavigation()->handleKey(Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_TRUE(processEventsUntil([&] { return !isShown("app_about_dialog"); }));
+}
+
+TEST_F(ChatAppDialogsTest, TheLicencesListTheLinkedLibrariesAndLeadToTheSource) {
+    ASSERT_TRUE(app);
+    const QList<OpenSourceLicence> licences = openSourceLicences();
+    ASSERT_FALSE(licences.isEmpty()) << "no copyright files were gathered at build time";
+    for (const OpenSourceLicence &licence : licences) {
+        EXPECT_FALSE(licence.text.trimmed().isEmpty()) << licence.package.toStdString();
+    }
+    LinkRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    app->showAboutAppDialog();
+    ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_about_dialog"); }));
+    EXPECT_EQ(textOf("about_licenses"), QStringLiteral("ใบอนุญาตโอเพนซอร์ส"));
+    click("about_licenses");
+    ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_licences_dialog"); }));
+    QObject *list = find("licences_list");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->property("count").toInt(), licences.size());
+    click("licences_source_code_link");
+    EXPECT_TRUE(processEventsUntil([&] { return !recorder.opened.isEmpty(); }));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_EQ(recorder.opened.size(), 1);
+    EXPECT_EQ(recorder.opened[0].fragment(), QStringLiteral("source"));
+    click("licences_close");
+    EXPECT_TRUE(processEventsUntil([&] { return !isOpen("app_licences_dialog"); }));
+    // Shown again after it was closed.
+    click("about_licenses");
+    ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_licences_dialog"); }));
+    click("licences_close");
+    EXPECT_TRUE(processEventsUntil([&] { return !isOpen("app_licences_dialog"); }));
     EXPECT_TRUE(app->backNavigation()->handleKey(Qt::Key_Escape, Qt::NoModifier));
     EXPECT_TRUE(processEventsUntil([&] { return !isShown("app_about_dialog"); }));
 }

@@ -133,9 +133,10 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         shown.append({url.fileName(), QStringLiteral("EmptyChatPane.qml"),
                       QStringLiteral("Avatar.qml"), QStringLiteral("ChatListPage.qml"),
                       QStringLiteral("ChatListRowView.qml"), QStringLiteral("AccountMenu.qml")});
-        // The chat rows' menu and the folder question the chat list page holds.
-        shown.append(
-            {QStringLiteral("ChatRowMenu.qml"), QStringLiteral("ChatFolderNameDialog.qml")});
+        // The chat rows' and folder chips' menus and the folder question the chat list page
+        // holds.
+        shown.append({QStringLiteral("ChatRowMenu.qml"), QStringLiteral("ChatFolderNameDialog.qml"),
+                      QStringLiteral("FolderChipMenu.qml")});
     }
     // The chat page over a page controller, and the page of a room the account lacks.
     {
@@ -159,6 +160,10 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
                       QStringLiteral("PinnedEventsList.qml"), QStringLiteral("PinnedThumbnail.qml"),
                       QStringLiteral("ChatChoiceSheet.qml"), QStringLiteral("MessageInfoPage.qml"),
                       QStringLiteral("ChatSearchBar.qml"), QStringLiteral("ChatSelectionBar.qml")});
+        // The media pieces the page holds: the viewer, the now-playing banner and the voice
+        // recorder's bar.
+        shown.append({QStringLiteral("MediaViewer.qml"), QStringLiteral("NowPlayingBanner.qml"),
+                      QStringLiteral("VoiceRecorderBar.qml")});
         // The pieces of a timeline row, which an empty timeline does not build.
         TimelineItemFlags flags;
         flags.canEdit = flags.canPin = flags.canSend = flags.sent = true;
@@ -185,6 +190,15 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"pages/ChatConfirmDialog",
              {{"title", "Delete message?"}, {"choiceLabel", "Delete for all members"}}},
             {"pages/ChatMessageActionMenu", {{"flags", QVariant::fromValue(flags)}}},
+            {"pages/ForwardChooserSheet", {}},
+            {"pages/SeenBySheet",
+             {{"readers", QVariantList{QVariantMap{
+                              {"userId", "@bob:localhost"}, {"name", "Bob"}, {"time", "10:00"}}}}}},
+            {"pages/ReactionPickerSheet", {}},
+            {"pages/ComposerEmojiPanel",
+             {{"controller", QVariant::fromValue<QObject *>(&controller)}}},
+            {"components/EmojiPickerView", {}},
+            {"components/ImagePackPickerView", {}},
             {"pages/OtpCodeBoxes", {{"code", "12"}, {"hasError", true}}},
             {"pages/ChatSwipeEntry",
              {{"modelData", QVariantMap{{"action", "mute"},
@@ -224,6 +238,9 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"components/AnimatedItemTransition", {{"shown", false}}},
             {"components/HeaderIconButton", {{"iconName", "close"}, {"tip", "Close"}}},
             {"components/PictureViewer", {{"source", ""}}},
+            {"components/ViewerVideoPage",
+             {{"display", QVariant::fromValue<QObject *>(controller.messageDisplay())},
+              {"eventId", "$video"}}},
             {"components/ProgressBox", {}},
             {"components/PulsingHalo", {{"spread", 10}}},
             {"components/SheetHeader", {{"title", "Title"}, {"showBackButton", true}}},
@@ -257,6 +274,12 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"pages/ChatInfoTabsBar",
              {{"app", QVariant::fromValue<QObject *>(host.controller())},
               {"controller", QVariant::fromValue<QObject *>(&infoTabs)}}},
+            {"pages/PrivacySecurityPage",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            {"pages/DevicesPage",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"wide", false}}},
+            {"pages/EditProfilePage", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            {"pages/AppLockScreen", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
             {"components/SettingsTile",
              {{"title", "Logout"}, {"iconName", "logout"}, {"destructive", true}}},
             {"components/SettingsSection", {{"title", "General"}, {"footer", "Footer"}}},

@@ -1,7 +1,7 @@
 #include "api/canonical_json.h"
 #include "encryption/cross_signing.h"
 #include "encryption/ed25519.h"
-#include "encryption/encryption_fixture.h"
+#include "encryption/identity_fixture.h"
 #include "encryption/pk_encryption.h"
 #include "encryption/secure_random.h"
 
@@ -13,49 +13,15 @@ namespace zv {
 namespace {
 
 using testing::await;
+using testing::b64;
 using testing::processEventsUntil;
 
-QString b64(const QByteArray &bytes) {
-    return QString::fromLatin1(bytes.toBase64());
-}
-
-class CrossSigningTest : public testing::EncryptionFixture {
+class CrossSigningTest : public testing::IdentityFixture {
 protected:
-    void SetUp() override {
-        EncryptionFixture::SetUp();
-        startClient();
-    }
-
     CrossSigning &crossSigning() { return encryption().crossSigning(); }
 
-    QJsonObject crossSigningKey(const QByteArray &seed, const QString &usage,
-                                const std::optional<QByteArray> &signedBy) {
-        const QString publicKey = pkSigningPublicKey(seed);
-        QJsonObject key{{"user_id", aliceId},
-                        {"usage", QJsonArray{usage}},
-                        {"keys", QJsonObject{{"ed25519:" + publicKey, publicKey}}}};
-        if (signedBy) {
-            const QString signer = pkSigningPublicKey(*signedBy);
-            key.insert(
-                "signatures",
-                QJsonObject{{aliceId, QJsonObject{{"ed25519:" + signer,
-                                                   pkSign(*signedBy, canonicalJson(key))}}}});
-        }
-        return key;
-    }
-
-    void setAccountData(const QString &type, const QJsonObject &content) {
-        homeserver.setAccountData(aliceId, type, content);
-        ASSERT_TRUE(processEventsUntil(
-            [&] { return client->accountData().value(type).content == content; }));
-    }
-
     void storeSecret(const QString &type, const QByteArray &seed) {
-        const EncryptedSecret e = encryptSecret(b64(seed), ssssKey, type);
-        setAccountData(type,
-                       {{"encrypted", QJsonObject{{"K", QJsonObject{{"iv", e.iv},
-                                                                    {"ciphertext", e.ciphertext},
-                                                                    {"mac", e.mac}}}}}});
+        IdentityFixture::storeSecret(type, b64(seed));
     }
 
     // Alice's published identity and its secrets in secret storage; the self-signing and
@@ -89,11 +55,6 @@ protected:
         return encryption().userDeviceKeys().value(aliceId).crossSigningKeys.value(
             pkSigningPublicKey(master));
     }
-
-    const QByteArray ssssKey = secureRandomBytes(32);
-    const QByteArray master = secureRandomBytes(32);
-    const QByteArray selfSigning = secureRandomBytes(32);
-    const QByteArray userSigning = secureRandomBytes(32);
 };
 
 TEST_F(CrossSigningTest, EnabledAndCachedFollowSecretStorage) {

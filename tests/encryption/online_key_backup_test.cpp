@@ -144,10 +144,12 @@ TEST_F(OnlineKeyBackupTest, AVersionOfAnotherPublicKeyGetsNothingAndTheQueueStay
 TEST_F(OnlineKeyBackupTest, UploadBeforeLogoutSendsEverythingAndFailsWhenTheServerRefuses) {
     setUpBackup(QString::fromLatin1(secureRandomBytes(32).toBase64()));
     addSessions(60);
-    homeserver.server().enqueue("PUT", "/_matrix/client/v3/room_keys/keys",
-                                testing::ScriptedResponse::matrixError(500, "M_UNKNOWN", "down"));
+    // While the server refuses, every upload fails: a run that a sync started may meet the
+    // refusal before this call's own run does, and this call must fail all the same.
+    homeserver.server().setOutage(testing::ScriptedResponse::matrixError(500, "M_UNKNOWN", "down"));
     EXPECT_THROW(await(client->encryption()->uploadPendingRoomKeys()), Exception);
     EXPECT_EQ(queued(), 60);
+    homeserver.server().setOutage(std::nullopt);
     await(client->encryption()->uploadPendingRoomKeys());
     EXPECT_EQ(queued(), 0);
 }

@@ -3,6 +3,8 @@
 #include "services/l10n.h"
 #include "support/language_scope.h"
 
+#include <QImage>
+
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -121,6 +123,21 @@ TEST(MapTilesTest, TheTilesCoverTheViewAndWrapAroundTheWorld) {
     EXPECT_TRUE(tilesCovering({0, 0}, 15, QSizeF(0, 100)).isEmpty());
     EXPECT_EQ(tileUrl(QStringLiteral("https://h/otp/map/tiles/{z}/{x}/{y}.png?t=a"), one[0]),
               QStringLiteral("https://h/otp/map/tiles/15/25531/15119.png?t=a"));
+}
+
+// The dark theme's colours: light land turns dark, dark lines light, alpha stays.
+TEST(MapTilesTest, TheDarkColoursOfATile) {
+    QImage tile(4, 1, QImage::Format_ARGB32);
+    tile.setPixel(0, 0, qRgba(255, 255, 255, 255));
+    tile.setPixel(1, 0, qRgba(0, 0, 0, 255));
+    tile.setPixel(2, 0, qRgba(255, 0, 0, 255));
+    tile.setPixel(3, 0, qRgba(0, 0, 255, 128));
+    const QImage dark = map_tiles::darkTile(tile);
+    ASSERT_EQ(dark.size(), tile.size());
+    EXPECT_EQ(dark.pixel(0, 0), qRgba(0, 0, 0, 255));
+    EXPECT_EQ(dark.pixel(1, 0), qRgba(255, 255, 255, 255));
+    EXPECT_EQ(dark.pixel(2, 0), qRgba(255, 146, 146, 255));
+    EXPECT_EQ(dark.pixel(3, 0), qRgba(218, 218, 255, 128));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "media/mpv_video_preview.h"
 #include "media/test_images.h"
-#include "media/test_videos.h"
 #include "support/coro.h"
+#include "support/encoded_media.h"
 
 #include <QTemporaryDir>
 

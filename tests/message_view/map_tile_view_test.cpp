@@ -21,6 +21,21 @@ using testing::ScriptedResponse;
 
 const QString mapView = QStringLiteral("qrc:/qt/qml/ZaviVari/qml/message_view/MapTileView.qml");
 
+// The addresses a client was asked for, on their way to the network.
+class RecordingHttpClient : public HttpClient {
+public:
+    QCoro::Task<HttpResponse> send(HttpRequest request) override {
+        asked.append(request.url);
+        auto inner = inner_;
+        co_return co_await inner->send(std::move(request));
+    }
+    QList<QUrl> asked;
+
+private:
+    std::shared_ptr<HttpClient> inner_ =
+        std::make_shared<CompanyOnlyHttpClient>(std::make_shared<NetworkHttpClient>());
+};
+
 // The map view as QML draws it, with the tiles the company server draws.
 class MapTileViewTest : public ::testing::Test {
 protected:
@@ -88,6 +103,33 @@ TEST_F(MapTileViewTest, AMissingTileOrNoSessionLeavesOnlyTheFallback) {
     ASSERT_TRUE(signedOut);
     EXPECT_TRUE(child(signedOut.get(), "map_fallback")->isVisible());
     EXPECT_FALSE(child(signedOut.get(), "map_tiles")->isVisible());
+}
+
+// The tiles come through the session service's own client; the dark theme asks for them in
+// its colours, and once that client is gone a tile fails rather than going out another way.
+TEST_F(MapTileViewTest, TilesComeThroughTheSessionsClientInTheThemesColours) {
+    auto http = std::make_shared<RecordingHttpClient>();
+    MapSessionRef own;
+    own.service = std::make_shared<MapSessionService>(
+        company.baseUrl().toString(), []() -> QCoro::Task<QString> { co_return "openid"; }, http,
+        Clock::system(), company.server().baseUrl());
+    const auto view = make(own);
+    ASSERT_TRUE(view);
+    MapViewState *state = stateOf(view.get());
+    state->setDark(true);
+    ASSERT_TRUE(processEventsUntil([&] { return state->loaded(); }));
+    ASSERT_FALSE(state->tiles().isEmpty());
+    for (const MapTileItem &tile : state->tiles()) {
+        EXPECT_TRUE(tile.url.startsWith(QStringLiteral("image://maptile/")) &&
+                    tile.url.contains(QStringLiteral("/dark/")))
+            << tile.url.toStdString();
+    }
+    int tileGets = 0;
+    for (const QUrl &url : std::as_const(http->asked)) {
+        tileGets += url.path().startsWith(QStringLiteral("/otp/map/tiles/"));
+    }
+    EXPECT_EQ(tileGets, state->tiles().size());
+    EXPECT_EQ(company.mapTileRequests(), tileGets);
 }
 
 } // namespace

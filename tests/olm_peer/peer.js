@@ -74,6 +74,25 @@ const commands = {
         return device ? { found: true, ...keysOf(device) } : { found: false };
     },
 
+    // The user's cross-signing identity as the peer checked it, and whether the device is
+    // signed by that identity's self-signing key.
+    async queryIdentity(c) {
+        await machine.updateTrackedUsers([new sdk.UserId(c.userId)]);
+        await machine.markAllTrackedUsersAsDirty?.();
+        await flush();
+        const identity = await machine.getIdentity(new sdk.UserId(c.userId));
+        if (!identity) {
+            return { found: false };
+        }
+        const device = await machine.getDevice(new sdk.UserId(c.userId), new sdk.DeviceId(c.deviceId));
+        return {
+            found: true,
+            masterKey: JSON.parse(identity.masterKey),
+            selfSigningKey: JSON.parse(identity.selfSigningKey),
+            deviceCrossSigned: device ? device.isCrossSignedByOwner() : false,
+        };
+    },
+
     async sync() {
         const query = since ? `?timeout=0&since=${encodeURIComponent(since)}` : "?timeout=0";
         const answer = JSON.parse(await http("GET", "/_matrix/client/v3/sync" + query));

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 
+#include <array>
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -13,11 +14,14 @@ using namespace testing;
 
 const QString powerLevelsType = QStringLiteral("m.room.power_levels");
 const QString creator = QStringLiteral("@creator:localhost");
+const QString directRoomId = QStringLiteral("!dm:localhost");
 
 class RoomPowerLevelsTest : public SignedInRoomFixture {
 protected:
     void SetUp() override {
         SignedInRoomFixture::SetUp();
+        homeserver.setAccountData(alice, QStringLiteral("m.direct"),
+                                  {{bob, QJsonArray{directRoomId}}});
         initAndSync();
     }
 
@@ -30,10 +34,11 @@ protected:
 
     // A room created by someone who is no longer in it; Alice is the own user.
     std::unique_ptr<Room> makeRoom(std::optional<QJsonObject> powerLevels,
-                                   Membership own = Membership::join) {
-        auto room = std::make_unique<Room>(client.get(), QStringLiteral("!pl:localhost"), own);
-        room->storeStateEvent(
-            state(*room, QStringLiteral("m.room.create"), creator, {{"room_version", "10"}}));
+                                   Membership own = Membership::join,
+                                   const QString &roomId = QStringLiteral("!pl:localhost"),
+                                   QJsonObject create = {{"room_version", "10"}}) {
+        auto room = std::make_unique<Room>(client.get(), roomId, own);
+        room->storeStateEvent(state(*room, QStringLiteral("m.room.create"), creator, create));
         for (const QString &user : {alice, bob, carol}) {
             room->storeStateEvent(state(*room, QStringLiteral("m.room.member"), user,
                                         {{"membership", user == alice ? toText(own) : "join"}},
@@ -167,6 +172,153 @@ TEST_F(RoomPowerLevelsTest, RolesAndTheEditableCopy) {
     copy.insert(QStringLiteral("users"), QJsonObject{{carol, 50}});
     EXPECT_EQ(room->powerLevelOf(carol), 0);
     EXPECT_EQ(RoomPermissions(*makeRoom(std::nullopt)).powerLevelsContent(), QJsonObject());
+}
+
+TEST_F(RoomPowerLevelsTest, PermissionTable) {
+    struct Case {
+        const char *name;
+        std::optional<QJsonObject> powerLevels;
+        Membership own = Membership::join;
+        bool direct = false;
+        RoomRole ownRole = RoomRole::member;
+        bool joinedAdmin = false;
+        bool mayKick = false;
+        bool mayInvite = true;
+        // messages, addMembers, pinMessages, editInfo
+        std::array<bool, 4> membersCan{true, true, false, false};
+    };
+    const QJsonObject alice100{{"users", QJsonObject{{alice, 100}}}};
+    const Case cases[] = {
+        {"no power levels: only the creator is owner", std::nullopt},
+        {"level 100 is owner", alice100, Membership::join, false, RoomRole::owner, true, true},
+        {"level 99 is admin", QJsonObject{{"users", QJsonObject{{alice, 99}}}}, Membership::join,
+         false, RoomRole::admin, true, true},
+        {"level 50 is admin", QJsonObject{{"users", QJsonObject{{alice, 50}}}}, Membership::join,
+         false, RoomRole::admin, true, true},
+        {"level 49 is member", QJsonObject{{"users", QJsonObject{{alice, 49}}}}, Membership::join,
+         false, RoomRole::member, false, false},
+        {"a direct chat has no joined admin", alice100, Membership::join, true, RoomRole::owner,
+         false, true},
+        {"invited: nothing", alice100, Membership::invite, false, RoomRole::owner, false, false,
+         false},
+        {"left: nothing", alice100, Membership::leave, false, RoomRole::owner, false, false, false},
+        {"levels written as text count",
+         QJsonObject{{"users", QJsonObject{{alice, 50}}},
+                     {"events_default", "50"},
+                     {"invite", 60},
+                     {"kick", 51},
+                     {"state_default", "0"},
+                     {"events", QJsonObject{{"m.room.topic", 10}}}},
+         Membership::join, false, RoomRole::admin, true, false, false,
+         std::array<bool, 4>{false, false, true, true}},
+        {"one info type at 50 turns editing off",
+         QJsonObject{{"state_default", 0}, {"events", QJsonObject{{"m.room.avatar", 50}}}},
+         Membership::join, false, RoomRole::member, false, false, true,
+         std::array<bool, 4>{true, true, true, false}},
+        {"true counts as missing",
+         QJsonObject{{"users", QJsonObject{{alice, 50}}},
+                     {"kick", true},
+                     {"invite", true},
+                     {"events_default", true},
+                     {"state_default", true},
+                     {"events", true}},
+         Membership::join, false, RoomRole::admin, true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto room = makeRoom(c.powerLevels, c.own,
+                                   c.direct ? directRoomId : QStringLiteral("!pl:localhost"));
+        const RoomPermissions permissions(*room);
+        EXPECT_EQ(permissions.roleOf(creator), RoomRole::owner);
+        EXPECT_EQ(permissions.roleOf(carol), RoomRole::member);
+        EXPECT_EQ(permissions.ownRole(), c.ownRole);
+        EXPECT_EQ(permissions.isJoinedAdmin(), c.joinedAdmin);
+        EXPECT_EQ(canKick(*room), c.mayKick);
+        EXPECT_EQ(canInvite(*room), c.mayInvite);
+        EXPECT_TRUE(canPostHere(*room));
+        const MemberPermission switches[] = {
+            MemberPermission::messages, MemberPermission::addMembers, MemberPermission::pinMessages,
+            MemberPermission::editInfo};
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(permissions.membersCan(switches[i]), c.membersCan[size_t(i)]);
+        }
+    }
+}
+
+TEST_F(RoomPowerLevelsTest, AdditionalCreatorsAreOwners) {
+    const auto room =
+        makeRoom(QJsonObject{{"users", QJsonObject{{alice, 100}}}}, Membership::join,
+                 QStringLiteral("!v12:localhost"),
+                 {{"room_version", "12"}, {"additional_creators", QJsonArray{carol}}});
+    const RoomPermissions permissions(*room);
+    EXPECT_EQ(permissions.roleOf(carol), RoomRole::owner);
+    EXPECT_FALSE(permissions.canRemoveMember(member(*room, carol)));
+    EXPECT_EQ(permissions.roleOf(bob), RoomRole::member);
+}
+
+TEST_F(RoomPowerLevelsTest, MemberActionTable) {
+    struct Case {
+        const char *name;
+        QJsonObject powerLevels;
+        QString target;
+        bool makeAdmin;
+        bool removeAdmin;
+        bool remove;
+    };
+    const Case cases[] = {
+        {"an admin makes a member admin but never demotes",
+         {{"users", QJsonObject{{alice, 50}, {bob, 50}}},
+          {"events", QJsonObject{{powerLevelsType, 50}}}},
+         carol,
+         true,
+         false,
+         true},
+        {"two admins at 50 cannot remove each other",
+         {{"users", QJsonObject{{alice, 50}, {bob, 50}}},
+          {"events", QJsonObject{{powerLevelsType, 50}}}},
+         bob,
+         false,
+         false,
+         false},
+        {"an owner demotes and removes an admin",
+         {{"users", QJsonObject{{alice, 100}, {bob, 50}}}},
+         bob,
+         false,
+         true,
+         true},
+        {"nothing demotes or removes another owner",
+         {{"users", QJsonObject{{alice, 100}, {bob, 100}}}},
+         bob,
+         false,
+         false,
+         false},
+        {"never oneself", {{"users", QJsonObject{{alice, 100}}}}, alice, false, false, false},
+        {"the room's creator is an owner",
+         {{"users", QJsonObject{{alice, 100}}}},
+         creator,
+         false,
+         false,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto room = makeRoom(c.powerLevels);
+        const RoomPermissions permissions(*room);
+        const RoomMember target = member(*room, c.target);
+        EXPECT_EQ(permissions.canActOnMember(target), c.makeAdmin);
+        EXPECT_EQ(permissions.canDemoteAdmin(target), c.removeAdmin);
+        EXPECT_EQ(permissions.canRemoveMember(target), c.remove);
+        EXPECT_EQ(permissions.canManageMember(target), c.makeAdmin || c.removeAdmin || c.remove);
+    }
+
+    // An invited member below the own level may be removed.
+    const auto room = makeRoom(QJsonObject{{"users", QJsonObject{{alice, 100}}}});
+    room->storeStateEvent(state(*room, QStringLiteral("m.room.member"), alice,
+                                {{"membership", "invite"}}, QStringLiteral("@dave:localhost")));
+    const RoomMember invited = member(*room, QStringLiteral("@dave:localhost"));
+    EXPECT_TRUE(RoomPermissions(*room).canRemoveMember(invited));
+    EXPECT_FALSE(RoomPermissions(*room).canActOnMember(invited));
 }
 
 TEST(ParseIntOr, ReadsNumbersAndIntegerTexts) {

@@ -1,12 +1,13 @@
 #include "support/language_scope.h"
+#include "support/test_thread_pool.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    zv::testing::TestThreadPool pool;
     QCoreApplication app(argc, argv);
     // The core's texts come from the app's catalogues; its tests read them in English
     // unless they choose Thai.
@@ -15,6 +16,6 @@ int main(int argc, char **argv) {
     const int result = RUN_ALL_TESTS();
     // The pool's threads end here, each freeing its own OpenSSL state, rather than while the
     // process exits and the leak check already runs.
-    QThreadPool::globalInstance()->waitForDone();
+    pool.end();
     return result;
 }

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace zv::testing {
 
 namespace {
@@ -11,11 +13,13 @@ namespace {
 constexpr int tileSize = 256;
 constexpr const char *tilesPath = "/otp/map/tiles";
 
-// A plain map-like picture of one tile: a land colour, a grid of streets and the tile's
-// numbers, so that moving and zooming show.
+// A plain map-like picture of one tile: a land colour that darkens with the zoom, parks and
+// water by the tile's place and a grid of streets, so that moving and zooming show. No text:
+// the development server has no font database (it is no GUI application), and drawing text
+// without one ends the process.
 QByteArray drawTile(int zoom, int x, int y) {
     QImage image(tileSize, tileSize, QImage::Format_RGB32);
-    image.fill(QColor(0xF2, 0xEF, 0xE9));
+    image.fill(QColor(0xF2, 0xEF, 0xE9).darker(100 + std::clamp(zoom, 0, 20)));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     if ((x * 7 + y * 3) % 5 == 0) {
@@ -33,8 +37,6 @@ QByteArray drawTile(int zoom, int x, int y) {
     painter.drawLine(0, tileSize / 2, tileSize, tileSize / 2);
     painter.setPen(QColor(0x80, 0x80, 0x80));
     painter.drawRect(0, 0, tileSize - 1, tileSize - 1);
-    painter.drawText(QRect(4, 4, tileSize - 8, 20), Qt::AlignLeft,
-                     QStringLiteral("%1/%2/%3").arg(zoom).arg(x).arg(y));
     painter.end();
     QByteArray png;
     QBuffer buffer(&png);

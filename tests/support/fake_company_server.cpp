@@ -58,7 +58,7 @@ FakeCompanyServer::FakeCompanyServer(quint16 port, QString basePath, QObject *pa
         return ScriptedResponse::json(QJsonObject{{QStringLiteral("user_id"), userId},
                                                   {QStringLiteral("is_admin"), roles.isAdmin},
                                                   {QStringLiteral("is_approver"), roles.isApprover},
-                                                  {QStringLiteral("is_owner"), false},
+                                                  {QStringLiteral("is_owner"), userId == ownerId_},
                                                   {QStringLiteral("open_reports"), 0}});
     });
     routeAdministration();

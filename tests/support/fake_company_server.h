@@ -129,6 +129,8 @@ public:
     void setDeviceSignOut(DeviceSignOut signOut) { deviceSignOut_ = std::move(signOut); }
     // The roles "admin/whoami" reports.
     void setCompanyRoles(const QString &userId, bool isAdmin, bool isApprover);
+    // "is_owner" of "admin/whoami": the company's owner (none unless set).
+    void setCompanyOwner(const QString &userId) { ownerId_ = userId; }
 
     // The update feed: GET "/app/version.json" answers with the document set here (404 before
     // one is set), and GET "/app/files/<name>" with a published file.
@@ -195,6 +197,7 @@ private:
     OpenIdVerifier openIdVerifier_;
     DeviceSignOut deviceSignOut_;
     QHash<QString, Roles> roles_;
+    QString ownerId_;
     std::optional<QJsonObject> updateFeed_;
     QHash<QString, QByteArray> updateFiles_;
     int counter_ = 0;

@@ -282,6 +282,19 @@ QString FakeHomeserver::qualifyUserId(const QString &userOrLocalpart) const {
     return u'@' + userOrLocalpart + u':' + serverName_;
 }
 
+void FakeHomeserver::setAvatarUrl(const QString &userId, const QString &address) {
+    userState(userId).user.avatarUrl = address;
+}
+
+void FakeHomeserver::nameDevice(const QString &userId, const QString &deviceId,
+                                const QString &name) {
+    for (FakeSession &device : sessions_) {
+        if (device.userId == userId && device.deviceId == deviceId) {
+            device.deviceDisplayName = name;
+        }
+    }
+}
+
 FakeSession FakeHomeserver::createSession(const QString &userId, QString deviceId) {
     userState(userId);
     if (deviceId.isEmpty()) {

@@ -66,9 +66,17 @@ public:
     // Users and sessions.
     void addUser(FakeUser user);
     void addUser(const QString &userId, const QString &password, const QString &displayName = {});
+    // The photo of the user's profile, as a PUT of "avatar_url" would set it.
+    void setAvatarUrl(const QString &userId, const QString &address);
     std::optional<FakeUser> user(const QString &userId) const;
     // Signs the user in as the login endpoint would; gives the session.
     FakeSession createSession(const QString &userId, QString deviceId = {});
+    // The device's display name, as a rename of it would leave it.
+    void nameDevice(const QString &userId, const QString &deviceId, const QString &name);
+    // When a device was last seen ("last_seen_ts" of "GET /devices"), none unless set.
+    void setDeviceLastSeen(const QString &deviceId, qint64 ms) {
+        deviceLastSeen_.insert(deviceId, ms);
+    }
     void revokeAccessToken(const QString &accessToken);
     // The access token expires now: refused as expired (401 M_UNKNOWN_TOKEN, soft_logout),
     // also to a long poll of it held right now.
@@ -109,6 +117,15 @@ public:
         uiaParams_ = std::move(params);
     }
     void setNextUiaSession(QString session) { nextUiaSession_ = std::move(session); }
+    // "keys/device_signing/upload" asks for the same authentication, except for a user's
+    // first upload while this is set, as some servers allow.
+    // {"master", "self_signing", "user_signing"} as the user last published them.
+    QJsonObject crossSigningKeys(const QString &userId) const {
+        return crossSigningKeys_.value(userId);
+    }
+    void setFirstCrossSigningUploadWithoutUia(bool allowed) {
+        firstCrossSigningUploadWithoutUia_ = allowed;
+    }
     void completeUiaStage(const QString &session, const QString &stage);
 
     // Login tokens of type "org.matrix.login.jwt" are checked with this secret; their
@@ -149,6 +166,9 @@ public:
     void setJoinAnswersHeld(bool held) { joinAnswersHeld_ = held; }
     int heldJoinAnswerCount() const { return int(heldJoinAnswers_.size()); }
     void releaseJoinAnswers();
+    // When set, GET .../rooms/{roomId}/messages pages back through the room's events from
+    // a sync's "prev_batch"; unset it answers an empty chunk.
+    void setServesHistory(bool on) { servesHistory_ = on; }
     QString appendEvent(const QString &roomId, const QString &sender, const QString &type,
                         const QJsonObject &content, std::optional<QString> stateKey = {},
                         std::optional<qint64> originServerTs = {});
@@ -287,6 +307,11 @@ public:
         threePidAnswer_ = std::move(answer);
     }
     void setPresence(const QString &userId, QString presence, QString statusMessage = {});
+    // What "GET /presence/{userId}/status" gives, none unless set.
+    std::optional<QJsonObject> presenceOf(const QString &userId) const {
+        const auto it = presences_.constFind(userId);
+        return it == presences_.constEnd() ? std::nullopt : std::optional<QJsonObject>(*it);
+    }
 
     // To-device messages queued for the device and not yet delivered.
     QList<QJsonObject> pendingToDevice(const QString &userId, const QString &deviceId) const;
@@ -364,6 +389,7 @@ private:
     ScriptedResponse mediaFile(const RecordedRequest &request) const;
     void answerMedia(const RecordedRequest &request, Responder responder);
     ScriptedResponse sendEvent(const RecordedRequest &request, const FakeSession &session);
+    ScriptedResponse olderRoomEvents(const RecordedRequest &request) const;
     void sync(const RecordedRequest &request, const FakeSession &session, Responder responder);
 
     // The sync answer since the token, or none when there is nothing new for the user.
@@ -425,6 +451,7 @@ private:
     int initialTimelineLimit_ = 50;
     bool privateChatPowerLevels_ = false;
     bool countsUnread_ = false;
+    bool servesHistory_ = false;
 
     // End-to-end keys, per user "|" device.
     struct DeviceKeysState {
@@ -445,6 +472,7 @@ private:
     std::optional<QJsonObject> threePidAnswer_;
     // User id -> {"presence", "status_msg"}.
     QHash<QString, QJsonObject> presences_;
+    QHash<QString, qint64> deviceLastSeen_;
     // None when taken; else the refusal.
     std::optional<ScriptedResponse> takeUpload(const RecordedRequest &request, QString mediaId);
     QList<Upload> uploads_;
@@ -456,6 +484,7 @@ private:
     void addKeyCounts(QJsonObject &answer, const QString &accessToken) const;
     QHash<QString, DeviceKeysState> deviceKeyStates_;
     QHash<QString, QJsonObject> crossSigningKeys_;
+    bool firstCrossSigningUploadWithoutUia_ = false;
     QHash<QString, QList<QJsonObject>> toDeviceInbox_;
     std::optional<qint64> mediaUploadSize_ = 50'000'000;
     bool sendAnswersHeld_ = false;

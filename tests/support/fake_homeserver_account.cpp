@@ -108,9 +108,13 @@ void FakeHomeserver::installAccountRoutes() {
             QJsonArray devices;
             for (const FakeSession &device : sessions_) {
                 if (device.userId == session.userId) {
-                    devices.append(
-                        QJsonObject{{QStringLiteral("device_id"), device.deviceId},
-                                    {QStringLiteral("display_name"), device.deviceDisplayName}});
+                    QJsonObject entry{{QStringLiteral("device_id"), device.deviceId},
+                                      {QStringLiteral("display_name"), device.deviceDisplayName}};
+                    if (const auto seen = deviceLastSeen_.constFind(device.deviceId);
+                        seen != deviceLastSeen_.constEnd()) {
+                        entry.insert(QStringLiteral("last_seen_ts"), double(*seen));
+                    }
+                    devices.append(entry);
                 }
             }
             return ScriptedResponse::json(QJsonObject{{QStringLiteral("devices"), devices}});
@@ -126,6 +130,18 @@ void FakeHomeserver::installAccountRoutes() {
                         return error(400, "M_BAD_JSON", "displayname must be a string");
                     }
                     userState(session.userId).user.displayName = name.toString();
+                    return ScriptedResponse::json(QJsonObject());
+                });
+    routeAuthed("PUT", clientPrefix + QStringLiteral("/profile/{userId}/avatar_url"),
+                [this](const RecordedRequest &request, const FakeSession &session) {
+                    if (request.params.value(QStringLiteral("userId")) != session.userId) {
+                        return error(403, "M_FORBIDDEN", "Cannot set another user's photo.");
+                    }
+                    const QJsonValue address = request.json().value(QStringLiteral("avatar_url"));
+                    if (!address.isString()) {
+                        return error(400, "M_BAD_JSON", "avatar_url must be a string");
+                    }
+                    userState(session.userId).user.avatarUrl = address.toString();
                     return ScriptedResponse::json(QJsonObject());
                 });
     server_.route("GET", clientPrefix + QStringLiteral("/profile/{userId}/displayname"),

@@ -29,6 +29,29 @@ QJsonObject mergedSignatures(QJsonObject key, const QJsonObject &added) {
 // cross-signing key it names, and keys queries serve them from then on. A key the server
 // does not know is refused in "failures".
 void FakeHomeserver::installCrossSigningRoutes() {
+    // "keys/device_signing/upload": the given keys replace the user's published ones.
+    routeAuthed("POST", clientPrefix + QStringLiteral("/keys/device_signing/upload"),
+                [this](const RecordedRequest &request, const FakeSession &session) {
+                    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+                    const bool first = !crossSigningKeys_.contains(session.userId);
+                    if (!(first && firstCrossSigningUploadWithoutUia_)) {
+                        if (const std::optional<ScriptedResponse> refusal =
+                                checkUia(body.value(QStringLiteral("auth")).toObject(), session)) {
+                            return *refusal;
+                        }
+                    }
+                    QJsonObject keys = crossSigningKeys_.value(session.userId);
+                    for (const auto &[field, kind] : {std::pair{"master_key", "master"},
+                                                      {"self_signing_key", "self_signing"},
+                                                      {"user_signing_key", "user_signing"}}) {
+                        const QJsonValue key = body.value(QLatin1String(field));
+                        if (key.isObject()) {
+                            keys.insert(QLatin1String(kind), key);
+                        }
+                    }
+                    crossSigningKeys_.insert(session.userId, keys);
+                    return ScriptedResponse::json(QJsonObject());
+                });
     routeAuthed(
         "POST", clientPrefix + QStringLiteral("/keys/signatures/upload"),
         [this](const RecordedRequest &request, const FakeSession &) {

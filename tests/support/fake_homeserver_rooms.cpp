@@ -75,6 +75,24 @@ void FakeHomeserver::installRoomRoutes() {
                     }
                     return error(404, "M_NOT_FOUND", "Event not found.");
                 });
+    // Reports of a room's event by one of its members; the body must be a JSON object.
+    routeAuthed("POST", clientPrefix + QStringLiteral("/rooms/{roomId}/report/{eventId}"),
+                [this](const RecordedRequest &request, const FakeSession &session) {
+                    const QString roomId = request.params.value(QStringLiteral("roomId"));
+                    if (membership(roomId, session.userId) != QStringLiteral("join")) {
+                        return error(403, "M_FORBIDDEN", "You are not in this room.");
+                    }
+                    if (!QJsonDocument::fromJson(request.body).isObject()) {
+                        return error(400, "M_NOT_JSON", "Content not JSON.");
+                    }
+                    const QString eventId = request.params.value(QStringLiteral("eventId"));
+                    for (const QJsonObject &event : roomEvents(roomId)) {
+                        if (event.value(QStringLiteral("event_id")).toString() == eventId) {
+                            return ScriptedResponse::json(QJsonObject());
+                        }
+                    }
+                    return error(404, "M_NOT_FOUND", "Event not found.");
+                });
     // State changes and redactions by a member, stored as events the next syncs deliver.
     const auto refuseMemberWrite =
         [this](const QString &roomId, const FakeSession &session,
@@ -418,7 +436,10 @@ void FakeHomeserver::installRoomRoutes() {
                                  : error(404, "M_NOT_FOUND", "Unknown device");
                 });
     routeAuthed("GET", clientPrefix + QStringLiteral("/rooms/{roomId}/messages"),
-                [](const RecordedRequest &request, const FakeSession &) {
+                [this](const RecordedRequest &request, const FakeSession &) {
+                    if (servesHistory_) {
+                        return olderRoomEvents(request);
+                    }
                     return ScriptedResponse::json(QJsonObject{
                         {QStringLiteral("chunk"), QJsonArray()},
                         {QStringLiteral("start"), request.queryValue(QStringLiteral("from"))}});
@@ -799,6 +820,52 @@ QJsonObject FakeHomeserver::roomTags(const QString &userId, const QString &roomI
         return {};
     }
     return state->roomTags.value(roomId).content.value(QStringLiteral("tags")).toObject();
+}
+
+} // namespace zv::testing
+
+namespace zv::testing {
+
+// Backwards from the sync's "t<position>" token: the room's events at or before it, newest
+// first, of the filter's "types" when it names any; "end" is missing at the room's first event.
+ScriptedResponse FakeHomeserver::olderRoomEvents(const RecordedRequest &request) const {
+    const auto room = rooms_.constFind(request.params.value(QStringLiteral("roomId")));
+    if (room == rooms_.constEnd()) {
+        return ScriptedResponse::matrixError(403, QStringLiteral("M_FORBIDDEN"),
+                                             QStringLiteral("User not in room"));
+    }
+    const QString from = request.queryValue(QStringLiteral("from"));
+    if (request.queryValue(QStringLiteral("dir")) != QLatin1String("b")) {
+        return ScriptedResponse::json(
+            QJsonObject{{QStringLiteral("chunk"), QJsonArray()}, {QStringLiteral("start"), from}});
+    }
+    bool valid = false;
+    const qint64 before = from.mid(1).toLongLong(&valid);
+    const qint64 limit =
+        std::max<qint64>(1, request.queryValue(QStringLiteral("limit")).toLongLong());
+    const QJsonArray types =
+        QJsonDocument::fromJson(request.queryValue(QStringLiteral("filter")).toUtf8())
+            .object()
+            .value(QStringLiteral("types"))
+            .toArray();
+    QJsonArray chunk;
+    qint64 oldest = -1;
+    qsizetype i = room->events.size() - 1;
+    for (; i >= 0 && chunk.size() < limit; --i) {
+        const StoredEvent &stored = room->events[i];
+        if (valid && stored.position > before) {
+            continue;
+        }
+        oldest = stored.position;
+        if (types.isEmpty() || types.contains(stored.event.value(QStringLiteral("type")))) {
+            chunk.append(stored.event);
+        }
+    }
+    QJsonObject answer{{QStringLiteral("chunk"), chunk}, {QStringLiteral("start"), from}};
+    if (i >= 0 && oldest > 0) {
+        answer.insert(QStringLiteral("end"), QStringLiteral("t%1").arg(oldest - 1));
+    }
+    return ScriptedResponse::json(answer);
 }
 
 } // namespace zv::testing

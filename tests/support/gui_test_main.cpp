@@ -1,8 +1,8 @@
 #include "app/qml_views.h"
 #include "support/language_scope.h"
+#include "support/test_thread_pool.h"
 
 #include <QGuiApplication>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     ::testing::InitGoogleTest(&argc, argv);
+    zv::testing::TestThreadPool pool;
     QGuiApplication app(argc, argv);
     zv::prepareQmlViews();
     // The app starts in Thai; a test that reads English texts chooses English.
@@ -20,6 +21,6 @@ int main(int argc, char **argv) {
     const int result = RUN_ALL_TESTS();
     // The pool's threads end here, each freeing its own OpenSSL state, rather than while the
     // process exits and the leak check already runs.
-    QThreadPool::globalInstance()->waitForDone();
+    pool.end();
     return result;
 }

@@ -6,6 +6,7 @@
 #include "encryption/pk_encryption.h"
 #include "encryption/secret_storage.h"
 #include "encryption/secret_storage_keys.h"
+#include "support/encoded_media.h"
 #include "support/fake_company_bot.h"
 #include "support/fake_company_dev_commands.h"
 #include "support/fake_company_server.h"
@@ -25,6 +26,7 @@
 #include <QPainterPath>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
@@ -286,10 +288,13 @@ void seedChatFurnitureDemo(FakeHomeserver &homeserver, qint64 startMs) {
                               {"content", QJsonObject{{newest, QJsonObject{{"m.read", readers}}}}}};
     QJsonArray presence;
     for (const QString &online : {alice, malee}) {
-        presence.append(QJsonObject{
-            {"type", "m.presence"},
-            {"sender", online},
-            {"content", QJsonObject{{"presence", "online"}, {"currently_active", true}}}});
+        // A presence event carries the whole presence: a status message set before is in it,
+        // or the client takes the status as cleared.
+        QJsonObject content = homeserver.presenceOf(online).value_or(QJsonObject());
+        content.insert(QStringLiteral("presence"), QStringLiteral("online"));
+        content.insert(QStringLiteral("currently_active"), true);
+        presence.append(
+            QJsonObject{{"type", "m.presence"}, {"sender", online}, {"content", content}});
     }
     const QJsonObject answer{
         {"rooms",
@@ -301,6 +306,72 @@ void seedChatFurnitureDemo(FakeHomeserver &homeserver, qint64 startMs) {
     for (const QString &member : demoMembers) {
         homeserver.pushSync(answer, member);
     }
+}
+
+// A voice message, a video and a file in the team chat, written at start-up: a 4 s tone with
+// its waveform, a 4 s video of one colour with its thumbnail, and a small document.
+void seedMediaMessages(FakeHomeserver &homeserver, const QString &team, qint64 at) {
+    const QTemporaryDir folder;
+    const QString tone = folder.filePath(QStringLiteral("voice.wav"));
+    const QString clip = folder.filePath(QStringLiteral("clip.mkv"));
+    const auto bytesOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    if (zv::testing::writeToneAudio(tone, 4)) {
+        const QByteArray voice = bytesOf(tone);
+        QJsonArray waveform;
+        for (int i = 0; i < 40; ++i) {
+            waveform.append(200 + (i * 137) % 800);
+        }
+        homeserver.appendEvent(
+            team, QStringLiteral("@malee:localhost"), QStringLiteral("m.room.message"),
+            QJsonObject{{"msgtype", "m.audio"},
+                        {"body", "Voice message.wav"},
+                        {"filename", "Voice message.wav"},
+                        {"url", homeserver.addMedia(voice, QStringLiteral("audio/wav"))},
+                        {"info", QJsonObject{{"mimetype", "audio/wav"},
+                                             {"size", voice.size()},
+                                             {"duration", 4000}}},
+                        {"org.matrix.msc1767.audio",
+                         QJsonObject{{"duration", 4000}, {"waveform", waveform}}},
+                        {"org.matrix.msc3245.voice", QJsonObject()}},
+            std::nullopt, at);
+    }
+    if (zv::testing::writeColourVideo(clip, "teal", 640, 360, 4)) {
+        const QByteArray video = bytesOf(clip);
+        QImage still(640, 360, QImage::Format_RGB32);
+        still.fill(QColor(0, 128, 128));
+        const QByteArray thumbnail = pngOf(still);
+        homeserver.appendEvent(
+            team, QStringLiteral("@bob:localhost"), QStringLiteral("m.room.message"),
+            QJsonObject{
+                {"msgtype", "m.video"},
+                {"body", "Demo clip.mkv"},
+                {"filename", "Demo clip.mkv"},
+                {"url", homeserver.addMedia(video, QStringLiteral("video/x-matroska"))},
+                {"info", QJsonObject{{"mimetype", "video/x-matroska"},
+                                     {"size", video.size()},
+                                     {"duration", 4000},
+                                     {"w", 640},
+                                     {"h", 360},
+                                     {"thumbnail_url", homeserver.addMedia(thumbnail)},
+                                     {"thumbnail_info", QJsonObject{{"w", 640},
+                                                                    {"h", 360},
+                                                                    {"mimetype", "image/png"},
+                                                                    {"size", thumbnail.size()}}}}}},
+            std::nullopt, at + 1000);
+    }
+    const QByteArray document = QByteArrayLiteral("%PDF-1.4\n% ZaviVari demo report\n%%EOF\n");
+    homeserver.appendEvent(
+        team, QStringLiteral("@somchai:localhost"), QStringLiteral("m.room.message"),
+        QJsonObject{
+            {"msgtype", "m.file"},
+            {"body", "report.final.PDF"},
+            {"filename", "report.final.PDF"},
+            {"url", homeserver.addMedia(document, QStringLiteral("application/pdf"))},
+            {"info", QJsonObject{{"mimetype", "application/pdf"}, {"size", document.size()}}}},
+        std::nullopt, at + 2000);
 }
 
 // A secret of secret storage encrypted under the one key.
@@ -471,6 +542,27 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
             {QStringLiteral("validated_at"), bound}};
         homeserver.setThreePids(userId, QJsonArray{phone});
     }
+    // Alice's other sessions for the Active sessions page: a phone an hour ago, a laptop
+    // yesterday, and one never seen.
+    const QString aliceId = QString::fromUtf8(demoLoginIdUser);
+    const qint64 seenNow = QDateTime::currentMSecsSinceEpoch();
+    const struct {
+        const char *deviceId;
+        const char *name;
+        qint64 agoMs;
+    } aliceDevices[] = {
+        {"ALICEPHONE", "Alice's Android", 60 * 60 * 1000},
+        {"ALICEMAC", "MacBook Air", 26 * 60 * 60 * 1000},
+        {"ALICEOLD", "", -1},
+    };
+    for (const auto &other : aliceDevices) {
+        const QString deviceId = QString::fromLatin1(other.deviceId);
+        homeserver.createSession(aliceId, deviceId);
+        homeserver.nameDevice(aliceId, deviceId, QString::fromUtf8(other.name));
+        if (other.agoMs >= 0) {
+            homeserver.setDeviceLastSeen(deviceId, seenNow - other.agoMs);
+        }
+    }
     // The settings card's status line, and someone Alice has blocked.
     homeserver.setPresence(QString::fromUtf8(demoLoginIdUser), QStringLiteral("online"),
                            QStringLiteral("ทำงานที่บ้านวันนี้ · Working from home today"));
@@ -520,10 +612,31 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
     const QString team =
         homeserver.createRoom(somchai, {alice, malee, bob}, QStringLiteral("ทีมพัฒนา · Dev team"));
     setRoomPicture(homeserver, team, somchai, 0xFF2EB8C9, 0xFF1A6F9E);
-    homeserver.sendTextMessage(team, somchai, QStringLiteral("ประชุมทีมพรุ่งนี้ 10 โมงนะครับ"),
-                               minutesAgo(20));
-    homeserver.sendTextMessage(team, bob, QStringLiteral("Noted, I'll bring the release notes."),
-                               minutesAgo(15));
+    const QString meeting = homeserver.sendTextMessage(
+        team, somchai, QStringLiteral("ประชุมทีมพรุ่งนี้ 10 โมงนะครับ"), minutesAgo(20));
+    const QString notes = homeserver.sendTextMessage(
+        team, bob, QStringLiteral("Noted, I'll bring the release notes."), minutesAgo(15));
+    // Reactions on the team's messages: a long press shows which are the user's own; the
+    // later messages make the others readers ("3 seen").
+    const auto react = [&](const QString &sender, const QString &eventId, const QString &key) {
+        homeserver.appendEvent(
+            team, sender, QStringLiteral("m.reaction"),
+            {{"m.relates_to",
+              QJsonObject{{"rel_type", "m.annotation"}, {"event_id", eventId}, {"key", key}}}},
+            std::nullopt, minutesAgo(14));
+    };
+    react(bob, meeting, QStringLiteral("👍"));
+    react(malee, meeting, QStringLiteral("👍"));
+    react(alice, notes, QStringLiteral("🙏"));
+    // A message the Telegram bridge forwarded: forwarding it on names its Telegram author.
+    homeserver.appendEvent(
+        team, bob, QStringLiteral("m.room.message"),
+        {{"msgtype", "m.text"},
+         {"body", "Forwarded message from Nok (Telegram)\n\n> The venue moved to room 4B."},
+         {"format", "org.matrix.custom.html"},
+         {"formatted_body", "Forwarded message from Nok (Telegram)<br><blockquote "
+                            "data-telegram-forward>The venue moved to room 4B.</blockquote>"}},
+        std::nullopt, minutesAgo(13));
     homeserver.sendTextMessage(team, alice,
                                QStringLiteral("Sounds good. Agenda is in the shared folder."),
                                minutesAgo(12));
@@ -595,6 +708,19 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
     homeserver.sendTextMessage(announcements, somchai,
                                QStringLiteral("ยินดีต้อนรับสู่ ZaviVari · Welcome to ZaviVari"),
                                minutesAgo(300));
+    // The company's sticker and emote pack, offered in every chat.
+    homeserver.appendEvent(
+        announcements, somchai, QStringLiteral("im.ponies.room_emotes"),
+        QJsonObject{{"pack", QJsonObject{{"display_name", "ZaviVari"},
+                                         {"usage", QJsonArray{"sticker", "emoticon"}}}},
+                    {"images",
+                     QJsonObject{{"party", QJsonObject{{"url", homeserver.addMedia(profilePicture(
+                                                                   0xFFE04F8E, 0xFF8E2A5C))},
+                                                       {"body", "party"}}},
+                                 {"thanks", QJsonObject{{"url", homeserver.addMedia(profilePicture(
+                                                                    0xFF5AC18E, 0xFF2E7A55))},
+                                                        {"body", "thanks"}}}}}},
+        QString());
 
     seedChatFurnitureDemo(homeserver, minutesAgo(30));
     seedGroupDetailsDemo(homeserver, minutesAgo(50));
@@ -604,6 +730,8 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                           QJsonObject{{"order", 0.25}});
     homeserver.setRoomTag(somchai, withMalee, QStringLiteral("m.favourite"),
                           QJsonObject{{"order", 0.5}});
+    // A folder of his own, whose chip offers "Edit folder".
+    homeserver.setRoomTag(somchai, team, QStringLiteral("u.Work"), QJsonObject());
     const QString oldProject =
         homeserver.createRoom(somchai, {alice, bob}, QStringLiteral("โครงการเก่า · Old project"));
     homeserver.sendTextMessage(
@@ -616,6 +744,18 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
     homeserver.setRoomTag(
         somchai, oldProject, QStringLiteral("com.zavivari.archived"),
         QJsonObject{{"last_event_id", oldLast}, {"last_event_ts", minutesAgo(580)}});
+    // A long history: its older part comes from the server's history once a search has used
+    // up what the app stored.
+    homeserver.setServesHistory(true);
+    const QString releaseLog =
+        homeserver.createRoom(somchai, {alice, bob}, QStringLiteral("บันทึกการปล่อย · Release log"));
+    for (int i = 0; i < 150; ++i) {
+        homeserver.sendTextMessage(
+            releaseLog, i % 2 == 0 ? bob : alice,
+            i % 10 == 0 ? QStringLiteral("Deploy %1 of the checklist service is done").arg(i)
+                        : QStringLiteral("รายการ %1 ตรวจแล้ว · item %1 checked").arg(i),
+            minutesAgo(2000 - i));
+    }
     const QString saved = homeserver.createRoom(somchai, {}, QStringLiteral("Saved Messages"));
     homeserver.sendTextMessage(saved, somchai, QStringLiteral("Release notes draft: meeting at 10"),
                                minutesAgo(120));
@@ -749,6 +889,7 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                     {"url", whiteboard},
                     {"info", QJsonObject{{"w", 240}, {"h", 160}, {"mimetype", "image/png"}}}},
         std::nullopt, minutesAgo(3));
+    seedMediaMessages(homeserver, team, minutesAgo(3) + 10'000);
     for (const auto &[sender, target, key] :
          {std::tuple{alice, agenda, "👍"}, std::tuple{bob, agenda, "👍"},
           std::tuple{malee, agenda, "👍"}, std::tuple{alice, photo, "🎉"}}) {
@@ -891,6 +1032,8 @@ int main(int argc, char **argv) {
     zv::testing::FakeCompanyBot bot(homeserver, company);
     const QString approver = QStringLiteral("@alice:localhost");
     company.setCompanyRoles(approver, false, true);
+    // Alice owns the company: the app offers her to write her recovery key down.
+    company.setCompanyOwner(approver);
     bot.addApprover(approver);
     {
         FakeCompanyServer::ApprovalRecord pending;

@@ -1,5 +1,6 @@
 #include "company/privacy/privacy_settings.h"
 
+#include "api/exception.h"
 #include "client/client.h"
 
 namespace zv {
@@ -29,6 +30,21 @@ PrivacySettings PrivacySettings::ofClient(const Client &client) {
         return {};
     }
     return fromJson(entry->content);
+}
+
+PrivacySettings PrivacySettings::copyWith(std::optional<PrivacyAudience> messages,
+                                          std::optional<PrivacyAudience> calls) const {
+    return {messages.value_or(this->messages), calls.value_or(this->calls)};
+}
+
+QCoro::Task<void> PrivacySettings::save(std::shared_ptr<Client> client) const {
+    const std::optional<QString> userId = client->userID();
+    if (!userId) {
+        throw Exception(QStringLiteral("The account has no user id"));
+    }
+    const QJsonObject content = toJson();
+    co_await client->setAccountData(*userId, privacySettingsAccountDataType, content);
+    client->applyAccountData(BasicEvent(privacySettingsAccountDataType, content));
 }
 
 QJsonObject PrivacySettings::toJson() const {

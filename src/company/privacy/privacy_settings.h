@@ -2,6 +2,10 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <qcorotask.h>
+
+#include <memory>
+#include <optional>
 
 namespace zv {
 
@@ -25,6 +29,10 @@ struct PrivacySettings {
     // Everyone for both while the account data holds no settings.
     static PrivacySettings ofClient(const Client &client);
     QJsonObject toJson() const;
+    PrivacySettings copyWith(std::optional<PrivacyAudience> messages,
+                             std::optional<PrivacyAudience> calls) const;
+    // Writes the choice to the account data; the client has it at once, before the sync.
+    QCoro::Task<void> save(std::shared_ptr<Client> client) const;
 
     bool operator==(const PrivacySettings &) const = default;
 };

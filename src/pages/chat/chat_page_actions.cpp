@@ -10,9 +10,11 @@
 #include "client/client.h"
 #include "client/hidden_events.h"
 #include "media/attachment_download.h"
+#include "message_view/media_viewer_state.h"
 #include "message_view/message_actions.h"
 #include "pages/chat/chat_message_actions.h"
 #include "pages/chat/chat_page_controller.h"
+#include "pages/chat/forward_chooser.h"
 #include "pages/chat/timeline_item_flags.h"
 #include "room/event_texts.h"
 #include "room/room.h"
@@ -321,6 +323,15 @@ void ChatPageController::onMessageAction(const QString &eventId, MessageAction::
     case MessageAction::retry:
         retrySend(eventId);
         break;
+    case MessageAction::seenBy:
+        emit seenByRequested(event->eventId);
+        break;
+    case MessageAction::report:
+        reportEvent(event->eventId);
+        break;
+    case MessageAction::moreReactions:
+        emit reactionPickerRequested(event->eventId);
+        break;
     }
 }
 
@@ -364,18 +375,23 @@ void ChatPageController::showMessageInfo(const QString &eventId) {
 
 void ChatPageController::doubleTapReact(const QString &eventId) {
     const std::optional<Event> event = findEvent(eventId);
+    if (!event || !doubleTapToReact() || !isSent(event->status)) {
+        return;
+    }
+    reactWith(eventId, doubleTapReaction());
+}
+
+void ChatPageController::reactWith(const QString &eventId, const QString &key) {
+    const std::optional<Event> event = findEvent(eventId);
     const std::shared_ptr<Room> current = room();
-    if (!event || !current || !timeline_ || !doubleTapToReact() || !isSent(event->status)) {
+    if (!event || !current || !timeline_ || !isSent(event->status) || key.isEmpty()) {
         return;
     }
     if (!TimelineItemFlags::forEvent(*event, *current, hasLeftRoom(), accountsInRoom()).canSend) {
         return;
     }
     ReactionGroup group;
-    group.key = doubleTapReaction();
-    if (group.key.isEmpty()) {
-        return;
-    }
+    group.key = key;
     for (const ReactionGroup &existing : reactionGroups(*event, *timeline_)) {
         if (existing.key == group.key) {
             group = existing;
@@ -456,9 +472,18 @@ void ChatPageController::forwardSelectedEvents(const QString &eventId) {
         }
         ids.append(event.eventId);
     }
-    if (!ids.isEmpty()) {
-        emit forwardRequested(ids);
+    if (ids.isEmpty()) {
+        return;
     }
+    emit forwardRequested(ids);
+    QList<ForwardItem> items;
+    for (const Event &event : events) {
+        items.append(ForwardItem::fromEvent(event.displayVersion(*timeline_)));
+    }
+    // The view owns the chooser once it has it; the selection ends when it closes.
+    auto *chooser = new ForwardChooser(environment_.client, std::move(items), this);
+    connect(chooser, &QObject::destroyed, this, [this] { selection_.clear(); });
+    emit forwardChooserOpened(chooser);
 }
 
 bool ChatPageController::canDeleteSelection() const {
@@ -553,6 +578,14 @@ void ChatPageController::redactSelectedEvents(bool forEveryone) {
     runPageAction([steps, hide, unavailable] { return deleteTask(steps, hide, unavailable); });
     hideEmojiPanel();
     selection_.clear();
+}
+
+QStringList ChatPageController::mediaGallery(const QString &eventId,
+                                             bool videoPlaybackAvailable) const {
+    const std::shared_ptr<Room> shownRoom = room();
+    const QString roomId = shownRoom ? shownRoom->id() : QString();
+    return zv::mediaViewerGallery(timeline_ ? timeline_->chunk.events : QList<Event>{},
+                                  displaySettings(), roomId, eventId, videoPlaybackAvailable);
 }
 
 void ChatPageController::saveAttachment(const QString &eventId, const QUrl &file) {

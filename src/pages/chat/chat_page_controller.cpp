@@ -18,6 +18,7 @@
 #include "pages/chat/chat_read_state.h"
 #include "pages/chat/composer_input.h"
 #include "pages/chat/emoji_panel_layout.h"
+#include "pages/chat/forward_chooser.h"
 #include "pages/chat/jump_targets.h"
 #include "pages/chat/sheet_layout.h"
 #include "pages/chat/timeline_item_flags.h"
@@ -36,6 +37,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QStandardPaths>
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <qcorosignal.h>
@@ -90,6 +92,20 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     detailsColumnShown_ =
         getSetting<bool>(AppSetting::displayChatDetailsColumn, environment_.store);
     wallpaper_ = new ChatWallpaper(environment_.client.get(), this);
+    voiceRecorder_ =
+        new VoiceRecorder([] { return VoiceRecorder::platformBackend(); },
+                          [this](QString path, qint64 durationMs, QList<int> waveform,
+                                 QString fileName) -> QCoro::Task<void> {
+                              const std::shared_ptr<Room> current = room();
+                              if (!current) {
+                                  co_return;
+                              }
+                              co_await sendVoiceMessage(current, std::move(path), durationMs,
+                                                        std::move(waveform), std::move(fileName));
+                          },
+                          QStandardPaths::writableLocation(QStandardPaths::TempLocation), this);
+    connect(voiceRecorder_, &VoiceRecorder::alertRequested, this,
+            &ChatPageController::errorReported);
     composer_.restoreDraft();
     connect(&composer_, &ChatComposer::errorReported, this, &ChatPageController::errorReported);
     connect(&composer_, &MentionTextController::changed, this,
@@ -189,8 +205,7 @@ bool ChatPageController::canSend() const {
 bool ChatPageController::partnerNotSignedIn() const {
     // Only a direct chat: in a group, one member without devices must not silence the rest.
     const std::shared_ptr<Room> current = room();
-    return current && environment_.client && current->directChatPartnerId() &&
-           !environment_.client->othersHaveDevices(*current);
+    return current && environment_.client && partnerCannotReceive(*environment_.client, *current);
 }
 
 QString ChatPageController::writeRefusal() const {

@@ -16,6 +16,9 @@
 #include "pages/chat/composer_suggestions.h"
 #include "pages/chat/emoji_button_state.h"
 #include "pages/chat/emoji_panel_layout.h"
+#include "pages/chat/emoji_picker_controller.h"
+#include "pages/chat/forward_chooser.h"
+#include "pages/chat/image_pack_picker.h"
 #include "pages/chat/message_action.h"
 #include "pages/chat/pinned_bar_state.h"
 #include "pages/chat/poll_creation_controller.h"
@@ -26,6 +29,7 @@
 #include "pages/chat/timeline_model.h"
 #include "pages/chat/unread_tracker.h"
 #include "pages/chat/visible_events_index.h"
+#include "pages/chat/voice_recorder.h"
 #include "pages/location/location_view_controller.h"
 #include "pages/location/send_location_controller.h"
 #include "room/event.h"
@@ -88,6 +92,8 @@ class ChatPageController : public zv::PageState {
     Q_PROPERTY(zv::ChatSelection *selection READ selectionController CONSTANT)
     // What the message tiles of the rows show.
     Q_PROPERTY(zv::MessageDisplay *messageDisplay READ messageDisplay CONSTANT)
+    // The composer's voice recording.
+    Q_PROPERTY(zv::VoiceRecorder *voiceRecorder READ voiceRecorder CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY roomChanged)
     // Why the user may not write here, shown in place of the composer; empty while they may.
@@ -172,6 +178,7 @@ public:
     ChatComposer &composer() { return composer_; }
     ChatComposer *composerController() { return &composer_; }
     MessageDisplay *messageDisplay() { return &messageDisplay_; }
+    VoiceRecorder *voiceRecorder() { return voiceRecorder_; }
     EmojiButtonState &emojiButton() { return *emojiButton_; }
     EmojiButtonState *emojiButtonState() { return emojiButton_.get(); }
     ChatWallpaper *wallpaper() { return wallpaper_; }
@@ -224,6 +231,8 @@ public:
     // The voice call of the menu: asks a group with other people whether to ring them all.
     Q_INVOKABLE void voiceCall();
     QCoro::Task<void> voiceCallTask();
+    // A tap on a call message: joins the room's call, or starts one, without questions.
+    Q_INVOKABLE void openCall();
     // The ring sheet's answer; a dismissed sheet starts no call.
     Q_INVOKABLE void ringChosen(bool ringEveryone);
     Q_INVOKABLE void ringDismissed();
@@ -453,6 +462,34 @@ public:
     Q_INVOKABLE void showMessageInfo(const QString &eventId = {});
     // Adds the reaction of the user's choice, or takes the own one back.
     Q_INVOKABLE void doubleTapReact(const QString &eventId);
+
+    // The action sheet of one event (chat_page_message_sheet.cpp).
+    // The groups of actions (lists of MessageAction values), in order.
+    Q_INVOKABLE QVariantList messageActionGroups(const QString &eventId) const;
+    // The quick reactions row applies: an interactive, sent message where the user may write.
+    Q_INVOKABLE bool showsQuickReactions(const QString &eventId) const;
+    Q_INVOKABLE QStringList quickReactions() const;
+    // The keys the user has reacted with on the event.
+    Q_INVOKABLE QStringList ownReactions(const QString &eventId) const;
+    // Who has seen the event: {userId, name, avatarUrl, time} maps, earliest reader first.
+    Q_INVOKABLE QVariantList seenBy(const QString &eventId) const;
+    // "5 seen".
+    Q_INVOKABLE QString seenByLabel(int count) const;
+    // Where the sheet opens in an area: at the pointer (when `hasPointer`), else by the item.
+    Q_INVOKABLE QPointF actionSheetPosition(const QString &eventId, bool hasPointer,
+                                            QPointF pointer, QRectF itemRect, QSizeF areaSize,
+                                            QSizeF sheetSize) const;
+    // Adds the own reaction with the key, or takes it back when there is one.
+    Q_INVOKABLE void reactWith(const QString &eventId, const QString &key);
+    // Asks for a reason and reports the message to the admins.
+    Q_INVOKABLE void reportEvent(const QString &eventId);
+    // An emoji grid with the recents of the page's account, owned by `owner`.
+    Q_INVOKABLE zv::EmojiPickerController *createEmojiPicker(QObject *owner);
+    // The room's and the company's stickers, or their emotes; none without a room.
+    Q_INVOKABLE zv::ImagePackPicker *createImagePackPicker(QObject *owner, bool emotes);
+    // Sends the picked sticker ({url, body, info}) as a reply to the reply target, if any;
+    // then the emoji panel closes.
+    Q_INVOKABLE void sendSticker(const QVariantMap &image);
     // Pins the event (or the selected ones), or unpins a single pinned one.
     Q_INVOKABLE void togglePinSelectedEvents(const QString &eventId = {});
     Q_INVOKABLE void unpinEvent(const QString &eventId);
@@ -466,6 +503,9 @@ public:
     Q_INVOKABLE void requestDeleteEvents(const QString &eventId = {});
     // The answer to deleteConfirmationRequested: deletes what it asked about.
     Q_INVOKABLE void redactSelectedEvents(bool forEveryone);
+    // The events the media viewer opened on the event pages through, oldest first: the
+    // shown pictures, and videos when this computer plays them.
+    Q_INVOKABLE QStringList mediaGallery(const QString &eventId, bool videoPlaybackAvailable) const;
     // The answer to saveAttachmentRequested: writes the event's file there.
     Q_INVOKABLE void saveAttachment(const QString &eventId, const QUrl &file);
     void saveAttachmentTo(const QString &eventId, const QString &path);
@@ -522,12 +562,21 @@ signals:
     void messageInfoRequested(const QString &eventId);
     // Asks whether to unpin; a yes answers with unpinEvent.
     void unpinConfirmationRequested(const QString &eventId);
+    // The "Seen by" sheet of the event.
+    void seenByRequested(const QString &eventId);
+    // The "More reactions" picker; its choice comes back through reactWith.
+    void reactionPickerRequested(const QString &eventId);
+    // A short confirmation under the page ("Report sent. ...").
+    void noticeShown(const QString &text);
     // The delete dialog; its answer comes back through redactSelectedEvents.
     void deleteConfirmationRequested(int count, bool mayDeleteForEveryone, bool directChat,
                                      const QString &name);
     // The forward page for these events (it sends their newest versions; the selection ends
     // when it closes).
     void forwardRequested(const QStringList &eventIds);
+    // The "Share" page for the same events, parented to the page; the view destroys it when it
+    // closes, which ends the selection.
+    void forwardChooserOpened(zv::ForwardChooser *chooser);
     // The save dialog; its answer comes back through saveAttachment.
     void saveAttachmentRequested(const QString &eventId, const QString &suggestedName);
     // The file is written; message says where ("File has been saved at <path>").
@@ -702,6 +751,7 @@ private:
     std::shared_ptr<Timeline> timeline_;
     TimelineModel model_;
     MessageDisplay messageDisplay_;
+    VoiceRecorder *voiceRecorder_ = nullptr;
     ChatComposer composer_;
     ChatSelection selection_;
     VisibleEventsIndexCache displayCache_;

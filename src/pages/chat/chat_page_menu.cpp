@@ -337,6 +337,13 @@ QCoro::Task<void> ChatPageController::clearDevelopersChatTask() {
 
 // ---- Calls ----
 
+void ChatPageController::openCall() {
+    const std::shared_ptr<Room> current = room();
+    if (current && !closed_ && environment_.startCall) {
+        environment_.startCall(current->id());
+    }
+}
+
 void ChatPageController::voiceCall() {
     runDetached(voiceCallTask());
 }

@@ -3,6 +3,7 @@
 #include "api/async.h"
 #include "api/clock.h"
 #include "api/logger.h"
+#include "services/message_search_engine.h"
 
 #include <chrono>
 
@@ -18,15 +19,38 @@ constexpr int roundsPerStep = 3;
 
 } // namespace
 
-ChatSearchController::ChatSearchController(std::shared_ptr<Clock> clock, ChatSearchSource source,
+ChatSearchController::ChatSearchController(std::shared_ptr<Clock> clock,
+                                           ChatSearchSourceFactory sources,
                                            std::function<void(const QString &)> jump,
                                            QObject *parent)
     : QObject(parent)
     , clock_(std::move(clock))
-    , source_(std::move(source))
-    , jump_(std::move(jump)) {}
+    , sources_(std::move(sources))
+    , engine_(new MessageSearchEngine(MessageSearchTuning::inChat(), this))
+    , jump_(std::move(jump)) {
+    connect(engine_, &MessageSearchEngine::changed, this, &ChatSearchController::applyResults);
+}
 
 ChatSearchController::~ChatSearchController() = default;
+
+bool ChatSearchController::isBusy() const {
+    return bool(debounce_) || searching_ || engine_->isBusy();
+}
+
+bool ChatSearchController::hasMoreAvailable() const {
+    return hasQuery() && engine_->hasMore();
+}
+
+void ChatSearchController::applyResults() {
+    QStringList ids;
+    for (const MessageSearchResult &result : engine_->sortedResults()) {
+        ids.append(result.event.eventId);
+    }
+    if (ids != results_) {
+        results_ = std::move(ids);
+        emit changed();
+    }
+}
 
 int ChatSearchController::currentIndex() const {
     return currentHit_.isEmpty() ? -1 : int(results_.indexOf(currentHit_));
@@ -95,8 +119,7 @@ void ChatSearchController::reset() {
     searching_ = false;
     currentHit_.clear();
     results_.clear();
-    next_ = 0;
-    more_ = false;
+    engine_->reset();
 }
 
 void ChatSearchController::setQueryText(const QString &text) {
@@ -175,36 +198,19 @@ void ChatSearchController::goOlder() {
     runDetached(searchOlder());
 }
 
-QCoro::Task<void> ChatSearchController::fetchUntilMoreThan(qsizetype had, int generation) {
+QCoro::Task<void> ChatSearchController::searchUntil(int generation, std::function<bool()> enough) {
     const QPointer<ChatSearchController> self(this);
-    // The source and the query are this search's own: the controller may change meanwhile.
-    const ChatSearchSource source = source_;
-    const QString query = query_;
-    const QString sender = senderId_;
+    // The engine is a child: it goes with the controller.
+    const QPointer<MessageSearchEngine> engine(engine_);
     for (int round = 0; round < roundsPerStep; ++round) {
-        const int start = next_;
-        ChatSearchPage page;
-        try {
-            page = co_await source(query, sender, start);
-        } catch (const std::exception &e) {
-            Logger::instance().warning(QStringLiteral("Unable to search the chat"),
-                                       QString::fromUtf8(e.what()));
-            if (self && self->generation_ == generation) {
-                self->more_ = false;
-            }
+        if (!self || self->generation_ != generation || enough()) {
             co_return;
         }
-        if (!self || self->generation_ != generation) {
+        if (engine->wanted() >= engine->resultCount() && !engine->canFetchMore()) {
             co_return;
         }
-        for (const QString &id : std::as_const(page.eventIds)) {
-            if (!self->results_.contains(id)) {
-                self->results_.append(id);
-            }
-        }
-        self->next_ = page.next;
-        self->more_ = page.more;
-        if (self->results_.size() > had || !page.more) {
+        co_await engine->searchMore();
+        if (!engine) {
             co_return;
         }
     }
@@ -219,13 +225,35 @@ QCoro::Task<void> ChatSearchController::runSearch() {
     }
     searching_ = true;
     ++searchesStarted_;
-    more_ = true;
     emit changed();
-    co_await fetchUntilMoreThan(0, generation);
+    const QPointer<MessageSearchEngine> engine(engine_);
+    const QString query = text_.trimmed();
+    const std::optional<QString> sender =
+        senderId_.isEmpty() ? std::nullopt : std::optional<QString>(senderId_);
+    QList<std::shared_ptr<MessageSearchSource>> sources;
+    if (sources_) {
+        if (std::shared_ptr<MessageSearchSource> source = sources_(sender)) {
+            sources.append(std::move(source));
+        }
+    }
+    try {
+        co_await engine->search(query, sources);
+        if (!self || self->generation_ != generation) {
+            co_return;
+        }
+        const std::function<bool()> found = [engine] {
+            return engine && !engine->sortedResults().isEmpty();
+        };
+        co_await searchUntil(generation, found);
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to search the chat"),
+                                   QString::fromUtf8(e.what()));
+    }
     if (!self || self->generation_ != generation) {
         co_return;
     }
     self->searching_ = false;
+    self->applyResults();
     if (self->results_.isEmpty()) {
         emit self->changed();
     } else {
@@ -240,11 +268,21 @@ QCoro::Task<void> ChatSearchController::searchOlder() {
     const int next = currentIndex() + 1;
     searching_ = true;
     emit changed();
-    co_await fetchUntilMoreThan(had, generation);
+    const QPointer<MessageSearchEngine> engine(engine_);
+    const std::function<bool()> grown = [engine, had] {
+        return engine && engine->sortedResults().size() > had;
+    };
+    try {
+        co_await searchUntil(generation, grown);
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to search the chat"),
+                                   QString::fromUtf8(e.what()));
+    }
     if (!self || self->generation_ != generation) {
         co_return;
     }
     self->searching_ = false;
+    self->applyResults();
     if (next < self->results_.size()) {
         self->jumpToHit(self->results_[next]);
     } else {

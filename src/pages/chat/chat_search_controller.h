@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,23 +10,17 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zv {
 
 class Clock;
+class MessageSearchEngine;
+class MessageSearchSource;
 
-// One page of a chat's messages that match, newest first, from `start` on.
-struct ChatSearchPage {
-    QStringList eventIds;
-    // Where the next page starts; more pages may follow while `more` holds.
-    int next = 0;
-    bool more = false;
-};
-
-// Searches the chat's messages older than position `start` for the text (any case) and, when
-// a sender is given, by that sender alone; an empty text with a sender finds all of theirs.
-using ChatSearchSource =
-    std::function<QCoro::Task<ChatSearchPage>(QString query, QString senderId, int start)>;
+// The history of the chat to search, only the messages of the sender when one is given.
+using ChatSearchSourceFactory =
+    std::function<std::shared_ptr<MessageSearchSource>(std::optional<QString> senderId)>;
 
 // The in-chat search of one chat page: the query (started 350 ms after the last change), an
 // optional sender, the hits newest first and the one the timeline shows.
@@ -47,7 +42,7 @@ class ChatSearchController : public QObject {
 
 public:
     // `jump` brings a hit into view and highlights it.
-    ChatSearchController(std::shared_ptr<Clock> clock, ChatSearchSource source,
+    ChatSearchController(std::shared_ptr<Clock> clock, ChatSearchSourceFactory sources,
                          std::function<void(const QString &eventId)> jump,
                          QObject *parent = nullptr);
     ~ChatSearchController() override;
@@ -57,11 +52,11 @@ public:
     const QString &senderId() const { return senderId_; }
     const QString &senderName() const { return senderName_; }
     bool hasQuery() const { return !text_.trimmed().isEmpty() || !senderId_.isEmpty(); }
-    bool isBusy() const { return bool(debounce_) || searching_; }
+    bool isBusy() const;
     const QStringList &results() const { return results_; }
     const QString &currentHit() const { return currentHit_; }
     int currentIndex() const;
-    bool hasMoreAvailable() const { return hasQuery() && more_; }
+    bool hasMoreAvailable() const;
     bool canGoOlder() const;
     bool canGoNewer() const;
     bool searchFurtherBack() const;
@@ -96,11 +91,13 @@ signals:
 private:
     void reset();
     void jumpToHit(const QString &eventId);
-    // Pages until the results grow past `had` or no more pages are left (at most three).
-    QCoro::Task<void> fetchUntilMoreThan(qsizetype had, int generation);
+    // Asks the engine for more, at most three times, until the test holds or nothing is left.
+    QCoro::Task<void> searchUntil(int generation, std::function<bool()> enough);
+    void applyResults();
 
     std::shared_ptr<Clock> clock_;
-    ChatSearchSource source_;
+    ChatSearchSourceFactory sources_;
+    MessageSearchEngine *engine_ = nullptr;
     std::function<void(const QString &)> jump_;
     bool open_ = false;
     QString text_;
@@ -113,8 +110,6 @@ private:
     int searchesStarted_ = 0;
     QStringList results_;
     QString currentHit_;
-    int next_ = 0;
-    bool more_ = false;
 };
 
 } // namespace zv

@@ -12,7 +12,20 @@ Q_NAMESPACE
 QML_ELEMENT
 
 // An int underneath: a view may hand in any number, which does nothing.
-enum Value : int { reply, copy, edit, pin, forward, save, select, delete_, retry };
+enum Value : int {
+    reply,
+    copy,
+    edit,
+    pin,
+    forward,
+    save,
+    select,
+    seenBy,
+    report,
+    delete_,
+    retry,
+    moreReactions,
+};
 Q_ENUM_NS(Value)
 
 } // namespace MessageAction

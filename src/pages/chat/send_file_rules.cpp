@@ -43,19 +43,6 @@ bool isMediaFile(const PickedFile &file) {
     return kind == QLatin1String("image") || kind == QLatin1String("video");
 }
 
-QString formatByteCount(qint64 bytes) {
-    double value = double(bytes);
-    int step = 0;
-    while (value >= 1000 && step < 3) {
-        value /= 1000;
-        ++step;
-    }
-    static const char *const units[] = {"Bytes", "KB", "MB", "GB"};
-    const QString number =
-        step == 0 ? QString::number(std::llround(value)) : QString::number(value, 'f', 1);
-    return number + QLatin1Char(' ') + QLatin1String(units[step]);
-}
-
 QString sendFileDialogTitle(int count, bool anyNonMedia) {
     return (anyNonMedia ? qtTrId("sendFileTitleFiles") : qtTrId("sendFileTitleMedia")).arg(count);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/format_file_size.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -32,9 +34,6 @@ QString fileNameOfPath(const QString &path);
 QString pickedFileKind(const PickedFile &file);
 // Images and videos go in the dialog's grid and in albums.
 bool isMediaFile(const PickedFile &file);
-
-// "999 Bytes", "1.0 KB", "1.5 MB", "2500.0 GB": steps of 1000, one decimal past bytes.
-QString formatByteCount(qint64 bytes);
 
 // "<n> Files" when any file is not media, else "<n> Media".
 QString sendFileDialogTitle(int count, bool anyNonMedia);

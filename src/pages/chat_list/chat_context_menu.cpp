@@ -17,7 +17,7 @@ namespace zv {
 
 namespace {
 
-constexpr std::array<std::pair<ChatContextAction, const char *>, 13> actionNames{{
+constexpr std::array<std::pair<ChatContextAction, const char *>, 14> actionNames{{
     {ChatContextAction::favorite, "favorite"},
     {ChatContextAction::addTag, "addTag"},
     {ChatContextAction::removeTag, "removeTag"},
@@ -31,6 +31,7 @@ constexpr std::array<std::pair<ChatContextAction, const char *>, 13> actionNames
     {ChatContextAction::decline, "decline"},
     {ChatContextAction::block, "block"},
     {ChatContextAction::showMore, "showMore"},
+    {ChatContextAction::editFolder, "editFolder"},
 }};
 
 // Entries wider than this look stretched on a wide window.

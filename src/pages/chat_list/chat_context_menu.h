@@ -26,6 +26,8 @@ enum class ChatContextAction {
     decline,
     block,
     showMore,
+    // The folder chip's menu, not a chat's.
+    editFolder,
 };
 
 QString chatContextActionName(ChatContextAction action);

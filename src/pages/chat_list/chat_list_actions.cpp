@@ -175,8 +175,45 @@ QCoro::Task<void> ChatListController::runChatContextAction(QString roomId,
         }
         break;
     case ChatContextAction::showMore:
+    case ChatContextAction::editFolder:
         break;
     }
+}
+
+void ChatListController::dropPinnedRow(const QString &roomId, double offset, double rowHeight) {
+    QStringList shown;
+    for (const ChatListRow &row : model_.rows()) {
+        if (row.reorderable) {
+            shown.append(row.roomId);
+        }
+    }
+    const int start = int(shown.indexOf(roomId));
+    if (start < 0) {
+        return;
+    }
+    const int target = pinnedDropIndex(start, offset, rowHeight, int(shown.size()));
+    if (target != start) {
+        reorderPinned(shown, start, target);
+    }
+}
+
+QList<ChatRowMenuEntry> ChatListController::folderMenuEntries(int folderIndex) const {
+    if (folderIndex < 0 || folderIndex >= folders_.size() || !folders_.at(folderIndex).isTag()) {
+        return {};
+    }
+    ChatRowMenuEntry entry;
+    entry.action = ChatContextAction::editFolder;
+    entry.icon = QStringLiteral("edit");
+    entry.label = qtTrId("chatListEditFolder");
+    return {entry};
+}
+
+void ChatListController::editFolder(int folderIndex) {
+    if (folderMenuEntries(folderIndex).isEmpty()) {
+        return;
+    }
+    closeSwipedItem();
+    emit folderEditorRequested(folders_.at(folderIndex).tag);
 }
 
 QCoro::Task<void> ChatListController::runPin(std::shared_ptr<Room> room) {

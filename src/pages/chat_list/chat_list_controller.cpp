@@ -14,6 +14,7 @@
 #include "room/room_kinds.h"
 #include "services/app_setting.h"
 #include "services/l10n.h"
+#include "services/message_search_engine.h"
 #include "services/settings_store.h"
 
 #include <QVariantMap>
@@ -73,8 +74,16 @@ QString tagFolderName(const QString &tag) {
 
 ChatListController::ChatListController(ChatListEnvironment environment, QObject *parent)
     : PageState(parent)
-    , environment_(std::move(environment)) {
+    , environment_(std::move(environment))
+    , messageSearch_(new MessageSearchEngine(MessageSearchTuning(), this)) {
     holdTimer(pause_);
+    holdTimer(messageSearchTimer_);
+    connect(messageSearch_, &MessageSearchEngine::changed, this, [this] {
+        emit messageSearchChanged();
+        if (state_.searchActive) {
+            rebuild();
+        }
+    });
     // A draft typed in a chat shows in its row while the list stays open.
     connect(&DraftChanges::instance(), &DraftChanges::draftChanged, this,
             [this](const QString &userId, const QString &roomId) {
@@ -101,6 +110,7 @@ void ChatListController::release() {
     watcher_.clear();
     roomWatches_.clear();
     held_.clear();
+    resetMessageSearch();
 }
 
 ChatListItemActions *ChatListController::createItemActions(const QString &roomId, QObject *view) {
@@ -330,6 +340,10 @@ void ChatListController::setActiveFilter(ActiveFilter filter, const QString &tag
     state_.bridgeSystem = filter == ActiveFilter::bridge ? linkedSystem : nullptr;
     storeFolder();
     emit folderChanged();
+    if (state_.searchActive) {
+        resetMessageSearch();
+        scheduleMessageSearch();
+    }
     rebuild();
 }
 
@@ -360,10 +374,16 @@ void ChatListController::openArchive() {
     state_.showArchived = true;
     emit folderChanged();
     emit syncStateChanged();
+    if (state_.searchActive) {
+        // The archived chats are searched now.
+        resetMessageSearch();
+        scheduleMessageSearch();
+    }
     rebuild();
 }
 
 void ChatListController::closeArchive() {
+    resetMessageSearch();
     state_.showArchived = false;
     state_.searchActive = false;
     searchText_.clear();
@@ -375,6 +395,7 @@ void ChatListController::closeArchive() {
 
 void ChatListController::search(const QString &text) {
     if (text.trimmed().isEmpty()) {
+        resetMessageSearch();
         // Leaves search mode; the field keeps its focus.
         const bool changed = state_.searchActive || !searchText_.isEmpty();
         state_.searchActive = false;
@@ -385,9 +406,10 @@ void ChatListController::search(const QString &text) {
         }
         return;
     }
-    // The people and message searches that also run from here come with their own parts.
     state_.searchActive = true;
     searchText_ = text;
+    resetMessageSearch();
+    scheduleMessageSearch();
     emit searchChanged();
     rebuild();
 }
@@ -399,6 +421,7 @@ void ChatListController::startSearch() {
 }
 
 void ChatListController::cancelSearch() {
+    resetMessageSearch();
     state_.searchActive = false;
     searchText_.clear();
     emit searchChanged();
@@ -431,6 +454,9 @@ void ChatListController::activateRow(int row) {
         break;
     case ChatListRow::Kind::savedMessages:
         openSavedMessages();
+        break;
+    case ChatListRow::Kind::messageResult:
+        openMessageResult(entry.roomId, entry.eventId);
         break;
     default:
         break;
@@ -947,10 +973,13 @@ void ChatListController::rebuild() {
         }
     } else {
         // The pinned section first, then the others.
+        // Dragged to a new place only on the main list.
+        const bool reorderable = !state_.searchActive && !state_.showArchived;
         for (const ChatListRoomFacts *room : chats) {
             if (!room->developers && room->favourite && !room->space &&
                 (room->join || room->invite)) {
                 rows.append(rowWithDraft(*room));
+                rows.last().reorderable = reorderable;
             }
         }
         for (const ChatListRoomFacts *room : chats) {
@@ -960,6 +989,7 @@ void ChatListController::rebuild() {
             }
         }
     }
+    appendMessageResultRows(rows, !chats.isEmpty());
     model_.setRows(std::move(rows));
     buildFolders(facts);
     emit rebuilt();

@@ -29,6 +29,8 @@ class ArchivedChatsWatcher;
 class Client;
 class Clock;
 class Room;
+class MessageSearchEngine;
+class MessageSearchSource;
 class SettingsStore;
 
 // One entry of the folder bar (chips when narrow, a rail when wide).
@@ -94,12 +96,16 @@ class ChatListController : public zv::PageState {
     // 0 to 1, or -1 without progress.
     Q_PROPERTY(double syncProgress READ syncProgress NOTIFY syncStateChanged)
     Q_PROPERTY(QString openRoomId READ openRoomId WRITE setOpenRoomId NOTIFY openRoomIdChanged)
+    // The message search of search mode: running, and whether "Search more" can find more.
+    Q_PROPERTY(bool messageSearchBusy READ messageSearchBusy NOTIFY messageSearchChanged)
+    Q_PROPERTY(bool messageSearchHasMore READ messageSearchHasMore NOTIFY messageSearchChanged)
     // A pin, unpin or reorder of the pinned chats is running.
     Q_PROPERTY(bool pinBusy READ pinBusy NOTIFY pinBusyChanged)
 
 public:
     static constexpr std::chrono::milliseconds rebuildPause = std::chrono::seconds(1);
     static constexpr int maxPinnedChats = 10;
+    static constexpr std::chrono::milliseconds messageSearchDelay{400};
 
     explicit ChatListController(ChatListEnvironment environment, QObject *parent = nullptr);
     ~ChatListController() override;
@@ -137,6 +143,13 @@ public:
     Q_INVOKABLE void search(const QString &text);
     Q_INVOKABLE void startSearch();
     Q_INVOKABLE void cancelSearch();
+    // The message search (chat_list_message_search.cpp), over the rooms the list shows.
+    MessageSearchEngine &messageSearch() { return *messageSearch_; }
+    bool messageSearchBusy() const;
+    bool messageSearchHasMore() const;
+    Q_INVOKABLE void searchMoreMessages();
+    // A tap on a found message: the chat at that event.
+    Q_INVOKABLE void openMessageResult(const QString &roomId, const QString &eventId);
     // A tap on a row.
     Q_INVOKABLE void activateRow(int row);
     Q_INVOKABLE void openChat(const QString &roomId);
@@ -183,6 +196,13 @@ public:
     // A drop in the pinned section: the rows as shown, and where one moved from and to.
     Q_INVOKABLE void reorderPinned(const QStringList &shownRoomIds, int oldIndex, int newIndex);
     QCoro::Task<void> reorderPinnedChats(QStringList shownRoomIds, int oldIndex, int newIndex);
+    // A pinned row let go after a drag by `offset` (rows of `rowHeight`): it takes the place
+    // it was dropped at.
+    Q_INVOKABLE void dropPinnedRow(const QString &roomId, double offset, double rowHeight);
+    // The folder chip's menu: a tag folder offers "Edit folder".
+    Q_INVOKABLE QList<zv::ChatRowMenuEntry> folderMenuEntries(int folderIndex) const;
+    // "Edit folder": asks the view for the folder's editor.
+    Q_INVOKABLE void editFolder(int folderIndex);
     // Where the page's questions go: a dialog in the wide layout, else a bottom sheet.
     Q_INVOKABLE zv::SheetPlacement sheetGeometry(qreal windowWidth, qreal windowHeight) const {
         return adaptiveSheetPlacement(QSizeF(windowWidth, windowHeight));
@@ -210,6 +230,9 @@ signals:
     void openRoomIdChanged();
     void rebuilt();
     void pinBusyChanged();
+    void messageSearchChanged();
+    // The folder editor for the tag ("u." + name).
+    void folderEditorRequested(const QString &tag);
     // Questions for the user about a chosen entry; each answer comes back through the
     // matching invokable.
     void muteOptionsRequested(const QString &roomId);
@@ -225,6 +248,14 @@ protected:
     void release() override;
 
 private:
+    // Stops the waiting and the running message search and forgets its results.
+    void resetMessageSearch();
+    // Runs the message search 400 ms after the last change of the text.
+    void scheduleMessageSearch();
+    void startMessageSearch();
+    QList<std::shared_ptr<MessageSearchSource>> messageSearchSources();
+    // The "Messages" section of search mode: its header, the results and the last item.
+    void appendMessageResultRows(QList<ChatListRow> &rows, bool chatsFound);
     void restoreFolder();
     void storeFolder();
     void onSyncUpdate(const SyncUpdate &update);
@@ -270,6 +301,8 @@ private:
     ChatListFolderState state_;
     FolderTagCounts tagCounts_;
     QString searchText_;
+    MessageSearchEngine *messageSearch_ = nullptr;
+    std::shared_ptr<void> messageSearchTimer_;
     QString openRoomId_;
     Subscription syncSubscription_;
     Subscription statusSubscription_;

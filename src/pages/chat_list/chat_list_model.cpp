@@ -80,6 +80,20 @@ QVariant ChatListModel::data(const QModelIndex &index, int role) const {
         return row.callVideo;
     case OpacityRole:
         return row.opacity;
+    case EventIdRole:
+        return row.eventId;
+    case SnippetBeforeRole:
+        return row.snippetBefore;
+    case SnippetMatchRole:
+        return row.snippetMatch;
+    case SnippetAfterRole:
+        return row.snippetAfter;
+    case BusyRole:
+        return row.busy;
+    case MoreAvailableRole:
+        return row.moreAvailable;
+    case ReorderableRole:
+        return row.reorderable;
     default:
         return {};
     }
@@ -115,7 +129,14 @@ QHash<int, QByteArray> ChatListModel::roleNames() const {
             {PartnerIdRole, "partnerId"},
             {CallParticipantsRole, "callParticipants"},
             {CallVideoRole, "callVideo"},
-            {OpacityRole, "rowOpacity"}};
+            {OpacityRole, "rowOpacity"},
+            {EventIdRole, "eventId"},
+            {SnippetBeforeRole, "snippetBefore"},
+            {SnippetMatchRole, "snippetMatch"},
+            {SnippetAfterRole, "snippetAfter"},
+            {BusyRole, "busy"},
+            {MoreAvailableRole, "moreAvailable"},
+            {ReorderableRole, "reorderable"}};
 }
 
 namespace {

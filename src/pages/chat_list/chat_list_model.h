@@ -11,7 +11,18 @@ namespace zv {
 namespace ChatListRowKind {
 Q_NAMESPACE
 QML_ELEMENT
-enum class Value { chat, archivedChats, savedMessages, sectionHeader, empty, skeleton };
+// A found message of the message search; after the found messages, their end: "Nothing
+// found" or "Search more".
+enum class Value {
+    chat,
+    archivedChats,
+    savedMessages,
+    sectionHeader,
+    empty,
+    skeleton,
+    messageResult,
+    messageResultsEnd
+};
 Q_ENUM_NS(Value)
 } // namespace ChatListRowKind
 
@@ -63,6 +74,16 @@ struct ChatListRow {
     int callParticipants = 0;
     bool callVideo = false;
     double opacity = 1.0;
+    // A found message: its event and the text around the match, which is drawn bold.
+    QString eventId;
+    QString snippetBefore;
+    QString snippetMatch;
+    QString snippetAfter;
+    // A section header's search is running; the end of the found messages offers more.
+    bool busy = false;
+    bool moreAvailable = false;
+    // A row of the pinned section that can be dragged to a new place.
+    bool reorderable = false;
 
     bool operator==(const ChatListRow &) const = default;
 };
@@ -108,6 +129,13 @@ public:
         CallParticipantsRole,
         CallVideoRole,
         OpacityRole,
+        EventIdRole,
+        SnippetBeforeRole,
+        SnippetMatchRole,
+        SnippetAfterRole,
+        BusyRole,
+        MoreAvailableRole,
+        ReorderableRole,
     };
 
     explicit ChatListModel(QObject *parent = nullptr);

@@ -1,5 +1,6 @@
 #include "pages/chat_list/pinned_chat_order.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zv {
@@ -61,6 +62,18 @@ QStringList mergeVisibleReorder(const QStringList &visible, const QStringList &f
         merged.prepend(moved);
     }
     return merged;
+}
+
+int pinnedDropIndex(int start, double offset, double rowHeight, int count) {
+    if (count <= 0) {
+        return 0;
+    }
+    if (!(rowHeight > 0) || !std::isfinite(offset)) {
+        return std::clamp(start, 0, count - 1);
+    }
+    // Rows moved, bounded first so that no far drop overflows.
+    const double rows = std::clamp(offset / rowHeight, -double(count), double(count));
+    return std::clamp(start + int(std::lround(rows)), 0, count - 1);
 }
 
 } // namespace zv

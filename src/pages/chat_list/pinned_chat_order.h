@@ -19,4 +19,8 @@ QMap<int, double> favouriteOrderUpdate(const QList<std::optional<double>> &order
 QStringList mergeVisibleReorder(const QStringList &visible, const QStringList &full, int oldIndex,
                                 int newIndex);
 
+// Where a pinned row dragged by `offset` (its height `rowHeight`) from the `start` of `count`
+// rows lands: the nearest place, within the section.
+int pinnedDropIndex(int start, double offset, double rowHeight, int count);
+
 } // namespace zv

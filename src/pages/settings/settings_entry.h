@@ -17,6 +17,8 @@ struct SettingsEntry {
     Q_PROPERTY(QString title MEMBER title)
     Q_PROPERTY(QString subtitle MEMBER subtitle)
     Q_PROPERTY(QString trailing MEMBER trailing)
+    // A small dot before the trailing text.
+    Q_PROPERTY(bool dot MEMBER dot)
     Q_PROPERTY(bool highlighted MEMBER highlighted)
     Q_PROPERTY(bool destructive MEMBER destructive)
     Q_PROPERTY(bool hasAction MEMBER hasAction)
@@ -28,6 +30,7 @@ public:
     QString title;
     QString subtitle;
     QString trailing;
+    bool dot = false;
     bool highlighted = false;
     bool destructive = false;
     bool hasAction = true;

@@ -64,8 +64,14 @@ void SettingsHomeController::setWide(bool wide) {
 }
 
 void SettingsHomeController::setLocation(const QString &location) {
+    const bool leftDevices =
+        location_.startsWith(devicesLocation) && !location.startsWith(devicesLocation);
     if (inputChanged(location_, location)) {
         emit changed();
+    }
+    // Back from the devices page: the count shows what was signed out there.
+    if (leftDevices && activeClient() && activeClient()->userID()) {
+        runDetached(loadDeviceCount(activeClient(), ticket()));
     }
 }
 
@@ -80,13 +86,18 @@ void SettingsHomeController::onActiveClientChanged(const std::shared_ptr<Client>
     profile_.reset();
     statusMessage_.reset();
     phone_.reset();
+    deviceCount_.reset();
     loadsRunning_ = 0;
     emit changed();
     const std::shared_ptr<Client> &client = activeClient();
     if (!client || !client->userID()) {
         return;
     }
+    if (env_.accountShown) {
+        env_.accountShown(client);
+    }
     loadsRunning_ = 3;
+    runDetached(loadDeviceCount(client, ticket()));
     runDetached(loadProfile(client, ticket()));
     runDetached(loadPresence(client, ticket()));
     runDetached(loadPhone(client, ticket()));
@@ -129,23 +140,37 @@ QCoro::Task<void> SettingsHomeController::loadPresence(std::shared_ptr<Client> c
     emit changed();
 }
 
-QCoro::Task<void> SettingsHomeController::loadPhone(std::shared_ptr<Client> client, Ticket ticket) {
-    std::optional<QString> phone;
+QCoro::Task<void> SettingsHomeController::loadDeviceCount(std::shared_ptr<Client> client,
+                                                          Ticket ticket) {
+    // None while signed out or after a failure: the row shows no number.
+    const std::optional<int> count = co_await client->fetchOwnDeviceCount();
+    if (!ticket) {
+        co_return;
+    }
+    deviceCount_ = count;
+    emit changed();
+}
+
+QCoro::Task<std::optional<QString>> fetchOwnPhoneNumber(std::shared_ptr<Client> client) {
     try {
         const std::optional<QList<ThirdPartyIdentifier>> identifiers =
             co_await client->getAccount3PIDs();
         for (const ThirdPartyIdentifier &identifier :
              identifiers.value_or(QList<ThirdPartyIdentifier>())) {
             if (identifier.medium == ThirdPartyIdentifierMedium::msisdn) {
-                phone = identifier.address;
-                break;
+                co_return identifier.address;
             }
         }
     } catch (...) {
-        // The card leaves the phone line out.
         Logger::instance().warning(QStringLiteral("Unable to load the bound identifiers"),
                                    std::current_exception());
     }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> SettingsHomeController::loadPhone(std::shared_ptr<Client> client, Ticket ticket) {
+    // Without a number the card leaves the phone line out.
+    std::optional<QString> phone = co_await fetchOwnPhoneNumber(client);
     if (!ticket) {
         co_return;
     }
@@ -229,6 +254,9 @@ QList<SettingsEntry> SettingsHomeController::generalEntries() const {
               qtTrId("settingsActiveSessions"), qtTrId("settingsActiveSessionsSubtitle"),
               devicesLocation, true),
     };
+    if (deviceCount_) {
+        entries.last().trailing = QString::number(*deviceCount_);
+    }
     // General opens the group in the wide layout and follows the devices in the narrow one.
     if (wide_) {
         entries.prepend(general);
@@ -262,6 +290,8 @@ QList<SettingsEntry> SettingsHomeController::aboutEntries() const {
     SettingsEntry about =
         entry(aboutKey, QStringLiteral("info"), qtTrId("aboutApp"), QString(), QString(), false);
     about.trailing = env_.versionText;
+    // Without version information neither the dot nor the text.
+    about.dot = !env_.versionText.isEmpty() && env_.updateAvailable && env_.updateAvailable();
     return {about};
 }
 

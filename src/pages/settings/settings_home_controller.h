@@ -21,6 +21,10 @@ namespace zv {
 
 class DialogHost;
 
+// The account's phone number: the address of its first bound "msisdn" identifier; none
+// without one or when the request fails (logged).
+QCoro::Task<std::optional<QString>> fetchOwnPhoneNumber(std::shared_ptr<Client> client);
+
 // What the settings home page works with, given by the app (settings_page_factory.cpp).
 struct SettingsHomeEnvironment {
     // Goes to a location of the app's router.
@@ -35,8 +39,12 @@ struct SettingsHomeEnvironment {
     std::function<QStringList(const Client &)> linkedSystemSites;
     // "1.4.0 (212)"; empty without version information.
     QString versionText;
+    // Whether a newer build than this one is known (the last check's, else the cached feed's).
+    std::function<bool()> updateAvailable;
     DialogHost *dialogs = nullptr;
     std::shared_ptr<Clock> clock = Clock::system();
+    // The page shows this account (the owner's recovery-key offer runs then).
+    std::function<void(std::shared_ptr<Client>)> accountShown;
 };
 
 // The settings home page of the active account: its profile card, the entries to every
@@ -121,6 +129,7 @@ private:
     QCoro::Task<void> loadProfile(std::shared_ptr<Client> client, Ticket ticket);
     QCoro::Task<void> loadPresence(std::shared_ptr<Client> client, Ticket ticket);
     QCoro::Task<void> loadPhone(std::shared_ptr<Client> client, Ticket ticket);
+    QCoro::Task<void> loadDeviceCount(std::shared_ptr<Client> client, Ticket ticket);
     SettingsEntry entry(QString key, QString icon, QString title, QString subtitle, QString target,
                         bool prefixMatch) const;
     bool routeIs(const QString &target, bool prefixMatch) const;
@@ -131,6 +140,8 @@ private:
     std::optional<Profile> profile_;
     std::optional<QString> statusMessage_;
     std::optional<QString> phone_;
+    // The number of the account's devices; none while unknown.
+    std::optional<int> deviceCount_;
     int loadsRunning_ = 0;
     QMetaObject::Connection languageConnection_;
 };

@@ -1,15 +1,25 @@
 #include "pages/settings/settings_page_factory.h"
 
+#include "app/app_lock_state.h"
 #include "app/app_router.h"
 #include "app/app_settings_builder.h"
 #include "app/chat_app.h"
 #include "app/clients_controller.h"
+#include "app/save_recovery_key_prompt.h"
+#include "app/update_prompts.h"
 #include "client/client.h"
+#include "company/api/company_api.h"
+#include "pages/settings/app_lock_screen_controller.h"
 #include "pages/settings/blocked_users_controller.h"
+#include "pages/settings/devices_controller.h"
+#include "pages/settings/edit_profile_controller.h"
 #include "pages/settings/general_settings_controller.h"
 #include "pages/settings/notification_settings_controller.h"
+#include "pages/settings/privacy_security_controller.h"
 #include "pages/settings/settings_home_controller.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPointer>
 
 namespace zv {
@@ -52,7 +62,24 @@ SettingsHomeController *createSettingsHomeController(ChatApp &app, QObject *pare
     };
     environment.versionText = QStringLiteral(ZV_APP_VERSION " (" ZV_APP_BUILD_NUMBER ")");
     environment.dialogs = &app.dialogs();
+    QPointer<ChatApp> shell(&app);
+    environment.accountShown = [shell](std::shared_ptr<Client> client) {
+        if (shell && shell->saveRecoveryKeyPrompt()) {
+            runDetached(shell->saveRecoveryKeyPrompt()->maybePrompt(shell->dialogs(), client));
+        }
+    };
+    QPointer<UpdatePrompts> updates = app.updates();
+    environment.updateAvailable = [updates] {
+        return updates && updates->aboutUpdate().has_value();
+    };
     auto *page = new SettingsHomeController(std::move(environment), parent);
+    if (updates) {
+        // The About row's dot follows every check.
+        QObject::connect(updates, &UpdatePrompts::promptsChanged, page,
+                         &SettingsHomeController::changed);
+        QObject::connect(updates, &UpdatePrompts::bannerChanged, page,
+                         &SettingsHomeController::changed);
+    }
     if (settings) {
         QObject::connect(settings, &AppSettingsBuilder::localeChanged, page,
                          &SettingsHomeController::changed);
@@ -79,6 +106,73 @@ NotificationSettingsController *createNotificationSettingsController(ChatApp &ap
 
 BlockedUsersController *createBlockedUsersController(ChatApp &app, QObject *parent) {
     auto *page = new BlockedUsersController(&app.dialogs(), Clock::system(), parent);
+    followActiveClient(app, page);
+    return page;
+}
+
+PrivacySecurityController *createPrivacySecurityController(ChatApp &app, QObject *parent) {
+    QPointer<AppRouter> router = app.router();
+    auto go = [router](const QString &location) {
+        if (router) {
+            router->go(location);
+        }
+    };
+    auto *page = new PrivacySecurityController(app.appLock(), &app.dialogs(), go, parent);
+    followActiveClient(app, page);
+    return page;
+}
+
+AppLockScreenController *createAppLockScreenController(ChatApp &app, QObject *parent) {
+    return new AppLockScreenController(app.appLock(), app.clock(), parent);
+}
+
+DevicesController *createDevicesController(ChatApp &app, QObject *parent) {
+    DevicesEnvironment environment;
+    environment.dialogs = &app.dialogs();
+    environment.clock = app.clock();
+    QPointer<AppRouter> router = app.router();
+    environment.go = [router](const QString &location) {
+        if (router) {
+            router->go(location);
+        }
+    };
+    environment.deleteDevices = [](std::shared_ptr<Client> client,
+                                   QStringList deviceIds) -> QCoro::Task<void> {
+        const std::shared_ptr<CompanyApi> api = CompanyApi::of(*client);
+        co_await api->deleteDevices(std::move(deviceIds));
+    };
+#if defined(Q_OS_WIN)
+    environment.platform = DevicePlatform::windows;
+#elif defined(Q_OS_MACOS)
+    environment.platform = DevicePlatform::macos;
+#elif defined(Q_OS_IOS)
+    environment.platform = DevicePlatform::ios;
+#elif defined(Q_OS_ANDROID)
+    environment.platform = DevicePlatform::android;
+#elif defined(Q_OS_LINUX)
+    environment.platform = DevicePlatform::linuxDesktop;
+#endif
+    auto *page = new DevicesController(std::move(environment), parent);
+    followActiveClient(app, page);
+    return page;
+}
+
+EditProfileController *createEditProfileController(ChatApp &app, QObject *parent) {
+    EditProfileEnvironment environment;
+    environment.dialogs = &app.dialogs();
+    environment.clock = app.clock();
+    QPointer<AppRouter> router = app.router();
+    environment.go = [router](const QString &location) {
+        if (router) {
+            router->go(location);
+        }
+    };
+    environment.copyText = [](const QString &text) {
+        if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+            clipboard->setText(text);
+        }
+    };
+    auto *page = new EditProfileController(std::move(environment), parent);
     followActiveClient(app, page);
     return page;
 }

@@ -4,11 +4,15 @@
 
 namespace zv {
 
+class AppLockScreenController;
 class BlockedUsersController;
 class ChatApp;
+class DevicesController;
+class EditProfileController;
 class GeneralSettingsController;
 class NotificationSettingsController;
 class PageState;
+class PrivacySecurityController;
 class SettingsHomeController;
 
 // The page works for the active account, and for the next one when it changes.
@@ -19,5 +23,9 @@ SettingsHomeController *createSettingsHomeController(ChatApp &app, QObject *pare
 GeneralSettingsController *createGeneralSettingsController(ChatApp &app, QObject *parent);
 NotificationSettingsController *createNotificationSettingsController(ChatApp &app, QObject *parent);
 BlockedUsersController *createBlockedUsersController(ChatApp &app, QObject *parent);
+PrivacySecurityController *createPrivacySecurityController(ChatApp &app, QObject *parent);
+AppLockScreenController *createAppLockScreenController(ChatApp &app, QObject *parent);
+DevicesController *createDevicesController(ChatApp &app, QObject *parent);
+EditProfileController *createEditProfileController(ChatApp &app, QObject *parent);
 
 } // namespace zv

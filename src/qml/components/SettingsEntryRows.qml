@@ -22,6 +22,7 @@ Repeater {
         title: modelData.title
         subtitle: modelData.subtitle
         trailingText: modelData.trailing
+        trailingDot: modelData.dot
         highlighted: modelData.highlighted
         destructive: modelData.destructive
         hasAction: modelData.hasAction

@@ -13,6 +13,9 @@ Item {
     property string title: ""
     property string subtitle: ""
     property string trailingText: ""
+    // A small dot before the trailing value (something new, such as an update).
+    property bool trailingDot: false
+    readonly property int dotSize: 7
     property bool highlighted: false
     property bool destructive: false
     property bool hasAction: true
@@ -125,6 +128,15 @@ Item {
                 color: Theme.textSecondary
                 text: tile.subtitle
             }
+        }
+
+        Rectangle {
+            objectName: "settings_tile_dot"
+            visible: tile.trailingDot
+            Layout.preferredWidth: tile.dotSize
+            Layout.preferredHeight: tile.dotSize
+            radius: tile.dotSize / 2
+            color: Theme.primary
         }
 
         Label {

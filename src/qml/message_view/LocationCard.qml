@@ -15,7 +15,7 @@ Rectangle {
     property real availableWidth: Theme.mapCardWidth
     property mapSessionRef noSession
 
-    width: Math.min(Theme.mapCardWidth, availableWidth)
+    implicitWidth: Math.min(Theme.mapCardWidth, availableWidth)
     implicitHeight: column.implicitHeight + 2 * Theme.spacingLarge
     radius: Theme.radiusDialog
     color: Theme.card

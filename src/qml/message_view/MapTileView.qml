@@ -31,6 +31,7 @@ Item {
     MapViewState {
         id: viewState
         session: view.session
+        dark: Theme.dark
         viewSize: Qt.size(view.width, view.height)
         onCentreMoved: (latitude, longitude) => view.centreMoved(latitude, longitude)
         onUnavailable: view.unavailable()

@@ -276,6 +276,10 @@ Item {
                                          ? loginApprovalTile
                                        : bubble.tile === MessageTile.Image
                                          || bubble.tile === MessageTile.Sticker ? imageTile
+                                       : bubble.tile === MessageTile.Audio ? audioTile
+                                       : bubble.tile === MessageTile.Video ? videoTile
+                                       : bubble.tile === MessageTile.File ? fileTile
+                                       : bubble.tile === MessageTile.Call ? callTile
                                        : bubble.tile === MessageTile.Location ? locationTile
                                        : textTile
                     }
@@ -418,7 +422,55 @@ Item {
             badgeData: bubble.badgeData
             textColor: bubble.textColor
             onFailedTapped: failedSheet.active = true
-            onTapped: if (bubble.display && !sticker) bubble.display.openPicture(bubble.eventId)
+            onTapped: if (bubble.display && !sticker) bubble.display.openMedia(bubble.eventId)
+        }
+    }
+    Component {
+        id: audioTile
+        AudioMessageTile {
+            display: bubble.display
+            eventId: bubble.eventId
+            audio: bubble.item.audioTile
+            textColor: bubble.textColor
+            availableWidth: bubble.maxBubbleWidth
+            onSaveRequested: if (bubble.display) bubble.display.requestSave(bubble.eventId)
+        }
+    }
+    Component {
+        id: videoTile
+        VideoMessageTile {
+            display: bubble.display
+            eventId: bubble.eventId
+            video: bubble.item.videoTile
+            badgeData: bubble.badgeData
+            badgeColor: bubble.badgeColor
+            linkColor: bubble.linkColor
+            textColor: bubble.textColor
+            onFailedTapped: failedSheet.active = true
+        }
+    }
+    Component {
+        id: fileTile
+        FileMessageTile {
+            eventId: bubble.eventId
+            file: bubble.item.fileTile
+            textColor: bubble.textColor
+            availableWidth: bubble.maxBubbleWidth
+            onSaveRequested: if (bubble.display) bubble.display.requestSave(bubble.eventId)
+        }
+    }
+    Component {
+        id: callTile
+        CallEventTile {
+            eventId: bubble.eventId
+            call: bubble.item.callTile
+            textColor: bubble.textColor
+            badgeData: bubble.badgeData
+            badgeColor: bubble.badgeColor
+            selected: bubble.selected || bubble.selectionMode
+            availableWidth: bubble.maxBubbleWidth
+            onCallRequested: if (bubble.display) bubble.display.requestCall(bubble.eventId)
+            onFailedTapped: failedSheet.active = true
         }
     }
     Component {
@@ -430,7 +482,7 @@ Item {
             textColor: bubble.textColor
             badgeColor: bubble.badgeColor
             onFailedTapped: failedSheet.active = true
-            onItemTapped: (eventId) => { if (bubble.display) bubble.display.openPicture(eventId) }
+            onItemTapped: (eventId) => { if (bubble.display) bubble.display.openMedia(eventId) }
         }
     }
 }

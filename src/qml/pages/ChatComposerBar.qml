@@ -102,6 +102,13 @@ ColumnLayout {
         }
     }
 
+    VoiceRecorderBar {
+        Layout.fillWidth: true
+        Layout.margins: Theme.spacingSmall
+        visible: recorder.active
+        recorder: bar.controller.voiceRecorder
+    }
+
     // The suggestions for the word at the caret: commands, emotes, emoji and members.
     Rectangle {
         objectName: "composer_suggestions"
@@ -182,6 +189,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.margins: Theme.spacingSmall
         spacing: Theme.spacingCompact
+        visible: !bar.controller.voiceRecorder.active
 
         ToolButton {
             id: attachButton
@@ -275,10 +283,9 @@ ColumnLayout {
             objectName: "send_button"
             implicitWidth: Theme.controlSize
             implicitHeight: Theme.controlSize
-            // Sends, or confirms an edit; with nothing typed it stands for a voice message,
-            // which needs the voice recorder.
+            // Sends, or confirms an edit; with nothing typed it records a voice message.
             readonly property bool sendMode: field.text !== "" || bar.controller.composer.editing
-            readonly property bool voiceAvailable: false
+            readonly property bool voiceAvailable: true
             contentItem: AppIcon {
                 name: !sendButton.sendMode ? "mic_none_outlined"
                       : bar.controller.composer.editing ? "check_rounded" : "send_rounded"
@@ -289,6 +296,10 @@ ColumnLayout {
             ToolTip.visible: hovered
             ToolTip.text: sendMode ? qsTrId("chatSend") : qsTrId("chatVoiceMessage")
             onClicked: {
+                if (!sendMode) {
+                    bar.controller.voiceRecorder.start()
+                    return
+                }
                 bar.controller.send()
                 bar.focusField()
             }
@@ -307,9 +318,10 @@ ColumnLayout {
 
     Component {
         id: emojiGrid
-        EmojiGrid {
+        ComposerEmojiPanel {
             width: parent ? parent.width : 0
-            onPicked: (emoji) => bar.controller.insertText(emoji)
+            height: parent ? parent.height : 0
+            controller: bar.controller
         }
     }
 

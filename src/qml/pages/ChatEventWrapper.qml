@@ -17,6 +17,8 @@ Item {
     property bool swipeRightToLeft: false
     property bool doubleTapToReact: false
     property bool pinned: false
+    // Draws the readers' avatars on the sheet's "seen" row.
+    property AvatarHelper avatarHelper: null
     // The tile.
     default property alias content: holder.data
     readonly property Item contentItem: holder
@@ -85,9 +87,20 @@ Item {
         pinned = controller.isPinned(eventId)
         if (!menu)
             menu = menuComponent.createObject(wrapper) as ChatMessageActionMenu
-        const px = x !== undefined ? x : (width - menu.width) / 2
-        const py = y !== undefined ? y : height + Theme.spacingSmall
-        menu.popup(wrapper, Math.max(0, px), py)
+        // The page places the sheet within the window: at the pointer, else by the message.
+        const area = wrapper.Window.contentItem
+        if (!area) {
+            menu.popup(wrapper, Math.max(0, x !== undefined ? x : 0), y !== undefined ? y : height)
+            return
+        }
+        menu.refresh()
+        const item = wrapper.mapToItem(area, 0, 0)
+        const pointer = x !== undefined ? wrapper.mapToItem(area, x, y) : Qt.point(0, 0)
+        const at = controller.actionSheetPosition(eventId, x !== undefined, pointer,
+                                                  Qt.rect(item.x, item.y, width, height),
+                                                  Qt.size(area.width, area.height),
+                                                  Qt.size(menu.width, menu.implicitHeight))
+        menu.popup(area, at.x, at.y)
     }
 
     // The reply arrow behind the swiped tile.
@@ -184,9 +197,13 @@ Item {
     Component {
         id: menuComponent
         ChatMessageActionMenu {
+            controller: wrapper.controller
+            eventId: wrapper.eventId
+            avatarHelper: wrapper.avatarHelper
             flags: wrapper.flags
             pinned: wrapper.pinned
             onActionChosen: (action) => wrapper.controller.onMessageAction(wrapper.eventId, action)
+            onReactionChosen: (key) => wrapper.controller.reactWith(wrapper.eventId, key)
         }
     }
 }

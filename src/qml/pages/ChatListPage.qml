@@ -80,6 +80,13 @@ Item {
                 ToolTip.visible: hovered && !modelData.isTag
                 ToolTip.text: modelData.label
                 onClicked: page.controller.selectFolder(index)
+                onPressAndHold: folderMenu.openFor(index, mapToItem(page, pressX, pressY))
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    onTapped: (eventPoint) => folderMenu.openFor(
+                        railEntry.index,
+                        railEntry.mapToItem(page, eventPoint.position.x, eventPoint.position.y))
+                }
                 contentItem: Column {
                     spacing: Theme.spacingXSmall
                     AppIcon {
@@ -321,6 +328,13 @@ Item {
                     leftPadding: Theme.spacingMedium
                     rightPadding: Theme.spacingMedium
                     onClicked: page.controller.selectFolder(index)
+                    onPressAndHold: folderMenu.openFor(index, mapToItem(page, pressX, pressY))
+                    TapHandler {
+                        acceptedButtons: Qt.RightButton
+                        onTapped: (eventPoint) => folderMenu.openFor(
+                            chip.index,
+                            chip.mapToItem(page, eventPoint.position.x, eventPoint.position.y))
+                    }
                     background: Rectangle {
                         objectName: "chat_list_chip_background"
                         radius: height / 2
@@ -371,6 +385,8 @@ Item {
                     swipeHolder: swipeHolder
                     onMenuRequested: (roomId, position) => rowMenu.openFor(
                         roomId, false, mapToItem(page, position.x, position.y))
+                    onPinnedDropped: (roomId, offset, rowHeight) =>
+                        page.controller.dropPinnedRow(roomId, offset, rowHeight)
                 }
             }
         }
@@ -380,6 +396,12 @@ Item {
     QtObject {
         id: swipeHolder
         property Item current: null
+    }
+
+    FolderChipMenu {
+        id: folderMenu
+        parent: page
+        controller: page.controller
     }
 
     ChatRowMenu {

@@ -6,7 +6,8 @@ import QtQuick.Layouts
 import ZaviVari
 
 // One row of the chat list body: a chat, the archived-chats or Saved Messages shortcut, a
-// section header, the empty state or a placeholder while the first sync runs.
+// section header, the empty state, a placeholder while the first sync runs, or in search
+// mode a found message and the end of the found messages.
 ItemDelegate {
     id: row
 
@@ -41,6 +42,13 @@ ItemDelegate {
     required property bool invite
     required property bool joining
     required property real rowOpacity
+    required property string eventId
+    required property string snippetBefore
+    required property string snippetMatch
+    required property string snippetAfter
+    required property bool busy
+    required property bool moreAvailable
+    required property bool reorderable
 
     required property AvatarHelper avatarHelper
     property bool wide: true
@@ -55,6 +63,15 @@ ItemDelegate {
     signal inviteDeclined(string roomId)
     // A secondary click or a long press: the chat menu at the pointer (in the row's parent).
     signal menuRequested(string roomId, point position)
+    // A pinned row let go after a drag by that much.
+    signal pinnedDropped(string roomId, real offset, real rowHeight)
+
+    // A pinned row being dragged: how far it moved and how far it is lifted (0 to 1).
+    property real reorderOffset: 0
+    property real lift: 0
+    Behavior on lift { NumberAnimation { duration: Theme.durationShort } }
+    z: reorderDrag.active ? 2 : 0
+    transform: Translate { y: row.reorderOffset }
 
     // The swipe strip: how far the row is moved aside (positive shows the leading entries).
     property real swipeOffset: 0
@@ -103,6 +120,9 @@ ItemDelegate {
     readonly property bool chat: kind === ChatListRowKind.Value.chat
     readonly property bool shortcut: kind === ChatListRowKind.Value.archivedChats
                                      || kind === ChatListRowKind.Value.savedMessages
+    readonly property bool found: kind === ChatListRowKind.Value.messageResult
+    readonly property bool foundEnd: kind === ChatListRowKind.Value.messageResultsEnd
+    readonly property bool messagesHeader: rowKey === "messages_section_header"
     readonly property int avatarSize: wide ? 50 : 60
     readonly property bool selectedRow: chat && wide && roomId === openRoomId
     // How far the partner's presence dot moves in when the Telegram badge is there.
@@ -113,11 +133,14 @@ ItemDelegate {
     objectName: rowKey
     width: ListView.view ? ListView.view.width : implicitWidth
     implicitHeight: kind === ChatListRowKind.Value.sectionHeader ? 36
-                  : (kind === ChatListRowKind.Value.empty ? 160
-                                                          : avatarSize + 2 * Theme.spacingRelaxed)
+                  : kind === ChatListRowKind.Value.empty ? 160
+                  : foundEnd ? foundEndColumn.implicitHeight + 2 * Theme.spacingMedium
+                  : found ? Math.max(avatarSize, foundLines.implicitHeight + firstLine.implicitHeight)
+                            + 2 * Theme.spacingMedium
+                  : avatarSize + 2 * Theme.spacingRelaxed
     opacity: kind === ChatListRowKind.Value.skeleton ? rowOpacity : 1
     hoverEnabled: wide
-    enabled: chat || shortcut
+    enabled: chat || shortcut || found || foundEnd
     padding: 0
 
     onClicked: {
@@ -133,6 +156,34 @@ ItemDelegate {
         enabled: row.chat
         onTapped: (eventPoint) => row.menuRequested(
             row.roomId, row.mapToItem(row.parent, eventPoint.position.x, eventPoint.position.y))
+    }
+
+    // A pinned row follows a vertical drag and takes the place it is dropped at.
+    DragHandler {
+        id: reorderDrag
+        objectName: "chat_list_reorder_drag"
+        target: null
+        enabled: row.chat && row.reorderable
+        acceptedButtons: Qt.LeftButton
+        // A finger's vertical drag scrolls the list; its long press opens the chat menu.
+        acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+        xAxis.enabled: false
+        yAxis.enabled: true
+        // The list under it does not take the drag over to scroll.
+        grabPermissions: PointerHandler.CanTakeOverFromAnything
+        onActiveChanged: {
+            if (active) {
+                if (row.listController)
+                    row.listController.closeSwipedItem()
+                row.lift = 1
+            } else {
+                const offset = row.reorderOffset
+                row.reorderOffset = 0
+                row.lift = 0
+                row.pinnedDropped(row.roomId, offset, row.height)
+            }
+        }
+        onTranslationChanged: if (active) row.reorderOffset = translation.y
     }
 
     DragHandler {
@@ -197,7 +248,10 @@ ItemDelegate {
     }
 
     background: Rectangle {
-        color: row.selectedRow ? Theme.inputFill
+        border.width: row.lift > 0 ? 1 : 0
+        border.color: Theme.divider
+        color: row.lift > 0 ? Theme.surface
+             : row.selectedRow ? Theme.inputFill
              : (row.hovered ? Theme.backgroundAlt
              : (row.developers ? Theme.developersRow : "transparent"))
         Behavior on color { ColorAnimation { duration: Theme.durationShort } }
@@ -220,7 +274,8 @@ ItemDelegate {
         // Avatar, or the icon of a shortcut row, or the placeholder circle.
         Item {
             id: avatarBox
-            visible: row.chat || row.shortcut || row.kind === ChatListRowKind.Value.skeleton
+            visible: row.chat || row.shortcut || row.found
+                     || row.kind === ChatListRowKind.Value.skeleton
             x: Theme.spacingMedium
             anchors.verticalCenter: parent.verticalCenter
             width: row.avatarSize
@@ -228,7 +283,7 @@ ItemDelegate {
 
             Avatar {
                 objectName: "chat_list_row_avatar"
-                visible: row.chat && !row.savedMessages
+                visible: (row.chat || row.found) && !row.savedMessages
                 helper: row.avatarHelper
                 name: row.name
                 uri: row.avatarUrl
@@ -236,7 +291,7 @@ ItemDelegate {
                 backgroundColor: row.service ? Theme.primary : "transparent"
             }
             Rectangle {
-                visible: row.shortcut || (row.chat && row.savedMessages)
+                visible: row.shortcut || ((row.chat || row.found) && row.savedMessages)
                 anchors.fill: parent
                 radius: width / 2
                 color: row.kind === ChatListRowKind.Value.archivedChats ? Theme.inputFill : Theme.primary
@@ -273,7 +328,7 @@ ItemDelegate {
         // First line: name, marks, tick and time.
         RowLayout {
             id: firstLine
-            visible: row.chat || row.shortcut
+            visible: row.chat || row.shortcut || row.found
             anchors.left: avatarBox.right
             anchors.leftMargin: Theme.spacingMedium
             anchors.right: parent.right
@@ -311,7 +366,7 @@ ItemDelegate {
             Label {
                 objectName: "chat_list_row_time"
                 textFormat: Text.PlainText
-                visible: row.chat && row.time !== ""
+                visible: (row.chat || row.found) && row.time !== ""
                 color: Theme.textSecondary
                 font.pixelSize: Theme.textSmall
                 text: row.time
@@ -456,6 +511,82 @@ ItemDelegate {
             }
         }
 
+        // A found message: the sender in groups, then the text around the match, the match bold.
+        Column {
+            id: foundLines
+            visible: row.found
+            anchors.left: firstLine.left
+            anchors.right: firstLine.right
+            anchors.top: firstLine.bottom
+            anchors.topMargin: Theme.spacingTiny
+            Label {
+                objectName: "message_search_sender"
+                visible: row.senderName !== ""
+                width: parent.width
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                textFormat: Text.PlainText
+                color: Theme.textSecondary
+                font.pixelSize: Theme.textSmall
+                text: row.senderName
+            }
+            RowLayout {
+                width: parent.width
+                spacing: 0
+                Label {
+                    objectName: "message_search_before"
+                    Layout.maximumWidth: implicitWidth
+                    Layout.fillWidth: true
+                    elide: Text.ElideLeft
+                    maximumLineCount: 1
+                    textFormat: Text.PlainText
+                    color: Theme.textSecondary
+                    text: row.snippetBefore
+                }
+                Label {
+                    objectName: "message_search_match"
+                    textFormat: Text.PlainText
+                    maximumLineCount: 1
+                    font.weight: 700
+                    color: Theme.primary
+                    text: row.snippetMatch
+                }
+                Label {
+                    objectName: "message_search_after"
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    textFormat: Text.PlainText
+                    color: Theme.textSecondary
+                    text: row.snippetAfter
+                }
+            }
+        }
+
+        // After the found messages: "Nothing found", and "Search more" while more can be found.
+        Column {
+            id: foundEndColumn
+            visible: row.foundEnd
+            anchors.centerIn: parent
+            spacing: Theme.spacingSmall
+            Label {
+                objectName: "message_search_nothing_found"
+                visible: row.name !== ""
+                anchors.horizontalCenter: parent.horizontalCenter
+                textFormat: Text.PlainText
+                color: Theme.textSecondary
+                text: row.name
+            }
+            Button {
+                objectName: "message_search_more"
+                visible: row.moreAvailable
+                anchors.horizontalCenter: parent.horizontalCenter
+                flat: true
+                text: row.subtitle
+                onClicked: if (row.listController) row.listController.searchMoreMessages()
+            }
+        }
+
         Row {
             objectName: "chat_list_section_header"
             visible: row.kind === ChatListRowKind.Value.sectionHeader
@@ -467,7 +598,7 @@ ItemDelegate {
                 anchors.verticalCenter: parent.verticalCenter
                 size: Theme.iconSmall
                 color: Theme.textSecondary
-                name: "forum"
+                name: row.messagesHeader ? "chat_bubble" : "forum"
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
@@ -475,6 +606,13 @@ ItemDelegate {
                 font.weight: 600
                 textFormat: Text.PlainText
                 text: row.name
+            }
+            ProgressBox {
+                objectName: "message_search_busy"
+                visible: row.busy
+                anchors.verticalCenter: parent.verticalCenter
+                width: Theme.iconSmall
+                height: Theme.iconSmall
             }
         }
 
@@ -504,7 +642,7 @@ ItemDelegate {
         }
 
         Rectangle {
-            visible: !row.wide && (row.chat || row.shortcut)
+            visible: !row.wide && (row.chat || row.shortcut || row.found)
             anchors.left: parent.left
             anchors.leftMargin: row.avatarSize + 2 * Theme.spacingMedium
             anchors.right: parent.right

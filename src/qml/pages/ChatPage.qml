@@ -126,6 +126,15 @@ Item {
                     pictureViewer.source = source
                     pictureViewer.open()
                 }
+                function onMediaViewRequested(eventId: string) {
+                    mediaViewer.openOn(eventId)
+                }
+                function onSaveRequested(eventId: string) {
+                    content.controller.onMessageAction(eventId, MessageAction.Value.save)
+                }
+                function onCallRequested(eventId: string) {
+                    content.controller.openCall()
+                }
                 function onLocationViewRequested(latitude: real, longitude: real, name: string) {
                     locationPage.view = content.controller.createLocationView(latitude, longitude,
                                                                               name, locationPage)
@@ -147,6 +156,12 @@ Item {
                 id: pictureViewer
             }
 
+            MediaViewer {
+                id: mediaViewer
+                display: content.controller.messageDisplay
+                controller: content.controller
+            }
+
             // The questions the page asks before it acts, and its failures.
             Connections {
                 target: content.controller
@@ -166,6 +181,24 @@ Item {
                 function onUnpinConfirmationRequested(eventId: string) {
                     unpinDialog.eventId = eventId
                     unpinDialog.ask()
+                }
+                function onSeenByRequested(eventId: string) {
+                    seenBySheet.readers = content.controller.seenBy(eventId)
+                    seenBySheet.open()
+                }
+                function onReactionPickerRequested(eventId: string) {
+                    reactionPicker.eventId = eventId
+                    reactionPicker.picker = content.controller.createEmojiPicker(reactionPicker)
+                    reactionPicker.emotes = content.controller.createImagePackPicker(reactionPicker,
+                                                                                    true)
+                    reactionPicker.open()
+                }
+                function onNoticeShown(text: string) {
+                    page.app.showAppMessage(text)
+                }
+                function onForwardChooserOpened(chooser: ForwardChooser) {
+                    forwardSheet.chooser = chooser
+                    forwardSheet.open()
                 }
                 function onCameraRequested() {
                     cameraDialog.open()
@@ -224,6 +257,25 @@ Item {
                 cancelLabel: qsTrId("cancel")
                 destructive: true
                 onConfirmed: (forEveryone) => content.controller.redactSelectedEvents(forEveryone)
+            }
+
+            SeenBySheet {
+                id: seenBySheet
+                placement: content.sheetPlacement
+                avatarHelper: page.app.avatar
+            }
+
+            ReactionPickerSheet {
+                id: reactionPicker
+                placement: content.sheetPlacement
+                onPicked: (eventId, key) => content.controller.reactWith(eventId, key)
+            }
+
+            ForwardChooserSheet {
+                id: forwardSheet
+                placement: content.sheetPlacement
+                avatarHelper: page.app.avatar
+                onChatOpened: (roomId) => page.app.router.go("/rooms/" + roomId)
             }
 
             ChatConfirmDialog {
@@ -619,6 +671,15 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 1
                     color: Theme.divider
+                }
+
+                NowPlayingBanner {
+                    Layout.fillWidth: true
+                    playback: content.controller.messageDisplay.audioPlayback
+                    onMessageRequested: (route) => {
+                        if (page.app.router.hasView(route))
+                            page.app.router.go(route)
+                    }
                 }
 
                 ChatSearchBar {

@@ -504,6 +504,7 @@ ListView {
             selecting: list.controller.selection.active
             swipeRightToLeft: list.swipeRightToLeft
             doubleTapToReact: list.doubleTapToReact
+            avatarHelper: list.avatarHelper
             transform: Translate { id: riseShift }
 
             MessageDelegate {

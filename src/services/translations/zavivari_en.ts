@@ -523,6 +523,22 @@
         <source>Saved Messages</source>
         <translation>Saved Messages</translation>
     </message>
+    <message id="chatListMessagesSection">
+        <source>Messages</source>
+        <translation>Messages</translation>
+    </message>
+    <message id="chatListNothingFound">
+        <source>Nothing found</source>
+        <translation>Nothing found</translation>
+    </message>
+    <message id="chatListSearchMore">
+        <source>Search more</source>
+        <translation>Search more</translation>
+    </message>
+    <message id="chatListEditFolder">
+        <source>Edit folder</source>
+        <translation>Edit folder</translation>
+    </message>
     <message id="chatListNoMessagesYet">
         <source>No messages yet</source>
         <translation>No messages yet</translation>
@@ -866,6 +882,126 @@
     <message id="messageActionForward">
         <source>Forward</source>
         <translation>Forward</translation>
+    </message>
+    <message id="stickerSearchHint">
+        <source>Search stickers</source>
+        <translation>Search stickers</translation>
+    </message>
+    <message id="stickerNoneFound">
+        <source>No emotes found. 😕</source>
+        <translation>No emotes found. 😕</translation>
+    </message>
+    <message id="stickerDiscover">
+        <source>Discover</source>
+        <translation>Discover</translation>
+    </message>
+    <message id="emojiPanelEmojis">
+        <source>Emojis</source>
+        <translation>Emojis</translation>
+    </message>
+    <message id="emojiPanelStickers">
+        <source>Stickers</source>
+        <translation>Stickers</translation>
+    </message>
+    <message id="emojiCategoryRecent">
+        <source>Recently used</source>
+        <translation>Recently used</translation>
+    </message>
+    <message id="emojiCategorySmileys">
+        <source>Smileys &amp; People</source>
+        <translation>Smileys &amp; People</translation>
+    </message>
+    <message id="emojiCategoryAnimals">
+        <source>Animals &amp; Nature</source>
+        <translation>Animals &amp; Nature</translation>
+    </message>
+    <message id="emojiCategoryFood">
+        <source>Food &amp; Drink</source>
+        <translation>Food &amp; Drink</translation>
+    </message>
+    <message id="emojiCategoryActivities">
+        <source>Activities</source>
+        <translation>Activities</translation>
+    </message>
+    <message id="emojiCategoryTravel">
+        <source>Travel &amp; Places</source>
+        <translation>Travel &amp; Places</translation>
+    </message>
+    <message id="emojiCategoryObjects">
+        <source>Objects</source>
+        <translation>Objects</translation>
+    </message>
+    <message id="emojiCategorySymbols">
+        <source>Symbols</source>
+        <translation>Symbols</translation>
+    </message>
+    <message id="emojiCategoryFlags">
+        <source>Flags</source>
+        <translation>Flags</translation>
+    </message>
+    <message id="emojiSearchHint">
+        <source>Search emoji</source>
+        <translation>Search emoji</translation>
+    </message>
+    <message id="emojiRecentHint">
+        <source>Recently-used emotes will appear here...</source>
+        <translation>Recently-used emotes will appear here...</translation>
+    </message>
+    <message id="forwardOneParticipant">
+        <source>1 participant</source>
+        <translation>1 participant</translation>
+    </message>
+    <message id="forwardParticipants">
+        <source>%1 participants</source>
+        <translation>%1 participants</translation>
+    </message>
+    <message id="forwardOneMessageQuestion">
+        <source>Forward one message?</source>
+        <translation>Forward one message?</translation>
+    </message>
+    <message id="forwardMessagesQuestion">
+        <source>Forward %1 messages?</source>
+        <translation>Forward %1 messages?</translation>
+    </message>
+    <message id="forwardShareTitle">
+        <source>Share</source>
+        <translation>Share</translation>
+    </message>
+    <message id="messageActionSeenCount">
+        <source>%1 seen</source>
+        <translation>%1 seen</translation>
+    </message>
+    <message id="messageActionReport">
+        <source>Report</source>
+        <translation>Report</translation>
+    </message>
+    <message id="messageActionMoreReactions">
+        <source>More reactions</source>
+        <translation>More reactions</translation>
+    </message>
+    <message id="messageSeenByTitle">
+        <source>Seen by</source>
+        <translation>Seen by</translation>
+    </message>
+    <message id="reportMessageTitle">
+        <source>Report this message</source>
+        <translation>Report this message</translation>
+    </message>
+    <message id="reportMessageExplanation">
+        <source>Your company's admins will see this message and your reason.</source>
+        <translation>Your company's admins will see this message and your reason.</translation>
+    </message>
+    <message id="reportMessageReasonHint">
+        <source>Reason (optional)</source>
+        <translation>Reason (optional)</translation>
+    </message>
+    <message id="reportMessageOk">
+        <source>Report</source>
+        <translation>Report</translation>
+    </message>
+    <message id="reportMessageSent">
+        <source>Report sent. The admins will review this message.</source>
+        <translation>Report sent. The admins will review this message.</translation>
     </message>
     <message id="fileSavedAt">
         <source>File has been saved at %1</source>
@@ -1687,6 +1823,146 @@
         <source>Try again</source>
         <translation>Try again</translation>
     </message>
+    <message id="callTileJoin">
+        <source>Join call</source>
+        <translation>Join call</translation>
+    </message>
+    <message id="callTileCalling">
+        <source>Calling…</source>
+        <translation>Calling…</translation>
+    </message>
+    <message id="callTileNoAnswer">
+        <source>No answer</source>
+        <translation>No answer</translation>
+    </message>
+    <message id="callTileDeclinedByPeer">
+        <source>Declined</source>
+        <translation>Declined</translation>
+    </message>
+    <message id="callTileCanceled">
+        <source>Canceled</source>
+        <translation>Canceled</translation>
+    </message>
+    <message id="callTileDeclined">
+        <source>Declined</source>
+        <translation>Declined</translation>
+    </message>
+    <message id="callTileMissed">
+        <source>Missed</source>
+        <translation>Missed</translation>
+    </message>
+    <message id="audioCannotBePlayed">
+        <source>This audio cannot be played on this computer.</source>
+        <translation>This audio cannot be played on this computer.</translation>
+    </message>
+    <message id="videoPlay">
+        <source>Play video</source>
+        <translation>Play video</translation>
+    </message>
+    <message id="viewerLoading">
+        <source>Loading…</source>
+        <translation>Loading…</translation>
+    </message>
+    <message id="viewerVideoLoadFailed">
+        <source>Could not load this video</source>
+        <translation>Could not load this video</translation>
+    </message>
+    <message id="viewerVideoUnplayable">
+        <source>This video can't be played in the app</source>
+        <translation>This video can't be played in the app</translation>
+    </message>
+    <message id="viewerSaveFile">
+        <source>Save file</source>
+        <translation>Save file</translation>
+    </message>
+    <message id="viewerDownloadFile">
+        <source>Download file</source>
+        <translation>Download file</translation>
+    </message>
+    <message id="viewerForward">
+        <source>Forward</source>
+        <translation>Forward</translation>
+    </message>
+    <message id="viewerPrevious">
+        <source>Previous</source>
+        <translation>Previous</translation>
+    </message>
+    <message id="viewerNext">
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message id="viewerPlay">
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message id="viewerPause">
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message id="viewerMute">
+        <source>Mute</source>
+        <translation>Mute</translation>
+    </message>
+    <message id="viewerUnmute">
+        <source>Unmute</source>
+        <translation>Unmute</translation>
+    </message>
+    <message id="viewerFillWindow">
+        <source>Fill the window</source>
+        <translation>Fill the window</translation>
+    </message>
+    <message id="viewerLeaveFullWindow">
+        <source>Leave full window</source>
+        <translation>Leave full window</translation>
+    </message>
+    <message id="viewerSpeed">
+        <source>Playback speed</source>
+        <translation>Playback speed</translation>
+    </message>
+    <message id="viewerPosition">
+        <source>Position in the video</source>
+        <translation>Position in the video</translation>
+    </message>
+    <message id="viewerVolume">
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+    <message id="nowPlayingClose">
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message id="voiceRecordingScreenAwake">
+        <source>Recording a voice message</source>
+        <translation>Recording a voice message</translation>
+    </message>
+    <message id="voiceNoMicrophone">
+        <source>No microphone found. Connect a microphone or a headset and try again.</source>
+        <translation>No microphone found. Connect a microphone or a headset and try again.</translation>
+    </message>
+    <message id="voiceMicrophoneAccessOff">
+        <source>Microphone access is off. Enable it in settings</source>
+        <translation>Microphone access is off. Enable it in settings</translation>
+    </message>
+    <message id="voiceNoSound">
+        <source>The microphone delivered no sound. Check it and record again.</source>
+        <translation>The microphone delivered no sound. Check it and record again.</translation>
+    </message>
+    <message id="voiceRecord">
+        <source>Record a voice message</source>
+        <translation>Record a voice message</translation>
+    </message>
+    <message id="voicePause">
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message id="voiceResume">
+        <source>Resume</source>
+        <translation>Resume</translation>
+    </message>
+    <message id="voiceSend">
+        <source>Send</source>
+        <translation>Send</translation>
+    </message>
     <message id="chatCommandMessages">
         <source>Messages</source>
         <translation>Messages</translation>
@@ -2306,6 +2582,266 @@
     <message id="profileMessage">
         <source>Message</source>
         <translation>Message</translation>
+    </message>
+    <message id="saveRecoveryKeyTitle">
+        <source>Save your recovery key</source>
+        <translation>Save your recovery key</translation>
+    </message>
+    <message id="saveRecoveryKeyText">
+        <source>Only you have this key. Without it and without another signed-in device, old messages cannot be read on a new device.</source>
+        <translation>Only you have this key. Without it and without another signed-in device, old messages cannot be read on a new device.</translation>
+    </message>
+    <message id="saveRecoveryKeyNotNow">
+        <source>Not now</source>
+        <translation>Not now</translation>
+    </message>
+    <message id="showRecoveryKey">
+        <source>Show recovery key</source>
+        <translation>Show recovery key</translation>
+    </message>
+    <message id="recoveryKeyTitle">
+        <source>Recovery key</source>
+        <translation>Recovery key</translation>
+    </message>
+    <message id="recoveryKeyScreenWarning">
+        <source>This key unlocks your messages. Show it only when nobody else can see your screen.</source>
+        <translation>This key unlocks your messages. Show it only when nobody else can see your screen.</translation>
+    </message>
+    <message id="recoveryKeyMissing">
+        <source>This device has no recovery key. Verify with a device that has it, or enter the key you saved.</source>
+        <translation>This device has no recovery key. Verify with a device that has it, or enter the key you saved.</translation>
+    </message>
+    <message id="verifyThisDevice">
+        <source>Verify this device</source>
+        <translation>Verify this device</translation>
+    </message>
+    <message id="appLockEnterPin">
+        <source>Enter PIN</source>
+        <translation>Enter PIN</translation>
+    </message>
+    <message id="appLockWrongPinWait">
+        <source>Wrong PIN. Try again in %1 seconds</source>
+        <translation>Wrong PIN. Try again in %1 seconds</translation>
+    </message>
+    <message id="appLockInvalidInput">
+        <source>Invalid input!</source>
+        <translation>Invalid input!</translation>
+    </message>
+    <message id="appLockForgotTitle">
+        <source>Sign out on this device?</source>
+        <translation>Sign out on this device?</translation>
+    </message>
+    <message id="appLockForgotMessage">
+        <source>Sign in again to set a PIN. Chats stay on the server.</source>
+        <translation>Sign in again to set a PIN. Chats stay on the server.</translation>
+    </message>
+    <message id="appLockOops">
+        <source>Oops, something went wrong…</source>
+        <translation>Oops, something went wrong…</translation>
+    </message>
+    <message id="appLockReset">
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message id="appLockUnlock">
+        <source>Unlock</source>
+        <translation>Unlock</translation>
+    </message>
+    <message id="appLockUnlockBiometric">
+        <source>Unlock with biometric authentication</source>
+        <translation>Unlock with biometric authentication</translation>
+    </message>
+    <message id="appLockForgotPin">
+        <source>Forgot PIN</source>
+        <translation>Forgot PIN</translation>
+    </message>
+    <message id="privacyWhoCanMessage">
+        <source>Who can message me</source>
+        <translation>Who can message me</translation>
+    </message>
+    <message id="privacyWhoCanCall">
+        <source>Who can call me</source>
+        <translation>Who can call me</translation>
+    </message>
+    <message id="privacyCallsFooter">
+        <source>The company owner and admins can always contact you. People you have already written to can keep messaging you.</source>
+        <translation>The company owner and admins can always contact you. People you have already written to can keep messaging you.</translation>
+    </message>
+    <message id="privacyEveryone">
+        <source>Everyone</source>
+        <translation>Everyone</translation>
+    </message>
+    <message id="privacyOnlyContacts">
+        <source>Only my contacts</source>
+        <translation>Only my contacts</translation>
+    </message>
+    <message id="appLockTitle">
+        <source>App lock</source>
+        <translation>App lock</translation>
+    </message>
+    <message id="appLockFooter">
+        <source>Lock the app when not using with a pin code</source>
+        <translation>Lock the app when not using with a pin code</translation>
+    </message>
+    <message id="appLockUse">
+        <source>Use app lock</source>
+        <translation>Use app lock</translation>
+    </message>
+    <message id="appLockResetPin">
+        <source>Reset pin</source>
+        <translation>Reset pin</translation>
+    </message>
+    <message id="appLockBiometricsRow">
+        <source>Unlock with biometric authentication</source>
+        <translation>Unlock with biometric authentication</translation>
+    </message>
+    <message id="appLockBiometricsFooter">
+        <source>With biometric authentication you can unlock the app with your face or your fingerprint. The capabilities depend on your device.</source>
+        <translation>With biometric authentication you can unlock the app with your face or your fingerprint. The capabilities depend on your device.</translation>
+    </message>
+    <message id="appLockEnableBiometrics">
+        <source>Enable biometric authentication</source>
+        <translation>Enable biometric authentication</translation>
+    </message>
+    <message id="appLockDisableBiometrics">
+        <source>Disable biometric authentication</source>
+        <translation>Disable biometric authentication</translation>
+    </message>
+    <message id="appLockSetPin">
+        <source>Set PIN</source>
+        <translation>Set PIN</translation>
+    </message>
+    <message id="appLockUseSixDigits">
+        <source>Use 6 digits</source>
+        <translation>Use 6 digits</translation>
+    </message>
+    <message id="appLockConfirmPin">
+        <source>Confirm PIN</source>
+        <translation>Confirm PIN</translation>
+    </message>
+    <message id="appLockPinsDoNotMatch">
+        <source>PINs do not match</source>
+        <translation>PINs do not match</translation>
+    </message>
+    <message id="appLockDisable">
+        <source>Disable app lock</source>
+        <translation>Disable app lock</translation>
+    </message>
+    <message id="appLockDisableQuestion">
+        <source>Are you sure you want to disable the app lock?</source>
+        <translation>Are you sure you want to disable the app lock?</translation>
+    </message>
+    <message id="adminTryAgainInMinutes">
+        <source>Try again in %1 minutes</source>
+        <translation>Try again in %1 minutes</translation>
+    </message>
+    <message id="devicesThisDevice">
+        <source>This device</source>
+        <translation>This device</translation>
+    </message>
+    <message id="devicesSignOutOthers">
+        <source>Sign out all other devices</source>
+        <translation>Sign out all other devices</translation>
+    </message>
+    <message id="devicesSignOutOthersQuestion">
+        <source>Sign out all other devices?</source>
+        <translation>Sign out all other devices?</translation>
+    </message>
+    <message id="devicesSignOutQuestion">
+        <source>Sign out %1?</source>
+        <translation>Sign out %1?</translation>
+    </message>
+    <message id="devicesNoOthers">
+        <source>No other devices found</source>
+        <translation>No other devices found</translation>
+    </message>
+    <message id="devicesDevice">
+        <source>Device</source>
+        <translation>Device</translation>
+    </message>
+    <message id="devicesLastActive">
+        <source>Last active: %1</source>
+        <translation>Last active: %1</translation>
+    </message>
+    <message id="devicesRename">
+        <source>Change device name</source>
+        <translation>Change device name</translation>
+    </message>
+    <message id="devicesSignOutFailed">
+        <source>Could not sign out</source>
+        <translation>Could not sign out</translation>
+    </message>
+    <message id="profileTitle">
+        <source>Edit profile</source>
+        <translation>Edit profile</translation>
+    </message>
+    <message id="profileDone">
+        <source>Done</source>
+        <translation>Done</translation>
+    </message>
+    <message id="profileNameFooter">
+        <source>Your name and photo as others see them</source>
+        <translation>Your name and photo as others see them</translation>
+    </message>
+    <message id="profileSetNewPhoto">
+        <source>Set new photo</source>
+        <translation>Set new photo</translation>
+    </message>
+    <message id="profileNameHint">
+        <source>Edit displayname</source>
+        <translation>Edit displayname</translation>
+    </message>
+    <message id="profileStatusTitle">
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message id="profileStatusFooter">
+        <source>Shown under your name</source>
+        <translation>Shown under your name</translation>
+    </message>
+    <message id="profileStatusHint">
+        <source>What are you up to?</source>
+        <translation>What are you up to?</translation>
+    </message>
+    <message id="profilePhoneFooter">
+        <source>Contact your company admin to change your number</source>
+        <translation>Contact your company admin to change your number</translation>
+    </message>
+    <message id="profileId">
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message id="profileIdCopied">
+        <source>ID copied</source>
+        <translation>ID copied</translation>
+    </message>
+    <message id="profilePhone">
+        <source>Phone number</source>
+        <translation>Phone number</translation>
+    </message>
+    <message id="profileRemovePhoto">
+        <source>Remove photo</source>
+        <translation>Remove photo</translation>
+    </message>
+    <message id="aboutPrivacyPolicy">
+        <source>Privacy policy</source>
+        <translation>Privacy policy</translation>
+    </message>
+    <message id="profileUseText">
+        <source>Use text</source>
+        <translation>Use text</translation>
+    </message>
+    <message id="profileOpenGallery">
+        <source>Open gallery</source>
+        <translation>Open gallery</translation>
+    </message>
+    <message id="profileImageFiles">
+        <source>Pictures</source>
+        <translation>Pictures</translation>
+    </message>
+    <message id="aboutLicences">
+        <source>Open-source licenses</source>
+        <translation>Open-source licenses</translation>
     </message>
 </context>
 </TS>

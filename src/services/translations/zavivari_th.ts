@@ -523,6 +523,22 @@
         <source>Saved Messages</source>
         <translation>ข้อความที่บันทึก</translation>
     </message>
+    <message id="chatListMessagesSection">
+        <source>Messages</source>
+        <translation>ข้อความ</translation>
+    </message>
+    <message id="chatListNothingFound">
+        <source>Nothing found</source>
+        <translation>ไม่พบผลลัพธ์</translation>
+    </message>
+    <message id="chatListSearchMore">
+        <source>Search more</source>
+        <translation>ค้นหาเพิ่ม</translation>
+    </message>
+    <message id="chatListEditFolder">
+        <source>Edit folder</source>
+        <translation>แก้ไขโฟลเดอร์</translation>
+    </message>
     <message id="chatListNoMessagesYet">
         <source>No messages yet</source>
         <translation>ยังไม่มีข้อความ</translation>
@@ -866,6 +882,126 @@
     <message id="messageActionForward">
         <source>Forward</source>
         <translation>ส่งต่อ</translation>
+    </message>
+    <message id="stickerSearchHint">
+        <source>Search stickers</source>
+        <translation>ค้นหาสติกเกอร์</translation>
+    </message>
+    <message id="stickerNoneFound">
+        <source>No emotes found. 😕</source>
+        <translation>ไม่พบอีโมจิ 😕</translation>
+    </message>
+    <message id="stickerDiscover">
+        <source>Discover</source>
+        <translation>สำรวจ</translation>
+    </message>
+    <message id="emojiPanelEmojis">
+        <source>Emojis</source>
+        <translation>อีโมจิ</translation>
+    </message>
+    <message id="emojiPanelStickers">
+        <source>Stickers</source>
+        <translation>สติกเกอร์</translation>
+    </message>
+    <message id="emojiCategoryRecent">
+        <source>Recently used</source>
+        <translation>ใช้ล่าสุด</translation>
+    </message>
+    <message id="emojiCategorySmileys">
+        <source>Smileys &amp; People</source>
+        <translation>หน้ายิ้มและผู้คน</translation>
+    </message>
+    <message id="emojiCategoryAnimals">
+        <source>Animals &amp; Nature</source>
+        <translation>สัตว์และธรรมชาติ</translation>
+    </message>
+    <message id="emojiCategoryFood">
+        <source>Food &amp; Drink</source>
+        <translation>อาหารและเครื่องดื่ม</translation>
+    </message>
+    <message id="emojiCategoryActivities">
+        <source>Activities</source>
+        <translation>กิจกรรม</translation>
+    </message>
+    <message id="emojiCategoryTravel">
+        <source>Travel &amp; Places</source>
+        <translation>การเดินทางและสถานที่</translation>
+    </message>
+    <message id="emojiCategoryObjects">
+        <source>Objects</source>
+        <translation>สิ่งของ</translation>
+    </message>
+    <message id="emojiCategorySymbols">
+        <source>Symbols</source>
+        <translation>สัญลักษณ์</translation>
+    </message>
+    <message id="emojiCategoryFlags">
+        <source>Flags</source>
+        <translation>ธง</translation>
+    </message>
+    <message id="emojiSearchHint">
+        <source>Search emoji</source>
+        <translation>ค้นหาอีโมจิ</translation>
+    </message>
+    <message id="emojiRecentHint">
+        <source>Recently-used emotes will appear here...</source>
+        <translation>อีโมจิที่ใช้ล่าสุดจะแสดงที่นี่...</translation>
+    </message>
+    <message id="forwardOneParticipant">
+        <source>1 participant</source>
+        <translation>ผู้เข้าร่วม 1 คน</translation>
+    </message>
+    <message id="forwardParticipants">
+        <source>%1 participants</source>
+        <translation>ผู้เข้าร่วม %1 คน</translation>
+    </message>
+    <message id="forwardOneMessageQuestion">
+        <source>Forward one message?</source>
+        <translation>ส่งต่อ 1 ข้อความ ไหม?</translation>
+    </message>
+    <message id="forwardMessagesQuestion">
+        <source>Forward %1 messages?</source>
+        <translation>ส่งต่อ %1 ข้อความ ไหม?</translation>
+    </message>
+    <message id="forwardShareTitle">
+        <source>Share</source>
+        <translation>แชร์</translation>
+    </message>
+    <message id="messageActionSeenCount">
+        <source>%1 seen</source>
+        <translation>อ่านแล้ว %1 คน</translation>
+    </message>
+    <message id="messageActionReport">
+        <source>Report</source>
+        <translation>รายงาน</translation>
+    </message>
+    <message id="messageActionMoreReactions">
+        <source>More reactions</source>
+        <translation>รีแอคชันเพิ่มเติม</translation>
+    </message>
+    <message id="messageSeenByTitle">
+        <source>Seen by</source>
+        <translation>ผู้ที่อ่านแล้ว</translation>
+    </message>
+    <message id="reportMessageTitle">
+        <source>Report this message</source>
+        <translation>รายงานข้อความนี้</translation>
+    </message>
+    <message id="reportMessageExplanation">
+        <source>Your company's admins will see this message and your reason.</source>
+        <translation>แอดมินของบริษัทจะเห็นข้อความนี้และเหตุผลของคุณ</translation>
+    </message>
+    <message id="reportMessageReasonHint">
+        <source>Reason (optional)</source>
+        <translation>เหตุผล (ไม่บังคับ)</translation>
+    </message>
+    <message id="reportMessageOk">
+        <source>Report</source>
+        <translation>รายงาน</translation>
+    </message>
+    <message id="reportMessageSent">
+        <source>Report sent. The admins will review this message.</source>
+        <translation>ส่งรายงานแล้ว แอดมินจะตรวจสอบข้อความนี้</translation>
     </message>
     <message id="fileSavedAt">
         <source>File has been saved at %1</source>
@@ -1687,6 +1823,146 @@
         <source>Try again</source>
         <translation>ลองอีกครั้ง</translation>
     </message>
+    <message id="callTileJoin">
+        <source>Join call</source>
+        <translation>ร่วมสาย</translation>
+    </message>
+    <message id="callTileCalling">
+        <source>Calling…</source>
+        <translation>กำลังโทร…</translation>
+    </message>
+    <message id="callTileNoAnswer">
+        <source>No answer</source>
+        <translation>ไม่มีผู้รับสาย</translation>
+    </message>
+    <message id="callTileDeclinedByPeer">
+        <source>Declined</source>
+        <translation>ถูกปฏิเสธ</translation>
+    </message>
+    <message id="callTileCanceled">
+        <source>Canceled</source>
+        <translation>ยกเลิกแล้ว</translation>
+    </message>
+    <message id="callTileDeclined">
+        <source>Declined</source>
+        <translation>ปฏิเสธแล้ว</translation>
+    </message>
+    <message id="callTileMissed">
+        <source>Missed</source>
+        <translation>ไม่ได้รับสาย</translation>
+    </message>
+    <message id="audioCannotBePlayed">
+        <source>This audio cannot be played on this computer.</source>
+        <translation>เล่นไฟล์เสียงนี้บนเครื่องนี้ไม่ได้</translation>
+    </message>
+    <message id="videoPlay">
+        <source>Play video</source>
+        <translation>เล่นวิดีโอ</translation>
+    </message>
+    <message id="viewerLoading">
+        <source>Loading…</source>
+        <translation>กำลังโหลด…</translation>
+    </message>
+    <message id="viewerVideoLoadFailed">
+        <source>Could not load this video</source>
+        <translation>โหลดวิดีโอไม่สำเร็จ</translation>
+    </message>
+    <message id="viewerVideoUnplayable">
+        <source>This video can't be played in the app</source>
+        <translation>เล่นวิดีโอนี้ในแอปไม่ได้</translation>
+    </message>
+    <message id="viewerSaveFile">
+        <source>Save file</source>
+        <translation>บันทึกไฟล์</translation>
+    </message>
+    <message id="viewerDownloadFile">
+        <source>Download file</source>
+        <translation>ดาวน์โหลดไฟล์</translation>
+    </message>
+    <message id="viewerForward">
+        <source>Forward</source>
+        <translation>ส่งต่อ</translation>
+    </message>
+    <message id="viewerPrevious">
+        <source>Previous</source>
+        <translation>ก่อนหน้า</translation>
+    </message>
+    <message id="viewerNext">
+        <source>Next</source>
+        <translation>ถัดไป</translation>
+    </message>
+    <message id="viewerPlay">
+        <source>Play</source>
+        <translation>เล่น</translation>
+    </message>
+    <message id="viewerPause">
+        <source>Pause</source>
+        <translation>หยุดชั่วคราว</translation>
+    </message>
+    <message id="viewerMute">
+        <source>Mute</source>
+        <translation>ปิดเสียง</translation>
+    </message>
+    <message id="viewerUnmute">
+        <source>Unmute</source>
+        <translation>เปิดเสียง</translation>
+    </message>
+    <message id="viewerFillWindow">
+        <source>Fill the window</source>
+        <translation>ขยายเต็มหน้าต่าง</translation>
+    </message>
+    <message id="viewerLeaveFullWindow">
+        <source>Leave full window</source>
+        <translation>ย่อกลับ</translation>
+    </message>
+    <message id="viewerSpeed">
+        <source>Playback speed</source>
+        <translation>ความเร็วในการเล่น</translation>
+    </message>
+    <message id="viewerPosition">
+        <source>Position in the video</source>
+        <translation>ตำแหน่งในวิดีโอ</translation>
+    </message>
+    <message id="viewerVolume">
+        <source>Volume</source>
+        <translation>ระดับเสียง</translation>
+    </message>
+    <message id="nowPlayingClose">
+        <source>Close</source>
+        <translation>ปิด</translation>
+    </message>
+    <message id="voiceRecordingScreenAwake">
+        <source>Recording a voice message</source>
+        <translation>กำลังบันทึกข้อความเสียง</translation>
+    </message>
+    <message id="voiceNoMicrophone">
+        <source>No microphone found. Connect a microphone or a headset and try again.</source>
+        <translation>ไม่พบไมโครโฟน เสียบไมโครโฟนหรือหูฟังแล้วลองอีกครั้ง</translation>
+    </message>
+    <message id="voiceMicrophoneAccessOff">
+        <source>Microphone access is off. Enable it in settings</source>
+        <translation>ยังใช้ไมค์ไม่ได้ เปิดสิทธิ์ในตั้งค่า</translation>
+    </message>
+    <message id="voiceNoSound">
+        <source>The microphone delivered no sound. Check it and record again.</source>
+        <translation>ไมโครโฟนไม่ได้ส่งเสียงเข้ามา ตรวจสอบไมโครโฟนแล้วอัดใหม่</translation>
+    </message>
+    <message id="voiceRecord">
+        <source>Record a voice message</source>
+        <translation>อัดข้อความเสียง</translation>
+    </message>
+    <message id="voicePause">
+        <source>Pause</source>
+        <translation>หยุดชั่วคราว</translation>
+    </message>
+    <message id="voiceResume">
+        <source>Resume</source>
+        <translation>อัดต่อ</translation>
+    </message>
+    <message id="voiceSend">
+        <source>Send</source>
+        <translation>ส่ง</translation>
+    </message>
     <message id="chatCommandMessages">
         <source>Messages</source>
         <translation>ข้อความ</translation>
@@ -2306,6 +2582,266 @@
     <message id="profileMessage">
         <source>Message</source>
         <translation>ข้อความ</translation>
+    </message>
+    <message id="saveRecoveryKeyTitle">
+        <source>Save your recovery key</source>
+        <translation>เก็บคีย์กู้คืนไว้</translation>
+    </message>
+    <message id="saveRecoveryKeyText">
+        <source>Only you have this key. Without it and without another signed-in device, old messages cannot be read on a new device.</source>
+        <translation>มีเพียงคุณที่เก็บคีย์นี้ไว้ หากไม่มีคีย์และไม่มีอุปกรณ์อื่นที่ยังเข้าสู่ระบบ จะอ่านข้อความเก่าบนเครื่องใหม่ไม่ได้</translation>
+    </message>
+    <message id="saveRecoveryKeyNotNow">
+        <source>Not now</source>
+        <translation>ไว้ทีหลัง</translation>
+    </message>
+    <message id="showRecoveryKey">
+        <source>Show recovery key</source>
+        <translation>แสดงคีย์กู้คืน</translation>
+    </message>
+    <message id="recoveryKeyTitle">
+        <source>Recovery key</source>
+        <translation>คีย์กู้คืน</translation>
+    </message>
+    <message id="recoveryKeyScreenWarning">
+        <source>This key unlocks your messages. Show it only when nobody else can see your screen.</source>
+        <translation>คีย์นี้ใช้ปลดล็อกข้อความของคุณ เปิดดูเมื่อไม่มีคนอื่นมองหน้าจอเท่านั้น</translation>
+    </message>
+    <message id="recoveryKeyMissing">
+        <source>This device has no recovery key. Verify with a device that has it, or enter the key you saved.</source>
+        <translation>เครื่องนี้ยังไม่มีคีย์กู้คืน ให้ยืนยันกับอุปกรณ์ที่มีคีย์ หรือกรอกคีย์ที่คุณเก็บไว้</translation>
+    </message>
+    <message id="verifyThisDevice">
+        <source>Verify this device</source>
+        <translation>ยืนยันอุปกรณ์นี้</translation>
+    </message>
+    <message id="appLockEnterPin">
+        <source>Enter PIN</source>
+        <translation>ใส่ PIN</translation>
+    </message>
+    <message id="appLockWrongPinWait">
+        <source>Wrong PIN. Try again in %1 seconds</source>
+        <translation>PIN ไม่ถูกต้อง ลองอีกครั้งใน %1 วินาที</translation>
+    </message>
+    <message id="appLockInvalidInput">
+        <source>Invalid input!</source>
+        <translation>ข้อมูลไม่ถูกต้อง!</translation>
+    </message>
+    <message id="appLockForgotTitle">
+        <source>Sign out on this device?</source>
+        <translation>ออกจากระบบบนเครื่องนี้?</translation>
+    </message>
+    <message id="appLockForgotMessage">
+        <source>Sign in again to set a PIN. Chats stay on the server.</source>
+        <translation>เข้าใหม่เพื่อตั้ง PIN ข้อมูลแชตยังอยู่บนเซิร์ฟเวอร์</translation>
+    </message>
+    <message id="appLockOops">
+        <source>Oops, something went wrong…</source>
+        <translation>ขออภัย มีบางอย่างผิดพลาด…</translation>
+    </message>
+    <message id="appLockReset">
+        <source>Reset</source>
+        <translation>รีเซ็ต</translation>
+    </message>
+    <message id="appLockUnlock">
+        <source>Unlock</source>
+        <translation>ปลดล็อก</translation>
+    </message>
+    <message id="appLockUnlockBiometric">
+        <source>Unlock with biometric authentication</source>
+        <translation>ปลดล็อกด้วยไบโอเมตริก</translation>
+    </message>
+    <message id="appLockForgotPin">
+        <source>Forgot PIN</source>
+        <translation>ลืม PIN</translation>
+    </message>
+    <message id="privacyWhoCanMessage">
+        <source>Who can message me</source>
+        <translation>ใครส่งข้อความหาฉันได้</translation>
+    </message>
+    <message id="privacyWhoCanCall">
+        <source>Who can call me</source>
+        <translation>ใครโทรหาฉันได้</translation>
+    </message>
+    <message id="privacyCallsFooter">
+        <source>The company owner and admins can always contact you. People you have already written to can keep messaging you.</source>
+        <translation>เจ้าของบริษัทและแอดมินติดต่อคุณได้เสมอ แชทที่คุณเคยพิมพ์ตอบไปแล้วยังส่งข้อความกันต่อได้</translation>
+    </message>
+    <message id="privacyEveryone">
+        <source>Everyone</source>
+        <translation>ทุกคน</translation>
+    </message>
+    <message id="privacyOnlyContacts">
+        <source>Only my contacts</source>
+        <translation>เฉพาะคนในรายชื่อของฉัน</translation>
+    </message>
+    <message id="appLockTitle">
+        <source>App lock</source>
+        <translation>ล็อกแอป</translation>
+    </message>
+    <message id="appLockFooter">
+        <source>Lock the app when not using with a pin code</source>
+        <translation>ล็อกแอปด้วยรหัส PIN เมื่อไม่ได้ใช้งาน</translation>
+    </message>
+    <message id="appLockUse">
+        <source>Use app lock</source>
+        <translation>ใช้ล็อกแอป</translation>
+    </message>
+    <message id="appLockResetPin">
+        <source>Reset pin</source>
+        <translation>รีเซ็ต PIN</translation>
+    </message>
+    <message id="appLockBiometricsRow">
+        <source>Unlock with biometric authentication</source>
+        <translation>ปลดล็อกด้วยไบโอเมตริก</translation>
+    </message>
+    <message id="appLockBiometricsFooter">
+        <source>With biometric authentication you can unlock the app with your face or your fingerprint. The capabilities depend on your device.</source>
+        <translation>การยืนยันตัวตนด้วยไบโอเมตริกช่วยให้คุณปลดล็อกแอปด้วยใบหน้าหรือลายนิ้วมือได้ ทั้งนี้ขึ้นอยู่กับอุปกรณ์ของคุณ</translation>
+    </message>
+    <message id="appLockEnableBiometrics">
+        <source>Enable biometric authentication</source>
+        <translation>เปิดการยืนยันตัวตนด้วยไบโอเมตริก</translation>
+    </message>
+    <message id="appLockDisableBiometrics">
+        <source>Disable biometric authentication</source>
+        <translation>ปิดการยืนยันตัวตนด้วยไบโอเมตริก</translation>
+    </message>
+    <message id="appLockSetPin">
+        <source>Set PIN</source>
+        <translation>ตั้ง PIN</translation>
+    </message>
+    <message id="appLockUseSixDigits">
+        <source>Use 6 digits</source>
+        <translation>ใช้ตัวเลข 6 หลัก</translation>
+    </message>
+    <message id="appLockConfirmPin">
+        <source>Confirm PIN</source>
+        <translation>ยืนยัน PIN</translation>
+    </message>
+    <message id="appLockPinsDoNotMatch">
+        <source>PINs do not match</source>
+        <translation>PIN ไม่ตรงกัน</translation>
+    </message>
+    <message id="appLockDisable">
+        <source>Disable app lock</source>
+        <translation>ปิดล็อกแอป</translation>
+    </message>
+    <message id="appLockDisableQuestion">
+        <source>Are you sure you want to disable the app lock?</source>
+        <translation>ต้องการปิดล็อกแอปใช่ไหม?</translation>
+    </message>
+    <message id="adminTryAgainInMinutes">
+        <source>Try again in %1 minutes</source>
+        <translation>ลองใหม่อีก %1 นาที</translation>
+    </message>
+    <message id="devicesThisDevice">
+        <source>This device</source>
+        <translation>เครื่องนี้</translation>
+    </message>
+    <message id="devicesSignOutOthers">
+        <source>Sign out all other devices</source>
+        <translation>ออกจากระบบเครื่องอื่นทั้งหมด</translation>
+    </message>
+    <message id="devicesSignOutOthersQuestion">
+        <source>Sign out all other devices?</source>
+        <translation>ออกจากระบบเครื่องอื่นทั้งหมด?</translation>
+    </message>
+    <message id="devicesSignOutQuestion">
+        <source>Sign out %1?</source>
+        <translation>ออกจากระบบ %1?</translation>
+    </message>
+    <message id="devicesNoOthers">
+        <source>No other devices found</source>
+        <translation>ไม่พบอุปกรณ์อื่น</translation>
+    </message>
+    <message id="devicesDevice">
+        <source>Device</source>
+        <translation>อุปกรณ์</translation>
+    </message>
+    <message id="devicesLastActive">
+        <source>Last active: %1</source>
+        <translation>ใช้งานล่าสุด: %1</translation>
+    </message>
+    <message id="devicesRename">
+        <source>Change device name</source>
+        <translation>เปลี่ยนชื่ออุปกรณ์</translation>
+    </message>
+    <message id="devicesSignOutFailed">
+        <source>Could not sign out</source>
+        <translation>ออกจากระบบไม่สำเร็จ</translation>
+    </message>
+    <message id="profileTitle">
+        <source>Edit profile</source>
+        <translation>แก้ไขโปรไฟล์</translation>
+    </message>
+    <message id="profileDone">
+        <source>Done</source>
+        <translation>เสร็จ</translation>
+    </message>
+    <message id="profileNameFooter">
+        <source>Your name and photo as others see them</source>
+        <translation>ชื่อและรูปที่คนอื่นเห็น</translation>
+    </message>
+    <message id="profileSetNewPhoto">
+        <source>Set new photo</source>
+        <translation>ตั้งรูปใหม่</translation>
+    </message>
+    <message id="profileNameHint">
+        <source>Edit displayname</source>
+        <translation>แก้ไขชื่อที่แสดง</translation>
+    </message>
+    <message id="profileStatusTitle">
+        <source>Status</source>
+        <translation>สถานะ</translation>
+    </message>
+    <message id="profileStatusFooter">
+        <source>Shown under your name</source>
+        <translation>แสดงใต้ชื่อของคุณ</translation>
+    </message>
+    <message id="profileStatusHint">
+        <source>What are you up to?</source>
+        <translation>ตอนนี้ทำอะไรอยู่</translation>
+    </message>
+    <message id="profilePhoneFooter">
+        <source>Contact your company admin to change your number</source>
+        <translation>เปลี่ยนเบอร์โทรได้ผ่านแอดมินบริษัท</translation>
+    </message>
+    <message id="profileId">
+        <source>ID</source>
+        <translation>ไอดี</translation>
+    </message>
+    <message id="profileIdCopied">
+        <source>ID copied</source>
+        <translation>คัดลอกไอดีแล้ว</translation>
+    </message>
+    <message id="profilePhone">
+        <source>Phone number</source>
+        <translation>เบอร์โทรศัพท์</translation>
+    </message>
+    <message id="profileRemovePhoto">
+        <source>Remove photo</source>
+        <translation>ลบรูป</translation>
+    </message>
+    <message id="aboutPrivacyPolicy">
+        <source>Privacy policy</source>
+        <translation>นโยบายความเป็นส่วนตัว</translation>
+    </message>
+    <message id="profileUseText">
+        <source>Use text</source>
+        <translation>ใช้ตัวอักษร</translation>
+    </message>
+    <message id="profileOpenGallery">
+        <source>Open gallery</source>
+        <translation>เปิดแกลเลอรี</translation>
+    </message>
+    <message id="profileImageFiles">
+        <source>Pictures</source>
+        <translation>รูปภาพ</translation>
+    </message>
+    <message id="aboutLicences">
+        <source>Open-source licenses</source>
+        <translation>ใบอนุญาตโอเพนซอร์ส</translation>
     </message>
 </context>
 </TS>

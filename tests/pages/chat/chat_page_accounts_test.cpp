@@ -1,3 +1,4 @@
+#include "client/hidden_events.h"
 #include "client/open_client_database.h"
 #include "pages/chat/chat_page_test_fixture.h"
 #include "room/room.h"
@@ -143,6 +144,77 @@ TEST_F(ChatPageAccountsTest, AnotherAccountsMessageIsEditedAsThatAccount) {
     page->startEdit(aliceMessage);
     EXPECT_EQ(page->sendingClient().get(), client.get());
     await(page->waitUntilLoaded());
+}
+
+TEST_F(ChatPageAccountsTest, TypingIsWithdrawnAsTheOldAccountAndAnnouncedAsTheNewOne) {
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+        .message(bob, QStringLiteral("from bob"));
+    const QString bobMessage = room.lastEventId();
+    applyToBoth();
+    openBothPage();
+    const auto typingAs = [this](const FakeSession &who) {
+        QList<QJsonObject> bodies;
+        for (const RecordedRequest &request : requests(QStringLiteral("/typing/"), "PUT")) {
+            if (request.accessToken() == who.accessToken &&
+                request.decodedPath.endsWith(QStringLiteral("/typing/") + who.userId)) {
+                bodies.append(request.json());
+            }
+        }
+        return bodies;
+    };
+    const auto typingFlags = [&](const FakeSession &who) {
+        QList<bool> flags;
+        for (const QJsonObject &body : typingAs(who)) {
+            flags.append(body.value(QStringLiteral("typing")).toBool());
+        }
+        return flags;
+    };
+
+    page->onInputChanged(QStringLiteral("a"));
+    ASSERT_TRUE(settle([&] { return typingFlags(session) == QList<bool>{true}; }));
+
+    page->startEdit(bobMessage);
+    ASSERT_EQ(page->sendingClient().get(), bobClient.get());
+    ASSERT_TRUE(settle([&] {
+        return typingFlags(session) == (QList<bool>{true, false});
+    })) << "the old account says it stopped typing";
+    await(page->waitUntilLoaded());
+    EXPECT_TRUE(typingFlags(bobSession).isEmpty()) << "a switch alone announces nothing";
+
+    page->onInputChanged(QStringLiteral("from bob!"));
+    ASSERT_TRUE(settle([&] { return typingFlags(bobSession) == QList<bool>{true}; }))
+        << "typing goes out as the account that now sends";
+    EXPECT_EQ(typingAs(bobSession).first().value(QStringLiteral("timeout")).toInt(), 30000);
+    clock->advance(std::chrono::seconds(2));
+    ASSERT_TRUE(settle([&] { return typingFlags(bobSession) == (QList<bool>{true, false}); }));
+    EXPECT_EQ(typingFlags(session), (QList<bool>{true, false})) << "nothing more as Alice";
+}
+
+TEST_F(ChatPageAccountsTest, TheInChatSearchReadsTheRoomAsTheAccountThatNowSends) {
+    RoomSyncBuilder &room = sync.joined(roomId);
+    room.member(sync.ownUserId(), QStringLiteral("join"), QStringLiteral("Alice"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob"))
+        .message(bob, QStringLiteral("lunch from bob"));
+    const QString bobMessage = room.lastEventId();
+    applyToBoth();
+    // Alice deleted Bob's message for herself; Bob did not.
+    HiddenEvents::of(*client).apply(HiddenEvents::IdMap{{roomId, QStringList{bobMessage}}});
+    openBothPage();
+    // The search made before the switch.
+    ChatSearchController &search = *page->search();
+    page->startEdit(bobMessage);
+    ASSERT_EQ(page->sendingClient().get(), bobClient.get());
+    await(page->waitUntilLoaded());
+    page->cancelEdit();
+
+    page->openSearch();
+    search.setQueryText(QStringLiteral("lunch"));
+    search.submit();
+    ASSERT_TRUE(settle([&] { return !search.isBusy(); }));
+    EXPECT_EQ(search.results(), QStringList{bobMessage}) << "searched as Bob, who sees it";
+    search.close();
 }
 
 TEST_F(ChatPageAccountsTest, AnAlbumIsEditedThroughItsCaptionedItem) {

@@ -688,6 +688,9 @@ TEST_F(ChatPageComposerTest, EmojiPanelDeleteRemovesWholeCharacters) {
         {"a letter", QStringLiteral("abc"), 2, 2, QStringLiteral("ac")},
         {"the selection", QStringLiteral("abcdef"), 1, 4, QStringLiteral("aef")},
         {"at the start nothing", QStringLiteral("abc"), 0, 0, QStringLiteral("abc")},
+        {"a toned thumbs-up goes whole", QStringLiteral("a👍🏽"), 5, 5, QStringLiteral("a")},
+        {"no valid selection acts at the end", QStringLiteral("ab👍🏽"), -1, -1,
+         QStringLiteral("ab")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,12 +2,12 @@
 #include "encryption/attachment_cipher.h"
 #include "media/image_computations.h"
 #include "media/test_images.h"
-#include "media/test_videos.h"
 #include "pages/chat/chat_page_test_fixture.h"
 #include "pages/chat/picked_image_provider.h"
 #include "pages/chat/send_file_dialog.h"
 #include "pages/image_editor/image_editor_controller.h"
 #include "room/room.h"
+#include "support/encoded_media.h"
 #include "support/language_scope.h"
 #include "support/passive_client_encryption.h"
 

@@ -2,6 +2,7 @@
 #include "app/account_config.h"
 #include "app/animated_views.h"
 #include "app/app_router.h"
+#include "app/back_navigation_scope.h"
 #include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
 #include "message_view/map_view_state.h"
@@ -512,6 +513,47 @@ TEST_F(ChatPageViewTest, DeleteFromTheMenuAsksFirstAndRedactsForEveryone) {
     }
 }
 
+TEST_F(ChatPageViewTest, TheSheetsQuickReactionReactsAndAnotherUsersMessageCanBeReported) {
+    seedRoom();
+    openView();
+    const QString newestId = client->getRoomById(roomId)->lastEvent()->eventId;
+    QQuickItem *newest = eventItem(0);
+    ASSERT_TRUE(newest);
+    click(newest, Qt::RightButton);
+    ASSERT_TRUE(settle([&] { return newest->property("menuOpen").toBool(); }));
+    QQuickItem *row = findShown(QStringLiteral("message_quick_reactions"));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->isVisible());
+    QQuickItem *report = findShown(QStringLiteral("message_action_report"));
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report->isVisible()) << "someone else's sent message";
+    QQuickItem *thumbsUp = findShown(QStringLiteral("quick_reaction_0"));
+    ASSERT_TRUE(thumbsUp);
+    click(thumbsUp, Qt::LeftButton);
+    ASSERT_TRUE(
+        settle([&] { return !requests(QStringLiteral("/send/m.reaction/"), "PUT").isEmpty(); }));
+    const QJsonObject relation = requests(QStringLiteral("/send/m.reaction/"), "PUT")
+                                     .first()
+                                     .json()
+                                     .value("m.relates_to")
+                                     .toObject();
+    EXPECT_EQ(relation.value("event_id").toString(), newestId);
+    EXPECT_EQ(relation.value("key").toString(), QStringLiteral("👍"));
+    EXPECT_TRUE(settle([&] { return !newest->property("menuOpen").toBool(); }));
+    // The send has ended once the reaction is the server's.
+    ASSERT_TRUE(settle([&] {
+        const auto timeline = controller->timeline();
+        const QList<QJsonObject> events = homeserver.roomEvents(roomId);
+        const QString stored = events.last().value("event_id").toString();
+        return timeline && events.last().value("type").toString() == "m.reaction" &&
+               std::any_of(timeline->chunk.events.cbegin(), timeline->chunk.events.cend(),
+                           [&](const Event &event) {
+                               return event.eventId == stored &&
+                                      event.status == EventStatus::synced;
+                           });
+    }));
+}
+
 TEST_F(ChatPageViewTest, DoubleTapReactsWithTheChosenReaction) {
     seedRoom();
     openView();
@@ -663,6 +705,20 @@ TEST_F(ChatPageViewTest, TheLocationEntrySendsThePositionAndACardOpensTheFullMap
                                            {"body", "Office"},
                                            {"geo_uri", "geo:13.7465,100.5348;u=15"}});
     openView();
+    // The card takes its room in the timeline: it ends inside its row, above the next one.
+    QQuickItem *card = nullptr;
+    ASSERT_TRUE(settle([&] {
+        card = findShown(QStringLiteral("location_card_") + shared);
+        return card && card->height() > 200;
+    }));
+    QQuickItem *row = card;
+    while (row->parentItem() && !row->parentItem()->inherits("QQuickItemView") &&
+           !(row->parentItem()->parentItem() &&
+             row->parentItem()->parentItem()->inherits("QQuickItemView"))) {
+        row = row->parentItem();
+    }
+    EXPECT_LE(card->mapToItem(row, QPointF(0, card->height())).y(), row->height() + 0.5)
+        << "the card's row is " << row->height() << " high";
     controller->runAttachAction(AttachAction::location);
     QObject *dialog = nullptr;
     QQuickItem *send = nullptr;
@@ -701,8 +757,9 @@ TEST_F(ChatPageViewTest, TheLocationEntrySendsThePositionAndACardOpensTheFullMap
     // Until its tiles have all shown, the map is covered by its pin and the point.
     auto *fallback = fullMap->findChild<QQuickItem *>(QStringLiteral("map_fallback"));
     ASSERT_TRUE(fallback);
-    EXPECT_TRUE(fallback->isVisible());
-    EXPECT_TRUE(fullMap->property("mapState").value<MapViewState *>());
+    auto *mapState = fullMap->property("mapState").value<MapViewState *>();
+    ASSERT_TRUE(mapState);
+    EXPECT_EQ(fallback->isVisible(), !mapState->loaded());
     QMetaObject::invokeMethod(page, "close");
     qunsetenv("ZV_NMEA_LOG");
 }
@@ -810,14 +867,16 @@ TEST_F(ChatPageViewTest, TappingAnAnswerOfAPollVotesAndATapOnAnotherChangesTheVo
                    poll.answers[answer == QLatin1String("a") ? 0 : 1].chosen;
         }));
         // The vote ran under the loading dialog, which waits on the page's clock before it
-        // shows: time passes until nothing waits on it, and a dialog that came up has gone.
+        // shows: time passes until nothing waits on it, and a dialog that came up has gone and
+        // given up its route (the action is over then, not only hidden).
         ASSERT_TRUE(settle([&] {
             if (clock->sleepers() > 0) {
                 clock->advance(std::chrono::milliseconds(100));
             }
             QObject *loading =
                 host->rootObject()->findChild<QObject *>(QStringLiteral("app_loading_dialog"));
-            return clock->sleepers() == 0 && !(loading && loading->property("visible").toBool());
+            return clock->sleepers() == 0 && app->modalRoutes().count() == 0 &&
+                   !(loading && loading->property("visible").toBool());
         }));
     }
     // The voter shows by her picture, and the question is drawn as a message text is.
@@ -2030,16 +2089,19 @@ TEST_F(ChatPageViewTest, TappingAPictureOpensItOverTheWholeWindow) {
         return shown != nullptr && shown->parentItem() && shown->parentItem()->width() > 0;
     }));
     click(shown->parentItem(), Qt::LeftButton);
+    // The media viewer opens on it, over the whole window.
     QQuickItem *viewer = nullptr;
     ASSERT_TRUE(settle([&] {
-        viewer = findShown(QStringLiteral("picture_viewer_picture"));
+        viewer = findShown(QStringLiteral("media_viewer_picture"));
         return viewer && viewer->isVisible() && viewer->property("status").toInt() == 1;
     }));
     EXPECT_EQ(viewer->property("source").toUrl().toString(),
               eventPictureSource(roomId, picture, false));
-    EXPECT_EQ(viewer->width(), pageItem->window()->width());
+    QQuickItem *pages = findShown(QStringLiteral("media_viewer_pages"));
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(pages->width(), pageItem->window()->width());
     // Its Close button takes it away.
-    click(findShown(QStringLiteral("picture_viewer_close")), Qt::LeftButton);
+    click(findShown(QStringLiteral("media_viewer_close")), Qt::LeftButton);
     ASSERT_TRUE(settle([&] { return !viewer->isVisible(); }));
 }
 

@@ -1,5 +1,7 @@
 #include "pages/chat/chat_search_controller.h"
+#include "services/message_search_engine.h"
 #include "support/coro.h"
+#include "support/event_json.h"
 #include "support/fake_clock.h"
 #include "support/language_scope.h"
 
@@ -11,29 +13,61 @@ namespace {
 using namespace std::chrono_literals;
 
 // A chat of `count` messages, newest first: "$m0" is the newest. Every `every`-th one matches
-// a query (counting from one); a sender matches those with an even number. Pages hold `pageSize`
-// messages.
+// a query (counting from one); "@bob:localhost" sent those with an even number.
 struct ScriptedChat {
     int count = 0;
     int every = 1;
-    int pageSize = 10;
-    QList<std::tuple<QString, QString, int>> asked;
+    // Per page asked: the sender of the search and where the page starts.
+    QList<std::pair<QString, int>> asked;
+    QString lastQuery;
 
-    ChatSearchSource source() {
-        return [this](QString query, QString sender, int start) -> QCoro::Task<ChatSearchPage> {
-            asked.append({query, sender, start});
-            ChatSearchPage page;
-            const int end = std::min(count, start + pageSize);
-            for (int i = start; i < end; ++i) {
-                const bool byText = !query.isEmpty() && (i + 1) % every == 0;
-                const bool bySender = !sender.isEmpty() && i % 2 == 0;
-                if ((query.isEmpty() || byText) && (sender.isEmpty() || bySender)) {
-                    page.eventIds.append(QStringLiteral("$m%1").arg(i));
-                }
+    class Source : public MessageSearchSource {
+    public:
+        Source(ScriptedChat &chat, std::optional<QString> sender)
+            : chat_(chat)
+            , sender_(std::move(sender)) {}
+
+        QString roomId() const override { return QStringLiteral("!chat:localhost"); }
+        QDateTime latestEventTime() const override { return QDateTime::fromMSecsSinceEpoch(0); }
+        std::optional<QString> prevBatch() const override { return std::nullopt; }
+        QCoro::Task<SearchFetchResult> searchLocal(int offset, int limit,
+                                                   std::shared_ptr<SearchCancelToken>) override {
+            chat_.asked.append({sender_.value_or(QString()), offset});
+            SearchFetchResult page;
+            const int end = std::min(chat_.count, offset + limit);
+            for (int i = offset; i < end; ++i) {
+                page.events.append(Event(textContent(QStringLiteral("m%1").arg(i)),
+                                         QStringLiteral("m.room.message"),
+                                         QStringLiteral("$m%1").arg(i),
+                                         i % 2 == 0 ? QStringLiteral("@bob:localhost")
+                                                    : QStringLiteral("@carol:localhost"),
+                                         QDateTime::fromMSecsSinceEpoch(1'000'000 - i), nullptr));
             }
-            page.next = end;
-            page.more = end < count;
+            page.exhausted = end >= chat_.count;
             co_return page;
+        }
+        QCoro::Task<SearchFetchResult> searchServer(QString, int,
+                                                    std::shared_ptr<SearchCancelToken>) override {
+            co_return SearchFetchResult{.events = {}, .nextToken = {}, .exhausted = true};
+        }
+        std::optional<SearchSnippet> matchEvent(const Event &event, const QString &query) override {
+            chat_.lastQuery = query;
+            const int i = event.eventId.mid(2).toInt();
+            const bool byText = !query.isEmpty() && (i + 1) % chat_.every == 0;
+            if ((query.isEmpty() || byText) && (!sender_ || event.sender == *sender_)) {
+                return SearchSnippet{};
+            }
+            return std::nullopt;
+        }
+
+    private:
+        ScriptedChat &chat_;
+        std::optional<QString> sender_;
+    };
+
+    ChatSearchSourceFactory sources() {
+        return [this](std::optional<QString> sender) {
+            return std::make_shared<Source>(*this, std::move(sender));
         };
     }
 };
@@ -42,7 +76,7 @@ class ChatSearchControllerTest : public ::testing::Test {
 protected:
     void make(ScriptedChat &chat) {
         search = std::make_unique<ChatSearchController>(
-            clock, chat.source(), [this](const QString &id) { jumps.append(id); });
+            clock, chat.sources(), [this](const QString &id) { jumps.append(id); });
         search->openSearch();
     }
 
@@ -71,7 +105,7 @@ TEST_F(ChatSearchControllerTest, TypingStartsOneSearchAfterTheLastLetter) {
     waitIdle();
     EXPECT_EQ(search->searchesStarted(), 1);
     ASSERT_EQ(chat.asked.size(), 1);
-    EXPECT_EQ(std::get<0>(chat.asked[0]), QStringLiteral("hey"));
+    EXPECT_EQ(chat.lastQuery, QStringLiteral("hey"));
     EXPECT_EQ(search->counterText(), QStringLiteral("1 of 7")) << "all seven, nothing more";
     EXPECT_EQ(jumps, QStringList{QStringLiteral("$m0")}) << "the newest hit first";
 }
@@ -79,7 +113,6 @@ TEST_F(ChatSearchControllerTest, TypingStartsOneSearchAfterTheLastLetter) {
 TEST_F(ChatSearchControllerTest, EnterStepsOlderShiftEnterNewerAndFurtherBackSearchesMore) {
     ScriptedChat chat;
     chat.count = 100;
-    chat.pageSize = 30;
     make(chat);
     search->setQueryText(QStringLiteral("word"));
     search->submit();
@@ -110,7 +143,7 @@ TEST_F(ChatSearchControllerTest, ASenderAloneFindsAllTheirMessagesAndBackspaceDr
     search->setSender(QStringLiteral("@bob:localhost"), QStringLiteral("Bob"));
     waitIdle();
     EXPECT_EQ(search->results(), (QStringList{"$m0", "$m2", "$m4", "$m6"}));
-    EXPECT_EQ(std::get<1>(chat.asked.last()), QStringLiteral("@bob:localhost"));
+    EXPECT_EQ(chat.asked.last().first, QStringLiteral("@bob:localhost"));
     EXPECT_TRUE(search->backspaceInEmptyField());
     EXPECT_EQ(search->senderId(), QString());
     EXPECT_FALSE(search->backspaceInEmptyField()) << "nothing left to drop";

@@ -1,6 +1,7 @@
 #include "api/matrix_names.h"
 #include "client/archived_chats_watcher.h"
 #include "pages/chat_list/chat_list_fixture.h"
+#include "pages/chat_list/pinned_chat_order.h"
 #include "room/timed_mute.h"
 
 #include <QJsonArray>
@@ -274,6 +275,87 @@ TEST_F(ChatListActionsTest, SavedMessagesOpensTheOneRoomMadeForIt) {
                   .value(QStringLiteral("name"))
                   .toString(),
               QStringLiteral("Saved Messages"));
+}
+
+TEST(PinnedDropIndex, TakesTheNearestPlaceWithinTheSection) {
+    struct Case {
+        int start;
+        double offset;
+        int expected;
+    };
+    const Case cases[] = {{2, -140, 0}, {2, -80, 1},  {0, 29, 0}, {0, 31, 1},
+                          {1, 500, 2},  {1, -500, 0}, {1, 0, 1}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(pinnedDropIndex(c.start, c.offset, 60, 3), c.expected)
+            << c.start << " by " << c.offset;
+    }
+    EXPECT_EQ(pinnedDropIndex(1, 100, 0, 3), 1) << "a row without height stays";
+    EXPECT_EQ(pinnedDropIndex(1, 1e300, 1e-300, 3), 2) << "a far drop lands at the end";
+}
+
+TEST_F(ChatListActionsTest, APinnedRowDroppedTwoRowsUpTakesTheTopOrder) {
+    ChatListController &page = openPage();
+    const std::shared_ptr<Room> a = group(QStringLiteral("A"));
+    const std::shared_ptr<Room> b = group(QStringLiteral("B"));
+    const std::shared_ptr<Room> c = group(QStringLiteral("C"));
+    pin(a, 0.2);
+    pin(b, 0.4);
+    pin(c, 0.6);
+    page.rebuild();
+    QStringList reorderable;
+    for (const ChatListRow &row : page.model().rows()) {
+        if (row.reorderable) {
+            reorderable.append(row.roomId);
+        }
+    }
+    ASSERT_EQ(reorderable, (QStringList{a->id(), b->id(), c->id()}));
+    page.dropPinnedRow(c->id(), -130, 70);
+    ASSERT_TRUE(eventually([&] { return !page.pinBusy() && serverOrder(c) == 0.1; }));
+    EXPECT_EQ(serverOrder(a), 0.2);
+    EXPECT_EQ(serverOrder(b), 0.4);
+    EXPECT_EQ(requestsTo("PUT", QStringLiteral("/tags/m.favourite")), 3 + 1);
+
+    page.dropPinnedRow(a->id(), 10, 70);
+    EXPECT_FALSE(page.pinBusy()) << "a drop where it started moves nothing";
+
+    page.search(QStringLiteral("A"));
+    for (const ChatListRow &row : page.model().rows()) {
+        EXPECT_FALSE(row.reorderable) << "search results are not dragged";
+    }
+    page.cancelSearch();
+}
+
+TEST_F(ChatListActionsTest, ATagFoldersMenuOffersEditFolderWhichAsksForItsEditor) {
+    ChatListController &page = openPage();
+    const std::shared_ptr<Room> a = group(QStringLiteral("A"));
+    ASSERT_TRUE(page.addChatToFolder(a->id(), QStringLiteral("Work")));
+    ASSERT_TRUE(eventually([&] {
+        page.rebuild();
+        for (const ChatListFolder &folder : page.folders()) {
+            if (folder.isTag()) {
+                return true;
+            }
+        }
+        return false;
+    }));
+    QStringList asked;
+    QObject::connect(&page, &ChatListController::folderEditorRequested,
+                     [&](const QString &tag) { asked.append(tag); });
+    for (int i = 0; i < page.folders().size(); ++i) {
+        const ChatListFolder folder = page.folders().at(i);
+        const QList<ChatRowMenuEntry> entries = page.folderMenuEntries(i);
+        if (!folder.isTag()) {
+            EXPECT_TRUE(entries.isEmpty()) << folder.name().toStdString();
+            page.editFolder(i);
+            continue;
+        }
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries[0].label, QStringLiteral("Edit folder"));
+        EXPECT_EQ(entries[0].actionName(), QStringLiteral("editFolder"));
+        EXPECT_EQ(entries[0].icon, QStringLiteral("edit"));
+        page.editFolder(i);
+    }
+    EXPECT_EQ(asked, QStringList{QStringLiteral("u.Work")});
 }
 
 } // namespace

@@ -329,6 +329,119 @@ TEST_F(ChatListViewTest, WhenTheSyncLineGoesTheListStaysPutUntilThePointerLeaves
     EXPECT_TRUE(processEventsUntil([&] { return bodyTop() == syncedTop; }));
 }
 
+// The times of the pointer events the tests send: they only grow, across tests too, as a
+// window system's do.
+quint64 pointerTime = 1000;
+
+// A horizontal drag of a chat row with the mouse, slow enough not to fling: press at the
+// row's centre, move by `distance` in steps of 4 px every 40 ms, release.
+TEST_F(ChatListViewTest, ASwipedRowRestsClosedOrOpenAndItsEntryActs) {
+    resize(1100);
+    const QString rowName = QStringLiteral("chat_list_item_") + roomId("plans");
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(rowName); }));
+    QQuickItem *row = item(rowName);
+    const double entryWidth = row->property("swipeEntryWidth").toDouble();
+    const double extent = row->property("leadingExtent").toDouble();
+    ASSERT_GT(entryWidth, 0);
+    ASSERT_DOUBLE_EQ(extent, 2 * entryWidth) << "mark read or unread, and pin";
+    quint64 &time = pointerTime;
+    time += 10'000;
+    const auto drag = [&](double distance) {
+        const QPointF start = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+        ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonPress, start, Qt::LeftButton,
+                                          Qt::LeftButton, time));
+        for (double moved = 4; moved <= distance; moved += 4) {
+            time += 40;
+            ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseMove, start + QPointF(moved, 0),
+                                              Qt::NoButton, Qt::LeftButton, time));
+        }
+        time += 40;
+        ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseMove, start + QPointF(distance, 0),
+                                          Qt::NoButton, Qt::LeftButton, time));
+        time += 40;
+        ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonRelease,
+                                          start + QPointF(distance, 0), Qt::LeftButton,
+                                          Qt::NoButton, time));
+    };
+
+    // Let go at 30 % of the side's width, the row slides back; at 40 % it opens.
+    ASSERT_NO_FATAL_FAILURE(drag(0.3 * extent));
+    ASSERT_TRUE(processEventsUntil([&] { return row->property("swipeOffset").toDouble() == 0; }));
+    // Every row has its strips: this row's.
+    QQuickItem *leading = find(row, QStringLiteral("chat_list_swipe_leading"));
+    ASSERT_TRUE(leading);
+    EXPECT_FALSE(leading->isVisible());
+
+    ASSERT_NO_FATAL_FAILURE(drag(0.4 * extent));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return row->property("swipeOffset").toDouble() == extent;
+    })) << "offset "
+        << row->property("swipeOffset").toDouble();
+    ASSERT_TRUE(leading->isVisible());
+    EXPECT_DOUBLE_EQ(leading->width(), extent);
+    QQuickItem *pin = find(row, QStringLiteral("chat_swipe_favorite"));
+    ASSERT_TRUE(pin);
+    EXPECT_DOUBLE_EQ(pin->width(), entryWidth);
+    EXPECT_DOUBLE_EQ(pin->height(), row->height());
+    const QPointF pinAt = pin->mapToScene(QPointF(pin->width() / 2, pin->height() / 2));
+    const QPointF rowAt = row->mapToScene(QPointF(0, 0));
+    EXPECT_GE(pinAt.x(), rowAt.x() + entryWidth) << "the pin tile is the second from the left";
+    EXPECT_LE(pinAt.x(), rowAt.x() + extent);
+
+    ASSERT_NO_FATAL_FAILURE(
+        sendMouse(window, QEvent::MouseButtonPress, pinAt, Qt::LeftButton, Qt::LeftButton, time));
+    ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonRelease, pinAt, Qt::LeftButton,
+                                      Qt::NoButton, time + 50));
+    EXPECT_TRUE(eventually([&] {
+        return homeserver.roomTags(QStringLiteral("@alice:localhost"), roomId("plans"))
+            .contains(roomTag::favourite);
+    })) << "the entry pinned the chat";
+    EXPECT_TRUE(processEventsUntil([&] { return row->property("swipeOffset").toDouble() == 0; }))
+        << "choosing an entry closes the strip";
+}
+
+TEST_F(ChatListViewTest, APinnedRowDraggedAboveTheOtherTakesTheTopOrder) {
+    resize(1100);
+    sync.joined(QStringLiteral("plans")).tag(QStringLiteral("m.favourite"), 0.2);
+    sync.joined(QStringLiteral("ops")).tag(QStringLiteral("m.favourite"), 0.4);
+    sync.applyTo(*client);
+    const QString opsName = QStringLiteral("chat_list_item_") + roomId("ops");
+    const QString plansName = QStringLiteral("chat_list_item_") + roomId("plans");
+    ASSERT_TRUE(eventually([&] {
+        QQuickItem *ops = item(opsName);
+        QQuickItem *plans = item(plansName);
+        return ops && plans && ops->property("reorderable").toBool() &&
+               plans->property("reorderable").toBool() && ops->y() > plans->y();
+    }));
+    QQuickItem *ops = item(opsName);
+    QQuickItem *plans = item(plansName);
+    const QPointF start = ops->mapToScene(QPointF(ops->width() / 2, ops->height() / 2));
+    const double up = ops->y() - plans->y();
+    quint64 &time = pointerTime;
+    time += 10'000;
+    ASSERT_NO_FATAL_FAILURE(
+        sendMouse(window, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton, time));
+    for (double moved = 4; moved <= up; moved += 4) {
+        time += 30;
+        ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseMove, start - QPointF(0, moved),
+                                          Qt::NoButton, Qt::LeftButton, time));
+    }
+    EXPECT_TRUE(processEventsUntil([&] { return ops->property("lift").toDouble() == 1; }))
+        << "the dragged row is lifted";
+    EXPECT_LT(ops->property("reorderOffset").toDouble(), -up / 2) << "and follows the pointer";
+    ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonRelease, start - QPointF(0, up),
+                                      Qt::LeftButton, Qt::NoButton, time + 30));
+    EXPECT_TRUE(eventually([&] {
+        const QJsonValue order =
+            homeserver.roomTags(QStringLiteral("@alice:localhost"), roomId("ops"))
+                .value(roomTag::favourite)
+                .toObject()
+                .value(QStringLiteral("order"));
+        return order.toDouble() == 0.1;
+    })) << "the chat dropped on top gets half the order of the one it passed";
+    EXPECT_EQ(ops->property("reorderOffset").toDouble(), 0);
+}
+
 // Call memberships are among the state the app's accounts hold in memory.
 class ChatListCallViewTest : public ChatListViewTest {
 protected:

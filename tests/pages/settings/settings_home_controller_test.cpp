@@ -292,6 +292,46 @@ TEST_F(SettingsHomeControllerTest, TheCardShowsNameStatusAndPhone) {
     EXPECT_EQ(page->handleLine(), QStringLiteral("@alice"));
 }
 
+TEST_F(SettingsHomeControllerTest, TheAboutRowShowsADotForANewerBuild) {
+    struct Case {
+        const char *name;
+        QString version;
+        bool newer;
+        bool dot;
+    };
+    const Case cases[] = {
+        {"newer build", QStringLiteral("1.4.0 (212)"), true, true},
+        {"up to date", QStringLiteral("1.4.0 (212)"), false, false},
+        {"no version information", QString(), true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsHomeEnvironment made = environment();
+        made.versionText = c.version;
+        made.updateAvailable = [&c] { return c.newer; };
+        page = std::make_unique<SettingsHomeController>(std::move(made));
+        EXPECT_EQ(page->aboutEntries().first().dot, c.dot);
+        EXPECT_EQ(page->aboutEntries().first().trailing, c.version);
+    }
+}
+
+TEST_F(SettingsHomeControllerTest, TheDevicesRowCountsAgainAfterTheDevicesPage) {
+    const auto devicesCount = [&] {
+        for (const SettingsEntry &entry : page->generalEntries()) {
+            if (entry.key == QLatin1String("devices")) {
+                return entry.trailing;
+            }
+        }
+        return QStringLiteral("<no row>");
+    };
+    openPage();
+    ASSERT_TRUE(processEventsUntil([&] { return devicesCount() == QStringLiteral("1"); }));
+    homeserver.createSession(session.userId, QStringLiteral("PHONE"));
+    page->setLocation(QStringLiteral("/rooms/settings/devices"));
+    page->setLocation(QStringLiteral("/rooms/settings"));
+    ASSERT_TRUE(processEventsUntil([&] { return devicesCount() == QStringLiteral("2"); }));
+}
+
 TEST_F(SettingsHomeControllerTest, WithoutNameOrPhoneTheCardShowsTheLocalpartAlone) {
     struct Case {
         const char *name;

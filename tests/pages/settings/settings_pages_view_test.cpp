@@ -1,4 +1,5 @@
 #include "api/network_http_client.h"
+#include "app/app_lock_state.h"
 #include "app/app_router.h"
 #include "app/app_settings_builder.h"
 #include "app/chat_app.h"
@@ -7,6 +8,7 @@
 #include "client/in_memory_credential_store.h"
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
+#include "pages/settings/general_settings_controller.h"
 #include "services/app_setting.h"
 #include "services/settings_store.h"
 #include "support/coro.h"
@@ -180,6 +182,49 @@ TEST_F(SettingsPagesViewTest, TheGeneralPageShowsTheWallpaperTiles) {
     EXPECT_TRUE(item("wallpaper_tile_pattern"));
     EXPECT_TRUE(item("send_key_row_enter"));
     EXPECT_TRUE(item("theme_row_dark"));
+
+    // The dark blue tile as drawn: its gradient runs from the top-left corner to the
+    // bottom-right one through the tile's colours.
+    auto *controller = qobject_cast<GeneralSettingsController *>(
+        item("general_settings_page")->property("controller").value<QObject *>());
+    ASSERT_TRUE(controller);
+    QList<QColor> stops;
+    for (const WallpaperTile &tile : controller->wallpaperTiles()) {
+        if (tile.name == QLatin1String("blue")) {
+            stops = tile.colors;
+        }
+    }
+    ASSERT_GE(stops.size(), 2);
+    EXPECT_EQ(stops.first(), QColor(QStringLiteral("#0E1621")));
+    const auto along = [&](qreal t) {
+        const qreal scaled = t * (stops.size() - 1);
+        const int i = std::min(int(scaled), int(stops.size()) - 2);
+        const qreal f = scaled - i;
+        const QColor a = stops.at(i);
+        const QColor b = stops.at(i + 1);
+        return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * f,
+                                a.greenF() + (b.greenF() - a.greenF()) * f,
+                                a.blueF() + (b.blueF() - a.blueF()) * f);
+    };
+    QQuickItem *tile = item("wallpaper_tile_blue");
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QImage shot = window->grabWindow();
+        const QPointF corner = tile->mapToScene(QPointF(6, 6));
+        const QColor seen = shot.pixelColor(corner.toPoint());
+        return std::abs(seen.red() - along(0.125).red()) <= 6 &&
+               std::abs(seen.green() - along(0.125).green()) <= 6 &&
+               std::abs(seen.blue() - along(0.125).blue()) <= 6;
+    })) << "top-left";
+    const QImage shot = window->grabWindow();
+    const qreal side = tile->width();
+    for (const qreal at : {0.125, 0.875}) {
+        const QPointF point = tile->mapToScene(QPointF(side * at, side * at));
+        const QColor seen = shot.pixelColor(point.toPoint());
+        const QColor expected = along((point.x() - tile->mapToScene(QPointF(0, 0)).x()) / side);
+        EXPECT_LE(std::abs(seen.red() - expected.red()), 12) << at;
+        EXPECT_LE(std::abs(seen.green() - expected.green()), 12) << at;
+        EXPECT_LE(std::abs(seen.blue() - expected.blue()), 12) << at;
+    }
 }
 
 TEST_F(SettingsPagesViewTest, NotificationsAndBlockedUsersHaveTheirPages) {
@@ -191,6 +236,96 @@ TEST_F(SettingsPagesViewTest, NotificationsAndBlockedUsersHaveTheirPages) {
     ASSERT_TRUE(processEventsUntil([&] { return item("blocked_users_none") != nullptr; }));
     EXPECT_EQ(textOf(within(item("blocked_users_none"), "settings_tile_title")),
               QStringLiteral("ขณะนี้มีผู้ใช้ถูกบล็อก 0 คน"));
+}
+
+// Whether the row lies inside its section and takes room there.
+bool liesInside(QQuickItem *row, QQuickItem *section) {
+    if (!row || !section || row->width() <= 0 || row->height() <= 0) {
+        return false;
+    }
+    const QRectF placed = row->mapRectToItem(section, QRectF(0, 0, row->width(), row->height()));
+    return QRectF(0, 0, section->width(), section->height()).contains(placed);
+}
+
+// The same, once the page's layout has placed them (on the next frame).
+void expectInside(QQuickItem *row, QQuickItem *section) {
+    EXPECT_TRUE(processEventsUntil([&] { return liesInside(row, section); }))
+        << (row ? row->objectName().toStdString() : std::string("(no row)"));
+}
+
+TEST_F(SettingsPagesViewTest, ThePrivacyPageRowsLieInTheirSections) {
+    showApp(1100);
+    go(QStringLiteral("/rooms/settings/security"));
+    ASSERT_TRUE(processEventsUntil([&] { return item("privacy_calls_contacts") != nullptr; }));
+    for (const char *section : {"messages", "calls"}) {
+        QQuickItem *frame = item(QStringLiteral("privacy_%1_section").arg(QLatin1String(section)));
+        ASSERT_TRUE(frame);
+        for (const char *audience : {"everyone", "contacts"}) {
+            const QString name = QStringLiteral("privacy_%1_%2")
+                                     .arg(QLatin1String(section), QLatin1String(audience));
+            SCOPED_TRACE(name.toStdString());
+            expectInside(item(name), frame);
+        }
+    }
+    EXPECT_EQ(textOf(within(item("privacy_messages_everyone"), "settings_tile_title")),
+              QStringLiteral("ทุกคน"));
+    // The PIN rows come with the lock only.
+    EXPECT_TRUE(item("app_lock_switch_row"));
+    EXPECT_FALSE(item("app_lock_reset_pin"));
+    click(item("privacy_blocked_users"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return app->router()->location() == QStringLiteral("/rooms/settings/security/ignorelist");
+    }));
+}
+
+TEST_F(SettingsPagesViewTest, TheLockScreenAsksItsOwnQuestion) {
+    showApp(1100);
+    AppLockState *lock = app->appLock();
+    ASSERT_TRUE(lock);
+    await(lock->setPin(QStringLiteral("123456")));
+    lock->lockNow();
+    ASSERT_TRUE(processEventsUntil([&] { return item("app_lock_forgot_pin") != nullptr; }));
+    EXPECT_GT(item("app_lock_pin")->width(), 0);
+    click(item("app_lock_forgot_pin"));
+    ASSERT_TRUE(processEventsUntil([&] { return item("app_lock_question") != nullptr; }));
+    EXPECT_EQ(textOf(item("app_lock_question_title")), QStringLiteral("ออกจากระบบบนเครื่องนี้?"));
+    QQuickItem *cancel = item("app_lock_question_cancel");
+    ASSERT_TRUE(cancel);
+    EXPECT_GT(cancel->width(), 0);
+    click(cancel);
+    ASSERT_TRUE(processEventsUntil([&] { return item("app_lock_question") == nullptr; }));
+    EXPECT_TRUE(lock->locked());
+    ASSERT_TRUE(await(lock->tryUnlock(QStringLiteral("123456"))));
+}
+
+TEST_F(SettingsPagesViewTest, TheDevicesPageShowsThisDeviceAndTheOthers) {
+    homeserver.createSession(alice, QStringLiteral("PHONE"));
+    homeserver.nameDevice(alice, QStringLiteral("PHONE"), QStringLiteral("Android phone"));
+    showApp(1100);
+    go(QStringLiteral("/rooms/settings/devices"));
+    ASSERT_TRUE(processEventsUntil([&] { return item("device_row_PHONE") != nullptr; }));
+    expectInside(item("device_row_DEV"), item("devices_this_device_section"));
+    expectInside(item("device_row_PHONE"), item("devices_others_section"));
+    expectInside(item("devices_sign_out_others"), item("devices_sign_out_others_section"));
+    EXPECT_EQ(textOf(within(item("device_row_PHONE"), "settings_tile_title")),
+              QStringLiteral("Android phone"));
+    EXPECT_FALSE(item("devices_none"));
+}
+
+TEST_F(SettingsPagesViewTest, TheProfilePageShowsTheFieldsAndTheId) {
+    showApp(1100);
+    go(QStringLiteral("/rooms/settings/profile"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        QQuickItem *name = item("profile_name_field");
+        return name && name->isEnabled();
+    }));
+    expectInside(item("profile_name_field"), item("profile_name_section"));
+    expectInside(item("profile_status_field"), item("profile_status_section"));
+    expectInside(item("profile_id_row"), item("profile_contact_section"));
+    EXPECT_EQ(textOf(item("profile_name_field")), QStringLiteral("Alice"));
+    EXPECT_EQ(textOf(within(item("profile_id_row"), "settings_tile_trailing")),
+              QStringLiteral("alice"));
+    EXPECT_FALSE(item("profile_done_button")->isEnabled());
 }
 
 } // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QMetaObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace zv {
+
+// Tells whether at least half of the item is on screen: inside the window and inside the
+// scrolling list around it. It looks again after the frame of every scroll, move or resize,
+// at most once per frame.
+class InlineVisibility : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool halfShown READ halfShown NOTIFY halfShownChanged)
+
+public:
+    explicit InlineVisibility(QQuickItem *parent = nullptr);
+
+    bool halfShown() const { return halfShown_; }
+
+signals:
+    void halfShownChanged();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void updatePolish() override;
+
+private:
+    void watchAncestors();
+    void scheduleCheck();
+    void setHalfShown(bool shown);
+
+    QList<QMetaObject::Connection> watches_;
+    QPointer<QQuickItem> list_;
+    bool halfShown_ = false;
+    bool checkPending_ = false;
+};
+
+} // namespace zv

@@ -1,0 +1,280 @@
+#include "message_view/inline_video_state.h"
+
+#include "api/async.h"
+#include "api/logger.h"
+#include "client/client_database.h"
+#include "media/attachment_download.h"
+#include "message_view/media_tiles.h"
+#include "message_view/message_display.h"
+#include "services/app_setting.h"
+
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace zv {
+
+namespace {
+
+constexpr int defaultOpenLimitMs = 20000;
+
+} // namespace
+
+bool inlineVideoHalfVisible(const QRectF &tile, const QRectF &area) {
+    const QRectF shown = tile.intersected(area);
+    if (shown.width() <= 0 || shown.height() <= 0) {
+        return false;
+    }
+    return shown.width() * shown.height() * 2 >= tile.width() * tile.height();
+}
+
+InlineVideoState::InlineVideoState(QObject *parent)
+    : QObject(parent) {
+    openLimit_.setSingleShot(true);
+    openLimit_.setInterval(defaultOpenLimitMs);
+    connect(&openLimit_, &QTimer::timeout, this,
+            [this] { fail(QStringLiteral("Video did not open")); });
+}
+
+InlineVideoState::~InlineVideoState() {
+    disposed_ = true;
+    ++generation_;
+    coordinator().unregister(*this);
+    closePlayer();
+}
+
+InlineVideoCoordinator &InlineVideoState::coordinator() const {
+    return coordinator_ ? *coordinator_ : InlineVideoCoordinator::instance();
+}
+
+void InlineVideoState::setCoordinator(InlineVideoCoordinator *keeper) {
+    coordinator().unregister(*this);
+    coordinator_ = keeper;
+    check();
+}
+
+void InlineVideoState::setDisplay(MessageDisplay *display) {
+    if (display_ != display) {
+        display_ = display;
+        emit eventChanged();
+        check();
+    }
+}
+
+void InlineVideoState::setEventId(const QString &eventId) {
+    if (eventId_ != eventId) {
+        // Another message in the same tile: the old one's video stops.
+        coordinator().dequeue(*this);
+        eventId_ = eventId;
+        event_.reset();
+        emit eventChanged();
+        check();
+    }
+}
+
+void InlineVideoState::setEvent(Event event) {
+    coordinator().dequeue(*this);
+    eventId_ = event.eventId;
+    event_ = std::move(event);
+    emit eventChanged();
+    check();
+}
+
+void InlineVideoState::setActive(bool active) {
+    if (active_ != active) {
+        active_ = active;
+        emit activeChanged();
+        check();
+    }
+}
+
+void InlineVideoState::setInView(bool inView) {
+    if (inView_ != inView) {
+        inView_ = inView;
+        emit inViewChanged();
+        check();
+    }
+}
+
+std::optional<Event> InlineVideoState::event() const {
+    if (event_) {
+        return event_;
+    }
+    return display_ ? display_->shownEvent(eventId_) : std::nullopt;
+}
+
+bool InlineVideoState::mayPlay() const {
+    if (!active_ || !inView_ || !MediaPlayer::videoPlaybackAvailable() ||
+        !getSetting<bool>(AppSetting::autoplayImages)) {
+        return false;
+    }
+    const std::optional<Event> shown = event();
+    if (!shown || !isSent(shown->status)) {
+        return false;
+    }
+    const std::optional<MessageAttachment> attachment = messageAttachmentOf(*shown);
+    if (!attachment || !attachment->size || *attachment->size <= 0 ||
+        *attachment->size >= ClientDatabase::defaultMaxFileSize) {
+        return false;
+    }
+    return !coordinator().isStopped(playbackFileKey(*shown));
+}
+
+void InlineVideoState::check() {
+    checkPending_ = false;
+    if (disposed_) {
+        return;
+    }
+    if (mayPlay()) {
+        coordinator().enqueue(*this);
+    } else {
+        coordinator().dequeue(*this);
+    }
+}
+
+void InlineVideoState::checkLater() {
+    if (checkPending_ || disposed_) {
+        return;
+    }
+    checkPending_ = true;
+    QMetaObject::invokeMethod(this, &InlineVideoState::check, Qt::QueuedConnection);
+}
+
+void InlineVideoState::startPlayback() {
+    runDetached(start(++generation_));
+}
+
+void InlineVideoState::stopPlayback() {
+    ++generation_;
+    closePlayer();
+    // Still on screen, it waits for its next turn.
+    checkLater();
+}
+
+QCoro::Task<void> InlineVideoState::start(int generation) {
+    const std::optional<Event> shown = event();
+    if (!shown) {
+        coordinator().dequeue(*this);
+        co_return;
+    }
+    const Event video = *shown;
+    const QString key = playbackFileKey(video);
+    const QPointer<InlineVideoState> self(this);
+    PlaybackFileStore *store = store_ ? store_ : &PlaybackFileStore::instance();
+    std::shared_ptr<PlaybackFileHandle> handle;
+    try {
+        handle = co_await store->acquire(video);
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Video could not be fetched to play in the chat"),
+                                   e);
+        if (self && self->generation_ == generation) {
+            self->coordinator().markStopped(*self, key);
+        }
+        co_return;
+    }
+    if (!self || self->generation_ != generation) {
+        // Stopped while the file came: it goes with the handle.
+        co_return;
+    }
+    MediaPlayer *player = MediaPlayer::create();
+    if (!player) {
+        fail(QStringLiteral("No video player"));
+        co_return;
+    }
+    player->setParent(this);
+    player_ = player;
+    handle_ = handle;
+    connect(player, &MediaPlayer::opened, this, [this, player] {
+        if (player_ != player) {
+            return;
+        }
+        openLimit_.stop();
+        player->setVolume(0);
+        connect(player, &MediaPlayer::positionChanged, this, &InlineVideoState::timeChanged);
+        connect(player, &MediaPlayer::durationChanged, this, &InlineVideoState::timeChanged);
+        opened_ = true;
+        emit stateChanged();
+        emit timeChanged();
+        player->play();
+    });
+    connect(player, &MediaPlayer::failed, this, [this, player](const QString &error) {
+        if (player_ == player) {
+            fail(error);
+        }
+    });
+    // A muted video plays round and round while it is shown.
+    connect(player, &MediaPlayer::completed, this, [this, player] {
+        if (player_ == player) {
+            player->seek(0);
+            player->play();
+        }
+    });
+    emit stateChanged();
+    openLimit_.start();
+    player->setVolume(0);
+    player->open(handle->path());
+}
+
+void InlineVideoState::fail(const QString &message) {
+    if (opened_) {
+        Logger::instance().warning(QStringLiteral("Video stopped in the chat: ") + message);
+    } else {
+        Logger::instance().warning(QStringLiteral("Video could not be played in the chat"),
+                                   message);
+    }
+    const std::optional<Event> shown = event();
+    const QString key = shown ? playbackFileKey(*shown) : eventId_;
+    ++generation_;
+    closePlayer();
+    coordinator().markStopped(*this, key);
+}
+
+void InlineVideoState::closePlayer() {
+    openLimit_.stop();
+    const bool had = player_ || handle_ || opened_;
+    if (MediaPlayer *player = player_.data()) {
+        player_ = nullptr;
+        disconnect(player, nullptr, this, nullptr);
+        player->pause();
+        player->deleteLater();
+    }
+    if (const std::shared_ptr<PlaybackFileHandle> handle = std::exchange(handle_, nullptr)) {
+        handle->release();
+    }
+    opened_ = false;
+    if (had && !disposed_) {
+        emit stateChanged();
+        emit timeChanged();
+    }
+}
+
+std::optional<qint64> InlineVideoState::infoDuration() const {
+    const std::optional<Event> shown = event();
+    if (!shown) {
+        return std::nullopt;
+    }
+    const QJsonValue value =
+        shown->content.value(QStringLiteral("info")).toObject().value(QStringLiteral("duration"));
+    if (!value.isDouble() || value.toDouble() <= 0) {
+        return std::nullopt;
+    }
+    return qint64(value.toDouble());
+}
+
+QString InlineVideoState::remainingText() const {
+    if (!player_ || !opened_) {
+        return {};
+    }
+    const qint64 duration =
+        player_->duration() > 0 ? player_->duration() : infoDuration().value_or(0);
+    return formatMediaDuration(duration - player_->position());
+}
+
+double InlineVideoState::progress() const {
+    if (!player_ || !opened_ || player_->duration() <= 0) {
+        return 0;
+    }
+    return std::clamp(double(player_->position()) / double(player_->duration()), 0.0, 1.0);
+}
+
+} // namespace zv

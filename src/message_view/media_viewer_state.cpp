@@ -1,0 +1,113 @@
+#include "message_view/media_viewer_state.h"
+
+#include "api/matrix_names.h"
+#include "message_view/media_player.h"
+
+#include <algorithm>
+
+namespace zv {
+
+QStringList mediaViewerGallery(const QList<Event> &events, const TimelineDisplaySettings &settings,
+                               const QString &roomId, const QString &openedEventId,
+                               bool videoPlaybackAvailable) {
+    QStringList gallery;
+    for (const Event &event : events) {
+        if (event.isRedacted() || (settings.isHidden && settings.isHidden(roomId, event.eventId)) ||
+            !isShownInTimeline(event, settings) || event.type != eventType::roomMessage) {
+            continue;
+        }
+        const QString type = event.messageType();
+        if (type == msgType::image || (videoPlaybackAvailable && type == msgType::video)) {
+            gallery.prepend(event.eventId);
+        }
+    }
+    if (!gallery.contains(openedEventId)) {
+        return {openedEventId};
+    }
+    return gallery;
+}
+
+MediaViewerState::MediaViewerState(QObject *parent)
+    : QObject(parent) {}
+
+MediaViewerState::~MediaViewerState() {
+    close();
+}
+
+void MediaViewerState::close() {
+    if (const InlineVideoCoordinator::Release release = std::exchange(releaseInline_, nullptr)) {
+        release();
+    }
+}
+
+bool MediaViewerState::videoPlaybackAvailable() const {
+    return MediaPlayer::videoPlaybackAvailable();
+}
+
+void MediaViewerState::open(QStringList gallery, const QString &openedEventId) {
+    if (!releaseInline_) {
+        releaseInline_ = InlineVideoCoordinator::instance().pauseInline();
+    }
+    gallery_ = gallery.contains(openedEventId) ? std::move(gallery) : QStringList{openedEventId};
+    index_ = int(gallery_.indexOf(openedEventId));
+    setFullWindow(false);
+    emit galleryChanged();
+    emit indexChanged();
+}
+
+void MediaViewerState::setIndex(int index) {
+    index = std::clamp(index, 0, std::max(int(gallery_.size()) - 1, 0));
+    setFullWindow(false);
+    if (index == index_) {
+        return;
+    }
+    index_ = index;
+    emit indexChanged();
+}
+
+void MediaViewerState::showNext() {
+    if (hasNext()) {
+        setIndex(index_ + 1);
+    }
+}
+
+void MediaViewerState::showPrevious() {
+    if (hasPrevious()) {
+        setIndex(index_ - 1);
+    }
+}
+
+void MediaViewerState::toggleFullWindow() {
+    setFullWindow(!fullWindow_);
+}
+
+bool MediaViewerState::handleKey(int key, bool keyDown) {
+    if (!keyDown) {
+        return false;
+    }
+    switch (key) {
+    case Qt::Key_Escape:
+        if (fullWindow_) {
+            setFullWindow(false);
+            return true;
+        }
+        return false;
+    case Qt::Key_Left:
+        showPrevious();
+        return true;
+    case Qt::Key_Right:
+        showNext();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MediaViewerState::setFullWindow(bool on) {
+    if (fullWindow_ != on) {
+        fullWindow_ = on;
+        emit fullWindowChanged();
+    }
+}
+
+} // namespace zv

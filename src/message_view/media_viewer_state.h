@@ -1,0 +1,75 @@
+#pragma once
+
+#include "media/inline_video_coordinator.h"
+#include "room/timeline_display.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+namespace zv {
+
+// The events the full-window viewer pages through, oldest first: the timeline's shown images
+// (and videos when this computer plays them) that are neither redacted nor hidden. Only the
+// opened event when it is not among them. `events` is newest first, as a timeline holds them.
+QStringList mediaViewerGallery(const QList<Event> &events, const TimelineDisplaySettings &settings,
+                               const QString &roomId, const QString &openedEventId,
+                               bool videoPlaybackAvailable);
+
+// The viewer's page and its full-window mode, and what its keys do.
+class MediaViewerState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QStringList gallery READ gallery NOTIFY galleryChanged)
+    Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged)
+    Q_PROPERTY(QString currentEventId READ currentEventId NOTIFY indexChanged)
+    Q_PROPERTY(bool hasNext READ hasNext NOTIFY indexChanged)
+    Q_PROPERTY(bool hasPrevious READ hasPrevious NOTIFY indexChanged)
+    Q_PROPERTY(bool fullWindow READ fullWindow NOTIFY fullWindowChanged)
+    // Whether videos play in the app, or only get saved.
+    Q_PROPERTY(bool videoPlaybackAvailable READ videoPlaybackAvailable CONSTANT)
+
+public:
+    explicit MediaViewerState(QObject *parent = nullptr);
+    // Lets the chat's videos play in place again.
+    ~MediaViewerState() override;
+
+    // Opens on the event; the videos playing in the chat stop until the viewer is gone.
+    Q_INVOKABLE void open(QStringList gallery, const QString &openedEventId);
+    // The viewer closed: the chat's videos may play again.
+    Q_INVOKABLE void close();
+    bool videoPlaybackAvailable() const;
+
+    QStringList gallery() const { return gallery_; }
+    int index() const { return index_; }
+    QString currentEventId() const { return gallery_.value(index_); }
+    bool hasNext() const { return index_ < gallery_.size() - 1; }
+    bool hasPrevious() const { return index_ > 0; }
+    bool fullWindow() const { return fullWindow_; }
+
+    // A page change from swiping, the buttons or the keys: ends full-window mode.
+    void setIndex(int index);
+    Q_INVOKABLE void showNext();
+    Q_INVOKABLE void showPrevious();
+    Q_INVOKABLE void toggleFullWindow();
+
+    // A key the current video did not take: true when the viewer handled it. Escape leaves
+    // full-window mode; outside it Escape is left to close the viewer. Left and Right page and
+    // count as handled at the ends too.
+    Q_INVOKABLE bool handleKey(int key, bool keyDown = true);
+
+signals:
+    void galleryChanged();
+    void indexChanged();
+    void fullWindowChanged();
+
+private:
+    void setFullWindow(bool on);
+
+    QStringList gallery_;
+    InlineVideoCoordinator::Release releaseInline_;
+    int index_ = 0;
+    bool fullWindow_ = false;
+};
+
+} // namespace zv

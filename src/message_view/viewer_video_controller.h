@@ -1,0 +1,118 @@
+#pragma once
+
+#include "media/playback_files.h"
+#include "message_view/media_player.h"
+#include "message_view/message_display.h"
+#include "room/event.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+namespace zv {
+
+// The video page of the media viewer: loads the video's playback file, plays it, and keeps
+// the controls, the keys, the speed and the volume. The volume and muting are shared by every
+// viewer of the process.
+class ViewerVideoController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(zv::MessageDisplay *display READ display WRITE setDisplay NOTIFY eventChanged)
+    Q_PROPERTY(QString eventId READ eventId WRITE setEventId NOTIFY eventChanged)
+    // The page is the one shown: it plays as soon as it is loaded.
+    Q_PROPERTY(bool current READ current WRITE setCurrent NOTIFY currentChanged)
+    Q_PROPERTY(zv::MediaPlayer *player READ player NOTIFY stateChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    // 0 ... 1, or -1 while unknown.
+    Q_PROPERTY(double progress READ progress NOTIFY stateChanged)
+    Q_PROPERTY(Failure failure READ failure NOTIFY stateChanged)
+    Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY controlsVisibleChanged)
+    Q_PROPERTY(double speed READ speed NOTIFY speedChanged)
+    Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
+    Q_PROPERTY(bool muted READ muted NOTIFY volumeChanged)
+
+public:
+    enum Failure { NoFailure, LoadFailure, PlayFailure };
+    Q_ENUM(Failure)
+
+    explicit ViewerVideoController(QObject *parent = nullptr);
+    ~ViewerVideoController() override;
+
+    MessageDisplay *display() const { return display_; }
+    void setDisplay(MessageDisplay *display);
+    QString eventId() const { return eventId_; }
+    void setEventId(const QString &eventId);
+    bool current() const { return current_; }
+    void setCurrent(bool current);
+    MediaPlayer *player() const { return player_; }
+    bool loading() const { return loading_; }
+    double progress() const { return progress_; }
+    Failure failure() const { return failure_; }
+    bool controlsVisible() const { return controlsVisible_; }
+    double speed() const { return speed_; }
+    double volume() const;
+    bool muted() const;
+
+    // Where the files come from (the app's store by default) and the events' lookup, for tests.
+    void setFileStore(PlaybackFileStore *store) { store_ = store; }
+    void setEvent(Event event);
+    void setLimits(int openLimitMs, int controlsHideMs);
+
+    // Loads (again, after a failure) and plays when current.
+    Q_INVOKABLE void load();
+    // Space plays or pauses (repeats do nothing), Left and Right seek by 5 s, Up and Down
+    // change the volume by 0.1. True when the key was taken.
+    Q_INVOKABLE bool handleKey(int key, bool keyDown = true, bool autoRepeat = false);
+    Q_INVOKABLE void togglePlay();
+    Q_INVOKABLE void seekTo(double milliseconds);
+    Q_INVOKABLE void setVolume(double volume);
+    Q_INVOKABLE void toggleMute();
+    // 0.5, 1, 1.5, 2 and round again.
+    Q_INVOKABLE void cycleSpeed();
+    // Shows the controls; while playing they hide after 3 s unless the pointer is over them
+    // or a slider is dragged.
+    Q_INVOKABLE void showControls();
+    Q_INVOKABLE void setPointerOverControls(bool over);
+    Q_INVOKABLE void setDragging(bool dragging);
+
+    // The process's shared volume, back to its start (tests).
+    static void resetSharedVolume();
+
+signals:
+    void eventChanged();
+    void currentChanged();
+    void stateChanged();
+    void controlsVisibleChanged();
+    void speedChanged();
+    void volumeChanged();
+
+private:
+    QCoro::Task<void> loadTask(int generation);
+    void closePlayer();
+    void setFailure(Failure failure);
+    void setControlsVisible(bool visible);
+    void hideLater();
+    std::optional<Event> event() const;
+
+    QPointer<MessageDisplay> display_;
+    QString eventId_;
+    std::optional<Event> event_;
+    bool current_ = false;
+    PlaybackFileStore *store_ = nullptr;
+    QPointer<MediaPlayer> player_;
+    std::shared_ptr<PlaybackFileHandle> handle_;
+    bool loading_ = false;
+    double progress_ = -1;
+    Failure failure_ = NoFailure;
+    int generation_ = 0;
+    bool controlsVisible_ = true;
+    bool pointerOverControls_ = false;
+    bool dragging_ = false;
+    double speed_ = 1;
+    QTimer openLimit_;
+    QTimer hideTimer_;
+};
+
+} // namespace zv

@@ -1,0 +1,244 @@
+#include "pages/chat/voice_recorder.h"
+
+#include "api/async.h"
+#include "api/logger.h"
+#include "api/on_thread_pool.h"
+#include "message_view/voice_waveform.h"
+#include "room/matrix_file.h"
+#include "room/room.h"
+#include "room/send_event_options.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+
+namespace zv {
+
+namespace {
+
+constexpr int tickMs = 100;
+constexpr int graphLevels = 48;
+
+void removeRecording(const QString &path) {
+    if (!path.isEmpty() && QFile::exists(path) && !QFile::remove(path)) {
+        Logger::instance().warning(QStringLiteral("Unable to remove the recorded voice message"));
+    }
+}
+
+} // namespace
+
+QCoro::Task<void> sendVoiceMessage(std::shared_ptr<Room> room, QString path, qint64 durationMs,
+                                   QList<int> waveform, QString fileName) {
+    auto read = [path] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw Exception(QStringLiteral("Recording failed!"));
+        }
+        return file.readAll();
+    };
+    QByteArray bytes = co_await onThreadPool(std::move(read));
+    const QString mimeType = fileName.endsWith(QLatin1String(".wav")) ? QStringLiteral("audio/wav")
+                                                                      : QStringLiteral("audio/mp4");
+    MatrixFile file =
+        MatrixFile::ofKind(MatrixFile::Kind::audio, std::move(bytes), fileName, mimeType);
+    file.duration = durationMs;
+    QJsonArray points;
+    for (int value : waveform) {
+        points.append(value);
+    }
+    SendFileOptions options;
+    options.extraContent = QJsonObject{{QStringLiteral("org.matrix.msc3245.voice"), QJsonObject()},
+                                       {QStringLiteral("org.matrix.msc1767.audio"),
+                                        QJsonObject{{QStringLiteral("duration"), durationMs},
+                                                    {QStringLiteral("waveform"), points}}}};
+    co_await room->sendFileEvent(std::move(file), std::move(options));
+}
+
+VoiceRecorder::VoiceRecorder(BackendFactory backends, Sender sender, QString temporaryFolder,
+                             QObject *parent)
+    : QObject(parent)
+    , backends_(std::move(backends))
+    , sender_(std::move(sender))
+    , temporaryFolder_(std::move(temporaryFolder)) {
+    ticker_.setInterval(tickMs);
+    connect(&ticker_, &QTimer::timeout, this, &VoiceRecorder::tick);
+}
+
+VoiceRecorder::~VoiceRecorder() {
+    if (backend_) {
+        backend_->cancel();
+    }
+    letScreenSleep();
+    removeRecording(path_);
+}
+
+QString VoiceRecorder::elapsedText() const {
+    return formatMinSec(elapsedMs_);
+}
+
+QList<int> VoiceRecorder::recentLevels() const {
+    return levels_.mid(std::max<qsizetype>(0, levels_.size() - graphLevels));
+}
+
+namespace {
+
+VoiceRecorder::ScreenAwake &screenAwake() {
+    static VoiceRecorder::ScreenAwake keeper;
+    return keeper;
+}
+
+} // namespace
+
+void VoiceRecorder::setScreenAwake(ScreenAwake keeper) {
+    screenAwake() = std::move(keeper);
+}
+
+void VoiceRecorder::letScreenSleep() {
+    if (const std::function<void()> release = std::exchange(screenAwakeRelease_, nullptr)) {
+        release();
+    }
+}
+
+void VoiceRecorder::start() {
+    if (backend_ || !backends_) {
+        return;
+    }
+    std::unique_ptr<VoiceRecorderBackend> backend = backends_();
+    if (!backend) {
+        emit alertRequested(qtTrId("voiceNoMicrophone"));
+        return;
+    }
+    if (!backend->hasPermission()) {
+        emit alertRequested(qtTrId("voiceMicrophoneAccessOff"));
+        return;
+    }
+    if (backend->inputDevices().isEmpty()) {
+        emit alertRequested(qtTrId("voiceNoMicrophone"));
+        return;
+    }
+    const bool aac = backend->supportsAac();
+    fileName_ = QStringLiteral("voice_message_") +
+                QString::number(QDateTime::currentMSecsSinceEpoch()) +
+                (aac ? QStringLiteral(".m4a") : QStringLiteral(".wav"));
+    path_ = QDir(temporaryFolder_).filePath(fileName_);
+    try {
+        backend->start(path_, aac);
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to start voice message recording"), e);
+        removeRecording(path_);
+        path_.clear();
+        emit alertRequested(qtTrId("somethingWentWrong"));
+        return;
+    }
+    backend_ = std::move(backend);
+    if (const ScreenAwake &keeper = screenAwake()) {
+        screenAwakeRelease_ = keeper(qtTrId("voiceRecordingScreenAwake"));
+    }
+    levels_.clear();
+    elapsedMs_ = 0;
+    paused_ = false;
+    if (ticking_) {
+        ticker_.start();
+    }
+    emit changed();
+    emit levelsChanged();
+}
+
+void VoiceRecorder::tick() {
+    if (!backend_ || paused_) {
+        return;
+    }
+    levels_.append(voiceRecordingLevel(backend_->levelDbfs()));
+    elapsedMs_ += tickMs;
+    emit levelsChanged();
+}
+
+void VoiceRecorder::togglePause() {
+    if (!backend_) {
+        return;
+    }
+    paused_ = !paused_;
+    paused_ ? backend_->pause() : backend_->resume();
+    emit changed();
+}
+
+void VoiceRecorder::cancel() {
+    if (!backend_) {
+        return;
+    }
+    backend_->cancel();
+    reset();
+}
+
+void VoiceRecorder::reset() {
+    ticker_.stop();
+    letScreenSleep();
+    backend_.reset();
+    removeRecording(path_);
+    path_.clear();
+    levels_.clear();
+    elapsedMs_ = 0;
+    paused_ = false;
+    emit changed();
+    emit levelsChanged();
+}
+
+void VoiceRecorder::send() {
+    runDetached(finish());
+}
+
+QCoro::Task<void> VoiceRecorder::finish() {
+    if (!backend_) {
+        co_return;
+    }
+    ticker_.stop();
+    letScreenSleep();
+    const QList<int> waveform = voiceRecordingWaveform(levels_);
+    const qint64 duration = elapsedMs_;
+    const QString fileName = fileName_;
+    std::unique_ptr<VoiceRecorderBackend> backend = std::move(backend_);
+    QString expected = std::exchange(path_, QString());
+    levels_.clear();
+    elapsedMs_ = 0;
+    paused_ = false;
+    emit changed();
+    emit levelsChanged();
+    const QPointer<VoiceRecorder> self(this);
+    QString path;
+    try {
+        path = co_await backend->stop();
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Recording failed!"), e);
+    }
+    if (path.isEmpty()) {
+        backend->cancel();
+        removeRecording(expected);
+        if (self) {
+            emit self->alertRequested(qtTrId("somethingWentWrong"));
+        }
+        co_return;
+    }
+    if (!self) {
+        removeRecording(path);
+        co_return;
+    }
+    if (QFileInfo(path).size() <= 0) {
+        removeRecording(path);
+        emit alertRequested(qtTrId("voiceNoSound"));
+        co_return;
+    }
+    const Sender sender = sender_;
+    try {
+        co_await sender(path, duration, waveform, fileName);
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to send the voice message"), e);
+        if (self) {
+            emit self->alertRequested(qtTrId("somethingWentWrong"));
+        }
+    }
+    removeRecording(path);
+}
+
+} // namespace zv

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+namespace zv {
+
+class Room;
+
+// The platform's audio recorder as the composer's voice recorder uses it.
+class VoiceRecorderBackend {
+public:
+    virtual ~VoiceRecorderBackend() = default;
+    virtual bool hasPermission() = 0;
+    // The names of the microphones; empty without one.
+    virtual QStringList inputDevices() = 0;
+    virtual bool supportsAac() = 0;
+    // Starts writing the recording to the path; fails with an Exception.
+    virtual void start(const QString &path, bool aac) = 0;
+    virtual void pause() = 0;
+    virtual void resume() = 0;
+    // Ends the recording: the file written, "" when there is none.
+    virtual QCoro::Task<QString> stop() = 0;
+    virtual void cancel() = 0;
+    // The input's level now, in dBFS.
+    virtual double levelDbfs() = 0;
+};
+
+// Sends the recorded file as a voice message: an "m.audio" with its length, the voice mark and
+// the waveform.
+QCoro::Task<void> sendVoiceMessage(std::shared_ptr<Room> room, QString path, qint64 durationMs,
+                                   QList<int> waveform, QString fileName);
+
+// The composer's voice recording: start, pause and resume, the running time and the levels,
+// cancel, and send. The recording's temporary file is always deleted at the end.
+class VoiceRecorder : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Part of the chat page controller")
+    Q_PROPERTY(bool active READ active NOTIFY changed)
+    Q_PROPERTY(bool paused READ paused NOTIFY changed)
+    Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY levelsChanged)
+    // The newest levels (1 ... 100), oldest first, for the level graph.
+    Q_PROPERTY(QList<int> recentLevels READ recentLevels NOTIFY levelsChanged)
+
+public:
+    using BackendFactory = std::function<std::unique_ptr<VoiceRecorderBackend>()>;
+    using Sender = std::function<QCoro::Task<void>(QString path, qint64 durationMs,
+                                                   QList<int> waveform, QString fileName)>;
+    // Keeps the screen from sleeping while a recording runs; the action it returns lets it
+    // sleep again (the app's asks the desktop's screen saver).
+    using ScreenAwake = std::function<std::function<void()>(const QString &reason)>;
+    static void setScreenAwake(ScreenAwake keeper);
+
+    VoiceRecorder(BackendFactory backends, Sender sender, QString temporaryFolder,
+                  QObject *parent = nullptr);
+    ~VoiceRecorder() override;
+
+    // The app's recorder (Qt Multimedia): the default input, its level from an audio source.
+    static std::unique_ptr<VoiceRecorderBackend> platformBackend();
+
+    bool active() const { return bool(backend_); }
+    bool paused() const { return paused_; }
+    QString elapsedText() const;
+    qint64 elapsedMs() const { return elapsedMs_; }
+    QList<int> recentLevels() const;
+    // Off in tests, which tick by hand.
+    void setTicking(bool ticking) { ticking_ = ticking; }
+
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void togglePause();
+    Q_INVOKABLE void cancel();
+    Q_INVOKABLE void send();
+    QCoro::Task<void> finish();
+    // One 100 ms step: the level now joins the waveform, unless paused.
+    void tick();
+
+signals:
+    void changed();
+    void levelsChanged();
+    // An alert for the user: no microphone, no sound, no access, a failure.
+    void alertRequested(const QString &text);
+
+private:
+    void reset();
+    void letScreenSleep();
+
+    BackendFactory backends_;
+    Sender sender_;
+    QString temporaryFolder_;
+    std::unique_ptr<VoiceRecorderBackend> backend_;
+    QString path_;
+    QString fileName_;
+    QList<int> levels_;
+    qint64 elapsedMs_ = 0;
+    bool paused_ = false;
+    bool ticking_ = true;
+    QTimer ticker_;
+    std::function<void()> screenAwakeRelease_;
+};
+
+} // namespace zv

@@ -1,0 +1,260 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import ZaviVari
+
+// The pictures and videos of the open chat over the whole window: paged with the arrow keys,
+// the swipe and the buttons, pictures zoomed, videos played, the file saved or forwarded.
+// Escape leaves full-window mode first, then closes.
+Popup {
+    id: viewer
+    objectName: "media_viewer"
+
+    property MessageDisplay display: null
+    property ChatPageController controller: null
+    // The video page shown now, which takes the keys first.
+    property ViewerVideoController currentVideo: null
+    readonly property mediaViewerPage currentPage: display && state.currentEventId !== ""
+                                                   && display.revision >= 0
+                                                   ? display.mediaPage(state.currentEventId)
+                                                   : noPage
+    property mediaViewerPage noPage
+
+    function openOn(eventId: string) {
+        if (!controller)
+            return
+        state.open(controller.mediaGallery(eventId, state.videoPlaybackAvailable), eventId)
+        open()
+        keys.forceActiveFocus()
+    }
+
+    parent: Overlay.overlay
+    x: 0
+    y: 0
+    width: parent ? parent.width : 0
+    height: parent ? parent.height : 0
+    modal: true
+    focus: true
+    dim: false
+    padding: 0
+    closePolicy: Popup.NoAutoClose
+
+    onClosed: {
+        currentVideo = null
+        state.close()
+    }
+
+    MediaViewerState {
+        id: state
+    }
+
+    background: Rectangle {
+        color: state.fullWindow ? Theme.viewerOpaque : Theme.viewerBackdrop
+    }
+
+    Item {
+        id: keys
+        anchors.fill: parent
+        focus: true
+        Keys.onPressed: (event) => {
+            if (viewer.currentVideo && viewer.currentVideo.handleKey(event.key, true, event.isAutoRepeat)) {
+                event.accepted = true
+            } else if (state.handleKey(event.key, true)) {
+                event.accepted = true
+            } else if (event.key === Qt.Key_Escape) {
+                event.accepted = true
+                viewer.close()
+            }
+        }
+    }
+
+    ListView {
+        id: pages
+        objectName: "media_viewer_pages"
+        anchors.fill: parent
+        orientation: ListView.Horizontal
+        snapMode: ListView.SnapOneItem
+        highlightRangeMode: ListView.StrictlyEnforceRange
+        highlightMoveDuration: AnimatedViews.duration(Theme.durationStandard)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        model: state.gallery
+        currentIndex: state.index
+        onCurrentIndexChanged: if (currentIndex !== state.index) state.index = currentIndex
+        delegate: Item {
+            id: pageItem
+            required property string modelData
+            required property int index
+            readonly property bool isCurrent: index === state.index
+            readonly property mediaViewerPage page: viewer.display && viewer.display.revision >= 0
+                                                    ? viewer.display.mediaPage(modelData)
+                                                    : viewer.noPage
+            width: pages.width
+            height: pages.height
+
+            BoundLoader {
+                anchors.fill: parent
+                active: !pageItem.page.video
+                sourceComponent: Item {
+                    Image {
+                        id: picture
+                        objectName: "media_viewer_picture"
+                        anchors.fill: parent
+                        anchors.topMargin: state.fullWindow ? 0 : 52
+                        anchors.bottomMargin: state.fullWindow ? 0 : 72
+                        asynchronous: true
+                        fillMode: Image.PreserveAspectFit
+                        source: pageItem.page.source
+                        opacity: status === Image.Ready ? 1 : 0
+                        Behavior on opacity {
+                            NumberAnimation { duration: AnimatedViews.duration(Theme.durationShort) }
+                        }
+                    }
+                    PinchHandler {
+                        target: picture
+                        minimumScale: 1
+                        maximumScale: 10
+                        minimumRotation: 0
+                        maximumRotation: 0
+                    }
+                    WheelHandler {
+                        target: null
+                        onWheel: (event) => {
+                            picture.scale = Math.max(1, Math.min(10, picture.scale
+                                                                 * (event.angleDelta.y > 0 ? 1.2 : 1 / 1.2)))
+                        }
+                    }
+                }
+            }
+            BoundLoader {
+                anchors.fill: parent
+                active: pageItem.page.video
+                sourceComponent: ViewerVideoPage {
+                    display: viewer.display
+                    eventId: pageItem.modelData
+                    page: pageItem.page
+                    current: pageItem.isCurrent
+                    fullWindow: state.fullWindow
+                    onFullWindowToggled: state.toggleFullWindow()
+                    onSaveRequested: viewer.save()
+                    onControllerReady: (video) => { if (pageItem.isCurrent) viewer.currentVideo = video }
+                    onCurrentChanged: if (current) viewer.currentVideo = controller
+                }
+            }
+        }
+    }
+
+    function save() {
+        if (controller && state.currentEventId !== "")
+            controller.onMessageAction(state.currentEventId, MessageAction.Value.save)
+    }
+
+    // Close, top right (not in full-window mode).
+    HeaderIconButton {
+        objectName: "media_viewer_close"
+        visible: !state.fullWindow
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: Theme.spacingMedium
+        iconName: "close"
+        tip: qsTrId("close")
+        color: Theme.onAccent
+        background: Rectangle {
+            radius: width / 2
+            color: Theme.viewerControl
+        }
+        onClicked: viewer.close()
+    }
+
+    HoverHandler {
+        id: hover
+    }
+    HeaderIconButton {
+        objectName: "media_viewer_previous"
+        visible: hover.hovered && !state.fullWindow && state.hasPrevious
+        anchors.left: parent.left
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.margins: Theme.spacingMedium
+        iconName: "arrow_back"
+        tip: qsTrId("viewerPrevious")
+        color: Theme.onAccent
+        background: Rectangle {
+            radius: width / 2
+            color: Theme.viewerControl
+        }
+        onClicked: state.showPrevious()
+    }
+    HeaderIconButton {
+        objectName: "media_viewer_next"
+        visible: hover.hovered && !state.fullWindow && state.hasNext
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.margins: Theme.spacingMedium
+        iconName: "arrow_forward"
+        tip: qsTrId("viewerNext")
+        color: Theme.onAccent
+        background: Rectangle {
+            radius: width / 2
+            color: Theme.viewerControl
+        }
+        onClicked: state.showNext()
+    }
+
+    // The sender, the time and the file's actions.
+    Row {
+        objectName: "media_sender_line"
+        visible: !state.fullWindow
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: Theme.spacingMedium
+        spacing: Theme.spacingSmall
+        Column {
+            width: parent.width - download.width - forward.width - 2 * parent.spacing
+            anchors.verticalCenter: parent.verticalCenter
+            Text {
+                width: parent.width
+                elide: Text.ElideRight
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
+                font.weight: 600
+                font.pixelSize: Theme.textBody
+                color: Theme.onAccent
+                textFormat: Text.PlainText
+                text: viewer.currentPage.senderName
+            }
+            Text {
+                width: parent.width
+                elide: Text.ElideRight
+                maximumLineCount: 2
+                font.pixelSize: Theme.textSmall
+                color: Theme.onAccent
+                opacity: 0.7
+                textFormat: Text.PlainText
+                text: viewer.currentPage.time
+            }
+        }
+        HeaderIconButton {
+            id: download
+            objectName: "media_viewer_download"
+            iconName: "download"
+            tip: qsTrId("viewerDownloadFile")
+            color: Theme.onAccent
+            onClicked: viewer.save()
+        }
+        HeaderIconButton {
+            id: forward
+            objectName: "media_viewer_forward"
+            iconName: "shortcut"
+            tip: qsTrId("viewerForward")
+            color: Theme.onAccent
+            onClicked: {
+                if (viewer.controller && state.currentEventId !== "") {
+                    viewer.controller.onMessageAction(state.currentEventId, MessageAction.Value.forward)
+                    viewer.close()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,251 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import ZaviVari
+
+// One video of the media viewer: its still until the player runs, the picture, the loading
+// badge, the controls bar and the notes of a failure.
+Item {
+    id: page
+    objectName: "viewer_video_" + eventId
+
+    property MessageDisplay display: null
+    property string eventId: ""
+    property mediaViewerPage page
+    property bool current: false
+    property bool fullWindow: false
+    readonly property ViewerVideoController controller: video
+    readonly property MediaPlayer player: video.player
+
+    signal fullWindowToggled()
+    signal saveRequested()
+    signal controllerReady(ViewerVideoController video)
+
+    ViewerVideoController {
+        id: video
+        display: page.display
+        eventId: page.eventId
+        current: page.current
+    }
+    Component.onCompleted: {
+        video.load()
+        page.controllerReady(video)
+    }
+
+    readonly property real topInset: fullWindow ? 0 : 52
+    readonly property size pictureSize: player && player.videoSize.width > 0
+                                        ? player.videoSize
+                                        : Qt.size(page.page.width > 0 ? page.page.width : 400,
+                                                  page.page.height > 0 ? page.page.height : 300)
+    readonly property real scale: {
+        const s = Math.min(width / pictureSize.width, (height - topInset) / pictureSize.height)
+        return video.failure === ViewerVideoController.PlayFailure ? Math.min(1, s) : s
+    }
+
+    Item {
+        id: picture
+        objectName: "video_picture"
+        width: page.pictureSize.width * page.scale
+        height: page.pictureSize.height * page.scale
+        x: (page.width - width) / 2
+        y: page.topInset + (page.height - page.topInset - height) / 2
+
+        Image {
+            anchors.fill: parent
+            visible: !page.player
+            asynchronous: true
+            sourceSize.width: 64
+            source: page.page.blurhash !== ""
+                    ? "image://blurhash/" + encodeURIComponent(page.page.blurhash) : ""
+        }
+        Image {
+            anchors.fill: parent
+            visible: !page.player
+            asynchronous: true
+            fillMode: Image.PreserveAspectFit
+            source: page.page.source
+        }
+        VideoSurface {
+            anchors.fill: parent
+            visible: page.player !== null
+            player: page.player
+        }
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: page.player && page.player.playing && !video.controlsVisible
+                         ? Qt.BlankCursor : Qt.ArrowCursor
+            onPositionChanged: video.showControls()
+            onClicked: video.togglePlay()
+        }
+    }
+
+    // Loading…
+    Rectangle {
+        objectName: "video_loading"
+        visible: video.loading
+        anchors.centerIn: picture
+        width: 56
+        height: 56
+        radius: width / 2
+        color: Theme.viewerControl
+        ProgressBox {
+            anchors.centerIn: parent
+            running: parent.visible
+        }
+        Accessible.name: qsTrId("viewerLoading")
+    }
+
+    // The controls bar.
+    Rectangle {
+        id: bar
+        objectName: "video_controls"
+        visible: page.player !== null
+        opacity: video.controlsVisible ? 1 : 0
+        enabled: video.controlsVisible
+        Behavior on opacity { NumberAnimation { duration: AnimatedViews.duration(Theme.durationShort) } }
+        width: Math.min(440, page.width - 24)
+        height: column.implicitHeight + 2 * Theme.spacingSmall
+        x: (page.width - width) / 2
+        y: Math.min(picture.y + picture.height - height - 12, page.height - height - 8)
+        radius: Theme.radiusMedium
+        color: Theme.viewerControl
+
+        HoverHandler {
+            onHoveredChanged: video.setPointerOverControls(hovered)
+        }
+
+        Column {
+            id: column
+            x: Theme.spacingSmall
+            y: Theme.spacingSmall
+            width: bar.width - 2 * Theme.spacingSmall
+            Row {
+                width: parent.width
+                spacing: Theme.spacingSmall
+                Text {
+                    objectName: "video_elapsed"
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: Theme.onAccent
+                    font.pixelSize: Theme.textCaption
+                    textFormat: Text.PlainText
+                    text: page.player ? MediaTexts.mediaDuration(page.player.position) : ""
+                }
+                Slider {
+                    id: seek
+                    objectName: "video_seek"
+                    width: parent.width - 2 * 48 - 2 * parent.spacing
+                    from: 0
+                    to: page.player ? Math.max(1, page.player.duration) : 1
+                    value: page.player && !pressed ? page.player.position : value
+                    Accessible.name: qsTrId("viewerPosition")
+                    onPressedChanged: {
+                        video.setDragging(pressed)
+                        if (!pressed)
+                            video.seekTo(Math.round(value))
+                    }
+                }
+                Text {
+                    objectName: "video_total"
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: Theme.onAccent
+                    font.pixelSize: Theme.textCaption
+                    textFormat: Text.PlainText
+                    text: page.player && page.player.duration >= 0
+                          ? MediaTexts.mediaDuration(page.player.duration) : ""
+                }
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: Theme.spacingSmall
+                HeaderIconButton {
+                    objectName: "video_mute"
+                    iconName: video.muted || video.volume === 0 ? "volume_off"
+                              : video.volume >= 0.5 ? "volume_up" : "volume_down"
+                    tip: video.muted ? qsTrId("viewerUnmute") : qsTrId("viewerMute")
+                    color: Theme.onAccent
+                    onClicked: video.toggleMute()
+                }
+                Slider {
+                    objectName: "video_volume"
+                    visible: (bar.width - 52) / 2 >= 100
+                    width: 96
+                    from: 0
+                    to: 1
+                    value: video.muted ? 0 : video.volume
+                    Accessible.name: qsTrId("viewerVolume")
+                    onMoved: video.setVolume(value)
+                    onPressedChanged: video.setDragging(pressed)
+                }
+                HeaderIconButton {
+                    objectName: "video_play_pause"
+                    iconName: page.player && page.player.playing ? "pause" : "play_arrow"
+                    iconSize: Theme.iconLarge
+                    tip: page.player && page.player.playing ? qsTrId("viewerPause") : qsTrId("viewerPlay")
+                    color: Theme.onAccent
+                    onClicked: video.togglePlay()
+                }
+                HeaderIconButton {
+                    objectName: "video_full_window"
+                    iconName: page.fullWindow ? "fullscreen_exit" : "fullscreen"
+                    tip: page.fullWindow ? qsTrId("viewerLeaveFullWindow") : qsTrId("viewerFillWindow")
+                    color: Theme.onAccent
+                    onClicked: page.fullWindowToggled()
+                }
+                ToolButton {
+                    objectName: "video_speed"
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTrId("viewerSpeed")
+                    contentItem: Text {
+                        color: Theme.onAccent
+                        font.pixelSize: Theme.textSmall
+                        textFormat: Text.PlainText
+                        text: video.speed.toFixed(1) + "x"
+                    }
+                    onClicked: video.cycleSpeed()
+                }
+            }
+        }
+    }
+
+    // A failure and what can still be done.
+    Rectangle {
+        objectName: video.failure === ViewerVideoController.LoadFailure ? "video_load_failed_note"
+                                                                        : "video_unplayable_note"
+        visible: video.failure !== ViewerVideoController.NoFailure
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: Theme.spacingXLarge + 72
+        width: note.implicitWidth + 2 * Theme.spacingMedium
+        height: note.implicitHeight + 2 * Theme.spacingMedium
+        radius: Theme.radiusMedium
+        color: Theme.viewerControl
+        Column {
+            id: note
+            anchors.centerIn: parent
+            spacing: Theme.spacingSmall
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                color: Theme.onAccent
+                font.pixelSize: Theme.textBody
+                textFormat: Text.PlainText
+                text: video.failure === ViewerVideoController.LoadFailure
+                      ? qsTrId("viewerVideoLoadFailed") : qsTrId("viewerVideoUnplayable")
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: Theme.spacingSmall
+                Button {
+                    visible: video.failure === ViewerVideoController.LoadFailure
+                    text: qsTrId("tryAgain")
+                    onClicked: video.load()
+                }
+                Button {
+                    text: qsTrId("viewerSaveFile")
+                    onClicked: page.saveRequested()
+                }
+            }
+        }
+    }
+}

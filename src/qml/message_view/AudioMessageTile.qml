@@ -1,0 +1,185 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import ZaviVari
+
+// An audio or voice message in its bubble: the play button, the waveform with the seek slider
+// over it, the time and the speed. Only the message whose audio the app's one player holds
+// shows live playback; the others show their idle face.
+Item {
+    id: tile
+    objectName: "audio_tile_" + eventId
+
+    property MessageDisplay display: null
+    property string eventId: ""
+    property messageAudioTile audio
+    property color textColor: Theme.textPrimary
+    property real availableWidth: 380
+
+    signal saveRequested()
+
+    readonly property AudioPlayback playback: display ? display.audioPlayback : null
+    readonly property bool current: playback !== null && playback.playingEventId === eventId
+    readonly property MediaPlayer player: current ? playback.player : null
+    readonly property bool downloading: current && playback.downloading
+    readonly property real maximum: player && player.duration > 0 ? player.duration : 1
+    readonly property real position: player ? Math.min(player.position, maximum) : 0
+    readonly property bool showsPause: player !== null && player.playing && !player.atEnd
+
+    implicitWidth: Math.min(380, availableWidth)
+    implicitHeight: row.height + 2 * Theme.spacingCompact
+
+    Component.onCompleted: if (playback) playback.tileShown(eventId)
+    Component.onDestruction: if (playback) playback.tileHidden(eventId)
+
+    Row {
+        id: row
+        x: Theme.spacingCompact
+        y: Theme.spacingCompact
+        width: tile.width - 2 * Theme.spacingCompact
+        spacing: Theme.spacingXSmall
+
+        Item {
+            id: button
+            objectName: "audio_play_button"
+            width: Theme.controlSize
+            height: Theme.controlSize
+            anchors.verticalCenter: parent.verticalCenter
+            Accessible.role: Accessible.Button
+            Accessible.name: tile.showsPause ? qsTrId("viewerPause") : qsTrId("viewerPlay")
+
+            ProgressBox {
+                anchors.centerIn: parent
+                visible: tile.audio.sending || tile.downloading
+                running: visible
+            }
+            Rectangle {
+                anchors.fill: parent
+                visible: !tile.audio.sending && !tile.downloading
+                radius: width / 2
+                color: Theme.tint(tile.textColor, Theme.TintSoft)
+                AppIcon {
+                    anchors.centerIn: parent
+                    name: tile.showsPause ? "pause" : "play_arrow"
+                    color: tile.textColor
+                    size: Theme.iconStandard
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                enabled: !tile.audio.sending
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                cursorShape: Qt.PointingHandCursor
+                onClicked: (mouse) => {
+                    if (mouse.button === Qt.RightButton)
+                        tile.saveRequested()
+                    else if (tile.display)
+                        tile.display.toggleAudio(tile.eventId)
+                }
+                onPressAndHold: tile.saveRequested()
+            }
+        }
+
+        Item {
+            id: track
+            width: Math.max(40, row.width - button.width - timeText.width - speed.width
+                                - 3 * row.spacing)
+            height: Theme.controlSize
+            anchors.verticalCenter: parent.verticalCenter
+
+            Row {
+                anchors.fill: parent
+                visible: tile.audio.waveform.length > 0
+                Repeater {
+                    model: tile.audio.waveform
+                    delegate: Item {
+                        id: bar
+                        required property int index
+                        required property int modelData
+                        width: track.width / Math.max(1, tile.audio.waveform.length)
+                        height: track.height
+                        Rectangle {
+                            anchors.centerIn: parent
+                            width: Math.max(1, bar.width - 2)
+                            height: Math.max(2, bar.modelData / tile.audio.waveformScale * bar.height)
+                            radius: width / 2
+                            color: bar.index < tile.position / tile.maximum * tile.audio.waveform.length
+                                   ? tile.textColor : Theme.tint(tile.textColor, Theme.TintMedium)
+                        }
+                    }
+                }
+            }
+            Slider {
+                id: seek
+                objectName: "audio_seek"
+                anchors.fill: parent
+                enabled: !tile.audio.sending
+                from: 0
+                to: tile.maximum
+                value: tile.position
+                background: Rectangle {
+                    x: seek.leftPadding
+                    y: seek.topPadding + seek.availableHeight / 2 - height / 2
+                    width: seek.availableWidth
+                    height: 2
+                    visible: tile.audio.waveform.length === 0
+                    color: Theme.tint(tile.textColor, Theme.TintMedium)
+                    Rectangle {
+                        width: seek.visualPosition * parent.width
+                        height: parent.height
+                        color: tile.textColor
+                    }
+                }
+                onMoved: {
+                    if (!tile.player && tile.display)
+                        tile.display.toggleAudio(tile.eventId)
+                    else if (tile.player)
+                        tile.player.seekTo(Math.round(value))
+                }
+            }
+        }
+
+        Text {
+            id: timeText
+            objectName: "audio_time"
+            width: 36
+            anchors.verticalCenter: parent.verticalCenter
+            font.pixelSize: Theme.textCaption
+            color: tile.textColor
+            textFormat: Text.PlainText
+            text: tile.player ? MediaTexts.minSec(tile.player.position) : tile.audio.durationText
+        }
+
+        Item {
+            id: speed
+            width: 32
+            height: 20
+            anchors.verticalCenter: parent.verticalCenter
+            AppIcon {
+                anchors.centerIn: parent
+                opacity: tile.player ? 0 : 1
+                Behavior on opacity { NumberAnimation { duration: Theme.durationStandard } }
+                name: "mic_none"
+                color: tile.textColor
+                size: Theme.iconSmall
+            }
+            Text {
+                objectName: "audio_speed"
+                anchors.centerIn: parent
+                opacity: tile.player ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: Theme.durationStandard } }
+                font.pixelSize: Theme.textTiny
+                color: tile.textColor
+                textFormat: Text.PlainText
+                text: tile.player ? MediaTexts.speed(tile.player.speed) : ""
+            }
+            MouseArea {
+                anchors.fill: parent
+                enabled: tile.player !== null
+                cursorShape: Qt.PointingHandCursor
+                onClicked: tile.playback.cycleSpeed()
+            }
+        }
+    }
+}

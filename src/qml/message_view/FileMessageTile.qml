@@ -1,0 +1,87 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import ZaviVari
+
+// A file message: the download button, the name and its size and kind. A tap saves the file;
+// a file still being sent, or whose sending failed, does nothing.
+Item {
+    id: tile
+    objectName: "file_tile_" + eventId
+
+    property string eventId: ""
+    property messageFileTile file
+    property color textColor: Theme.textPrimary
+    property real availableWidth: 400
+
+    signal saveRequested()
+
+    implicitWidth: Math.min(400, availableWidth)
+    implicitHeight: row.implicitHeight + 2 * Theme.spacingMedium
+
+    Rectangle {
+        anchors.fill: parent
+        radius: Theme.radiusSmall
+        color: area.containsMouse && !tile.file.unsent ? Theme.tint(tile.textColor, Theme.TintFaint)
+                                                       : "transparent"
+    }
+
+    Row {
+        id: row
+        x: Theme.spacingMedium
+        y: Theme.spacingMedium
+        width: tile.width - 2 * Theme.spacingMedium
+        spacing: Theme.spacingMedium
+
+        Rectangle {
+            width: Theme.controlSize
+            height: Theme.controlSize
+            radius: width / 2
+            color: Theme.tint(tile.textColor, Theme.TintSoft)
+            AppIcon {
+                anchors.centerIn: parent
+                visible: !tile.file.sending
+                name: "download"
+                color: tile.textColor
+                size: Theme.iconStandard
+            }
+            ProgressBox {
+                anchors.centerIn: parent
+                visible: tile.file.sending
+            }
+        }
+        Column {
+            width: row.width - Theme.controlSize - row.spacing
+            anchors.verticalCenter: parent.verticalCenter
+            Text {
+                objectName: "file_name"
+                width: parent.width
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.weight: 500
+                font.pixelSize: Theme.textBody
+                color: tile.textColor
+                textFormat: Text.PlainText
+                text: tile.file.name
+            }
+            Text {
+                objectName: "file_details"
+                width: parent.width
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: Theme.textTiny
+                color: tile.textColor
+                textFormat: Text.PlainText
+                text: tile.file.details
+            }
+        }
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: tile.file.unsent ? Qt.ArrowCursor : Qt.PointingHandCursor
+        onClicked: if (!tile.file.unsent) tile.saveRequested()
+    }
+}

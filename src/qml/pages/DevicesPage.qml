@@ -1,0 +1,141 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import ZaviVari
+
+// The Active sessions page: this device, then the account's other devices; rename one or
+// sign one or all others out.
+Item {
+    id: page
+    objectName: "devices_page"
+
+    required property ChatApp app
+    property bool wide: true
+    readonly property DevicesController controller: app.createDevicesPage(page)
+
+    signal backRequested()
+
+    Component.onDestruction: {
+        if (controller)
+            controller.dispose()
+    }
+
+    Connections {
+        target: page.controller
+        function onMessageShown(text: string, durationMs: int) { page.app.showAppMessage(text) }
+    }
+
+    // One device: tapping renames it, the button at its end signs it out.
+    component DeviceTile: SettingsTile {
+        id: deviceTile
+        required property deviceRow device
+        property bool busy: false
+        signal signOutRequested()
+        signal renameRequested()
+        objectName: "device_row_" + device.deviceId
+        iconName: device.iconName
+        title: device.name
+        subtitle: device.thisDevice
+                  ? (device.lastActive !== "" ? qsTrId("devicesThisDevice") + "\n" + device.lastActive
+                                             : qsTrId("devicesThisDevice"))
+                  : device.lastActive
+        trailingItem: ToolButton {
+            objectName: "device_sign_out_" + deviceTile.device.deviceId
+            enabled: !deviceTile.busy
+            text: Theme.icon("logout")
+            font.family: Theme.iconFamily
+            ToolTip.visible: hovered
+            ToolTip.text: qsTrId("settingsLogout")
+            onClicked: deviceTile.signOutRequested()
+        }
+        onActivated: renameRequested()
+    }
+
+    SettingsPageScaffold {
+        anchors.fill: parent
+        wide: page.wide
+        title: qsTrId("settingsActiveSessions")
+        onBackRequested: page.backRequested()
+
+        BusyIndicator {
+            objectName: "devices_loading"
+            visible: page.controller.loading
+            running: visible
+            Layout.alignment: Qt.AlignHCenter
+        }
+
+        SettingsSection {
+            objectName: "devices_error_section"
+            visible: page.controller.errorText !== ""
+            Layout.fillWidth: true
+            wide: page.wide
+            SettingsTile {
+                wide: page.wide
+                destructive: true
+                hasAction: false
+                iconName: "error"
+                title: page.controller.errorText
+            }
+        }
+
+        SettingsSection {
+            objectName: "devices_this_device_section"
+            visible: page.controller.hasThisDevice
+            Layout.fillWidth: true
+            wide: page.wide
+            title: qsTrId("devicesThisDevice")
+            DeviceTile {
+                wide: page.wide
+                device: page.controller.thisDevice
+                busy: page.controller.busy
+                onSignOutRequested: page.controller.signOut(device.deviceId)
+                onRenameRequested: page.controller.rename(device.deviceId)
+            }
+        }
+
+        SettingsSection {
+            objectName: "devices_sign_out_others_section"
+            visible: !page.controller.loading && page.controller.otherDevices.length > 0
+            Layout.fillWidth: true
+            wide: page.wide
+            SettingsTile {
+                objectName: "devices_sign_out_others"
+                wide: page.wide
+                destructive: true
+                hasAction: !page.controller.busy
+                iconName: "logout"
+                title: qsTrId("devicesSignOutOthers")
+                onActivated: page.controller.signOutOthers()
+            }
+        }
+
+        SettingsSection {
+            objectName: "devices_others_section"
+            visible: !page.controller.loading && page.controller.errorText === ""
+            Layout.fillWidth: true
+            wide: page.wide
+            title: qsTrId("settingsActiveSessions")
+            Repeater {
+                model: page.controller.otherDevices
+                delegate: DeviceTile {
+                    required property deviceRow modelData
+                    wide: page.wide
+                    device: modelData
+                    busy: page.controller.busy
+                    onSignOutRequested: page.controller.signOut(device.deviceId)
+                    onRenameRequested: page.controller.rename(device.deviceId)
+                }
+            }
+            SettingsTile {
+                objectName: "devices_none"
+                visible: page.controller.otherDevices.length === 0
+                wide: page.wide
+                hasAction: false
+                iconName: "devices"
+                title: qsTrId("devicesNoOthers")
+            }
+        }
+    }
+}

@@ -1,0 +1,206 @@
+#include "../support/coro.h"
+#include "../support/gate.h"
+#include "../support/language_scope.h"
+#include "api/async.h"
+#include "message_view/audio_playback.h"
+#include "services/settings_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::processEventsUntil;
+
+// A player that opens at once with a length of 10 s and plays when told.
+class ScriptedPlayer : public MediaPlayer {
+public:
+    explicit ScriptedPlayer(bool openable = true)
+        : openable_(openable) {}
+    void open(const QString &path) override {
+        openedPath = path;
+        if (!openable_) {
+            emit failed(QStringLiteral("unrecognized file format"), true);
+            return;
+        }
+        setDuration(10000);
+        emit opened();
+    }
+    void play() override { setPlaying(true); }
+    void pause() override { setPlaying(false); }
+    void seek(qint64 ms) override { setPosition(ms); }
+    void setSpeed(double speed) override { setSpeedValue(speed); }
+    void setVolume(double volume) override { setVolumeValue(volume); }
+    void finish() {
+        setPosition(duration());
+        setPlaying(false);
+        emit completed();
+    }
+    QString openedPath;
+
+private:
+    bool openable_;
+};
+
+Event voiceEvent(const QString &eventId, const QString &fileName = QStringLiteral("voice.ogg"),
+                 qint64 size = 200) {
+    return Event(QJsonObject{{"msgtype", "m.audio"},
+                             {"body", fileName},
+                             {"filename", fileName},
+                             {"url", QString("mxc://example.org/" + eventId.mid(1))},
+                             {"info", QJsonObject{{"mimetype", "audio/ogg"}, {"size", size}}},
+                             {"org.matrix.msc3245.voice", QJsonObject{}}},
+                 QStringLiteral("m.room.message"), eventId, QStringLiteral("@a:example.org"),
+                 QDateTime::currentDateTimeUtc(), nullptr);
+}
+
+struct Rig {
+    QTemporaryDir folder;
+    QList<QPointer<ScriptedPlayer>> players;
+    bool openable = true;
+    int fetches = 0;
+    testing::Gate gate;
+    std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<AudioPlayback> playback;
+
+    Rig() {
+        gate.open();
+        store = testing::await(SettingsStore::open(folder.filePath("settings.json")));
+        playback = std::make_unique<AudioPlayback>(
+            [this]() -> MediaPlayer * {
+                auto *player = new ScriptedPlayer(openable);
+                players.append(player);
+                return player;
+            },
+            [this](Event, std::function<void(qint64)> onProgress) -> QCoro::Task<QByteArray> {
+                ++fetches;
+                co_await gate.wait();
+                onProgress(100);
+                co_return QByteArray(200, 'a');
+            },
+            folder.filePath("tmp"));
+        QDir(folder.path()).mkpath("tmp");
+        playback->setSettingsStore(store.get());
+    }
+    QStringList tempFiles() const { return QDir(folder.filePath("tmp")).entryList(QDir::Files); }
+};
+
+TEST(AudioPlaybackTest, ATapPlaysPausesAndResumes) {
+    Rig s;
+    s.gate.opened = false;
+    runDetached(s.playback->toggle(voiceEvent("$a"), "Anna"));
+    EXPECT_TRUE(s.playback->downloading());
+    EXPECT_EQ(s.playback->playingEventId(), "$a");
+    // A tap while downloading does nothing.
+    testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
+    EXPECT_EQ(s.fetches, 1);
+    s.gate.open();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return s.playback->player() && s.playback->player()->playing(); }));
+    EXPECT_FALSE(s.playback->downloading());
+
+    testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
+    EXPECT_FALSE(s.playback->player()->playing());
+    testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
+    EXPECT_TRUE(s.playback->player()->playing());
+    EXPECT_EQ(s.fetches, 1);
+}
+
+TEST(AudioPlaybackTest, ASecondMessageFreesTheFirst) {
+    Rig s;
+    testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return s.players.size() == 1 && s.players[0]->playing(); }));
+    const QString firstFile = s.players[0]->openedPath;
+    testing::await(s.playback->toggle(voiceEvent("$b"), "Ben"));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return s.players.size() == 2 && s.players[1]->playing(); }));
+    EXPECT_EQ(s.playback->playingEventId(), "$b");
+    EXPECT_TRUE(processEventsUntil([&] { return s.players[0].isNull(); }));
+    EXPECT_FALSE(QFile::exists(firstFile));
+    EXPECT_EQ(s.tempFiles().size(), 1);
+}
+
+TEST(AudioPlaybackTest, PlayingToTheEndUnloadsTheMessage) {
+    Rig s;
+    testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !s.players.isEmpty() && s.players[0]->playing(); }));
+    s.players[0]->finish();
+    EXPECT_EQ(s.playback->playingEventId(), "");
+    EXPECT_EQ(s.playback->player(), nullptr);
+    EXPECT_TRUE(s.tempFiles().isEmpty());
+}
+
+TEST(AudioPlaybackTest, SpeedsCycleAndAreStored) {
+    Rig s;
+    testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
+    ASSERT_TRUE(processEventsUntil([&] { return s.playback->player() != nullptr; }));
+    QList<double> stored;
+    for (int i = 0; i < 5; ++i) {
+        s.playback->cycleSpeed();
+        stored.append(*s.store->getDouble(voicePlaybackSpeedKey));
+        EXPECT_EQ(s.playback->player()->speed(), stored.last());
+    }
+    s.playback->cycleSpeed();
+    EXPECT_EQ(stored, (QList<double>{1.25, 1.5, 2, 0.5, 1}));
+    EXPECT_EQ(*s.store->getDouble(voicePlaybackSpeedKey), 1.25);
+    // The next message starts at the stored speed.
+    testing::await(s.playback->toggle(voiceEvent("$b"), "Ben"));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return s.players.size() == 2 && s.players[1]->playing(); }));
+    EXPECT_EQ(s.players[1]->speed(), 1.25);
+}
+
+TEST(AudioPlaybackTest, AnUnplayableFileSaysSo) {
+    const testing::LanguageScope english(Language::english);
+    Rig s;
+    s.openable = false;
+    testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
+    ASSERT_TRUE(processEventsUntil([&] { return !s.playback->errorText().isEmpty(); }));
+    EXPECT_EQ(s.playback->errorText(), "This audio cannot be played on this computer.");
+    EXPECT_EQ(s.playback->player(), nullptr);
+    EXPECT_EQ(s.playback->playingEventId(), "");
+    EXPECT_TRUE(s.tempFiles().isEmpty());
+}
+
+TEST(AudioPlaybackTest, SendersFileNamesNeverLeaveTheFolder) {
+    for (const QString &name : {QStringLiteral("..\\..\\x.bat"), QStringLiteral("C:\\evil.ogg"),
+                                QStringLiteral("../../../evil.ogg")}) {
+        SCOPED_TRACE(name.toStdString());
+        Rig s;
+        testing::await(s.playback->toggle(voiceEvent("$a", name), "Anna"));
+        ASSERT_TRUE(processEventsUntil([&] { return !s.players.isEmpty(); }));
+        const QFileInfo written(s.players[0]->openedPath);
+        EXPECT_EQ(written.absolutePath(), QDir(s.folder.filePath("tmp")).absolutePath());
+        EXPECT_FALSE(written.fileName().contains(QLatin1Char('\\')));
+        EXPECT_FALSE(written.fileName().contains(QStringLiteral("evil")));
+        EXPECT_EQ(s.tempFiles().size(), 1);
+        EXPECT_EQ(QDir(s.folder.path()).entryList(QDir::Files), QStringList{"settings.json"});
+    }
+}
+
+TEST(AudioPlaybackTest, TheBannerKeepsAPlayingMessageOffScreen) {
+    Rig s;
+    testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !s.players.isEmpty() && s.players[0]->playing(); }));
+    s.playback->tileHidden("$a");
+    EXPECT_TRUE(s.playback->bannerShown());
+    EXPECT_EQ(s.playback->bannerText(), QStringLiteral("🎙️ 00:00 / 00:10 - Anna"));
+    s.playback->tileShown("$a");
+    EXPECT_FALSE(s.playback->bannerShown());
+
+    // A paused message that leaves the screen is unloaded.
+    s.players[0]->pause();
+    s.playback->tileHidden("$a");
+    EXPECT_FALSE(s.playback->bannerShown());
+    EXPECT_EQ(s.playback->player(), nullptr);
+}
+
+} // namespace
+} // namespace zv

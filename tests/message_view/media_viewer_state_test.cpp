@@ -1,0 +1,95 @@
+#include "../support/event_json.h"
+#include "message_view/media_viewer_state.h"
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+Event media(const QString &eventId, const QString &msgtype, qint64 ts,
+            const QJsonObject &unsignedData = {}) {
+    return Event::fromJson(
+        testing::roomEventJson("m.room.message", eventId, "@a:example.org", ts,
+                               QJsonObject{{"msgtype", msgtype},
+                                           {"body", "x"},
+                                           {"url", QString("mxc://example.org/" + eventId.mid(1))}},
+                               std::nullopt, unsignedData),
+        nullptr);
+}
+
+// Newest first, as a timeline holds them.
+QList<Event> timelineEvents() {
+    const QJsonObject redacted{
+        {"redacted_because", testing::redactionJson("$r", "@a:example.org", 9, "$redacted")}};
+    return {media("$video", "m.video", 8),
+            Event::fromJson(testing::messageJson("$text", "@a:example.org", 7, "hello"), nullptr),
+            media("$hidden", "m.image", 6),
+            media("$redacted", "m.image", 5, redacted),
+            media("$second", "m.image", 4),
+            media("$file", "m.file", 3),
+            media("$first", "m.image", 2)};
+}
+
+TimelineDisplaySettings settings() {
+    TimelineDisplaySettings s;
+    s.isHidden = [](const QString &roomId, const QString &eventId) {
+        return roomId == QLatin1String("!room:example.org") && eventId == QLatin1String("$hidden");
+    };
+    return s;
+}
+
+TEST(MediaViewerStateTest, TheGalleryHoldsTheShownPicturesAndVideosOldestFirst) {
+    EXPECT_EQ(
+        mediaViewerGallery(timelineEvents(), settings(), "!room:example.org", "$second", true),
+        (QStringList{"$first", "$second", "$video"}));
+    EXPECT_EQ(
+        mediaViewerGallery(timelineEvents(), settings(), "!room:example.org", "$second", false),
+        (QStringList{"$first", "$second"}));
+    // A video this computer cannot play, or an event outside the timeline, stands alone.
+    EXPECT_EQ(
+        mediaViewerGallery(timelineEvents(), settings(), "!room:example.org", "$video", false),
+        QStringList{"$video"});
+    EXPECT_EQ(mediaViewerGallery({}, settings(), "!room:example.org", "$elsewhere", true),
+              QStringList{"$elsewhere"});
+}
+
+TEST(MediaViewerStateTest, KeysPageAndLeaveFullWindowBeforeClosing) {
+    MediaViewerState state;
+    state.open({"$first", "$second", "$video"}, "$second");
+    EXPECT_EQ(state.index(), 1);
+    EXPECT_TRUE(state.hasNext());
+    EXPECT_TRUE(state.hasPrevious());
+
+    EXPECT_TRUE(state.handleKey(Qt::Key_Right));
+    EXPECT_EQ(state.currentEventId(), "$video");
+    EXPECT_TRUE(state.handleKey(Qt::Key_Right)); // handled at the end too
+    EXPECT_EQ(state.currentEventId(), "$video");
+    EXPECT_FALSE(state.handleKey(Qt::Key_Left, false)); // key-up events do nothing
+    EXPECT_EQ(state.currentEventId(), "$video");
+
+    state.toggleFullWindow();
+    EXPECT_TRUE(state.fullWindow());
+    EXPECT_TRUE(state.handleKey(Qt::Key_Escape));
+    EXPECT_FALSE(state.fullWindow());
+    // The second Escape is left to the route, which closes the viewer.
+    EXPECT_FALSE(state.handleKey(Qt::Key_Escape));
+
+    state.toggleFullWindow();
+    EXPECT_TRUE(state.handleKey(Qt::Key_Left));
+    EXPECT_EQ(state.currentEventId(), "$second");
+    EXPECT_FALSE(state.fullWindow()); // paging ends full-window mode
+    EXPECT_FALSE(state.handleKey(Qt::Key_Space));
+}
+
+TEST(MediaViewerStateTest, ASinglePageDoesNotPage) {
+    MediaViewerState state;
+    state.open({"$other"}, "$alone");
+    EXPECT_EQ(state.gallery(), QStringList{"$alone"});
+    EXPECT_FALSE(state.hasNext());
+    EXPECT_FALSE(state.hasPrevious());
+    EXPECT_TRUE(state.handleKey(Qt::Key_Right));
+    EXPECT_EQ(state.currentEventId(), "$alone");
+}
+
+} // namespace
+} // namespace zv

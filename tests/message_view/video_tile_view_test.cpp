@@ -1,0 +1,158 @@
+#include "app/qml_views.h"
+#include "media/inline_video_coordinator.h"
+#include "message_view/message_display.h"
+#include "message_view/mxc_media.h"
+#include "room/room.h"
+#include "room/signed_in_room_fixture.h"
+#include "room/timeline.h"
+#include "support/scripted_video_player.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::await;
+using testing::bob;
+using testing::processEventsUntil;
+
+QQuickItem *findShown(QQuickItem *item, const QString &name) {
+    if (item->objectName() == name) {
+        return item;
+    }
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findShown(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+class VideoTileViewTest : public testing::SignedInRoomFixture {
+protected:
+    ~VideoTileViewTest() override {
+        if (hadTmpDir) {
+            qputenv("TMPDIR", oldTmpDir);
+        } else {
+            qunsetenv("TMPDIR");
+        }
+    }
+
+    // The playback files go to a folder of the test's own (the app's store reads it once).
+    QTemporaryDir temp;
+    const bool hadTmpDir = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray oldTmpDir = qgetenv("TMPDIR");
+    const bool tmpSet = qputenv("TMPDIR", temp.path().toLocal8Bit());
+    testing::ScriptedVideoPlayers scripted;
+};
+
+// Two videos in a list: the one on screen plays muted in its bubble, with its picture and the
+// time left; scrolled away it stops and the other, now on screen, takes its turn.
+TEST_F(VideoTileViewTest, TheVideoOnScreenPlaysInItsBubbleOneAtATime) {
+    const QByteArray bytes(4000, 'v');
+    QStringList ids;
+    for (int i = 0; i < 2; ++i) {
+        const QString uri = homeserver.addMedia(bytes, QStringLiteral("video/mp4"));
+        ids.append(
+            homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.message"),
+                                   QJsonObject{{"msgtype", "m.video"},
+                                               {"body", QStringLiteral("clip%1.mp4").arg(i)},
+                                               {"url", uri},
+                                               {"info", QJsonObject{{"mimetype", "video/mp4"},
+                                                                    {"size", bytes.size()},
+                                                                    {"w", 640},
+                                                                    {"h", 360},
+                                                                    {"duration", 60000}}}}));
+    }
+    initAndSync();
+    auto timeline = await(room->openTimeline(60));
+    ASSERT_TRUE(timeline);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return !timeline->chunk.events.isEmpty() &&
+               timeline->chunk.events.first().eventId == ids.last();
+    }));
+    MessageDisplay display;
+    display.setTimeline(timeline);
+
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    installMessageImageProviders(engine, [this] { return client.get(); });
+    // Each tile in a row of a 300 px list that scrolls: the first row's top at 0, the
+    // second's at 400.
+    QQmlComponent component(&engine);
+    component.setData(R"(
+import QtQuick
+import ZaviVari
+Flickable {
+    id: list
+    property MessageDisplay display
+    property var ids: []
+    width: 400
+    height: 300
+    contentHeight: 1200
+    Repeater {
+        model: list.ids
+        VideoMessageTile {
+            required property string modelData
+            required property int index
+            y: index * 400
+            display: list.display
+            eventId: modelData
+            video: list.display.item(modelData, {}, {}, false, "black", "blue", 400).videoTile
+        }
+    }
+}
+)",
+                      QUrl(QStringLiteral("qrc:/video_tile_view_test.qml")));
+    std::unique_ptr<QObject> root(component.createWithInitialProperties(
+        {{"display", QVariant::fromValue<QObject *>(&display)},
+         {"ids", QVariant(QStringList{ids[0], ids[1]})}}));
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto *list = qobject_cast<QQuickItem *>(root.get());
+    QQuickWindow window;
+    window.resize(400, 300);
+    list->setParentItem(window.contentItem());
+    window.show();
+
+    const auto picture = [&](const QString &eventId) -> QQuickItem * {
+        QQuickItem *tile = findShown(list, QStringLiteral("video_tile_") + eventId);
+        return tile ? findShown(tile, QStringLiteral("video_inline_picture")) : nullptr;
+    };
+    const auto glyph = [&](const QString &eventId) -> QQuickItem * {
+        QQuickItem *tile = findShown(list, QStringLiteral("video_tile_") + eventId);
+        return tile ? findShown(tile, QStringLiteral("video_play_glyph")) : nullptr;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return picture(ids[0]) && picture(ids[0])->isVisible(); }))
+        << "the first video plays where it is";
+    EXPECT_FALSE(glyph(ids[0])->isVisible());
+    ASSERT_EQ(scripted.players.size(), 1);
+    EXPECT_DOUBLE_EQ(scripted.players[0]->volume(), 0);
+    EXPECT_TRUE(scripted.players[0]->playing());
+    EXPECT_FALSE(picture(ids[1])->isVisible());
+    EXPECT_TRUE(glyph(ids[1])->isVisible());
+    QQuickItem *pill = findShown(findShown(list, QStringLiteral("video_tile_") + ids[0]),
+                                 QStringLiteral("video_length_pill"));
+    ASSERT_TRUE(pill);
+
+    // The second row comes on screen, the first leaves it.
+    list->setProperty("contentY", 400);
+    ASSERT_TRUE(processEventsUntil([&] { return picture(ids[1])->isVisible(); }));
+    EXPECT_FALSE(picture(ids[0])->isVisible());
+    EXPECT_TRUE(glyph(ids[0])->isVisible());
+    ASSERT_TRUE(processEventsUntil([&] { return !scripted.players[0]; }))
+        << "the first player is closed";
+
+    // The view goes: nothing is left playing.
+    root.reset();
+    EXPECT_EQ(InlineVideoCoordinator::instance().currentTile(), nullptr);
+    timeline->cancelSubscriptions();
+}
+
+} // namespace
+} // namespace zv

@@ -1,0 +1,175 @@
+#include "../support/coro.h"
+#include "../support/scripted_video_player.h"
+#include "message_view/viewer_video_controller.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::processEventsUntil;
+using testing::ScriptedVideoPlayer;
+using testing::ScriptedVideoPlayers;
+
+Event video(const QString &eventId) {
+    return Event(QJsonObject{{"msgtype", "m.video"},
+                             {"body", "clip.mp4"},
+                             {"url", QString("mxc://example.org/" + eventId.mid(1))},
+                             {"info", QJsonObject{{"mimetype", "video/mp4"}, {"size", 100}}}},
+                 QStringLiteral("m.room.message"), eventId, QStringLiteral("@a:example.org"),
+                 QDateTime::currentDateTimeUtc(), nullptr);
+}
+
+class ViewerVideoControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ViewerVideoController::resetSharedVolume(); }
+    void TearDown() override { ViewerVideoController::resetSharedVolume(); }
+
+    std::unique_ptr<ViewerVideoController> controllerFor(const QString &eventId) {
+        auto controller = std::make_unique<ViewerVideoController>();
+        controller->setFileStore(&store);
+        controller->setEvent(video(eventId));
+        controller->setCurrent(true);
+        return controller;
+    }
+
+    QTemporaryDir temp;
+    QByteArray bytes = QByteArray(100, 'v');
+    ScriptedVideoPlayers scripted;
+    bool &neverOpens = scripted.neverOpens;
+    QList<QPointer<ScriptedVideoPlayer>> &players = scripted.players;
+    PlaybackFileStore store{
+        temp.path(),
+        [this](Event, std::function<void(qint64)>) -> QCoro::Task<QByteArray> { co_return bytes; }};
+};
+
+TEST_F(ViewerVideoControllerTest, AVideoLoadsAndPlaysWhenItIsThePageShown) {
+    auto controller = controllerFor("$a");
+    controller->load();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return controller->player() && controller->player()->playing(); }));
+    EXPECT_FALSE(controller->loading());
+    EXPECT_EQ(controller->failure(), ViewerVideoController::NoFailure);
+    const QString path = players[0]->openedPath;
+    EXPECT_TRUE(QFile::exists(path));
+    controller.reset();
+    EXPECT_FALSE(QFile::exists(path)); // the playback file goes with the page
+}
+
+TEST_F(ViewerVideoControllerTest, KeysPlaySeekAndChangeTheSharedVolume) {
+    auto controller = controllerFor("$a");
+    controller->load();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return controller->player() != nullptr && !controller->loading(); }));
+    MediaPlayer *player = controller->player();
+
+    EXPECT_TRUE(controller->handleKey(Qt::Key_Space));
+    EXPECT_FALSE(player->playing());
+    EXPECT_TRUE(controller->handleKey(Qt::Key_Space, true, true)); // a repeat does nothing
+    EXPECT_FALSE(player->playing());
+    EXPECT_FALSE(controller->handleKey(Qt::Key_Space, false)); // key-up
+    EXPECT_TRUE(controller->handleKey(Qt::Key_Left));
+    EXPECT_EQ(player->position(), 0); // before the start lands on 0
+    player->seek(58000);
+    EXPECT_TRUE(controller->handleKey(Qt::Key_Right));
+    EXPECT_EQ(player->position(), 60000); // past the end lands on the duration
+    EXPECT_FALSE(controller->handleKey(Qt::Key_Escape));
+
+    controller->setVolume(0);
+    EXPECT_TRUE(controller->muted());
+    EXPECT_EQ(player->volume(), 0);
+    EXPECT_TRUE(controller->handleKey(Qt::Key_Up));
+    EXPECT_FALSE(controller->muted());
+    EXPECT_DOUBLE_EQ(controller->volume(), 0.1);
+    EXPECT_DOUBLE_EQ(player->volume(), 0.1);
+
+    // The volume is the process's: the next viewer starts with it.
+    controller.reset();
+    const auto next = controllerFor("$b");
+    EXPECT_FALSE(next->muted());
+    EXPECT_DOUBLE_EQ(next->volume(), 0.1);
+}
+
+TEST_F(ViewerVideoControllerTest, SpeedsCycle) {
+    auto controller = controllerFor("$a");
+    QList<double> speeds;
+    for (int i = 0; i < 5; ++i) {
+        controller->cycleSpeed();
+        speeds.append(controller->speed());
+    }
+    EXPECT_EQ(speeds, (QList<double>{1.5, 2.0, 0.5, 1.0, 1.5}));
+}
+
+TEST_F(ViewerVideoControllerTest, ABrokenVideoOffersOnlyToSaveIt) {
+    bytes = QByteArray(100, 'x');
+    auto controller = controllerFor("$a");
+    controller->load();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return controller->failure() != ViewerVideoController::NoFailure; }));
+    EXPECT_EQ(controller->failure(), ViewerVideoController::PlayFailure);
+    EXPECT_EQ(controller->player(), nullptr);
+    EXPECT_EQ(store.entryCount(), 0);
+}
+
+TEST_F(ViewerVideoControllerTest, AVideoThatDoesNotOpenInTimeFails) {
+    neverOpens = true;
+    auto controller = controllerFor("$a");
+    controller->setLimits(200, 3000);
+    controller->load();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return controller->failure() != ViewerVideoController::NoFailure; }));
+    EXPECT_EQ(controller->failure(), ViewerVideoController::PlayFailure);
+    EXPECT_EQ(store.entryCount(), 0);
+}
+
+TEST_F(ViewerVideoControllerTest, AFailedDownloadCanBeTriedAgain) {
+    int attempts = 0;
+    PlaybackFileStore flaky(temp.path(),
+                            [&](Event, std::function<void(qint64)>) -> QCoro::Task<QByteArray> {
+                                if (++attempts == 1) {
+                                    throw Exception(QStringLiteral("offline"));
+                                }
+                                co_return QByteArray(100, 'v');
+                            });
+    auto controller = controllerFor("$a");
+    controller->setFileStore(&flaky);
+    controller->load();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return controller->failure() == ViewerVideoController::LoadFailure; }));
+    controller->load();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return controller->player() && controller->player()->playing(); }));
+    EXPECT_EQ(controller->failure(), ViewerVideoController::NoFailure);
+}
+
+TEST_F(ViewerVideoControllerTest, ControlsHideWhilePlayingUnlessThePointerIsOverThem) {
+    auto controller = controllerFor("$a");
+    controller->setLimits(20000, 300);
+    controller->load();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return controller->player() && controller->player()->playing(); }));
+    EXPECT_TRUE(controller->controlsVisible());
+    ASSERT_TRUE(processEventsUntil([&] { return !controller->controlsVisible(); }));
+
+    controller->setPointerOverControls(true);
+    controller->showControls();
+    EXPECT_TRUE(controller->controlsVisible());
+    controller->togglePlay(); // paused: the controls stay
+    controller->setPointerOverControls(false);
+    EXPECT_TRUE(controller->controlsVisible());
+}
+
+TEST_F(ViewerVideoControllerTest, WithoutVideoPlaybackTheVideoIsOnlySaved) {
+    MediaPlayer::setVideoPlaybackAvailable(false);
+    auto controller = controllerFor("$a");
+    controller->load();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return controller->failure() != ViewerVideoController::NoFailure; }));
+    EXPECT_EQ(controller->failure(), ViewerVideoController::PlayFailure);
+    EXPECT_TRUE(players.isEmpty());
+}
+
+} // namespace
+} // namespace zv

@@ -1,0 +1,184 @@
+#include "pages/chat/voice_recorder.h"
+#include "room/room.h"
+#include "room/signed_in_room_fixture.h"
+#include "support/language_scope.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using namespace testing;
+
+// A recorder whose input is scripted: a level of -20 dBFS, and a file of the given size
+// written when it stops.
+class ScriptedRecorder : public VoiceRecorderBackend {
+public:
+    struct Script {
+        QStringList devices{QStringLiteral("Null Input")};
+        qint64 bytes = 32000;
+        bool permission = true;
+    };
+    explicit ScriptedRecorder(Script script)
+        : script_(std::move(script)) {}
+    bool hasPermission() override { return script_.permission; }
+    QStringList inputDevices() override { return script_.devices; }
+    bool supportsAac() override { return false; }
+    void start(const QString &path, bool) override { path_ = path; }
+    void pause() override {}
+    void resume() override {}
+    QCoro::Task<QString> stop() override {
+        QFile file(path_);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(QByteArray(script_.bytes, '\0'));
+        }
+        co_return path_;
+    }
+    void cancel() override {}
+    double levelDbfs() override { return -20; }
+
+private:
+    Script script_;
+    QString path_;
+};
+
+class VoiceRecorderTest : public SignedInRoomFixture {
+protected:
+    LanguageScope english{Language::english};
+    QTemporaryDir temp;
+    ScriptedRecorder::Script script;
+    QStringList alerts;
+
+    std::unique_ptr<VoiceRecorder> recorder() {
+        auto made = std::make_unique<VoiceRecorder>(
+            [this] { return std::make_unique<ScriptedRecorder>(script); },
+            [this](QString path, qint64 durationMs, QList<int> waveform,
+                   QString fileName) -> QCoro::Task<void> {
+                co_await sendVoiceMessage(room, path, durationMs, waveform, fileName);
+            },
+            temp.path());
+        made->setTicking(false);
+        QObject::connect(made.get(), &VoiceRecorder::alertRequested,
+                         [this](const QString &text) { alerts.append(text); });
+        return made;
+    }
+
+    QList<QJsonObject> sentMessages() {
+        QList<QJsonObject> bodies;
+        for (const RecordedRequest &request : homeserver.server().requests(
+                 "/_matrix/client/v3/rooms/" + roomId + "/send/m.room.message")) {
+            bodies.append(request.json());
+        }
+        return bodies;
+    }
+};
+
+TEST_F(VoiceRecorderTest, AFourSecondRecordingIsSentAsAVoiceMessage) {
+    initAndSync();
+    auto voice = recorder();
+    voice->start();
+    ASSERT_TRUE(voice->active());
+    for (int i = 0; i < 40; ++i) {
+        voice->tick();
+    }
+    EXPECT_EQ(voice->elapsedText(), "00:04");
+    await(voice->finish());
+    ASSERT_TRUE(processEventsUntil([&] { return sentMessages().size() == 1; }));
+    const QJsonObject content = sentMessages().first();
+    EXPECT_EQ(content.value("msgtype").toString(), "m.audio");
+    EXPECT_TRUE(content.value("org.matrix.msc3245.voice").isObject());
+    const QJsonObject audio = content.value("org.matrix.msc1767.audio").toObject();
+    EXPECT_EQ(audio.value("duration").toInteger(), 4000);
+    EXPECT_EQ(audio.value("waveform").toArray().size(), 40);
+    EXPECT_EQ(audio.value("waveform").toArray().first().toInt(), 614); // -20 dBFS is level 60
+    EXPECT_EQ(content.value("info").toObject().value("duration").toInteger(), 4000);
+    EXPECT_FALSE(homeserver.server().requests("/_matrix/media/v3/upload").isEmpty());
+    EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(alerts.isEmpty());
+}
+
+TEST_F(VoiceRecorderTest, AnEmptyRecordingIsNotSent) {
+    initAndSync();
+    script.bytes = 0;
+    auto voice = recorder();
+    voice->start();
+    voice->tick();
+    await(voice->finish());
+    EXPECT_EQ(alerts, QStringList{"The microphone delivered no sound. Check it and record again."});
+    EXPECT_TRUE(sentMessages().isEmpty());
+    EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(voice->active());
+}
+
+TEST_F(VoiceRecorderTest, WithoutAMicrophoneNothingIsRecorded) {
+    script.devices.clear();
+    auto voice = recorder();
+    voice->start();
+    EXPECT_FALSE(voice->active());
+    EXPECT_EQ(alerts,
+              QStringList{"No microphone found. Connect a microphone or a headset and try again."});
+    EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(VoiceRecorderTest, ACancelledRecordingLeavesNoFile) {
+    auto voice = recorder();
+    voice->start();
+    voice->tick();
+    voice->togglePause();
+    voice->tick(); // paused: no level, no time
+    EXPECT_EQ(voice->recentLevels().size(), 1);
+    voice->cancel();
+    EXPECT_FALSE(voice->active());
+    EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files).isEmpty());
+}
+
+// The screen stays awake from the start of a recording until it is sent, cancelled or closed.
+TEST_F(VoiceRecorderTest, TheScreenStaysAwakeOnlyWhileRecording) {
+    struct ForgetKeeper {
+        ~ForgetKeeper() { VoiceRecorder::setScreenAwake({}); }
+    } forget;
+    QStringList held;
+    int released = 0;
+    VoiceRecorder::setScreenAwake([&](const QString &reason) -> std::function<void()> {
+        held.append(reason);
+        return [&] { ++released; };
+    });
+    initAndSync();
+    {
+        auto voice = recorder();
+        voice->start();
+        EXPECT_EQ(held, QStringList{"Recording a voice message"});
+        EXPECT_EQ(released, 0);
+        voice->tick();
+        voice->togglePause(); // paused is still recording
+        EXPECT_EQ(released, 0);
+        voice->cancel();
+        EXPECT_EQ(released, 1);
+
+        voice->start();
+        for (int i = 0; i < 10; ++i) {
+            voice->tick();
+        }
+        await(voice->finish());
+        EXPECT_EQ(held.size(), 2);
+        EXPECT_EQ(released, 2);
+        ASSERT_TRUE(processEventsUntil([&] { return sentMessages().size() == 1; }));
+
+        voice->start();
+        EXPECT_EQ(held.size(), 3);
+    }
+    EXPECT_EQ(released, 3); // the page closed while recording
+
+    script.devices.clear();
+    auto voice = recorder();
+    voice->start();
+    EXPECT_EQ(held.size(), 3); // no microphone: nothing to keep awake for
+}
+
+} // namespace
+} // namespace zv

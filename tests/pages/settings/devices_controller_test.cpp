@@ -1,0 +1,259 @@
+#include "company/api/company_api.h"
+#include "pages/settings/devices_controller.h"
+#include "support/language_scope.h"
+#include "support/open_dialog_host.h"
+#include "support/signal_recorder.h"
+#include "support/signed_in_client_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+const QString devicesPath = QStringLiteral("/_matrix/client/v3/devices");
+
+QJsonObject device(const QString &id, std::optional<QString> name, std::optional<qint64> seen) {
+    QJsonObject json{{"device_id", id}};
+    if (name) {
+        json.insert(QStringLiteral("display_name"), *name);
+    }
+    if (seen) {
+        json.insert(QStringLiteral("last_seen_ts"), double(*seen));
+    }
+    return json;
+}
+
+class DevicesControllerTest : public SignedInClientFixture {
+protected:
+    void TearDown() override {
+        page.reset();
+        SignedInClientFixture::TearDown();
+    }
+
+    // The device list the server gives from now on.
+    void serveDevices(QJsonArray devices) {
+        homeserver.routeAuthed("GET", devicesPath,
+                               [devices](const RecordedRequest &, const FakeSession &) {
+                                   return ScriptedResponse::json(QJsonObject{{"devices", devices}});
+                               });
+    }
+
+    void openPage() {
+        DevicesEnvironment environment;
+        environment.dialogs = &dialogs;
+        environment.clock = clock;
+        environment.go = [this](const QString &location) { visited.append(location); };
+        environment.deleteDevices = [this](std::shared_ptr<Client>,
+                                           QStringList ids) -> QCoro::Task<void> {
+            deleted.append(ids);
+            if (deleteFailure) {
+                std::rethrow_exception(deleteFailure);
+            }
+            co_return;
+        };
+        environment.platform = DevicePlatform::linuxDesktop;
+        page = std::make_unique<DevicesController>(std::move(environment));
+        page->setActiveClient(std::shared_ptr<Client>(client.get(), [](Client *) {}));
+        ASSERT_TRUE(eventually([&] { return !page->loading(); }));
+    }
+
+    QStringList otherIds() const {
+        QStringList ids;
+        for (const DeviceRow &row : page->otherDevices()) {
+            ids.append(row.deviceId);
+        }
+        return ids;
+    }
+
+    // Waits for the question and answers it.
+    QString answer(bool ok) {
+        if (!eventually([&] { return dialogs.current() != nullptr; })) {
+            return QStringLiteral("(no question)");
+        }
+        AlertDialog *dialog = dialogs.current();
+        const QString title = dialog->title();
+        if (ok) {
+            dialog->accept();
+        } else {
+            dialog->cancel();
+        }
+        return title;
+    }
+
+    const LanguageScope english{Language::english};
+    OpenDialogHost dialogs;
+    QStringList visited;
+    QList<QStringList> deleted;
+    std::exception_ptr deleteFailure;
+    std::unique_ptr<DevicesController> page;
+};
+
+TEST_F(DevicesControllerTest, ThisDeviceComesFirstThenTheNewest) {
+    const qint64 now = clock->nowMs();
+    serveDevices({device(QStringLiteral("OLD"), QStringLiteral("Old laptop"), now - 90'000'000),
+                  device(QStringLiteral("NEVER"), std::nullopt, std::nullopt),
+                  device(session.deviceId, QStringLiteral("ZaviVari Desktop"), now),
+                  device(QStringLiteral("ZERO"), QStringLiteral("Tablet"), 0),
+                  device(QStringLiteral("NEW"), QStringLiteral("Phone"), now - 60'000)});
+    openPage();
+    ASSERT_TRUE(page->hasThisDevice());
+    EXPECT_EQ(page->thisDevice().deviceId, session.deviceId);
+    EXPECT_EQ(page->thisDevice().iconName, QStringLiteral("computer"));
+    EXPECT_EQ(otherIds().mid(0, 2), (QStringList{QStringLiteral("NEW"), QStringLiteral("OLD")}));
+    const QList<DeviceRow> others = page->otherDevices();
+    ASSERT_EQ(others.size(), 4);
+    EXPECT_TRUE(others.at(0).lastActive.startsWith(QStringLiteral("Last active: ")));
+    // No time, and a time of 0, say nothing and sort last.
+    for (const DeviceRow &row : others.mid(2)) {
+        EXPECT_TRUE(row.lastActive.isEmpty()) << row.deviceId.toStdString();
+    }
+    const auto never = std::find_if(others.begin(), others.end(), [](const DeviceRow &row) {
+        return row.deviceId == QLatin1String("NEVER");
+    });
+    ASSERT_NE(never, others.end());
+    EXPECT_EQ(never->name, QStringLiteral("Device"));
+}
+
+TEST_F(DevicesControllerTest, AListWithoutThisDeviceHasNoSuchSection) {
+    serveDevices({device(QStringLiteral("ELSE"), QStringLiteral("Phone"), 5)});
+    openPage();
+    EXPECT_FALSE(page->hasThisDevice());
+    EXPECT_EQ(otherIds(), QStringList{QStringLiteral("ELSE")});
+}
+
+TEST(DeviceIconTest, TheNameChoosesTheIconWindowsFirst) {
+    struct Case {
+        std::optional<QString> name;
+        const char *icon;
+    };
+    const Case cases[] = {
+        {QStringLiteral("mac windows"), "desktop_windows"},
+        {QStringLiteral("My iPad"), "phone_iphone"},
+        {QStringLiteral("Android 14"), "phone_android"},
+        {QStringLiteral("MacBook"), "desktop_mac"},
+        {QStringLiteral("Firefox"), "computer"},
+        {std::nullopt, "computer"},
+    };
+    for (const Case &c : cases) {
+        Device d;
+        d.deviceId = QStringLiteral("X");
+        d.displayName = c.name;
+        EXPECT_EQ(deviceIconName(d, false, DevicePlatform::windows), QLatin1String(c.icon))
+            << c.name.value_or(QStringLiteral("(none)")).toStdString();
+    }
+    Device own;
+    EXPECT_EQ(deviceIconName(own, true, DevicePlatform::windows),
+              QStringLiteral("desktop_windows"));
+    EXPECT_EQ(deviceIconName(own, true, DevicePlatform::other), QStringLiteral("devices"));
+}
+
+TEST_F(DevicesControllerTest, RenamingSendsTheNameAsTypedThenReloads) {
+    homeserver.createSession(session.userId, QStringLiteral("PH 1"));
+    homeserver.nameDevice(session.userId, QStringLiteral("PH 1"), QStringLiteral("Phone"));
+    openPage();
+    const qsizetype loads = homeserver.server().requests(devicesPath).size();
+    page->rename(QStringLiteral("PH 1"));
+    ASSERT_TRUE(eventually([&] { return dialogs.current() != nullptr; }));
+    EXPECT_EQ(dialogs.current()->title(), QStringLiteral("Change device name"));
+    EXPECT_EQ(dialogs.current()->initialText(), QStringLiteral("Phone"));
+    dialogs.current()->accept(QStringLiteral(" Work phone "));
+    ASSERT_TRUE(eventually([&] {
+        return homeserver.server().requests(devicesPath).size() > loads + 1 && !page->loading();
+    }));
+    QList<RecordedRequest> puts;
+    for (const RecordedRequest &request : homeserver.server().requests(devicesPath)) {
+        if (request.method == "PUT") {
+            puts.append(request);
+        }
+    }
+    ASSERT_EQ(puts.size(), 1);
+    EXPECT_TRUE(puts.first().path.endsWith(QStringLiteral("/devices/PH%201")))
+        << puts.first().path.toStdString();
+    EXPECT_EQ(puts.first().json().value(QStringLiteral("display_name")).toString(),
+              QStringLiteral(" Work phone "));
+    // The list was loaded again and shows the new name.
+    ASSERT_EQ(page->otherDevices().size(), 1);
+    EXPECT_EQ(page->otherDevices().first().name, QStringLiteral(" Work phone "));
+}
+
+TEST_F(DevicesControllerTest, AFailedRenameSaysWhy) {
+    serveDevices({device(QStringLiteral("PH"), QStringLiteral("Phone"), 5)});
+    homeserver.routeAuthed("PUT", devicesPath + QStringLiteral("/{deviceId}"),
+                           [](const RecordedRequest &, const FakeSession &) {
+                               return ScriptedResponse::json(
+                                   QJsonObject{{"errcode", "M_UNKNOWN"}, {"error", "Read-only"}},
+                                   500);
+                           });
+    openPage();
+    const auto messages = recordSignal(page.get(), &DevicesController::messageShown);
+    page->rename(QStringLiteral("PH"));
+    ASSERT_TRUE(eventually([&] { return dialogs.current() != nullptr; }));
+    dialogs.current()->accept(QStringLiteral("Work phone"));
+    ASSERT_TRUE(eventually([&] { return messages->size() == 1; }));
+    EXPECT_EQ(messages->at(0).at(0).toString(),
+              qtTrId("serverErrorMessage").arg(QStringLiteral("Read-only")));
+    EXPECT_EQ(messages->at(0).at(1).toInt(), 4000);
+    EXPECT_EQ(otherIds(), QStringList{QStringLiteral("PH")});
+}
+
+TEST_F(DevicesControllerTest, SigningOutAsksByNameAndGoesThroughTheCompany) {
+    serveDevices({device(session.deviceId, QStringLiteral("Desktop"), 9),
+                  device(QStringLiteral("PH"), QStringLiteral("Phone"), 5)});
+    openPage();
+    page->signOut(QStringLiteral("PH"));
+    EXPECT_TRUE(page->busy());
+    // One at a time: a second sign-out meanwhile does nothing.
+    page->signOutOthers();
+    EXPECT_EQ(answer(true), QStringLiteral("Sign out Phone?"));
+    ASSERT_TRUE(eventually([&] { return !page->busy() && !page->loading(); }));
+    EXPECT_EQ(deleted, QList<QStringList>{QStringList{QStringLiteral("PH")}});
+    // "All others" with one other device names it.
+    page->signOutOthers();
+    EXPECT_EQ(answer(false), QStringLiteral("Sign out Phone?"));
+    ASSERT_TRUE(eventually([&] { return !page->busy(); }));
+    EXPECT_EQ(deleted.size(), 1);
+}
+
+TEST_F(DevicesControllerTest, ARefusedSignOutSaysHowLongToWait) {
+    struct Case {
+        std::exception_ptr failure;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {std::make_exception_ptr(CompanyApiError(QStringLiteral("rate_limited"), 429, 61)),
+         QStringLiteral("Try again in 2 minutes")},
+        {std::make_exception_ptr(CompanyApiError(QStringLiteral("rate_limited"), 429)),
+         QStringLiteral("Try again in 60 minutes")},
+        {std::make_exception_ptr(CompanyApiError(QStringLiteral("oops"), 500)),
+         QStringLiteral("Could not sign out")},
+    };
+    serveDevices({device(QStringLiteral("A"), QStringLiteral("A"), 5),
+                  device(QStringLiteral("B"), QStringLiteral("B"), 4)});
+    openPage();
+    const auto messages = recordSignal(page.get(), &DevicesController::messageShown);
+    for (const Case &c : cases) {
+        deleteFailure = c.failure;
+        messages->clear();
+        page->signOutOthers();
+        EXPECT_EQ(answer(true), QStringLiteral("Sign out all other devices?"));
+        ASSERT_TRUE(eventually([&] { return messages->size() == 1 && !page->busy(); }));
+        EXPECT_EQ(messages->at(0).at(0).toString(), c.text);
+    }
+    EXPECT_EQ(deleted.last(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+}
+
+TEST_F(DevicesControllerTest, SigningThisDeviceOutEndsTheSessionHere) {
+    serveDevices({device(session.deviceId, QStringLiteral("Desktop"), 9)});
+    openPage();
+    EXPECT_EQ(otherIds(), QStringList());
+    page->signOut(session.deviceId);
+    EXPECT_EQ(answer(true), QStringLiteral("Sign out Desktop?"));
+    ASSERT_TRUE(eventually([&] { return visited == QStringList{QStringLiteral("/")}; }));
+    EXPECT_FALSE(client->isLogged());
+}
+
+} // namespace
+} // namespace zv::testing
