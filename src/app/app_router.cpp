@@ -427,11 +427,14 @@ void AppRouter::pop() {
 bool AppRouter::hasView(const QString &location) const {
     // The pages of the home shell that have their view so far.
     static const QStringList withView{
-        QStringLiteral("rooms"),        QStringLiteral("contacts"),
-        QStringLiteral("calls"),        QStringLiteral("settingsHome"),
-        QStringLiteral("settingsChat"), QStringLiteral("settingsNotifications"),
-        QStringLiteral("ignoreList"),   QStringLiteral("chat"),
-        QStringLiteral("contactLink"),  QStringLiteral("security")};
+        QStringLiteral("rooms"),           QStringLiteral("contacts"),
+        QStringLiteral("calls"),           QStringLiteral("settingsHome"),
+        QStringLiteral("settingsChat"),    QStringLiteral("settingsNotifications"),
+        QStringLiteral("ignoreList"),      QStringLiteral("chat"),
+        QStringLiteral("contactLink"),     QStringLiteral("security"),
+        QStringLiteral("chatDetails"),     QStringLiteral("members"),
+        QStringLiteral("groupSettings"),   QStringLiteral("userProfile"),
+        QStringLiteral("settingsProfile"), QStringLiteral("devices")};
     const std::optional<RouteMatch> match = matchLocation(location);
     return match && withView.contains(match->page());
 }
@@ -453,6 +456,12 @@ QString AppRouter::roomId() const {
 
 QString AppRouter::username() const {
     return current_ ? current_->pathParameters.value(QStringLiteral("username")) : QString();
+}
+
+QString AppRouter::userId() const {
+    const QString encoded =
+        current_ ? current_->pathParameters.value(QStringLiteral("userid")) : QString();
+    return QUrl::fromPercentEncoding(encoded.toUtf8());
 }
 
 QString AppRouter::eventId() const {

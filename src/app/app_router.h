@@ -124,6 +124,8 @@ class AppRouter : public QObject {
     Q_PROPERTY(QString roomId READ roomId NOTIFY locationChanged)
     // The username of a profile link's page ("/rooms/u/<username>").
     Q_PROPERTY(QString username READ username NOTIFY locationChanged)
+    // The user of a profile route, decoded.
+    Q_PROPERTY(QString userId READ userId NOTIFY locationChanged)
     // The event a chat route opens at (its "event" query value), "" for none.
     Q_PROPERTY(QString eventId READ eventId NOTIFY locationChanged)
     Q_PROPERTY(QString viewKey READ viewKey NOTIFY locationChanged)
@@ -164,6 +166,7 @@ public:
     bool inHomeShell() const { return shells().contains(QStringLiteral("rooms")); }
     QString roomId() const;
     QString username() const;
+    QString userId() const;
     QString eventId() const;
     QString viewKey() const;
     // The home shell's tab of the location: contacts, calls, chats or settings.

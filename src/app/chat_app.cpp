@@ -25,6 +25,11 @@
 #include "pages/admin/sign_in_requests_page_controller.h"
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/chat_page_factory.h"
+#include "pages/chat_details/chat_details_page_factory.h"
+#include "pages/chat_details/chat_info_tabs_controller.h"
+#include "pages/chat_details/group_details_controller.h"
+#include "pages/chat_details/group_settings_controller.h"
+#include "pages/chat_details/user_profile_controller.h"
 #include "pages/chat_list/chat_list_controller.h"
 #include "pages/chat_list/chat_list_page_factory.h"
 #include "pages/contacts/contacts_page_controller.h"
@@ -430,6 +435,23 @@ MyQrCodeController *ChatApp::createMyQrCodeSheet(QObject *view) {
 
 BlockedUsersController *ChatApp::createBlockedUsersPage(QObject *view) {
     return ownedByItsView(createBlockedUsersController(*this, view));
+}
+
+GroupDetailsController *ChatApp::createGroupDetailsPage(const QString &roomId, QObject *view) {
+    return ownedByItsView(createGroupDetailsController(*this, roomId, view));
+}
+
+GroupSettingsController *ChatApp::createGroupSettingsPage(const QString &roomId, QObject *view) {
+    return ownedByItsView(createGroupSettingsController(*this, roomId, view));
+}
+
+UserProfileController *ChatApp::createUserProfilePage(const QString &userId, QObject *view) {
+    return ownedByItsView(createUserProfileController(*this, userId, view));
+}
+
+ChatInfoTabsController *ChatApp::createChatInfoTabs(const QString &roomId, const QString &userId,
+                                                    QObject *view) {
+    return ownedByItsView(createChatInfoTabsController(*this, roomId, userId, view));
 }
 
 PrivacySecurityController *ChatApp::createPrivacySecurityPage(QObject *view) {

@@ -27,6 +27,10 @@ Q_MOC_INCLUDE("pages/contacts/my_qr_code_controller.h")
 Q_MOC_INCLUDE("pages/contacts/profile_link_controller.h")
 Q_MOC_INCLUDE("pages/admin/sign_in_requests_page_controller.h")
 Q_MOC_INCLUDE("pages/chat/chat_page_controller.h")
+Q_MOC_INCLUDE("pages/chat_details/chat_info_tabs_controller.h")
+Q_MOC_INCLUDE("pages/chat_details/group_details_controller.h")
+Q_MOC_INCLUDE("pages/chat_details/group_settings_controller.h")
+Q_MOC_INCLUDE("pages/chat_details/user_profile_controller.h")
 Q_MOC_INCLUDE("pages/chat_list/chat_list_controller.h")
 Q_MOC_INCLUDE("pages/post_sign_in/post_sign_in_landing_controller.h")
 Q_MOC_INCLUDE("pages/settings/app_lock_screen_controller.h")
@@ -51,6 +55,10 @@ class SettingsStore;
 class AboutAppDialog;
 class AppLockScreenController;
 class BlockedUsersController;
+class ChatInfoTabsController;
+class GroupDetailsController;
+class GroupSettingsController;
+class UserProfileController;
 class DevicesController;
 class EditProfileController;
 class PrivacySecurityController;
@@ -247,6 +255,16 @@ public:
     Q_INVOKABLE zv::GeneralSettingsController *createGeneralSettingsPage(QObject *view);
     Q_INVOKABLE zv::NotificationSettingsController *createNotificationSettingsPage(QObject *view);
     Q_INVOKABLE zv::BlockedUsersController *createBlockedUsersPage(QObject *view);
+    // A group's members page and its settings page (pages/chat_details).
+    Q_INVOKABLE zv::GroupDetailsController *createGroupDetailsPage(const QString &roomId,
+                                                                   QObject *view);
+    Q_INVOKABLE zv::GroupSettingsController *createGroupSettingsPage(const QString &roomId,
+                                                                     QObject *view);
+    Q_INVOKABLE zv::UserProfileController *createUserProfilePage(const QString &userId,
+                                                                 QObject *view);
+    // The media, files, links and voice of a chat, and a person's groups in common.
+    Q_INVOKABLE zv::ChatInfoTabsController *
+    createChatInfoTabs(const QString &roomId, const QString &userId, QObject *view);
     Q_INVOKABLE zv::PrivacySecurityController *createPrivacySecurityPage(QObject *view);
     Q_INVOKABLE zv::DevicesController *createDevicesPage(QObject *view);
     Q_INVOKABLE zv::EditProfileController *createEditProfilePage(QObject *view);

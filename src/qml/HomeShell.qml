@@ -51,6 +51,21 @@ Item {
                 roomId: router.roomId,
                 eventId: router.eventId
             }, StackView.Immediate)
+        } else if (router && (page === "chatDetails" || page === "members")) {
+            routedPages.replace(null, groupDetailsPage, {
+                app: shell.app,
+                roomId: router.roomId
+            }, StackView.Immediate)
+        } else if (router && page === "userProfile") {
+            routedPages.replace(null, userProfilePage, {
+                app: shell.app,
+                userId: router.userId
+            }, StackView.Immediate)
+        } else if (router && page === "groupSettings") {
+            routedPages.replace(null, groupSettingsPage, {
+                app: shell.app,
+                roomId: router.roomId
+            }, StackView.Immediate)
         } else if (router && page === "adminRequests") {
             routedPages.replace(null, signInRequestsPage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "settingsChat") {
@@ -134,6 +149,39 @@ Item {
     Component {
         id: chatPage
         ChatPage {}
+    }
+    // A group's details and settings (pages/GroupDetailsPage.qml, GroupSettingsPage.qml).
+    function detailsBack() {
+        if (router.canPop)
+            router.pop()
+        else
+            router.go("/rooms/" + router.roomId)
+    }
+    Component {
+        id: groupDetailsPage
+        GroupDetailsPage {
+            wide: shell.wide
+            onBackRequested: shell.detailsBack()
+        }
+    }
+    Component {
+        id: groupSettingsPage
+        GroupSettingsPage {
+            wide: shell.wide
+            onBackRequested: shell.detailsBack()
+        }
+    }
+    Component {
+        id: userProfilePage
+        UserProfilePage {
+            wide: shell.wide
+            onBackRequested: {
+                if (shell.router.canPop)
+                    shell.router.pop()
+                else
+                    shell.router.go("/rooms")
+            }
+        }
     }
     // The settings pages under /rooms/settings.
     // A settings page's back button: where the user came from, else the settings.

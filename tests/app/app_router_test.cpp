@@ -115,6 +115,34 @@ TEST(AppRouterTest, TheRouterShowsTheEventAChatRouteOpensAt) {
     }
 }
 
+TEST(AppRouterTest, ProfileAndGroupRoutesNameTheirUserAndRoomAndHaveViews) {
+    struct Case {
+        const char *name;
+        const char *location;
+        const char *page;
+        const char *userId;
+        const char *roomId;
+    };
+    const Case cases[] = {
+        {"an encoded user", "/rooms/profile/%40bob%3As", "userProfile", "@bob:s", ""},
+        {"a plain user", "/rooms/profile/@bob:s", "userProfile", "@bob:s", ""},
+        {"details", "/rooms/!a:s/details", "chatDetails", "", "!a:s"},
+        {"members", "/rooms/!a:s/details/members", "members", "", "!a:s"},
+        {"group settings", "/rooms/!a:s/details/group-settings", "groupSettings", "", "!a:s"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeAccounts accounts;
+        accounts.signedIn = true;
+        AppRouter router(accounts);
+        await(router.goTo(QString::fromUtf8(c.location)));
+        EXPECT_EQ(router.page(), QString::fromUtf8(c.page));
+        EXPECT_EQ(router.userId(), QString::fromUtf8(c.userId));
+        EXPECT_EQ(router.roomId(), QString::fromUtf8(c.roomId));
+        EXPECT_TRUE(router.hasView(QString::fromUtf8(c.location)));
+    }
+}
+
 TEST(AppRouterTest, AnEnterCallRequestStartsTheCallOnce) {
     FakeAccounts accounts;
     accounts.signedIn = true;

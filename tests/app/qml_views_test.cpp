@@ -9,6 +9,7 @@
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/send_file_dialog.h"
 #include "pages/chat/timeline_item_flags.h"
+#include "pages/chat_details/chat_info_tabs_controller.h"
 #include "pages/image_editor/image_editor_controller.h"
 #include "pages/post_sign_in/post_sign_in_landing_controller.h"
 #include "pages/sign_in/sign_in_page_controller.h"
@@ -180,6 +181,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         MacAppSettings macSettings(nullptr, true);
         ImageEditorController imageEditor(testing::encodedImage(testing::gradientImage(30, 20)));
         TextAvatarEditorState textAvatar(QStringLiteral("AB"));
+        ChatInfoTabsController infoTabs(QStringLiteral("!group:localhost"), QString());
         const Piece pieces[] = {
             {"pages/ChatEventWrapper",
              {{"controller", QVariant::fromValue<QObject *>(&controller)},
@@ -261,6 +263,20 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
              {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"wide", false}}},
             {"pages/BlockedUsersPage",
              {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            {"pages/GroupDetailsPage",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())},
+              {"roomId", "!group:localhost"}}},
+            {"pages/GroupSettingsPage",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())},
+              {"roomId", "!group:localhost"}}},
+            {"pages/UserProfilePage",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())},
+              {"userId", "@bob:localhost"}}},
+            {"pages/GroupMemberChooser",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            {"pages/ChatInfoTabsBar",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())},
+              {"controller", QVariant::fromValue<QObject *>(&infoTabs)}}},
             {"pages/PrivacySecurityPage",
              {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
             {"pages/DevicesPage",

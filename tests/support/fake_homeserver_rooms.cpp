@@ -248,6 +248,16 @@ void FakeHomeserver::installRoomRoutes() {
                                  session.userId, std::nullopt, session.accessToken, {});
                     return ScriptedResponse::json(QJsonObject());
                 });
+    // Forgetting a room the user is no longer in.
+    routeAuthed("POST", clientPrefix + QStringLiteral("/rooms/{roomId}/forget"),
+                [this](const RecordedRequest &request, const FakeSession &session) {
+                    const QString roomId = request.params.value(QStringLiteral("roomId"));
+                    const QString now = membership(roomId, session.userId);
+                    if (now == QStringLiteral("join") || now == QStringLiteral("invite")) {
+                        return error(400, "M_UNKNOWN", "The user is still in this room.");
+                    }
+                    return ScriptedResponse::json(QJsonObject());
+                });
     // Inviting: a member asks a user in who is neither joined nor invited already.
     routeAuthed("POST", clientPrefix + QStringLiteral("/rooms/{roomId}/invite"),
                 [this](const RecordedRequest &request, const FakeSession &session) {

@@ -403,6 +403,66 @@ QJsonObject crossSigningKey(const QString &userId, const QByteArray &seed, const
 // The account has a cross-signing identity and a key backup, their private keys in secret
 // storage under a default key whose recovery key is the same on every run; gives that
 // recovery key.
+// A group Somchai owns for its details and settings pages: Alice is an admin, Malee and Bob
+// are members, two colleagues are invited, and it holds pictures, files, links and a voice
+// message. Its power levels keep changing them at 100, which the owner lowers on opening the
+// settings.
+void seedGroupDetailsDemo(FakeHomeserver &homeserver, qint64 startMs) {
+    const QString somchai = QStringLiteral("@somchai:localhost");
+    const QString alice = QStringLiteral("@alice:localhost");
+    const QString malee = QStringLiteral("@malee:localhost");
+    const QString bob = QStringLiteral("@bob:localhost");
+    const QString nida = QStringLiteral("@nida:localhost");
+    const QString tawan = QStringLiteral("@tawan:localhost");
+    homeserver.addUser(nida, demoPassword, QStringLiteral("Nida"));
+    homeserver.addUser(tawan, demoPassword, QStringLiteral("Tawan"));
+    homeserver.setPrivateChatPowerLevels(true);
+    const QString design = homeserver.createRoom(somchai, {alice, malee, bob},
+                                                 QStringLiteral("ทีมออกแบบ · Design team"));
+    homeserver.setPrivateChatPowerLevels(false);
+    QJsonObject levels = homeserver.stateEvent(design, QStringLiteral("m.room.power_levels"))
+                             ->value(QStringLiteral("content"))
+                             .toObject();
+    levels.insert(QStringLiteral("users"), QJsonObject{{somchai, 100}, {alice, 50}});
+    homeserver.appendEvent(design, somchai, QStringLiteral("m.room.power_levels"), levels,
+                           QString(), startMs);
+    setRoomPicture(homeserver, design, somchai, 0xFFE86A5B, 0xFF9C2F3C);
+    homeserver.invite(design, somchai, nida);
+    homeserver.invite(design, alice, tawan);
+    qint64 at = startMs;
+    const auto post = [&](const QString &sender, const QJsonObject &content) {
+        at += 60 * 1000;
+        homeserver.appendEvent(design, sender, QStringLiteral("m.room.message"), content,
+                               std::nullopt, at);
+    };
+    post(somchai, {{"msgtype", "m.text"}, {"body", "Welcome to the design team!"}});
+    post(alice, {{"msgtype", "m.text"},
+                 {"body", "Style guide: www.example.com/style and the board at "
+                          "https://example.com/board"},
+                 {"format", "org.matrix.custom.html"},
+                 {"formatted_body",
+                  "Style guide: <a href=\"https://www.example.com/style\">www.example.com/style"
+                  "</a> and the board at <a href=\"https://example.com/board\">the board</a>"}});
+    const QString sketch = homeserver.addMedia(roomPicture(0xFF5BC49A, 0xFF1F7A5A));
+    post(malee, {{"msgtype", "m.image"},
+                 {"body", "First sketch"},
+                 {"url", sketch},
+                 {"info", QJsonObject{{"w", 256}, {"h", 256}, {"mimetype", "image/png"}}}});
+    const QString brief = homeserver.addMedia(QByteArrayLiteral("%PDF-1.4 demo brief"),
+                                              QStringLiteral("application/pdf"));
+    post(bob, {{"msgtype", "m.file"},
+               {"body", "brief.pdf"},
+               {"url", brief},
+               {"info", QJsonObject{{"size", 19}, {"mimetype", "application/pdf"}}}});
+    const QString note =
+        homeserver.addMedia(QByteArrayLiteral("OggS demo voice"), QStringLiteral("audio/ogg"));
+    post(alice, {{"msgtype", "m.audio"},
+                 {"body", "Voice message"},
+                 {"url", note},
+                 {"info", QJsonObject{{"duration", 4000}, {"mimetype", "audio/ogg"}}},
+                 {"org.matrix.msc3245.voice", QJsonObject()}});
+}
+
 QString seedKeyBackup(FakeHomeserver &homeserver, const QString &userId) {
     const QByteArray storageKey =
         QCryptographicHash::hash("zavivari demo recovery key", QCryptographicHash::Sha256);
@@ -663,6 +723,7 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
         QString());
 
     seedChatFurnitureDemo(homeserver, minutesAgo(30));
+    seedGroupDetailsDemo(homeserver, minutesAgo(50));
 
     // Somchai's pinned chats, an archived chat with history to search, and his Saved Messages.
     homeserver.setRoomTag(somchai, team, QStringLiteral("m.favourite"),

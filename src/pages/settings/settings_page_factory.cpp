@@ -24,8 +24,6 @@
 
 namespace zv {
 
-namespace {
-
 // The page works for the active account, and for the next one when it changes.
 void followActiveClient(ChatApp &app, PageState *page) {
     ClientsController *accounts = app.clientsController();
@@ -38,8 +36,6 @@ void followActiveClient(ChatApp &app, PageState *page) {
     QObject::connect(accounts, &ClientsController::clientsChanged, page,
                      [page, accounts] { page->setActiveClient(accounts->activeClient()); });
 }
-
-} // namespace
 
 SettingsHomeController *createSettingsHomeController(ChatApp &app, QObject *parent) {
     SettingsHomeEnvironment environment;

@@ -11,8 +11,12 @@ class DevicesController;
 class EditProfileController;
 class GeneralSettingsController;
 class NotificationSettingsController;
+class PageState;
 class PrivacySecurityController;
 class SettingsHomeController;
+
+// The page works for the active account, and for the next one when it changes.
+void followActiveClient(ChatApp &app, PageState *page);
 
 // The settings pages' states, put together from the app; each belongs to `parent`, its view.
 SettingsHomeController *createSettingsHomeController(ChatApp &app, QObject *parent);

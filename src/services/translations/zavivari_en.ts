@@ -2519,6 +2519,222 @@
         <source>Could not sign out</source>
         <translation>Could not sign out</translation>
     </message>
+    <message id="groupRoleOwner">
+        <source>Owner</source>
+        <translation>Owner</translation>
+    </message>
+    <message id="groupRoleAdmin">
+        <source>Admin</source>
+        <translation>Admin</translation>
+    </message>
+    <message id="groupRoleMember">
+        <source>Member</source>
+        <translation>Member</translation>
+    </message>
+    <message id="memberActionProfile">
+        <source>Profile</source>
+        <translation>Profile</translation>
+    </message>
+    <message id="memberActionMention">
+        <source>Mention</source>
+        <translation>Mention</translation>
+    </message>
+    <message id="memberActionMakeAdmin">
+        <source>Make admin</source>
+        <translation>Make admin</translation>
+    </message>
+    <message id="memberActionRemoveAdmin">
+        <source>Remove admin</source>
+        <translation>Remove admin</translation>
+    </message>
+    <message id="memberActionRemove">
+        <source>Remove from group</source>
+        <translation>Remove from group</translation>
+    </message>
+    <message id="memberActionsMore">
+        <source>More</source>
+        <translation>More</translation>
+    </message>
+    <message id="groupDefaultName">
+        <source>Group</source>
+        <translation>Group</translation>
+    </message>
+    <message id="groupActionFailed">
+        <source>Could not do that. Try again</source>
+        <translation>Could not do that. Try again</translation>
+    </message>
+    <message id="groupMemberCount">
+        <source>%1 members</source>
+        <translation>%1 members</translation>
+    </message>
+    <message id="removeMemberTitle">
+        <source>Remove %1 from the group?</source>
+        <translation>Remove %1 from the group?</translation>
+    </message>
+    <message id="leaveGroupTitle">
+        <source>Leave "%1"?</source>
+        <translation>Leave "%1"?</translation>
+    </message>
+    <message id="leaveGroupAction">
+        <source>Leave group</source>
+        <translation>Leave group</translation>
+    </message>
+    <message id="deleteGroupTitle">
+        <source>Delete "%1"?</source>
+        <translation>Delete "%1"?</translation>
+    </message>
+    <message id="deleteGroupAction">
+        <source>Delete group</source>
+        <translation>Delete group</translation>
+    </message>
+    <message id="chooseAdminBeforeLeaving">
+        <source>Choose an admin before leaving</source>
+        <translation>Choose an admin before leaving</translation>
+    </message>
+    <message id="addAdminTitle">
+        <source>Add admin</source>
+        <translation>Add admin</translation>
+    </message>
+    <message id="membersCanSendMessages">
+        <source>Send messages</source>
+        <translation>Send messages</translation>
+    </message>
+    <message id="membersCanAddMembers">
+        <source>Add members</source>
+        <translation>Add members</translation>
+    </message>
+    <message id="membersCanPinMessages">
+        <source>Pin messages</source>
+        <translation>Pin messages</translation>
+    </message>
+    <message id="membersCanEditInfo">
+        <source>Change group name and photo</source>
+        <translation>Change group name and photo</translation>
+    </message>
+    <message id="membersCanTitle">
+        <source>Members can</source>
+        <translation>Members can</translation>
+    </message>
+    <message id="groupAdminsTitle">
+        <source>Admins</source>
+        <translation>Admins</translation>
+    </message>
+    <message id="groupWorking">
+        <source>Working…</source>
+        <translation>Working…</translation>
+    </message>
+    <message id="groupRenamed">
+        <source>Group renamed</source>
+        <translation>Group renamed</translation>
+    </message>
+    <message id="groupOwnerMustOpenSettings">
+        <source>The owner needs to open group settings first</source>
+        <translation>The owner needs to open group settings first</translation>
+    </message>
+    <message id="groupSettingsEdit">
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message id="groupSettingsDone">
+        <source>Done</source>
+        <translation>Done</translation>
+    </message>
+    <message id="groupNameLabel">
+        <source>Group name</source>
+        <translation>Group name</translation>
+    </message>
+    <message id="groupPhotoTitle">
+        <source>Group photo</source>
+        <translation>Group photo</translation>
+    </message>
+    <message id="groupPhotoOpenGallery">
+        <source>Open gallery</source>
+        <translation>Open gallery</translation>
+    </message>
+    <message id="groupPhotoRemove">
+        <source>Remove photo</source>
+        <translation>Remove photo</translation>
+    </message>
+    <message id="groupMembersSearch">
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message id="groupMembersNothingFound">
+        <source>Nothing found</source>
+        <translation>Nothing found</translation>
+    </message>
+    <message id="groupNoLongerParticipating">
+        <source>You are no longer participating in this chat</source>
+        <translation>You are no longer participating in this chat</translation>
+    </message>
+    <message id="groupSomethingWrong">
+        <source>Oops, something went wrong…</source>
+        <translation>Oops, something went wrong…</translation>
+    </message>
+    <message id="groupSettingsOpen">
+        <source>Group settings</source>
+        <translation>Group settings</translation>
+    </message>
+    <message id="memberChooserSearch">
+        <source>Search people</source>
+        <translation>Search people</translation>
+    </message>
+    <message id="groupMemberInvited">
+        <source>Invited</source>
+        <translation>Invited</translation>
+    </message>
+    <message id="chatInfoNoGroupsInCommon">
+        <source>No groups in common</source>
+        <translation>No groups in common</translation>
+    </message>
+    <message id="chatInfoNoChatYet">
+        <source>No chat with this person yet</source>
+        <translation>No chat with this person yet</translation>
+    </message>
+    <message id="chatInfoTabMembers">
+        <source>Members</source>
+        <translation>Members</translation>
+    </message>
+    <message id="chatInfoTabMedia">
+        <source>Media</source>
+        <translation>Media</translation>
+    </message>
+    <message id="chatInfoTabFiles">
+        <source>Files</source>
+        <translation>Files</translation>
+    </message>
+    <message id="chatInfoTabLinks">
+        <source>Links</source>
+        <translation>Links</translation>
+    </message>
+    <message id="chatInfoTabVoice">
+        <source>Voice</source>
+        <translation>Voice</translation>
+    </message>
+    <message id="chatInfoTabGroups">
+        <source>Groups</source>
+        <translation>Groups</translation>
+    </message>
+    <message id="chatInfoLoadMore">
+        <source>Load more…</source>
+        <translation>Load more…</translation>
+    </message>
+    <message id="profileUnknownUser">
+        <source>User</source>
+        <translation>User</translation>
+    </message>
+    <message id="profileBlockTitle">
+        <source>Block %1?</source>
+        <translation>Block %1?</translation>
+    </message>
+    <message id="profileBlock">
+        <source>Block</source>
+        <translation>Block</translation>
+    </message>
+    <message id="profileMessage">
+        <source>Message</source>
+        <translation>Message</translation>
+    </message>
     <message id="saveRecoveryKeyTitle">
         <source>Save your recovery key</source>
         <translation>Save your recovery key</translation>

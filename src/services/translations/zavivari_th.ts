@@ -2519,6 +2519,222 @@
         <source>Could not sign out</source>
         <translation>ออกจากระบบไม่สำเร็จ</translation>
     </message>
+    <message id="groupRoleOwner">
+        <source>Owner</source>
+        <translation>เจ้าของ</translation>
+    </message>
+    <message id="groupRoleAdmin">
+        <source>Admin</source>
+        <translation>แอดมิน</translation>
+    </message>
+    <message id="groupRoleMember">
+        <source>Member</source>
+        <translation>สมาชิก</translation>
+    </message>
+    <message id="memberActionProfile">
+        <source>Profile</source>
+        <translation>โปรไฟล์</translation>
+    </message>
+    <message id="memberActionMention">
+        <source>Mention</source>
+        <translation>กล่าวถึง</translation>
+    </message>
+    <message id="memberActionMakeAdmin">
+        <source>Make admin</source>
+        <translation>ตั้งเป็นแอดมิน</translation>
+    </message>
+    <message id="memberActionRemoveAdmin">
+        <source>Remove admin</source>
+        <translation>ถอดแอดมิน</translation>
+    </message>
+    <message id="memberActionRemove">
+        <source>Remove from group</source>
+        <translation>ลบออกจากกลุ่ม</translation>
+    </message>
+    <message id="memberActionsMore">
+        <source>More</source>
+        <translation>เพิ่มเติม</translation>
+    </message>
+    <message id="groupDefaultName">
+        <source>Group</source>
+        <translation>กลุ่ม</translation>
+    </message>
+    <message id="groupActionFailed">
+        <source>Could not do that. Try again</source>
+        <translation>ทำไม่ได้ ลองอีกครั้ง</translation>
+    </message>
+    <message id="groupMemberCount">
+        <source>%1 members</source>
+        <translation>สมาชิก %1 คน</translation>
+    </message>
+    <message id="removeMemberTitle">
+        <source>Remove %1 from the group?</source>
+        <translation>ลบ %1 ออกจากกลุ่ม?</translation>
+    </message>
+    <message id="leaveGroupTitle">
+        <source>Leave "%1"?</source>
+        <translation>ออกจากกลุ่ม "%1"?</translation>
+    </message>
+    <message id="leaveGroupAction">
+        <source>Leave group</source>
+        <translation>ออกจากกลุ่ม</translation>
+    </message>
+    <message id="deleteGroupTitle">
+        <source>Delete "%1"?</source>
+        <translation>ลบกลุ่ม "%1"?</translation>
+    </message>
+    <message id="deleteGroupAction">
+        <source>Delete group</source>
+        <translation>ลบกลุ่ม</translation>
+    </message>
+    <message id="chooseAdminBeforeLeaving">
+        <source>Choose an admin before leaving</source>
+        <translation>เลือกแอดมินก่อนออกจากกลุ่ม</translation>
+    </message>
+    <message id="addAdminTitle">
+        <source>Add admin</source>
+        <translation>เพิ่มแอดมิน</translation>
+    </message>
+    <message id="membersCanSendMessages">
+        <source>Send messages</source>
+        <translation>ส่งข้อความ</translation>
+    </message>
+    <message id="membersCanAddMembers">
+        <source>Add members</source>
+        <translation>เพิ่มสมาชิก</translation>
+    </message>
+    <message id="membersCanPinMessages">
+        <source>Pin messages</source>
+        <translation>ปักหมุดข้อความ</translation>
+    </message>
+    <message id="membersCanEditInfo">
+        <source>Change group name and photo</source>
+        <translation>เปลี่ยนชื่อและรูปกลุ่ม</translation>
+    </message>
+    <message id="membersCanTitle">
+        <source>Members can</source>
+        <translation>สมาชิกทำอะไรได้</translation>
+    </message>
+    <message id="groupAdminsTitle">
+        <source>Admins</source>
+        <translation>แอดมิน</translation>
+    </message>
+    <message id="groupWorking">
+        <source>Working…</source>
+        <translation>กำลังทำ…</translation>
+    </message>
+    <message id="groupRenamed">
+        <source>Group renamed</source>
+        <translation>เปลี่ยนชื่อกลุ่มแล้ว</translation>
+    </message>
+    <message id="groupOwnerMustOpenSettings">
+        <source>The owner needs to open group settings first</source>
+        <translation>ให้เจ้าของเปิดตั้งค่ากลุ่มก่อน</translation>
+    </message>
+    <message id="groupSettingsEdit">
+        <source>Edit</source>
+        <translation>แก้ไข</translation>
+    </message>
+    <message id="groupSettingsDone">
+        <source>Done</source>
+        <translation>เสร็จ</translation>
+    </message>
+    <message id="groupNameLabel">
+        <source>Group name</source>
+        <translation>ชื่อกลุ่ม</translation>
+    </message>
+    <message id="groupPhotoTitle">
+        <source>Group photo</source>
+        <translation>รูปกลุ่ม</translation>
+    </message>
+    <message id="groupPhotoOpenGallery">
+        <source>Open gallery</source>
+        <translation>เปิดแกลเลอรี</translation>
+    </message>
+    <message id="groupPhotoRemove">
+        <source>Remove photo</source>
+        <translation>ลบรูป</translation>
+    </message>
+    <message id="groupMembersSearch">
+        <source>Search</source>
+        <translation>ค้นหา</translation>
+    </message>
+    <message id="groupMembersNothingFound">
+        <source>Nothing found</source>
+        <translation>ไม่พบผลลัพธ์</translation>
+    </message>
+    <message id="groupNoLongerParticipating">
+        <source>You are no longer participating in this chat</source>
+        <translation>คุณไม่ได้อยู่ในแชทนี้แล้ว</translation>
+    </message>
+    <message id="groupSomethingWrong">
+        <source>Oops, something went wrong…</source>
+        <translation>ขออภัย มีบางอย่างผิดพลาด…</translation>
+    </message>
+    <message id="groupSettingsOpen">
+        <source>Group settings</source>
+        <translation>ตั้งค่ากลุ่ม</translation>
+    </message>
+    <message id="memberChooserSearch">
+        <source>Search people</source>
+        <translation>ค้นหาคน</translation>
+    </message>
+    <message id="groupMemberInvited">
+        <source>Invited</source>
+        <translation>ได้รับเชิญ</translation>
+    </message>
+    <message id="chatInfoNoGroupsInCommon">
+        <source>No groups in common</source>
+        <translation>ไม่มีกลุ่มที่อยู่ด้วยกัน</translation>
+    </message>
+    <message id="chatInfoNoChatYet">
+        <source>No chat with this person yet</source>
+        <translation>ยังไม่มีแชทกับคนนี้</translation>
+    </message>
+    <message id="chatInfoTabMembers">
+        <source>Members</source>
+        <translation>สมาชิก</translation>
+    </message>
+    <message id="chatInfoTabMedia">
+        <source>Media</source>
+        <translation>สื่อ</translation>
+    </message>
+    <message id="chatInfoTabFiles">
+        <source>Files</source>
+        <translation>ไฟล์</translation>
+    </message>
+    <message id="chatInfoTabLinks">
+        <source>Links</source>
+        <translation>ลิงก์</translation>
+    </message>
+    <message id="chatInfoTabVoice">
+        <source>Voice</source>
+        <translation>เสียง</translation>
+    </message>
+    <message id="chatInfoTabGroups">
+        <source>Groups</source>
+        <translation>กลุ่ม</translation>
+    </message>
+    <message id="chatInfoLoadMore">
+        <source>Load more…</source>
+        <translation>โหลดเพิ่ม…</translation>
+    </message>
+    <message id="profileUnknownUser">
+        <source>User</source>
+        <translation>ผู้ใช้</translation>
+    </message>
+    <message id="profileBlockTitle">
+        <source>Block %1?</source>
+        <translation>บล็อก %1?</translation>
+    </message>
+    <message id="profileBlock">
+        <source>Block</source>
+        <translation>บล็อก</translation>
+    </message>
+    <message id="profileMessage">
+        <source>Message</source>
+        <translation>ข้อความ</translation>
+    </message>
     <message id="saveRecoveryKeyTitle">
         <source>Save your recovery key</source>
         <translation>เก็บคีย์กู้คืนไว้</translation>

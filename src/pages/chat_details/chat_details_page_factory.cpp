@@ -1,0 +1,43 @@
+#include "pages/chat_details/chat_details_page_factory.h"
+
+#include "api/clock.h"
+#include "app/chat_app.h"
+#include "pages/chat_details/chat_info_tabs_controller.h"
+#include "pages/chat_details/group_details_controller.h"
+#include "pages/chat_details/group_settings_controller.h"
+#include "pages/chat_details/user_profile_controller.h"
+#include "pages/settings/settings_page_factory.h"
+
+namespace zv {
+
+GroupDetailsController *createGroupDetailsController(ChatApp &app, const QString &roomId,
+                                                     QObject *parent) {
+    auto *page = new GroupDetailsController(&app.dialogs(), parent);
+    followActiveClient(app, page);
+    page->setRoomId(roomId);
+    return page;
+}
+
+GroupSettingsController *createGroupSettingsController(ChatApp &app, const QString &roomId,
+                                                       QObject *parent) {
+    auto *page = new GroupSettingsController(&app.dialogs(), Clock::system(), parent);
+    followActiveClient(app, page);
+    page->setRoomId(roomId);
+    return page;
+}
+
+ChatInfoTabsController *createChatInfoTabsController(ChatApp &app, const QString &roomId,
+                                                     const QString &userId, QObject *parent) {
+    auto *tabs = new ChatInfoTabsController(roomId, userId, parent);
+    followActiveClient(app, tabs);
+    return tabs;
+}
+
+UserProfileController *createUserProfileController(ChatApp &app, const QString &userId,
+                                                   QObject *parent) {
+    auto *page = new UserProfileController(userId, &app.dialogs(), Clock::system(), parent);
+    followActiveClient(app, page);
+    return page;
+}
+
+} // namespace zv

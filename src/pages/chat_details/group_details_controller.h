@@ -1,0 +1,126 @@
+#pragma once
+
+#include "api/cached_stream_controller.h"
+#include "app/page_state.h"
+#include "pages/chat_details/member_row.h"
+#include "room/room_member.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class DialogHost;
+class Room;
+
+// Whether a chat's member pages can show the room.
+namespace GroupAccess {
+Q_NAMESPACE
+QML_ELEMENT
+
+enum Value : int {
+    Ready,
+    // The announcements room for a viewer who may not write there.
+    NoPermission,
+    // The account is no longer in the room.
+    Gone,
+};
+Q_ENUM_NS(Value)
+
+} // namespace GroupAccess
+
+struct PendingMemberChoice;
+
+// A group's members page: every joined and invited member sorted by role, a search over
+// them, the member actions, and leaving or deleting the group.
+class GroupDetailsController : public zv::PageState {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the app for its page")
+    Q_PROPERTY(QString roomId READ roomId WRITE setRoomId NOTIFY changed)
+    Q_PROPERTY(int access READ access NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString countText READ countText NOTIFY changed)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)
+    Q_PROPERTY(QList<zv::MemberRowItem> members READ members NOTIFY changed)
+    // No answer yet: a progress indicator.
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(bool canInvite READ canInvite NOTIFY changed)
+    Q_PROPERTY(bool canOpenSettings READ canOpenSettings NOTIFY changed)
+    Q_PROPERTY(bool canLeave READ canLeave NOTIFY changed)
+    Q_PROPERTY(bool canDeleteGroup READ canDeleteGroup NOTIFY changed)
+
+public:
+    static constexpr int messageDurationMs = 4000;
+
+    GroupDetailsController(DialogHost *dialogs, QObject *parent = nullptr);
+    ~GroupDetailsController() override;
+
+    QString roomId() const { return roomId_; }
+    void setRoomId(const QString &roomId);
+    int access() const;
+    QString title() const;
+    QString countText() const;
+    QString query() const { return query_; }
+    void setQuery(const QString &query);
+    QList<MemberRowItem> members() const;
+    bool loading() const { return !allMembers_ && !failed_; }
+    bool failed() const { return failed_; }
+    bool busy() const { return busy_; }
+    bool canInvite() const;
+    bool canOpenSettings() const;
+    bool canLeave() const;
+    bool canDeleteGroup() const;
+
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE QList<zv::MemberActionItem> actionsFor(const QString &userId) const;
+    Q_INVOKABLE void runMemberAction(const QString &userId, int action);
+    Q_INVOKABLE void leaveGroup();
+    Q_INVOKABLE void deleteGroup();
+    // The view's answer to memberChoiceRequested: a user id, or "" for cancel.
+    Q_INVOKABLE void answerMemberChoice(const QString &userId);
+
+    QCoro::Task<void> loadMembers();
+    QCoro::Task<void> runMemberActionTask(QString userId, int action);
+    QCoro::Task<bool> leaveGroupTask();
+    QCoro::Task<bool> deleteGroupTask();
+
+signals:
+    void changed();
+    void messageShown(const QString &text, int durationMs);
+    void memberChoiceRequested(const QString &title, const QList<zv::MemberRowItem> &candidates);
+    void profileRequested(const QString &userId);
+    // The group was left or deleted: the app goes to the chat list.
+    void groupClosed();
+
+protected:
+    void onActiveClientChanged(const std::shared_ptr<Client> &previous) override;
+    void release() override;
+
+private:
+    std::shared_ptr<Room> room() const;
+    std::optional<RoomMember> memberOf(const QString &userId) const;
+    void subscribe();
+    QCoro::Task<std::optional<RoomMember>> chooseMember(QString title, QList<RoomMember> members);
+    void showFailure();
+
+    DialogHost *dialogs_;
+    QString roomId_;
+    QString query_;
+    std::optional<QList<RoomMember>> allMembers_;
+    bool failed_ = false;
+    bool busy_ = false;
+    bool loadRunning_ = false;
+    Subscription roomState_;
+    std::shared_ptr<PendingMemberChoice> pendingChoice_;
+};
+
+} // namespace zv

@@ -1,0 +1,173 @@
+#include "pages/chat_details/user_profile_controller.h"
+
+#include "api/async.h"
+#include "api/logger.h"
+#include "api/matrix_id.h"
+#include "app/run_with_loading_dialog.h"
+#include "client/client.h"
+#include "room/room_kinds.h"
+#include "services/l10n.h"
+
+namespace zv {
+
+namespace {
+
+QCoro::Task<QString> startChatWith(std::shared_ptr<Client> client, QString userId) {
+    co_return co_await client->startDirectChat(std::move(userId));
+}
+
+QCoro::Task<bool> blockUser(std::shared_ptr<Client> client, QString userId) {
+    co_await client->ignoreUser(std::move(userId));
+    co_return true;
+}
+
+} // namespace
+
+UserProfileController::UserProfileController(QString userId, DialogHost *dialogs,
+                                             std::shared_ptr<Clock> clock, QObject *parent)
+    : PageState(parent)
+    , userId_(std::move(userId))
+    , dialogs_(dialogs)
+    , clock_(std::move(clock)) {
+    connect(&L10n::instance(), &L10n::languageChanged, this, &UserProfileController::changed);
+}
+
+bool UserProfileController::valid() const {
+    return userId_.startsWith(QLatin1Char('@')) && matrixIdLocalpart(userId_).has_value() &&
+           userIdServerName(userId_).has_value();
+}
+
+void UserProfileController::onActiveClientChanged(const std::shared_ptr<Client> &previous) {
+    Q_UNUSED(previous);
+    bumpGeneration();
+    sync_.cancel();
+    profile_.reset();
+    const std::shared_ptr<Client> client = activeClient();
+    directChatId_.clear();
+    if (client && !isOwnProfile()) {
+        directChatId_ = client->findDirectChatRoom(userId_).value_or(QString());
+        sync_ = client->onSync.listen(this, [this](const SyncUpdate &) {
+            const std::shared_ptr<Client> current = activeClient();
+            const QString found =
+                current ? current->findDirectChatRoom(userId_).value_or(QString()) : QString();
+            if (found != directChatId_) {
+                directChatId_ = found;
+                emit changed();
+            }
+        });
+    }
+    emit changed();
+    if (client && valid()) {
+        runDetached(fetchProfile(client, ticket()));
+    }
+}
+
+void UserProfileController::release() {
+    sync_.cancel();
+}
+
+QCoro::Task<void> UserProfileController::fetchProfile(std::shared_ptr<Client> client,
+                                                      Ticket ticket) {
+    try {
+        Profile fetched = co_await client->getProfileOrEmpty(userId_);
+        if (ticket) {
+            profile_ = std::move(fetched);
+            emit changed();
+        }
+    } catch (const std::exception &e) {
+        Logger::instance().debug(QStringLiteral("Unable to load the profile of ") + userId_, e);
+    }
+}
+
+bool UserProfileController::isOwnProfile() const {
+    const std::shared_ptr<Client> &client = activeClient();
+    return client && client->userID() && *client->userID() == userId_;
+}
+
+QString UserProfileController::displayName() const {
+    if (profile_ && profile_->displayName && !profile_->displayName->trimmed().isEmpty()) {
+        return *profile_->displayName;
+    }
+    const std::optional<QString> localpart = matrixIdLocalpart(userId_);
+    return localpart && !localpart->isEmpty() ? *localpart : qtTrId("profileUnknownUser");
+}
+
+QString UserProfileController::avatarUrl() const {
+    return profile_ && profile_->avatarUrl ? profile_->avatarUrl->toString() : QString();
+}
+
+QString UserProfileController::username() const {
+    const std::shared_ptr<Client> &client = activeClient();
+    if (!client || !client->userID() || isBridgedUser(userId_)) {
+        return {};
+    }
+    const std::optional<QString> own = userIdServerName(*client->userID());
+    if (!own || userIdServerName(userId_) != own) {
+        return {};
+    }
+    return QLatin1Char('@') + matrixIdLocalpart(userId_).value_or(QString());
+}
+
+QString UserProfileController::roomId() const {
+    return directChatId_;
+}
+
+void UserProfileController::openDirectChat() {
+    runDetached([](UserProfileController *self) -> QCoro::Task<void> {
+        co_await self->openDirectChatTask();
+    }(this));
+}
+
+QCoro::Task<std::optional<QString>> UserProfileController::openDirectChatTask() {
+    const std::shared_ptr<Client> client = activeClient();
+    if (!client || !dialogs_ || !clock_ || isOwnProfile()) {
+        co_return std::nullopt;
+    }
+    const Ticket ticket = this->ticket();
+    std::function<QCoro::Task<QString>()> start = [client, userId = userId_] {
+        return startChatWith(client, userId);
+    };
+    const TaskResult<QString> result =
+        co_await runWithLoadingDialog<QString>(*dialogs_, *clock_, std::move(start));
+    if (!ticket || result.isError()) {
+        co_return std::nullopt;
+    }
+    directChatId_ = result.value().value_or(QString());
+    emit changed();
+    emit chatOpened(directChatId_);
+    co_return directChatId_;
+}
+
+void UserProfileController::block() {
+    runDetached(
+        [](UserProfileController *self) -> QCoro::Task<void> { co_await self->blockTask(); }(this));
+}
+
+QCoro::Task<bool> UserProfileController::blockTask() {
+    const std::shared_ptr<Client> client = activeClient();
+    if (!client || !dialogs_ || !clock_ || isOwnProfile()) {
+        co_return false;
+    }
+    const Ticket ticket = this->ticket();
+    AlertDialog::Options options;
+    options.title = qtTrId("profileBlockTitle").arg(displayName());
+    options.okLabel = qtTrId("profileBlock");
+    options.isDestructive = true;
+    const std::optional<OkCancelResult> answer =
+        co_await showOkCancelAlertDialog(*dialogs_, std::move(options));
+    if (answer != OkCancelResult::ok || !ticket) {
+        co_return false;
+    }
+    std::function<QCoro::Task<bool>()> run = [client, userId = userId_] {
+        return blockUser(client, userId);
+    };
+    const TaskResult<bool> result =
+        co_await runWithLoadingDialog<bool>(*dialogs_, *clock_, std::move(run));
+    if (!ticket || result.isError()) {
+        co_return false;
+    }
+    emit closeRequested();
+    co_return true;
+}
+
+} // namespace zv

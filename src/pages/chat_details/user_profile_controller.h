@@ -1,0 +1,75 @@
+#pragma once
+
+#include "api/cached_stream_controller.h"
+#include "api/user_directory_search_response.h"
+#include "app/page_state.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace zv {
+
+class Clock;
+class DialogHost;
+
+// One person's profile: photo, name and username, Message and Block, and the direct chat the
+// information tabs list. The own profile shows the header alone.
+class UserProfileController : public zv::PageState {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the app for its page")
+    // A Matrix user id: anything else shows "Oops, something went wrong…".
+    Q_PROPERTY(bool valid READ valid CONSTANT)
+    Q_PROPERTY(QString userId READ userId CONSTANT)
+    Q_PROPERTY(bool isOwnProfile READ isOwnProfile NOTIFY changed)
+    Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
+    Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY changed)
+    // "@" + the localpart for a colleague of the own server; "" otherwise.
+    Q_PROPERTY(QString username READ username NOTIFY changed)
+    // The direct chat with the person; "" while there is none.
+    Q_PROPERTY(QString roomId READ roomId NOTIFY changed)
+
+public:
+    UserProfileController(QString userId, DialogHost *dialogs, std::shared_ptr<Clock> clock,
+                          QObject *parent = nullptr);
+
+    bool valid() const;
+    QString userId() const { return userId_; }
+    bool isOwnProfile() const;
+    QString displayName() const;
+    QString avatarUrl() const;
+    QString username() const;
+    QString roomId() const;
+
+    Q_INVOKABLE void openDirectChat();
+    Q_INVOKABLE void block();
+    QCoro::Task<std::optional<QString>> openDirectChatTask();
+    QCoro::Task<bool> blockTask();
+
+signals:
+    void changed();
+    void chatOpened(const QString &roomId);
+    // The person was blocked: a pushed profile closes.
+    void closeRequested();
+
+protected:
+    void onActiveClientChanged(const std::shared_ptr<Client> &previous) override;
+    void release() override;
+
+private:
+    QCoro::Task<void> fetchProfile(std::shared_ptr<Client> client, Ticket ticket);
+
+    QString userId_;
+    DialogHost *dialogs_;
+    std::shared_ptr<Clock> clock_;
+    std::optional<Profile> profile_;
+    QString directChatId_;
+    Subscription sync_;
+};
+
+} // namespace zv

@@ -1,0 +1,118 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import ZaviVari
+
+// The tab bar of a chat's information and the rows of its current tab (all but Members,
+// which the page draws from its member list).
+ColumnLayout {
+    id: tabsView
+    objectName: "chat_info_scroll"
+
+    required property ChatInfoTabsController controller
+    required property ChatApp app
+    property bool wide: true
+
+    spacing: Theme.spacingSmall
+
+    function tabKey(tab: int): string {
+        switch (tab) {
+        case ChatInfoTab.Members: return "members"
+        case ChatInfoTab.Media: return "media"
+        case ChatInfoTab.Files: return "files"
+        case ChatInfoTab.Links: return "links"
+        case ChatInfoTab.Voice: return "voice"
+        }
+        return "groups"
+    }
+    function tabLabel(tab: int): string {
+        switch (tab) {
+        case ChatInfoTab.Members: return qsTrId("chatInfoTabMembers")
+        case ChatInfoTab.Media: return qsTrId("chatInfoTabMedia")
+        case ChatInfoTab.Files: return qsTrId("chatInfoTabFiles")
+        case ChatInfoTab.Links: return qsTrId("chatInfoTabLinks")
+        case ChatInfoTab.Voice: return qsTrId("chatInfoTabVoice")
+        }
+        return qsTrId("chatInfoTabGroups")
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: Theme.spacingXSmall
+        Repeater {
+            model: tabsView.controller.tabs
+            delegate: Button {
+                required property int modelData
+                objectName: "chat_info_" + tabsView.tabKey(modelData)
+                Layout.fillWidth: true
+                checkable: true
+                checked: tabsView.controller.currentTab === modelData
+                text: tabsView.tabLabel(modelData)
+                onClicked: tabsView.controller.selectTab(modelData)
+            }
+        }
+    }
+
+    SettingsSection {
+        objectName: "chat_info_rows"
+        visible: tabsView.controller.currentTab !== ChatInfoTab.Members
+                 && tabsView.controller.rows.length > 0
+        Layout.fillWidth: true
+        wide: tabsView.wide
+        Repeater {
+            model: tabsView.controller.rows
+            delegate: SettingsTile {
+                required property chatInfoRow modelData
+                objectName: "chat_info_row_" + modelData.id
+                wide: tabsView.wide
+                title: modelData.title
+                subtitle: modelData.subtitle
+                hasAction: modelData.link !== "" || tabsView.controller.currentTab === ChatInfoTab.Groups
+                onActivated: {
+                    if (tabsView.controller.currentTab === ChatInfoTab.Groups)
+                        tabsView.app.router.go("/rooms/" + modelData.id)
+                    else if (modelData.link !== "")
+                        Qt.openUrlExternally(modelData.link)
+                }
+            }
+        }
+    }
+
+    BusyIndicator {
+        visible: tabsView.controller.loading
+        running: visible
+        Layout.alignment: Qt.AlignHCenter
+    }
+    Label {
+        objectName: "chat_info_error"
+        visible: tabsView.controller.failed
+        Layout.alignment: Qt.AlignHCenter
+        text: qsTrId("groupActionFailed")
+        textFormat: Text.PlainText
+        color: Theme.textSecondary
+    }
+    Button {
+        visible: tabsView.controller.failed
+        Layout.alignment: Qt.AlignHCenter
+        text: qsTrId("tryAgain")
+        onClicked: tabsView.controller.loadTab()
+    }
+    Label {
+        objectName: "chat_info_empty"
+        visible: tabsView.controller.emptyText !== ""
+        Layout.alignment: Qt.AlignHCenter
+        text: tabsView.controller.emptyText
+        textFormat: Text.PlainText
+        color: Theme.textSecondary
+    }
+    Button {
+        objectName: "chat_info_load_more"
+        visible: tabsView.controller.canLoadMore && !tabsView.controller.failed
+        Layout.alignment: Qt.AlignHCenter
+        flat: true
+        text: qsTrId("chatInfoLoadMore")
+        onClicked: tabsView.controller.loadTab()
+    }
+}

@@ -1,0 +1,225 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import ZaviVari
+
+// A group's details: its members sorted by role with a search and each one's actions, the way
+// to its settings, and leaving or deleting it.
+Item {
+    id: page
+    objectName: "group_details_page"
+
+    required property ChatApp app
+    required property string roomId
+    property bool wide: true
+    readonly property GroupDetailsController controller: app.createGroupDetailsPage(roomId, page)
+    readonly property ChatInfoTabsController tabs: app.createChatInfoTabs(roomId, "", page)
+    readonly property bool membersShown: tabs.currentTab === ChatInfoTab.Members
+    readonly property int avatarSize: 40
+    readonly property int pillMaxWidth: 96
+
+    signal backRequested()
+
+    Component.onDestruction: {
+        if (controller)
+            controller.dispose()
+        if (tabs)
+            tabs.dispose()
+    }
+
+    Connections {
+        target: page.controller
+        function onMessageShown(text: string, durationMs: int) { page.app.showAppMessage(text) }
+        function onMemberChoiceRequested(title: string, candidates: var) {
+            chooser.ask(title, candidates)
+        }
+        function onProfileRequested(userId: string) {
+            page.app.router.go("/rooms/profile/" + encodeURIComponent(userId))
+        }
+        function onGroupClosed() { page.app.router.go("/rooms") }
+    }
+
+    GroupMemberChooser {
+        id: chooser
+        app: page.app
+        onChosen: userId => page.controller.answerMemberChoice(userId)
+    }
+
+    Menu {
+        id: memberMenu
+        objectName: "member_actions_menu"
+        property string userId: ""
+        property var entries: []
+        function show(userId: string, anchor: Item) {
+            memberMenu.userId = userId
+            entries = page.controller.actionsFor(userId)
+            popup(anchor)
+        }
+        Repeater {
+            model: memberMenu.entries
+            delegate: MenuItem {
+                required property memberActionItem modelData
+                objectName: "member_action_" + modelData.action
+                text: modelData.label
+                palette.windowText: modelData.destructive ? Theme.error : Theme.textPrimary
+                onTriggered: page.controller.runMemberAction(memberMenu.userId, modelData.action)
+            }
+        }
+    }
+
+    SettingsPageScaffold {
+        anchors.fill: parent
+        wide: page.wide
+        alwaysShowBack: true
+        title: page.controller.access === GroupAccess.Gone ? qsTrId("groupSomethingWrong")
+                                                           : page.controller.title
+        onBackRequested: page.backRequested()
+
+        Label {
+            objectName: "group_details_closed"
+            visible: page.controller.access === GroupAccess.Gone
+            Layout.alignment: Qt.AlignHCenter
+            text: page.controller.access === GroupAccess.Gone ? qsTrId("groupNoLongerParticipating")
+                                                              : qsTrId("noPermission")
+            textFormat: Text.PlainText
+            color: Theme.textSecondary
+        }
+
+        SettingsSection {
+            objectName: "group_details_actions"
+            visible: page.controller.access !== GroupAccess.Gone
+            Layout.fillWidth: true
+            wide: page.wide
+
+            SettingsTile {
+                objectName: "group_settings_entry"
+                visible: page.controller.canOpenSettings
+                wide: page.wide
+                iconName: "settings"
+                title: qsTrId("groupSettingsOpen")
+                onActivated: page.app.router.go("/rooms/" + page.roomId + "/details/group-settings")
+            }
+            SettingsTile {
+                objectName: "group_leave_entry"
+                visible: page.controller.canLeave
+                wide: page.wide
+                destructive: true
+                iconName: "logout"
+                title: qsTrId("leaveGroupAction")
+                onActivated: page.controller.leaveGroup()
+            }
+            SettingsTile {
+                objectName: "group_delete_entry"
+                visible: page.controller.canDeleteGroup
+                wide: page.wide
+                destructive: true
+                iconName: "delete"
+                title: qsTrId("deleteGroupAction")
+                onActivated: page.controller.deleteGroup()
+            }
+        }
+
+        ChatInfoTabsBar {
+            visible: page.controller.access !== GroupAccess.Gone
+            Layout.fillWidth: true
+            controller: page.tabs
+            app: page.app
+            wide: page.wide
+        }
+
+        TextField {
+            objectName: "group_members_search"
+            visible: page.controller.access === GroupAccess.Ready && page.membersShown
+            Layout.fillWidth: true
+            placeholderText: qsTrId("groupMembersSearch")
+            onTextChanged: page.controller.query = text
+        }
+
+        BusyIndicator {
+            objectName: "group_members_loading"
+            visible: page.controller.loading && page.controller.access === GroupAccess.Ready
+                     && page.membersShown
+            running: visible
+            Layout.alignment: Qt.AlignHCenter
+        }
+
+        Button {
+            objectName: "group_members_retry"
+            visible: page.controller.failed && page.membersShown
+            Layout.alignment: Qt.AlignHCenter
+            text: qsTrId("tryAgain")
+            onClicked: page.controller.reload()
+        }
+
+        SettingsSection {
+            objectName: "group_members_section"
+            visible: page.controller.access === GroupAccess.Ready && !page.controller.loading
+                     && page.membersShown
+            Layout.fillWidth: true
+            wide: page.wide
+            title: page.controller.countText
+
+            SettingsTile {
+                objectName: "group_members_none"
+                visible: page.controller.members.length === 0
+                wide: page.wide
+                hasAction: false
+                title: qsTrId("groupMembersNothingFound")
+            }
+            Repeater {
+                model: page.controller.members
+                delegate: SettingsTile {
+                    id: memberRow
+                    required property memberRowItem modelData
+                    objectName: "group_member_" + modelData.userId
+                    wide: page.wide
+                    title: modelData.name
+                    subtitle: modelData.invited ? qsTrId("groupMemberInvited") : ""
+                    onActivated: page.app.router.go("/rooms/profile/"
+                                                    + encodeURIComponent(modelData.userId))
+                    leadingItem: Avatar {
+                        helper: page.app.avatar
+                        name: memberRow.modelData.name
+                        uri: memberRow.modelData.avatarUrl
+                        size: page.avatarSize
+                    }
+                    trailingItem: RowLayout {
+                        spacing: Theme.spacingSmall
+                        Label {
+                            objectName: "group_role_pill"
+                            visible: memberRow.modelData.roleLabel !== ""
+                            Layout.maximumWidth: page.pillMaxWidth
+                            text: memberRow.modelData.roleLabel
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font.weight: Font.DemiBold
+                            color: Theme.primary
+                            leftPadding: Theme.spacingSmall
+                            rightPadding: Theme.spacingSmall
+                            background: Rectangle {
+                                radius: Theme.radiusPill
+                                color: Theme.tint(Theme.primary, Theme.TintSoft)
+                            }
+                        }
+                        ToolButton {
+                            id: moreButton
+                            objectName: "member_actions_button"
+                            visible: memberRow.modelData.canManage
+                            enabled: !page.controller.busy
+                            text: qsTrId("memberActionsMore")
+                            contentItem: AppIcon {
+                                name: "more_horiz"
+                                color: moreButton.palette.buttonText
+                            }
+                            ToolTip.visible: hovered
+                            ToolTip.text: text
+                            onClicked: memberMenu.show(memberRow.modelData.userId, moreButton)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

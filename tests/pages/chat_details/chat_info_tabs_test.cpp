@@ -1,0 +1,149 @@
+#include "pages/chat_details/chat_info_tabs_controller.h"
+#include "pages/chat_details/common_groups.h"
+#include "room/room.h"
+#include "support/language_scope.h"
+#include "support/signed_in_client_fixture.h"
+#include "support/sync_fixture_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+const QString alice = QStringLiteral("@alice:localhost");
+const QString bob = QStringLiteral("@bob:localhost");
+const QString carol = QStringLiteral("@carol:localhost");
+
+class ChatInfoTabsTest : public SignedInClientFixture {
+protected:
+    void SetUp() override {
+        SignedInClientFixture::SetUp();
+        NotInGroupCache::instance().clear();
+    }
+    void TearDown() override {
+        tabs.reset();
+        NotInGroupCache::instance().clear();
+        SignedInClientFixture::TearDown();
+    }
+
+    void open(const QString &roomId, const QString &userId) {
+        tabs = std::make_unique<ChatInfoTabsController>(roomId, userId);
+        tabs->setActiveClient(std::shared_ptr<Client>(client.get(), [](Client *) {}));
+    }
+
+    QStringList shownGroups() const {
+        QStringList names;
+        for (const ChatInfoRow &row : tabs->rows()) {
+            names.append(row.title);
+        }
+        return names;
+    }
+
+    // The server was asked whether Bob is in the room.
+    int memberLookups(const QString &roomId) const {
+        int asked = 0;
+        for (const RecordedRequest &request :
+             homeserver.server().requests(QStringLiteral("/_matrix/client/v3/rooms/"))) {
+            asked += request.decodedPath == QStringLiteral("/_matrix/client/v3/rooms/") + roomId +
+                                                QStringLiteral("/state/m.room.member/") + bob;
+        }
+        return asked;
+    }
+
+    std::unique_ptr<ChatInfoTabsController> tabs;
+};
+
+TEST_F(ChatInfoTabsTest, GroupsInCommonTrustStoredStateAndRememberWhoIsNotIn) {
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    SyncFixtureBuilder sync(alice);
+    // A stored join counts without a question.
+    sync.joined(QStringLiteral("!alpha:localhost"))
+        .name(QStringLiteral("Alpha"))
+        .member(alice)
+        .member(bob)
+        .summary({}, 2, 0);
+    // Every member is known and Bob is none of them: never asked.
+    sync.joined(QStringLiteral("!beta:localhost"))
+        .name(QStringLiteral("Beta"))
+        .member(alice)
+        .member(carol)
+        .summary({}, 2, 0);
+    // A stored invite is no group in common.
+    sync.joined(QStringLiteral("!delta:localhost"))
+        .name(QStringLiteral("Delta"))
+        .member(alice)
+        .member(bob, QStringLiteral("invite"), {}, {}, false, alice)
+        .summary({}, 1, 1);
+    // Members missing: the server is asked about Bob, once per process.
+    sync.joined(QStringLiteral("!gamma:localhost"))
+        .name(QStringLiteral("Gamma"))
+        .member(alice)
+        .summary({}, 4, 0);
+    sync.applyTo(*client);
+    ASSERT_TRUE(client->getRoomById(QStringLiteral("!gamma:localhost")));
+
+    open({}, bob);
+    EXPECT_EQ(tabs->tabs(), (QList<int>{ChatInfoTab::Media, ChatInfoTab::Files, ChatInfoTab::Links,
+                                        ChatInfoTab::Voice, ChatInfoTab::Groups}));
+    const LanguageScope english(Language::english);
+    EXPECT_EQ(tabs->emptyText(), QStringLiteral("No chat with this person yet"));
+    EXPECT_FALSE(tabs->canLoadMore());
+    tabs->selectTab(ChatInfoTab::Groups);
+    ASSERT_TRUE(
+        eventually([&] { return !tabs->loading() && tabs->currentTab() == ChatInfoTab::Groups; }));
+    EXPECT_EQ(shownGroups(), QStringList{QStringLiteral("Alpha")});
+    EXPECT_EQ(memberLookups(QStringLiteral("!gamma:localhost")), 1);
+    EXPECT_EQ(memberLookups(QStringLiteral("!beta:localhost")), 0);
+    EXPECT_EQ(memberLookups(QStringLiteral("!delta:localhost")), 0);
+
+    // The profile opened again asks nobody again.
+    open({}, bob);
+    tabs->selectTab(ChatInfoTab::Groups);
+    ASSERT_TRUE(
+        eventually([&] { return !tabs->loading() && tabs->currentTab() == ChatInfoTab::Groups; }));
+    EXPECT_EQ(shownGroups(), QStringList{QStringLiteral("Alpha")});
+    EXPECT_EQ(memberLookups(QStringLiteral("!gamma:localhost")), 1);
+}
+
+TEST_F(ChatInfoTabsTest, ChatsWithoutMembersOpenOnMedia) {
+    SyncFixtureBuilder sync(alice);
+    sync.joined(QStringLiteral("!group:localhost"))
+        .name(QStringLiteral("Group"))
+        .member(alice)
+        .member(bob);
+    sync.joined(QStringLiteral("!saved:localhost"))
+        .member(alice)
+        .tag(QStringLiteral("com.zavivari.saved_messages"));
+    sync.applyTo(*client);
+    open(QStringLiteral("!group:localhost"), {});
+    EXPECT_EQ(tabs->currentTab(), int(ChatInfoTab::Members));
+    EXPECT_EQ(tabs->tabs().first(), int(ChatInfoTab::Members));
+    open(QStringLiteral("!saved:localhost"), {});
+    EXPECT_EQ(tabs->currentTab(), int(ChatInfoTab::Media));
+    EXPECT_FALSE(tabs->tabs().contains(ChatInfoTab::Members));
+}
+
+TEST_F(ChatInfoTabsTest, TheTimelineTabsListTheChatsMessages) {
+    SyncFixtureBuilder sync(alice);
+    sync.joined(QStringLiteral("!group:localhost"))
+        .name(QStringLiteral("Group"))
+        .member(alice)
+        .member(bob)
+        .message(bob, QStringLiteral("see www.a.th for details"))
+        .event(QStringLiteral("m.room.message"), bob,
+               {{"msgtype", "m.image"}, {"body", "photo.png"}, {"url", "mxc://localhost/p"}});
+    sync.applyTo(*client);
+    open(QStringLiteral("!group:localhost"), {});
+    tabs->selectTab(ChatInfoTab::Media);
+    ASSERT_TRUE(eventually([&] { return !tabs->loading() && !tabs->rows().isEmpty(); }));
+    EXPECT_EQ(tabs->rows().first().title, QStringLiteral("photo.png"));
+    tabs->selectTab(ChatInfoTab::Links);
+    ASSERT_EQ(tabs->rows().size(), 1);
+    EXPECT_EQ(tabs->rows().first().link, QStringLiteral("https://www.a.th"));
+    tabs->selectTab(ChatInfoTab::Files);
+    const LanguageScope english(Language::english);
+    EXPECT_EQ(tabs->emptyText(), QStringLiteral("Nothing found"));
+}
+
+} // namespace
+} // namespace zv::testing

@@ -1,0 +1,342 @@
+#include "pages/chat_details/answering_dialogs.h"
+#include "pages/chat_details/group_details_controller.h"
+#include "pages/chat_details/group_operations.h"
+#include "pages/chat_details/group_settings_controller.h"
+#include "room/room.h"
+#include "support/language_scope.h"
+#include "support/next_signal.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+const QString alice = QStringLiteral("@alice:localhost");
+const QString bob = QStringLiteral("@bob:localhost");
+const QString carol = QStringLiteral("@carol:localhost");
+const QString dave = QStringLiteral("@dave:localhost");
+const QString roomId = QStringLiteral("!group:localhost");
+const QString statePath =
+    QStringLiteral("/_matrix/client/v3/rooms/!group:localhost/state/m.room.power_levels");
+
+class GroupOperationsTest : public ChatDetailsFixture {
+protected:
+    void TearDown() override {
+        details.reset();
+        settings.reset();
+        ChatDetailsFixture::TearDown();
+    }
+
+    // A group the viewer created with the others joined; `levels` goes into its power levels.
+    void buildGroup(const QStringList &others, const QJsonObject &users = {},
+                    const QJsonObject &events = {}) {
+        for (const QString &userId : others) {
+            if (!homeserver.user(userId)) {
+                homeserver.addUser(userId, QStringLiteral("pw"));
+            }
+        }
+        homeserver.createRoom(alice, others, QStringLiteral("Team"), roomId);
+        QJsonObject levels = homeserver.stateEvent(roomId, QStringLiteral("m.room.power_levels"))
+                                 ->value(QStringLiteral("content"))
+                                 .toObject();
+        QJsonObject userLevels = levels.value(QStringLiteral("users")).toObject();
+        for (auto it = users.begin(); it != users.end(); ++it) {
+            userLevels.insert(it.key(), it.value());
+        }
+        levels.insert(QStringLiteral("users"), userLevels);
+        if (!events.isEmpty()) {
+            levels.insert(QStringLiteral("events"), events);
+        }
+        homeserver.appendEvent(roomId, alice, QStringLiteral("m.room.power_levels"), levels,
+                               QString());
+        ASSERT_NO_FATAL_FAILURE(settleRoom());
+        const std::shared_ptr<Room> room = client->getRoomById(roomId);
+        EXPECT_EQ(room->members({Membership::join}).size(), others.size() + 1);
+        EXPECT_EQ(RoomPermissions(*room).powerLevelsContent().value(QStringLiteral("users")),
+                  QJsonValue(userLevels));
+    }
+
+    std::shared_ptr<Room> room() { return client->getRoomById(roomId); }
+
+    // The client holds the room as the server has it once its next sync waits there; its
+    // whole state is then loaded, as the pages load it.
+    void settleRoom() {
+        ASSERT_TRUE(
+            processEventsUntil([&] { return room() && homeserver.heldSyncCount(alice) >= 1; }));
+        await(loadRoomState(room()));
+    }
+
+    void openDetails() {
+        details = std::make_unique<GroupDetailsController>(&dialogs);
+        details->setActiveClient(sharedClient());
+        details->setRoomId(roomId);
+        ASSERT_TRUE(processEventsUntil([&] { return !details->loading(); }));
+    }
+
+    QList<RecordedRequest> kicks() const {
+        return homeserver.server().requests(
+            QStringLiteral("/_matrix/client/v3/rooms/!group:localhost/kick"));
+    }
+    QList<RecordedRequest> powerLevelWrites() const {
+        QList<RecordedRequest> writes;
+        for (const RecordedRequest &request : homeserver.server().requests(statePath)) {
+            if (request.method == "PUT") {
+                writes.append(request);
+            }
+        }
+        return writes;
+    }
+
+    std::unique_ptr<GroupDetailsController> details;
+    std::unique_ptr<GroupSettingsController> settings;
+};
+
+TEST_F(GroupOperationsTest, MemberMenusFollowTheViewersRole) {
+    // Alice owns the group; Bob is an admin, Carol a member.
+    buildGroup({bob, carol}, {{bob, 50}});
+    const RoomMember bobMember = room()->memberOrPlaceholder(bob);
+    const RoomMember carolMember = room()->memberOrPlaceholder(carol);
+    EXPECT_EQ(memberActionsFor(bobMember),
+              (QList<MemberAction>{MemberAction::removeAdmin, MemberAction::remove}));
+    EXPECT_EQ(memberActionsFor(carolMember),
+              (QList<MemberAction>{MemberAction::makeAdmin, MemberAction::remove}));
+    EXPECT_TRUE(memberActionsFor(room()->memberOrPlaceholder(alice)).isEmpty());
+}
+
+TEST_F(GroupOperationsTest, AnAdminSeesNothingOnAnOwner) {
+    // Bob owns the group and made Alice an admin.
+    homeserver.addUser(bob, QStringLiteral("pw"));
+    homeserver.createRoom(bob, {alice, carol}, QStringLiteral("Team"), roomId);
+    QJsonObject levels = homeserver.stateEvent(roomId, QStringLiteral("m.room.power_levels"))
+                             ->value(QStringLiteral("content"))
+                             .toObject();
+    levels.insert(QStringLiteral("users"), QJsonObject{{bob, 100}, {alice, 50}});
+    homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.power_levels"), levels, QString());
+    ASSERT_NO_FATAL_FAILURE(settleRoom());
+    ASSERT_EQ(room()->powerLevelOf(alice), 50);
+    EXPECT_TRUE(memberActionsFor(room()->memberOrPlaceholder(bob)).isEmpty());
+    EXPECT_EQ(memberActionsFor(room()->memberOrPlaceholder(carol)),
+              (QList<MemberAction>{MemberAction::makeAdmin, MemberAction::remove}));
+}
+
+TEST_F(GroupOperationsTest, AnOwnerLowersThePowerLevelsLevelOnceAndAnAdminNever) {
+    buildGroup({bob}, {}, {{QStringLiteral("m.room.power_levels"), 100}});
+    EXPECT_TRUE(await(ensureAdminsCanManage(room())));
+    ASSERT_EQ(powerLevelWrites().size(), 1);
+    const QJsonObject sent = QJsonDocument::fromJson(powerLevelWrites().first().body).object();
+    EXPECT_EQ(sent.value(QStringLiteral("events"))
+                  .toObject()
+                  .value(QStringLiteral("m.room.power_levels")),
+              QJsonValue(50));
+    // Applied at once: a second call has nothing to change.
+    EXPECT_FALSE(await(ensureAdminsCanManage(room())));
+    EXPECT_EQ(powerLevelWrites().size(), 1);
+}
+
+TEST_F(GroupOperationsTest, AnAdminIsToldTheOwnerMustOpenTheSettingsFirst) {
+    homeserver.addUser(bob, QStringLiteral("pw"));
+    homeserver.setPrivateChatPowerLevels(true);
+    homeserver.createRoom(bob, {alice}, QStringLiteral("Team"), roomId);
+    QJsonObject levels = homeserver.stateEvent(roomId, QStringLiteral("m.room.power_levels"))
+                             ->value(QStringLiteral("content"))
+                             .toObject();
+    levels.insert(QStringLiteral("users"), QJsonObject{{bob, 100}, {alice, 50}});
+    homeserver.appendEvent(roomId, bob, QStringLiteral("m.room.power_levels"), levels, QString());
+    ASSERT_NO_FATAL_FAILURE(settleRoom());
+    ASSERT_EQ(room()->powerLevelOf(alice), 50);
+    settings = std::make_unique<GroupSettingsController>(&dialogs, clock);
+    settings->setActiveClient(sharedClient());
+    settings->setRoomId(roomId);
+    ASSERT_TRUE(processEventsUntil([&] { return !settings->loading(); }));
+    EXPECT_FALSE(settings->loadFailed());
+    EXPECT_TRUE(settings->canManage());
+    EXPECT_FALSE(settings->canChangeLevels());
+    EXPECT_TRUE(powerLevelWrites().isEmpty());
+    // No switch reacts.
+    settings->setPermission(int(MemberPermission::messages), false);
+    EXPECT_FALSE(settings->busy());
+    EXPECT_TRUE(powerLevelWrites().isEmpty());
+}
+
+TEST_F(GroupOperationsTest, RemovingAskedAgainAfterTheDialogSendsNothingWhenTheRightWentAway) {
+    buildGroup({bob, carol});
+    openDetails();
+    // While the dialog is open Bob becomes an owner.
+    dialogs.whileOpen = [&] {
+        QJsonObject content = RoomPermissions(*room()).powerLevelsContent();
+        QJsonObject users = content.value(QStringLiteral("users")).toObject();
+        users.insert(bob, 100);
+        content.insert(QStringLiteral("users"), users);
+        room()->storeStateEvent(Event(content, QStringLiteral("m.room.power_levels"),
+                                      QStringLiteral("$raised"), alice,
+                                      QDateTime::currentDateTimeUtc(), room().get(),
+                                      EventStatus::synced, std::nullopt, QString()));
+    };
+    await(details->runMemberActionTask(bob, int(MemberAction::remove)));
+    EXPECT_EQ(dialogs.titles.size(), 1);
+    EXPECT_TRUE(kicks().isEmpty());
+    EXPECT_FALSE(details->busy());
+
+    dialogs.whileOpen = {};
+    await(details->runMemberActionTask(carol, int(MemberAction::remove)));
+    ASSERT_EQ(kicks().size(), 1);
+    EXPECT_EQ(homeserver.membership(roomId, carol), QStringLiteral("leave"));
+    // The list drops the row once the leave is back.
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (const MemberRowItem &row : details->members()) {
+            if (row.userId == carol) {
+                return false;
+            }
+        }
+        return true;
+    }));
+}
+
+TEST_F(GroupOperationsTest, DeletingWithTenMembersRemovesEachThenLeavesAndForgets) {
+    QStringList others;
+    for (int i = 0; i < 10; ++i) {
+        others.append(QStringLiteral("@member%1:localhost").arg(i));
+    }
+    buildGroup(others);
+    openDetails();
+    EXPECT_TRUE(details->canDeleteGroup());
+    EXPECT_TRUE(await(details->deleteGroupTask()));
+    EXPECT_EQ(kicks().size(), 10);
+    EXPECT_EQ(homeserver.membership(roomId, alice), QStringLiteral("leave"));
+    EXPECT_EQ(homeserver.server()
+                  .requests(QStringLiteral("/_matrix/client/v3/rooms/!group:localhost/forget"))
+                  .size(),
+              1);
+}
+
+TEST_F(GroupOperationsTest, DeletingWithASecondOwnerRemovesNobody) {
+    buildGroup({bob, carol, dave}, {{dave, 100}});
+    openDetails();
+    QString shown;
+    QObject::connect(details.get(), &GroupDetailsController::messageShown,
+                     [&](const QString &text, int) { shown = text; });
+    const LanguageScope english(Language::english);
+    EXPECT_FALSE(await(details->deleteGroupTask()));
+    EXPECT_TRUE(kicks().isEmpty());
+    EXPECT_EQ(homeserver.membership(roomId, bob), QStringLiteral("join"));
+    EXPECT_EQ(homeserver.membership(roomId, alice), QStringLiteral("join"));
+    EXPECT_EQ(shown, QStringLiteral("Could not do that. Try again"));
+}
+
+TEST_F(GroupOperationsTest, AnOwnerWithOnlyMembersChoosesAnAdminAndCancelKeepsThemIn) {
+    buildGroup({bob, carol}, {}, {{QStringLiteral("m.room.power_levels"), 100}});
+    openDetails();
+    QList<MemberRowItem> offered;
+    QObject::connect(details.get(), &GroupDetailsController::memberChoiceRequested,
+                     [&](const QString &, const QList<MemberRowItem> &candidates) {
+                         offered = candidates;
+                         details->answerMemberChoice(QString());
+                     });
+    EXPECT_FALSE(await(details->leaveGroupTask()));
+    EXPECT_EQ(offered.size(), 2);
+    EXPECT_EQ(homeserver.membership(roomId, alice), QStringLiteral("join"));
+    EXPECT_TRUE(powerLevelWrites().isEmpty());
+
+    // Choosing Bob makes him an admin who can manage, then the owner leaves.
+    QObject::disconnect(details.get(), &GroupDetailsController::memberChoiceRequested, nullptr,
+                        nullptr);
+    QObject::connect(
+        details.get(), &GroupDetailsController::memberChoiceRequested,
+        [&](const QString &, const QList<MemberRowItem> &) { details->answerMemberChoice(bob); });
+    EXPECT_TRUE(await(details->leaveGroupTask()));
+    EXPECT_EQ(homeserver.membership(roomId, alice), QStringLiteral("leave"));
+    const QJsonObject levels = homeserver.stateEvent(roomId, QStringLiteral("m.room.power_levels"))
+                                   ->value(QStringLiteral("content"))
+                                   .toObject();
+    EXPECT_EQ(levels.value(QStringLiteral("users")).toObject().value(bob), QJsonValue(50));
+    EXPECT_EQ(levels.value(QStringLiteral("events"))
+                  .toObject()
+                  .value(QStringLiteral("m.room.power_levels")),
+              QJsonValue(50));
+}
+
+TEST_F(GroupOperationsTest, AnOwnerWhoseOthersAreAllInvitedLeavesWithoutAChooser) {
+    buildGroup({});
+    homeserver.addUser(bob, QStringLiteral("pw"));
+    homeserver.invite(roomId, alice, bob);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return room()->members({Membership::invite}).size() == 1; }));
+    openDetails();
+    bool asked = false;
+    QObject::connect(details.get(), &GroupDetailsController::memberChoiceRequested,
+                     [&](const QString &, const QList<MemberRowItem> &) {
+                         asked = true;
+                         details->answerMemberChoice(QString());
+                     });
+    EXPECT_TRUE(await(details->leaveGroupTask()));
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(homeserver.membership(roomId, alice), QStringLiteral("leave"));
+}
+
+TEST_F(GroupOperationsTest, TheMembersListFollowsInvitesAndSearches) {
+    homeserver.addUser(FakeUser{bob, QStringLiteral("pw"), QStringLiteral("Robert"), {}});
+    buildGroup({bob, carol});
+    openDetails();
+    ASSERT_EQ(details->members().size(), 3);
+    EXPECT_EQ(details->members().first().userId, alice);
+    homeserver.addUser(dave, QStringLiteral("pw"));
+    homeserver.invite(roomId, alice, dave);
+    ASSERT_TRUE(processEventsUntil([&] { return details->members().size() == 4; }));
+    EXPECT_TRUE(details->members().last().invited);
+    // Bob has a display name that the query does not hold: his id does not count.
+    details->setQuery(QStringLiteral("  bob "));
+    EXPECT_TRUE(details->members().isEmpty());
+    details->setQuery(QStringLiteral("ROBE"));
+    ASSERT_EQ(details->members().size(), 1);
+    EXPECT_EQ(details->members().first().userId, bob);
+    // Carol has none: her localpart counts.
+    details->setQuery(QStringLiteral(" caro "));
+    ASSERT_EQ(details->members().size(), 1);
+    EXPECT_EQ(details->members().first().userId, carol);
+}
+
+TEST_F(GroupOperationsTest, RemovePhotoSendsAnEmptyAvatar) {
+    buildGroup({bob});
+    homeserver.appendEvent(roomId, alice, QStringLiteral("m.room.avatar"),
+                           {{QStringLiteral("url"), QStringLiteral("mxc://localhost/old")}},
+                           QString());
+    ASSERT_TRUE(
+        processEventsUntil([&] { return room()->stateEvent(QStringLiteral("m.room.avatar")); }));
+    settings = std::make_unique<GroupSettingsController>(&dialogs, clock);
+    settings->setActiveClient(sharedClient());
+    settings->setRoomId(roomId);
+    ASSERT_TRUE(processEventsUntil([&] { return !settings->loading(); }));
+    EXPECT_TRUE(settings->hasPhoto());
+    EXPECT_TRUE(finish(settings->setPhotoTask(std::nullopt)));
+    const std::optional<QJsonObject> avatar =
+        homeserver.stateEvent(roomId, QStringLiteral("m.room.avatar"));
+    ASSERT_TRUE(avatar);
+    EXPECT_EQ(avatar->value(QStringLiteral("content")).toObject(), QJsonObject());
+}
+
+TEST_F(GroupOperationsTest, SwitchesWriteTheirKeysAndShowAtOnce) {
+    buildGroup({bob});
+    settings = std::make_unique<GroupSettingsController>(&dialogs, clock);
+    settings->setActiveClient(sharedClient());
+    settings->setRoomId(roomId);
+    ASSERT_TRUE(processEventsUntil([&] { return !settings->loading(); }));
+    ASSERT_EQ(settings->switches().size(), 4);
+    EXPECT_FALSE(settings->switches().at(int(MemberPermission::editInfo)).on);
+    await(settings->saveSetting(
+        [r = room()] { return setMembersCan(r, MemberPermission::editInfo, true); }));
+    ASSERT_EQ(powerLevelWrites().size(), 1);
+    const QJsonObject events = QJsonDocument::fromJson(powerLevelWrites().first().body)
+                                   .object()
+                                   .value(QStringLiteral("events"))
+                                   .toObject();
+    EXPECT_EQ(events.value(QStringLiteral("m.room.name")), QJsonValue(0));
+    EXPECT_EQ(events.value(QStringLiteral("m.room.avatar")), QJsonValue(0));
+    EXPECT_EQ(events.value(QStringLiteral("m.room.topic")), QJsonValue(0));
+    EXPECT_TRUE(settings->switches().at(int(MemberPermission::editInfo)).on);
+    EXPECT_FALSE(settings->busy());
+}
+
+} // namespace
+} // namespace zv::testing

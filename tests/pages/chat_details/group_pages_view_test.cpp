@@ -1,0 +1,135 @@
+#include "api/network_http_client.h"
+#include "app/app_router.h"
+#include "app/chat_app.h"
+#include "app/qml_root_view_host.h"
+#include "client/client.h"
+#include "client/in_memory_credential_store.h"
+#include "client/open_client_database.h"
+#include "client/recording_plain_notifier.h"
+#include "services/settings_store.h"
+#include "support/coro.h"
+#include "support/fake_homeserver.h"
+#include "support/stored_session.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::await;
+using testing::processEventsUntil;
+
+const QString alice = QStringLiteral("@alice:localhost");
+const QString bob = QStringLiteral("@bob:localhost");
+const QString roomId = QStringLiteral("!design:localhost");
+
+// The real app window with one account in a group it owns, offscreen.
+class GroupPagesViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store = await(SettingsStore::open(dir.filePath(QStringLiteral("settings.json"))));
+        homeserver.addUser(alice, QStringLiteral("pw"), QStringLiteral("Alice"));
+        homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+        homeserver.createRoom(alice, {bob}, QStringLiteral("Design"), roomId);
+        session = homeserver.createSession(alice, QStringLiteral("DEV"));
+        ClientDatabaseEnvironment environment;
+        environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
+        environment.notifier = std::make_shared<RecordingPlainNotifier>();
+        environment.supportDirectory = dir.path();
+        environment.cacheDirectory = dir.path();
+        ClientOptions options;
+        options.httpClient = std::make_shared<NetworkHttpClient>();
+        auto database = await(openClientDatabase(QStringLiteral("shell"), environment));
+        await(database->insertClient(testing::storedSession(homeserver, session)));
+        client = std::make_shared<Client>(QStringLiteral("shell"), std::move(database), options);
+        await(client->init());
+        clients->append(client);
+        host->showChatApp(clients, {}, store.get());
+        app = qobject_cast<ChatApp *>(host->controller());
+        window = qobject_cast<QQuickWindow *>(host->rootObject());
+        ASSERT_TRUE(app && window);
+        window->setWidth(1100);
+        ASSERT_TRUE(processEventsUntil([&] {
+            return app->router()->location() == QStringLiteral("/rooms") &&
+                   client->getRoomById(roomId);
+        }));
+    }
+    void TearDown() override {
+        host.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (client && !client->isStopped()) {
+            await(client->dispose());
+        }
+    }
+
+    static QQuickItem *shownItem(QQuickItem *root, const QString &name) {
+        if (!root || !root->isVisible()) {
+            return nullptr;
+        }
+        if (root->objectName() == name) {
+            return root;
+        }
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = shownItem(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    QQuickItem *item(const QString &name) const { return shownItem(window->contentItem(), name); }
+
+    QTemporaryDir dir;
+    testing::FakeHomeserver homeserver;
+    testing::FakeSession session;
+    std::unique_ptr<SettingsStore> store;
+    std::shared_ptr<ClientList> clients = std::make_shared<ClientList>();
+    std::shared_ptr<Client> client;
+    QQmlEngine engine;
+    std::unique_ptr<QmlRootViewHost> host = std::make_unique<QmlRootViewHost>(engine);
+    ChatApp *app = nullptr;
+    QQuickWindow *window = nullptr;
+};
+
+TEST_F(GroupPagesViewTest, TheDetailsListTheMembersWithTheirRoles) {
+    await(app->router()->goTo(QStringLiteral("/rooms/") + roomId + QStringLiteral("/details")));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return item(QStringLiteral("group_member_") + bob) != nullptr &&
+               item(QStringLiteral("group_member_") + alice) != nullptr;
+    }));
+    QQuickItem *own = item(QStringLiteral("group_member_") + alice);
+    QQuickItem *pill = shownItem(own, QStringLiteral("group_role_pill"));
+    ASSERT_TRUE(pill);
+    EXPECT_EQ(pill->property("text").toString(), QStringLiteral("เจ้าของ"));
+    EXPECT_FALSE(
+        shownItem(item(QStringLiteral("group_member_") + bob), QStringLiteral("group_role_pill")));
+    // The owner may act on Bob, not on themself.
+    EXPECT_TRUE(shownItem(item(QStringLiteral("group_member_") + bob),
+                          QStringLiteral("member_actions_button")));
+    EXPECT_FALSE(shownItem(own, QStringLiteral("member_actions_button")));
+    EXPECT_TRUE(item(QStringLiteral("group_settings_entry")));
+    EXPECT_TRUE(item(QStringLiteral("group_delete_entry")));
+}
+
+TEST_F(GroupPagesViewTest, TheSettingsShowTheSwitchesAndTheAdmins) {
+    await(app->router()->goTo(QStringLiteral("/rooms/") + roomId +
+                              QStringLiteral("/details/group-settings")));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return item(QStringLiteral("group_switch_messages")) != nullptr &&
+               item(QStringLiteral("group_admin_") + alice) != nullptr;
+    }));
+    for (const char *key : {"messages", "addMembers", "pinMessages", "editInfo"}) {
+        EXPECT_TRUE(item(QStringLiteral("group_switch_") + QString::fromLatin1(key))) << key;
+    }
+    QQuickItem *name = item(QStringLiteral("group_edit_name"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->property("text").toString(), QStringLiteral("Design"));
+    EXPECT_FALSE(item(QStringLiteral("group_settings_owner_note")));
+}
+
+} // namespace
+} // namespace zv

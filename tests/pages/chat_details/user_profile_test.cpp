@@ -1,0 +1,71 @@
+#include "pages/chat_details/answering_dialogs.h"
+#include "pages/chat_details/user_profile_controller.h"
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+const QString alice = QStringLiteral("@alice:localhost");
+const QString bob = QStringLiteral("@bob:localhost");
+
+class UserProfileTest : public ChatDetailsFixture {
+protected:
+    void TearDown() override {
+        profile.reset();
+        ChatDetailsFixture::TearDown();
+    }
+
+    void open(const QString &userId) {
+        profile = std::make_unique<UserProfileController>(userId, &dialogs, clock);
+        profile->setActiveClient(sharedClient());
+    }
+
+    std::unique_ptr<UserProfileController> profile;
+};
+
+TEST_F(UserProfileTest, WhoTheProfileIsDecidesWhatItOffers) {
+    struct Case {
+        const char *name;
+        QString userId;
+        bool valid;
+        bool own;
+        QString username;
+    };
+    const Case cases[] = {
+        {"own", alice, true, true, QStringLiteral("@alice")},
+        {"colleague", bob, true, false, QStringLiteral("@bob")},
+        {"another server", QStringLiteral("@nok:partner.example"), true, false, QString()},
+        {"bridged", QStringLiteral("@telegram_42:localhost"), true, false, QString()},
+        {"not a user", QStringLiteral("!room:localhost"), false, false, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.userId);
+        EXPECT_EQ(profile->valid(), c.valid);
+        EXPECT_EQ(profile->isOwnProfile(), c.own);
+        EXPECT_EQ(profile->username(), c.username);
+    }
+}
+
+TEST_F(UserProfileTest, BlockingAsksThenIgnoresAndClosesThePage) {
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    open(bob);
+    ASSERT_TRUE(eventually([&] { return profile->displayName() == QStringLiteral("Bob"); }));
+    bool closed = false;
+    QObject::connect(profile.get(), &UserProfileController::closeRequested, [&] { closed = true; });
+    dialogs.accept = false;
+    EXPECT_FALSE(finish(profile->blockTask()));
+    EXPECT_FALSE(closed);
+    dialogs.accept = true;
+    EXPECT_TRUE(finish(profile->blockTask()));
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(homeserver.accountData(alice, QStringLiteral("m.ignored_user_list"))
+                    .value(QStringLiteral("ignored_users"))
+                    .toObject()
+                    .contains(bob));
+    EXPECT_EQ(dialogs.titles.size(), 2);
+}
+
+} // namespace
+} // namespace zv::testing
