@@ -13,11 +13,13 @@ lines = [
     "namespace zv {",
     "",
     "const std::array<SasEmojiEntry, 64> &sasEmojiTable() {",
+    "    // One entry a line, in the table's order (its index is the emoji's number).",
+    "    // clang-format off",
     "    static const std::array<SasEmojiEntry, 64> table{{",
 ]
 for number, entry in enumerate(table):
     assert entry["number"] == number
     emoji = "".join("\\U%08X" % ord(c) if ord(c) > 0xFFFF else "\\u%04X" % ord(c) for c in entry["emoji"])
     lines.append('        {"%s", "%s"},' % (emoji, entry["description"]))
-lines += ["    }};", "    return table;", "}", "", "} // namespace zv", ""]
+lines += ["    }};", "    // clang-format on", "    return table;", "}", "", "} // namespace zv", ""]
 (root / "src/encryption/sas_emoji_table.cpp").write_text("\n".join(lines), encoding="utf-8")

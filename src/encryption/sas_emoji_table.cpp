@@ -4,6 +4,8 @@
 namespace zv {
 
 const std::array<SasEmojiEntry, 64> &sasEmojiTable() {
+    // One entry a line, in the table's order (its index is the emoji's number).
+    // clang-format off
     static const std::array<SasEmojiEntry, 64> table{{
         {"\U0001F436", "Dog"},
         {"\U0001F431", "Cat"},
@@ -70,6 +72,7 @@ const std::array<SasEmojiEntry, 64> &sasEmojiTable() {
         {"\U0001F4C1", "Folder"},
         {"\U0001F4CC", "Pin"},
     }};
+    // clang-format on
     return table;
 }
 
