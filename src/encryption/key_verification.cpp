@@ -172,7 +172,8 @@ QCoro::Task<void> SasMethod::handlePayload(QString stepType, QJsonObject content
     try {
         if (stepType == startType) {
             const QStringList allowed{readyType, requestType, startType};
-            if (!co_await request_.checkLastStep(allowed)) {
+            const bool stepAllowed = co_await request_.checkLastStep(allowed);
+            if (!stepAllowed) {
                 co_return;
             }
             if (!validateStart(content)) {
@@ -182,7 +183,8 @@ QCoro::Task<void> SasMethod::handlePayload(QString stepType, QJsonObject content
             co_await sendAccept();
         } else if (stepType == acceptType) {
             const QStringList allowed{readyType, requestType};
-            if (!co_await request_.checkLastStep(allowed)) {
+            const bool stepAllowed = co_await request_.checkLastStep(allowed);
+            if (!stepAllowed) {
                 co_return;
             }
             if (!readAccept(content)) {
@@ -192,7 +194,8 @@ QCoro::Task<void> SasMethod::handlePayload(QString stepType, QJsonObject content
             co_await sendKey();
         } else if (stepType == keyType) {
             const QStringList allowed{acceptType, startType};
-            if (!co_await request_.checkLastStep(allowed)) {
+            const bool stepAllowed = co_await request_.checkLastStep(allowed);
+            if (!stepAllowed) {
                 co_return;
             }
             if (!ownSas_) {
@@ -209,7 +212,8 @@ QCoro::Task<void> SasMethod::handlePayload(QString stepType, QJsonObject content
             request_.setState(KeyVerificationState::askSas);
         } else if (stepType == macType) {
             const QStringList allowed{keyType};
-            if (!co_await request_.checkLastStep(allowed)) {
+            const bool stepAllowed = co_await request_.checkLastStep(allowed);
+            if (!stepAllowed) {
                 co_return;
             }
             macPayload = content;
@@ -574,7 +578,8 @@ QCoro::Task<void> KeyVerification::handleStep(QString type, QJsonObject content)
             co_await cancel(QStringLiteral("m.timeout"), quiet);
             co_return;
         }
-        if (!co_await knowsDevice(*deviceId)) {
+        const bool deviceKnown = co_await knowsDevice(*deviceId);
+        if (!deviceKnown) {
             co_await cancel(QStringLiteral("im.dolbexchat.unknown_device"));
             co_return;
         }
@@ -595,7 +600,8 @@ QCoro::Task<void> KeyVerification::handleStep(QString type, QJsonObject content)
         } else if (!deviceId) {
             deviceId = content.value(QStringLiteral("from_device")).toString();
         }
-        if (!co_await knowsDevice(deviceId.value_or(QString()))) {
+        const bool deviceKnown = co_await knowsDevice(deviceId.value_or(QString()));
+        if (!deviceKnown) {
             co_await cancel(QStringLiteral("im.dolbexchat.unknown_device"));
             co_return;
         }
@@ -636,7 +642,11 @@ QCoro::Task<void> KeyVerification::handleStep(QString type, QJsonObject content)
             method = std::make_unique<SasMethod>(*this);
         }
         const QStringList allowed{requestType, readyType};
-        if (lastStep && !co_await checkLastStep(allowed)) {
+        bool stepAllowed = true;
+        if (lastStep) {
+            stepAllowed = co_await checkLastStep(allowed);
+        }
+        if (!stepAllowed) {
             co_return;
         }
         const QString methodType = content.value(QStringLiteral("method")).toString();
@@ -645,7 +655,8 @@ QCoro::Task<void> KeyVerification::handleStep(QString type, QJsonObject content)
             co_await cancel(QStringLiteral("m.unknown_method"));
             co_return;
         }
-        if (!co_await knowsDevice(deviceId.value_or(QString()))) {
+        const bool deviceKnown = co_await knowsDevice(deviceId.value_or(QString()));
+        if (!deviceKnown) {
             co_await cancel(QStringLiteral("im.dolbexchat.unknown_device"));
             co_return;
         }
@@ -748,7 +759,8 @@ QCoro::Task<bool> KeyVerification::verifyActivity() {
 }
 
 QCoro::Task<bool> KeyVerification::checkLastStep(QStringList allowed) {
-    if (!co_await verifyActivity()) {
+    const bool active = co_await verifyActivity();
+    if (!active) {
         co_return false;
     }
     if (lastStep && allowed.contains(*lastStep)) {
@@ -764,7 +776,8 @@ QCoro::Task<bool> KeyVerification::checkLastStep(QStringList allowed) {
 QCoro::Task<void> KeyVerification::acceptVerification() {
     const std::shared_ptr<KeyVerification> self = shared_from_this();
     const QStringList allowed{requestType, startType};
-    if (!co_await checkLastStep(allowed)) {
+    const bool stepAllowed = co_await checkLastStep(allowed);
+    if (!stepAllowed) {
         co_return;
     }
     setState(KeyVerificationState::waitingAccept);
