@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace zv {
 namespace {
@@ -163,7 +164,8 @@ protected:
         EXPECT_TRUE(otherDevice()->verified.value_or(false));
         const QJsonObject finished =
             peerUntil(flowId, [](const QJsonObject &s) { return s.value("done").toBool(); });
-        EXPECT_TRUE(finished.value("done").toBool());
+        EXPECT_TRUE(finished.value("done").toBool())
+            << QJsonDocument(finished).toJson(QJsonDocument::Compact).toStdString();
         EXPECT_FALSE(finished.value("cancelled").toBool());
         const QJsonObject trusted =
             peer->call({{"cmd", "deviceVerified"}, {"userId", aliceId}, {"deviceId", "ALICEDEV"}});
