@@ -94,10 +94,22 @@ Menu {
                 objectName: "quick_reaction_" + index
                 required property int index
                 width: (menu.width - more.width) / 7
+                leftPadding: 0
+                rightPadding: 0
                 text: modelData
                 font.pixelSize: Theme.textLarge
                 checked: menu.ownReactions.indexOf(modelData) >= 0
                 Accessible.checked: checked
+                // The emoji whole, never elided to dots in a narrow button.
+                contentItem: Text {
+                    objectName: "quick_reaction_text"
+                    text: reaction.text
+                    font: reaction.font
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: Theme.textPrimary
+                }
                 background: Rectangle {
                     radius: Theme.radiusPill
                     color: reaction.checked ? Theme.divider : "transparent"

@@ -529,6 +529,12 @@ TEST_F(ChatPageViewTest, TheSheetsQuickReactionReactsAndAnotherUsersMessageCanBe
     EXPECT_TRUE(report->isVisible()) << "someone else's sent message";
     QQuickItem *thumbsUp = findShown(QStringLiteral("quick_reaction_0"));
     ASSERT_TRUE(thumbsUp);
+    // The emoji shows whole in its button (it was elided to dots in the window).
+    auto *emoji = thumbsUp->findChild<QQuickItem *>(QStringLiteral("quick_reaction_text"));
+    ASSERT_TRUE(emoji);
+    EXPECT_EQ(emoji->property("text").toString(), QStringLiteral("👍"));
+    EXPECT_GT(emoji->property("contentWidth").toReal(), 0);
+    EXPECT_LE(emoji->property("contentWidth").toReal(), thumbsUp->width());
     click(thumbsUp, Qt::LeftButton);
     ASSERT_TRUE(
         settle([&] { return !requests(QStringLiteral("/send/m.reaction/"), "PUT").isEmpty(); }));
