@@ -162,9 +162,12 @@ protected:
         EXPECT_EQ(ours->state, KeyVerificationState::done)
             << ours->cancelCode.value_or("").toStdString();
         EXPECT_TRUE(otherDevice()->verified.value_or(false));
-        const QJsonObject finished =
-            peerUntil(flowId, [](const QJsonObject &s) { return s.value("done").toBool(); });
-        EXPECT_TRUE(finished.value("done").toBool())
+        // The peer's library forgets a finished verification at a later sync, so once done
+        // the request may already be gone; whether the peer trusts our device is checked below.
+        const QJsonObject finished = peerUntil(flowId, [](const QJsonObject &s) {
+            return s.value("done").toBool() || !s.value("found").toBool();
+        });
+        EXPECT_TRUE(finished.value("done").toBool() || !finished.value("found").toBool())
             << QJsonDocument(finished).toJson(QJsonDocument::Compact).toStdString();
         EXPECT_FALSE(finished.value("cancelled").toBool());
         const QJsonObject trusted =
