@@ -20,5 +20,13 @@ cmake --build "$BUILD_DIR"
 cmake --build "$BUILD_DIR" --target zv_app_qmllint
 export QT_QPA_PLATFORM=offscreen
 # CTEST_PARALLEL_LEVEL, ctest's own setting, lowers the number of tests run at once on a
-# shared machine; by default every processor runs one.
-ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 60 -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"
+# shared machine. By default every processor runs one, as far as memory holds them: a test of
+# the app under the sanitizers takes up to 1.6 GB, so each one is given 2 GB of what is free.
+jobs=${CTEST_PARALLEL_LEVEL:-}
+if [ -z "$jobs" ]; then
+    available_kb=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo)
+    jobs=$((available_kb / (2 * 1024 * 1024)))
+    if [ "$jobs" -gt "$(nproc)" ]; then jobs=$(nproc); fi
+    if [ "$jobs" -lt 1 ]; then jobs=1; fi
+fi
+ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 60 -j "$jobs"
