@@ -98,8 +98,12 @@ TEST_F(ChatListActionsTest, ARefusedOrderOfAMoveRestoresOnlyTheChatsTheServerDid
     pin(a, 0.5);
     pin(b, 0.5);
     pin(c, 0.5);
-    QStringList shown = page.pinnedChatIds();
-    ASSERT_EQ(shown.size(), 3);
+    // The list learns of a tag after the room does.
+    QStringList shown;
+    ASSERT_TRUE(eventually([&] {
+        shown = page.pinnedChatIds();
+        return shown.size() == 3;
+    }));
     const QString moved = shown.at(2);
     // The second request of the move is refused.
     const QStringList order{moved, shown.at(0), shown.at(1)};
@@ -132,7 +136,11 @@ TEST_F(ChatListActionsTest, ADragWhileAPinRunsIsIgnored) {
     const std::shared_ptr<Room> c = group(QStringLiteral("C"));
     pin(a, 0.2);
     pin(b, 0.4);
-    const QStringList shown = page.pinnedChatIds();
+    QStringList shown;
+    ASSERT_TRUE(eventually([&] {
+        shown = page.pinnedChatIds();
+        return shown.size() == 2;
+    }));
     QCoro::Task<void> pinning = page.runChatContextAction(c->id(), ChatContextAction::favorite);
     ASSERT_TRUE(page.pinBusy());
     await(page.reorderPinnedChats(shown, 1, 0));
