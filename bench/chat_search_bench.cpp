@@ -8,6 +8,7 @@
 #include "client/open_client_database.h"
 #include "pages/chat/chat_search_controller.h"
 #include "room/room.h"
+#include "services/l10n.h"
 #include "services/message_search_engine.h"
 
 #include <QCoreApplication>
@@ -95,6 +96,16 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     search.setQueryText(QStringLiteral("needle"));
     search.submit();
     co_await waitUntil([&] { return !search.isBusy(); });
+    // The newest events hold no hit: the user presses Enter until the search reaches them.
+    int stepsToFirst = 0;
+    qint64 longestBackStepMs = 0;
+    while (search.currentHit().isEmpty() && search.canGoOlder()) {
+        ++stepsToFirst;
+        const qint64 before = timer.elapsed();
+        search.goOlder();
+        co_await waitUntil([&] { return !search.isBusy(); });
+        longestBackStepMs = std::max(longestBackStepMs, timer.elapsed() - before);
+    }
     const qint64 firstMs = timer.elapsed();
     const QString first = search.currentHit();
     QList<qint64> stepsUs;
@@ -106,15 +117,16 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     }
     meter.stop();
     std::sort(stepsUs.begin(), stepsUs.end());
-    std::printf("in-chat search over %d stored events, %d hits among the oldest: first hit %s "
-                "in %lld ms; %lld older steps, median %.2f ms, max %.2f ms; counter \"%s\"; "
-                "longest event-loop stall %lld ms; peak memory %.1f MB\n",
-                eventCount, oldHits, qPrintable(first), static_cast<long long>(firstMs),
-                static_cast<long long>(stepsUs.size()),
-                stepsUs.isEmpty() ? 0.0 : double(stepsUs[stepsUs.size() / 2]) / 1000.0,
-                stepsUs.isEmpty() ? 0.0 : double(stepsUs.last()) / 1000.0,
-                qPrintable(search.counterText()), static_cast<long long>(longestStallMs),
-                peakMegabytes());
+    std::printf(
+        "in-chat search over %d stored events, %d hits among the oldest: first hit %s "
+        "in %lld ms after %d steps further back (longest %lld ms); then %lld older steps, "
+        "median %.2f ms, max %.2f ms; counter \"%s\"; longest event-loop stall %lld ms; "
+        "peak memory %.1f MB\n",
+        eventCount, oldHits, qPrintable(first), static_cast<long long>(firstMs), stepsToFirst,
+        static_cast<long long>(longestBackStepMs), static_cast<long long>(stepsUs.size()),
+        stepsUs.isEmpty() ? 0.0 : double(stepsUs[stepsUs.size() / 2]) / 1000.0,
+        stepsUs.isEmpty() ? 0.0 : double(stepsUs.last()) / 1000.0, qPrintable(search.counterText()),
+        static_cast<long long>(longestStallMs), peakMegabytes());
     search.close();
     co_await client->dispose();
 }
@@ -123,6 +135,7 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    L10n::instance().setLanguage(Language::english);
     // Another event count: bench_chat_search 100000
     if (argc > 1) {
         eventCount = std::max(oldHits + 1, QString::fromLocal8Bit(argv[1]).toInt());
