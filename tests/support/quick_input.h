@@ -10,6 +10,7 @@
 #include <QPointF>
 #include <QQuickWindow>
 #include <QWheelEvent>
+#include <QtGui/qtestsupport_gui.h>
 #include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,13 @@ inline void sendWheel(QQuickWindow *window, QPointF scene, int angleDeltaY) {
     QWheelEvent event(scene, window->mapToGlobal(scene), QPoint(), QPoint(0, angleDeltaY),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(window, &event);
+}
+
+// The touch screen the tests' fingers are on: QTest::touchEvent(window, touchScreen()) sends
+// touch points through the window system's path, with its own timestamps.
+inline QPointingDevice *touchScreen() {
+    static QPointingDevice *const device = QTest::createTouchDevice();
+    return device;
 }
 
 } // namespace zv::testing

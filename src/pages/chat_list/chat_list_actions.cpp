@@ -180,7 +180,7 @@ QCoro::Task<void> ChatListController::runChatContextAction(QString roomId,
     }
 }
 
-void ChatListController::dropPinnedRow(const QString &roomId, double offset, double rowHeight) {
+bool ChatListController::dropPinnedRow(const QString &roomId, double offset, double rowHeight) {
     QStringList shown;
     for (const ChatListRow &row : model_.rows()) {
         if (row.reorderable) {
@@ -189,12 +189,14 @@ void ChatListController::dropPinnedRow(const QString &roomId, double offset, dou
     }
     const int start = int(shown.indexOf(roomId));
     if (start < 0) {
-        return;
+        return false;
     }
     const int target = pinnedDropIndex(start, offset, rowHeight, int(shown.size()));
-    if (target != start) {
-        reorderPinned(shown, start, target);
+    if (target == start) {
+        return false;
     }
+    reorderPinned(shown, start, target);
+    return true;
 }
 
 QList<ChatRowMenuEntry> ChatListController::folderMenuEntries(int folderIndex) const {

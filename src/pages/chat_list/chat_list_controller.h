@@ -197,8 +197,9 @@ public:
     Q_INVOKABLE void reorderPinned(const QStringList &shownRoomIds, int oldIndex, int newIndex);
     QCoro::Task<void> reorderPinnedChats(QStringList shownRoomIds, int oldIndex, int newIndex);
     // A pinned row let go after a drag by `offset` (rows of `rowHeight`): it takes the place
-    // it was dropped at.
-    Q_INVOKABLE void dropPinnedRow(const QString &roomId, double offset, double rowHeight);
+    // it was dropped at. False when it stays where it was (a touch drag then counts as a long
+    // press).
+    Q_INVOKABLE bool dropPinnedRow(const QString &roomId, double offset, double rowHeight);
     // The folder chip's menu: a tag folder offers "Edit folder".
     Q_INVOKABLE QList<zv::ChatRowMenuEntry> folderMenuEntries(int folderIndex) const;
     // "Edit folder": asks the view for the folder's editor.

@@ -24,6 +24,8 @@ Item {
     // The sync line's place is kept while the line shows, and after it goes until the pointer
     // leaves the list.
     property bool syncLineKept: false
+    // A finger holds a pinned row to drag it.
+    property bool touchReordering: false
     readonly property bool pointerOnList: listHover.hovered
     Component.onCompleted: updateSyncLinePlace()
     function updateSyncLinePlace() {
@@ -371,6 +373,7 @@ Item {
                 Layout.fillHeight: true
                 clip: true
                 model: page.controller.model
+                interactive: !page.touchReordering
                 // Room under the last row, as the floating buttons of the narrow layout need.
                 bottomMargin: page.floatingButtonsClearance
                 HoverHandler { id: listHover }
@@ -385,8 +388,12 @@ Item {
                     swipeHolder: swipeHolder
                     onMenuRequested: (roomId, position) => rowMenu.openFor(
                         roomId, false, mapToItem(page, position.x, position.y))
-                    onPinnedDropped: (roomId, offset, rowHeight) =>
-                        page.controller.dropPinnedRow(roomId, offset, rowHeight)
+                    onPinnedDropped: (roomId, offset, rowHeight, touch, pressAt) => {
+                        // A finger let go where it took the row: that was a long press.
+                        if (!page.controller.dropPinnedRow(roomId, offset, rowHeight) && touch)
+                            rowMenu.openFor(roomId, false, mapToItem(page, pressAt.x, pressAt.y))
+                    }
+                    onTouchReorderChanged: (on) => page.touchReordering = on
                 }
             }
         }

@@ -63,14 +63,22 @@ ItemDelegate {
     signal inviteDeclined(string roomId)
     // A secondary click or a long press: the chat menu at the pointer (in the row's parent).
     signal menuRequested(string roomId, point position)
-    // A pinned row let go after a drag by that much.
-    signal pinnedDropped(string roomId, real offset, real rowHeight)
+    // A pinned row let go after a drag by that much; `touch` when a finger dragged it.
+    signal pinnedDropped(string roomId, real offset, real rowHeight, bool touch, point pressAt)
+    // A finger holds a pinned row to drag it: the list under it stops scrolling meanwhile.
+    signal touchReorderChanged(bool on)
 
     // A pinned row being dragged: how far it moved and how far it is lifted (0 to 1).
     property real reorderOffset: 0
     property real lift: 0
     Behavior on lift { NumberAnimation { duration: Theme.durationShort } }
-    z: reorderDrag.active ? 2 : 0
+    z: reorderDrag.active || touchReordering ? 2 : 0
+    // With touch, a pinned row is picked up once the finger has rested on it for half a second.
+    property bool touchReordering: false
+    property point touchPressScene
+    property point touchPressRow
+    // The finger's drag ended: the tap that may follow is not a click on the row.
+    property bool touchDragEnded: false
     transform: Translate { y: row.reorderOffset }
 
     // The swipe strip: how far the row is moved aside (positive shows the leading entries).
@@ -144,12 +152,19 @@ ItemDelegate {
     padding: 0
 
     onClicked: {
+        if (row.touchDragEnded) {
+            row.touchDragEnded = false
+            return
+        }
         if (row.swipeOpen)
             row.closeSwipe()
         else
             row.activated(row.index)
     }
-    onPressAndHold: if (row.chat) row.menuRequested(row.roomId, row.mapToItem(row.parent, pressX, pressY))
+    // A pinned row's long press belongs to dragging it.
+    onPressAndHold: if (row.chat && !row.reorderable)
+        row.menuRequested(row.roomId, row.mapToItem(row.parent, pressX, pressY))
+    onPressed: row.touchDragEnded = false
 
     TapHandler {
         acceptedButtons: Qt.RightButton
@@ -180,10 +195,47 @@ ItemDelegate {
                 const offset = row.reorderOffset
                 row.reorderOffset = 0
                 row.lift = 0
-                row.pinnedDropped(row.roomId, offset, row.height)
+                row.pinnedDropped(row.roomId, offset, row.height, false, Qt.point(0, 0))
             }
         }
         onTranslationChanged: if (active) row.reorderOffset = translation.y
+    }
+
+    function endTouchReorder() {
+        const offset = row.reorderOffset
+        row.touchReordering = false
+        row.touchDragEnded = true
+        row.reorderOffset = 0
+        row.lift = 0
+        row.touchReorderChanged(false)
+        row.pinnedDropped(row.roomId, offset, row.height, true,
+                          row.mapToItem(row.parent, row.touchPressRow.x, row.touchPressRow.y))
+    }
+
+    TapHandler {
+        objectName: "chat_list_reorder_touch_hold"
+        acceptedDevices: PointerDevice.TouchScreen
+        enabled: row.chat && row.reorderable
+        longPressThreshold: 0.5
+        onLongPressed: {
+            row.touchPressScene = point.scenePressPosition
+            row.touchPressRow = point.pressPosition
+            row.touchReordering = true
+            row.touchReorderChanged(true)
+            if (row.listController)
+                row.listController.closeSwipedItem()
+            row.lift = 1
+        }
+    }
+    // Follows the finger in scene coordinates: the row itself moves under it.
+    PointHandler {
+        acceptedDevices: PointerDevice.TouchScreen
+        enabled: row.chat && row.reorderable
+        target: null
+        onPointChanged: if (row.touchReordering)
+            row.reorderOffset = point.scenePosition.y - row.touchPressScene.y
+        onActiveChanged: if (!active && row.touchReordering) row.endTouchReorder()
+        onCanceled: if (row.touchReordering) row.endTouchReorder()
     }
 
     DragHandler {

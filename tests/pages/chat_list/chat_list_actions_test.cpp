@@ -318,13 +318,13 @@ TEST_F(ChatListActionsTest, APinnedRowDroppedTwoRowsUpTakesTheTopOrder) {
         }
     }
     ASSERT_EQ(reorderable, (QStringList{a->id(), b->id(), c->id()}));
-    page.dropPinnedRow(c->id(), -130, 70);
+    EXPECT_TRUE(page.dropPinnedRow(c->id(), -130, 70));
     ASSERT_TRUE(eventually([&] { return !page.pinBusy() && serverOrder(c) == 0.1; }));
     EXPECT_EQ(serverOrder(a), 0.2);
     EXPECT_EQ(serverOrder(b), 0.4);
     EXPECT_EQ(requestsTo("PUT", QStringLiteral("/tags/m.favourite")), 3 + 1);
 
-    page.dropPinnedRow(a->id(), 10, 70);
+    EXPECT_FALSE(page.dropPinnedRow(a->id(), 10, 70));
     EXPECT_FALSE(page.pinBusy()) << "a drop where it started moves nothing";
 
     page.search(QStringLiteral("A"));

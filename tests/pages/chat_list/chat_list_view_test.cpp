@@ -442,6 +442,70 @@ TEST_F(ChatListViewTest, APinnedRowDraggedAboveTheOtherTakesTheTopOrder) {
     EXPECT_EQ(ops->property("reorderOffset").toDouble(), 0);
 }
 
+// With a finger, a pinned row is picked up only after it has been held; let go where it was
+// picked up, the hold opens the chat menu. A finger that moves at once scrolls instead.
+TEST_F(ChatListViewTest, AFingerHoldingAPinnedRowDragsItOrOpensItsMenu) {
+    resize(1100);
+    sync.joined(QStringLiteral("plans")).tag(QStringLiteral("m.favourite"), 0.2);
+    sync.joined(QStringLiteral("ops")).tag(QStringLiteral("m.favourite"), 0.4);
+    sync.applyTo(*client);
+    const QString opsName = QStringLiteral("chat_list_item_") + roomId("ops");
+    const QString plansName = QStringLiteral("chat_list_item_") + roomId("plans");
+    ASSERT_TRUE(eventually([&] {
+        QQuickItem *ops = item(opsName);
+        QQuickItem *plans = item(plansName);
+        return ops && plans && ops->property("reorderable").toBool() && ops->y() > plans->y();
+    }));
+    QQuickItem *ops = item(opsName);
+    QQuickItem *plans = item(plansName);
+    const QPoint start = ops->mapToScene(QPointF(ops->width() / 2, ops->height() / 2)).toPoint();
+    const int up = int(ops->y() - plans->y());
+    ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
+
+    // Moved before the hold, the finger does not lift the row.
+    QTest::touchEvent(window, touchScreen()).press(0, start, window);
+    for (int moved = 6; moved <= 30; moved += 6) {
+        QTest::touchEvent(window, touchScreen()).move(0, start - QPoint(0, moved), window);
+    }
+    QTest::touchEvent(window, touchScreen()).release(0, start - QPoint(0, 30), window);
+    EXPECT_EQ(ops->property("lift").toDouble(), 0);
+    EXPECT_EQ(ops->property("reorderOffset").toDouble(), 0);
+
+    // Held, the row is lifted, follows the finger and takes the place it is dropped at.
+    QTest::touchEvent(window, touchScreen()).press(0, start, window);
+    ASSERT_TRUE(processEventsUntil([&] { return ops->property("touchReordering").toBool(); }))
+        << "the hold picks the row up";
+    EXPECT_FALSE(item(QStringLiteral("chat_list_body"))->property("interactive").toBool())
+        << "the list does not scroll under the dragged row";
+    for (int moved = 6; moved <= up; moved += 6) {
+        QTest::touchEvent(window, touchScreen()).move(0, start - QPoint(0, moved), window);
+    }
+    QTest::touchEvent(window, touchScreen()).move(0, start - QPoint(0, up), window);
+    EXPECT_LT(ops->property("reorderOffset").toDouble(), -up / 2) << "the row follows the finger";
+    QTest::touchEvent(window, touchScreen()).release(0, start - QPoint(0, up), window);
+    EXPECT_TRUE(eventually([&] {
+        return homeserver.roomTags(QStringLiteral("@alice:localhost"), roomId("ops"))
+                   .value(roomTag::favourite)
+                   .toObject()
+                   .value(QStringLiteral("order"))
+                   .toDouble() == 0.1;
+    })) << "dropped on top, the chat takes half the order of the one it passed";
+    EXPECT_TRUE(item(QStringLiteral("chat_list_body"))->property("interactive").toBool());
+    EXPECT_FALSE(isShown(QStringLiteral("chat_row_menu_favorite"))) << "a drag opens no menu";
+
+    // Held and let go in place: the chat menu, and the chat does not open.
+    ASSERT_TRUE(eventually([&] { return ops->y() < plans->y(); }));
+    const QPoint held =
+        plans->mapToScene(QPointF(plans->width() / 2, plans->height() / 2)).toPoint();
+    QTest::touchEvent(window, touchScreen()).press(0, held, window);
+    ASSERT_TRUE(processEventsUntil([&] { return plans->property("touchReordering").toBool(); }));
+    QTest::touchEvent(window, touchScreen()).release(0, held, window);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return isShown(QStringLiteral("chat_row_menu_favorite"));
+    })) << "the hold opens the chat menu";
+    EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms")) << "the chat did not open";
+}
+
 // Call memberships are among the state the app's accounts hold in memory.
 class ChatListCallViewTest : public ChatListViewTest {
 protected:
