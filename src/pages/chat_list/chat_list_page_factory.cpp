@@ -1,9 +1,11 @@
 #include "pages/chat_list/chat_list_page_factory.h"
 
+#include "api/async.h"
 #include "app/app_router.h"
 #include "app/back_navigation_scope.h"
 #include "app/chat_app.h"
 #include "app/clients_controller.h"
+#include "app/push_helper_crash_report.h"
 #include "company/privacy/privacy_rules.h"
 #include "pages/chat_list/chat_list_controller.h"
 #include "services/l10n.h"
@@ -44,6 +46,9 @@ ChatListController *createChatListPageController(ChatApp &app, QObject *parent) 
     }
     QObject::connect(appSettings, &AppSettingsBuilder::localeChanged, page,
                      &ChatListController::rebuild);
+    if (SettingsStore *store = app.settingsStore()) {
+        runDetached(showPushHelperCrashReport(*store, app.dialogs()));
+    }
     return page;
 }
 
