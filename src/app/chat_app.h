@@ -90,6 +90,7 @@ class ModalRouteStack;
 class ServiceMessageCenter;
 class SaveRecoveryKeyPrompt;
 class ServiceMessagePrompt;
+class CaseAlerts;
 class SettingsServiceMessagePreferences;
 
 // What the accounts controller and the app lock of the root view work with; none of it is
@@ -182,6 +183,7 @@ class ChatApp : public QObject {
     Q_PROPERTY(zv::AppLockState *appLock READ appLock CONSTANT)
     Q_PROPERTY(zv::Avatar *avatar READ avatar CONSTANT)
     Q_PROPERTY(zv::ServiceMessagePrompt *serviceMessagePrompt READ serviceMessagePrompt CONSTANT)
+    Q_PROPERTY(zv::CaseAlerts *caseAlerts READ caseAlerts CONSTANT)
     Q_PROPERTY(zv::AppShortcutsScope *shortcuts READ shortcuts CONSTANT)
     Q_PROPERTY(zv::UpdatePrompts *updates READ updates CONSTANT)
 
@@ -211,6 +213,7 @@ public:
     // settings store.
     ServiceMessageCenter *serviceMessages() const { return serviceMessages_.get(); }
     ServiceMessagePrompt *serviceMessagePrompt() const { return serviceMessagePrompt_.get(); }
+    CaseAlerts *caseAlerts() const { return caseAlerts_.get(); }
     // The owner's offer to write the recovery key down, run when a page of the account shows.
     SaveRecoveryKeyPrompt *saveRecoveryKeyPrompt() const { return saveRecoveryKeyPrompt_.get(); }
     // Ctrl+K and Ctrl+F; null without a settings store.
@@ -317,6 +320,7 @@ private:
     bool windowShown_ = true;
     std::unique_ptr<Avatar> avatar_;
     std::unique_ptr<ServiceMessagePrompt> serviceMessagePrompt_;
+    std::unique_ptr<CaseAlerts> caseAlerts_;
     std::unique_ptr<SaveRecoveryKeyPrompt> saveRecoveryKeyPrompt_;
     std::unique_ptr<AppShortcutsScope> shortcuts_;
     std::unique_ptr<IncomingLinksHandler> incomingLinks_;

@@ -154,6 +154,26 @@ TEST_F(SettingsPagesViewTest, TheWideHomeHasATitleBarAndSubtitles) {
     }
 }
 
+TEST_F(SettingsPagesViewTest, BothProfileCardsOpenMyQrCode) {
+    showApp(1100);
+    go(QStringLiteral("/rooms/settings"));
+    for (const auto &[width, button] : {std::pair{1100, "settings_my_qr_button"},
+                                        std::pair{600, "settings_my_qr_button_narrow"}}) {
+        SCOPED_TRACE(button);
+        window->setWidth(width);
+        ASSERT_TRUE(
+            processEventsUntil([&] { return item(QString::fromLatin1(button)) != nullptr; }));
+        QObject *sheet = window->findChild<QObject *>(QStringLiteral("my_qr_code_sheet"));
+        ASSERT_TRUE(sheet);
+        EXPECT_FALSE(sheet->property("opened").toBool());
+        click(item(QString::fromLatin1(button)));
+        ASSERT_TRUE(processEventsUntil([&] { return sheet->property("opened").toBool(); }));
+        EXPECT_TRUE(item("my_qr_image"));
+        QMetaObject::invokeMethod(sheet, "close");
+        ASSERT_TRUE(processEventsUntil([&] { return !sheet->property("visible").toBool(); }));
+    }
+}
+
 TEST_F(SettingsPagesViewTest, EnglishSwitchesThePagesAtOnce) {
     showApp(1100);
     go(QStringLiteral("/rooms/settings"));
