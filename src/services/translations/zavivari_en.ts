@@ -3371,5 +3371,17 @@
         <source>Another device of yours wants to verify: </source>
         <translation>Another device of yours wants to verify: </translation>
     </message>
+    <message id="devicesTelegramLinkAnother">
+        <source>Link another Telegram account</source>
+        <translation>Link another Telegram account</translation>
+    </message>
+    <message id="devicesTelegramConnect">
+        <source>Connect Telegram</source>
+        <translation>Connect Telegram</translation>
+    </message>
+    <message id="devicesTelegramNotConnected">
+        <source>Not connected</source>
+        <translation>Not connected</translation>
+    </message>
 </context>
 </TS>

@@ -3371,5 +3371,17 @@
         <source>Another device of yours wants to verify: </source>
         <translation>อุปกรณ์ของคุณต้องการยืนยัน: </translation>
     </message>
+    <message id="devicesTelegramLinkAnother">
+        <source>Link another Telegram account</source>
+        <translation>เชื่อมบัญชี Telegram เพิ่ม</translation>
+    </message>
+    <message id="devicesTelegramConnect">
+        <source>Connect Telegram</source>
+        <translation>เชื่อม Telegram</translation>
+    </message>
+    <message id="devicesTelegramNotConnected">
+        <source>Not connected</source>
+        <translation>ยังไม่ได้เชื่อม</translation>
+    </message>
 </context>
 </TS>
