@@ -262,6 +262,10 @@ ChatApp::~ChatApp() {
     updates_.reset();
 }
 
+SheetPlacement ChatApp::sheetPlacement(qreal windowWidth, qreal windowHeight) const {
+    return adaptiveSheetPlacement(QSizeF(windowWidth, windowHeight));
+}
+
 MacAppSettings *ChatApp::createMacAppSettings(QObject *view) {
     auto *settings = new MacAppSettings(presence_, MacAppSettings::platformIsMacOS(), view);
     if (clientsController_) {

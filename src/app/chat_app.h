@@ -11,6 +11,7 @@
 #include "app/app_lock_state.h"
 #include "app/clients_controller.h"
 #include "app/verification_dialog_state.h"
+#include "pages/chat/sheet_layout.h"
 
 Q_MOC_INCLUDE("app/about_app_dialog.h")
 Q_MOC_INCLUDE("app/account_switcher.h")
@@ -234,6 +235,8 @@ public:
     static constexpr int appMessageDurationMs = 4000;
     // The app's message bar, for 4 seconds.
     Q_INVOKABLE void showAppMessage(const QString &text);
+    // Where a window-wide sheet goes: a dialog in the wide layout, else a bottom sheet.
+    Q_INVOKABLE zv::SheetPlacement sheetPlacement(qreal windowWidth, qreal windowHeight) const;
     // Opens a link the user tapped; the shown name is the text they saw for it, when that
     // was not the link itself.
     Q_INVOKABLE void openLink(const QString &link, const QString &shownName = {});

@@ -626,14 +626,16 @@ ApplicationWindow {
 
     // The open-source licences over the About page: each library's Debian copyright text,
     // the program's own licence and "Source code".
-    AppDialog {
+    // A dialog in the wide layout, a bottom sheet otherwise, as the About page it opens from.
+    AppSheet {
         id: licencesDialog
         objectName: "app_licences_dialog"
         readonly property AboutAppDialog model: aboutDialog.model
         readonly property int textMaxHeight: 360
-        title: model ? model.licencesLabel : ""
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        onClosed: {
+        placement: window.controller.sheetPlacement(window.width, window.height)
+        contentHeightWanted: licencesColumn.implicitHeight + 2 * Theme.spacingLarge
+        // Asked again at once when reopened while it still slides away.
+        onAboutToHide: {
             if (model)
                 model.hideLicences()
         }
@@ -650,8 +652,19 @@ ApplicationWindow {
         }
 
         ColumnLayout {
+            id: licencesColumn
             anchors.fill: parent
+            anchors.margins: Theme.spacingLarge
             spacing: Theme.spacingMedium
+            Label {
+                objectName: "licences_title"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.weight: 600
+                font.pixelSize: Theme.textTitle
+                text: licencesDialog.model ? licencesDialog.model.licencesLabel : ""
+            }
             Label {
                 textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
@@ -670,6 +683,7 @@ ApplicationWindow {
             }
             ScrollView {
                 Layout.fillWidth: true
+                Layout.fillHeight: true
                 Layout.preferredHeight: licencesDialog.textMaxHeight
                 clip: true
                 ListView {
