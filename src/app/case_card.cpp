@@ -170,22 +170,43 @@ QString CaseCard::text() const {
                            : event_->content.value(QStringLiteral("body")).toString();
 }
 
-QStringList CaseCard::fileNames() const {
-    QStringList names;
+QList<Event> CaseCard::attachments() const {
+    QList<Event> found;
     if (!event_ || !timeline_) {
-        return names;
+        return found;
     }
     // The timeline holds the newest first; the card lists the files as they were sent.
     const QList<Event> &events = timeline_->chunk.events;
     for (auto it = events.crbegin(); it != events.crend(); ++it) {
         if (isCaseAttachmentOf(*it, *event_)) {
-            const QJsonValue filename = it->content.value(QStringLiteral("filename"));
-            names.append(filename.isString()
-                             ? filename.toString()
-                             : it->content.value(QStringLiteral("body")).toString());
+            found.append(*it);
         }
     }
+    return found;
+}
+
+QStringList CaseCard::fileNames() const {
+    QStringList names;
+    for (const Event &attachment : attachments()) {
+        if (isMediaMessage(attachment)) {
+            continue;
+        }
+        const QJsonValue filename = attachment.content.value(QStringLiteral("filename"));
+        names.append(filename.isString()
+                         ? filename.toString()
+                         : attachment.content.value(QStringLiteral("body")).toString());
+    }
     return names;
+}
+
+QStringList CaseCard::mediaEventIds() const {
+    QStringList ids;
+    for (const Event &attachment : attachments()) {
+        if (isMediaMessage(attachment)) {
+            ids.append(attachment.eventId);
+        }
+    }
+    return ids;
 }
 
 QString CaseCard::displayNameOf(const std::optional<QString> &userId) const {

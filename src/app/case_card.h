@@ -42,7 +42,10 @@ class CaseCard : public QObject {
     Q_PROPERTY(bool critical READ critical NOTIFY changed)
     Q_PROPERTY(bool closed READ closed NOTIFY changed)
     Q_PROPERTY(QString text READ text NOTIFY changed)
+    // The files sent with the case that are no pictures or videos, by name.
     Q_PROPERTY(QStringList fileNames READ fileNames NOTIFY changed)
+    // The pictures and videos sent with the case, for its media grid, oldest first.
+    Q_PROPERTY(QStringList mediaEventIds READ mediaEventIds NOTIFY changed)
     Q_PROPERTY(QString reportedBy READ reportedBy NOTIFY changed)
     Q_PROPERTY(QString age READ age NOTIFY changed)
     Q_PROPERTY(QString status READ status NOTIFY changed)
@@ -76,6 +79,7 @@ public:
     bool closed() const { return info().status == CaseStatus::closed; }
     QString text() const;
     QStringList fileNames() const;
+    QStringList mediaEventIds() const;
     QString reportedBy() const;
     QString age() const;
     QString status() const;
@@ -97,6 +101,8 @@ signals:
     void changed();
 
 private:
+    // The timeline's attachments of the case, oldest first.
+    QList<Event> attachments() const;
     void resolveFromView();
     void update(const Event &event, std::shared_ptr<Timeline> timeline);
     void onRoomState(const RoomStateUpdate &update);

@@ -1,5 +1,6 @@
 #include "app/chat_app.h"
 
+#include "api/logger.h"
 #include "api/matrix_id.h"
 #include "app/about_app_dialog.h"
 #include "app/account_switcher.h"
@@ -9,6 +10,7 @@
 #include "app/app_shortcuts_scope.h"
 #include "app/avatar.h"
 #include "app/back_navigation_scope.h"
+#include "app/case_alerts.h"
 #include "app/incoming_links.h"
 #include "app/mac_app_settings.h"
 #include "app/save_recovery_key_prompt.h"
@@ -103,10 +105,22 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     clientsController_->setInteractiveAuthHost(interactiveAuth_.get());
     displayNameDialogs_ = std::make_unique<ChatAppDisplayNameDialogHost>(*this);
     clientsController_->setDisplayNameDialogHost(displayNameDialogs_.get());
-    clientsController_->onOwnDeviceVerification = [this](std::shared_ptr<KeyVerification> request) {
-        auto *dialog = new VerificationDialogState(std::move(request), false, {}, {}, this);
-        emit verificationDialogShown(dialog);
-    };
+    clientsController_->onOwnDeviceVerification =
+        [this](Client &asked, std::shared_ptr<KeyVerification> request, const QString &deviceName) {
+            // Once verified, the account's crypto identity is set up from the other device.
+            const QString clientName = asked.clientName();
+            VerificationDialogState::FollowUp followUp = [this, clientName]() -> QCoro::Task<void> {
+                if (const std::shared_ptr<Client> client =
+                        clientsController_->clientByName(clientName)) {
+                    clientsController_->ensureCryptoIdentity(*client);
+                }
+                co_return;
+            };
+            auto *dialog = new VerificationDialogState(std::move(request), false,
+                                                       std::move(followUp), {}, this);
+            dialog->setAskingDeviceName(deviceName);
+            emit verificationDialogShown(dialog);
+        };
     router_ = std::make_unique<AppRouter>(*clientsController_);
     clientsController_->setRouter(router_.get());
     accountSwitcher_ = std::make_unique<AccountSwitcher>(*clientsController_);
@@ -153,6 +167,21 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
         }
     };
     serviceMessagePrompt_ = std::make_unique<ServiceMessagePrompt>(std::move(prompt));
+
+    CaseAlerts::Environment caseAlerts;
+    caseAlerts.clients = clients_;
+    caseAlerts.open = [this](const QString &clientName, const QString &location) {
+        clientsController_->setActiveClientByName(clientName);
+        router_->go(location);
+    };
+    // The alert sounds are not part of this build's assets: the request is logged.
+    caseAlerts.playSound = [](const QString &name, bool loop) {
+        Logger::instance().info(QStringLiteral("Case alert sound ") + name +
+                                (loop ? QStringLiteral(" (looping)") : QString()));
+    };
+    caseAlerts_ = std::make_unique<CaseAlerts>(std::move(caseAlerts));
+    connect(clientsController_.get(), &ClientsController::clientsChanged, caseAlerts_.get(),
+            &CaseAlerts::refreshClients);
 
     SaveRecoveryKeyPrompt::Environment recovery;
     recovery.credentials = credentials;
@@ -229,7 +258,12 @@ ChatApp::~ChatApp() {
     shortcuts_.reset();
     // The prompt goes before the accounts it shows messages of.
     serviceMessagePrompt_.reset();
+    caseAlerts_.reset();
     updates_.reset();
+}
+
+SheetPlacement ChatApp::sheetPlacement(qreal windowWidth, qreal windowHeight) const {
+    return adaptiveSheetPlacement(QSizeF(windowWidth, windowHeight));
 }
 
 MacAppSettings *ChatApp::createMacAppSettings(QObject *view) {

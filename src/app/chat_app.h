@@ -11,6 +11,7 @@
 #include "app/app_lock_state.h"
 #include "app/clients_controller.h"
 #include "app/verification_dialog_state.h"
+#include "pages/chat/sheet_layout.h"
 
 Q_MOC_INCLUDE("app/about_app_dialog.h")
 Q_MOC_INCLUDE("app/account_switcher.h")
@@ -90,6 +91,7 @@ class ModalRouteStack;
 class ServiceMessageCenter;
 class SaveRecoveryKeyPrompt;
 class ServiceMessagePrompt;
+class CaseAlerts;
 class SettingsServiceMessagePreferences;
 
 // What the accounts controller and the app lock of the root view work with; none of it is
@@ -182,6 +184,7 @@ class ChatApp : public QObject {
     Q_PROPERTY(zv::AppLockState *appLock READ appLock CONSTANT)
     Q_PROPERTY(zv::Avatar *avatar READ avatar CONSTANT)
     Q_PROPERTY(zv::ServiceMessagePrompt *serviceMessagePrompt READ serviceMessagePrompt CONSTANT)
+    Q_PROPERTY(zv::CaseAlerts *caseAlerts READ caseAlerts CONSTANT)
     Q_PROPERTY(zv::AppShortcutsScope *shortcuts READ shortcuts CONSTANT)
     Q_PROPERTY(zv::UpdatePrompts *updates READ updates CONSTANT)
 
@@ -211,6 +214,7 @@ public:
     // settings store.
     ServiceMessageCenter *serviceMessages() const { return serviceMessages_.get(); }
     ServiceMessagePrompt *serviceMessagePrompt() const { return serviceMessagePrompt_.get(); }
+    CaseAlerts *caseAlerts() const { return caseAlerts_.get(); }
     // The owner's offer to write the recovery key down, run when a page of the account shows.
     SaveRecoveryKeyPrompt *saveRecoveryKeyPrompt() const { return saveRecoveryKeyPrompt_.get(); }
     // Ctrl+K and Ctrl+F; null without a settings store.
@@ -231,6 +235,8 @@ public:
     static constexpr int appMessageDurationMs = 4000;
     // The app's message bar, for 4 seconds.
     Q_INVOKABLE void showAppMessage(const QString &text);
+    // Where a window-wide sheet goes: a dialog in the wide layout, else a bottom sheet.
+    Q_INVOKABLE zv::SheetPlacement sheetPlacement(qreal windowWidth, qreal windowHeight) const;
     // Opens a link the user tapped; the shown name is the text they saw for it, when that
     // was not the link itself.
     Q_INVOKABLE void openLink(const QString &link, const QString &shownName = {});
@@ -317,6 +323,7 @@ private:
     bool windowShown_ = true;
     std::unique_ptr<Avatar> avatar_;
     std::unique_ptr<ServiceMessagePrompt> serviceMessagePrompt_;
+    std::unique_ptr<CaseAlerts> caseAlerts_;
     std::unique_ptr<SaveRecoveryKeyPrompt> saveRecoveryKeyPrompt_;
     std::unique_ptr<AppShortcutsScope> shortcuts_;
     std::unique_ptr<IncomingLinksHandler> incomingLinks_;

@@ -9,7 +9,9 @@
 #include "app/home_tab.h"
 #include "app/interactive_auth.h"
 #include "app/room_key_forwarding.h"
+#include "app/verification_dialog_state.h"
 #include "client/client.h"
+#include "client/client_encryption.h"
 #include "client/uia_request.h"
 #include "company/check_stale_rooms.h"
 #include "company/client_factory.h"
@@ -504,11 +506,8 @@ void ClientsController::registerClientSubscriptions(const QString &name) {
         keepSubscription(Stream::keyVerification, name,
                          client->onKeyVerificationRequest.listen(
                              this, [this, weak](const std::shared_ptr<KeyVerification> &request) {
-                                 auto c = weak.lock();
-                                 // Only the own user's other devices are asked about here.
-                                 if (c && onOwnDeviceVerification &&
-                                     c->userID() == request->userId) {
-                                     onOwnDeviceVerification(request);
+                                 if (auto c = weak.lock()) {
+                                     onIncomingVerification(*c, request);
                                  }
                              }));
     }
@@ -813,6 +812,31 @@ bool isPartnerCallMembership(const Room &room, const QString &partnerId) {
         }
     }
     return false;
+}
+
+void ClientsController::onIncomingVerification(Client &client,
+                                               const std::shared_ptr<KeyVerification> &request) {
+    if (!client.userID() || !client.deviceID()) {
+        return;
+    }
+    const std::optional<ClientEncryption::KnownDevice> known =
+        client.encryption() && request->deviceId
+            ? client.encryption()->knownDevice(request->userId, *request->deviceId)
+            : std::nullopt;
+    const IncomingVerificationAnswer answer =
+        answerIncomingVerification(*client.userID(), *client.deviceID(), request->userId,
+                                   request->deviceId, known && known->verified);
+    if (answer == IncomingVerificationAnswer::cancel) {
+        runDetached(request->cancel(QStringLiteral("m.user")));
+        return;
+    }
+    // Without a window to ask in the request stays open.
+    if (onOwnDeviceVerification) {
+        onOwnDeviceVerification(client, request,
+                                known && !known->displayName.isEmpty()
+                                    ? known->displayName
+                                    : request->deviceId.value_or(QString()));
+    }
 }
 
 void ClientsController::startCall(std::optional<QString> clientName, QString roomId) {

@@ -91,8 +91,12 @@ public:
     void setInteractiveAuthHost(InteractiveAuthHost *host) { interactiveAuth_ = host; }
     // Where the name a new account's coworkers see is asked for; without one it is not.
     void setDisplayNameDialogHost(DisplayNameDialogHost *host) { displayNameDialogs_ = host; }
-    // Called with a key verification that another device of an account's own user asks for.
-    std::function<void(std::shared_ptr<KeyVerification>)> onOwnDeviceVerification;
+    // Another device of an account's own user asks to verify this one; with the asking
+    // device's name.
+    std::function<void(Client &client, std::shared_ptr<KeyVerification>, const QString &deviceName)>
+        onOwnDeviceVerification;
+    // Prompts for a request of another own device; cancels every other request.
+    void onIncomingVerification(Client &client, const std::shared_ptr<KeyVerification> &request);
     // While a page answers an account's requests itself, the controller leaves them alone.
     void setPageHandlesInteractiveAuth(const QString &clientName, bool handles);
 

@@ -8,6 +8,22 @@
 
 namespace zv {
 
+IncomingVerificationAnswer answerIncomingVerification(const QString &ownUserId,
+                                                      const QString &ownDeviceId,
+                                                      const QString &fromUserId,
+                                                      const std::optional<QString> &fromDeviceId,
+                                                      bool fromVerifiedDevice) {
+    if (fromUserId != ownUserId || (fromDeviceId && *fromDeviceId == ownDeviceId) ||
+        fromVerifiedDevice) {
+        return IncomingVerificationAnswer::cancel;
+    }
+    return IncomingVerificationAnswer::prompt;
+}
+
+void VerificationDialogState::setAskingDeviceName(const QString &name) {
+    promptText_ = qtTrId("verificationOwnDeviceAsks") + name;
+}
+
 VerificationDialogState::VerificationDialogState(std::shared_ptr<KeyVerification> request,
                                                  bool autoStart, FollowUp onVerified,
                                                  std::function<void()> onFinished, QObject *parent)

@@ -16,6 +16,16 @@ namespace zv {
 
 class Encryption;
 
+// What to do with a verification request that arrives: show it when another device of the
+// user asks that this device does not know as verified; cancel it ("m.user") when another
+// user, this device itself or an already verified own device asks.
+enum class IncomingVerificationAnswer { prompt, cancel };
+IncomingVerificationAnswer answerIncomingVerification(const QString &ownUserId,
+                                                      const QString &ownDeviceId,
+                                                      const QString &fromUserId,
+                                                      const std::optional<QString> &fromDeviceId,
+                                                      bool fromVerifiedDevice);
+
 // Carries one key verification through to its end on screen: what it waits for, the user's
 // answers (accept or decline, the emoji match or not), the automatic steps, the follow-up
 // once it is done, and a cancel when the view is left or after two minutes.
@@ -32,6 +42,9 @@ class VerificationDialogState : public QObject {
     Q_PROPERTY(QString view READ view NOTIFY changed)
     // {emoji, name} of the seven emoji while they are compared.
     Q_PROPERTY(QVariantList emojis READ emojis NOTIFY changed)
+    // "Another device of yours wants to verify: <name>" for a request of an own device; empty
+    // for other views.
+    Q_PROPERTY(QString promptText READ promptText CONSTANT)
 
 public:
     static constexpr std::chrono::minutes limit{2};
@@ -51,6 +64,9 @@ public:
     QString view() const;
     QVariantList emojis() const;
     const std::shared_ptr<KeyVerification> &request() const { return request_; }
+    QString promptText() const { return promptText_; }
+    // Names the asking own device (its name from its keys, else its device id).
+    void setAskingDeviceName(const QString &name);
 
     Q_INVOKABLE void accept();
     Q_INVOKABLE void decline();
@@ -83,6 +99,7 @@ private:
     bool failed_ = false;
     bool keysMissing_ = false;
     bool closed_ = false;
+    QString promptText_;
     QTimer timer_;
 };
 

@@ -80,6 +80,18 @@ public:
         Q_UNUSED(userId);
         return std::nullopt;
     }
+    // What this device knows of a device of a user: its name from its keys and whether it is
+    // verified; none for a device whose keys are unknown.
+    struct KnownDevice {
+        QString displayName;
+        bool verified = false;
+    };
+    virtual std::optional<KnownDevice> knownDevice(const QString &userId,
+                                                   const QString &deviceId) const {
+        Q_UNUSED(userId);
+        Q_UNUSED(deviceId);
+        return std::nullopt;
+    }
     // Drops the room's outbound Megolm session, so that the next message starts a new one.
     virtual QCoro::Task<void> discardOutboundGroupSession(QString roomId) {
         Q_UNUSED(roomId);

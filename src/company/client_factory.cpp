@@ -3,6 +3,7 @@
 #include "api/logger.h"
 #include "api/matrix_names.h"
 #include "api/network_http_client.h"
+#include "company/case_service.h"
 #include "company/http/retrying_matrix_http_client.h"
 #include "encryption/attachment_cipher.h"
 #include "encryption/encryption_factory.h"
@@ -103,7 +104,11 @@ QCoro::Task<std::unique_ptr<Client>> createMatrixClient(QString name,
     ClientOptions options = makeClientOptions(environment);
     std::unique_ptr<ClientDatabase> database =
         co_await openClientDatabase(name, environment.database);
-    co_return std::make_unique<Client>(std::move(name), std::move(database), std::move(options));
+    auto client =
+        std::make_unique<Client>(std::move(name), std::move(database), std::move(options));
+    // Every account has its case alerts from the start, before its first sync.
+    CaseService::attachTo(*client);
+    co_return client;
 }
 
 QStringList storedClientNames(const KeyValueSettings &settings) {

@@ -82,6 +82,25 @@ std::optional<int> Encryption::knownDeviceCount(const QString &userId) const {
     return int(found->deviceKeys.size());
 }
 
+std::optional<ClientEncryption::KnownDevice>
+Encryption::knownDevice(const QString &userId, const QString &deviceId) const {
+    const auto list = userDeviceKeys_.constFind(userId);
+    if (list == userDeviceKeys_.constEnd()) {
+        return std::nullopt;
+    }
+    const std::shared_ptr<DeviceKeys> device = list->deviceKeys.value(deviceId);
+    if (!device) {
+        return std::nullopt;
+    }
+    KnownDevice known;
+    if (device->key.unsignedData) {
+        known.displayName =
+            device->key.unsignedData->value(QStringLiteral("device_display_name")).toString();
+    }
+    known.verified = device->isVerified();
+    return known;
+}
+
 QCoro::Task<void> Encryption::discardOutboundGroupSession(QString roomId) {
     co_await outboundGroupSessions_.reviewOutboundGroupSession(std::move(roomId), true);
 }

@@ -91,6 +91,8 @@ public:
                                                         QString type) override;
     QCoro::Task<void> prepareOutboundGroupSession(QString roomId) override;
     std::optional<int> knownDeviceCount(const QString &userId) const override;
+    std::optional<KnownDevice> knownDevice(const QString &userId,
+                                           const QString &deviceId) const override;
     QCoro::Task<void> discardOutboundGroupSession(QString roomId) override;
     void forgetOutboundGroupSessions() override;
     QCoro::Task<void> requestSessionKey(QString roomId, QString sessionId,

@@ -713,7 +713,31 @@ AlbumGrid MessageDisplay::album(const QStringList &eventIds, qreal availableWidt
         return {};
     }
     const qreal width = std::min<qreal>(availableWidth > 0 ? availableWidth : 256, 256);
-    const AlbumLayout layout = albumLayout(int(eventIds.size()), width);
+    return gridOf(eventIds, albumLayout(int(eventIds.size()), width));
+}
+
+AlbumGrid MessageDisplay::caseMedia(const QStringList &eventIds, qreal availableWidth) const {
+    const QStringList shown = eventIds.mid(0, 10);
+    if (shown.isEmpty() || availableWidth <= 0) {
+        return {};
+    }
+    if (shown.size() > 1) {
+        return gridOf(shown, albumLayout(int(shown.size()), availableWidth));
+    }
+    const std::optional<Event> event = find(shown.first());
+    const QJsonObject info =
+        event ? event->content.value(QStringLiteral("info")).toObject() : QJsonObject();
+    const qint64 w = info.value(QStringLiteral("w")).toInteger();
+    const qint64 h = info.value(QStringLiteral("h")).toInteger();
+    const qreal ratio = w >= 1 && h >= 1 ? qreal(h) / qreal(w) : 0.75;
+    const qreal height = std::clamp<qreal>(availableWidth * ratio, 120, 420);
+    AlbumLayout layout;
+    layout.size = QSizeF(availableWidth, height);
+    layout.items = {QRectF(0, 0, availableWidth, height)};
+    return gridOf(shown, layout);
+}
+
+AlbumGrid MessageDisplay::gridOf(const QStringList &eventIds, const AlbumLayout &layout) const {
     AlbumGrid grid;
     grid.width = layout.size.width();
     grid.height = layout.size.height();

@@ -5,6 +5,7 @@
 #include "message_view/developer_roles.h"
 #include "message_view/formatted_message_cache.h"
 #include "message_view/formatted_message_renderer.h"
+#include "message_view/image_size.h"
 #include "message_view/map_view_state.h"
 #include "message_view/message_item.h"
 #include "message_view/poll_tile.h"
@@ -165,6 +166,9 @@ public:
 
     // The grid of an album of 2 to 10 pictures (empty for any other count).
     Q_INVOKABLE zv::AlbumGrid album(const QStringList &eventIds, qreal availableWidth) const;
+    // The grid of a case's pictures and videos (the first ten): one fills the width at its
+    // own ratio, 120 to 420 high; more are laid out as an album of the whole width.
+    Q_INVOKABLE zv::AlbumGrid caseMedia(const QStringList &eventIds, qreal availableWidth) const;
 
     // A link of the rendered text ("zv:link/0", "zv:user/0", "zv:task/3", "zv:spoiler/0",
     // "zv:details/0") was activated.
@@ -230,6 +234,7 @@ public:
     std::optional<Event> find(const QString &eventId) const;
 
 private:
+    AlbumGrid gridOf(const QStringList &eventIds, const AlbumLayout &layout) const;
     MessageBadge badge(const Event &event, bool own, bool edited, bool fullTime) const;
     QList<MessageReaction> reactions(const Event &event) const;
     MessageReply reply(const Event &event) const;

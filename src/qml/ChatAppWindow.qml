@@ -30,6 +30,8 @@ ApplicationWindow {
     onWidthChanged: appSettings.setWindowWidth(width)
     Component.onCompleted: {
         appSettings.setWindowWidth(width)
+        if (controller.caseAlerts)
+            controller.caseAlerts.setMounted(true)
         // A modal popup open there keeps the shortcuts quiet.
         if (controller.shortcuts)
             controller.shortcuts.setPopupLayer(Overlay.overlay)
@@ -309,6 +311,108 @@ ApplicationWindow {
         }
     }
 
+    // An escalated case nobody has claimed, at ring level: it rings until answered; a tap
+    // outside or the back action does not close it.
+    AppDialog {
+        id: caseRingDialog
+        objectName: "case_ring_dialog"
+        readonly property CaseAlerts alerts: window.controller.caseAlerts
+        title: alerts ? alerts.ringTitle : ""
+        closePolicy: Popup.NoAutoClose
+        visible: alerts !== null && alerts.ringShown && !window.locked
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: Theme.spacingMedium
+            Label {
+                objectName: "case_ring_reporter"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                text: caseRingDialog.alerts ? caseRingDialog.alerts.ringReporter : ""
+            }
+            Label {
+                objectName: "case_ring_text"
+                Layout.fillWidth: true
+                visible: text !== ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+                text: caseRingDialog.alerts ? caseRingDialog.alerts.ringText : ""
+            }
+            Label {
+                objectName: "case_ring_waiting"
+                Layout.fillWidth: true
+                visible: text !== ""
+                textFormat: Text.PlainText
+                color: Theme.textSecondary
+                text: caseRingDialog.alerts ? caseRingDialog.alerts.ringWaiting : ""
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                spacing: Theme.spacingSmall
+                Button {
+                    objectName: "case_ring_unavailable"
+                    flat: true
+                    text: qsTrId("caseRingUnavailable")
+                    onClicked: caseRingDialog.alerts.answerRing(false)
+                }
+                Button {
+                    objectName: "case_ring_claim"
+                    highlighted: true
+                    text: qsTrId("caseRingClaim")
+                    onClicked: caseRingDialog.alerts.answerRing(true)
+                }
+            }
+        }
+    }
+
+    // An escalated case nobody has claimed, at notify level, over the top of the window.
+    Rectangle {
+        id: caseBanner
+        objectName: "case_alert_banner"
+        readonly property CaseAlerts alerts: window.controller.caseAlerts
+        visible: alerts !== null && alerts.bannerShown && !window.locked
+        z: 10
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.topMargin: Theme.spacingLarge
+        width: parent.width - 2 * Theme.spacingLarge
+        height: bannerRow.implicitHeight + 2 * Theme.spacingMedium
+        radius: Theme.radiusLarge
+        color: Theme.card
+        border.color: Theme.divider
+
+        RowLayout {
+            id: bannerRow
+            anchors.fill: parent
+            anchors.margins: Theme.spacingMedium
+            spacing: Theme.spacingMedium
+            AppIcon {
+                name: "priority_high"
+                size: Theme.iconMedium
+                color: Theme.error
+            }
+            Label {
+                objectName: "case_alert_banner_text"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 4
+                elide: Text.ElideRight
+                color: Theme.textPrimary
+                text: caseBanner.alerts ? caseBanner.alerts.bannerText : ""
+            }
+            Button {
+                objectName: "case_alert_banner_open"
+                flat: true
+                text: qsTrId("open")
+                onClicked: caseBanner.alerts.openBannerCase()
+            }
+        }
+    }
+
     // Another device of the user asks to verify this one: accept, compare the emoji, close.
     AppDialog {
         id: verificationDialog
@@ -320,6 +424,14 @@ ApplicationWindow {
         ColumnLayout {
             anchors.fill: parent
             spacing: Theme.spacingLarge
+            Label {
+                objectName: "verification_dialog_prompt"
+                Layout.fillWidth: true
+                visible: text !== ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                text: verificationDialog.model ? verificationDialog.model.promptText : ""
+            }
             VerificationView {
                 Layout.fillWidth: true
                 model: verificationDialog.model
@@ -514,14 +626,16 @@ ApplicationWindow {
 
     // The open-source licences over the About page: each library's Debian copyright text,
     // the program's own licence and "Source code".
-    AppDialog {
+    // A dialog in the wide layout, a bottom sheet otherwise, as the About page it opens from.
+    AppSheet {
         id: licencesDialog
         objectName: "app_licences_dialog"
         readonly property AboutAppDialog model: aboutDialog.model
         readonly property int textMaxHeight: 360
-        title: model ? model.licencesLabel : ""
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        onClosed: {
+        placement: window.controller.sheetPlacement(window.width, window.height)
+        contentHeightWanted: licencesColumn.implicitHeight + 2 * Theme.spacingLarge
+        // Asked again at once when reopened while it still slides away.
+        onAboutToHide: {
             if (model)
                 model.hideLicences()
         }
@@ -538,8 +652,19 @@ ApplicationWindow {
         }
 
         ColumnLayout {
+            id: licencesColumn
             anchors.fill: parent
+            anchors.margins: Theme.spacingLarge
             spacing: Theme.spacingMedium
+            Label {
+                objectName: "licences_title"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.weight: 600
+                font.pixelSize: Theme.textTitle
+                text: licencesDialog.model ? licencesDialog.model.licencesLabel : ""
+            }
             Label {
                 textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
@@ -558,6 +683,7 @@ ApplicationWindow {
             }
             ScrollView {
                 Layout.fillWidth: true
+                Layout.fillHeight: true
                 Layout.preferredHeight: licencesDialog.textMaxHeight
                 clip: true
                 ListView {

@@ -278,6 +278,28 @@ TEST_F(ChatAppDialogsTest, TheLicencesListTheLinkedLibrariesAndLeadToTheSource) 
     EXPECT_TRUE(processEventsUntil([&] { return !isShown("app_about_dialog"); }));
 }
 
+TEST_F(ChatAppDialogsTest, TheLicencesAreADialogWhenWideAndABottomSheetOtherwise) {
+    ASSERT_TRUE(app);
+    auto *window = qobject_cast<QQuickWindow *>(host->rootObject());
+    ASSERT_TRUE(window);
+    app->showAboutAppDialog();
+    ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_about_dialog"); }));
+    for (const auto &[width, dialog] : {std::pair{1100, true}, std::pair{600, false}}) {
+        SCOPED_TRACE(width);
+        window->setWidth(width);
+        window->setHeight(800);
+        click("about_licenses");
+        ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_licences_dialog"); }));
+        QObject *sheet = find("app_licences_dialog");
+        EXPECT_EQ(sheet->property("dialog").toBool(), dialog);
+        const qreal bottom = sheet->property("y").toReal() + sheet->property("height").toReal();
+        EXPECT_EQ(qRound(bottom) == 800, !dialog) << "a bottom sheet sits on the window's edge";
+        EXPECT_EQ(textOf("licences_title"), QStringLiteral("ใบอนุญาตโอเพนซอร์ส"));
+        click("licences_close");
+        ASSERT_TRUE(processEventsUntil([&] { return !isShown("app_licences_dialog"); }));
+    }
+}
+
 TEST_F(ChatAppDialogsTest, MessageBarShowsTheText) {
     ASSERT_TRUE(app);
     app->showAppMessage(QStringLiteral("Saved"));

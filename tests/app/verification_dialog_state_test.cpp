@@ -1,6 +1,7 @@
 #include "app/verification_dialog_state.h"
 #include "encryption/olm_sas.h"
 #include "encryption/verification_fixture.h"
+#include "support/language_scope.h"
 
 #include <QCryptographicHash>
 
@@ -120,6 +121,45 @@ TEST_F(VerificationDialogStateTest, AFailedFollowUpIsRetriedAlone) {
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(sentTypes().isEmpty());
+}
+
+TEST_F(VerificationDialogStateTest, ARequestOfAnOwnDeviceNamesIt) {
+    testing::LanguageScope english{Language::english};
+    VerificationDialogState state(incoming(), false, {});
+    EXPECT_EQ(state.promptText(), QString());
+    state.setAskingDeviceName(QStringLiteral("Alice's phone"));
+    EXPECT_EQ(state.promptText(),
+              QStringLiteral("Another device of yours wants to verify: Alice's phone"));
+    state.close();
+}
+
+TEST(IncomingVerificationTest, OnlyAnUnverifiedOtherOwnDeviceIsAskedAbout) {
+    const QString me = QStringLiteral("@alice:localhost");
+    struct Case {
+        const char *name;
+        QString user;
+        std::optional<QString> device;
+        bool verified;
+        IncomingVerificationAnswer answer;
+    };
+    const Case cases[] = {
+        {"another own device", me, QStringLiteral("PHONE"), false,
+         IncomingVerificationAnswer::prompt},
+        {"an own device of unknown keys", me, std::nullopt, false,
+         IncomingVerificationAnswer::prompt},
+        {"an own device already verified", me, QStringLiteral("PHONE"), true,
+         IncomingVerificationAnswer::cancel},
+        {"this device itself", me, QStringLiteral("DEV"), false,
+         IncomingVerificationAnswer::cancel},
+        {"another user", QStringLiteral("@bob:localhost"), QStringLiteral("PHONE"), false,
+         IncomingVerificationAnswer::cancel},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            answerIncomingVerification(me, QStringLiteral("DEV"), c.user, c.device, c.verified),
+            c.answer);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "api/network_http_client.h"
 #include "client/in_memory_credential_store.h"
 #include "client/recording_plain_notifier.h"
+#include "company/case_service.h"
 #include "company/client_factory.h"
 #include "company/http/company_server_only_exception.h"
 #include "company/http/retrying_matrix_http_client.h"
@@ -104,6 +105,7 @@ TEST_F(ClientFactoryTest, BuildsEveryStoredAccountWithTheOptionsFromTheSettings)
         EXPECT_EQ(client.clientName(), name);
         EXPECT_TRUE(QFileInfo::exists(dir.filePath(name + QStringLiteral(".sqlite"))));
         EXPECT_FALSE(client.isLogged());
+        EXPECT_TRUE(CaseService::of(client)) << "every account has its case alerts";
         const ClientOptions &options = client.options();
         EXPECT_FALSE(options.onSoftLogout);
         EXPECT_EQ(options.sendTimeout, 40s);

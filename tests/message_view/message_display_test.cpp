@@ -184,6 +184,47 @@ TEST_F(MessageDisplayTest, ACaseMessageIsDrawnAsItsCardWithoutABubble) {
     EXPECT_TRUE(item.bare);
 }
 
+TEST_F(MessageDisplayTest, ACasesMediaGridFillsTheWidthWithinItsLimits) {
+    const auto image = [&](int w, int h) {
+        return homeserver.appendEvent(
+            roomId, bob, "m.room.message",
+            {{"msgtype", "m.image"},
+             {"body", "photo.png"},
+             {"url", "mxc://localhost/photo"},
+             {"info", QJsonObject{{"w", w}, {"h", h}, {"mimetype", "image/png"}}}});
+    };
+    const QString wide = image(400, 100);
+    const QString tall = image(100, 1000);
+    const QString third = image(300, 300);
+    open();
+    ASSERT_TRUE(loaded(third));
+    struct Case {
+        const char *name;
+        QStringList ids;
+        qreal width;
+        qreal height;
+        qsizetype cells;
+    };
+    const Case cases[] = {
+        {"a wide picture is raised to the least height", {wide}, 300, 120, 1},
+        {"a tall picture is held to the greatest height", {tall}, 300, 420, 1},
+        {"three make an album of the whole width", {wide, tall, third}, 300, 300, 3},
+        {"none", {}, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const AlbumGrid grid = display.caseMedia(c.ids, 300);
+        EXPECT_EQ(grid.width, c.width);
+        EXPECT_EQ(grid.height, c.height);
+        EXPECT_EQ(grid.cells.size(), c.cells);
+    }
+    QStringList eleven;
+    for (int i = 0; i < 11; ++i) {
+        eleven.append(third);
+    }
+    EXPECT_EQ(display.caseMedia(eleven, 300).cells.size(), 10) << "at most the first ten";
+}
+
 TEST_F(MessageDisplayTest, AFailedSendOffersToSendAgain) {
     QString key;
     ASSERT_NO_FATAL_FAILURE(failedSend(QStringLiteral("hello"), key));

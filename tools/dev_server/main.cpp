@@ -805,9 +805,33 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
                                        {"created_at", double(minutesAgo(12))},
                                        {"level", 2}},
                            openCase, minutesAgo(10));
+    // A case the bot escalated to notify level with a notice that mentions the developers: once
+    // the ringing case is claimed, they see its banner.
+    const QString slowCase = homeserver.appendEvent(
+        developers, alice, QStringLiteral("m.room.message"),
+        QJsonObject{
+            {"msgtype", "com.zavivari.case"},
+            {"body", "🔴 เครื่องพิมพ์ชั้น 3 ไม่ทำงาน · The 3rd floor printer is offline"},
+            {"com.zavivari.case",
+             QJsonObject{{"priority", "normal"},
+                         {"text", "เครื่องพิมพ์ชั้น 3 ไม่ทำงาน · The 3rd floor printer is offline"}}}},
+        std::nullopt, minutesAgo(8));
+    homeserver.appendEvent(developers, caseBot, QStringLiteral("com.zavivari.case"),
+                           QJsonObject{{"number", 8},
+                                       {"priority", "normal"},
+                                       {"created_at", double(minutesAgo(8))},
+                                       {"level", 1}},
+                           slowCase, minutesAgo(3));
+    homeserver.appendEvent(
+        developers, caseBot, QStringLiteral("m.room.message"),
+        QJsonObject{{"msgtype", "m.notice"},
+                    {"body", "เคส #8 ยังไม่มีคนรับเรื่อง · Case #8 is still unclaimed"},
+                    {"m.mentions", QJsonObject{{"user_ids", QJsonArray{somchai, bob}}}},
+                    {"com.zavivari.case.escalate", QJsonObject{{"case", slowCase}, {"level", 1}}}},
+        std::nullopt, minutesAgo(3));
     // The case bot: it numbers a reported case and answers claims and closes with the case's
     // state, so the cards follow what people do.
-    auto caseNumber = std::make_shared<int>(7);
+    auto caseNumber = std::make_shared<int>(8);
     for (const QString &requestType :
          {QStringLiteral("com.zavivari.case.report"), QStringLiteral("com.zavivari.case.claim"),
           QStringLiteral("com.zavivari.case.close")}) {

@@ -2,6 +2,7 @@
 
 #include "api/clock.h"
 #include "app/chat_app.h"
+#include "app/clients_controller.h"
 #include "pages/chat_details/chat_info_tabs_controller.h"
 #include "pages/chat_details/group_details_controller.h"
 #include "pages/chat_details/group_settings_controller.h"
@@ -36,6 +37,9 @@ ChatInfoTabsController *createChatInfoTabsController(ChatApp &app, const QString
 UserProfileController *createUserProfileController(ChatApp &app, const QString &userId,
                                                    QObject *parent) {
     auto *page = new UserProfileController(userId, &app.dialogs(), Clock::system(), parent);
+    ClientsController *clients = app.clientsController();
+    page->setStartCall(
+        [clients](const QString &roomId) { clients->startCall(std::nullopt, roomId); });
     followActiveClient(app, page);
     return page;
 }

@@ -3,10 +3,17 @@
 #include "api/async.h"
 #include "api/logger.h"
 #include "api/matrix_id.h"
+#include "app/exception_to_user_text.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
+#include "company/contacts/contact_book.h"
+#include "company/contacts/contacts_service.h"
 #include "room/room_kinds.h"
 #include "services/l10n.h"
+
+#include <QPointer>
+
+#include <algorithm>
 
 namespace zv {
 
@@ -46,11 +53,19 @@ void UserProfileController::onActiveClientChanged(const std::shared_ptr<Client> 
     directChatId_.clear();
     if (client && !isOwnProfile()) {
         directChatId_ = client->findDirectChatRoom(userId_).value_or(QString());
-        sync_ = client->onSync.listen(this, [this](const SyncUpdate &) {
+        sync_ = client->onSync.listen(this, [this](const SyncUpdate &update) {
             const std::shared_ptr<Client> current = activeClient();
             const QString found =
                 current ? current->findDirectChatRoom(userId_).value_or(QString()) : QString();
-            if (found != directChatId_) {
+            // A change of the contact book on another device redraws the name and the add
+            // action too.
+            const bool bookChanged =
+                update.accountData &&
+                std::any_of(update.accountData->cbegin(), update.accountData->cend(),
+                            [](const BasicEvent &event) {
+                                return event.type == QStringLiteral("com.zavivari.contacts");
+                            });
+            if (found != directChatId_ || bookChanged) {
                 directChatId_ = found;
                 emit changed();
             }
@@ -110,6 +125,65 @@ QString UserProfileController::username() const {
 
 QString UserProfileController::roomId() const {
     return directChatId_;
+}
+
+bool UserProfileController::canAddContact() const {
+    const std::shared_ptr<Client> &client = activeClient();
+    return client && valid() && !isOwnProfile() &&
+           !ContactBook::ofClient(*client).contains(userId_);
+}
+
+void UserProfileController::addContact() {
+    runDetached([](UserProfileController *self) -> QCoro::Task<void> {
+        co_await self->addContactTask();
+    }(this));
+}
+
+QCoro::Task<bool> UserProfileController::addContactTask() {
+    const std::shared_ptr<Client> client = activeClient();
+    if (!client || !valid() || isOwnProfile()) {
+        co_return false;
+    }
+    const QPointer<UserProfileController> self(this);
+    const Ticket ticket = this->ticket();
+    const QString userId = userId_;
+    bool added = false;
+    try {
+        added = co_await addContactIfAbsent(*client, userId);
+    } catch (...) {
+        Logger::instance().warning(QStringLiteral("Unable to add a contact"),
+                                   std::current_exception());
+        if (self && ticket) {
+            emit self->messageShown(exceptionToUserText(std::current_exception()),
+                                    messageDurationMs);
+        }
+        co_return false;
+    }
+    if (!added) {
+        co_return false;
+    }
+    // The company hears of it in the background; a bridged user is not reported there.
+    runDetached(ContactsService::of(*client).rememberContactAdd(userId));
+    if (self && ticket) {
+        emit self->messageShown(qtTrId("contactAdded"), messageDurationMs);
+        emit self->changed();
+    }
+    co_return true;
+}
+
+void UserProfileController::call() {
+    runDetached(
+        [](UserProfileController *self) -> QCoro::Task<void> { co_await self->callTask(); }(this));
+}
+
+QCoro::Task<bool> UserProfileController::callTask() {
+    const QPointer<UserProfileController> self(this);
+    const std::optional<QString> roomId = co_await openDirectChatTask();
+    if (!self || !roomId || roomId->isEmpty() || !self->startCall_) {
+        co_return false;
+    }
+    self->startCall_(*roomId);
+    co_return true;
 }
 
 void UserProfileController::openDirectChat() {

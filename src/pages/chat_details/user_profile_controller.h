@@ -9,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,10 +34,19 @@ class UserProfileController : public zv::PageState {
     Q_PROPERTY(QString username READ username NOTIFY changed)
     // The direct chat with the person; "" while there is none.
     Q_PROPERTY(QString roomId READ roomId NOTIFY changed)
+    // Someone else's profile whom the contact book does not list yet.
+    Q_PROPERTY(bool canAddContact READ canAddContact NOTIFY changed)
 
 public:
+    static constexpr int messageDurationMs = 4000;
+
     UserProfileController(QString userId, DialogHost *dialogs, std::shared_ptr<Clock> clock,
                           QObject *parent = nullptr);
+
+    // Starts a call in the direct chat of the active account; given by the app.
+    void setStartCall(std::function<void(const QString &roomId)> startCall) {
+        startCall_ = std::move(startCall);
+    }
 
     bool valid() const;
     QString userId() const { return userId_; }
@@ -45,17 +55,25 @@ public:
     QString avatarUrl() const;
     QString username() const;
     QString roomId() const;
+    bool canAddContact() const;
 
     Q_INVOKABLE void openDirectChat();
     Q_INVOKABLE void block();
+    Q_INVOKABLE void addContact();
+    // Opens the direct chat, then calls in it.
+    Q_INVOKABLE void call();
     QCoro::Task<std::optional<QString>> openDirectChatTask();
     QCoro::Task<bool> blockTask();
+    QCoro::Task<bool> addContactTask();
+    // Whether the call was started.
+    QCoro::Task<bool> callTask();
 
 signals:
     void changed();
     void chatOpened(const QString &roomId);
     // The person was blocked: a pushed profile closes.
     void closeRequested();
+    void messageShown(const QString &text, int durationMs);
 
 protected:
     void onActiveClientChanged(const std::shared_ptr<Client> &previous) override;
@@ -70,6 +88,7 @@ private:
     std::optional<Profile> profile_;
     QString directChatId_;
     Subscription sync_;
+    std::function<void(const QString &roomId)> startCall_;
 };
 
 } // namespace zv

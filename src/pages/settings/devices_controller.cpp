@@ -10,6 +10,7 @@
 #include "services/l10n.h"
 
 #include <QPointer>
+#include <QVariantMap>
 
 #include <algorithm>
 
@@ -66,7 +67,59 @@ void DevicesController::onActiveClientChanged(const std::shared_ptr<Client> &pre
     Q_UNUSED(previous);
     bumpGeneration();
     busy_ = false;
+    if (telegram_) {
+        telegram_->onChanged = nullptr;
+    }
+    telegram_.reset();
+    const std::shared_ptr<Client> client = activeClient();
+    if (client && telegramShown() && env_.telegramStatus) {
+        telegram_ = env_.telegramStatus(client);
+    }
+    if (telegram_) {
+        const QPointer<DevicesController> self(this);
+        telegram_->onChanged = [self] {
+            if (self) {
+                emit self->changed();
+            }
+        };
+        telegram_->refresh();
+    }
     reloadDevices();
+}
+
+bool DevicesController::telegramLoading() const {
+    return telegram_ && telegram_->loading();
+}
+
+QVariantList DevicesController::telegramLogins() const {
+    QVariantList rows;
+    if (!telegram_) {
+        return rows;
+    }
+    for (const TelegramLogin &login : telegram_->logins()) {
+        rows.append(
+            QVariantMap{{QStringLiteral("id"), login.id}, {QStringLiteral("name"), login.name}});
+    }
+    return rows;
+}
+
+QString DevicesController::telegramSubtitle() const {
+    if (telegram_ && telegram_->loading()) {
+        return {};
+    }
+    if (telegram_ && !telegram_->logins().isEmpty()) {
+        return qtTrId("devicesTelegramLinkAnother");
+    }
+    if (telegram_ && telegram_->failed()) {
+        return qtTrId("devicesTelegramNotConnected");
+    }
+    return qtTrId("devicesTelegramConnect");
+}
+
+void DevicesController::manageTelegram() {
+    if (env_.go) {
+        env_.go(telegramSettingsLocation);
+    }
 }
 
 void DevicesController::reloadDevices() {

@@ -3,10 +3,12 @@
 #include "api/clock.h"
 #include "api/device.h"
 #include "app/page_state.h"
+#include "pages/settings/telegram_devices_status.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
@@ -54,6 +56,9 @@ struct DevicesEnvironment {
     // Signs the account's listed devices out through the company server.
     std::function<QCoro::Task<void>(std::shared_ptr<Client>, QStringList)> deleteDevices;
     DevicePlatform platform = DevicePlatform::other;
+    // The Telegram section shows only with a bridge address set.
+    QString telegramBridgeUrl;
+    TelegramDevicesStatusFactory telegramStatus;
 };
 
 // The Active sessions page of the active account: this device first, then the others, most
@@ -70,8 +75,17 @@ class DevicesController : public zv::PageState {
     Q_PROPERTY(zv::DeviceRow thisDevice READ thisDevice NOTIFY changed)
     Q_PROPERTY(QList<zv::DeviceRow> otherDevices READ otherDevices NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    // The Telegram section: shown with a bridge; its logins as {id, name}; the manage row's
+    // subtitle, "Not connected" when the status failed.
+    Q_PROPERTY(bool telegramShown READ telegramShown NOTIFY changed)
+    Q_PROPERTY(bool telegramLoading READ telegramLoading NOTIFY changed)
+    Q_PROPERTY(QVariantList telegramLogins READ telegramLogins NOTIFY changed)
+    Q_PROPERTY(QString telegramSubtitle READ telegramSubtitle NOTIFY changed)
 
 public:
+    static inline const QString telegramSettingsLocation =
+        QStringLiteral("/rooms/settings/telegram");
+
     static constexpr int messageDurationMs = 4000;
 
     explicit DevicesController(DevicesEnvironment environment, QObject *parent = nullptr);
@@ -82,6 +96,12 @@ public:
     DeviceRow thisDevice() const;
     QList<DeviceRow> otherDevices() const;
     bool busy() const { return busy_; }
+    bool telegramShown() const { return !env_.telegramBridgeUrl.isEmpty(); }
+    bool telegramLoading() const;
+    QVariantList telegramLogins() const;
+    QString telegramSubtitle() const;
+    // The Telegram row: to the Telegram settings.
+    Q_INVOKABLE void manageTelegram();
 
     // Drops the list and loads it again.
     Q_INVOKABLE void reloadDevices();
@@ -110,6 +130,7 @@ private:
     std::optional<QList<Device>> devices_;
     std::optional<QString> errorText_;
     bool busy_ = false;
+    std::shared_ptr<TelegramDevicesStatus> telegram_;
 };
 
 } // namespace zv

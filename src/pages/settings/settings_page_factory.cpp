@@ -17,6 +17,7 @@
 #include "pages/settings/notification_settings_controller.h"
 #include "pages/settings/privacy_security_controller.h"
 #include "pages/settings/settings_home_controller.h"
+#include "services/app_setting.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -141,6 +142,10 @@ DevicesController *createDevicesController(ChatApp &app, QObject *parent) {
         const std::shared_ptr<CompanyApi> api = CompanyApi::of(*client);
         co_await api->deleteDevices(std::move(deviceIds));
     };
+    // The bridge's status of the account comes with the Telegram pages; until then the
+    // section offers to connect.
+    environment.telegramBridgeUrl =
+        getSetting<QString>(AppSetting::telegramBridgeUrl, app.settingsStore());
 #if defined(Q_OS_WIN)
     environment.platform = DevicePlatform::windows;
 #elif defined(Q_OS_MACOS)

@@ -16,13 +16,16 @@ Item {
     // Made once per picture, when set, with its eventId; the picture goes into its
     // contentItem.
     property Component eventWrapper: null
+    // The pictures' view keys start with it; a case's grid has no time badge of its own.
+    property string cellKeyPrefix: "album_tile_"
+    property bool badgeShown: true
 
     signal failedTapped()
     signal itemTapped(string eventId)
 
     implicitWidth: layout.width
     implicitHeight: layout.height + (caption.visible ? caption.implicitHeight + 6 : 0)
-                    + badge.implicitHeight + 10
+                    + (badge.visible ? badge.implicitHeight + 10 : 0)
     Accessible.name: albumOfText
 
     Item {
@@ -55,7 +58,7 @@ Item {
 
                 Rectangle {
                     id: picture
-                    objectName: "album_tile_" + cell.modelData.eventId
+                    objectName: album.cellKeyPrefix + cell.modelData.eventId
                     width: cell.width
                     height: cell.height
                     color: Theme.backgroundAlt
@@ -141,6 +144,7 @@ Item {
     }
     MessageTimeBadge {
         id: badge
+        visible: album.badgeShown
         anchors.right: parent.right
         anchors.rightMargin: Theme.spacingRelaxed
         anchors.bottom: parent.bottom

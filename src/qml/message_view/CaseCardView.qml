@@ -75,6 +75,19 @@ Rectangle {
             text: view.card.text
         }
 
+        // The pictures and videos sent with the case.
+        Loader {
+            objectName: "case_media"
+            active: view.card.mediaEventIds.length > 0 && view.card.display !== null
+            visible: active
+            sourceComponent: AlbumTile {
+                layout: view.card.display.caseMedia(view.card.mediaEventIds, column.width)
+                cellKeyPrefix: "case_media_"
+                badgeShown: false
+                onItemTapped: (eventId) => view.card.display.openMedia(eventId)
+            }
+        }
+
         Repeater {
             model: view.card.fileNames
             delegate: Label {

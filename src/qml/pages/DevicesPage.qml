@@ -59,6 +59,42 @@ Item {
         title: qsTrId("settingsActiveSessions")
         onBackRequested: page.backRequested()
 
+        // The account's Telegram logins through the company's bridge.
+        SettingsSection {
+            objectName: "device_telegram_sessions"
+            visible: page.controller.telegramShown
+            Layout.fillWidth: true
+            wide: page.wide
+            title: "Telegram"
+            Repeater {
+                model: page.controller.telegramLogins
+                delegate: SettingsTile {
+                    required property var modelData
+                    objectName: "device_telegram_account_" + modelData.id
+                    wide: page.wide
+                    hasAction: false
+                    iconName: "send"
+                    title: modelData.name
+                }
+            }
+            SettingsTile {
+                id: telegramManage
+                objectName: "device_telegram_manage"
+                // A small spinner in place of the chevron while the status loads.
+                property Item spinner: BusyIndicator {
+                    running: telegramManage.trailingItem !== null
+                    implicitWidth: Theme.iconMedium
+                    implicitHeight: Theme.iconMedium
+                }
+                wide: page.wide
+                iconName: "send"
+                title: "Telegram"
+                subtitle: page.controller.telegramSubtitle
+                trailingItem: page.controller.telegramLoading ? spinner : null
+                onActivated: page.controller.manageTelegram()
+            }
+        }
+
         BusyIndicator {
             objectName: "devices_loading"
             visible: page.controller.loading

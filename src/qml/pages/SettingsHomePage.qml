@@ -36,6 +36,11 @@ Item {
             controller.dispose()
     }
 
+    // The account's own QR code; the one way both layouts open it.
+    function showQrLoginSheet() {
+        myQrSheet.open()
+    }
+
     Connections {
         target: page.controller
         function onLanguageRequested() { languageSheet.open() }
@@ -122,6 +127,13 @@ Item {
                             text: page.controller.phone
                         }
                     }
+                    Button {
+                        objectName: "settings_my_qr_button"
+                        flat: true
+                        icon.name: "qr_code"
+                        text: qsTrId("myQrCode")
+                        onClicked: page.showQrLoginSheet()
+                    }
                 }
             }
 
@@ -174,13 +186,26 @@ Item {
                     color: Theme.textSecondary
                     text: page.controller.statusMessage
                 }
-                Button {
+                RowLayout {
                     Layout.alignment: Qt.AlignHCenter
-                    flat: true
-                    text: qsTrId("settingsEdit")
-                    ToolTip.visible: hovered
-                    ToolTip.text: qsTrId("settingsEditProfile")
-                    onClicked: page.controller.activate("profile")
+                    spacing: Theme.spacingSmall
+                    Button {
+                        objectName: "settings_my_qr_button_narrow"
+                        flat: true
+                        icon.name: "qr_code"
+                        display: AbstractButton.IconOnly
+                        text: qsTrId("myQrCode")
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTrId("myQrCode")
+                        onClicked: page.showQrLoginSheet()
+                    }
+                    Button {
+                        flat: true
+                        text: qsTrId("settingsEdit")
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTrId("settingsEditProfile")
+                        onClicked: page.controller.activate("profile")
+                    }
                 }
             }
         }
@@ -334,5 +359,11 @@ Item {
                 }
             }
         }
+    }
+
+    MyQrCodeSheet {
+        id: myQrSheet
+        parent: Overlay.overlay
+        app: page.app
     }
 }

@@ -5,7 +5,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import ZaviVari
 
-// One person: photo, name and username, Message and Block, and below the media, files, links,
+// One person: photo, name and username, Message, Call, Add to contacts and Block, and below the media, files, links,
 // voice and groups in common of the chat with them. The own profile shows the header alone.
 Item {
     id: page
@@ -37,6 +37,7 @@ Item {
         target: page.controller
         function onChatOpened(roomId: string) { page.app.router.go("/rooms/" + roomId) }
         function onCloseRequested() { page.backRequested() }
+        function onMessageShown(text: string, durationMs: int) { page.app.showAppMessage(text) }
     }
 
     SettingsPageScaffold {
@@ -72,6 +73,19 @@ Item {
                 objectName: "profile_action_message"
                 text: qsTrId("profileMessage")
                 onClicked: page.controller.openDirectChat()
+            }
+            Button {
+                objectName: "profile_action_call"
+                flat: true
+                text: qsTrId("chatVoiceCall")
+                onClicked: page.controller.call()
+            }
+            Button {
+                objectName: "profile_action_add_contact"
+                visible: page.controller.canAddContact
+                flat: true
+                text: qsTrId("addToContacts")
+                onClicked: page.controller.addContact()
             }
             Button {
                 objectName: "profile_action_block"

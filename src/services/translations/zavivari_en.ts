@@ -2499,26 +2499,6 @@
         <source>%1 only accepts calls from their contacts</source>
         <translation>%1 only accepts calls from their contacts</translation>
     </message>
-    <message id="ownSessionDevice">
-        <source>Device</source>
-        <translation>Device</translation>
-    </message>
-    <message id="ownSessionSignOutOne">
-        <source>Sign out %1?</source>
-        <translation>Sign out %1?</translation>
-    </message>
-    <message id="ownSessionSignOutOthers">
-        <source>Sign out all other devices?</source>
-        <translation>Sign out all other devices?</translation>
-    </message>
-    <message id="ownSessionLogout">
-        <source>Logout</source>
-        <translation>Logout</translation>
-    </message>
-    <message id="ownSessionSignOutFailed">
-        <source>Could not sign out</source>
-        <translation>Could not sign out</translation>
-    </message>
     <message id="groupRoleOwner">
         <source>Owner</source>
         <translation>Owner</translation>
@@ -3362,6 +3342,46 @@
     <message id="verificationWaiting">
         <source>Waiting for your other device…</source>
         <translation>Waiting for your other device…</translation>
+    </message>
+    <message id="caseRingUrgent">
+        <source>Urgent case%1</source>
+        <translation>Urgent case%1</translation>
+    </message>
+    <message id="caseRingUnclaimed">
+        <source>Case%1 is still unclaimed</source>
+        <translation>Case%1 is still unclaimed</translation>
+    </message>
+    <message id="caseRingMoreWaiting">
+        <source>%1 more cases waiting</source>
+        <translation>%1 more cases waiting</translation>
+    </message>
+    <message id="caseAlertUnclaimed">
+        <source>Unclaimed case</source>
+        <translation>Unclaimed case</translation>
+    </message>
+    <message id="caseRingUnavailable">
+        <source>Unavailable</source>
+        <translation>Unavailable</translation>
+    </message>
+    <message id="caseRingClaim">
+        <source>Claim case</source>
+        <translation>Claim case</translation>
+    </message>
+    <message id="verificationOwnDeviceAsks">
+        <source>Another device of yours wants to verify: </source>
+        <translation>Another device of yours wants to verify: </translation>
+    </message>
+    <message id="devicesTelegramLinkAnother">
+        <source>Link another Telegram account</source>
+        <translation>Link another Telegram account</translation>
+    </message>
+    <message id="devicesTelegramConnect">
+        <source>Connect Telegram</source>
+        <translation>Connect Telegram</translation>
+    </message>
+    <message id="devicesTelegramNotConnected">
+        <source>Not connected</source>
+        <translation>Not connected</translation>
     </message>
 </context>
 </TS>

@@ -2499,26 +2499,6 @@
         <source>%1 only accepts calls from their contacts</source>
         <translation>%1 รับสายเฉพาะจากคนในรายชื่อของเขา</translation>
     </message>
-    <message id="ownSessionDevice">
-        <source>Device</source>
-        <translation>อุปกรณ์</translation>
-    </message>
-    <message id="ownSessionSignOutOne">
-        <source>Sign out %1?</source>
-        <translation>ออกจากระบบ %1?</translation>
-    </message>
-    <message id="ownSessionSignOutOthers">
-        <source>Sign out all other devices?</source>
-        <translation>ออกจากระบบเครื่องอื่นทั้งหมด?</translation>
-    </message>
-    <message id="ownSessionLogout">
-        <source>Logout</source>
-        <translation>ออกจากระบบ</translation>
-    </message>
-    <message id="ownSessionSignOutFailed">
-        <source>Could not sign out</source>
-        <translation>ออกจากระบบไม่สำเร็จ</translation>
-    </message>
     <message id="groupRoleOwner">
         <source>Owner</source>
         <translation>เจ้าของ</translation>
@@ -3362,6 +3342,46 @@
     <message id="verificationWaiting">
         <source>Waiting for your other device…</source>
         <translation>รออุปกรณ์อีกเครื่อง…</translation>
+    </message>
+    <message id="caseRingUrgent">
+        <source>Urgent case%1</source>
+        <translation>เคสด่วน%1</translation>
+    </message>
+    <message id="caseRingUnclaimed">
+        <source>Case%1 is still unclaimed</source>
+        <translation>เคส%1 ยังไม่มีคนรับเรื่อง</translation>
+    </message>
+    <message id="caseRingMoreWaiting">
+        <source>%1 more cases waiting</source>
+        <translation>รออีก %1 เคส</translation>
+    </message>
+    <message id="caseAlertUnclaimed">
+        <source>Unclaimed case</source>
+        <translation>เคสยังไม่มีคนรับเรื่อง</translation>
+    </message>
+    <message id="caseRingUnavailable">
+        <source>Unavailable</source>
+        <translation>ไม่สะดวก</translation>
+    </message>
+    <message id="caseRingClaim">
+        <source>Claim case</source>
+        <translation>รับเรื่อง</translation>
+    </message>
+    <message id="verificationOwnDeviceAsks">
+        <source>Another device of yours wants to verify: </source>
+        <translation>อุปกรณ์ของคุณต้องการยืนยัน: </translation>
+    </message>
+    <message id="devicesTelegramLinkAnother">
+        <source>Link another Telegram account</source>
+        <translation>เชื่อมบัญชี Telegram เพิ่ม</translation>
+    </message>
+    <message id="devicesTelegramConnect">
+        <source>Connect Telegram</source>
+        <translation>เชื่อม Telegram</translation>
+    </message>
+    <message id="devicesTelegramNotConnected">
+        <source>Not connected</source>
+        <translation>ยังไม่ได้เชื่อม</translation>
     </message>
 </context>
 </TS>

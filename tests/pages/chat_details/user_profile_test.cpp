@@ -1,5 +1,6 @@
 #include "pages/chat_details/answering_dialogs.h"
 #include "pages/chat_details/user_profile_controller.h"
+#include "support/signal_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,50 @@ TEST_F(UserProfileTest, BlockingAsksThenIgnoresAndClosesThePage) {
                     .toObject()
                     .contains(bob));
     EXPECT_EQ(dialogs.titles.size(), 2);
+}
+
+} // namespace
+} // namespace zv::testing
+
+namespace zv::testing {
+namespace {
+
+TEST_F(UserProfileTest, AddingAColleagueWritesTheBookOnceAndSaysSo) {
+    open(bob);
+    const auto messages = recordSignal(profile.get(), &UserProfileController::messageShown);
+    EXPECT_TRUE(profile->canAddContact());
+    EXPECT_TRUE(finish(profile->addContactTask()));
+    EXPECT_EQ(homeserver.accountData(alice, QStringLiteral("com.zavivari.contacts")).keys(),
+              QStringList{bob});
+    ASSERT_EQ(messages->size(), 1);
+    EXPECT_EQ(messages->at(0).at(0).toString(), qtTrId("contactAdded"));
+    EXPECT_FALSE(profile->canAddContact());
+
+    // Already a contact: nothing written, nothing shown.
+    const auto bookWrites = [&] {
+        int count = 0;
+        for (const RecordedRequest &request : homeserver.server().requests()) {
+            count +=
+                request.method == "PUT" &&
+                request.decodedPath.endsWith(QStringLiteral("/account_data/com.zavivari.contacts"));
+        }
+        return count;
+    };
+    EXPECT_EQ(bookWrites(), 1);
+    EXPECT_FALSE(finish(profile->addContactTask()));
+    EXPECT_EQ(messages->size(), 1);
+    EXPECT_EQ(bookWrites(), 1);
+}
+
+TEST_F(UserProfileTest, CallingOpensTheDirectChatThenCallsInIt) {
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    open(bob);
+    QStringList called;
+    profile->setStartCall([&](const QString &roomId) { called.append(roomId); });
+    EXPECT_TRUE(finish(profile->callTask()));
+    ASSERT_EQ(called.size(), 1);
+    EXPECT_EQ(homeserver.membership(called.first(), bob), QStringLiteral("invite"))
+        << "the call goes to the direct chat just made with Bob";
 }
 
 } // namespace

@@ -41,7 +41,7 @@ protected:
                                });
     }
 
-    void openPage() {
+    void openPage(const std::function<void(DevicesEnvironment &)> &adjust = {}) {
         DevicesEnvironment environment;
         environment.dialogs = &dialogs;
         environment.clock = clock;
@@ -55,6 +55,9 @@ protected:
             co_return;
         };
         environment.platform = DevicePlatform::linuxDesktop;
+        if (adjust) {
+            adjust(environment);
+        }
         page = std::make_unique<DevicesController>(std::move(environment));
         page->setActiveClient(std::shared_ptr<Client>(client.get(), [](Client *) {}));
         ASSERT_TRUE(eventually([&] { return !page->loading(); }));
@@ -90,6 +93,57 @@ protected:
     std::exception_ptr deleteFailure;
     std::unique_ptr<DevicesController> page;
 };
+
+// A Telegram bridge status the test sets by hand.
+class ScriptedTelegramStatus : public TelegramDevicesStatus {
+public:
+    bool loading() const override { return loadingNow; }
+    bool failed() const override { return failedNow; }
+    QList<TelegramLogin> logins() const override { return loginsNow; }
+    void refresh() override { ++refreshes; }
+    void set(bool loading, bool failed, QList<TelegramLogin> logins) {
+        loadingNow = loading;
+        failedNow = failed;
+        loginsNow = std::move(logins);
+        if (onChanged) {
+            onChanged();
+        }
+    }
+    bool loadingNow = true;
+    bool failedNow = false;
+    QList<TelegramLogin> loginsNow;
+    int refreshes = 0;
+};
+
+TEST_F(DevicesControllerTest, TheTelegramSectionFollowsTheBridgeStatus) {
+    serveDevices({device(session.deviceId, QStringLiteral("Desktop"), 9)});
+    openPage();
+    EXPECT_FALSE(page->telegramShown()) << "no bridge address";
+
+    auto status = std::make_shared<ScriptedTelegramStatus>();
+    openPage([&](DevicesEnvironment &environment) {
+        environment.telegramBridgeUrl = QStringLiteral("https://bridge.example/telegram/v1");
+        environment.telegramStatus = [status](std::shared_ptr<Client>) { return status; };
+    });
+    EXPECT_TRUE(page->telegramShown());
+    EXPECT_EQ(status->refreshes, 1);
+    EXPECT_TRUE(page->telegramLoading());
+    EXPECT_EQ(page->telegramSubtitle(), QString());
+
+    const auto changes = recordSignal(page.get(), &DevicesController::changed);
+    status->set(false, false, {});
+    EXPECT_EQ(changes->size(), 1);
+    EXPECT_EQ(page->telegramSubtitle(), QStringLiteral("Connect Telegram"));
+    status->set(false, true, {});
+    EXPECT_EQ(page->telegramSubtitle(), QStringLiteral("Not connected"));
+    status->set(false, false, {{QStringLiteral("42"), QStringLiteral("+66 81 234 5678")}});
+    EXPECT_EQ(page->telegramSubtitle(), QStringLiteral("Link another Telegram account"));
+    ASSERT_EQ(page->telegramLogins().size(), 1);
+    EXPECT_EQ(page->telegramLogins().first().toMap().value("id").toString(), QStringLiteral("42"));
+
+    page->manageTelegram();
+    EXPECT_EQ(visited.last(), QStringLiteral("/rooms/settings/telegram"));
+}
 
 TEST_F(DevicesControllerTest, ThisDeviceComesFirstThenTheNewest) {
     const qint64 now = clock->nowMs();

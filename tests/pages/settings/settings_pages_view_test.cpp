@@ -2,19 +2,24 @@
 #include "app/app_lock_state.h"
 #include "app/app_router.h"
 #include "app/app_settings_builder.h"
+#include "app/case_alerts.h"
 #include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
 #include "client/client.h"
 #include "client/in_memory_credential_store.h"
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
+#include "company/case_service.h"
+#include "company/cases/case_records.h"
 #include "pages/settings/general_settings_controller.h"
 #include "services/app_setting.h"
 #include "services/settings_store.h"
 #include "support/coro.h"
 #include "support/fake_homeserver.h"
 #include "support/stored_session.h"
+#include "support/sync_fixture_builder.h"
 
+#include <QJsonArray>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -44,6 +49,9 @@ protected:
         environment.cacheDirectory = dir.path();
         ClientOptions options;
         options.httpClient = std::make_shared<NetworkHttpClient>();
+        // As the app's accounts keep them: the company roles and the cases.
+        options.importantStateEvents.insert(eventType::companyRoles);
+        options.importantStateEvents.insert(msgType::companyCase);
         auto database = await(openClientDatabase(QStringLiteral("shell"), environment));
         await(database->insertClient(testing::storedSession(homeserver, session)));
         client = std::make_shared<Client>(QStringLiteral("shell"), std::move(database), options);
@@ -151,6 +159,26 @@ TEST_F(SettingsPagesViewTest, TheWideHomeHasATitleBarAndSubtitles) {
         // A destructive row and a row without action show no chevron.
         EXPECT_FALSE(within(item("settings_row_logout"), "settings_tile_chevron")->isVisible());
         EXPECT_TRUE(within(item("settings_row_about"), "settings_tile_chevron")->isVisible());
+    }
+}
+
+TEST_F(SettingsPagesViewTest, BothProfileCardsOpenMyQrCode) {
+    showApp(1100);
+    go(QStringLiteral("/rooms/settings"));
+    for (const auto &[width, button] : {std::pair{1100, "settings_my_qr_button"},
+                                        std::pair{600, "settings_my_qr_button_narrow"}}) {
+        SCOPED_TRACE(button);
+        window->setWidth(width);
+        ASSERT_TRUE(
+            processEventsUntil([&] { return item(QString::fromLatin1(button)) != nullptr; }));
+        QObject *sheet = window->findChild<QObject *>(QStringLiteral("my_qr_code_sheet"));
+        ASSERT_TRUE(sheet);
+        EXPECT_FALSE(sheet->property("opened").toBool());
+        click(item(QString::fromLatin1(button)));
+        ASSERT_TRUE(processEventsUntil([&] { return sheet->property("opened").toBool(); }));
+        EXPECT_TRUE(item("my_qr_image"));
+        QMetaObject::invokeMethod(sheet, "close");
+        ASSERT_TRUE(processEventsUntil([&] { return !sheet->property("visible").toBool(); }));
     }
 }
 
@@ -326,6 +354,51 @@ TEST_F(SettingsPagesViewTest, TheProfilePageShowsTheFieldsAndTheId) {
     EXPECT_EQ(textOf(within(item("profile_id_row"), "settings_tile_trailing")),
               QStringLiteral("alice"));
     EXPECT_FALSE(item("profile_done_button")->isEnabled());
+}
+
+// The window draws the case alerts of an account: the ring dialog with its answers, and the
+// banner that opens the case.
+TEST_F(SettingsPagesViewTest, TheWindowRingsForAnEscalatedCaseAndShowsTheBanner) {
+    CaseService *service = CaseService::attachTo(*client);
+    const QString bob = QStringLiteral("@bob:localhost");
+    const QString bot = QStringLiteral("@casebot:localhost");
+    testing::SyncFixtureBuilder sync{alice};
+    sync.joined(QStringLiteral("news"))
+        .canonicalAlias(QStringLiteral("#announcements:localhost"))
+        .state(eventType::companyRoles, QString(), {{"developer", QJsonArray{alice}}});
+    sync.joined(QStringLiteral("dev"))
+        .create(bot)
+        .canonicalAlias(QStringLiteral("#developers:localhost"))
+        .member(alice)
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob"));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (const auto &[caseId, level] : {std::pair{"$ring", 2}, std::pair{"$note", 1}}) {
+        sync.joined(QStringLiteral("dev"))
+            .event(eventType::roomMessage, bob,
+                   caseMessageContent(QStringLiteral("Printer on fire"), CasePriority::critical),
+                   now, QString::fromLatin1(caseId))
+            .state(msgType::companyCase, QString::fromLatin1(caseId),
+                   {{"number", level == 2 ? 12 : 13}, {"priority", "critical"}}, bot);
+    }
+    sync.applyTo(*client);
+    showApp(1100);
+    const std::shared_ptr<Room> room = client->getRoomById(sync.roomIdFor(QStringLiteral("dev")));
+    ASSERT_TRUE(room);
+
+    await(service->loadEscalatedCase(room, QStringLiteral("$note"), 1));
+    EXPECT_TRUE(app->caseAlerts()->bannerShown());
+    ASSERT_TRUE(processEventsUntil([&] { return item("case_alert_banner") != nullptr; }));
+    EXPECT_EQ(textOf(item("case_alert_banner_text")),
+              QStringLiteral("เคสยังไม่มีคนรับเรื่อง\nPrinter on fire"));
+
+    await(service->loadEscalatedCase(room, QStringLiteral("$ring"), 2));
+    ASSERT_TRUE(processEventsUntil([&] { return item("case_ring_claim") != nullptr; }));
+    EXPECT_EQ(item("case_alert_banner"), nullptr) << "only the top alert is shown";
+    EXPECT_EQ(textOf(item("case_ring_reporter")), QStringLiteral("แจ้งโดย Bob"));
+    EXPECT_EQ(textOf(item("case_ring_waiting")), QStringLiteral("รออีก 1 เคส"));
+    click(item("case_ring_unavailable"));
+    ASSERT_TRUE(processEventsUntil([&] { return item("case_ring_claim") == nullptr; }));
+    EXPECT_FALSE(service->ringShown());
 }
 
 } // namespace
