@@ -187,6 +187,11 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
         emit appMessageShown(text, int(duration.count()));
     };
     saveRecoveryKeyPrompt_ = std::make_unique<SaveRecoveryKeyPrompt>(std::move(recovery));
+    if (cryptoIdentity_) {
+        promptWhenIdentityReady(
+            *saveRecoveryKeyPrompt_, *cryptoIdentity_, dialogs_,
+            [accounts = clientsController_.get()] { return accounts->activeClient(); }, this);
+    }
 
     AppShortcutsScope::Environment shortcuts;
     shortcuts.router = router_.get();
