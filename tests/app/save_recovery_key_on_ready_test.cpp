@@ -5,6 +5,7 @@
 #include "encryption/identity_fixture.h"
 #include "encryption/secret_storage_keys.h"
 #include "services/l10n.h"
+#include "support/held_dialog_host.h"
 #include "support/language_scope.h"
 
 #include <QPointer>
@@ -16,23 +17,6 @@ namespace {
 
 using testing::await;
 using testing::processEventsUntil;
-
-class ShownDialogHost : public DialogHost {
-public:
-    bool isMounted() const override { return true; }
-    QCoro::Task<void> showLoadingDialog(LoadingDialog &) override { co_return; }
-    QCoro::Task<void> showAlertDialog(AlertDialog &dialog) override {
-        open = &dialog;
-        titles.append(dialog.title());
-        if (!dialog.isClosed()) {
-            co_await qCoro(&dialog, &AlertDialog::closed);
-        }
-        open = nullptr;
-    }
-
-    QPointer<AlertDialog> open;
-    QStringList titles;
-};
 
 // The identity the app unlocks with the recovery key it stored leads to the owner's offer
 // to write the key down.
@@ -71,7 +55,7 @@ protected:
     }
 
     QObject context;
-    ShownDialogHost dialogs;
+    testing::HeldDialogHost dialogs;
     std::unique_ptr<CryptoIdentityCoordinator> coordinator;
     std::unique_ptr<SaveRecoveryKeyPrompt> prompt;
     std::shared_ptr<Client> shownClient;

@@ -7,6 +7,7 @@
 #include "encryption/secret_storage_keys.h"
 #include "encryption/secure_random.h"
 #include "services/l10n.h"
+#include "support/held_dialog_host.h"
 #include "support/language_scope.h"
 
 #include <QJsonDocument>
@@ -19,26 +20,6 @@ namespace {
 
 using testing::await;
 using testing::processEventsUntil;
-
-// Keeps each dialog open until the test answers it.
-class HeldDialogHost : public DialogHost {
-public:
-    bool isMounted() const override { return true; }
-    QCoro::Task<void> showLoadingDialog(LoadingDialog &) override { co_return; }
-    QCoro::Task<void> showAlertDialog(AlertDialog &dialog) override {
-        open = &dialog;
-        ++shown;
-        titles.append(dialog.title());
-        if (!dialog.isClosed()) {
-            co_await qCoro(&dialog, &AlertDialog::closed);
-        }
-        open = nullptr;
-    }
-
-    QPointer<AlertDialog> open;
-    int shown = 0;
-    QStringList titles;
-};
 
 class VerifyDevicePageStateTest : public testing::IdentityFixture {
 protected:
@@ -101,7 +82,7 @@ protected:
     CryptoIdentityState state() const { return coordinator->stateOf(cryptoAccountKey(*client)); }
 
     testing::LibolmPeer other{"@alice:localhost", "ALICE2"};
-    HeldDialogHost dialogs;
+    testing::HeldDialogHost dialogs;
     std::unique_ptr<CryptoIdentityCoordinator> coordinator;
     std::unique_ptr<VerifyDevicePageState> page;
 };
@@ -280,6 +261,24 @@ protected:
         return failure;
     }
 
+    // This device holds the identity's secrets: the stored key restored it.
+    void restoreWithStoredKey() {
+        setUpRetiredIdentity();
+        await(credentials->write(recoveryKeyStorageKey(aliceId), encodeRecoveryKey(ssssKey)));
+        await(coordinator->ensureCryptoIdentity(*client));
+        ASSERT_EQ(state(), CryptoIdentityState::ready);
+    }
+
+    // What the comparison with the other device decided of the own master key.
+    void setMasterVerified(bool verified) {
+        for (const std::shared_ptr<CrossSigningKey> &key :
+             encryption().userDeviceKeys().value(aliceId).crossSigningKeys) {
+            if (key->usage.contains(QStringLiteral("master"))) {
+                key->verified = verified;
+            }
+        }
+    }
+
     static QString messageOf(const std::exception_ptr &error) {
         try {
             std::rethrow_exception(error);
@@ -303,39 +302,23 @@ TEST_F(AfterVerificationTest, SecretsThatNeverComeFailAfterThirtySecondsAskingEv
 }
 
 TEST_F(AfterVerificationTest, CachedSecretsWithAnUnverifiedMasterKeyAreIncomplete) {
-    setUpRetiredIdentity();
-    await(credentials->write(recoveryKeyStorageKey(aliceId), encodeRecoveryKey(ssssKey)));
-    await(coordinator->ensureCryptoIdentity(*client));
-    ASSERT_EQ(state(), CryptoIdentityState::ready);
-    for (const std::shared_ptr<CrossSigningKey> &key :
-         encryption().userDeviceKeys().value(aliceId).crossSigningKeys) {
-        key->verified = false;
-    }
+    ASSERT_NO_FATAL_FAILURE(restoreWithStoredKey());
+    setMasterVerified(false);
     const std::exception_ptr failure = runAfterVerification();
     ASSERT_TRUE(failure);
     EXPECT_EQ(messageOf(failure), "Verification incomplete");
 }
 
 TEST_F(AfterVerificationTest, CachedSecretsAndAVerifiedMasterKeySignThisDeviceAndEndReady) {
-    setUpRetiredIdentity();
-    await(credentials->write(recoveryKeyStorageKey(aliceId), encodeRecoveryKey(ssssKey)));
-    await(coordinator->ensureCryptoIdentity(*client));
-    ASSERT_EQ(state(), CryptoIdentityState::ready);
-    for (const std::shared_ptr<CrossSigningKey> &key :
-         encryption().userDeviceKeys().value(aliceId).crossSigningKeys) {
-        if (key->usage.contains(QStringLiteral("master"))) {
-            key->verified = true;
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(restoreWithStoredKey());
+    setMasterVerified(true);
     const std::exception_ptr failure = runAfterVerification();
     EXPECT_FALSE(failure) << messageOf(failure).toStdString();
     EXPECT_EQ(state(), CryptoIdentityState::ready);
     // The server holds this device signed by the self-signing key as well as by itself.
-    const std::optional<QJsonObject> keys =
-        homeserver.deviceKeys(aliceId, *client->deviceID());
+    const std::optional<QJsonObject> keys = homeserver.deviceKeys(aliceId, *client->deviceID());
     ASSERT_TRUE(keys);
-    const QJsonObject signatures =
-        keys->value("signatures").toObject().value(aliceId).toObject();
+    const QJsonObject signatures = keys->value("signatures").toObject().value(aliceId).toObject();
     EXPECT_EQ(signatures.size(), 2) << QJsonDocument(signatures).toJson().toStdString();
 }
 

@@ -450,41 +450,41 @@ CryptoIdentityCoordinator::rememberedRecoveryKey(Client &client) {
     co_return std::nullopt;
 }
 
-QCoro::Task<void> CryptoIdentityCoordinator::runJobWithRecoveryKey(Client &client,
-                                                                   QString keyText) {
+QCoro::Task<void> CryptoIdentityCoordinator::runOwnJob(
+    Client &client, std::function<QCoro::Task<void>(CryptoIdentityCoordinator &,
+                                                    std::shared_ptr<CryptoIdentityJob>)>
+                        step) {
     std::shared_ptr<EscrowClient> escrow = makeEscrowClient_ ? makeEscrowClient_(client) : nullptr;
     const QPointer<CryptoIdentityCoordinator> self(this);
-    Body body = [self, keyText](std::shared_ptr<CryptoIdentityJob> job) -> QCoro::Task<void> {
+    Body body = [self, step](std::shared_ptr<CryptoIdentityJob> job) -> QCoro::Task<void> {
         if (!self) {
             throw JobStopped();
         }
-        return self->keyJob(std::move(job), keyText);
+        return step(*self, std::move(job));
     };
     co_await runJob(client, std::move(escrow), std::move(body), false);
+}
+
+QCoro::Task<void> CryptoIdentityCoordinator::runJobWithRecoveryKey(Client &client,
+                                                                   QString keyText) {
+    return runOwnJob(client, [keyText](CryptoIdentityCoordinator &coordinator,
+                                       std::shared_ptr<CryptoIdentityJob> job) {
+        return coordinator.keyJob(std::move(job), keyText);
+    });
 }
 
 QCoro::Task<void> CryptoIdentityCoordinator::runJobAfterVerification(Client &client) {
-    std::shared_ptr<EscrowClient> escrow = makeEscrowClient_ ? makeEscrowClient_(client) : nullptr;
-    const QPointer<CryptoIdentityCoordinator> self(this);
-    Body body = [self](std::shared_ptr<CryptoIdentityJob> job) -> QCoro::Task<void> {
-        if (!self) {
-            throw JobStopped();
-        }
-        return self->afterVerificationJob(std::move(job));
-    };
-    co_await runJob(client, std::move(escrow), std::move(body), false);
+    return runOwnJob(
+        client, [](CryptoIdentityCoordinator &coordinator, std::shared_ptr<CryptoIdentityJob> job) {
+            return coordinator.afterVerificationJob(std::move(job));
+        });
 }
 
 QCoro::Task<void> CryptoIdentityCoordinator::startOver(Client &client) {
-    std::shared_ptr<EscrowClient> escrow = makeEscrowClient_ ? makeEscrowClient_(client) : nullptr;
-    const QPointer<CryptoIdentityCoordinator> self(this);
-    Body body = [self](std::shared_ptr<CryptoIdentityJob> job) -> QCoro::Task<void> {
-        if (!self) {
-            throw JobStopped();
-        }
-        return self->startOverJob(std::move(job));
-    };
-    co_await runJob(client, std::move(escrow), std::move(body), false);
+    return runOwnJob(
+        client, [](CryptoIdentityCoordinator &coordinator, std::shared_ptr<CryptoIdentityJob> job) {
+            return coordinator.startOverJob(std::move(job));
+        });
 }
 
 void CryptoIdentityCoordinator::failUnlessReady(const CryptoIdentityJob &job) const {

@@ -154,6 +154,12 @@ private:
     QCoro::Task<bool> createOrRestoreIdentity(std::shared_ptr<CryptoIdentityJob> job,
                                               IdentityCheck check, CreateOptions options);
     QCoro::Task<void> rememberKey(std::shared_ptr<CryptoIdentityJob> job, QString keyText);
+    // A job the user asked for: it runs after a running job of the account and its failure
+    // comes back to the caller.
+    QCoro::Task<void> runOwnJob(Client &client,
+                                std::function<QCoro::Task<void>(CryptoIdentityCoordinator &,
+                                                                std::shared_ptr<CryptoIdentityJob>)>
+                                    step);
     QCoro::Task<void> keyJob(std::shared_ptr<CryptoIdentityJob> job, QString keyText);
     QCoro::Task<void> afterVerificationJob(std::shared_ptr<CryptoIdentityJob> job);
     QCoro::Task<void> awaitDeviceSecrets(std::shared_ptr<CryptoIdentityJob> job);
