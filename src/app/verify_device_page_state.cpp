@@ -181,7 +181,16 @@ QCoro::Task<void> VerifyDevicePageState::runBusyTask(Action action) {
     self->wrongKey_ = wrongKey;
     self->failed_ = failed;
     self->busy_ = false;
+    // A key that unlocked the identity, or a new identity, leaves this device verified.
+    if (!wrongKey && !failed && self->identityReady()) {
+        self->verified_ = true;
+    }
     emit self->changed();
+}
+
+bool VerifyDevicePageState::identityReady() const {
+    return env_.client && env_.coordinator &&
+           env_.coordinator->stateOf(cryptoAccountKey(*env_.client)) == CryptoIdentityState::ready;
 }
 
 } // namespace zv

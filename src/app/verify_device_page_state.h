@@ -75,6 +75,7 @@ private:
     QCoro::Task<void> confirmStartOver();
     QCoro::Task<void> cancelVerification();
     void dropVerification();
+    bool identityReady() const;
 
     Environment env_;
     QString recoveryKey_;

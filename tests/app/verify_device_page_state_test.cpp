@@ -99,6 +99,7 @@ TEST_F(VerifyDevicePageStateTest, ATypedKeyIsUsedWithoutSurroundingSpacesAndBrea
     EXPECT_FALSE(page->wrongKey());
     EXPECT_FALSE(page->failed());
     EXPECT_EQ(state(), CryptoIdentityState::ready);
+    EXPECT_TRUE(page->verified());
     EXPECT_TRUE(page->recoveryKey().isEmpty());
     EXPECT_TRUE(await(encryption().crossSigning().isCached()));
     EXPECT_EQ(await(credentials->read(recoveryKeyStorageKey(aliceId))), encodeRecoveryKey(ssssKey));
@@ -200,6 +201,27 @@ TEST_F(VerifyDevicePageStateTest, StartOverAnsweredWithCancelChangesNothing) {
     EXPECT_EQ(state(), CryptoIdentityState::checking);
     EXPECT_EQ(coordinator->jobOf(cryptoAccountKey(*client)), nullptr);
     EXPECT_EQ(requestCount(QStringLiteral("keys/device_signing/upload")), uploads);
+    EXPECT_EQ(encryption().ssss().defaultKeyId(), QStringLiteral("K"));
+}
+
+TEST_F(VerifyDevicePageStateTest, StartOverConfirmedRunsTheJobAndShowsItsFailure) {
+    setUpRetiredIdentity();
+    openPage();
+    page->startOver();
+    ASSERT_TRUE(processEventsUntil([&] { return dialogs.open != nullptr; }));
+    dialogs.open->accept();
+    // The identity change holds a lease for a moment, played on the fake clock.
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            if (clock->sleepers() > 0) {
+                clock->advance(CryptoIdentityCoordinator::leaseSettleTime);
+            }
+            return !page->busy() && (page->failed() || page->verified());
+        },
+        60000));
+    // Without the company server no new identity can be made: the old one stays.
+    EXPECT_TRUE(page->failed());
+    EXPECT_FALSE(page->verified());
     EXPECT_EQ(encryption().ssss().defaultKeyId(), QStringLiteral("K"));
 }
 
