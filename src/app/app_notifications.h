@@ -116,6 +116,7 @@ public:
     void setCryptoIdentity(CryptoIdentityCoordinator *coordinator) {
         cryptoIdentity_ = coordinator;
     }
+    CryptoIdentityCoordinator *cryptoIdentity() const { return cryptoIdentity_; }
     void ensureCryptoIdentity(Client &client) override;
     void forgetCryptoAccountKey(Client &client) override;
 

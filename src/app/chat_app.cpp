@@ -21,9 +21,11 @@
 #include "company/api/company_api.h"
 #include "company/api/company_openid.h"
 #include "company/contacts/contacts_service.h"
+#include "company/crypto_identity/crypto_identity_coordinator.h"
 #include "company/privacy/privacy_rules.h"
 #include "company/service_messages/service_message_center.h"
 #include "company_profile.h"
+#include "encryption/encryption.h"
 #include "pages/admin/sign_in_requests_page_controller.h"
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/chat_page_factory.h"
@@ -105,22 +107,27 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     clientsController_->setInteractiveAuthHost(interactiveAuth_.get());
     displayNameDialogs_ = std::make_unique<ChatAppDisplayNameDialogHost>(*this);
     clientsController_->setDisplayNameDialogHost(displayNameDialogs_.get());
-    clientsController_->onOwnDeviceVerification =
-        [this](Client &asked, std::shared_ptr<KeyVerification> request, const QString &deviceName) {
-            // Once verified, the account's crypto identity is set up from the other device.
-            const QString clientName = asked.clientName();
-            VerificationDialogState::FollowUp followUp = [this, clientName]() -> QCoro::Task<void> {
-                if (const std::shared_ptr<Client> client =
-                        clientsController_->clientByName(clientName)) {
-                    clientsController_->ensureCryptoIdentity(*client);
-                }
-                co_return;
-            };
-            auto *dialog = new VerificationDialogState(std::move(request), false,
-                                                       std::move(followUp), {}, this);
-            dialog->setAskingDeviceName(deviceName);
-            emit verificationDialogShown(dialog);
+    if (accountServices.notifications) {
+        cryptoIdentity_ = accountServices.notifications->cryptoIdentity();
+    }
+    clientsController_->onOwnDeviceVerification = [this](Client &asked,
+                                                         std::shared_ptr<KeyVerification> request,
+                                                         const QString &deviceName) {
+        // Once verified, this device takes the secrets the other one shares and joins the
+        // account's identity.
+        const QPointer<Client> client(&asked);
+        const QPointer<CryptoIdentityCoordinator> coordinator(cryptoIdentity_);
+        VerificationDialogState::FollowUp takeOver = [client, coordinator]() -> QCoro::Task<void> {
+            if (!client || !coordinator) {
+                return []() -> QCoro::Task<void> { co_return; }();
+            }
+            return coordinator->runJobAfterVerification(*client);
         };
+        auto *dialog =
+            new VerificationDialogState(std::move(request), false, std::move(takeOver), {}, this);
+        dialog->setAskingDeviceName(deviceName);
+        emit verificationDialogShown(dialog);
+    };
     router_ = std::make_unique<AppRouter>(*clientsController_);
     clientsController_->setRouter(router_.get());
     accountSwitcher_ = std::make_unique<AccountSwitcher>(*clientsController_);
@@ -192,9 +199,7 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     recovery.rememberedRecoveryKey = [credentials](Client &client) {
         return storedRecoveryKeyFor(client, *credentials);
     };
-    recovery.showRecoveryKeySheet = [this](Client &client) {
-        router_->go(devicesLocationOf(client.clientName()));
-    };
+    recovery.showRecoveryKeySheet = [this](Client &client) { openVerifyDevicePage(client); };
     recovery.copyToClipboard = [](const QString &text) {
         QGuiApplication::clipboard()->setText(text);
     };
@@ -202,6 +207,11 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
         emit appMessageShown(text, int(duration.count()));
     };
     saveRecoveryKeyPrompt_ = std::make_unique<SaveRecoveryKeyPrompt>(std::move(recovery));
+    if (cryptoIdentity_) {
+        promptWhenIdentityReady(
+            *saveRecoveryKeyPrompt_, *cryptoIdentity_, dialogs_,
+            [accounts = clientsController_.get()] { return accounts->activeClient(); }, this);
+    }
 
     AppShortcutsScope::Environment shortcuts;
     shortcuts.router = router_.get();
@@ -596,6 +606,27 @@ QCoro::Task<void> ChatAppDialogHost::showAlertDialog(AlertDialog &dialog) {
     emit app_.alertDialogShown(&dialog);
     if (!dialog.isClosed()) {
         co_await qCoro(&dialog, &AlertDialog::closed);
+    }
+}
+
+void ChatApp::openVerifyDevicePage() {
+    if (const std::shared_ptr<Client> client = clientsController_->activeClient()) {
+        openVerifyDevicePage(*client);
+    }
+}
+
+void ChatApp::openVerifyDevicePage(Client &client) {
+    VerifyDevicePageState::Environment page;
+    page.client = &client;
+    page.coordinator = cryptoIdentity_;
+    page.dialogs = &dialogs_;
+    emit verifyDevicePageShown(new VerifyDevicePageState(std::move(page), this));
+}
+
+void ChatApp::closeVerifyDevicePage(VerifyDevicePageState *page) {
+    if (page && page->parent() == this) {
+        page->close();
+        page->deleteLater();
     }
 }
 

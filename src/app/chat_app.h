@@ -12,6 +12,7 @@
 #include "app/clients_controller.h"
 #include "app/verification_dialog_state.h"
 #include "pages/chat/sheet_layout.h"
+#include "app/verify_device_page_state.h"
 
 Q_MOC_INCLUDE("app/about_app_dialog.h")
 Q_MOC_INCLUDE("app/account_switcher.h")
@@ -73,6 +74,7 @@ class AccountSwitcher;
 class AlertDialog;
 class AppNotifications;
 class ChatApp;
+class CryptoIdentityCoordinator;
 class ChatListController;
 class ChatPageController;
 class LoadingDialog;
@@ -286,6 +288,10 @@ public:
     Q_INVOKABLE zv::MacAppSettings *createMacAppSettings(QObject *view);
     // The verification view was closed: a verification not done is cancelled.
     Q_INVOKABLE void closeVerificationDialog(zv::VerificationDialogState *dialog);
+    // "Verify this device" of the active account; closeVerifyDevicePage ends it.
+    Q_INVOKABLE void openVerifyDevicePage();
+    void openVerifyDevicePage(Client &client);
+    Q_INVOKABLE void closeVerifyDevicePage(zv::VerifyDevicePageState *page);
 
 signals:
     void appMessageShown(const QString &text, int durationMs);
@@ -298,6 +304,7 @@ signals:
     void displayNameDialogShown(zv::DisplayNameDialog *dialog);
     // Another device of the user asks to verify this one; closeVerificationDialog ends it.
     void verificationDialogShown(zv::VerificationDialogState *dialog);
+    void verifyDevicePageShown(zv::VerifyDevicePageState *page);
 
 private:
     std::shared_ptr<ClientList> clients_;
@@ -305,6 +312,7 @@ private:
     SettingsStore *store_;
     AppSettingsBuilder *settings_;
     ChatAppDialogHost dialogs_{*this};
+    CryptoIdentityCoordinator *cryptoIdentity_ = nullptr;
     std::unique_ptr<ChatAppUrlLauncherHost> links_;
     std::unique_ptr<ChatAppInteractiveAuthHost> interactiveAuth_;
     std::unique_ptr<ChatAppDisplayNameDialogHost> displayNameDialogs_;

@@ -3,6 +3,7 @@
 #include "api/logger.h"
 #include "app/secure_values.h"
 #include "client/client.h"
+#include "company/crypto_identity/crypto_identity_coordinator.h"
 #include "encryption/encryption.h"
 #include "encryption/secret_storage_keys.h"
 #include "services/l10n.h"
@@ -163,6 +164,21 @@ QCoro::Task<void> SaveRecoveryKeyPrompt::showFlow(DialogHost &host,
         env_.showRecoveryKeySheet) {
         env_.showRecoveryKeySheet(*client);
     }
+}
+
+void promptWhenIdentityReady(SaveRecoveryKeyPrompt &prompt, CryptoIdentityCoordinator &coordinator,
+                             DialogHost &host, std::function<std::shared_ptr<Client>()> shown,
+                             QObject *context) {
+    const QPointer<CryptoIdentityCoordinator> watched(&coordinator);
+    QObject::connect(&coordinator, &CryptoIdentityCoordinator::stateChanged, context,
+                     [&prompt, &host, watched, shown](const QString &accountKey) {
+                         const std::shared_ptr<Client> client = shown ? shown() : nullptr;
+                         if (!watched || !client || cryptoAccountKey(*client) != accountKey ||
+                             watched->stateOf(accountKey) != CryptoIdentityState::ready) {
+                             return;
+                         }
+                         runDetached(prompt.maybePrompt(host, client));
+                     });
 }
 
 QCoro::Task<std::optional<QString>> storedRecoveryKeyFor(Client &client,

@@ -3,6 +3,7 @@
 #include "app/run_with_loading_dialog.h"
 #include "client/credential_store.h"
 
+#include <QObject>
 #include <QString>
 #include <qcorotask.h>
 
@@ -14,6 +15,7 @@
 namespace zv {
 
 class Client;
+class CryptoIdentityCoordinator;
 
 // Offers the company's owner, once per account, device and secret-storage key, to show the
 // recovery key so that it can be written down.
@@ -58,6 +60,12 @@ private:
     QString lastMarker_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
+
+// Offers the prompt whenever the identity of the account shown becomes ready; the
+// connection lives as long as context.
+void promptWhenIdentityReady(SaveRecoveryKeyPrompt &prompt, CryptoIdentityCoordinator &coordinator,
+                             DialogHost &host, std::function<std::shared_ptr<Client>()> shown,
+                             QObject *context);
 
 // The recovery key kept for the user in the credential store when it opens the client's
 // default secret-storage key.

@@ -274,8 +274,20 @@ QCoro::Task<void> Bootstrap::keepCrossSigning() {
     if (state_ != BootstrapState::askWipeCrossSigning) {
         throw BootstrapBadStateError(QStringLiteral("Bad state"));
     }
+    const std::shared_ptr<Bootstrap> self = shared_from_this();
+    const std::weak_ptr<int> alive = encryption_.lifetime();
+    co_await upkeepDehydratedDevice();
+    if (alive.expired()) {
+        co_return;
+    }
     afterCrossSigning();
-    co_return;
+}
+
+QCoro::Task<void> Bootstrap::upkeepDehydratedDevice() {
+    const std::shared_ptr<OpenSecretStorageKey> key = newSsssKey_;
+    if (key && key->isUnlocked()) {
+        co_await encryption_.dehydratedDevices().handle(*key);
+    }
 }
 
 std::optional<QString> Bootstrap::publishedMasterKey() const {
@@ -337,6 +349,12 @@ QCoro::Task<void> Bootstrap::setupCrossSigning(bool setupMasterKey, bool setupSe
         throw BootstrapBadStateError(QStringLiteral("Bad state"));
     }
     if (!setupMasterKey && !setupSelfSigningKey && !setupUserSigningKey) {
+        const std::shared_ptr<Bootstrap> self = shared_from_this();
+        const std::weak_ptr<int> alive = encryption_.lifetime();
+        co_await upkeepDehydratedDevice();
+        if (alive.expired()) {
+            co_return;
+        }
         afterCrossSigning();
         co_return;
     }
@@ -458,6 +476,10 @@ QCoro::Task<void> Bootstrap::setupCrossSigning(bool setupMasterKey, bool setupSe
         }
         fail(QStringLiteral("[Bootstrapping] Error setting up cross signing"),
              std::current_exception());
+        co_return;
+    }
+    co_await upkeepDehydratedDevice();
+    if (alive.expired()) {
         co_return;
     }
     afterCrossSigning();

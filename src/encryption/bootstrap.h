@@ -107,6 +107,8 @@ public:
     QJsonObject signWithMasterKey(QJsonObject key, const QString &masterSeed) const;
 
 private:
+    // The dehydrated device's keys taken in and the device replaced, with the opened key.
+    QCoro::Task<void> upkeepDehydratedDevice();
     Bootstrap(Encryption &encryption, UpdateCallback onUpdate);
 
     void fail(const QString &logText, std::exception_ptr error);

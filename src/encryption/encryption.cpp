@@ -26,6 +26,7 @@ Encryption::Encryption(Client &client, std::shared_ptr<CredentialStore> credenti
     , keyVerificationManager_(*this)
     , crossSigning_(*this)
     , onlineKeyBackup_(*this)
+    , dehydratedDevices_(*this)
     , outboundGroupSessions_(*this)
     , roomKeyRequests_(*this) {
     installGroupSessionHooks();

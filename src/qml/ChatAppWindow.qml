@@ -450,6 +450,35 @@ ApplicationWindow {
         }
     }
 
+    // "Verify this device" of an account: by emoji, the recovery key, or starting over.
+    AppDialog {
+        id: verifyDevicePage
+        objectName: "verify_device_page"
+        property VerifyDevicePageState model: null
+        title: qsTrId("verifyThisDevice")
+        closePolicy: Popup.NoAutoClose
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: Theme.spacingLarge
+            VerifyDeviceView {
+                Layout.fillWidth: true
+                model: verifyDevicePage.model
+            }
+            Button {
+                objectName: "verify_device_close"
+                Layout.alignment: Qt.AlignRight
+                flat: true
+                text: qsTrId("close")
+                onClicked: {
+                    window.controller.closeVerifyDevicePage(verifyDevicePage.model)
+                    verifyDevicePage.model = null
+                    verifyDevicePage.close()
+                }
+            }
+        }
+    }
+
     AppDialog {
         id: loadingDialog
         objectName: "app_loading_dialog"
@@ -892,6 +921,13 @@ ApplicationWindow {
             }
             verificationDialog.model = dialog
             verificationDialog.open()
+        }
+        function onVerifyDevicePageShown(page: VerifyDevicePageState) {
+            if (verifyDevicePage.model) {
+                window.controller.closeVerifyDevicePage(verifyDevicePage.model)
+            }
+            verifyDevicePage.model = page
+            verifyDevicePage.open()
         }
         function onLoadingDialogShown(dialog: LoadingDialog) {
             loadingDialog.model = dialog

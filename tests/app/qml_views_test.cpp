@@ -245,6 +245,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"components/ProgressBox", {}},
             // Without a verification: its waiting view.
             {"components/VerificationView", {}},
+            {"components/VerifyDeviceView", {}},
             {"components/PulsingHalo", {{"spread", 10}}},
             {"components/SheetHeader", {{"title", "Title"}, {"showBackButton", true}}},
             {"components/ShimmerSweep", {}},

@@ -2,6 +2,7 @@
 #include "app/secure_values.h"
 #include "client/in_memory_credential_store.h"
 #include "services/l10n.h"
+#include "support/held_dialog_host.h"
 #include "support/language_scope.h"
 #include "support/signed_in_client_fixture.h"
 
@@ -11,28 +12,6 @@
 
 namespace zv::testing {
 namespace {
-
-// Keeps each dialog open until the test answers it; the page may be closed meanwhile.
-class HeldDialogHost : public DialogHost {
-public:
-    bool isMounted() const override { return mounted; }
-    QCoro::Task<void> showLoadingDialog(LoadingDialog &) override { co_return; }
-    QCoro::Task<void> showAlertDialog(AlertDialog &dialog) override {
-        QPointer<AlertDialog> guard(&dialog);
-        open = &dialog;
-        ++shown;
-        titles.append(dialog.title());
-        if (!dialog.isClosed()) {
-            co_await qCoro(&dialog, &AlertDialog::closed);
-        }
-        open = nullptr;
-    }
-
-    bool mounted = true;
-    QPointer<AlertDialog> open;
-    int shown = 0;
-    QStringList titles;
-};
 
 class SaveRecoveryKeyPromptTest : public SignedInClientFixture {
 protected:

@@ -52,6 +52,7 @@ protected:
         ClientOptions options;
         options.httpClient = std::make_shared<NetworkHttpClient>();
         options.clock = clock;
+        options.dehydratedDevicesEnabled = dehydratedDevicesEnabled;
         options.verificationMethods = {KeyVerificationMethod::emoji,
                                        KeyVerificationMethod::numbers};
         options.createEncryption = encryptionFactory(credentials);
@@ -81,6 +82,8 @@ protected:
     FakeHomeserver homeserver;
     FakeSession session;
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    // Set before SetUp to give the client dehydrated devices.
+    bool dehydratedDevicesEnabled = false;
     std::shared_ptr<InMemoryCredentialStore> credentials =
         std::make_shared<InMemoryCredentialStore>();
     ClientDatabaseEnvironment environment;

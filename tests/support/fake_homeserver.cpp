@@ -86,6 +86,7 @@ void FakeHomeserver::installRoutes() {
     installBackupRoutes();
     installCrossSigningRoutes();
     installUploadRoutes();
+    installDehydratedDeviceRoutes();
     server_.route("GET", QStringLiteral("/_matrix/client/versions"),
                   [this](const RecordedRequest &) {
                       return ScriptedResponse::json(QJsonObject{

@@ -318,6 +318,18 @@ public:
         return it == presences_.constEnd() ? std::nullopt : std::optional<QJsonObject>(*it);
     }
 
+    // Dehydrated devices (MSC3814, fake_homeserver_dehydrated.cpp): one per user. A PUT
+    // stores its keys as a device's upload would and drops the one it replaces; to-device
+    // messages to it wait for its events call, which pages them by `limit`.
+    struct DehydratedDevice {
+        QString deviceId;
+        QJsonObject deviceData;
+    };
+    std::optional<DehydratedDevice> dehydratedDevice(const QString &userId) const;
+    void setDehydratedDevice(const QString &userId, DehydratedDevice device);
+    // Off: every dehydrated-device endpoint answers 400 M_UNRECOGNIZED.
+    void setDehydratedDevicesSupported(bool supported) { dehydratedSupported_ = supported; }
+
     // To-device messages queued for the device and not yet delivered.
     QList<QJsonObject> pendingToDevice(const QString &userId, const QString &deviceId) const;
     // The same, removed as a sync of that device would.
@@ -473,6 +485,9 @@ private:
     void installUploadRoutes();
     void installPushRuleRoutes();
     void installPresenceRoutes();
+    void installDehydratedDeviceRoutes();
+    QHash<QString, DehydratedDevice> dehydratedDevices_;
+    bool dehydratedSupported_ = true;
     QHash<QString, QJsonArray> threePids_;
     std::optional<QJsonObject> threePidAnswer_;
     // User id -> {"presence", "status_msg"}.

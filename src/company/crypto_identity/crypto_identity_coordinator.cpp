@@ -34,6 +34,7 @@ const QString escrowRetiredType = QStringLiteral("com.zavivari.escrow_retired");
 const QString changeInProgressText = QStringLiteral("Identity change in progress");
 const QString setupIncompleteText = QStringLiteral("Identity setup incomplete");
 const QString passwordStage = QStringLiteral("m.login.password");
+const QString notConnectedText = QStringLiteral("Identity is not connected");
 
 QSet<const Client *> &clientsUnderCreation() {
     static QSet<const Client *> clients;
@@ -184,6 +185,9 @@ QCoro::Task<void> unlockAndSelfSign(Client &client, QString keyText) {
 }
 
 } // namespace
+
+InvalidRecoveryKeyError::InvalidRecoveryKeyError()
+    : Exception(QStringLiteral("This key does not unlock the current identity")) {}
 
 bool CryptoIdentityJob::isCurrent() const {
     return client && client->isLogged() && client->userID() == userId;
@@ -444,6 +448,160 @@ CryptoIdentityCoordinator::rememberedRecoveryKey(Client &client) {
         }
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<void> CryptoIdentityCoordinator::runOwnJob(
+    Client &client, std::function<QCoro::Task<void>(CryptoIdentityCoordinator &,
+                                                    std::shared_ptr<CryptoIdentityJob>)>
+                        step) {
+    std::shared_ptr<EscrowClient> escrow = makeEscrowClient_ ? makeEscrowClient_(client) : nullptr;
+    const QPointer<CryptoIdentityCoordinator> self(this);
+    Body body = [self, step](std::shared_ptr<CryptoIdentityJob> job) -> QCoro::Task<void> {
+        if (!self) {
+            throw JobStopped();
+        }
+        return step(*self, std::move(job));
+    };
+    co_await runJob(client, std::move(escrow), std::move(body), false);
+}
+
+QCoro::Task<void> CryptoIdentityCoordinator::runJobWithRecoveryKey(Client &client,
+                                                                   QString keyText) {
+    return runOwnJob(client, [keyText](CryptoIdentityCoordinator &coordinator,
+                                       std::shared_ptr<CryptoIdentityJob> job) {
+        return coordinator.keyJob(std::move(job), keyText);
+    });
+}
+
+QCoro::Task<void> CryptoIdentityCoordinator::runJobAfterVerification(Client &client) {
+    return runOwnJob(
+        client, [](CryptoIdentityCoordinator &coordinator, std::shared_ptr<CryptoIdentityJob> job) {
+            return coordinator.afterVerificationJob(std::move(job));
+        });
+}
+
+QCoro::Task<void> CryptoIdentityCoordinator::startOver(Client &client) {
+    return runOwnJob(
+        client, [](CryptoIdentityCoordinator &coordinator, std::shared_ptr<CryptoIdentityJob> job) {
+            return coordinator.startOverJob(std::move(job));
+        });
+}
+
+void CryptoIdentityCoordinator::failUnlessReady(const CryptoIdentityJob &job) const {
+    if (job.isLive() && stateOf(job.accountKey) != CryptoIdentityState::ready) {
+        throw CryptoIdentityStateError(notConnectedText);
+    }
+}
+
+QCoro::Task<void> CryptoIdentityCoordinator::keyJob(std::shared_ptr<CryptoIdentityJob> job,
+                                                    QString keyText) {
+    const QPointer<CryptoIdentityCoordinator> self(this);
+    ensureLive(*job);
+    const bool opens = co_await unlockWithKey(*job->client, keyText);
+    ensureLive(*job);
+    if (!opens) {
+        throw InvalidRecoveryKeyError();
+    }
+    if (!self) {
+        throw JobStopped();
+    }
+    co_await self->useRecoveryKey(job, keyText);
+    if (!self) {
+        throw JobStopped();
+    }
+    co_await self->executeJob(job);
+    if (!self) {
+        throw JobStopped();
+    }
+    self->failUnlessReady(*job);
+}
+
+QCoro::Task<void>
+CryptoIdentityCoordinator::afterVerificationJob(std::shared_ptr<CryptoIdentityJob> job) {
+    const QPointer<CryptoIdentityCoordinator> self(this);
+    ensureLive(*job);
+    co_await awaitDeviceSecrets(job);
+    ensureLive(*job);
+    if (!self) {
+        throw JobStopped();
+    }
+    job->reuploadRoomKeys = true;
+    job->checkHistoryBackup = true;
+    co_await self->executeJob(job);
+    if (!self) {
+        throw JobStopped();
+    }
+    self->failUnlessReady(*job);
+}
+
+QCoro::Task<void>
+CryptoIdentityCoordinator::awaitDeviceSecrets(std::shared_ptr<CryptoIdentityJob> job) {
+    const std::shared_ptr<Clock> clock = job->client->sharedClock();
+    const QDateTime deadline = clock->now().addMSecs(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deviceSecretsTimeout).count());
+    QDateTime nextRequest = QDateTime::fromMSecsSinceEpoch(0);
+    while (clock->now() < deadline && job->isCurrent()) {
+        Encryption &encryption = encryptionOf(*job->client);
+        const std::weak_ptr<int> alive = encryption.lifetime();
+        const bool cached = co_await encryption.crossSigning().isCached();
+        if (alive.expired()) {
+            throw JobStopped();
+        }
+        bool usable = false;
+        if (cached) {
+            usable = co_await encryption.onlineKeyBackup().isBackupUsable();
+            if (alive.expired()) {
+                throw JobStopped();
+            }
+        }
+        if (cached && usable) {
+            const DeviceKeysList list = encryption.userDeviceKeys().value(job->userId);
+            const std::shared_ptr<DeviceKeys> device = list.deviceKeys.value(job->deviceId);
+            std::shared_ptr<CrossSigningKey> master;
+            for (const std::shared_ptr<CrossSigningKey> &key : list.crossSigningKeys) {
+                if (key->usage.contains(QStringLiteral("master"))) {
+                    master = key;
+                }
+            }
+            if (!device || !master || !master->isVerified()) {
+                throw CryptoIdentityStateError(QStringLiteral("Verification incomplete"));
+            }
+            const QList<std::shared_ptr<SignableKey>> keys{device};
+            co_await encryption.crossSigning().sign(keys);
+            co_return;
+        }
+        if (clock->now() > nextRequest) {
+            co_await encryption.ssss().maybeRequestAll();
+            if (alive.expired()) {
+                throw JobStopped();
+            }
+            nextRequest = clock->now().addMSecs(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deviceSecretsRequestInterval)
+                    .count());
+        }
+        co_await clock->sleep(deviceSecretsPollInterval);
+    }
+    throw CryptoIdentityStateError(QStringLiteral("Device secrets unavailable"));
+}
+
+QCoro::Task<void> CryptoIdentityCoordinator::startOverJob(std::shared_ptr<CryptoIdentityJob> job) {
+    const QPointer<CryptoIdentityCoordinator> self(this);
+    ensureLive(*job);
+    setJobState(*job, CryptoIdentityState::checking);
+    co_await prepare(job);
+    ensureLive(*job);
+    const IdentityCheck check = co_await checkIdentity(*job->client);
+    ensureLive(*job);
+    if (!self) {
+        throw JobStopped();
+    }
+    const CreateOptions fresh;
+    if (co_await self->createOrRestoreIdentity(job, check, fresh)) {
+        if (!self) {
+            throw JobStopped();
+        }
+        co_await self->finishJob(job);
+    }
 }
 
 QCoro::Task<void> CryptoIdentityCoordinator::prepare(std::shared_ptr<CryptoIdentityJob> job) {

@@ -45,6 +45,12 @@ struct PendingIdentityCreation {
     QString key;
 };
 
+// A typed recovery key does not open the account's identity.
+class InvalidRecoveryKeyError : public Exception {
+public:
+    InvalidRecoveryKeyError();
+};
+
 // One account's identity job: its session data and the finishing steps still to run.
 struct CryptoIdentityJob {
     QPointer<Client> client;
@@ -88,6 +94,10 @@ public:
     static constexpr std::chrono::seconds firstSyncUpdateTimeout{20};
     static constexpr std::chrono::minutes leaseDuration{30};
     static constexpr std::chrono::milliseconds leaseSettleTime{500};
+    // How long a device verified by another waits for that device's secrets.
+    static constexpr std::chrono::seconds deviceSecretsTimeout{30};
+    static constexpr std::chrono::milliseconds deviceSecretsPollInterval{250};
+    static constexpr std::chrono::seconds deviceSecretsRequestInterval{5};
 
     CryptoIdentityCoordinator(std::shared_ptr<CredentialStore> credentials,
                               EscrowClientFactory makeEscrowClient, QObject *parent = nullptr);
@@ -110,6 +120,16 @@ public:
     // The recovery key that opens the account's default key: the remembered one, then the
     // stored one.
     QCoro::Task<std::optional<QString>> rememberedRecoveryKey(Client &client);
+    // The user's own jobs, each run after a running job of the account and failing back to
+    // the caller:
+    // - a typed recovery key unlocks the identity; InvalidRecoveryKeyError when it does not
+    //   open it, "Identity is not connected" when the account is not ready afterwards;
+    QCoro::Task<void> runJobWithRecoveryKey(Client &client, QString keyText);
+    // - after another own device verified this one: its secrets arrive, this device is
+    //   cross-signed and the identity taken over;
+    QCoro::Task<void> runJobAfterVerification(Client &client);
+    // - a new identity replaces the current one.
+    QCoro::Task<void> startOver(Client &client);
     // Sign-out: the job stops, its retry is dropped and nothing of the account is kept.
     void forget(const QString &accountKey);
 
@@ -134,6 +154,17 @@ private:
     QCoro::Task<bool> createOrRestoreIdentity(std::shared_ptr<CryptoIdentityJob> job,
                                               IdentityCheck check, CreateOptions options);
     QCoro::Task<void> rememberKey(std::shared_ptr<CryptoIdentityJob> job, QString keyText);
+    // A job the user asked for: it runs after a running job of the account and its failure
+    // comes back to the caller.
+    QCoro::Task<void> runOwnJob(Client &client,
+                                std::function<QCoro::Task<void>(CryptoIdentityCoordinator &,
+                                                                std::shared_ptr<CryptoIdentityJob>)>
+                                    step);
+    QCoro::Task<void> keyJob(std::shared_ptr<CryptoIdentityJob> job, QString keyText);
+    QCoro::Task<void> afterVerificationJob(std::shared_ptr<CryptoIdentityJob> job);
+    QCoro::Task<void> awaitDeviceSecrets(std::shared_ptr<CryptoIdentityJob> job);
+    QCoro::Task<void> startOverJob(std::shared_ptr<CryptoIdentityJob> job);
+    void failUnlessReady(const CryptoIdentityJob &job) const;
     QCoro::Task<void> useRecoveryKey(std::shared_ptr<CryptoIdentityJob> job, QString keyText);
 
     // The session's steps.

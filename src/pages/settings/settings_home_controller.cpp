@@ -25,6 +25,7 @@ const QString linkedSystemsLocation = QStringLiteral("/rooms/settings/linked-sys
 const QString languageKey = QStringLiteral("language");
 const QString aboutKey = QStringLiteral("about");
 const QString logoutKey = QStringLiteral("logout");
+const QString verifyDeviceKey = QStringLiteral("verifyDevice");
 
 // The key of a page's row and its route.
 const QList<std::pair<QString, QString>> &entryRoutes() {
@@ -270,6 +271,11 @@ QList<SettingsEntry> SettingsHomeController::generalEntries() const {
     return entries;
 }
 
+QList<SettingsEntry> SettingsHomeController::encryptionEntries() const {
+    return {entry(verifyDeviceKey, QStringLiteral("verified_user"), qtTrId("verifyThisDevice"),
+                  qtTrId("verifyDeviceLocked"), QString(), false)};
+}
+
 QList<SettingsEntry> SettingsHomeController::linkedSystemEntries() const {
     const std::shared_ptr<Client> &client = activeClient();
     if (!client || !env_.linkedSystemSites) {
@@ -338,6 +344,10 @@ void SettingsHomeController::activate(const QString &key) {
     }
     if (key == logoutKey) {
         logout();
+        return;
+    }
+    if (key == verifyDeviceKey) {
+        emit verifyDeviceRequested();
         return;
     }
     for (const auto &[entryKey, target] : entryRoutes()) {

@@ -72,6 +72,8 @@ class SettingsHomeController : public zv::PageState {
     // Empty without linked company systems.
     Q_PROPERTY(QList<zv::SettingsEntry> linkedSystemEntries READ linkedSystemEntries NOTIFY changed)
     Q_PROPERTY(QList<zv::SettingsEntry> aboutEntries READ aboutEntries NOTIFY changed)
+    // "Verify this device" (the view's `verifyDeviceRequested`).
+    Q_PROPERTY(QList<zv::SettingsEntry> encryptionEntries READ encryptionEntries NOTIFY changed)
     Q_PROPERTY(QList<zv::SettingsEntry> logoutEntries READ logoutEntries NOTIFY changed)
     // The language sheet's rows, the current one highlighted.
     Q_PROPERTY(QList<zv::SettingsEntry> languageEntries READ languageEntries NOTIFY changed)
@@ -101,6 +103,7 @@ public:
     QList<SettingsEntry> generalEntries() const;
     QList<SettingsEntry> linkedSystemEntries() const;
     QList<SettingsEntry> aboutEntries() const;
+    QList<SettingsEntry> encryptionEntries() const;
     QList<SettingsEntry> logoutEntries() const;
     QList<SettingsEntry> languageEntries() const;
     QString languageName() const;
@@ -121,6 +124,7 @@ signals:
     void changed();
     void languageRequested();
     void aboutRequested();
+    void verifyDeviceRequested();
 
 protected:
     void onActiveClientChanged(const std::shared_ptr<Client> &previous) override;

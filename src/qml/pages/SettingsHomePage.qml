@@ -45,6 +45,7 @@ Item {
         target: page.controller
         function onLanguageRequested() { languageSheet.open() }
         function onAboutRequested() { page.app.showAboutAppDialog() }
+        function onVerifyDeviceRequested() { page.app.openVerifyDevicePage() }
     }
 
     SettingsPageScaffold {
@@ -271,6 +272,17 @@ Item {
             wide: page.wide
             SettingsEntryRows {
                 model: page.controller.generalEntries
+                wide: page.wide
+                entryStyle: true
+                onActivated: key => page.controller.activate(key)
+            }
+        }
+
+        SettingsSection {
+            objectName: "settings_encryption_section"
+            wide: page.wide
+            SettingsEntryRows {
+                model: page.controller.encryptionEntries
                 wide: page.wide
                 entryStyle: true
                 onActivated: key => page.controller.activate(key)

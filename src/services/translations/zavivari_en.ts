@@ -3383,5 +3383,33 @@
         <source>Not connected</source>
         <translation>Not connected</translation>
     </message>
+    <message id="verifyDeviceLocked">
+        <source>Old messages on this device are locked</source>
+        <translation>Old messages on this device are locked</translation>
+    </message>
+    <message id="verifyWithOtherDevice">
+        <source>Verify with another device</source>
+        <translation>Verify with another device</translation>
+    </message>
+    <message id="enterRecoveryKey">
+        <source>Enter recovery key</source>
+        <translation>Enter recovery key</translation>
+    </message>
+    <message id="verifyDeviceWrongKey">
+        <source>This key does not unlock the current identity</source>
+        <translation>This key does not unlock the current identity</translation>
+    </message>
+    <message id="verifyDeviceHint">
+        <source>Verify with your other device or enter a recovery key if you already have one.</source>
+        <translation>Verify with your other device or enter a recovery key if you already have one.</translation>
+    </message>
+    <message id="startOver">
+        <source>Start over</source>
+        <translation>Start over</translation>
+    </message>
+    <message id="startOverText">
+        <source>This creates a new identity. Old messages will remain unreadable on every device that does not already have their message keys. Start over?</source>
+        <translation>This creates a new identity. Old messages will remain unreadable on every device that does not already have their message keys. Start over?</translation>
+    </message>
 </context>
 </TS>

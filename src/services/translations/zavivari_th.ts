@@ -3383,5 +3383,33 @@
         <source>Not connected</source>
         <translation>ยังไม่ได้เชื่อม</translation>
     </message>
+    <message id="verifyDeviceLocked">
+        <source>Old messages on this device are locked</source>
+        <translation>ข้อความเก่าบนเครื่องนี้ยังล็อกอยู่</translation>
+    </message>
+    <message id="verifyWithOtherDevice">
+        <source>Verify with another device</source>
+        <translation>ยืนยันกับอุปกรณ์อื่น</translation>
+    </message>
+    <message id="enterRecoveryKey">
+        <source>Enter recovery key</source>
+        <translation>กรอกคีย์กู้คืน</translation>
+    </message>
+    <message id="verifyDeviceWrongKey">
+        <source>This key does not unlock the current identity</source>
+        <translation>คีย์นี้ใช้กับบัญชีปัจจุบันไม่ได้</translation>
+    </message>
+    <message id="verifyDeviceHint">
+        <source>Verify with your other device or enter a recovery key if you already have one.</source>
+        <translation>ยืนยันกับเครื่องเดิม หรือกรอกคีย์กู้คืนหากมีอยู่แล้ว</translation>
+    </message>
+    <message id="startOver">
+        <source>Start over</source>
+        <translation>เริ่มใหม่</translation>
+    </message>
+    <message id="startOverText">
+        <source>This creates a new identity. Old messages will remain unreadable on every device that does not already have their message keys. Start over?</source>
+        <translation>จะสร้างคีย์ใหม่ ข้อความเก่าจะยังอ่านไม่ได้บนทุกอุปกรณ์ที่ยังไม่มีคีย์ของข้อความเหล่านั้น คุณแน่ใจว่าจะเริ่มใหม่?</translation>
+    </message>
 </context>
 </TS>
