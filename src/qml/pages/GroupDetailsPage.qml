@@ -102,6 +102,14 @@ Item {
                 onActivated: page.app.router.go("/rooms/" + page.roomId + "/details/group-settings")
             }
             SettingsTile {
+                objectName: "group_add_members_entry"
+                visible: page.controller.canInvite
+                wide: page.wide
+                iconName: "person_add"
+                title: qsTrId("addMembersTitle")
+                onActivated: page.app.router.go("/rooms/" + page.roomId + "/invite")
+            }
+            SettingsTile {
                 objectName: "group_leave_entry"
                 visible: page.controller.canLeave
                 wide: page.wide

@@ -37,6 +37,10 @@ Item {
         target: page.controller
         function onChatOpened(roomId: string) { page.app.router.go("/rooms/" + roomId) }
         function onCloseRequested() { page.backRequested() }
+        function onSearchRequested(roomId: string) {
+            page.app.router.go("/rooms/" + roomId + "/search")
+        }
+        function onMessageShown(text: string, durationMs: int) { page.app.showAppMessage(text) }
     }
 
     SettingsPageScaffold {
@@ -79,6 +83,30 @@ Item {
                 palette.buttonText: Theme.error
                 text: qsTrId("profileBlock")
                 onClicked: page.controller.block()
+            }
+            Button {
+                id: moreButton
+                objectName: "profile_action_more"
+                visible: page.controller.menuEntries.length > 0
+                flat: true
+                text: qsTrId("more")
+                onClicked: moreMenu.popup(moreButton, 0, moreButton.height)
+            }
+        }
+        // The person's "More" menu, anchored at the pressed control.
+        Menu {
+            id: moreMenu
+            objectName: "profile_more_menu"
+            Repeater {
+                model: page.controller.menuEntries
+                delegate: MenuItem {
+                    id: entryItem
+                    required property var modelData
+                    objectName: "profile_menu_" + modelData.entry
+                    text: modelData.label
+                    palette.windowText: modelData.destructive ? Theme.error : Theme.textPrimary
+                    onTriggered: page.controller.runMenuAction(entryItem.modelData.entry)
+                }
             }
         }
         SettingsSection {

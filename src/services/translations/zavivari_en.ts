@@ -3363,5 +3363,29 @@
         <source>Waiting for your other device…</source>
         <translation>Waiting for your other device…</translation>
     </message>
+    <message id="addMembersTitle">
+        <source>Add members</source>
+        <translation>Add members</translation>
+    </message>
+    <message id="addMembersButton">
+        <source>Add %1 people</source>
+        <translation>Add %1 people</translation>
+    </message>
+    <message id="addMembersFailed">
+        <source>Could not add %1. Try again</source>
+        <translation>Could not add %1. Try again</translation>
+    </message>
+    <message id="addMembersNoUser">
+        <source>Unfortunately no user could be found with "%1". Please check whether you made a typo.</source>
+        <translation>Unfortunately no user could be found with "%1". Please check whether you made a typo.</translation>
+    </message>
+    <message id="addMembersNoContacts">
+        <source>No contacts yet. Type a colleague's username to add them.</source>
+        <translation>No contacts yet. Type a colleague's username to add them.</translation>
+    </message>
+    <message id="addMembersClear">
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
 </context>
 </TS>

@@ -10,6 +10,7 @@
 #include "pages/chat/chat_page_test_fixture.h"
 #include "room/poll.h"
 #include "support/quick_input.h"
+#include "support/signal_recorder.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -2110,6 +2111,48 @@ TEST_F(ChatPageViewTest, TappingAPictureOpensItOverTheWholeWindow) {
     // Its Close button takes it away.
     click(findShown(QStringLiteral("media_viewer_close")), Qt::LeftButton);
     ASSERT_TRUE(settle([&] { return !viewer->isVisible(); }));
+}
+
+// The viewer's Forward hands the shown picture alone to the forward chooser and makes way
+// for it.
+TEST_F(ChatPageViewTest, TheViewersForwardOffersTheShownPictureToTheChooser) {
+    testing::LanguageScope english(Language::english);
+    seedRoom();
+    const QString uri = homeserver.addMedia(viewTestPng(300, 200, Qt::darkGreen));
+    const QString picture = homeserver.appendEvent(
+        roomId, bob, QStringLiteral("m.room.message"),
+        QJsonObject{{"msgtype", "m.image"},
+                    {"body", "p.png"},
+                    {"url", uri},
+                    {"info", QJsonObject{{"w", 300}, {"h", 200}, {"mimetype", "image/png"}}}});
+    ASSERT_TRUE(
+        settle([&] { return client->getRoomById(roomId)->lastEvent()->eventId == picture; }));
+    openView();
+    const auto forwards = recordSignal(controller, &ChatPageController::forwardRequested);
+    QQuickItem *tile = eventItem(0);
+    ASSERT_TRUE(tile);
+    QQuickItem *shown = nullptr;
+    ASSERT_TRUE(settle([&] {
+        shown = findShown(tile, QStringLiteral("pending_local_preview"));
+        return shown != nullptr && shown->parentItem() && shown->parentItem()->width() > 0;
+    }));
+    click(shown->parentItem(), Qt::LeftButton);
+    QQuickItem *forward = nullptr;
+    ASSERT_TRUE(settle([&] {
+        forward = findShown(QStringLiteral("media_viewer_forward"));
+        return forward && forward->isVisible();
+    }));
+    click(forward, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return forwards->size() == 1; }));
+    EXPECT_EQ(forwards->first().first().toStringList(), QStringList{picture});
+    QQuickItem *chooser = nullptr;
+    ASSERT_TRUE(settle([&] {
+        chooser = findShown(QStringLiteral("forward_chooser_search"));
+        return chooser && chooser->isVisible();
+    }));
+    EXPECT_TRUE(settle([&] { return !forward->isVisible(); })) << "the viewer closed";
+    click(findShown(QStringLiteral("forward_chooser_close")), Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return !chooser->isVisible(); }));
 }
 
 } // namespace
