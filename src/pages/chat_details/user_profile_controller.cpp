@@ -8,6 +8,7 @@
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
 #include "company/contacts/contact_book.h"
+#include "pages/chat/chat_header_subtitle.h"
 #include "room/room.h"
 #include "room/room_kinds.h"
 #include "services/l10n.h"
@@ -65,14 +66,34 @@ void UserProfileController::onActiveClientChanged(const std::shared_ptr<Client> 
             }
         });
     }
+    presence_.cancel();
+    if (client && valid()) {
+        presence_ = client->onPresenceChanged.listen(this, [this](const CachedPresence &changed) {
+            if (changed.userid == userId_) {
+                emit this->changed();
+            }
+        });
+    }
     emit changed();
     if (client && valid()) {
         runDetached(fetchProfile(client, ticket()));
     }
 }
 
+QString UserProfileController::presence() const {
+    const std::shared_ptr<Client> &client = activeClient();
+    if (!client) {
+        return {};
+    }
+    const auto found = client->presences().constFind(userId_);
+    return presenceLine(found != client->presences().constEnd() ? std::optional(*found)
+                                                                : std::nullopt,
+                        QDateTime::currentDateTime());
+}
+
 void UserProfileController::release() {
     sync_.cancel();
+    presence_.cancel();
 }
 
 QCoro::Task<void> UserProfileController::fetchProfile(std::shared_ptr<Client> client,

@@ -53,6 +53,8 @@ class UserProfileController : public zv::PageState {
     Q_PROPERTY(QString username READ username NOTIFY changed)
     // The direct chat with the person; "" while there is none.
     Q_PROPERTY(QString roomId READ roomId NOTIFY changed)
+    // "Online", "Last active: …" or "".
+    Q_PROPERTY(QString presence READ presence NOTIFY changed)
     // {entry, label, subtitle, icon, destructive} per entry of the "More" menu; none on the own
     // profile.
     Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY changed)
@@ -70,6 +72,7 @@ public:
     QString avatarUrl() const;
     QString username() const;
     QString roomId() const;
+    QString presence() const;
     QList<ProfileMenuEntry::Value> menuEntryList() const;
     QVariantList menuEntries() const;
     // The link of the person's profile; "" without a username.
@@ -107,6 +110,7 @@ private:
     std::optional<Profile> profile_;
     QString directChatId_;
     Subscription sync_;
+    Subscription presence_;
 };
 
 } // namespace zv

@@ -21,9 +21,17 @@ Popup {
                                                    : noPage
     property mediaViewerPage noPage
 
-    function openOn(eventId: string) {
+    // The opened picture flies from where it was in the chat (`from`, in the window) to its
+    // place; the event it is for, and the rectangle (empty: no flight).
+    property string heroEventId: ""
+    property rect heroFrom
+    // Where the flying picture lands, in the window (for tests and the landing check).
+    property rect heroShown
+    function openOn(eventId: string, from: rect) {
         if (!controller)
             return
+        heroEventId = eventId
+        heroFrom = from
         state.open(controller.mediaGallery(eventId, state.videoPlaybackAvailable), eventId)
         open()
         keys.forceActiveFocus()
@@ -108,7 +116,50 @@ Popup {
                         source: pageItem.page.source
                         opacity: status === Image.Ready ? 1 : 0
                         Behavior on opacity {
+                            enabled: !picture.flying
                             NumberAnimation { duration: AnimatedViews.duration(Theme.durationShort) }
+                        }
+                        // The opening flight: from the bubble's picture (progress 0) to here
+                        // (progress 1), once the picture is ready.
+                        readonly property bool flying: heroFlight.running
+                        property real heroProgress: 1
+                        property var heroStart: ({ xScale: 1, yScale: 1, dx: 0, dy: 0 })
+                        transform: [
+                            Scale {
+                                origin.x: picture.width / 2
+                                origin.y: picture.height / 2
+                                xScale: 1 + (picture.heroStart.xScale - 1) * (1 - picture.heroProgress)
+                                yScale: 1 + (picture.heroStart.yScale - 1) * (1 - picture.heroProgress)
+                            },
+                            Translate {
+                                x: picture.heroStart.dx * (1 - picture.heroProgress)
+                                y: picture.heroStart.dy * (1 - picture.heroProgress)
+                            }
+                        ]
+                        NumberAnimation {
+                            id: heroFlight
+                            target: picture
+                            property: "heroProgress"
+                            from: 0
+                            to: 1
+                            duration: AnimatedViews.duration(Theme.durationStandard)
+                            easing.type: Easing.OutCubic
+                        }
+                        onStatusChanged: startFlight()
+                        Component.onCompleted: startFlight()
+                        function startFlight() {
+                            if (status !== Image.Ready || viewer.heroEventId !== pageItem.modelData
+                                    || viewer.heroFrom.width <= 0)
+                                return
+                            viewer.heroEventId = ""
+                            const shown = picture.mapToItem(null,
+                                                            (picture.width - picture.paintedWidth) / 2,
+                                                            (picture.height - picture.paintedHeight) / 2,
+                                                            picture.paintedWidth, picture.paintedHeight)
+                            viewer.heroShown = shown
+                            heroStart = state.heroStartOf(viewer.heroFrom, shown)
+                            heroProgress = 0
+                            heroFlight.restart()
                         }
                     }
                     PinchHandler {

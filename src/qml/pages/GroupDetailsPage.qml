@@ -184,7 +184,7 @@ Item {
                     objectName: "group_member_" + modelData.userId
                     wide: page.wide
                     title: modelData.name
-                    subtitle: modelData.invited ? qsTrId("groupMemberInvited") : ""
+                    subtitle: modelData.invited ? qsTrId("groupMemberInvited") : modelData.presence
                     onActivated: page.app.router.go("/rooms/profile/"
                                                     + encodeURIComponent(modelData.userId))
                     leadingItem: Avatar {

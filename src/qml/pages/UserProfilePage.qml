@@ -67,6 +67,16 @@ Item {
             textFormat: Text.PlainText
             font.pixelSize: Theme.textTitle
         }
+        Label {
+            objectName: "profile_presence"
+            visible: page.controller.valid && text !== ""
+            Layout.alignment: Qt.AlignHCenter
+            text: page.controller.presence
+            textFormat: Text.PlainText
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            color: Theme.textSecondary
+        }
         RowLayout {
             objectName: "profile_actions"
             visible: page.controller.valid && !page.controller.isOwnProfile

@@ -2105,6 +2105,17 @@ TEST_F(ChatPageViewTest, TappingAPictureOpensItOverTheWholeWindow) {
     }));
     EXPECT_EQ(viewer->property("source").toUrl().toString(),
               eventPictureSource(roomId, picture, false));
+    // It flew in from where the bubble shows it.
+    QObject *popup = pageItem->findChild<QObject *>(QStringLiteral("media_viewer"));
+    ASSERT_TRUE(popup);
+    const QRectF from = popup->property("heroFrom").toRectF();
+    QQuickItem *tapped = shown->parentItem();
+    const QPointF tappedCentre =
+        tapped->mapToScene(QPointF(tapped->width() / 2, tapped->height() / 2));
+    EXPECT_FALSE(from.isEmpty());
+    EXPECT_TRUE(from.contains(tappedCentre));
+    EXPECT_TRUE(settle([&] { return !popup->property("heroShown").toRectF().isEmpty(); }));
+    EXPECT_TRUE(settle([&] { return viewer->property("heroProgress").toReal() == 1; }));
     QQuickItem *pages = findShown(QStringLiteral("media_viewer_pages"));
     ASSERT_TRUE(pages);
     EXPECT_EQ(pages->width(), pageItem->window()->width());

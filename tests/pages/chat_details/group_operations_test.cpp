@@ -297,6 +297,34 @@ TEST_F(GroupOperationsTest, TheMembersListFollowsInvitesAndSearches) {
     EXPECT_EQ(details->members().first().userId, carol);
 }
 
+TEST_F(GroupOperationsTest, MemberRowsSayWhoIsOnlineAndWhenOthersWereLastActive) {
+    LanguageScope english(Language::english);
+    buildGroup({bob, carol});
+    openDetails();
+    const auto presenceOf = [&](const QString &userId) {
+        for (const MemberRowItem &row : details->members()) {
+            if (row.userId == userId) {
+                return row.presence;
+            }
+        }
+        return QStringLiteral("(no row)");
+    };
+    EXPECT_EQ(presenceOf(bob), QString()) << "nothing known: no line";
+    CachedPresence online;
+    online.userid = bob;
+    online.presence = PresenceType::online;
+    client->applyPresence(online);
+    CachedPresence away;
+    away.userid = carol;
+    away.presence = PresenceType::offline;
+    away.lastActiveTimestamp = QDateTime(QDate(2024, 3, 5), QTime(9, 30));
+    client->applyPresence(away);
+    EXPECT_EQ(presenceOf(bob), QStringLiteral("Online"));
+    EXPECT_TRUE(presenceOf(carol).startsWith(QStringLiteral("Last active: ")))
+        << presenceOf(carol).toStdString();
+    EXPECT_GT(presenceOf(carol).size(), QStringLiteral("Last active: ").size());
+}
+
 TEST_F(GroupOperationsTest, RemovePhotoSendsAnEmptyAvatar) {
     buildGroup({bob});
     homeserver.appendEvent(roomId, alice, QStringLiteral("m.room.avatar"),

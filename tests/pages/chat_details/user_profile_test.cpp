@@ -82,6 +82,13 @@ TEST_F(UserProfileTest, TheMoreMenuOffersWhatAppliesToThePerson) {
 
     open(bob);
     ASSERT_EQ(profile->menuEntryList(), (QList<Value>{AddContact, CopyLink, Block}));
+    // The presence line under the name.
+    EXPECT_EQ(profile->presence(), QString());
+    CachedPresence online;
+    online.userid = bob;
+    online.presence = PresenceType::online;
+    client->applyPresence(online);
+    EXPECT_EQ(profile->presence(), QStringLiteral("Online"));
     const auto copies = recordSignal(profile.get(), &UserProfileController::copyRequested);
     const auto messages = recordSignal(profile.get(), &UserProfileController::messageShown);
     finish([&]() -> QCoro::Task<bool> {
