@@ -5,6 +5,7 @@
 #include "pages/chat_details/member_row.h"
 #include "room/room_member.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -16,6 +17,8 @@
 #include <optional>
 
 namespace zv {
+
+class TextAvatarEditorState;
 
 class Clock;
 class DialogHost;
@@ -98,6 +101,10 @@ public:
     // A picked picture file.
     Q_INVOKABLE void setPhotoFromFile(const QUrl &file);
     Q_INVOKABLE void removePhoto();
+    // "Use text": the text photo editor, starting with the group name's initials; its Save sets
+    // the photo.
+    Q_INVOKABLE zv::TextAvatarEditorState *createTextPhotoEditor(QObject *view);
+    QCoro::Task<bool> setTextPhotoTask(QByteArray png);
 
     QCoro::Task<void> loadSettings();
     QCoro::Task<void> saveSetting(std::function<QCoro::Task<void>()> action);
