@@ -361,10 +361,7 @@ TEST_F(GroupOperationsTest, UseTextStartsWithTheGroupsInitialsAndSetsTheDrawnPho
     ASSERT_FALSE(png.isEmpty());
     homeserver.server().clearRequests();
     EXPECT_TRUE(finish(settings->setTextPhotoTask(png)));
-    EXPECT_EQ(
-        homeserver.server().requests(QStringLiteral("/_matrix/media/v3/upload")).size() +
-            homeserver.server().requests(QStringLiteral("/_matrix/client/v1/media/upload")).size(),
-        1);
+    EXPECT_EQ(homeserver.server().requests(QStringLiteral("/_matrix/media/v3/upload")).size(), 1);
     const std::optional<QJsonObject> avatar =
         homeserver.stateEvent(roomId, QStringLiteral("m.room.avatar"));
     ASSERT_TRUE(avatar);
