@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+Q_MOC_INCLUDE("pages/text_avatar/text_avatar_editor.h")
 #include <qcorotask.h>
 
 #include <memory>
