@@ -15,9 +15,9 @@ Popup {
     property ChatPageController controller: null
     // The video page shown now, which takes the keys first.
     property ViewerVideoController currentVideo: null
-    readonly property mediaViewerPage currentPage: display && state.currentEventId !== ""
+    readonly property mediaViewerPage currentPage: display && viewerState.currentEventId !== ""
                                                    && display.revision >= 0
-                                                   ? display.mediaPage(state.currentEventId)
+                                                   ? display.mediaPage(viewerState.currentEventId)
                                                    : noPage
     property mediaViewerPage noPage
 
@@ -32,7 +32,7 @@ Popup {
             return
         heroEventId = eventId
         heroFrom = from
-        state.open(controller.mediaGallery(eventId, state.videoPlaybackAvailable), eventId)
+        viewerState.open(controller.mediaGallery(eventId, viewerState.videoPlaybackAvailable), eventId)
         open()
         keys.forceActiveFocus()
     }
@@ -50,15 +50,15 @@ Popup {
 
     onClosed: {
         currentVideo = null
-        state.close()
+        viewerState.close()
     }
 
     MediaViewerState {
-        id: state
+        id: viewerState
     }
 
     background: Rectangle {
-        color: state.fullWindow ? Theme.viewerOpaque : Theme.viewerBackdrop
+        color: viewerState.fullWindow ? Theme.viewerOpaque : Theme.viewerBackdrop
     }
 
     Item {
@@ -68,7 +68,7 @@ Popup {
         Keys.onPressed: (event) => {
             if (viewer.currentVideo && viewer.currentVideo.handleKey(event.key, true, event.isAutoRepeat)) {
                 event.accepted = true
-            } else if (state.handleKey(event.key, true)) {
+            } else if (viewerState.handleKey(event.key, true)) {
                 event.accepted = true
             } else if (event.key === Qt.Key_Escape) {
                 event.accepted = true
@@ -87,14 +87,14 @@ Popup {
         highlightMoveDuration: AnimatedViews.duration(Theme.durationStandard)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        model: state.gallery
-        currentIndex: state.index
-        onCurrentIndexChanged: if (currentIndex !== state.index) state.index = currentIndex
+        model: viewerState.gallery
+        currentIndex: viewerState.index
+        onCurrentIndexChanged: if (currentIndex !== viewerState.index) viewerState.index = currentIndex
         delegate: Item {
             id: pageItem
             required property string modelData
             required property int index
-            readonly property bool isCurrent: index === state.index
+            readonly property bool isCurrent: index === viewerState.index
             readonly property mediaViewerPage page: viewer.display && viewer.display.revision >= 0
                                                     ? viewer.display.mediaPage(modelData)
                                                     : viewer.noPage
@@ -109,8 +109,8 @@ Popup {
                         id: picture
                         objectName: "media_viewer_picture"
                         anchors.fill: parent
-                        anchors.topMargin: state.fullWindow ? 0 : 52
-                        anchors.bottomMargin: state.fullWindow ? 0 : 72
+                        anchors.topMargin: viewerState.fullWindow ? 0 : 52
+                        anchors.bottomMargin: viewerState.fullWindow ? 0 : 72
                         asynchronous: true
                         fillMode: Image.PreserveAspectFit
                         source: pageItem.page.source
@@ -157,7 +157,7 @@ Popup {
                                                             (picture.height - picture.paintedHeight) / 2,
                                                             picture.paintedWidth, picture.paintedHeight)
                             viewer.heroShown = shown
-                            heroStart = state.heroStartOf(viewer.heroFrom, shown)
+                            heroStart = viewer.heroStartOf(viewer.heroFrom, shown)
                             heroProgress = 0
                             heroFlight.restart()
                         }
@@ -186,8 +186,8 @@ Popup {
                     eventId: pageItem.modelData
                     page: pageItem.page
                     current: pageItem.isCurrent
-                    fullWindow: state.fullWindow
-                    onFullWindowToggled: state.toggleFullWindow()
+                    fullWindow: viewerState.fullWindow
+                    onFullWindowToggled: viewerState.toggleFullWindow()
                     onSaveRequested: viewer.save()
                     onControllerReady: (video) => { if (pageItem.isCurrent) viewer.currentVideo = video }
                     onCurrentChanged: if (current) viewer.currentVideo = controller
@@ -196,15 +196,19 @@ Popup {
         }
     }
 
+    function heroStartOf(from: rect, shown: rect): var {
+        return viewerState.heroStartOf(from, shown)
+    }
+
     function save() {
-        if (controller && state.currentEventId !== "")
-            controller.onMessageAction(state.currentEventId, MessageAction.Value.save)
+        if (controller && viewerState.currentEventId !== "")
+            controller.onMessageAction(viewerState.currentEventId, MessageAction.Value.save)
     }
 
     // Close, top right (not in full-window mode).
     HeaderIconButton {
         objectName: "media_viewer_close"
-        visible: !state.fullWindow
+        visible: !viewerState.fullWindow
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: Theme.spacingMedium
@@ -223,7 +227,7 @@ Popup {
     }
     HeaderIconButton {
         objectName: "media_viewer_previous"
-        visible: hover.hovered && !state.fullWindow && state.hasPrevious
+        visible: hover.hovered && !viewerState.fullWindow && viewerState.hasPrevious
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         anchors.margins: Theme.spacingMedium
@@ -234,11 +238,11 @@ Popup {
             radius: width / 2
             color: Theme.viewerControl
         }
-        onClicked: state.showPrevious()
+        onClicked: viewerState.showPrevious()
     }
     HeaderIconButton {
         objectName: "media_viewer_next"
-        visible: hover.hovered && !state.fullWindow && state.hasNext
+        visible: hover.hovered && !viewerState.fullWindow && viewerState.hasNext
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         anchors.margins: Theme.spacingMedium
@@ -249,13 +253,13 @@ Popup {
             radius: width / 2
             color: Theme.viewerControl
         }
-        onClicked: state.showNext()
+        onClicked: viewerState.showNext()
     }
 
     // The sender, the time and the file's actions.
     Row {
         objectName: "media_sender_line"
-        visible: !state.fullWindow
+        visible: !viewerState.fullWindow
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
@@ -301,8 +305,8 @@ Popup {
             tip: qsTrId("viewerForward")
             color: Theme.onAccent
             onClicked: {
-                if (viewer.controller && state.currentEventId !== "") {
-                    viewer.controller.onMessageAction(state.currentEventId, MessageAction.Value.forward)
+                if (viewer.controller && viewerState.currentEventId !== "") {
+                    viewer.controller.forwardSelectedEvents(viewerState.currentEventId)
                     viewer.close()
                 }
             }

@@ -35,6 +35,9 @@ namespace {
 const QString roomId = QStringLiteral("!dev:localhost");
 const QString bob = QStringLiteral("@bob:localhost");
 
+// A PNG of one colour.
+QByteArray viewTestPng(int width, int height, QColor colour);
+
 QStringList *viewMessages = nullptr;
 void captureViewMessage(QtMsgType type, const QMessageLogContext &context, const QString &text) {
     const QString category = QString::fromLatin1(context.category ? context.category : "");
@@ -55,6 +58,20 @@ protected:
     }
 
     // Bob's room with five of his messages, known to the client.
+    // Bob's 300 x 200 picture as the room's newest message, once the client has it.
+    QString seedPicture() {
+        const QString uri = homeserver.addMedia(viewTestPng(300, 200, Qt::darkGreen));
+        const QString picture = homeserver.appendEvent(
+            roomId, bob, QStringLiteral("m.room.message"),
+            QJsonObject{{"msgtype", "m.image"},
+                        {"body", "p.png"},
+                        {"url", uri},
+                        {"info", QJsonObject{{"w", 300}, {"h", 200}, {"mimetype", "image/png"}}}});
+        EXPECT_TRUE(
+            settle([&] { return client->getRoomById(roomId)->lastEvent()->eventId == picture; }));
+        return picture;
+    }
+
     void seedRoom() {
         homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
         homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Dev team"), roomId);
@@ -2079,15 +2096,8 @@ TEST_F(ChatPageViewTest, APinnedPictureShowsCutToItsRoundedSquare) {
 
 TEST_F(ChatPageViewTest, TappingAPictureOpensItOverTheWholeWindow) {
     seedRoom();
-    const QString uri = homeserver.addMedia(viewTestPng(300, 200, Qt::darkGreen));
-    const QString picture = homeserver.appendEvent(
-        roomId, bob, QStringLiteral("m.room.message"),
-        QJsonObject{{"msgtype", "m.image"},
-                    {"body", "p.png"},
-                    {"url", uri},
-                    {"info", QJsonObject{{"w", 300}, {"h", 200}, {"mimetype", "image/png"}}}});
-    ASSERT_TRUE(
-        settle([&] { return client->getRoomById(roomId)->lastEvent()->eventId == picture; }));
+    const QString picture = seedPicture();
+    ASSERT_FALSE(HasFailure());
     openView();
     QQuickItem *tile = eventItem(0);
     ASSERT_TRUE(tile);
@@ -2129,15 +2139,8 @@ TEST_F(ChatPageViewTest, TappingAPictureOpensItOverTheWholeWindow) {
 TEST_F(ChatPageViewTest, TheViewersForwardOffersTheShownPictureToTheChooser) {
     testing::LanguageScope english(Language::english);
     seedRoom();
-    const QString uri = homeserver.addMedia(viewTestPng(300, 200, Qt::darkGreen));
-    const QString picture = homeserver.appendEvent(
-        roomId, bob, QStringLiteral("m.room.message"),
-        QJsonObject{{"msgtype", "m.image"},
-                    {"body", "p.png"},
-                    {"url", uri},
-                    {"info", QJsonObject{{"w", 300}, {"h", 200}, {"mimetype", "image/png"}}}});
-    ASSERT_TRUE(
-        settle([&] { return client->getRoomById(roomId)->lastEvent()->eventId == picture; }));
+    const QString picture = seedPicture();
+    ASSERT_FALSE(HasFailure());
     openView();
     const auto forwards = recordSignal(controller, &ChatPageController::forwardRequested);
     QQuickItem *tile = eventItem(0);

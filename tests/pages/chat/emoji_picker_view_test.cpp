@@ -18,12 +18,24 @@
 namespace zv {
 namespace {
 
-// The tool buttons of the category bar, in their order on screen.
+// The item of that name in the visual tree (list delegates have no QObject parent).
+QQuickItem *findItem(QQuickItem *root, const QString &name) {
+    if (root->objectName() == name) {
+        return root;
+    }
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The tool buttons of the category bar, in their order.
 QList<QQuickItem *> categoryTabs(QQuickItem *view) {
     QList<QQuickItem *> tabs;
     for (int i = 0; i < emojiCategoryCount; ++i) {
-        auto *tab = view->findChild<QQuickItem *>(QStringLiteral("emoji_category_%1").arg(i));
-        if (tab) {
+        if (QQuickItem *tab = findItem(view, QStringLiteral("emoji_category_%1").arg(i))) {
             tabs.append(tab);
         }
     }
@@ -61,7 +73,7 @@ TEST(EmojiPickerViewTest, TheCategoryTabsShowIconsNamedByTheirCategory) {
         const int category =
             tab->objectName().mid(QStringLiteral("emoji_category_").size()).toInt();
         SCOPED_TRACE(category);
-        auto *icon = tab->findChild<QQuickItem *>(QStringLiteral("emoji_category_icon"));
+        QQuickItem *icon = findItem(tab, QStringLiteral("emoji_category_icon"));
         ASSERT_TRUE(icon);
         const QString glyph = icon->property("text").toString();
         EXPECT_EQ(glyph, MaterialIcons::glyph(emojiCategoryIcon(EmojiCategory(category))));

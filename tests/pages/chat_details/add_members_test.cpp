@@ -2,6 +2,7 @@
 #include "pages/chat_details/add_members_controller.h"
 #include "pages/chat_details/answering_dialogs.h"
 #include "pages/chat_details/group_details_controller.h"
+#include "pages/chat_details/group_operations.h"
 #include "room/room.h"
 #include "room/room_permissions.h"
 #include "support/language_scope.h"
@@ -53,11 +54,16 @@ protected:
     void buildGroup() {
         homeserver.createRoom(alice, {}, QStringLiteral("Team"), roomId);
         homeserver.invite(roomId, alice, carol);
-        ASSERT_TRUE(processEventsUntil([&] {
-            const std::shared_ptr<Room> room = client->getRoomById(roomId);
-            return room && room->members({Membership::invite}).size() == 1 &&
-                   homeserver.heldSyncCount(alice) >= 1;
-        }));
+        ASSERT_NO_FATAL_FAILURE(settleRoom());
+        ASSERT_EQ(client->getRoomById(roomId)->members({Membership::invite}).size(), 1);
+    }
+
+    // The client holds the room as the server has it once its next sync waits there; its
+    // whole state is then loaded, as the pages load it.
+    void settleRoom() {
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return client->getRoomById(roomId) && homeserver.heldSyncCount(alice) >= 1; }));
+        await(loadRoomState(client->getRoomById(roomId)));
     }
 
     void openPage() {
@@ -208,10 +214,8 @@ TEST_F(AddMembersTest, AViewerWhoMayNotInviteSeesNoPermission) {
     levels.insert(QStringLiteral("invite"), 50);
     homeserver.appendEvent(roomId, QStringLiteral("@owner:localhost"),
                            QStringLiteral("m.room.power_levels"), levels, QString());
-    ASSERT_TRUE(processEventsUntil([&] {
-        const std::shared_ptr<Room> room = client->getRoomById(roomId);
-        return room && room->membership() == Membership::join && !canInvite(*room);
-    }));
+    ASSERT_NO_FATAL_FAILURE(settleRoom());
+    ASSERT_TRUE(processEventsUntil([&] { return !canInvite(*client->getRoomById(roomId)); }));
     ASSERT_NO_FATAL_FAILURE(openPage());
     EXPECT_EQ(page->access(), int(GroupAccess::NoPermission));
     page->toggle(bob);

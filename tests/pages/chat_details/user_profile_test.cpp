@@ -3,6 +3,8 @@
 #include "support/language_scope.h"
 #include "support/signal_recorder.h"
 
+#include <QDebug>
+
 #include <gtest/gtest.h>
 
 namespace zv::testing {
@@ -121,7 +123,8 @@ TEST_F(UserProfileTest, TheMoreMenuOffersWhatAppliesToThePerson) {
     ASSERT_FALSE(chat.isEmpty());
     const QList<Value> withChat{Search, Mute,          EditContact, CopyLink,
                                 Block,  DeleteContact, DeleteChat};
-    ASSERT_TRUE(eventually([&] { return profile->menuEntryList() == withChat; }));
+    ASSERT_TRUE(eventually([&] { return profile->menuEntryList() == withChat; }))
+        << QDebug::toString(profile->menuEntryList()).toStdString();
     const auto searches = recordSignal(profile.get(), &UserProfileController::searchRequested);
     profile->runMenuAction(Search);
     ASSERT_EQ(searches->size(), 1);
