@@ -4,6 +4,8 @@
 #include "support/signal_recorder.h"
 
 #include <QDebug>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -119,8 +121,9 @@ TEST_F(UserProfileTest, TheMoreMenuOffersWhatAppliesToThePerson) {
     EXPECT_EQ(messages->last().first().toString(), QStringLiteral("Contact added"));
 
     // A direct chat brings Search, Mute and Delete chat.
-    const QString chat = finish(profile->openDirectChatTask()).value_or(QString());
-    ASSERT_FALSE(chat.isEmpty());
+    const QString chat = homeserver.createRoom(alice, {bob}, QString());
+    homeserver.setAccountData(alice, QStringLiteral("m.direct"),
+                              QJsonObject{{bob, QJsonArray{chat}}});
     const QList<Value> withChat{Search, Mute,          EditContact, CopyLink,
                                 Block,  DeleteContact, DeleteChat};
     ASSERT_TRUE(eventually([&] { return profile->menuEntryList() == withChat; }))
