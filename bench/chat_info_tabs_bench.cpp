@@ -34,12 +34,13 @@ QList<zv::Event> chatEvents() {
                        {"url", QStringLiteral("mxc://localhost/f%1").arg(i)}};
         } else {
             const QString link = QStringLiteral("www.example%1.co.th/page").arg(i % 300);
+            const QString body = QStringLiteral("See ") + link + QStringLiteral(" and tell me");
+            const QString html = QStringLiteral("See <a href=\"https://") + link +
+                                 QStringLiteral("\">") + link + QStringLiteral("</a> and tell me");
             content = {{"msgtype", "m.text"},
-                       {"body", QStringLiteral("See ") + link + QStringLiteral(" and tell me")},
+                       {"body", body},
                        {"format", "org.matrix.custom.html"},
-                       {"formatted_body", QStringLiteral("See <a href=\"https://") + link +
-                                              QStringLiteral("\">") + link +
-                                              QStringLiteral("</a> and tell me")}};
+                       {"formatted_body", html}};
         }
         events.append(zv::Event(content, QStringLiteral("m.room.message"),
                                 QStringLiteral("$e%1").arg(i), QStringLiteral("@bob:localhost"),
