@@ -196,10 +196,14 @@ QCoro::Task<void> AddMembersController::runSearch(quint64 generation, QString qu
     }
     QList<Profile> found;
     std::exception_ptr error;
+    ++runningSearches_;
     try {
         found = co_await loadContactProfiles(*client, *contacts, query);
     } catch (...) {
         error = std::current_exception();
+    }
+    if (self) {
+        --self->runningSearches_;
     }
     // An answer to an older text is dropped.
     if (!self || !self->mounted() || generation != self->searchGeneration_) {

@@ -66,6 +66,8 @@ public:
     bool canAdd() const { return !busy_ && !selection_.isEmpty(); }
     // The ticked users in ticking order.
     QStringList selectedUserIds() const;
+    // Searches still waiting for their answer, dropped ones included.
+    int runningSearches() const { return runningSearches_; }
 
     // Ticks or unticks the user; nothing while inviting or for a member.
     Q_INVOKABLE void toggle(const QString &userId);
@@ -107,6 +109,7 @@ private:
     bool busy_ = false;
     QList<Profile> selection_;
     quint64 searchGeneration_ = 0;
+    int runningSearches_ = 0;
     std::shared_ptr<void> debounce_;
     Subscription roomState_;
 };

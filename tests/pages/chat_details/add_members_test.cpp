@@ -46,6 +46,10 @@ protected:
         }
     }
     void TearDown() override {
+        // No search is left waiting on the server.
+        if (page) {
+            EXPECT_TRUE(eventually([&] { return page->runningSearches() == 0; }));
+        }
         page.reset();
         ChatDetailsFixture::TearDown();
     }
@@ -191,7 +195,7 @@ TEST_F(AddMembersTest, AThirdLetterWithin350MillisecondsSearchesOnce) {
     page->setQuery(QStringLiteral("bo"));
     clock->advance(std::chrono::milliseconds(350));
     page->setQuery(QStringLiteral("bonn"));
-    ASSERT_TRUE(eventually([&] { return !page->searching(); }));
+    ASSERT_TRUE(eventually([&] { return !page->searching() && page->runningSearches() == 0; }));
     ASSERT_EQ(page->results().size(), 1);
     EXPECT_EQ(row(bonnie).value(QStringLiteral("name")).toString(), QStringLiteral("Bonnie"));
 
