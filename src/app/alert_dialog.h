@@ -31,6 +31,7 @@ class AlertDialog : public QObject {
     Q_PROPERTY(QString initialText READ initialText CONSTANT)
     Q_PROPERTY(bool obscureText READ obscureText CONSTANT)
     Q_PROPERTY(int maxLength READ maxLength CONSTANT)
+    Q_PROPERTY(int maxLines READ maxLines CONSTANT)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 
 public:
@@ -52,6 +53,8 @@ public:
         QString initialText;
         bool obscureText = false;
         std::optional<int> maxLength;
+        // Above 1, the field takes several lines and grows up to this many before it scrolls.
+        int maxLines = 1;
         Validator validator;
         // When set, OK runs this and the dialog stays open.
         std::function<void()> onOkKeepOpen;
@@ -74,6 +77,7 @@ public:
     QString initialText() const { return options_.initialText; }
     bool obscureText() const { return options_.obscureText; }
     int maxLength() const { return options_.maxLength.value_or(32767); }
+    int maxLines() const { return options_.maxLines; }
     QString errorText() const { return errorText_; }
 
     bool isClosed() const { return closed_; }

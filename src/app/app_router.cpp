@@ -434,7 +434,8 @@ bool AppRouter::hasView(const QString &location) const {
         QStringLiteral("contactLink"),     QStringLiteral("security"),
         QStringLiteral("chatDetails"),     QStringLiteral("members"),
         QStringLiteral("groupSettings"),   QStringLiteral("userProfile"),
-        QStringLiteral("settingsProfile"), QStringLiteral("devices")};
+        QStringLiteral("settingsProfile"), QStringLiteral("devices"),
+        QStringLiteral("invite")};
     const std::optional<RouteMatch> match = matchLocation(location);
     return match && withView.contains(match->page());
 }

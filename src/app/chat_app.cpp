@@ -29,6 +29,7 @@
 #include "pages/admin/sign_in_requests_page_controller.h"
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/chat_page_factory.h"
+#include "pages/chat_details/add_members_controller.h"
 #include "pages/chat_details/chat_details_page_factory.h"
 #include "pages/chat_details/chat_info_tabs_controller.h"
 #include "pages/chat_details/group_details_controller.h"
@@ -483,6 +484,10 @@ BlockedUsersController *ChatApp::createBlockedUsersPage(QObject *view) {
 
 GroupDetailsController *ChatApp::createGroupDetailsPage(const QString &roomId, QObject *view) {
     return ownedByItsView(createGroupDetailsController(*this, roomId, view));
+}
+
+AddMembersController *ChatApp::createAddMembersPage(const QString &roomId, QObject *view) {
+    return ownedByItsView(createAddMembersController(*this, roomId, view));
 }
 
 GroupSettingsController *ChatApp::createGroupSettingsPage(const QString &roomId, QObject *view) {

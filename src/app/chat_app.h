@@ -29,6 +29,7 @@ Q_MOC_INCLUDE("pages/contacts/my_qr_code_controller.h")
 Q_MOC_INCLUDE("pages/contacts/profile_link_controller.h")
 Q_MOC_INCLUDE("pages/admin/sign_in_requests_page_controller.h")
 Q_MOC_INCLUDE("pages/chat/chat_page_controller.h")
+Q_MOC_INCLUDE("pages/chat_details/add_members_controller.h")
 Q_MOC_INCLUDE("pages/chat_details/chat_info_tabs_controller.h")
 Q_MOC_INCLUDE("pages/chat_details/group_details_controller.h")
 Q_MOC_INCLUDE("pages/chat_details/group_settings_controller.h")
@@ -60,6 +61,7 @@ class BlockedUsersController;
 class ChatInfoTabsController;
 class GroupDetailsController;
 class GroupSettingsController;
+class AddMembersController;
 class UserProfileController;
 class DevicesController;
 class EditProfileController;
@@ -266,6 +268,8 @@ public:
     // A group's members page and its settings page (pages/chat_details).
     Q_INVOKABLE zv::GroupDetailsController *createGroupDetailsPage(const QString &roomId,
                                                                    QObject *view);
+    Q_INVOKABLE zv::AddMembersController *createAddMembersPage(const QString &roomId,
+                                                               QObject *view);
     Q_INVOKABLE zv::GroupSettingsController *createGroupSettingsPage(const QString &roomId,
                                                                      QObject *view);
     Q_INVOKABLE zv::UserProfileController *createUserProfilePage(const QString &userId,

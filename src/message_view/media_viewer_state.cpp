@@ -110,4 +110,24 @@ void MediaViewerState::setFullWindow(bool on) {
     }
 }
 
+HeroStart heroStart(const QRectF &from, const QRectF &shown) {
+    if (from.isEmpty() || shown.isEmpty()) {
+        return {};
+    }
+    HeroStart start;
+    start.xScale = from.width() / shown.width();
+    start.yScale = from.height() / shown.height();
+    start.dx = from.center().x() - shown.center().x();
+    start.dy = from.center().y() - shown.center().y();
+    return start;
+}
+
+QVariantMap MediaViewerState::heroStartOf(const QRectF &from, const QRectF &shown) const {
+    const HeroStart start = heroStart(from, shown);
+    return {{QStringLiteral("xScale"), start.xScale},
+            {QStringLiteral("yScale"), start.yScale},
+            {QStringLiteral("dx"), start.dx},
+            {QStringLiteral("dy"), start.dy}};
+}
+
 } // namespace zv

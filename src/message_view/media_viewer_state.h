@@ -4,7 +4,9 @@
 #include "room/timeline_display.h"
 
 #include <QObject>
+#include <QRectF>
 #include <QStringList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace zv {
@@ -15,6 +17,18 @@ namespace zv {
 QStringList mediaViewerGallery(const QList<Event> &events, const TimelineDisplaySettings &settings,
                                const QString &roomId, const QString &openedEventId,
                                bool videoPlaybackAvailable);
+
+// Where the opened picture starts its flight from its bubble: the scale of each side and the
+// move of its centre that put the picture, as the viewer shows it, over the bubble's picture.
+// Identity when either rectangle is empty.
+struct HeroStart {
+    qreal xScale = 1;
+    qreal yScale = 1;
+    qreal dx = 0;
+    qreal dy = 0;
+    bool operator==(const HeroStart &) const = default;
+};
+HeroStart heroStart(const QRectF &from, const QRectF &shown);
 
 // The viewer's page and its full-window mode, and what its keys do.
 class MediaViewerState : public QObject {
@@ -57,6 +71,9 @@ public:
     // full-window mode; outside it Escape is left to close the viewer. Left and Right page and
     // count as handled at the ends too.
     Q_INVOKABLE bool handleKey(int key, bool keyDown = true);
+
+    // heroStart for the view: {xScale, yScale, dx, dy}.
+    Q_INVOKABLE QVariantMap heroStartOf(const QRectF &from, const QRectF &shown) const;
 
 signals:
     void galleryChanged();

@@ -255,7 +255,7 @@ std::optional<Event> MessageDisplay::shownEvent(const QString &eventId) const {
     return event->displayVersion(*timeline_);
 }
 
-void MessageDisplay::openMedia(const QString &eventId) {
+void MessageDisplay::openMedia(const QString &eventId, const QRectF &from) {
     const std::optional<Event> event = find(eventId);
     // A message without a file has nothing to show full-window.
     if (!event || event->status == EventStatus::sending || !messageAttachmentOf(*event)) {
@@ -267,7 +267,7 @@ void MessageDisplay::openMedia(const QString &eventId) {
         requestSave(eventId);
         return;
     }
-    emit mediaViewRequested(eventId);
+    emit mediaViewRequested(eventId, from);
 }
 
 void MessageDisplay::requestSave(const QString &eventId) {

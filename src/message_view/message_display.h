@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
 #include <QSet>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -205,7 +206,8 @@ public:
 
     // A tap on a picture or a video: the full-window media viewer opens on it, paging through
     // the chat's pictures and videos (mediaViewRequested).
-    Q_INVOKABLE void openMedia(const QString &eventId);
+    // `from` is where the tapped picture is in the window, for the viewer's opening flight.
+    Q_INVOKABLE void openMedia(const QString &eventId, const QRectF &from = QRectF());
     // The save gesture of a file or audio message (saveRequested); nothing for one not sent.
     Q_INVOKABLE void requestSave(const QString &eventId);
     // A tap on a call message (callRequested).
@@ -223,7 +225,7 @@ signals:
     void openLinkRequested(const QString &url, const QString &shownText);
     void userProfileRequested(const QString &userId);
     void pictureViewRequested(const QString &source);
-    void mediaViewRequested(const QString &eventId);
+    void mediaViewRequested(const QString &eventId, const QRectF &from);
     void saveRequested(const QString &eventId);
     void callRequested(const QString &eventId);
     void locationViewRequested(double latitude, double longitude, const QString &name);

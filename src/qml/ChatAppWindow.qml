@@ -209,12 +209,39 @@ ApplicationWindow {
                 id: inputField
                 objectName: "app_alert_dialog_input"
                 Layout.fillWidth: true
-                visible: alertDialog.model ? alertDialog.model.textInput : false
+                visible: alertDialog.model ? alertDialog.model.textInput && !linesScroll.multiLine
+                                           : false
                 placeholderText: alertDialog.model ? alertDialog.model.hintText : ""
                 echoMode: alertDialog.model && alertDialog.model.obscureText ? TextInput.Password
                                                                              : TextInput.Normal
                 passwordCharacter: "•"
                 maximumLength: alertDialog.model ? alertDialog.model.maxLength : 32767
+            }
+            // A text of several lines: grows with its text up to the dialog's line count, then
+            // scrolls.
+            ScrollView {
+                id: linesScroll
+                readonly property bool multiLine: alertDialog.model
+                                                  ? alertDialog.model.textInput
+                                                    && alertDialog.model.maxLines > 1
+                                                  : false
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.min(linesField.implicitHeight,
+                                                 linesField.topPadding + linesField.bottomPadding
+                                                 + linesMetrics.lineSpacing
+                                                   * (alertDialog.model ? alertDialog.model.maxLines : 1))
+                visible: multiLine
+                FontMetrics {
+                    id: linesMetrics
+                    font: linesField.font
+                }
+                TextArea {
+                    id: linesField
+                    objectName: "app_alert_dialog_input_lines"
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
+                    placeholderText: alertDialog.model ? alertDialog.model.hintText : ""
+                }
             }
             Label {
                 objectName: "app_alert_dialog_error"
@@ -241,7 +268,8 @@ ApplicationWindow {
                     text: alertDialog.model ? alertDialog.model.okLabel : ""
                     palette.buttonText: alertDialog.model && alertDialog.model.destructive
                                         ? Theme.error : Theme.textPrimary
-                    onClicked: alertDialog.model.accept(inputField.text)
+                    onClicked: alertDialog.model.accept(linesScroll.multiLine ? linesField.text
+                                                                               : inputField.text)
                 }
             }
         }
@@ -907,6 +935,7 @@ ApplicationWindow {
         }
         function onAlertDialogShown(dialog: AlertDialog) {
             inputField.text = dialog.initialText
+            linesField.text = dialog.initialText
             alertDialog.model = dialog
             alertDialog.open()
         }

@@ -61,6 +61,11 @@ Item {
                 app: shell.app,
                 userId: router.userId
             }, StackView.Immediate)
+        } else if (router && page === "invite") {
+            routedPages.replace(null, addMembersPage, {
+                app: shell.app,
+                roomId: router.roomId
+            }, StackView.Immediate)
         } else if (router && page === "groupSettings") {
             routedPages.replace(null, groupSettingsPage, {
                 app: shell.app,
@@ -169,6 +174,15 @@ Item {
         GroupSettingsPage {
             wide: shell.wide
             onBackRequested: shell.detailsBack()
+        }
+    }
+    Component {
+        id: addMembersPage
+        AddMembersPage {
+            wide: shell.wide
+            onBackRequested: shell.detailsBack()
+            onProfileRequested: userId => shell.router.go("/rooms/profile/"
+                                                          + encodeURIComponent(userId))
         }
     }
     Component {

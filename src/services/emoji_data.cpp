@@ -150,6 +150,30 @@ QString emojiCategoryLabel(EmojiCategory category) {
     return {};
 }
 
+QString emojiCategoryIcon(EmojiCategory category) {
+    switch (category) {
+    case EmojiCategory::recent:
+        return QStringLiteral("access_time");
+    case EmojiCategory::smileysAndPeople:
+        return QStringLiteral("emoji_emotions");
+    case EmojiCategory::animalsAndNature:
+        return QStringLiteral("emoji_nature");
+    case EmojiCategory::foodAndDrink:
+        return QStringLiteral("emoji_food_beverage");
+    case EmojiCategory::activities:
+        return QStringLiteral("emoji_events");
+    case EmojiCategory::travelAndPlaces:
+        return QStringLiteral("emoji_transportation");
+    case EmojiCategory::objects:
+        return QStringLiteral("emoji_objects");
+    case EmojiCategory::symbols:
+        return QStringLiteral("emoji_symbols");
+    case EmojiCategory::flags:
+        return QStringLiteral("emoji_flags");
+    }
+    return {};
+}
+
 QStringList skinToneModifiers() {
     return {QStringLiteral("🏻"), QStringLiteral("🏼"), QStringLiteral("🏽"),
             QStringLiteral("🏾"), QStringLiteral("🏿")};

@@ -47,6 +47,8 @@ const QList<EmojiSection> &emojiCategories();
 
 // "Smileys & People", ...
 QString emojiCategoryLabel(EmojiCategory category);
+// The Material icon of the category's tab.
+QString emojiCategoryIcon(EmojiCategory category);
 
 // The five skin-tone modifiers, light to dark.
 QStringList skinToneModifiers();

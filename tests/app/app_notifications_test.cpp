@@ -227,13 +227,17 @@ TEST_F(AppNotificationsTest, AReactionToTheOwnMessageNotifiesForTenMinutes) {
         const auto room = main->getRoomById(aliceRoom);
         return room->lastEvent() && room->lastEvent()->eventId == bobs;
     }));
-    const auto reaction = [&](const QString &id, const QString &to, const QString &key,
-                              std::chrono::minutes age) {
+    const auto reactionBy = [&](const QString &sender, const QString &id, const QString &to,
+                                const QString &key, std::chrono::minutes age) {
         return Event(QJsonObject{{"m.relates_to", QJsonObject{{"rel_type", "m.annotation"},
                                                               {"event_id", to},
                                                               {"key", key}}}},
-                     "m.reaction", id, bob, clock->now().addSecs(-age.count() * 60),
+                     "m.reaction", id, sender, clock->now().addSecs(-age.count() * 60),
                      main->getRoomById(aliceRoom).get(), EventStatus::synced);
+    };
+    const auto reaction = [&](const QString &id, const QString &to, const QString &key,
+                              std::chrono::minutes age) {
+        return reactionBy(bob, id, to, key, age);
     };
     struct Case {
         const char *name;
@@ -248,6 +252,9 @@ TEST_F(AppNotificationsTest, AReactionToTheOwnMessageNotifiesForTenMinutes) {
          reaction("$r4", announcement, "✅", std::chrono::minutes(1)), false},
         {"another emoji on an announcement",
          reaction("$r5", announcement, "🎉", std::chrono::minutes(1)), true},
+        {"the viewer's own reaction on the own message",
+         reactionBy(alice, "$r6", own, "👍", std::chrono::minutes(1)), false},
+        {"a time ahead of the clock", reaction("$r7", own, "👍", std::chrono::minutes(-5)), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -129,6 +129,7 @@ TEST(AppRouterTest, ProfileAndGroupRoutesNameTheirUserAndRoomAndHaveViews) {
         {"details", "/rooms/!a:s/details", "chatDetails", "", "!a:s"},
         {"members", "/rooms/!a:s/details/members", "members", "", "!a:s"},
         {"group settings", "/rooms/!a:s/details/group-settings", "groupSettings", "", "!a:s"},
+        {"add members", "/rooms/!a:s/invite", "invite", "", "!a:s"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

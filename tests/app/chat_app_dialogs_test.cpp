@@ -9,6 +9,7 @@
 
 #include <QDesktopServices>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -145,6 +146,44 @@ TEST_F(ChatAppDialogsTest, TextInputStaysOpenWhileTheValidatorRefuses) {
     });
     ASSERT_TRUE(answer);
     EXPECT_EQ(*answer, QStringLiteral(" Somchai "));
+}
+
+TEST_F(ChatAppDialogsTest, AMultiLineTextInputHandsBackItsLines) {
+    ASSERT_TRUE(app);
+    struct Case {
+        const char *name;
+        int maxLines;
+        const char *shown;
+        const char *hidden;
+        QString typed;
+    };
+    const Case cases[] = {
+        {"one line", 1, "app_alert_dialog_input", "app_alert_dialog_input_lines",
+         QStringLiteral("spam")},
+        {"four lines", 4, "app_alert_dialog_input_lines", "app_alert_dialog_input",
+         QStringLiteral("first\nsecond")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AlertDialog::Options options;
+        options.title = QStringLiteral("Report");
+        options.hintText = QStringLiteral("Reason (optional)");
+        options.maxLines = c.maxLines;
+        const auto answer = runUntilDone(showTextInputDialog(app->dialogs(), options), [&] {
+            ASSERT_TRUE(processEventsUntil([&] { return isOpen("app_alert_dialog"); }));
+            auto *shown = qobject_cast<QQuickItem *>(find(c.shown));
+            auto *hidden = qobject_cast<QQuickItem *>(find(c.hidden));
+            ASSERT_TRUE(shown && hidden);
+            EXPECT_TRUE(shown->isVisible());
+            EXPECT_FALSE(hidden->isVisible());
+            EXPECT_EQ(shown->property("placeholderText").toString(), *options.hintText);
+            shown->setProperty("text", c.typed);
+            click("ok_cancel_alert_dialog_ok_button");
+        });
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(*answer, c.typed);
+        EXPECT_TRUE(processEventsUntil([&] { return !isShown("app_alert_dialog"); }));
+    }
 }
 
 TEST_F(ChatAppDialogsTest, NameDialogStartsWithTheNameAndSavesTheTypedOne) {

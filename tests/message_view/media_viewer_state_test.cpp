@@ -91,5 +91,30 @@ TEST(MediaViewerStateTest, ASinglePageDoesNotPage) {
     EXPECT_EQ(state.currentEventId(), "$alone");
 }
 
+// The opened picture starts over its bubble's picture: a 100 x 50 tile at (20, 300) and the
+// viewer's 800 x 400 picture centred at (500, 400) give a tenth of its size per side (an
+// eighth across) and a move of its centre onto the tile's.
+TEST(MediaViewerStateTest, TheHeroFlightStartsOverTheBubblesPicture) {
+    struct Case {
+        const char *name;
+        QRectF from;
+        QRectF shown;
+        HeroStart start;
+    };
+    const Case cases[] = {
+        {"a tile", QRectF(20, 300, 100, 50), QRectF(100, 200, 800, 400), {0.125, 0.125, -430, -75}},
+        {"not from a tile", QRectF(), QRectF(100, 200, 800, 400), {}},
+        {"not yet shown", QRectF(20, 300, 100, 50), QRectF(), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(heroStart(c.from, c.shown), c.start);
+    }
+    MediaViewerState state;
+    const QVariantMap start = state.heroStartOf(cases[0].from, cases[0].shown);
+    EXPECT_EQ(start.value("xScale").toDouble(), 0.125);
+    EXPECT_EQ(start.value("dx").toDouble(), -430);
+}
+
 } // namespace
 } // namespace zv

@@ -429,6 +429,13 @@ void seedGroupDetailsDemo(FakeHomeserver &homeserver, qint64 startMs) {
     setRoomPicture(homeserver, design, somchai, 0xFFE86A5B, 0xFF9C2F3C);
     homeserver.invite(design, somchai, nida);
     homeserver.invite(design, alice, tawan);
+    // Colleagues in Somchai's contact book for "Add members": Pim is not in the group yet,
+    // Nida is invited already.
+    const QString pim = QStringLiteral("@pim:localhost");
+    homeserver.addUser(pim, demoPassword, QStringLiteral("Pim"));
+    homeserver.setAccountData(somchai, QStringLiteral("com.zavivari.contacts"),
+                              QJsonObject{{pim, QJsonObject{{"first_name", "Pim"}}},
+                                          {nida, QJsonObject{{"first_name", "Nida"}}}});
     qint64 at = startMs;
     const auto post = [&](const QString &sender, const QJsonObject &content) {
         at += 60 * 1000;

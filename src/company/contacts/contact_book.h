@@ -87,4 +87,12 @@ public:
     ContactBook contactBook(const Client &) const override { return {}; }
 };
 
+// Each account's book as its account data holds it now.
+class AccountContactBooks final : public ContactBookReader {
+public:
+    ContactBook contactBook(const Client &client) const override {
+        return ContactBook::ofClient(client);
+    }
+};
+
 } // namespace zv

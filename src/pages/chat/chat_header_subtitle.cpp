@@ -10,6 +10,20 @@ bool isOnlinePresence(const CachedPresence &presence) {
     return presence.currentlyActive.value_or(false) || presence.presence == PresenceType::online;
 }
 
+QString presenceLine(const std::optional<CachedPresence> &presence, const QDateTime &now) {
+    if (!presence) {
+        return {};
+    }
+    if (isOnlinePresence(*presence)) {
+        return qtTrId("chatHeaderOnline");
+    }
+    if (presence->lastActiveTimestamp) {
+        return qtTrId("chatHeaderLastActive")
+            .arg(formatEventDate(*presence->lastActiveTimestamp, now));
+    }
+    return {};
+}
+
 ChatHeaderSubtitle chatHeaderSubtitle(const ChatHeaderFacts &facts) {
     if (!facts.typingText.isEmpty()) {
         return {facts.typingText, true};

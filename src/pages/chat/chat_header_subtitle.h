@@ -35,4 +35,8 @@ ChatHeaderSubtitle chatHeaderSubtitle(const ChatHeaderFacts &facts);
 // The presence counts as online: currently active, or online.
 bool isOnlinePresence(const CachedPresence &presence);
 
+// A person's one-line presence under their name: "Online", else "Last active: " and the
+// time when it is known, else "".
+QString presenceLine(const std::optional<CachedPresence> &presence, const QDateTime &now);
+
 } // namespace zv

@@ -110,6 +110,7 @@ QCoro::Task<void> askAndReport(QPointer<ChatPageController> page, DialogHost *ho
     options.title = qtTrId("reportMessageTitle");
     options.message = qtTrId("reportMessageExplanation");
     options.hintText = qtTrId("reportMessageReasonHint");
+    options.maxLines = 4;
     options.okLabel = qtTrId("reportMessageOk");
     options.cancelLabel = qtTrId("cancel");
     options.isDestructive = true;

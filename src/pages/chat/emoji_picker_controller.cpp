@@ -27,7 +27,8 @@ QVariantList EmojiPickerController::categories() const {
     QVariantList tabs;
     for (int i = 0; i < emojiCategoryCount; ++i) {
         tabs.append(QVariantMap{{QStringLiteral("category"), i},
-                                {QStringLiteral("label"), emojiCategoryLabel(EmojiCategory(i))}});
+                                {QStringLiteral("label"), emojiCategoryLabel(EmojiCategory(i))},
+                                {QStringLiteral("icon"), emojiCategoryIcon(EmojiCategory(i))}});
     }
     return tabs;
 }

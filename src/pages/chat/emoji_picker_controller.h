@@ -19,7 +19,7 @@ class EmojiPickerController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The chat page makes one per picker")
-    // {category, label} per tab, the recent one first.
+    // {category, label, icon} per tab, the recent one first.
     Q_PROPERTY(QVariantList categories READ categories CONSTANT)
     Q_PROPERTY(int selectedCategory READ selectedCategory NOTIFY changed)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY changed)

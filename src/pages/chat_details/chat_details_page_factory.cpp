@@ -3,6 +3,8 @@
 #include "api/clock.h"
 #include "app/chat_app.h"
 #include "app/clients_controller.h"
+#include "company/contacts/contact_book.h"
+#include "pages/chat_details/add_members_controller.h"
 #include "pages/chat_details/chat_info_tabs_controller.h"
 #include "pages/chat_details/group_details_controller.h"
 #include "pages/chat_details/group_settings_controller.h"
@@ -24,6 +26,15 @@ GroupSettingsController *createGroupSettingsController(ChatApp &app, const QStri
     auto *page = new GroupSettingsController(&app.dialogs(), Clock::system(), parent);
     followActiveClient(app, page);
     page->setRoomId(roomId);
+    return page;
+}
+
+AddMembersController *createAddMembersController(ChatApp &app, const QString &roomId,
+                                                 QObject *parent) {
+    static const AccountContactBooks contacts;
+    auto *page = new AddMembersController(Clock::system(), &contacts, parent);
+    page->setRoomId(roomId);
+    followActiveClient(app, page);
     return page;
 }
 

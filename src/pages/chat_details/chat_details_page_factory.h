@@ -5,6 +5,7 @@
 
 namespace zv {
 
+class AddMembersController;
 class ChatApp;
 class ChatInfoTabsController;
 class GroupDetailsController;
@@ -16,6 +17,9 @@ GroupDetailsController *createGroupDetailsController(ChatApp &app, const QString
                                                      QObject *parent);
 GroupSettingsController *createGroupSettingsController(ChatApp &app, const QString &roomId,
                                                        QObject *parent);
+
+AddMembersController *createAddMembersController(ChatApp &app, const QString &roomId,
+                                                 QObject *parent);
 
 ChatInfoTabsController *createChatInfoTabsController(ChatApp &app, const QString &roomId,
                                                      const QString &userId, QObject *parent);

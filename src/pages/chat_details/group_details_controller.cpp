@@ -5,6 +5,7 @@
 #include "api/matrix_names.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
+#include "pages/chat/chat_header_subtitle.h"
 #include "pages/chat_details/group_operations.h"
 #include "pages/chat_details/member_choice.h"
 #include "room/room.h"
@@ -58,6 +59,7 @@ void GroupDetailsController::onActiveClientChanged(const std::shared_ptr<Client>
 
 void GroupDetailsController::release() {
     roomState_.cancel();
+    presence_.cancel();
     if (pendingChoice_) {
         std::exchange(pendingChoice_, {})->finish(std::nullopt);
     }
@@ -70,10 +72,16 @@ std::shared_ptr<Room> GroupDetailsController::room() const {
 
 void GroupDetailsController::subscribe() {
     roomState_.cancel();
+    presence_.cancel();
     const std::shared_ptr<Client> &client = activeClient();
     if (!client) {
         return;
     }
+    presence_ = client->onPresenceChanged.listen(this, [this](const CachedPresence &) {
+        if (allMembers_) {
+            emit changed();
+        }
+    });
     roomState_ = client->onRoomStateEvent.listen(this, [this](const RoomStateUpdate &update) {
         if (update.roomId != roomId_) {
             return;
@@ -145,7 +153,15 @@ QList<MemberRowItem> GroupDetailsController::members() const {
     if (!allMembers_ || access() != GroupAccess::Ready) {
         return {};
     }
-    return memberRowItemsOf(filterMembers(*allMembers_, query_));
+    QList<MemberRowItem> rows = memberRowItemsOf(filterMembers(*allMembers_, query_));
+    const QMap<QString, CachedPresence> &presences = activeClient()->presences();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (MemberRowItem &row : rows) {
+        const auto found = presences.constFind(row.userId);
+        row.presence =
+            presenceLine(found != presences.constEnd() ? std::optional(*found) : std::nullopt, now);
+    }
+    return rows;
 }
 
 bool GroupDetailsController::canInvite() const {

@@ -120,6 +120,7 @@ private:
     bool busy_ = false;
     bool loadRunning_ = false;
     Subscription roomState_;
+    Subscription presence_;
     std::shared_ptr<PendingMemberChoice> pendingChoice_;
 };
 

@@ -118,4 +118,14 @@ QCoro::Task<QString> setRoomAvatarFromFile(std::shared_ptr<Room> room, QString p
     co_return co_await setRoomAvatar(std::move(room), std::move(image));
 }
 
+QCoro::Task<QString> setRoomAvatarFromBytes(std::shared_ptr<Room> room, QByteArray bytes,
+                                            QString name) {
+    const auto prepare = [bytes, name]() { return prepareAvatarImage(bytes, name); };
+    std::optional<AvatarImage> image = co_await onThreadPool(prepare);
+    if (!image) {
+        throw Exception(QStringLiteral("The photo is not a picture"));
+    }
+    co_return co_await setRoomAvatar(std::move(room), std::move(image));
+}
+
 } // namespace zv

@@ -38,5 +38,8 @@ QCoro::Task<QString> setRoomAvatar(std::shared_ptr<Room> room, std::optional<Ava
 
 // The picked file read, prepared on the thread pool and set as the room's photo.
 QCoro::Task<QString> setRoomAvatarFromFile(std::shared_ptr<Room> room, QString path);
+// The same for a photo made in the app (the text photo), named as given.
+QCoro::Task<QString> setRoomAvatarFromBytes(std::shared_ptr<Room> room, QByteArray bytes,
+                                            QString name);
 
 } // namespace zv

@@ -4,16 +4,20 @@
 #include "api/logger.h"
 #include "api/matrix_api.h"
 #include "api/matrix_names.h"
+#include "app/avatar.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
 #include "pages/chat_details/group_operations.h"
 #include "pages/chat_details/group_photo.h"
 #include "pages/chat_details/member_choice.h"
+#include "pages/text_avatar/text_avatar_editor.h"
 #include "room/room.h"
 #include "room/room_host.h"
 #include "room/room_permissions.h"
 #include "services/l10n.h"
 
+#include <QColor>
+#include <QPointer>
 #include <QUrl>
 
 namespace zv {
@@ -71,6 +75,10 @@ QCoro::Task<void> updateGroupPhoto(std::shared_ptr<Room> room, std::optional<QSt
     } else {
         co_await setRoomAvatar(std::move(room), std::nullopt);
     }
+}
+
+QCoro::Task<void> updateGroupTextPhoto(std::shared_ptr<Room> room, QByteArray png) {
+    co_await setRoomAvatarFromBytes(std::move(room), std::move(png), QStringLiteral("avatar.png"));
 }
 
 } // namespace
@@ -411,6 +419,36 @@ QCoro::Task<bool> GroupSettingsController::setPhotoTask(std::optional<QString> p
     }
     std::function<QCoro::Task<void>()> update = [current, path] {
         return updateGroupPhoto(current, path);
+    };
+    co_return co_await runGroupUpdate(std::move(update));
+}
+
+TextAvatarEditorState *GroupSettingsController::createTextPhotoEditor(QObject *view) {
+    const QString groupName = name().trimmed();
+    auto *editor = new TextAvatarEditorState(
+        Avatar::initialsOf(groupName.isEmpty() ? qtTrId("groupDefaultName") : groupName), QColor(),
+        view);
+    const QPointer<GroupSettingsController> self(this);
+    connect(editor, &TextAvatarEditorState::saved, this, [self](const TextAvatarResult &result) {
+        if (self) {
+            runDetached(
+                [](QPointer<GroupSettingsController> page, QByteArray png) -> QCoro::Task<void> {
+                    if (page) {
+                        co_await page->setTextPhotoTask(std::move(png));
+                    }
+                }(self, result.png));
+        }
+    });
+    return editor;
+}
+
+QCoro::Task<bool> GroupSettingsController::setTextPhotoTask(QByteArray png) {
+    const std::shared_ptr<Room> current = room();
+    if (!current || !canEditPhoto() || png.isEmpty()) {
+        co_return false;
+    }
+    std::function<QCoro::Task<void>()> update = [current, png] {
+        return updateGroupTextPhoto(current, png);
     };
     co_return co_await runGroupUpdate(std::move(update));
 }

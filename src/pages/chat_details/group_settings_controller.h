@@ -5,17 +5,21 @@
 #include "pages/chat_details/member_row.h"
 #include "room/room_member.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+Q_MOC_INCLUDE("pages/text_avatar/text_avatar_editor.h")
 #include <qcorotask.h>
 
 #include <memory>
 #include <optional>
 
 namespace zv {
+
+class TextAvatarEditorState;
 
 class Clock;
 class DialogHost;
@@ -98,6 +102,10 @@ public:
     // A picked picture file.
     Q_INVOKABLE void setPhotoFromFile(const QUrl &file);
     Q_INVOKABLE void removePhoto();
+    // "Use text": the text photo editor, starting with the group name's initials; its Save sets
+    // the photo.
+    Q_INVOKABLE zv::TextAvatarEditorState *createTextPhotoEditor(QObject *view);
+    QCoro::Task<bool> setTextPhotoTask(QByteArray png);
 
     QCoro::Task<void> loadSettings();
     QCoro::Task<void> saveSetting(std::function<QCoro::Task<void>()> action);

@@ -24,6 +24,8 @@ struct MemberRowItem {
     Q_PROPERTY(bool invited MEMBER invited)
     // The row offers its member actions.
     Q_PROPERTY(bool canManage MEMBER canManage)
+    // "Online", "Last active: …" or "".
+    Q_PROPERTY(QString presence MEMBER presence)
 
 public:
     QString userId;
@@ -32,6 +34,7 @@ public:
     QString roleLabel;
     bool invited = false;
     bool canManage = false;
+    QString presence;
 
     bool operator==(const MemberRowItem &) const = default;
 };

@@ -3,14 +3,20 @@
 #include "api/async.h"
 #include "api/logger.h"
 #include "api/matrix_id.h"
+#include "api/matrix_permalink.h"
 #include "app/exception_to_user_text.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
 #include "company/contacts/contact_book.h"
 #include "company/contacts/contacts_service.h"
+#include "pages/chat/chat_header_subtitle.h"
+#include "room/room.h"
 #include "room/room_kinds.h"
 #include "services/l10n.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMetaMethod>
 #include <QPointer>
 
 #include <algorithm>
@@ -71,14 +77,34 @@ void UserProfileController::onActiveClientChanged(const std::shared_ptr<Client> 
             }
         });
     }
+    presence_.cancel();
+    if (client && valid()) {
+        presence_ = client->onPresenceChanged.listen(this, [this](const CachedPresence &changed) {
+            if (changed.userid == userId_) {
+                emit this->changed();
+            }
+        });
+    }
     emit changed();
     if (client && valid()) {
         runDetached(fetchProfile(client, ticket()));
     }
 }
 
+QString UserProfileController::presence() const {
+    const std::shared_ptr<Client> &client = activeClient();
+    if (!client) {
+        return {};
+    }
+    const auto found = client->presences().constFind(userId_);
+    return presenceLine(found != client->presences().constEnd() ? std::optional(*found)
+                                                                : std::nullopt,
+                        QDateTime::currentDateTime());
+}
+
 void UserProfileController::release() {
     sync_.cancel();
+    presence_.cancel();
 }
 
 QCoro::Task<void> UserProfileController::fetchProfile(std::shared_ptr<Client> client,
@@ -242,6 +268,170 @@ QCoro::Task<bool> UserProfileController::blockTask() {
     }
     emit closeRequested();
     co_return true;
+}
+
+QList<ProfileMenuEntry::Value> UserProfileController::menuEntryList() const {
+    using namespace ProfileMenuEntry;
+    const std::shared_ptr<Client> &client = activeClient();
+    if (!client || !valid() || isOwnProfile()) {
+        return {};
+    }
+    const std::shared_ptr<Room> room =
+        directChatId_.isEmpty() ? nullptr : client->getRoomById(directChatId_);
+    const bool hasContact = ContactBook::ofClient(*client).entryFor(userId_).has_value();
+    const bool colleague = matrixIdIsColleague(userId_, client->userID().value_or(QString()));
+    QList<Value> entries;
+    if (room) {
+        entries << Search << Mute;
+    }
+    if (colleague && !hasContact) {
+        entries << AddContact;
+    }
+    if (hasContact) {
+        entries << EditContact;
+    }
+    if (colleague && !username().isEmpty()) {
+        entries << CopyLink;
+    }
+    entries << Block;
+    if (hasContact) {
+        entries << DeleteContact;
+    }
+    if (room && canLeaveRoom(*room)) {
+        entries << DeleteChat;
+    }
+    return entries;
+}
+
+QVariantList UserProfileController::menuEntries() const {
+    using namespace ProfileMenuEntry;
+    const std::shared_ptr<Client> &client = activeClient();
+    const std::shared_ptr<Room> room =
+        client && !directChatId_.isEmpty() ? client->getRoomById(directChatId_) : nullptr;
+    QVariantList rows;
+    for (const Value entry : menuEntryList()) {
+        QString label;
+        QString icon;
+        bool destructive = false;
+        switch (entry) {
+        case Search:
+            label = qtTrId("search");
+            icon = QStringLiteral("search");
+            break;
+        case Mute: {
+            const bool notifying = room && room->pushRuleState() == PushRuleState::notify;
+            label = notifying ? qtTrId("notificationMute") : qtTrId("chatMenuUnmuteChat");
+            icon =
+                notifying ? QStringLiteral("notifications_off") : QStringLiteral("notifications");
+            break;
+        }
+        case AddContact:
+            label = qtTrId("addToContacts");
+            icon = QStringLiteral("person_add");
+            break;
+        case EditContact:
+            label = qtTrId("editContactTitle");
+            icon = QStringLiteral("edit");
+            break;
+        case CopyLink:
+            label = qtTrId("myQrCopyLink");
+            icon = QStringLiteral("link");
+            break;
+        case Block:
+            label = qtTrId("profileBlock");
+            icon = QStringLiteral("block");
+            break;
+        case DeleteContact:
+            label = qtTrId("deleteContact");
+            icon = QStringLiteral("person_remove");
+            destructive = true;
+            break;
+        case DeleteChat:
+            label = qtTrId("chatDeleteChat");
+            icon = QStringLiteral("delete");
+            destructive = true;
+            break;
+        }
+        rows.append(QVariantMap{{QStringLiteral("entry"), int(entry)},
+                                {QStringLiteral("label"), label},
+                                {QStringLiteral("icon"), icon},
+                                {QStringLiteral("destructive"), destructive}});
+    }
+    return rows;
+}
+
+QString UserProfileController::profileLink() const {
+    const std::optional<QString> localpart = matrixIdLocalpart(userId_);
+    if (username().isEmpty() || !localpart) {
+        return {};
+    }
+    return QStringLiteral("https://") + matrixPermalinkHost() + QStringLiteral("/u/") + *localpart;
+}
+
+void UserProfileController::runMenuAction(int entry) {
+    runDetached(runMenuActionTask(ProfileMenuEntry::Value(entry)));
+}
+
+QCoro::Task<void> UserProfileController::runMenuActionTask(ProfileMenuEntry::Value entry) {
+    using namespace ProfileMenuEntry;
+    if (!menuEntryList().contains(entry)) {
+        co_return;
+    }
+    const QPointer<UserProfileController> self(this);
+    const std::shared_ptr<Client> client = activeClient();
+    const QString userId = userId_;
+    switch (entry) {
+    case Search:
+        emit searchRequested(directChatId_);
+        break;
+    case CopyLink: {
+        const QString link = profileLink();
+        if (isSignalConnected(QMetaMethod::fromSignal(&UserProfileController::copyRequested))) {
+            emit copyRequested(link);
+        } else if (QClipboard *system = QGuiApplication::clipboard()) {
+            system->setText(link);
+        }
+        emit messageShown(qtTrId("myQrLinkCopied"), messageDurationMs);
+        break;
+    }
+    case Block:
+        co_await blockTask();
+        break;
+    case AddContact:
+    case DeleteContact: {
+        // A failure shows as a message; the page redraws either way.
+        const bool adding = entry == AddContact;
+        ContactBookChange change = [userId,
+                                    adding](const ContactBook &book) -> std::optional<ContactBook> {
+            if (adding) {
+                return book.entryFor(userId) ? std::nullopt
+                                             : std::optional(book.withEntry(userId, {}));
+            }
+            return book.entryFor(userId) ? std::optional(book.withoutEntry(userId)) : std::nullopt;
+        };
+        try {
+            co_await changeContactBook(*client, std::move(change));
+            if (self && adding) {
+                emit self->messageShown(qtTrId("contactAdded"), messageDurationMs);
+            }
+        } catch (...) {
+            if (self) {
+                emit self->messageShown(exceptionToUserText(std::current_exception()),
+                                        messageDurationMs);
+            }
+        }
+        if (self) {
+            emit self->changed();
+        }
+        break;
+    }
+    case Mute:
+    case EditContact:
+    case DeleteChat:
+        // The direct chat's mute choice, the contact editor and deleting the chat belong to
+        // the profile's menu actions.
+        break;
+    }
 }
 
 } // namespace zv

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
@@ -17,6 +18,25 @@ namespace zv {
 
 class Clock;
 class DialogHost;
+
+// The entries of a profile's "More" menu, in their order.
+namespace ProfileMenuEntry {
+Q_NAMESPACE
+QML_ELEMENT
+
+enum Value : int {
+    Search,
+    Mute,
+    AddContact,
+    EditContact,
+    CopyLink,
+    Block,
+    DeleteContact,
+    DeleteChat,
+};
+Q_ENUM_NS(Value)
+
+} // namespace ProfileMenuEntry
 
 // One person's profile: photo, name and username, Message and Block, and the direct chat the
 // information tabs list. The own profile shows the header alone.
@@ -36,6 +56,11 @@ class UserProfileController : public zv::PageState {
     Q_PROPERTY(QString roomId READ roomId NOTIFY changed)
     // Someone else's profile whom the contact book does not list yet.
     Q_PROPERTY(bool canAddContact READ canAddContact NOTIFY changed)
+    // "Online", "Last active: …" or "".
+    Q_PROPERTY(QString presence READ presence NOTIFY changed)
+    // {entry, label, subtitle, icon, destructive} per entry of the "More" menu; none on the own
+    // profile.
+    Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY changed)
 
 public:
     static constexpr int messageDurationMs = 4000;
@@ -56,8 +81,16 @@ public:
     QString username() const;
     QString roomId() const;
     bool canAddContact() const;
+    QString presence() const;
+    QList<ProfileMenuEntry::Value> menuEntryList() const;
+    QVariantList menuEntries() const;
+    // The link of the person's profile; "" without a username.
+    QString profileLink() const;
 
     Q_INVOKABLE void openDirectChat();
+    // A chosen entry of the "More" menu.
+    Q_INVOKABLE void runMenuAction(int entry);
+    QCoro::Task<void> runMenuActionTask(ProfileMenuEntry::Value entry);
     Q_INVOKABLE void block();
     Q_INVOKABLE void addContact();
     // Opens the direct chat, then calls in it.
@@ -73,7 +106,11 @@ signals:
     void chatOpened(const QString &roomId);
     // The person was blocked: a pushed profile closes.
     void closeRequested();
+    // "Search": the in-chat search of the direct chat.
+    void searchRequested(const QString &roomId);
     void messageShown(const QString &text, int durationMs);
+    // Where "Copy link" puts the link; the system clipboard when nothing is connected.
+    void copyRequested(const QString &text);
 
 protected:
     void onActiveClientChanged(const std::shared_ptr<Client> &previous) override;
@@ -89,6 +126,7 @@ private:
     QString directChatId_;
     Subscription sync_;
     std::function<void(const QString &roomId)> startCall_;
+    Subscription presence_;
 };
 
 } // namespace zv

@@ -29,8 +29,19 @@ ColumnLayout {
             id: tab
             required property var modelData
             objectName: "emoji_category_" + modelData.category
+            // The icon shows; the name is the tooltip and what a screen reader says.
             text: modelData.label
+            display: AbstractButton.IconOnly
             checked: view.picker !== null && view.picker.selectedCategory === modelData.category
+            contentItem: AppIcon {
+                objectName: "emoji_category_icon"
+                name: tab.modelData.icon
+                color: tab.checked ? Theme.accent : Theme.textSecondary
+            }
+            ToolTip.visible: hovered
+            ToolTip.text: modelData.label
+            ToolTip.delay: Theme.durationStandard
+            Accessible.name: modelData.label
             onClicked: {
                 search.text = ""
                 grid.positionViewAtBeginning()

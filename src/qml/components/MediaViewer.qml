@@ -15,16 +15,24 @@ Popup {
     property ChatPageController controller: null
     // The video page shown now, which takes the keys first.
     property ViewerVideoController currentVideo: null
-    readonly property mediaViewerPage currentPage: display && state.currentEventId !== ""
+    readonly property mediaViewerPage currentPage: display && viewerState.currentEventId !== ""
                                                    && display.revision >= 0
-                                                   ? display.mediaPage(state.currentEventId)
+                                                   ? display.mediaPage(viewerState.currentEventId)
                                                    : noPage
     property mediaViewerPage noPage
 
-    function openOn(eventId: string) {
+    // The opened picture flies from where it was in the chat (`from`, in the window) to its
+    // place; the event it is for, and the rectangle (empty: no flight).
+    property string heroEventId: ""
+    property rect heroFrom
+    // Where the flying picture lands, in the window (for tests and the landing check).
+    property rect heroShown
+    function openOn(eventId: string, from: rect) {
         if (!controller)
             return
-        state.open(controller.mediaGallery(eventId, state.videoPlaybackAvailable), eventId)
+        heroEventId = eventId
+        heroFrom = from
+        viewerState.open(controller.mediaGallery(eventId, viewerState.videoPlaybackAvailable), eventId)
         open()
         keys.forceActiveFocus()
     }
@@ -42,15 +50,15 @@ Popup {
 
     onClosed: {
         currentVideo = null
-        state.close()
+        viewerState.close()
     }
 
     MediaViewerState {
-        id: state
+        id: viewerState
     }
 
     background: Rectangle {
-        color: state.fullWindow ? Theme.viewerOpaque : Theme.viewerBackdrop
+        color: viewerState.fullWindow ? Theme.viewerOpaque : Theme.viewerBackdrop
     }
 
     Item {
@@ -60,7 +68,7 @@ Popup {
         Keys.onPressed: (event) => {
             if (viewer.currentVideo && viewer.currentVideo.handleKey(event.key, true, event.isAutoRepeat)) {
                 event.accepted = true
-            } else if (state.handleKey(event.key, true)) {
+            } else if (viewerState.handleKey(event.key, true)) {
                 event.accepted = true
             } else if (event.key === Qt.Key_Escape) {
                 event.accepted = true
@@ -79,14 +87,14 @@ Popup {
         highlightMoveDuration: AnimatedViews.duration(Theme.durationStandard)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        model: state.gallery
-        currentIndex: state.index
-        onCurrentIndexChanged: if (currentIndex !== state.index) state.index = currentIndex
+        model: viewerState.gallery
+        currentIndex: viewerState.index
+        onCurrentIndexChanged: if (currentIndex !== viewerState.index) viewerState.index = currentIndex
         delegate: Item {
             id: pageItem
             required property string modelData
             required property int index
-            readonly property bool isCurrent: index === state.index
+            readonly property bool isCurrent: index === viewerState.index
             readonly property mediaViewerPage page: viewer.display && viewer.display.revision >= 0
                                                     ? viewer.display.mediaPage(modelData)
                                                     : viewer.noPage
@@ -101,14 +109,57 @@ Popup {
                         id: picture
                         objectName: "media_viewer_picture"
                         anchors.fill: parent
-                        anchors.topMargin: state.fullWindow ? 0 : 52
-                        anchors.bottomMargin: state.fullWindow ? 0 : 72
+                        anchors.topMargin: viewerState.fullWindow ? 0 : 52
+                        anchors.bottomMargin: viewerState.fullWindow ? 0 : 72
                         asynchronous: true
                         fillMode: Image.PreserveAspectFit
                         source: pageItem.page.source
                         opacity: status === Image.Ready ? 1 : 0
                         Behavior on opacity {
+                            enabled: !picture.flying
                             NumberAnimation { duration: AnimatedViews.duration(Theme.durationShort) }
+                        }
+                        // The opening flight: from the bubble's picture (progress 0) to here
+                        // (progress 1), once the picture is ready.
+                        readonly property bool flying: heroFlight.running
+                        property real heroProgress: 1
+                        property var heroStart: ({ xScale: 1, yScale: 1, dx: 0, dy: 0 })
+                        transform: [
+                            Scale {
+                                origin.x: picture.width / 2
+                                origin.y: picture.height / 2
+                                xScale: 1 + (picture.heroStart.xScale - 1) * (1 - picture.heroProgress)
+                                yScale: 1 + (picture.heroStart.yScale - 1) * (1 - picture.heroProgress)
+                            },
+                            Translate {
+                                x: picture.heroStart.dx * (1 - picture.heroProgress)
+                                y: picture.heroStart.dy * (1 - picture.heroProgress)
+                            }
+                        ]
+                        NumberAnimation {
+                            id: heroFlight
+                            target: picture
+                            property: "heroProgress"
+                            from: 0
+                            to: 1
+                            duration: AnimatedViews.duration(Theme.durationStandard)
+                            easing.type: Easing.OutCubic
+                        }
+                        onStatusChanged: startFlight()
+                        Component.onCompleted: startFlight()
+                        function startFlight() {
+                            if (status !== Image.Ready || viewer.heroEventId !== pageItem.modelData
+                                    || viewer.heroFrom.width <= 0)
+                                return
+                            viewer.heroEventId = ""
+                            const shown = picture.mapToItem(null,
+                                                            (picture.width - picture.paintedWidth) / 2,
+                                                            (picture.height - picture.paintedHeight) / 2,
+                                                            picture.paintedWidth, picture.paintedHeight)
+                            viewer.heroShown = shown
+                            heroStart = viewer.heroStartOf(viewer.heroFrom, shown)
+                            heroProgress = 0
+                            heroFlight.restart()
                         }
                     }
                     PinchHandler {
@@ -135,8 +186,8 @@ Popup {
                     eventId: pageItem.modelData
                     page: pageItem.page
                     current: pageItem.isCurrent
-                    fullWindow: state.fullWindow
-                    onFullWindowToggled: state.toggleFullWindow()
+                    fullWindow: viewerState.fullWindow
+                    onFullWindowToggled: viewerState.toggleFullWindow()
                     onSaveRequested: viewer.save()
                     onControllerReady: (video) => { if (pageItem.isCurrent) viewer.currentVideo = video }
                     onCurrentChanged: if (current) viewer.currentVideo = controller
@@ -145,15 +196,19 @@ Popup {
         }
     }
 
+    function heroStartOf(from: rect, shown: rect): var {
+        return viewerState.heroStartOf(from, shown)
+    }
+
     function save() {
-        if (controller && state.currentEventId !== "")
-            controller.onMessageAction(state.currentEventId, MessageAction.Value.save)
+        if (controller && viewerState.currentEventId !== "")
+            controller.onMessageAction(viewerState.currentEventId, MessageAction.Value.save)
     }
 
     // Close, top right (not in full-window mode).
     HeaderIconButton {
         objectName: "media_viewer_close"
-        visible: !state.fullWindow
+        visible: !viewerState.fullWindow
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: Theme.spacingMedium
@@ -172,7 +227,7 @@ Popup {
     }
     HeaderIconButton {
         objectName: "media_viewer_previous"
-        visible: hover.hovered && !state.fullWindow && state.hasPrevious
+        visible: hover.hovered && !viewerState.fullWindow && viewerState.hasPrevious
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         anchors.margins: Theme.spacingMedium
@@ -183,11 +238,11 @@ Popup {
             radius: width / 2
             color: Theme.viewerControl
         }
-        onClicked: state.showPrevious()
+        onClicked: viewerState.showPrevious()
     }
     HeaderIconButton {
         objectName: "media_viewer_next"
-        visible: hover.hovered && !state.fullWindow && state.hasNext
+        visible: hover.hovered && !viewerState.fullWindow && viewerState.hasNext
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         anchors.margins: Theme.spacingMedium
@@ -198,13 +253,13 @@ Popup {
             radius: width / 2
             color: Theme.viewerControl
         }
-        onClicked: state.showNext()
+        onClicked: viewerState.showNext()
     }
 
     // The sender, the time and the file's actions.
     Row {
         objectName: "media_sender_line"
-        visible: !state.fullWindow
+        visible: !viewerState.fullWindow
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
@@ -250,8 +305,8 @@ Popup {
             tip: qsTrId("viewerForward")
             color: Theme.onAccent
             onClicked: {
-                if (viewer.controller && state.currentEventId !== "") {
-                    viewer.controller.onMessageAction(state.currentEventId, MessageAction.Value.forward)
+                if (viewer.controller && viewerState.currentEventId !== "") {
+                    viewer.controller.forwardSelectedEvents(viewerState.currentEventId)
                     viewer.close()
                 }
             }

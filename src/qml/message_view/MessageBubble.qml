@@ -423,6 +423,7 @@ Item {
     Component {
         id: imageTile
         ImageMessageTile {
+            id: imageTileView
             display: bubble.display
             eventId: bubble.eventId
             badgeColor: bubble.badgeColor
@@ -433,7 +434,12 @@ Item {
             badgeData: bubble.badgeData
             textColor: bubble.textColor
             onFailedTapped: failedSheet.active = true
-            onTapped: if (bubble.display && !sticker) bubble.display.openMedia(bubble.eventId)
+            onTapped: {
+                if (bubble.display && !sticker)
+                    bubble.display.openMedia(bubble.eventId,
+                                             imageTileView.mapToItem(null, 0, 0, imageTileView.width,
+                                                                     imageTileView.height))
+            }
         }
     }
     Component {

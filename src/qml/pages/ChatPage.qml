@@ -126,8 +126,8 @@ Item {
                     pictureViewer.source = source
                     pictureViewer.open()
                 }
-                function onMediaViewRequested(eventId: string) {
-                    mediaViewer.openOn(eventId)
+                function onMediaViewRequested(eventId: string, from: rect) {
+                    mediaViewer.openOn(eventId, from)
                 }
                 function onSaveRequested(eventId: string) {
                     content.controller.onMessageAction(eventId, MessageAction.Value.save)

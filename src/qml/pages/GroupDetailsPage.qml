@@ -102,6 +102,14 @@ Item {
                 onActivated: page.app.router.go("/rooms/" + page.roomId + "/details/group-settings")
             }
             SettingsTile {
+                objectName: "group_add_members_entry"
+                visible: page.controller.canInvite
+                wide: page.wide
+                iconName: "person_add"
+                title: qsTrId("addMembersTitle")
+                onActivated: page.app.router.go("/rooms/" + page.roomId + "/invite")
+            }
+            SettingsTile {
                 objectName: "group_leave_entry"
                 visible: page.controller.canLeave
                 wide: page.wide
@@ -176,7 +184,7 @@ Item {
                     objectName: "group_member_" + modelData.userId
                     wide: page.wide
                     title: modelData.name
-                    subtitle: modelData.invited ? qsTrId("groupMemberInvited") : ""
+                    subtitle: modelData.invited ? qsTrId("groupMemberInvited") : modelData.presence
                     onActivated: page.app.router.go("/rooms/profile/"
                                                     + encodeURIComponent(modelData.userId))
                     leadingItem: Avatar {

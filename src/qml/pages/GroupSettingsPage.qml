@@ -40,6 +40,22 @@ Item {
         onChosen: userId => page.controller.answerMemberChoice(userId)
     }
 
+    // "Use text": the text photo dialog over the page, gone when it closes.
+    function openTextPhotoEditor() {
+        const editor = controller.createTextPhotoEditor(page)
+        const dialog = textPhotoDialog.createObject(page.Window.window ? page.Window.window.contentItem
+                                                                       : page, { editor: editor })
+        dialog.closed.connect(() => {
+            dialog.destroy()
+            editor.destroy()
+        })
+        dialog.open()
+    }
+    Component {
+        id: textPhotoDialog
+        TextAvatarEditor {}
+    }
+
     FileDialog {
         id: photoDialog
         objectName: "group_photo_picker"
@@ -56,6 +72,11 @@ Item {
             objectName: "group_photo_gallery"
             text: qsTrId("groupPhotoOpenGallery")
             onTriggered: photoDialog.open()
+        }
+        MenuItem {
+            objectName: "group_photo_text"
+            text: qsTrId("profileUseText")
+            onTriggered: page.openTextPhotoEditor()
         }
         MenuItem {
             objectName: "group_photo_remove"

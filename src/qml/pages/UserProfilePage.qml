@@ -37,6 +37,9 @@ Item {
         target: page.controller
         function onChatOpened(roomId: string) { page.app.router.go("/rooms/" + roomId) }
         function onCloseRequested() { page.backRequested() }
+        function onSearchRequested(roomId: string) {
+            page.app.router.go("/rooms/" + roomId + "/search")
+        }
         function onMessageShown(text: string, durationMs: int) { page.app.showAppMessage(text) }
     }
 
@@ -63,6 +66,16 @@ Item {
             text: page.controller.displayName
             textFormat: Text.PlainText
             font.pixelSize: Theme.textTitle
+        }
+        Label {
+            objectName: "profile_presence"
+            visible: page.controller.valid && text !== ""
+            Layout.alignment: Qt.AlignHCenter
+            text: page.controller.presence
+            textFormat: Text.PlainText
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            color: Theme.textSecondary
         }
         RowLayout {
             objectName: "profile_actions"
@@ -93,6 +106,30 @@ Item {
                 palette.buttonText: Theme.error
                 text: qsTrId("profileBlock")
                 onClicked: page.controller.block()
+            }
+            Button {
+                id: moreButton
+                objectName: "profile_action_more"
+                visible: page.controller.menuEntries.length > 0
+                flat: true
+                text: qsTrId("more")
+                onClicked: moreMenu.popup(moreButton, 0, moreButton.height)
+            }
+        }
+        // The person's "More" menu, anchored at the pressed control.
+        Menu {
+            id: moreMenu
+            objectName: "profile_more_menu"
+            Repeater {
+                model: page.controller.menuEntries
+                delegate: MenuItem {
+                    id: entryItem
+                    required property var modelData
+                    objectName: "profile_menu_" + modelData.entry
+                    text: modelData.label
+                    palette.windowText: modelData.destructive ? Theme.error : Theme.textPrimary
+                    onTriggered: page.controller.runMenuAction(entryItem.modelData.entry)
+                }
             }
         }
         SettingsSection {

@@ -3411,5 +3411,29 @@
         <source>This creates a new identity. Old messages will remain unreadable on every device that does not already have their message keys. Start over?</source>
         <translation>This creates a new identity. Old messages will remain unreadable on every device that does not already have their message keys. Start over?</translation>
     </message>
+    <message id="addMembersTitle">
+        <source>Add members</source>
+        <translation>Add members</translation>
+    </message>
+    <message id="addMembersButton">
+        <source>Add %1 people</source>
+        <translation>Add %1 people</translation>
+    </message>
+    <message id="addMembersFailed">
+        <source>Could not add %1. Try again</source>
+        <translation>Could not add %1. Try again</translation>
+    </message>
+    <message id="addMembersNoUser">
+        <source>Unfortunately no user could be found with "%1". Please check whether you made a typo.</source>
+        <translation>Unfortunately no user could be found with "%1". Please check whether you made a typo.</translation>
+    </message>
+    <message id="addMembersNoContacts">
+        <source>No contacts yet. Type a colleague's username to add them.</source>
+        <translation>No contacts yet. Type a colleague's username to add them.</translation>
+    </message>
+    <message id="addMembersClear">
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
 </context>
 </TS>

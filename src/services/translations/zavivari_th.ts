@@ -3411,5 +3411,29 @@
         <source>This creates a new identity. Old messages will remain unreadable on every device that does not already have their message keys. Start over?</source>
         <translation>จะสร้างคีย์ใหม่ ข้อความเก่าจะยังอ่านไม่ได้บนทุกอุปกรณ์ที่ยังไม่มีคีย์ของข้อความเหล่านั้น คุณแน่ใจว่าจะเริ่มใหม่?</translation>
     </message>
+    <message id="addMembersTitle">
+        <source>Add members</source>
+        <translation>เพิ่มสมาชิก</translation>
+    </message>
+    <message id="addMembersButton">
+        <source>Add %1 people</source>
+        <translation>เพิ่ม %1 คน</translation>
+    </message>
+    <message id="addMembersFailed">
+        <source>Could not add %1. Try again</source>
+        <translation>เพิ่ม %1 ไม่ได้ ลองอีกครั้ง</translation>
+    </message>
+    <message id="addMembersNoUser">
+        <source>Unfortunately no user could be found with "%1". Please check whether you made a typo.</source>
+        <translation>ไม่พบผู้ใช้ที่ตรงกับ "%1" โปรดตรวจสอบว่าพิมพ์ถูกต้อง</translation>
+    </message>
+    <message id="addMembersNoContacts">
+        <source>No contacts yet. Type a colleague's username to add them.</source>
+        <translation>ยังไม่มีรายชื่อ พิมพ์ชื่อผู้ใช้ของเพื่อนร่วมงานเพื่อเพิ่ม</translation>
+    </message>
+    <message id="addMembersClear">
+        <source>Remove</source>
+        <translation>ลบออก</translation>
+    </message>
 </context>
 </TS>

@@ -37,6 +37,7 @@ public:
     }
     QCoro::Task<void> showAlertDialog(AlertDialog &dialog) override {
         titles.append(dialog.title());
+        maxLines.append(dialog.maxLines());
         if (cancel) {
             dialog.cancel();
         } else {
@@ -48,6 +49,7 @@ public:
     QString reason;
     bool cancel = false;
     QStringList titles;
+    QList<int> maxLines;
     QString errorText;
     int loadingDone = 0;
 };
@@ -149,6 +151,8 @@ TEST_F(ChatPageMessageSheetTest, AReportGoesToTheServerWithOnlyItsReason) {
     page->onMessageAction(bobMessage, MessageAction::report);
     ASSERT_TRUE(eventually([&] { return notices->size() == 1; }));
     EXPECT_EQ(dialogs.titles, QStringList{QStringLiteral("Report this message")});
+    // The reason may take several lines.
+    EXPECT_EQ(dialogs.maxLines, QList<int>{4});
     EXPECT_EQ(notices->first().first().toString(),
               QStringLiteral("Report sent. The admins will review this message."));
     const QList<RecordedRequest> sent = reports();

@@ -10,6 +10,7 @@
 #include "pages/chat/chat_page_test_fixture.h"
 #include "room/poll.h"
 #include "support/quick_input.h"
+#include "support/signal_recorder.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -34,6 +35,9 @@ namespace {
 const QString roomId = QStringLiteral("!dev:localhost");
 const QString bob = QStringLiteral("@bob:localhost");
 
+// A PNG of one colour.
+QByteArray viewTestPng(int width, int height, QColor colour);
+
 QStringList *viewMessages = nullptr;
 void captureViewMessage(QtMsgType type, const QMessageLogContext &context, const QString &text) {
     const QString category = QString::fromLatin1(context.category ? context.category : "");
@@ -54,6 +58,20 @@ protected:
     }
 
     // Bob's room with five of his messages, known to the client.
+    // Bob's 300 x 200 picture as the room's newest message, once the client has it.
+    QString seedPicture() {
+        const QString uri = homeserver.addMedia(viewTestPng(300, 200, Qt::darkGreen));
+        const QString picture = homeserver.appendEvent(
+            roomId, bob, QStringLiteral("m.room.message"),
+            QJsonObject{{"msgtype", "m.image"},
+                        {"body", "p.png"},
+                        {"url", uri},
+                        {"info", QJsonObject{{"w", 300}, {"h", 200}, {"mimetype", "image/png"}}}});
+        EXPECT_TRUE(
+            settle([&] { return client->getRoomById(roomId)->lastEvent()->eventId == picture; }));
+        return picture;
+    }
+
     void seedRoom() {
         homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
         homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Dev team"), roomId);
@@ -2078,15 +2096,8 @@ TEST_F(ChatPageViewTest, APinnedPictureShowsCutToItsRoundedSquare) {
 
 TEST_F(ChatPageViewTest, TappingAPictureOpensItOverTheWholeWindow) {
     seedRoom();
-    const QString uri = homeserver.addMedia(viewTestPng(300, 200, Qt::darkGreen));
-    const QString picture = homeserver.appendEvent(
-        roomId, bob, QStringLiteral("m.room.message"),
-        QJsonObject{{"msgtype", "m.image"},
-                    {"body", "p.png"},
-                    {"url", uri},
-                    {"info", QJsonObject{{"w", 300}, {"h", 200}, {"mimetype", "image/png"}}}});
-    ASSERT_TRUE(
-        settle([&] { return client->getRoomById(roomId)->lastEvent()->eventId == picture; }));
+    const QString picture = seedPicture();
+    ASSERT_FALSE(HasFailure());
     openView();
     QQuickItem *tile = eventItem(0);
     ASSERT_TRUE(tile);
@@ -2104,12 +2115,58 @@ TEST_F(ChatPageViewTest, TappingAPictureOpensItOverTheWholeWindow) {
     }));
     EXPECT_EQ(viewer->property("source").toUrl().toString(),
               eventPictureSource(roomId, picture, false));
+    // It flew in from where the bubble shows it.
+    QObject *popup = pageItem->findChild<QObject *>(QStringLiteral("media_viewer"));
+    ASSERT_TRUE(popup);
+    const QRectF from = popup->property("heroFrom").toRectF();
+    QQuickItem *tapped = shown->parentItem();
+    const QPointF tappedCentre =
+        tapped->mapToScene(QPointF(tapped->width() / 2, tapped->height() / 2));
+    EXPECT_FALSE(from.isEmpty());
+    EXPECT_TRUE(from.contains(tappedCentre));
+    EXPECT_TRUE(settle([&] { return !popup->property("heroShown").toRectF().isEmpty(); }));
+    EXPECT_TRUE(settle([&] { return viewer->property("heroProgress").toReal() == 1; }));
     QQuickItem *pages = findShown(QStringLiteral("media_viewer_pages"));
     ASSERT_TRUE(pages);
     EXPECT_EQ(pages->width(), pageItem->window()->width());
     // Its Close button takes it away.
     click(findShown(QStringLiteral("media_viewer_close")), Qt::LeftButton);
     ASSERT_TRUE(settle([&] { return !viewer->isVisible(); }));
+}
+
+// The viewer's Forward hands the shown picture alone to the forward chooser and makes way
+// for it.
+TEST_F(ChatPageViewTest, TheViewersForwardOffersTheShownPictureToTheChooser) {
+    testing::LanguageScope english(Language::english);
+    seedRoom();
+    const QString picture = seedPicture();
+    ASSERT_FALSE(HasFailure());
+    openView();
+    const auto forwards = recordSignal(controller, &ChatPageController::forwardRequested);
+    QQuickItem *tile = eventItem(0);
+    ASSERT_TRUE(tile);
+    QQuickItem *shown = nullptr;
+    ASSERT_TRUE(settle([&] {
+        shown = findShown(tile, QStringLiteral("pending_local_preview"));
+        return shown != nullptr && shown->parentItem() && shown->parentItem()->width() > 0;
+    }));
+    click(shown->parentItem(), Qt::LeftButton);
+    QQuickItem *forward = nullptr;
+    ASSERT_TRUE(settle([&] {
+        forward = findShown(QStringLiteral("media_viewer_forward"));
+        return forward && forward->isVisible();
+    }));
+    click(forward, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return forwards->size() == 1; }));
+    EXPECT_EQ(forwards->first().first().toStringList(), QStringList{picture});
+    QQuickItem *chooser = nullptr;
+    ASSERT_TRUE(settle([&] {
+        chooser = findShown(QStringLiteral("forward_chooser_search"));
+        return chooser && chooser->isVisible();
+    }));
+    EXPECT_TRUE(settle([&] { return !forward->isVisible(); })) << "the viewer closed";
+    click(findShown(QStringLiteral("forward_chooser_close")), Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return !chooser->isVisible(); }));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
+#include "app/avatar.h"
 #include "pages/chat_details/answering_dialogs.h"
 #include "pages/chat_details/group_details_controller.h"
 #include "pages/chat_details/group_operations.h"
 #include "pages/chat_details/group_settings_controller.h"
+#include "pages/text_avatar/text_avatar.h"
+#include "pages/text_avatar/text_avatar_editor.h"
 #include "room/room.h"
 #include "support/language_scope.h"
 #include "support/next_signal.h"
@@ -297,6 +300,34 @@ TEST_F(GroupOperationsTest, TheMembersListFollowsInvitesAndSearches) {
     EXPECT_EQ(details->members().first().userId, carol);
 }
 
+TEST_F(GroupOperationsTest, MemberRowsSayWhoIsOnlineAndWhenOthersWereLastActive) {
+    LanguageScope english(Language::english);
+    buildGroup({bob, carol});
+    openDetails();
+    const auto presenceOf = [&](const QString &userId) {
+        for (const MemberRowItem &row : details->members()) {
+            if (row.userId == userId) {
+                return row.presence;
+            }
+        }
+        return QStringLiteral("(no row)");
+    };
+    EXPECT_EQ(presenceOf(bob), QString()) << "nothing known: no line";
+    CachedPresence online;
+    online.userid = bob;
+    online.presence = PresenceType::online;
+    client->applyPresence(online);
+    CachedPresence away;
+    away.userid = carol;
+    away.presence = PresenceType::offline;
+    away.lastActiveTimestamp = QDateTime(QDate(2024, 3, 5), QTime(9, 30));
+    client->applyPresence(away);
+    EXPECT_EQ(presenceOf(bob), QStringLiteral("Online"));
+    EXPECT_TRUE(presenceOf(carol).startsWith(QStringLiteral("Last active: ")))
+        << presenceOf(carol).toStdString();
+    EXPECT_GT(presenceOf(carol).size(), QStringLiteral("Last active: ").size());
+}
+
 TEST_F(GroupOperationsTest, RemovePhotoSendsAnEmptyAvatar) {
     buildGroup({bob});
     homeserver.appendEvent(roomId, alice, QStringLiteral("m.room.avatar"),
@@ -314,6 +345,31 @@ TEST_F(GroupOperationsTest, RemovePhotoSendsAnEmptyAvatar) {
         homeserver.stateEvent(roomId, QStringLiteral("m.room.avatar"));
     ASSERT_TRUE(avatar);
     EXPECT_EQ(avatar->value(QStringLiteral("content")).toObject(), QJsonObject());
+}
+
+TEST_F(GroupOperationsTest, UseTextStartsWithTheGroupsInitialsAndSetsTheDrawnPhoto) {
+    buildGroup({bob});
+    settings = std::make_unique<GroupSettingsController>(&dialogs, clock);
+    settings->setActiveClient(sharedClient());
+    settings->setRoomId(roomId);
+    ASSERT_TRUE(processEventsUntil([&] { return !settings->loading(); }));
+    QObject view;
+    TextAvatarEditorState *editor = settings->createTextPhotoEditor(&view);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->normalizedText(), Avatar::initialsOf(QStringLiteral("Team")));
+    const QByteArray png = renderTextAvatarPng(QColor(0x25, 0x63, 0xEB), QStringLiteral("T"));
+    ASSERT_FALSE(png.isEmpty());
+    homeserver.server().clearRequests();
+    EXPECT_TRUE(finish(settings->setTextPhotoTask(png)));
+    EXPECT_EQ(homeserver.server().requests(QStringLiteral("/_matrix/media/v3/upload")).size(), 1);
+    const std::optional<QJsonObject> avatar =
+        homeserver.stateEvent(roomId, QStringLiteral("m.room.avatar"));
+    ASSERT_TRUE(avatar);
+    EXPECT_TRUE(avatar->value(QStringLiteral("content"))
+                    .toObject()
+                    .value(QStringLiteral("url"))
+                    .toString()
+                    .startsWith(QStringLiteral("mxc://")));
 }
 
 TEST_F(GroupOperationsTest, SwitchesWriteTheirKeysAndShowAtOnce) {

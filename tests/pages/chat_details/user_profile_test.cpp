@@ -1,6 +1,11 @@
 #include "pages/chat_details/answering_dialogs.h"
 #include "pages/chat_details/user_profile_controller.h"
+#include "support/language_scope.h"
 #include "support/signal_recorder.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +71,70 @@ TEST_F(UserProfileTest, BlockingAsksThenIgnoresAndClosesThePage) {
                     .toObject()
                     .contains(bob));
     EXPECT_EQ(dialogs.titles.size(), 2);
+}
+
+// The "More" menu offers only what applies to the person: nothing on the own profile; the
+// chat's entries only once a direct chat exists; the contact's entries by the contact book.
+TEST_F(UserProfileTest, TheMoreMenuOffersWhatAppliesToThePerson) {
+    LanguageScope english(Language::english);
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    using namespace ProfileMenuEntry;
+    open(alice);
+    EXPECT_TRUE(profile->menuEntryList().isEmpty());
+    open(QStringLiteral("@nok:partner.example"));
+    EXPECT_EQ(profile->menuEntryList(), QList<Value>{Block}) << "no colleague: no contact, no link";
+
+    open(bob);
+    ASSERT_EQ(profile->menuEntryList(), (QList<Value>{AddContact, CopyLink, Block}));
+    // The presence line under the name.
+    EXPECT_EQ(profile->presence(), QString());
+    CachedPresence online;
+    online.userid = bob;
+    online.presence = PresenceType::online;
+    client->applyPresence(online);
+    EXPECT_EQ(profile->presence(), QStringLiteral("Online"));
+    const auto copies = recordSignal(profile.get(), &UserProfileController::copyRequested);
+    const auto messages = recordSignal(profile.get(), &UserProfileController::messageShown);
+    finish([&]() -> QCoro::Task<bool> {
+        co_await profile->runMenuActionTask(CopyLink);
+        co_return true;
+    }());
+    ASSERT_EQ(copies->size(), 1);
+    EXPECT_TRUE(copies->first().first().toString().endsWith(QStringLiteral("/u/bob")));
+    ASSERT_EQ(messages->size(), 1);
+    EXPECT_EQ(messages->first().first().toString(), QStringLiteral("Link copied"));
+
+    // Adding the contact stores an empty entry; the menu then edits and deletes it.
+    finish([&]() -> QCoro::Task<bool> {
+        co_await profile->runMenuActionTask(AddContact);
+        co_return true;
+    }());
+    EXPECT_EQ(homeserver.accountData(alice, QStringLiteral("com.zavivari.contacts"))
+                  .value(bob)
+                  .toObject()
+                  .value(QStringLiteral("first_name")),
+              QJsonValue(QString()));
+    ASSERT_TRUE(eventually([&] {
+        return profile->menuEntryList() ==
+               QList<Value>{EditContact, CopyLink, Block, DeleteContact};
+    }));
+    EXPECT_EQ(messages->last().first().toString(), QStringLiteral("Contact added"));
+
+    // A direct chat brings Search, Mute and Delete chat.
+    const QString chat = homeserver.createRoom(alice, {bob}, QString());
+    homeserver.setAccountData(alice, QStringLiteral("m.direct"),
+                              QJsonObject{{bob, QJsonArray{chat}}});
+    const QList<Value> withChat{Search, Mute,          EditContact, CopyLink,
+                                Block,  DeleteContact, DeleteChat};
+    ASSERT_TRUE(eventually([&] { return profile->menuEntryList() == withChat; }))
+        << QDebug::toString(profile->menuEntryList()).toStdString();
+    const auto searches = recordSignal(profile.get(), &UserProfileController::searchRequested);
+    profile->runMenuAction(Search);
+    ASSERT_EQ(searches->size(), 1);
+    EXPECT_EQ(searches->first().first().toString(), chat);
+    const QVariantList rows = profile->menuEntries();
+    EXPECT_EQ(rows.at(1).toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Mute"));
+    EXPECT_TRUE(rows.last().toMap().value(QStringLiteral("destructive")).toBool());
 }
 
 } // namespace

@@ -268,6 +268,33 @@ TEST_F(ChatListViewTest, FolderChipsAndTheRailShowUnreadChatsAndTheChosenChipIsF
     }));
 }
 
+TEST_F(ChatListViewTest, AMarkedUnreadChatShowsADotAndACountShowsAPill) {
+    sync.joined(QStringLiteral("plans")).unreadCounts(0).markedUnread();
+    sync.joined(QStringLiteral("ops")).unreadCounts(3);
+    sync.applyTo(*client);
+    resize(600);
+    const auto badgeOf = [&](const QString &room) -> QQuickItem * {
+        QQuickItem *row = item(QStringLiteral("chat_list_item_") + roomId(room));
+        return row ? find(row, QStringLiteral("chat_list_row_unread")) : nullptr;
+    };
+    QQuickItem *dot = nullptr;
+    QQuickItem *pill = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        dot = badgeOf(QStringLiteral("plans"));
+        pill = badgeOf(QStringLiteral("ops"));
+        return dot && pill && dot->isVisible() && pill->isVisible() && dot->width() > 0 &&
+               pill->width() > 0;
+    }));
+    EXPECT_EQ(dot->width(), 10);
+    EXPECT_EQ(dot->height(), 10);
+    EXPECT_GE(pill->width(), 22);
+    QString count;
+    for (QQuickItem *child : pill->childItems()) {
+        count += child->property("text").toString();
+    }
+    EXPECT_EQ(count, QStringLiteral("3"));
+}
+
 TEST_F(ChatListViewTest, ARowsAvatarShowsTheRoomsPictureFromTheHomeserver) {
     const QString picture = homeserver.addMedia(pngOf(QColor(200, 40, 40)));
     sync.joined(QStringLiteral("plans")).avatar(picture);
