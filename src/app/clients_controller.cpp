@@ -10,6 +10,7 @@
 #include "app/interactive_auth.h"
 #include "app/room_key_forwarding.h"
 #include "client/client.h"
+#include "client/timed_mute_watcher.h"
 #include "client/uia_request.h"
 #include "company/check_stale_rooms.h"
 #include "company/client_factory.h"
@@ -445,6 +446,16 @@ void ClientsController::registerClientSubscriptions(const QString &name) {
                              }
                          }));
         hooks().checkBridgedDefaults(*client);
+    }
+    // Ended timed mutes are lifted by whichever device runs when they end.
+    if (!hasSubscription(Stream::timedMute, name)) {
+        keepSubscription(Stream::timedMute, name,
+                         client->onSync.listen(this, [weak](const SyncUpdate &update) {
+                             if (auto c = weak.lock()) {
+                                 TimedMuteWatcher::of(*c).onSync(update);
+                             }
+                         }));
+        runDetached(TimedMuteWatcher::of(*client).refresh());
     }
     if (!hasSubscription(Stream::sync, name)) {
         keepSubscription(Stream::sync, name,

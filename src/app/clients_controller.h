@@ -173,6 +173,7 @@ private:
     enum class Stream {
         privacyNotes,
         bridgedDefaults,
+        timedMute,
         sync,
         loginState,
         notificationEvents,
