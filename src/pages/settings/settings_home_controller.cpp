@@ -21,6 +21,7 @@ const QString notificationsLocation = QStringLiteral("/rooms/settings/notificati
 const QString securityLocation = QStringLiteral("/rooms/settings/security");
 const QString devicesLocation = QStringLiteral("/rooms/settings/devices");
 const QString linkedSystemsLocation = QStringLiteral("/rooms/settings/linked-systems");
+const QString telegramLocation = QStringLiteral("/rooms/settings/telegram");
 
 const QString languageKey = QStringLiteral("language");
 const QString aboutKey = QStringLiteral("about");
@@ -35,6 +36,7 @@ const QList<std::pair<QString, QString>> &entryRoutes() {
         {QStringLiteral("security"), securityLocation},
         {QStringLiteral("devices"), devicesLocation},
         {QStringLiteral("linkedSystems"), linkedSystemsLocation},
+        {QStringLiteral("telegram"), telegramLocation},
     };
     return routes;
 }
@@ -256,6 +258,12 @@ QList<SettingsEntry> SettingsHomeController::generalEntries() const {
     };
     if (deviceCount_) {
         entries.last().trailing = QString::number(*deviceCount_);
+    }
+    // The Telegram accounts, where the company runs a bridge.
+    if (env_.telegramBridgeUrl && !env_.telegramBridgeUrl().isEmpty()) {
+        entries.append(entry(QStringLiteral("telegram"), QStringLiteral("telegram"),
+                             QStringLiteral("Telegram"), qtTrId("telegramSettingsSubtitle"),
+                             telegramLocation, true));
     }
     // General opens the group in the wide layout and follows the devices in the narrow one.
     if (wide_) {

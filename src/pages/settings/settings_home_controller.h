@@ -35,6 +35,8 @@ struct SettingsHomeEnvironment {
     // The app's chosen locale (none: the system's) and the way to change it.
     std::function<std::optional<QLocale>()> appLocale;
     std::function<QCoro::Task<void>(std::optional<QLocale>)> setAppLocale;
+    // The telegramBridgeUrl setting; empty (or none) shows no Telegram entry.
+    std::function<QString()> telegramBridgeUrl;
     // The site names of the account's linked company systems, none while there are none.
     std::function<QStringList(const Client &)> linkedSystemSites;
     // "1.4.0 (212)"; empty without version information.
