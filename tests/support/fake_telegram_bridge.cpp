@@ -44,9 +44,22 @@ QJsonObject fieldJson(const QString &id, const QString &type, const QString &nam
 
 FakeTelegramBridge::FakeTelegramBridge(quint16 port, QString basePath, QObject *parent)
     : QObject(parent)
-    , server_(port)
+    , own_(std::make_unique<FakeHttpServer>(port))
+    , server_(own_.get())
     , basePath_(std::move(basePath))
     , tokenCheck_([](const QString &token, const QString &) { return !token.isEmpty(); }) {
+    installRoutes();
+}
+
+FakeTelegramBridge::FakeTelegramBridge(FakeHttpServer &shared, QString basePath, QObject *parent)
+    : QObject(parent)
+    , server_(&shared)
+    , basePath_(std::move(basePath))
+    , tokenCheck_([](const QString &token, const QString &) { return !token.isEmpty(); }) {
+    installRoutes();
+}
+
+void FakeTelegramBridge::installRoutes() {
     while (basePath_.endsWith(u'/')) {
         basePath_.chop(1);
     }
@@ -60,14 +73,14 @@ FakeTelegramBridge::FakeTelegramBridge(quint16 port, QString basePath, QObject *
                 return handler(request, request.queryValue(QStringLiteral("user_id")));
             };
         };
-    server_.route("*", path(QStringLiteral("*")), [](const RecordedRequest &) {
+    server_->route("*", path(QStringLiteral("*")), [](const RecordedRequest &) {
         return bridgeError(404, QStringLiteral("M_NOT_FOUND"), QStringLiteral("Unknown endpoint"));
     });
-    server_.route("GET", path(QStringLiteral("whoami")),
-                  guarded([this](const RecordedRequest &, const QString &userId) {
-                      return ScriptedResponse::json(whoami(userId));
-                  }));
-    server_.route(
+    server_->route("GET", path(QStringLiteral("whoami")),
+                   guarded([this](const RecordedRequest &, const QString &userId) {
+                       return ScriptedResponse::json(whoami(userId));
+                   }));
+    server_->route(
         "POST", path(QStringLiteral("login/start/{flow}")),
         guarded([this](const RecordedRequest &request, const QString &userId) {
             const QString flow = request.params.value(QStringLiteral("flow"));
@@ -90,29 +103,29 @@ FakeTelegramBridge::FakeTelegramBridge(quint16 port, QString basePath, QObject *
                               QJsonArray{fieldJson(QStringLiteral("phone_number"),
                                                    QStringLiteral("phone_number"), QString())}}}}});
         }));
-    server_.routeDeferred("POST", path(QStringLiteral("login/step/{process}/{step}/{kind}")),
-                          [this](const RecordedRequest &request, Responder responder) {
-                              if (!authorised(request)) {
-                                  responder.respond(bridgeError(401,
-                                                                QStringLiteral("M_UNKNOWN_TOKEN"),
-                                                                QStringLiteral("Unknown token")));
-                                  return;
-                              }
-                              handleStep(request, std::move(responder));
-                          });
-    server_.route("POST", path(QStringLiteral("logout/{login}")),
-                  guarded([this](const RecordedRequest &request, const QString &userId) {
-                      const QString id = request.params.value(QStringLiteral("login"));
-                      QList<Login> &list = logins_[userId];
-                      const qsizetype before = list.size();
-                      list.removeIf([&](const Login &login) { return login.id == id; });
-                      if (list.size() == before) {
-                          return bridgeError(404, QStringLiteral("M_NOT_FOUND"),
-                                             QStringLiteral("Login not found"));
-                      }
-                      return ScriptedResponse::json(QJsonObject());
-                  }));
-    server_.route(
+    server_->routeDeferred("POST", path(QStringLiteral("login/step/{process}/{step}/{kind}")),
+                           [this](const RecordedRequest &request, Responder responder) {
+                               if (!authorised(request)) {
+                                   responder.respond(bridgeError(401,
+                                                                 QStringLiteral("M_UNKNOWN_TOKEN"),
+                                                                 QStringLiteral("Unknown token")));
+                                   return;
+                               }
+                               handleStep(request, std::move(responder));
+                           });
+    server_->route("POST", path(QStringLiteral("logout/{login}")),
+                   guarded([this](const RecordedRequest &request, const QString &userId) {
+                       const QString id = request.params.value(QStringLiteral("login"));
+                       QList<Login> &list = logins_[userId];
+                       const qsizetype before = list.size();
+                       list.removeIf([&](const Login &login) { return login.id == id; });
+                       if (list.size() == before) {
+                           return bridgeError(404, QStringLiteral("M_NOT_FOUND"),
+                                              QStringLiteral("Login not found"));
+                       }
+                       return ScriptedResponse::json(QJsonObject());
+                   }));
+    server_->route(
         "GET", path(QStringLiteral("contacts")),
         guarded([this](const RecordedRequest &, const QString &) {
             QJsonArray list;
@@ -121,42 +134,42 @@ FakeTelegramBridge::FakeTelegramBridge(quint16 port, QString basePath, QObject *
             }
             return ScriptedResponse::json(QJsonObject{{QStringLiteral("contacts"), list}});
         }));
-    server_.route("POST", path(QStringLiteral("search_users")),
-                  guarded([this](const RecordedRequest &request, const QString &) {
-                      const QString query =
-                          request.json().value(QStringLiteral("query")).toString();
-                      QJsonArray list;
-                      for (const QJsonObject &contact : contacts_) {
-                          if (contact.value(QStringLiteral("name"))
-                                  .toString()
-                                  .contains(query, Qt::CaseInsensitive)) {
-                              list.append(contact);
-                          }
-                      }
-                      return ScriptedResponse::json(QJsonObject{{QStringLiteral("results"), list}});
-                  }));
-    server_.route("GET", path(QStringLiteral("resolve_identifier/{identifier}")),
-                  guarded([this](const RecordedRequest &request, const QString &) {
-                      const QString wanted = request.params.value(QStringLiteral("identifier"));
-                      for (const QJsonObject &contact : contacts_) {
-                          if (contact.value(QStringLiteral("id")).toString() == wanted ||
-                              contact.value(QStringLiteral("identifiers"))
-                                  .toArray()
-                                  .contains(QJsonValue(wanted))) {
-                              return ScriptedResponse::json(contact);
-                          }
-                      }
-                      return bridgeError(404, QStringLiteral("M_NOT_FOUND"),
-                                         QStringLiteral("User not found"));
-                  }));
-    server_.route(
+    server_->route(
+        "POST", path(QStringLiteral("search_users")),
+        guarded([this](const RecordedRequest &request, const QString &) {
+            const QString query = request.json().value(QStringLiteral("query")).toString();
+            QJsonArray list;
+            for (const QJsonObject &contact : contacts_) {
+                if (contact.value(QStringLiteral("name"))
+                        .toString()
+                        .contains(query, Qt::CaseInsensitive)) {
+                    list.append(contact);
+                }
+            }
+            return ScriptedResponse::json(QJsonObject{{QStringLiteral("results"), list}});
+        }));
+    server_->route("GET", path(QStringLiteral("resolve_identifier/{identifier}")),
+                   guarded([this](const RecordedRequest &request, const QString &) {
+                       const QString wanted = request.params.value(QStringLiteral("identifier"));
+                       for (const QJsonObject &contact : contacts_) {
+                           if (contact.value(QStringLiteral("id")).toString() == wanted ||
+                               contact.value(QStringLiteral("identifiers"))
+                                   .toArray()
+                                   .contains(QJsonValue(wanted))) {
+                               return ScriptedResponse::json(contact);
+                           }
+                       }
+                       return bridgeError(404, QStringLiteral("M_NOT_FOUND"),
+                                          QStringLiteral("User not found"));
+                   }));
+    server_->route(
         "POST", path(QStringLiteral("create_dm/{identifier}")),
         guarded([this](const RecordedRequest &request, const QString &) {
             const QString id = request.params.value(QStringLiteral("identifier"));
             return ScriptedResponse::json(QJsonObject{
                 {QStringLiteral("dm_room_mxid"), QStringLiteral("!tg_dm_%1:localhost").arg(id)}});
         }));
-    server_.route(
+    server_->route(
         "POST", path(QStringLiteral("create_group/group")),
         guarded([this](const RecordedRequest &, const QString &) {
             const int n = ++serial_;
@@ -176,7 +189,7 @@ FakeTelegramBridge::~FakeTelegramBridge() {
 }
 
 QUrl FakeTelegramBridge::baseUrl() const {
-    QUrl url = server_.baseUrl();
+    QUrl url = server_->baseUrl();
     url.setPath(basePath_);
     return url;
 }
@@ -340,7 +353,7 @@ void FakeTelegramBridge::renewQrCode() {
 }
 
 QList<RecordedRequest> FakeTelegramBridge::requests(const QString &endpoint) const {
-    return server_.requests(endpoint.isEmpty() ? basePath_ : path(endpoint));
+    return server_->requests(endpoint.isEmpty() ? basePath_ : path(endpoint));
 }
 
 int FakeTelegramBridge::requestCount(const QString &endpoint) const {

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace zv::testing {
 
@@ -26,9 +27,12 @@ public:
     explicit FakeTelegramBridge(quint16 port = 0,
                                 QString basePath = QStringLiteral("/_telegram/provision/v3"),
                                 QObject *parent = nullptr);
+    // The bridge under its base path on a server that serves more (the development server's
+    // company server), which must outlive it.
+    FakeTelegramBridge(FakeHttpServer &shared, QString basePath, QObject *parent = nullptr);
     ~FakeTelegramBridge() override;
 
-    FakeHttpServer &server() { return server_; }
+    FakeHttpServer &server() { return *server_; }
     // The server's address with the base path (the telegramBridgeUrl setting).
     QUrl baseUrl() const;
     QString basePath() const { return basePath_; }
@@ -94,13 +98,15 @@ private:
         int codeSerial = 0;
     };
 
+    void installRoutes();
     bool authorised(const RecordedRequest &request) const;
     QJsonObject whoami(const QString &userId) const;
     QJsonObject qrStep(const QString &processId);
     QJsonObject completeStep(const QString &processId);
     void handleStep(const RecordedRequest &request, Responder responder);
 
-    FakeHttpServer server_;
+    std::unique_ptr<FakeHttpServer> own_;
+    FakeHttpServer *server_ = nullptr;
     QString basePath_;
     std::function<bool(const QString &, const QString &)> tokenCheck_;
     QHash<QString, QList<Login>> logins_;
