@@ -8,16 +8,9 @@
 #include "room/room.h"
 #include "room/timed_mute.h"
 
-#include <QHash>
-
 namespace zv {
 
 namespace {
-
-QHash<const Client *, QPointer<TimedMuteWatcher>> &watchers() {
-    static QHash<const Client *, QPointer<TimedMuteWatcher>> table;
-    return table;
-}
 
 QList<std::shared_ptr<Room>> joinedRooms(const Client &client) {
     QList<std::shared_ptr<Room>> joined;
@@ -45,21 +38,22 @@ TimedMuteWatcher::TimedMuteWatcher(Client &client, std::shared_ptr<Clock> clock)
     , clock_(std::move(clock)) {}
 
 TimedMuteWatcher &TimedMuteWatcher::of(Client &client) {
-    QPointer<TimedMuteWatcher> &slot = watchers()[&client];
-    if (!slot || slot->parent() != &client) {
-        slot = new TimedMuteWatcher(client, client.sharedClock());
+    for (TimedMuteWatcher *watcher :
+         client.findChildren<TimedMuteWatcher *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!watcher->disposed_) {
+            return *watcher;
+        }
     }
-    return *slot;
+    // A child of the client: it never keeps the client alive and goes with it.
+    return *new TimedMuteWatcher(client, client.sharedClock());
 }
 
 TimedMuteWatcher &TimedMuteWatcher::create(Client &client, std::shared_ptr<Clock> clock) {
-    QPointer<TimedMuteWatcher> &slot = watchers()[&client];
-    if (slot && slot->parent() == &client) {
-        slot->dispose();
-        slot->deleteLater();
+    for (TimedMuteWatcher *watcher :
+         client.findChildren<TimedMuteWatcher *>(QString(), Qt::FindDirectChildrenOnly)) {
+        watcher->dispose();
     }
-    slot = new TimedMuteWatcher(client, std::move(clock));
-    return *slot;
+    return *new TimedMuteWatcher(client, std::move(clock));
 }
 
 void TimedMuteWatcher::startWatching() {

@@ -13,11 +13,6 @@ namespace zv {
 
 namespace {
 
-QHash<const Client *, QPointer<BridgedChatNotifyDefaults>> &instances() {
-    static QHash<const Client *, QPointer<BridgedChatNotifyDefaults>> table;
-    return table;
-}
-
 QStringList seenIn(const Client &client) {
     QStringList rooms;
     const auto found = client.accountData().constFind(telegramNotifySeenType);
@@ -40,21 +35,19 @@ BridgedChatNotifyDefaults::BridgedChatNotifyDefaults(Client &client, std::shared
     , clock_(std::move(clock)) {}
 
 BridgedChatNotifyDefaults &BridgedChatNotifyDefaults::of(Client &client) {
-    QPointer<BridgedChatNotifyDefaults> &slot = instances()[&client];
-    if (!slot || slot->parent() != &client) {
-        slot = new BridgedChatNotifyDefaults(client, client.sharedClock());
+    if (auto *existing =
+            client.findChild<BridgedChatNotifyDefaults *>(QString(), Qt::FindDirectChildrenOnly)) {
+        return *existing;
     }
-    return *slot;
+    // A child of the client: it never keeps the client alive and goes with it.
+    return *new BridgedChatNotifyDefaults(client, client.sharedClock());
 }
 
 BridgedChatNotifyDefaults &BridgedChatNotifyDefaults::create(Client &client,
                                                              std::shared_ptr<Clock> clock) {
-    QPointer<BridgedChatNotifyDefaults> &slot = instances()[&client];
-    if (slot && slot->parent() == &client) {
-        slot->deleteLater();
-    }
-    slot = new BridgedChatNotifyDefaults(client, std::move(clock));
-    return *slot;
+    // A pass of the one replaced checks its object after every wait and stops.
+    delete client.findChild<BridgedChatNotifyDefaults *>(QString(), Qt::FindDirectChildrenOnly);
+    return *new BridgedChatNotifyDefaults(client, std::move(clock));
 }
 
 QStringList BridgedChatNotifyDefaults::telegramRooms() const {

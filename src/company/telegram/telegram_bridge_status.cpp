@@ -1,7 +1,10 @@
 #include "company/telegram/telegram_bridge_status.h"
 
 #include "api/async.h"
+#include "api/matrix_names.h"
 #include "client/client.h"
+#include "room/room.h"
+#include "room/room_kinds.h"
 
 #include <QHash>
 
@@ -30,22 +33,45 @@ const CacheEntry *cacheEntryOf(const Client &client) {
     return &*found;
 }
 
-QHash<const Client *, QPointer<PublishedWhoami>> &publishedValues() {
-    static QHash<const Client *, QPointer<PublishedWhoami>> values;
-    return values;
-}
-
 } // namespace
+
+int telegramLoginUnreadCount(const std::optional<QSet<QString>> &folderRooms, int loginCount,
+                             const QList<std::shared_ptr<Room>> &rooms) {
+    if (!folderRooms && loginCount != 1) {
+        return 0;
+    }
+    int count = 0;
+    for (const std::shared_ptr<Room> &room : rooms) {
+        if (!room || room->isHiddenServiceRoom() || isSpace(*room) ||
+            roomLinkedSystem(*room) != &telegramLinkedSystem()) {
+            continue;
+        }
+        if (folderRooms && !folderRooms->contains(room->id())) {
+            continue;
+        }
+        if (room->notificationCount() <= 0 && !room->isMarkedUnread() &&
+            room->membership() != Membership::invite) {
+            continue;
+        }
+        const QMap<QString, Tag> tags = room->tags();
+        if (tags.contains(roomTag::archived) || tags.contains(roomTag::savedMessages)) {
+            continue;
+        }
+        ++count;
+    }
+    return count;
+}
 
 PublishedWhoami::PublishedWhoami(QObject *parent)
     : QObject(parent) {}
 
 PublishedWhoami &PublishedWhoami::of(Client &client) {
-    QPointer<PublishedWhoami> &slot = publishedValues()[&client];
-    if (!slot || slot->parent() != &client) {
-        slot = new PublishedWhoami(&client);
+    if (auto *existing =
+            client.findChild<PublishedWhoami *>(QString(), Qt::FindDirectChildrenOnly)) {
+        return *existing;
     }
-    return *slot;
+    // A child of the client: it lives as long as the account.
+    return *new PublishedWhoami(&client);
 }
 
 void PublishedWhoami::setValue(std::optional<TelegramBridgeWhoami> value) {

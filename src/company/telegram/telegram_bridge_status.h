@@ -16,6 +16,13 @@ namespace zv {
 class Client;
 class SharedOperation;
 
+// The unread Telegram chats of one login for the settings home page: in the login's folder
+// (the rooms of its bridge space) when it has one, else every Telegram chat when the account
+// has this one login only, else none. Service rooms, spaces, archived chats and Saved Messages
+// never count.
+int telegramLoginUnreadCount(const std::optional<QSet<QString>> &folderRooms, int loginCount,
+                             const QList<std::shared_ptr<Room>> &rooms);
+
 // The whoami of an account's last fetch that ended without error, else none; one per
 // account, shared by every status object of it. The chat list reads its logins here.
 class PublishedWhoami : public QObject {
