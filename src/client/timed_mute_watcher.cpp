@@ -2,11 +2,14 @@
 
 #include "api/async.h"
 #include "api/logger.h"
+#include "api/push_rule_kind.h"
 #include "api/sync_update.h"
 #include "client/client.h"
 #include "room/push_rule_state.h"
 #include "room/room.h"
 #include "room/timed_mute.h"
+
+#include <QJsonArray>
 
 namespace zv {
 
@@ -151,9 +154,16 @@ QCoro::Task<void> TimedMuteWatcher::liftExpired(QPointer<TimedMuteWatcher> self)
             if (!self || self->disposed_) {
                 co_return;
             }
-            // An end set again meanwhile (a new mute) is kept.
-            if (muteEnd(*room) == end) {
+            // An end set again meanwhile (a new mute) is kept, and so is its level: the new
+            // mute lowered it before this pass put it back.
+            const std::optional<QDateTime> endNow = muteEnd(*room);
+            if (endNow == end) {
                 co_await clearMuteUntil(*room);
+            } else if (endNow && *endNow > self->clock_->now()) {
+                // Written directly: the room still holds the level of before the reset until
+                // sync brings the server's rules back.
+                const QJsonArray noActions;
+                co_await self->client_.setPushRule(PushRuleKind::room, roomId, noActions);
             }
             if (self) {
                 self->failures_.remove(roomId);

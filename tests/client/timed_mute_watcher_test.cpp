@@ -3,6 +3,8 @@
 #include "room/timed_mute.h"
 #include "support/signed_in_client_fixture.h"
 
+#include <QJsonArray>
+
 #include <gtest/gtest.h>
 
 namespace zv {
@@ -165,14 +167,38 @@ TEST_F(TimedMuteWatcherTest, EndExtendedWhileLiftingIsKept) {
     homeserver.server().routeDeferred(
         "DELETE", ruleDeletePath(*room),
         [&](const testing::RecordedRequest &, testing::Responder responder) { held = responder; });
+    // The held delete does what the server's would: the room's rule goes.
+    const auto deleteRule = [&] {
+        QJsonObject rules = homeserver.accountData(ownUserId(), QStringLiteral("m.push_rules"));
+        QJsonObject global = rules.value(QStringLiteral("global")).toObject();
+        QJsonArray kept;
+        for (const QJsonValue &rule : global.value(QStringLiteral("room")).toArray()) {
+            if (rule.toObject().value(QStringLiteral("rule_id")).toString() != room->id()) {
+                kept.append(rule);
+            }
+        }
+        global.insert(QStringLiteral("room"), kept);
+        rules.insert(QStringLiteral("global"), global);
+        homeserver.setAccountData(ownUserId(), QStringLiteral("m.push_rules"), rules);
+    };
     QCoro::Task<void> pass = watcher.refresh();
     ASSERT_TRUE(processEventsUntil([&] { return held.has_value(); }));
     room->applyRoomAccountData(
         BasicEvent(muteUntilType, QJsonObject{{QStringLiteral("until"), double(later)}}));
+    deleteRule();
     held->respond(ScriptedResponse::json(QJsonObject()));
     await(std::move(pass));
     EXPECT_EQ(muteUntil(*room), later);
     EXPECT_EQ(muteWrites(*room).size(), 1);
+    // The new mute keeps the room quiet.
+    EXPECT_EQ(ruleDeletes(*room), 1);
+    EXPECT_EQ(homeserver.server().requests(ruleDeletePath(*room)).last().method, "PUT");
+    EXPECT_FALSE(homeserver.accountData(ownUserId(), QStringLiteral("m.push_rules"))
+                     .value(QStringLiteral("global"))
+                     .toObject()
+                     .value(QStringLiteral("room"))
+                     .toArray()
+                     .isEmpty());
     EXPECT_EQ(watcher.nextWake(), QDateTime::fromMSecsSinceEpoch(later, Qt::UTC));
 }
 
