@@ -66,6 +66,10 @@ SettingsHomeController *createSettingsHomeController(ChatApp &app, QObject *pare
     environment.telegramBridgeUrl = [store] {
         return getSetting<QString>(AppSetting::telegramBridgeUrl, store);
     };
+    environment.storeChatFilter = [store](QString filter) -> QCoro::Task<void> {
+        const QVariant value(filter);
+        co_await setSetting(AppSetting::chatFilter, value, store);
+    };
     environment.versionText = QStringLiteral(ZV_APP_VERSION " (" ZV_APP_BUILD_NUMBER ")");
     environment.dialogs = &app.dialogs();
     QPointer<ChatApp> shell(&app);
