@@ -3,6 +3,7 @@
 #include "api/async.h"
 #include "api/logger.h"
 #include "api/push_rule_kind.h"
+#include "api/repeating_run.h"
 #include "api/sync_update.h"
 #include "client/client.h"
 #include "room/push_rule_state.h"
@@ -90,36 +91,12 @@ QCoro::Task<void> TimedMuteWatcher::refresh() {
     if (disposed_ || !client_.prevBatch()) {
         co_return;
     }
-    if (run_) {
-        rerunRequested_ = true;
-        const std::shared_ptr<SharedOperation> running = run_;
-        co_await running->wait();
-        co_return;
-    }
     hasRun_ = true;
-    const std::shared_ptr<SharedOperation> started = SharedOperation::start(runLoop(this));
-    if (!started->done()) {
-        run_ = started;
-    }
-    co_await started->wait();
-}
-
-QCoro::Task<void> TimedMuteWatcher::runLoop(QPointer<TimedMuteWatcher> self) {
-    std::exception_ptr failure;
-    try {
-        do {
-            self->rerunRequested_ = false;
-            co_await liftExpired(self);
-        } while (self && !self->disposed_ && self->rerunRequested_);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self) {
-        self->run_.reset();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    const QPointer<TimedMuteWatcher> self(this);
+    std::function<QCoro::Task<void>()> pass = [self] { return liftExpired(self); };
+    std::function<bool()> keepGoing = [self] { return self && !self->disposed_; };
+    RepeatingRun &runs = runs_;
+    co_await runs.request(std::move(pass), std::move(keepGoing));
 }
 
 QCoro::Task<void> TimedMuteWatcher::liftExpired(QPointer<TimedMuteWatcher> self) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/cached_stream_controller.h"
+#include "api/repeating_run.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -17,7 +18,6 @@ namespace zv {
 class Client;
 class Clock;
 class Room;
-class SharedOperation;
 struct SyncUpdate;
 
 // One per client: puts a room's notification level back when its timed mute has ended and
@@ -47,14 +47,13 @@ public:
     QCoro::Task<void> unmute(std::shared_ptr<Room> room);
 
     bool hasRun() const { return hasRun_; }
-    bool running() const { return bool(run_); }
+    bool running() const { return runs_.running(); }
     // When the timer fires next; none without a timer.
     std::optional<QDateTime> nextWake() const { return nextWake_; }
     const QHash<QString, QDateTime> &failures() const { return failures_; }
 
 private:
     TimedMuteWatcher(Client &client, std::shared_ptr<Clock> clock);
-    static QCoro::Task<void> runLoop(QPointer<TimedMuteWatcher> self);
     static QCoro::Task<void> liftExpired(QPointer<TimedMuteWatcher> self);
     void startTimer(std::chrono::milliseconds wait);
 
@@ -64,8 +63,7 @@ private:
     std::shared_ptr<void> timer_;
     std::shared_ptr<void> firedTimer_;
     std::optional<QDateTime> nextWake_;
-    std::shared_ptr<SharedOperation> run_;
-    bool rerunRequested_ = false;
+    RepeatingRun runs_;
     bool hasRun_ = false;
     bool disposed_ = false;
     Subscription syncSubscription_;

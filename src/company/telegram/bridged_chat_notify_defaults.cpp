@@ -86,8 +86,8 @@ void BridgedChatNotifyDefaults::check() {
     if (!client_.prevBatch()) {
         return;
     }
-    if (run_) {
-        rerun_ = true;
+    if (runs_.running()) {
+        runDetached(run());
         return;
     }
     const QStringList seen = seenRooms();
@@ -109,35 +109,11 @@ QCoro::Task<void> BridgedChatNotifyDefaults::run() {
     if (!client_.prevBatch()) {
         co_return;
     }
-    if (run_) {
-        rerun_ = true;
-        const std::shared_ptr<SharedOperation> running = run_;
-        co_await running->wait();
-        co_return;
-    }
-    const std::shared_ptr<SharedOperation> started = SharedOperation::start(runPasses(this));
-    if (!started->done()) {
-        run_ = started;
-    }
-    co_await started->wait();
-}
-
-QCoro::Task<void> BridgedChatNotifyDefaults::runPasses(QPointer<BridgedChatNotifyDefaults> self) {
-    std::exception_ptr failure;
-    try {
-        do {
-            self->rerun_ = false;
-            co_await apply(self);
-        } while (self && self->rerun_);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self) {
-        self->run_.reset();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    const QPointer<BridgedChatNotifyDefaults> self(this);
+    std::function<QCoro::Task<void>()> pass = [self] { return apply(self); };
+    std::function<bool()> keepGoing = [self] { return bool(self); };
+    RepeatingRun &runs = runs_;
+    co_await runs.request(std::move(pass), std::move(keepGoing));
 }
 
 QCoro::Task<void> BridgedChatNotifyDefaults::apply(QPointer<BridgedChatNotifyDefaults> self) {

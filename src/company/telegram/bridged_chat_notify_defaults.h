@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/repeating_run.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
@@ -15,7 +17,6 @@ namespace zv {
 
 class Client;
 class Clock;
-class SharedOperation;
 
 // The account data that lists the bridged chats already given their first level.
 inline const QString telegramNotifySeenType = QStringLiteral("com.zavivari.telegram_notify_seen");
@@ -41,11 +42,10 @@ public:
     QStringList telegramRooms() const;
     QSet<QString> joinedRoomIds() const;
     QStringList seenRooms() const;
-    bool running() const { return bool(run_); }
+    bool running() const { return runs_.running(); }
 
 private:
     BridgedChatNotifyDefaults(Client &client, std::shared_ptr<Clock> clock);
-    static QCoro::Task<void> runPasses(QPointer<BridgedChatNotifyDefaults> self);
     static QCoro::Task<void> apply(QPointer<BridgedChatNotifyDefaults> self);
 
     Client &client_;
@@ -53,8 +53,7 @@ private:
     QHash<QString, QDateTime> firstSeen_;
     QSet<QString> done_;
     QSet<QString> failed_;
-    std::shared_ptr<SharedOperation> run_;
-    bool rerun_ = false;
+    RepeatingRun runs_;
 };
 
 } // namespace zv
