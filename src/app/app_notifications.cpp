@@ -16,6 +16,7 @@
 #include "company/privacy/privacy_history.h"
 #include "company/privacy/privacy_rules.h"
 #include "company/service_messages/service_message_center.h"
+#include "company/telegram/bridged_chat_notify_defaults.h"
 #include "media/download_media.h"
 #include "room/call_summary.h"
 #include "room/event_texts.h"
@@ -763,6 +764,10 @@ void AppNotifications::notePrivacyMessageSent(Client &client, const Event &event
 
 bool AppNotifications::isHiddenByPrivacy(const Room &room) const {
     return isHiddenByPrivacyOf(room);
+}
+
+void AppNotifications::checkBridgedDefaults(Client &client) {
+    BridgedChatNotifyDefaults::of(client).check();
 }
 
 void AppNotifications::startClientServices(Client &client) {

@@ -51,6 +51,7 @@
 #include "pages/settings/privacy_security_controller.h"
 #include "pages/settings/settings_home_controller.h"
 #include "pages/settings/settings_page_factory.h"
+#include "pages/settings/telegram_accounts_controller.h"
 #include "pages/sign_in/sign_in_page_controller.h"
 #include "pages/sign_in/sign_in_page_factory.h"
 #include "services/app_setting.h"
@@ -509,6 +510,10 @@ PrivacySecurityController *ChatApp::createPrivacySecurityPage(QObject *view) {
 
 DevicesController *ChatApp::createDevicesPage(QObject *view) {
     return ownedByItsView(createDevicesController(*this, view));
+}
+
+TelegramAccountsController *ChatApp::createTelegramAccountsPage(QObject *view) {
+    return ownedByItsView(createTelegramAccountsController(*this, view));
 }
 
 EditProfileController *ChatApp::createEditProfilePage(QObject *view) {

@@ -39,6 +39,7 @@ Q_MOC_INCLUDE("pages/post_sign_in/post_sign_in_landing_controller.h")
 Q_MOC_INCLUDE("pages/settings/app_lock_screen_controller.h")
 Q_MOC_INCLUDE("pages/settings/blocked_users_controller.h")
 Q_MOC_INCLUDE("pages/settings/devices_controller.h")
+Q_MOC_INCLUDE("pages/settings/telegram_accounts_controller.h")
 Q_MOC_INCLUDE("pages/settings/edit_profile_controller.h")
 Q_MOC_INCLUDE("pages/settings/general_settings_controller.h")
 Q_MOC_INCLUDE("pages/settings/notification_settings_controller.h")
@@ -64,6 +65,7 @@ class GroupSettingsController;
 class AddMembersController;
 class UserProfileController;
 class DevicesController;
+class TelegramAccountsController;
 class EditProfileController;
 class PrivacySecurityController;
 class ContactsPageController;
@@ -279,6 +281,7 @@ public:
     createChatInfoTabs(const QString &roomId, const QString &userId, QObject *view);
     Q_INVOKABLE zv::PrivacySecurityController *createPrivacySecurityPage(QObject *view);
     Q_INVOKABLE zv::DevicesController *createDevicesPage(QObject *view);
+    Q_INVOKABLE zv::TelegramAccountsController *createTelegramAccountsPage(QObject *view);
     Q_INVOKABLE zv::EditProfileController *createEditProfilePage(QObject *view);
     // The PIN screen over the locked app.
     Q_INVOKABLE zv::AppLockScreenController *createAppLockScreen(QObject *view);

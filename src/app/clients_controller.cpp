@@ -12,6 +12,7 @@
 #include "app/verification_dialog_state.h"
 #include "client/client.h"
 #include "client/client_encryption.h"
+#include "client/timed_mute_watcher.h"
 #include "client/uia_request.h"
 #include "company/check_stale_rooms.h"
 #include "company/client_factory.h"
@@ -447,6 +448,16 @@ void ClientsController::registerClientSubscriptions(const QString &name) {
                              }
                          }));
         hooks().checkBridgedDefaults(*client);
+    }
+    // Ended timed mutes are lifted by whichever device runs when they end.
+    if (!hasSubscription(Stream::timedMute, name)) {
+        keepSubscription(Stream::timedMute, name,
+                         client->onSync.listen(this, [weak](const SyncUpdate &update) {
+                             if (auto c = weak.lock()) {
+                                 TimedMuteWatcher::of(*c).onSync(update);
+                             }
+                         }));
+        runDetached(TimedMuteWatcher::of(*client).refresh());
     }
     if (!hasSubscription(Stream::sync, name)) {
         keepSubscription(Stream::sync, name,

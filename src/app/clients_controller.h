@@ -177,6 +177,7 @@ private:
     enum class Stream {
         privacyNotes,
         bridgedDefaults,
+        timedMute,
         sync,
         loginState,
         notificationEvents,

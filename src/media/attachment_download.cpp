@@ -165,7 +165,7 @@ QString writeFile(const QByteArray &bytes, const QString &path) {
     return {};
 }
 
-bool isTelegramChat(const Room &room) {
+bool isLinkedToTelegram(const Room &room) {
     return roomLinkedSystem(room) == &telegramLinkedSystem();
 }
 
@@ -320,7 +320,7 @@ QCoro::Task<QByteArray> downloadBridgedMedia(Client *client, MxcUri uri,
 QCoro::Task<MatrixFile> getAttachment(Event event, bool getThumbnail,
                                       std::function<void(qint64)> onDownloadProgress) {
     Client *client = clientOf(event);
-    if (!isTelegramChat(*event.room)) {
+    if (!isLinkedToTelegram(*event.room)) {
         AttachmentDownloadOptions options;
         options.onDownloadProgress = std::move(onDownloadProgress);
         co_return co_await downloadAndDecryptAttachment(std::move(event), getThumbnail,

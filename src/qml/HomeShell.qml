@@ -87,6 +87,8 @@ Item {
             routedPages.replace(null, editProfilePage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "devices") {
             routedPages.replace(null, devicesPage, { app: shell.app }, StackView.Immediate)
+        } else if (router && page === "telegram") {
+            routedPages.replace(null, telegramAccountsPage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "security") {
             routedPages.replace(null, privacySecurityPage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "ignoreList") {
@@ -222,6 +224,13 @@ Item {
     Component {
         id: editProfilePage
         EditProfilePage {
+            wide: shell.wide
+            onBackRequested: shell.settingsBack()
+        }
+    }
+    Component {
+        id: telegramAccountsPage
+        TelegramAccountsPage {
             wide: shell.wide
             onBackRequested: shell.settingsBack()
         }

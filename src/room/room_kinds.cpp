@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QRegularExpression>
 
 #include <unordered_map>
 
@@ -262,6 +263,132 @@ const LinkedSystem *roomLinkedSystem(const Room &room) {
         }
     }
     return nullptr;
+}
+
+BridgeRoomKind classifyBridgeRoom(const QJsonObject &bridge, const QJsonObject &powerLevels,
+                                  bool isDirect) {
+    if (bridge.value(QStringLiteral("com.beeper.room_type.v2")).toString() ==
+        QLatin1String("space")) {
+        return BridgeRoomKind::space;
+    }
+    const QJsonValue channel = bridge.value(QStringLiteral("channel"));
+    const QJsonValue channelId = channel.toObject().value(QStringLiteral("id"));
+    if (channel.isObject() && channelId.isString()) {
+        static const QRegularExpression user(QStringLiteral("^user:\\d+$"));
+        static const QRegularExpression chat(QStringLiteral("^chat:\\d+$"));
+        static const QRegularExpression broadcast(QStringLiteral("^channel:\\d+(?::(-?\\d+))?$"));
+        const QString id = channelId.toString();
+        if (user.match(id).hasMatch()) {
+            return BridgeRoomKind::direct;
+        }
+        if (chat.match(id).hasMatch()) {
+            return BridgeRoomKind::group;
+        }
+        if (const QRegularExpressionMatch match = broadcast.match(id); match.hasMatch()) {
+            if (match.hasCaptured(1)) {
+                return match.captured(1).startsWith(QLatin1Char('-')) ? BridgeRoomKind::space
+                                                                      : BridgeRoomKind::group;
+            }
+            const QJsonValue eventsDefault = powerLevels.value(QStringLiteral("events_default"));
+            return eventsDefault.isDouble() && eventsDefault.toDouble() > 0
+                       ? BridgeRoomKind::channel
+                       : BridgeRoomKind::group;
+        }
+    }
+    if (isDirect) {
+        return BridgeRoomKind::direct;
+    }
+    return bridge.value(QStringLiteral("com.beeper.room_type")).toString() == QLatin1String("dm")
+               ? BridgeRoomKind::direct
+               : BridgeRoomKind::group;
+}
+
+BridgeRoomKind bridgeRoomKindOf(Room &room) {
+    const auto hasTextChannel = [](const QJsonObject &content) {
+        const QJsonValue channel = content.value(QStringLiteral("channel"));
+        return channel.isObject() && channel.toObject().value(QStringLiteral("id")).isString();
+    };
+    std::optional<QJsonObject> candidate;
+    for (const QString &type : {eventType::bridge, QStringLiteral("uk.quell-run.bridge")}) {
+        const auto states = room.states().constFind(type);
+        if (states != room.states().constEnd()) {
+            for (const RoomEvent &event : *states) {
+                const QJsonValue protocol = event.content().value(QStringLiteral("protocol"));
+                if (!protocol.isObject() ||
+                    protocol.toObject().value(QStringLiteral("id")).toString() !=
+                        telegramLinkedSystem().id) {
+                    continue;
+                }
+                candidate = event.content();
+                if (hasTextChannel(*candidate)) {
+                    break;
+                }
+            }
+        }
+        if (candidate && candidate->value(QStringLiteral("channel")).isObject()) {
+            break;
+        }
+    }
+    QJsonObject work = candidate.value_or(QJsonObject());
+    for (const QString &type :
+         {QStringLiteral("com.beeper.room_type"), QStringLiteral("com.beeper.room_type.v2")}) {
+        const RoomEvent *event = room.stateEvent(type, QString());
+        const QJsonValue roomType =
+            event ? event->content().value(QStringLiteral("room_type")) : QJsonValue();
+        if (roomType.isString()) {
+            work.insert(type, roomType);
+        }
+    }
+    const RoomEvent *powerLevels = room.stateEvent(eventType::roomPowerLevels, QString());
+    return classifyBridgeRoom(work, powerLevels ? powerLevels->content() : QJsonObject(),
+                              room.directChatPartnerId().has_value());
+}
+
+bool isTelegramBridgeSpace(Room &room) {
+    if (isSpace(room)) {
+        return true;
+    }
+    return roomLinkedSystem(room) == &telegramLinkedSystem() &&
+           bridgeRoomKindOf(room) == BridgeRoomKind::space;
+}
+
+bool isTelegramBotChat(Room &room) {
+    if (isSpace(room) || roomLinkedSystem(room) != &telegramLinkedSystem()) {
+        return false;
+    }
+    if (room.states().contains(eventType::bridge) ||
+        room.states().contains(QStringLiteral("uk.quell-run.bridge"))) {
+        return false;
+    }
+    if (directChatLinkedSystem(room) == &telegramLinkedSystem()) {
+        return true;
+    }
+    const std::optional<QString> ownId = room.host() ? room.host()->userID() : std::nullopt;
+    const RoomEvent *own = ownId ? room.stateEvent(eventType::roomMember, *ownId) : nullptr;
+    if (own && own->content().value(QStringLiteral("is_direct")).toBool(false) &&
+        linkedSystemOfBot(own->sender()) == &telegramLinkedSystem()) {
+        return true;
+    }
+    for (const QString &hero : room.summary().heroes.value_or(QList<QString>())) {
+        if (linkedSystemOfBot(hero) == &telegramLinkedSystem()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isTelegramChat(Room &room) {
+    return roomLinkedSystem(room) == &telegramLinkedSystem() && !isTelegramBridgeSpace(room) &&
+           !isTelegramBotChat(room) &&
+           (room.membership() == Membership::join || room.membership() == Membership::invite);
+}
+
+std::optional<QString> telegramBridgeFilterLogin(const QString &filter) {
+    const QString prefix = QStringLiteral("bridge.telegram.");
+    if (!filter.startsWith(prefix) || filter.size() <= prefix.size()) {
+        return std::nullopt;
+    }
+    return filter.mid(prefix.size());
 }
 
 std::optional<QString> caseBotUserId(const Room &room) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -52,6 +53,24 @@ const LinkedSystem *directChatLinkedSystem(const Room &room);
 // The linked system the room is bridged to, from its bridge state, creator, heroes,
 // "m.direct" and the bot's membership.
 const LinkedSystem *roomLinkedSystem(const Room &room);
+// What a Telegram-bridged room is on Telegram.
+enum class BridgeRoomKind { channel, direct, group, space };
+// The kind from the bridge content (its "channel" id and the "com.beeper.room_type" and
+// "com.beeper.room_type.v2" texts), the power levels' content and whether the room has a
+// direct-chat partner.
+BridgeRoomKind classifyBridgeRoom(const QJsonObject &bridge, const QJsonObject &powerLevels,
+                                  bool isDirect);
+// The room's kind from its Telegram bridge state.
+BridgeRoomKind bridgeRoomKindOf(Room &room);
+// Every Matrix space, and a Telegram room whose kind is space.
+bool isTelegramBridgeSpace(Room &room);
+// The account's chat with the Telegram bridge bot.
+bool isTelegramBotChat(Room &room);
+// A Telegram chat the chat list shows: joined or invited, no space and no bot chat.
+bool isTelegramChat(Room &room);
+// The login id of a stored chat-list filter "bridge.telegram.<login id>", else none.
+std::optional<QString> telegramBridgeFilterLogin(const QString &filter);
+
 // An invitation from a colleague: the inviter is on the own server and no bridged user,
 // and the room is not bridged. Such invitations are joined without asking.
 bool isColleagueInvite(const Room &room);

@@ -9,6 +9,8 @@
 
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace zv {
 
 namespace {
@@ -35,10 +37,13 @@ std::optional<qint64> muteUntil(const Room &room) {
         return std::nullopt;
     }
     const QJsonValue until = found->content.value(untilKey);
-    if (!until.isDouble()) {
+    // The range of a date: 0 (1970) up to 8.64e15 ms, a fraction cut off.
+    constexpr double latest = 8'640'000'000'000'000.0;
+    const double value = until.toDouble();
+    if (!until.isDouble() || !std::isfinite(value) || value < 0 || value > latest) {
         return std::nullopt;
     }
-    return qint64(until.toDouble());
+    return qint64(std::trunc(value));
 }
 
 QCoro::Task<void> setMuteUntil(Room &room, qint64 untilMs) {

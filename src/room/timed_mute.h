@@ -14,7 +14,8 @@ class Room;
 // an empty content means no timed mute.
 inline const QString muteUntilType = QStringLiteral("com.zavivari.mute_until");
 
-// The end of the room's timed mute (ms since 1970 UTC); none without one.
+// The end of the room's timed mute (whole ms since 1970 UTC, from 0 to 8.64e15); none without
+// one, or when the stored value is no number in that range.
 std::optional<qint64> muteUntil(const Room &room);
 // Stores the end and applies it to the room at once, before sync brings it back.
 QCoro::Task<void> setMuteUntil(Room &room, qint64 untilMs);

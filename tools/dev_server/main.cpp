@@ -11,6 +11,7 @@
 #include "support/fake_company_dev_commands.h"
 #include "support/fake_company_server.h"
 #include "support/fake_homeserver.h"
+#include "support/fake_telegram_bridge.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>
@@ -39,6 +40,7 @@ namespace {
 using zv::testing::FakeCompanyDevCommands;
 using zv::testing::FakeCompanyServer;
 using zv::testing::FakeHomeserver;
+using zv::testing::FakeTelegramBridge;
 
 struct DemoUser {
     const char *userId;
@@ -518,6 +520,41 @@ QString seedKeyBackup(FakeHomeserver &homeserver, const QString &userId) {
 
 // Fills the servers; gives the team chat, where a colleague types and colleagues write to
 // a user who just signed in.
+// A Telegram account's chats as the bridge makes them: a space of the bot holding a direct
+// chat with a Telegram user and a Telegram group, both with the bridge's state. The space's id.
+QString seedTelegramSpace(FakeHomeserver &homeserver, const QString &userId, const QString &tag) {
+    const QString bot = QStringLiteral("@telegrambot:localhost");
+    const QString friendId = QStringLiteral("@telegram_%1001:localhost").arg(tag);
+    const QString other = QStringLiteral("@telegram_%1002:localhost").arg(tag);
+    homeserver.addUser(
+        zv::testing::FakeUser{bot, QString(), QStringLiteral("Telegram bridge"), {}});
+    homeserver.addUser(
+        zv::testing::FakeUser{friendId, QString(), QStringLiteral("Nattapong (Telegram)"), {}});
+    homeserver.addUser(
+        zv::testing::FakeUser{other, QString(), QStringLiteral("Ploy (Telegram)"), {}});
+    const QString space = homeserver.createRoom(bot, {userId}, QStringLiteral("Telegram"));
+    homeserver.appendEvent(space, bot, QStringLiteral("m.room.create"),
+                           QJsonObject{{"creator", bot}, {"type", "m.space"}}, QString());
+    const auto bridged = [&](const QString &room, const QString &channel) {
+        homeserver.appendEvent(
+            room, bot, QStringLiteral("m.bridge"),
+            QJsonObject{{"protocol", QJsonObject{{"id", "telegram"}, {"displayname", "Telegram"}}},
+                        {"channel", QJsonObject{{"id", channel}}}},
+            QStringLiteral("telegram://") + channel);
+        homeserver.appendEvent(space, bot, QStringLiteral("m.space.child"),
+                               QJsonObject{{"via", QJsonArray{"localhost"}}}, room);
+    };
+    const QString direct =
+        homeserver.createRoom(friendId, {userId, bot}, QStringLiteral("Nattapong (Telegram)"));
+    bridged(direct, QStringLiteral("user:%1001").arg(tag));
+    homeserver.sendTextMessage(direct, friendId, QStringLiteral("สวัสดีครับ เจอกันพรุ่งนี้นะ"));
+    const QString group = homeserver.createRoom(other, {userId, bot, friendId},
+                                                QStringLiteral("Weekend trip (Telegram)"));
+    bridged(group, QStringLiteral("chat:%1002").arg(tag));
+    homeserver.sendTextMessage(group, other, QStringLiteral("Who brings the tent?"));
+    return space;
+}
+
 QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
     const QString whiteboard =
         homeserver.addMedia(QByteArray::fromBase64(demoPictureBase64), QStringLiteral("image/png"));
@@ -1197,12 +1234,39 @@ int main(int argc, char **argv) {
         }
     });
 
+    // The Telegram bridge beside the company server: Alice has one Telegram account linked,
+    // with its space and chats; the QR dialog links another once the code was shown 8 s.
+    FakeTelegramBridge telegram(company.server(), QStringLiteral("/telegram/v1"));
+    telegram.setTokenCheck([&homeserver](const QString &token, const QString &userId) {
+        const std::optional<zv::testing::FakeSession> session = homeserver.session(token);
+        return session && session->userId == userId;
+    });
+    {
+        FakeTelegramBridge::Login alice = FakeTelegramBridge::Login::make(
+            QStringLiteral("tg-alice"), QStringLiteral("CONNECTED"),
+            seedTelegramSpace(homeserver, approver, QStringLiteral("1")));
+        alice.name = QStringLiteral("Alice");
+        alice.phone = QStringLiteral("66812345678");
+        alice.username = QStringLiteral("alice_tg");
+        alice.profileName = QStringLiteral("Alice Telegram");
+        telegram.addLogin(approver, alice);
+    }
+    int linked = 1;
+    telegram.onLinked = [&homeserver, &linked](const QString &userId,
+                                               FakeTelegramBridge::Login login) {
+        login.spaceRoom = seedTelegramSpace(homeserver, userId, QString::number(++linked));
+        return login;
+    };
+    telegram.setAutoScanDelayMs(8000);
+
     const qint64 feedBuild = parser.value(updateBuild).toLongLong();
     const qint64 feedMinBuild = std::min(parser.value(updateMinBuild).toLongLong(), feedBuild);
     publishUpdateFeed(company, feedBuild, feedMinBuild);
 
     out << "Homeserver:     " << homeserver.baseUrl().toString() << "\n";
     out << "Company server: " << company.baseUrl().toString() << "\n";
+    out << "Telegram bridge: " << telegram.baseUrl().toString()
+        << " (Alice has one account linked; a QR code links another after 8 s)\n";
     out << "Sign in with a phone number and the code " << company.loginCode() << ":\n";
     for (const DemoUser &user : demoUsers) {
         out << "  " << user.phone << "  " << QString::fromUtf8(user.userId) << "  "

@@ -7,6 +7,7 @@
 #include "room/event_texts.h"
 #include "room/room.h"
 #include "room/room_kinds.h"
+#include "room/timed_mute.h"
 #include "room/timeline_display.h"
 #include "services/app_setting.h"
 #include "services/l10n.h"
@@ -19,9 +20,6 @@
 namespace zv {
 
 namespace {
-
-// 8.64e15 ms: the largest time a date can hold.
-constexpr double maxTimeMs = 8'640'000'000'000'000.0;
 
 QLocale localeOfLanguage() {
     return L10n::instance().isThai() ? QLocale(QLocale::Thai, QLocale::Thailand)
@@ -82,15 +80,11 @@ QString typingIndicatorText(Room &room) {
 }
 
 std::optional<QDateTime> roomMuteUntil(const Room &room) {
-    const auto data = room.roomAccountData().constFind(QStringLiteral("com.zavivari.mute_until"));
-    if (data == room.roomAccountData().constEnd()) {
+    const std::optional<qint64> until = muteUntil(room);
+    if (!until) {
         return std::nullopt;
     }
-    const QJsonValue until = data->content.value(QStringLiteral("until"));
-    if (!until.isDouble() || until.toDouble() <= 0 || until.toDouble() > maxTimeMs) {
-        return std::nullopt;
-    }
-    return QDateTime::fromMSecsSinceEpoch(qint64(until.toDouble()), Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(*until, Qt::UTC);
 }
 
 std::optional<QString> muteStatusLabel(Room &room, const QDateTime &now) {

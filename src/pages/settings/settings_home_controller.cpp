@@ -7,9 +7,12 @@
 #include "client/client.h"
 #include "company/signin/thai_mobile_number.h"
 #include "pages/settings/language_choice.h"
+#include "room/room.h"
 #include "services/l10n.h"
 
 #include <QPointer>
+#include <QUrl>
+#include <QVariantMap>
 
 namespace zv {
 
@@ -21,6 +24,7 @@ const QString notificationsLocation = QStringLiteral("/rooms/settings/notificati
 const QString securityLocation = QStringLiteral("/rooms/settings/security");
 const QString devicesLocation = QStringLiteral("/rooms/settings/devices");
 const QString linkedSystemsLocation = QStringLiteral("/rooms/settings/linked-systems");
+const QString telegramLocation = QStringLiteral("/rooms/settings/telegram");
 
 const QString languageKey = QStringLiteral("language");
 const QString aboutKey = QStringLiteral("about");
@@ -36,6 +40,7 @@ const QList<std::pair<QString, QString>> &entryRoutes() {
         {QStringLiteral("security"), securityLocation},
         {QStringLiteral("devices"), devicesLocation},
         {QStringLiteral("linkedSystems"), linkedSystemsLocation},
+        {QStringLiteral("telegram"), telegramLocation},
     };
     return routes;
 }
@@ -89,10 +94,27 @@ void SettingsHomeController::onActiveClientChanged(const std::shared_ptr<Client>
     phone_.reset();
     deviceCount_.reset();
     loadsRunning_ = 0;
+    if (telegramStatus_) {
+        telegramStatus_->restart();
+    }
+    telegramStatus_.reset();
+    telegramSync_ = Subscription();
     emit changed();
     const std::shared_ptr<Client> &client = activeClient();
     if (!client || !client->userID()) {
         return;
+    }
+    const QString bridgeUrl = env_.telegramBridgeUrl ? env_.telegramBridgeUrl() : QString();
+    if (!bridgeUrl.isEmpty()) {
+        std::unique_ptr<TelegramBridgeApi> api =
+            env_.makeBridgeApi ? env_.makeBridgeApi(*client, bridgeUrl)
+                               : TelegramBridgeApi::forClient(*client, bridgeUrl);
+        telegramStatus_ = std::make_unique<TelegramBridgeStatus>(*client, std::move(api));
+        connect(telegramStatus_.get(), &TelegramBridgeStatus::changed, this,
+                &SettingsHomeController::changed);
+        // The unread counts follow the rooms.
+        telegramSync_ = client->onSync.listen(this, [this](const SyncUpdate &) { emit changed(); });
+        runDetached(telegramStatus_->refresh());
     }
     if (env_.accountShown) {
         env_.accountShown(client);
@@ -258,6 +280,12 @@ QList<SettingsEntry> SettingsHomeController::generalEntries() const {
     if (deviceCount_) {
         entries.last().trailing = QString::number(*deviceCount_);
     }
+    // The Telegram accounts, where the company runs a bridge.
+    if (env_.telegramBridgeUrl && !env_.telegramBridgeUrl().isEmpty()) {
+        entries.append(entry(QStringLiteral("telegram"), QStringLiteral("telegram"),
+                             QStringLiteral("Telegram"), qtTrId("telegramSettingsSubtitle"),
+                             telegramLocation, true));
+    }
     // General opens the group in the wide layout and follows the devices in the narrow one.
     if (wide_) {
         entries.prepend(general);
@@ -331,6 +359,109 @@ QList<SettingsEntry> SettingsHomeController::languageEntries() const {
         entries.append(row);
     }
     return entries;
+}
+
+bool SettingsHomeController::telegramShown() const {
+    return telegramStatus_ && telegramStatus_->whoami() && !telegramStatus_->error() &&
+           env_.telegramBridgeUrl && !env_.telegramBridgeUrl().isEmpty();
+}
+
+namespace {
+
+// The rooms of a Telegram space: its children.
+std::optional<QSet<QString>> telegramFolderRooms(const Client &client,
+                                                 const std::optional<QString> &spaceRoom) {
+    if (!spaceRoom) {
+        return std::nullopt;
+    }
+    const std::shared_ptr<Room> space = client.getRoomById(*spaceRoom);
+    if (!space || space->membership() != Membership::join) {
+        return std::nullopt;
+    }
+    QSet<QString> rooms;
+    const auto children = space->states().constFind(QStringLiteral("m.space.child"));
+    if (children != space->states().constEnd()) {
+        for (auto it = children->constBegin(); it != children->constEnd(); ++it) {
+            rooms.insert(it.key());
+        }
+    }
+    return rooms;
+}
+
+} // namespace
+
+QVariantList SettingsHomeController::telegramAccounts() const {
+    QVariantList list;
+    const std::shared_ptr<Client> &client = activeClient();
+    if (!telegramShown() || !client) {
+        return list;
+    }
+    const QList<TelegramBridgeLogin> &logins = telegramStatus_->whoami()->logins;
+    for (const TelegramBridgeLogin &login : logins) {
+        const TelegramBridgeLoginSummary summary = telegramLoginSummary(login.state);
+        const QString username = login.username.value_or(QString());
+        const QString phone = login.phone.value_or(QString());
+        QVariantMap row;
+        row.insert(QStringLiteral("id"), login.id);
+        row.insert(QStringLiteral("key"),
+                   QString(QStringLiteral("settings_telegram_account_") + login.id));
+        row.insert(QStringLiteral("label"), bridgeAccountLabel(login));
+        row.insert(QStringLiteral("subtitle"), !username.isEmpty()
+                                                   ? QString(QStringLiteral("@") + username)
+                                               : !phone.isEmpty() ? formatTelegramPhone(phone)
+                                                                  : QString());
+        row.insert(QStringLiteral("problem"),
+                   summary == TelegramBridgeLoginSummary::problem ||
+                       summary == TelegramBridgeLoginSummary::notConnected);
+        row.insert(QStringLiteral("unread"),
+                   telegramLoginUnreadCount(telegramFolderRooms(*client, login.spaceRoom),
+                                            int(logins.size()), client->rooms));
+        list.append(row);
+    }
+    return list;
+}
+
+QString SettingsHomeController::telegramLinkText() const {
+    const bool none = !telegramStatus_ || !telegramStatus_->whoami() ||
+                      telegramStatus_->whoami()->logins.isEmpty();
+    return none ? qtTrId("telegramConnect") : qtTrId("telegramLinkAnother");
+}
+
+bool SettingsHomeController::telegramLinkEnabled() const {
+    return telegramStatus_ && !telegramStatus_->loading();
+}
+
+void SettingsHomeController::openTelegramFolder(const QString &loginId) {
+    runDetached(openTelegramFolderTask(loginId));
+}
+
+QCoro::Task<void> SettingsHomeController::openTelegramFolderTask(QString loginId) {
+    if (!telegramStatus_ || !telegramStatus_->whoami()) {
+        co_return;
+    }
+    std::optional<QString> spaceRoom;
+    for (const TelegramBridgeLogin &login : telegramStatus_->whoami()->logins) {
+        if (login.id == loginId) {
+            spaceRoom = login.spaceRoom;
+        }
+    }
+    const QString filter = spaceRoom ? QStringLiteral("bridge.telegram.") + *spaceRoom
+                                     : QStringLiteral("bridge.telegram");
+    const Ticket ticket = this->ticket();
+    if (env_.storeChatFilter) {
+        co_await env_.storeChatFilter(filter);
+    }
+    if (ticket && env_.go) {
+        env_.go(QStringLiteral("/rooms"));
+    }
+}
+
+void SettingsHomeController::openTelegramAccount(const QString &loginId) {
+    if (env_.go) {
+        env_.go(loginId.isEmpty() ? telegramLocation
+                                  : telegramLocation + QStringLiteral("?account=") +
+                                        QString::fromLatin1(QUrl::toPercentEncoding(loginId)));
+    }
 }
 
 void SettingsHomeController::activate(const QString &key) {

@@ -4,12 +4,14 @@
 #include "api/third_party_identifier.h"
 #include "api/user_directory_search_response.h"
 #include "app/page_state.h"
+#include "company/telegram/telegram_bridge_status.h"
 #include "pages/settings/settings_entry.h"
 
 #include <QList>
 #include <QLocale>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
@@ -35,6 +37,12 @@ struct SettingsHomeEnvironment {
     // The app's chosen locale (none: the system's) and the way to change it.
     std::function<std::optional<QLocale>()> appLocale;
     std::function<QCoro::Task<void>(std::optional<QLocale>)> setAppLocale;
+    // The telegramBridgeUrl setting; empty (or none) shows no Telegram entry.
+    std::function<QString()> telegramBridgeUrl;
+    // A bridge client for the account; none: TelegramBridgeApi::forClient.
+    std::function<std::unique_ptr<TelegramBridgeApi>(Client &, const QString &)> makeBridgeApi;
+    // Stores the chat list's folder (the chatFilter setting).
+    std::function<QCoro::Task<void>(QString)> storeChatFilter;
     // The site names of the account's linked company systems, none while there are none.
     std::function<QStringList(const Client &)> linkedSystemSites;
     // "1.4.0 (212)"; empty without version information.
@@ -78,6 +86,12 @@ class SettingsHomeController : public zv::PageState {
     // The language sheet's rows, the current one highlighted.
     Q_PROPERTY(QList<zv::SettingsEntry> languageEntries READ languageEntries NOTIFY changed)
     Q_PROPERTY(QString languageName READ languageName NOTIFY changed)
+    // The Telegram section: one map per linked account (id, key, label, subtitle, problem,
+    // unread), shown only while the bridge's state is known without error.
+    Q_PROPERTY(bool telegramShown READ telegramShown NOTIFY changed)
+    Q_PROPERTY(QVariantList telegramAccounts READ telegramAccounts NOTIFY changed)
+    Q_PROPERTY(QString telegramLinkText READ telegramLinkText NOTIFY changed)
+    Q_PROPERTY(bool telegramLinkEnabled READ telegramLinkEnabled NOTIFY changed)
 
 public:
     static inline const QString settingsLocation = QStringLiteral("/rooms/settings");
@@ -107,6 +121,17 @@ public:
     QList<SettingsEntry> logoutEntries() const;
     QList<SettingsEntry> languageEntries() const;
     QString languageName() const;
+    bool telegramShown() const;
+    QVariantList telegramAccounts() const;
+    QString telegramLinkText() const;
+    bool telegramLinkEnabled() const;
+    TelegramBridgeStatus *telegramStatus() const { return telegramStatus_.get(); }
+
+    // Opens the account's Telegram folder in the chat list.
+    Q_INVOKABLE void openTelegramFolder(const QString &loginId);
+    QCoro::Task<void> openTelegramFolderTask(QString loginId);
+    // Opens the Telegram accounts page at the account.
+    Q_INVOKABLE void openTelegramAccount(const QString &loginId);
 
     // Runs the action of the row with the key: a page's route, the language sheet (the
     // view's `languageRequested`), About (`aboutRequested`) or Logout.
@@ -148,6 +173,8 @@ private:
     std::optional<int> deviceCount_;
     int loadsRunning_ = 0;
     QMetaObject::Connection languageConnection_;
+    std::unique_ptr<TelegramBridgeStatus> telegramStatus_;
+    Subscription telegramSync_;
 };
 
 } // namespace zv

@@ -17,6 +17,7 @@
 #include "pages/settings/notification_settings_controller.h"
 #include "pages/settings/privacy_security_controller.h"
 #include "pages/settings/settings_home_controller.h"
+#include "pages/settings/telegram_accounts_controller.h"
 #include "services/app_setting.h"
 
 #include <QClipboard>
@@ -60,6 +61,14 @@ SettingsHomeController *createSettingsHomeController(ChatApp &app, QObject *pare
         if (settings) {
             co_await settings->setAppLocale(std::move(locale));
         }
+    };
+    SettingsStore *store = app.settingsStore();
+    environment.telegramBridgeUrl = [store] {
+        return getSetting<QString>(AppSetting::telegramBridgeUrl, store);
+    };
+    environment.storeChatFilter = [store](QString filter) -> QCoro::Task<void> {
+        const QVariant value(filter);
+        co_await setSetting(AppSetting::chatFilter, value, store);
     };
     environment.versionText = QStringLiteral(ZV_APP_VERSION " (" ZV_APP_BUILD_NUMBER ")");
     environment.dialogs = &app.dialogs();
@@ -158,6 +167,24 @@ DevicesController *createDevicesController(ChatApp &app, QObject *parent) {
     environment.platform = DevicePlatform::linuxDesktop;
 #endif
     auto *page = new DevicesController(std::move(environment), parent);
+    followActiveClient(app, page);
+    return page;
+}
+
+TelegramAccountsController *createTelegramAccountsController(ChatApp &app, QObject *parent) {
+    TelegramAccountsEnvironment environment;
+    environment.dialogs = &app.dialogs();
+    SettingsStore *store = app.settingsStore();
+    environment.bridgeUrl = [store] {
+        return getSetting<QString>(AppSetting::telegramBridgeUrl, store);
+    };
+    QPointer<AppRouter> router = app.router();
+    environment.go = [router](const QString &location) {
+        if (router) {
+            router->go(location);
+        }
+    };
+    auto *page = new TelegramAccountsController(std::move(environment), parent);
     followActiveClient(app, page);
     return page;
 }

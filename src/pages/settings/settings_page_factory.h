@@ -14,6 +14,7 @@ class NotificationSettingsController;
 class PageState;
 class PrivacySecurityController;
 class SettingsHomeController;
+class TelegramAccountsController;
 
 // The page works for the active account, and for the next one when it changes.
 void followActiveClient(ChatApp &app, PageState *page);
@@ -27,5 +28,6 @@ PrivacySecurityController *createPrivacySecurityController(ChatApp &app, QObject
 AppLockScreenController *createAppLockScreenController(ChatApp &app, QObject *parent);
 DevicesController *createDevicesController(ChatApp &app, QObject *parent);
 EditProfileController *createEditProfileController(ChatApp &app, QObject *parent);
+TelegramAccountsController *createTelegramAccountsController(ChatApp &app, QObject *parent);
 
 } // namespace zv

@@ -24,6 +24,12 @@ Item {
 
     signal backRequested()
 
+    // Scrolls the list so that the item, one of the page's rows, is in view.
+    function revealItem(item) {
+        const top = item.mapToItem(body, 0, 0).y + body.y
+        list.contentY = Math.max(0, Math.min(top, list.contentHeight - list.height))
+    }
+
     SheetHeader {
         id: header
         objectName: "settings_page_header"

@@ -291,6 +291,46 @@ Item {
 
         // The administration entry ("Manage system") stands here once its page comes.
 
+        // The linked Telegram accounts: a row opens the account's Telegram folder; a secondary
+        // click or a long press opens the account on the Telegram accounts page.
+        SettingsSection {
+            objectName: "settings_telegram_accounts"
+            visible: page.controller.telegramShown
+            wide: page.wide
+            Repeater {
+                model: page.controller.telegramAccounts
+                delegate: SettingsTile {
+                    id: telegramRow
+                    required property var modelData
+                    objectName: modelData.key
+                    wide: page.wide
+                    entryStyle: true
+                    iconName: "telegram"
+                    title: modelData.label
+                    subtitle: modelData.subtitle
+                    trailingDot: modelData.problem
+                    trailingText: modelData.unread > 0 ? String(modelData.unread) : ""
+                    onActivated: page.controller.openTelegramFolder(modelData.id)
+                    TapHandler {
+                        acceptedButtons: Qt.RightButton
+                        onTapped: page.controller.openTelegramAccount(telegramRow.modelData.id)
+                    }
+                    TapHandler {
+                        onLongPressed: page.controller.openTelegramAccount(telegramRow.modelData.id)
+                    }
+                }
+            }
+            SettingsTile {
+                objectName: "settings_add_telegram_account"
+                wide: page.wide
+                entryStyle: true
+                iconName: "add"
+                title: page.controller.telegramLinkText
+                hasAction: page.controller.telegramLinkEnabled
+                onActivated: page.controller.openTelegramAccount("")
+            }
+        }
+
         SettingsSection {
             visible: page.controller.linkedSystemEntries.length > 0
             wide: page.wide

@@ -3435,5 +3435,85 @@
         <source>Remove</source>
         <translation>Remove</translation>
     </message>
+    <message id="telegramLoginByQr">
+        <source>Log in by QR code</source>
+        <translation>Log in by QR code</translation>
+    </message>
+    <message id="telegramLoginByPhone">
+        <source>Log in by phone number</source>
+        <translation>Log in by phone number</translation>
+    </message>
+    <message id="telegramLoginQrHint">
+        <source>In Telegram on your phone, go to Settings &gt; Devices &gt; Link Desktop Device and scan this code</source>
+        <translation>In Telegram on your phone, go to Settings &gt; Devices &gt; Link Desktop Device and scan this code</translation>
+    </message>
+    <message id="telegramFieldPhone">
+        <source>Phone number</source>
+        <translation>Phone number</translation>
+    </message>
+    <message id="telegramFieldPassword">
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message id="telegramLoginNext">
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message id="telegramConnectionUnavailable">
+        <source>Telegram connection unavailable</source>
+        <translation>Telegram connection unavailable</translation>
+    </message>
+    <message id="telegramConnectionProblem">
+        <source>Connection problem</source>
+        <translation>Connection problem</translation>
+    </message>
+    <message id="telegramConnected">
+        <source>Connected</source>
+        <translation>Connected</translation>
+    </message>
+    <message id="telegramSyncing">
+        <source>Syncing your chats</source>
+        <translation>Syncing your chats</translation>
+    </message>
+    <message id="telegramNotConnected">
+        <source>Not connected</source>
+        <translation>Not connected</translation>
+    </message>
+    <message id="telegramAccountsTitle">
+        <source>Telegram accounts</source>
+        <translation>Telegram accounts</translation>
+    </message>
+    <message id="telegramDisconnect">
+        <source>Disconnect</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message id="telegramDisconnectQuestion">
+        <source>Disconnect Telegram? Telegram chats will be removed from ZaviVari. Your Telegram account stays active.</source>
+        <translation>Disconnect Telegram? Telegram chats will be removed from ZaviVari. Your Telegram account stays active.</translation>
+    </message>
+    <message id="telegramReconnect">
+        <source>Reconnect</source>
+        <translation>Reconnect</translation>
+    </message>
+    <message id="telegramLinkAnother">
+        <source>Link another Telegram account</source>
+        <translation>Link another Telegram account</translation>
+    </message>
+    <message id="telegramConnect">
+        <source>Connect Telegram</source>
+        <translation>Connect Telegram</translation>
+    </message>
+    <message id="telegramAccountsIntro">
+        <source>Chats in the Telegram folder use your Telegram account</source>
+        <translation>Chats in the Telegram folder use your Telegram account</translation>
+    </message>
+    <message id="telegramAccountsFooter">
+        <source>Your Telegram session is stored on the company server. Disconnect here or in Telegram under Devices.</source>
+        <translation>Your Telegram session is stored on the company server. Disconnect here or in Telegram under Devices.</translation>
+    </message>
+    <message id="telegramSettingsSubtitle">
+        <source>Link and manage your Telegram accounts</source>
+        <translation>Link and manage your Telegram accounts</translation>
+    </message>
 </context>
 </TS>

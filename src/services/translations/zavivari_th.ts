@@ -3435,5 +3435,85 @@
         <source>Remove</source>
         <translation>ลบออก</translation>
     </message>
+    <message id="telegramLoginByQr">
+        <source>Log in by QR code</source>
+        <translation>เข้าสู่ระบบด้วย QR โค้ด</translation>
+    </message>
+    <message id="telegramLoginByPhone">
+        <source>Log in by phone number</source>
+        <translation>เข้าสู่ระบบด้วยเบอร์โทรศัพท์</translation>
+    </message>
+    <message id="telegramLoginQrHint">
+        <source>In Telegram on your phone, go to Settings &gt; Devices &gt; Link Desktop Device and scan this code</source>
+        <translation>ใน Telegram บนมือถือ ไปที่ ตั้งค่า &gt; อุปกรณ์ &gt; เชื่อมต่ออุปกรณ์เดสก์ท็อป แล้วสแกนโค้ดนี้</translation>
+    </message>
+    <message id="telegramFieldPhone">
+        <source>Phone number</source>
+        <translation>เบอร์โทรศัพท์</translation>
+    </message>
+    <message id="telegramFieldPassword">
+        <source>Password</source>
+        <translation>รหัสผ่าน</translation>
+    </message>
+    <message id="telegramLoginNext">
+        <source>Next</source>
+        <translation>ถัดไป</translation>
+    </message>
+    <message id="telegramConnectionUnavailable">
+        <source>Telegram connection unavailable</source>
+        <translation>เชื่อม Telegram ไม่ได้ตอนนี้</translation>
+    </message>
+    <message id="telegramConnectionProblem">
+        <source>Connection problem</source>
+        <translation>การเชื่อมต่อมีปัญหา</translation>
+    </message>
+    <message id="telegramConnected">
+        <source>Connected</source>
+        <translation>เชื่อมต่อแล้ว</translation>
+    </message>
+    <message id="telegramSyncing">
+        <source>Syncing your chats</source>
+        <translation>กำลังซิงก์แชท</translation>
+    </message>
+    <message id="telegramNotConnected">
+        <source>Not connected</source>
+        <translation>ยังไม่ได้เชื่อม</translation>
+    </message>
+    <message id="telegramAccountsTitle">
+        <source>Telegram accounts</source>
+        <translation>บัญชี Telegram</translation>
+    </message>
+    <message id="telegramDisconnect">
+        <source>Disconnect</source>
+        <translation>ตัดการเชื่อมต่อ</translation>
+    </message>
+    <message id="telegramDisconnectQuestion">
+        <source>Disconnect Telegram? Telegram chats will be removed from ZaviVari. Your Telegram account stays active.</source>
+        <translation>ตัดการเชื่อม Telegram? แชท Telegram จะถูกนำออกจาก ZaviVari บัญชี Telegram ยังใช้ได้ตามเดิม</translation>
+    </message>
+    <message id="telegramReconnect">
+        <source>Reconnect</source>
+        <translation>เชื่อมต่อใหม่</translation>
+    </message>
+    <message id="telegramLinkAnother">
+        <source>Link another Telegram account</source>
+        <translation>เชื่อมบัญชี Telegram เพิ่ม</translation>
+    </message>
+    <message id="telegramConnect">
+        <source>Connect Telegram</source>
+        <translation>เชื่อม Telegram</translation>
+    </message>
+    <message id="telegramAccountsIntro">
+        <source>Chats in the Telegram folder use your Telegram account</source>
+        <translation>แชทในโฟลเดอร์ Telegram ใช้บัญชี Telegram ของคุณ</translation>
+    </message>
+    <message id="telegramAccountsFooter">
+        <source>Your Telegram session is stored on the company server. Disconnect here or in Telegram under Devices.</source>
+        <translation>เซสชัน Telegram เก็บไว้บนเซิร์ฟเวอร์บริษัท ตัดการเชื่อมได้ที่นี่หรือในหน้าอุปกรณ์ของ Telegram</translation>
+    </message>
+    <message id="telegramSettingsSubtitle">
+        <source>Link and manage your Telegram accounts</source>
+        <translation>เชื่อมและจัดการบัญชี Telegram ของคุณ</translation>
+    </message>
 </context>
 </TS>

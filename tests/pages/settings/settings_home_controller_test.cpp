@@ -1,10 +1,12 @@
 #include "api/logger.h"
+#include "api/network_http_client.h"
 #include "app/app_router.h"
 #include "app/clients_controller.h"
 #include "app/run_with_loading_dialog.h"
 #include "pages/settings/language_choice.h"
 #include "pages/settings/settings_home_controller.h"
 #include "services/settings_store.h"
+#include "support/fake_telegram_bridge.h"
 #include "support/language_scope.h"
 #include "support/next_signal.h"
 #include "support/passive_client_encryption.h"
@@ -434,6 +436,86 @@ TEST_F(SettingsHomeLogoutTest, CancellingTheQuestionKeepsTheAccount) {
     await(page->logoutTask());
     EXPECT_TRUE(client->isLogged());
     EXPECT_EQ(accounts->clients().size(), 1);
+}
+
+} // namespace
+} // namespace zv::testing
+
+namespace zv::testing {
+namespace {
+
+class SettingsHomeTelegramTest : public SettingsHomeControllerTest {
+protected:
+    void openTelegramPage() {
+        TelegramBridgeStatus::clearCache();
+        SettingsHomeEnvironment made = environment();
+        made.telegramBridgeUrl = [this] { return bridge.baseUrl().toString(); };
+        made.makeBridgeApi = [](Client &account, const QString &url) {
+            const CompanyHostRule rule{
+                CompanyHostRule::builtIn().hosts, true, {QStringLiteral("127.0.0.1")}};
+            return std::make_unique<TelegramBridgeApi>(
+                account.bearerToken.value_or(QString()), url, account.userID().value_or(QString()),
+                std::make_shared<NetworkHttpClient>(), account.sharedClock(), rule);
+        };
+        made.storeChatFilter = [this](QString filter) -> QCoro::Task<void> {
+            storedFilters.append(filter);
+            co_return;
+        };
+        page = std::make_unique<SettingsHomeController>(std::move(made));
+        page->setActiveClient(shared());
+        ASSERT_TRUE(processEventsUntil([&] {
+            return !page->loading() && page->telegramStatus() && page->telegramStatus()->whoami() &&
+                   !page->telegramStatus()->loading();
+        }));
+    }
+    void TearDown() override {
+        SettingsHomeControllerTest::TearDown();
+        TelegramBridgeStatus::clearCache();
+    }
+
+    const LanguageScope english{Language::english};
+    FakeTelegramBridge bridge;
+    QStringList storedFilters;
+};
+
+TEST_F(SettingsHomeTelegramTest, RowsShowEachAccountAndOpenItsFolder) {
+    FakeTelegramBridge::Login withSpace = FakeTelegramBridge::Login::make(
+        QStringLiteral("tg1"), QStringLiteral("BAD_CREDENTIALS"), QStringLiteral("!space:x"));
+    withSpace.username = QStringLiteral("somchai");
+    withSpace.phone = QStringLiteral("66812345678");
+    bridge.addLogin(ownUserId(), withSpace);
+    FakeTelegramBridge::Login phoneOnly =
+        FakeTelegramBridge::Login::make(QStringLiteral("tg2"), QStringLiteral("CONNECTING"));
+    phoneOnly.phone = QStringLiteral("66812345678");
+    bridge.addLogin(ownUserId(), phoneOnly);
+    openTelegramPage();
+    ASSERT_TRUE(page->telegramShown());
+    const QVariantList rows = page->telegramAccounts();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toMap().value("key").toString(), "settings_telegram_account_tg1");
+    EXPECT_EQ(rows[0].toMap().value("subtitle").toString(), "@somchai");
+    EXPECT_TRUE(rows[0].toMap().value("problem").toBool());
+    EXPECT_EQ(rows[1].toMap().value("subtitle").toString(), "+66 81 234 5678");
+    EXPECT_FALSE(rows[1].toMap().value("problem").toBool());
+    // Two accounts and no folder of either in this account: nothing counts.
+    EXPECT_EQ(rows[0].toMap().value("unread").toInt(), 0);
+    EXPECT_EQ(page->telegramLinkText(), "Link another Telegram account");
+
+    await(page->openTelegramFolderTask(QStringLiteral("tg1")));
+    await(page->openTelegramFolderTask(QStringLiteral("tg2")));
+    EXPECT_EQ(storedFilters, (QStringList{QStringLiteral("bridge.telegram.!space:x"),
+                                          QStringLiteral("bridge.telegram")}));
+    EXPECT_EQ(visited, (QStringList{QStringLiteral("/rooms"), QStringLiteral("/rooms")}));
+    page->openTelegramAccount(QStringLiteral("tg1"));
+    EXPECT_EQ(visited.last(), "/rooms/settings/telegram?account=tg1");
+}
+
+TEST_F(SettingsHomeTelegramTest, WithoutAccountsTheSectionOffersToConnect) {
+    openTelegramPage();
+    EXPECT_TRUE(page->telegramShown());
+    EXPECT_TRUE(page->telegramAccounts().isEmpty());
+    EXPECT_EQ(page->telegramLinkText(), "Connect Telegram");
+    EXPECT_TRUE(page->telegramLinkEnabled());
 }
 
 } // namespace

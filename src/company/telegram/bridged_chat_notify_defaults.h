@@ -1,0 +1,59 @@
+#pragma once
+
+#include "api/repeating_run.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <qcorotask.h>
+
+#include <chrono>
+#include <memory>
+
+namespace zv {
+
+class Client;
+class Clock;
+
+// The account data that lists the bridged chats already given their first level.
+inline const QString telegramNotifySeenType = QStringLiteral("com.zavivari.telegram_notify_seen");
+
+// One per account: gives each new bridged chat the level "every message" once, two minutes
+// after it was first seen, and remembers across devices which chats it handled, so that a
+// level the user changes later is never overwritten.
+class BridgedChatNotifyDefaults : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds settleTime = std::chrono::seconds(120);
+
+    static BridgedChatNotifyDefaults &of(Client &client);
+    // One on its own clock (tests drive time by hand).
+    static BridgedChatNotifyDefaults &create(Client &client, std::shared_ptr<Clock> clock);
+
+    // Cheap: starts a pass only when something may be left to do.
+    void check();
+    // Passes one after the other until no further one was asked for.
+    QCoro::Task<void> run();
+
+    // Joined rooms of a linked system, no spaces and no Telegram bridge spaces.
+    QStringList telegramRooms() const;
+    QSet<QString> joinedRoomIds() const;
+    QStringList seenRooms() const;
+    bool running() const { return runs_.running(); }
+
+private:
+    BridgedChatNotifyDefaults(Client &client, std::shared_ptr<Clock> clock);
+    static QCoro::Task<void> apply(QPointer<BridgedChatNotifyDefaults> self);
+
+    Client &client_;
+    std::shared_ptr<Clock> clock_;
+    QHash<QString, QDateTime> firstSeen_;
+    QSet<QString> done_;
+    QSet<QString> failed_;
+    RepeatingRun runs_;
+};
+
+} // namespace zv

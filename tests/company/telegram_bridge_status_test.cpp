@@ -1,0 +1,213 @@
+#include "api/network_http_client.h"
+#include "company/telegram/telegram_bridge_status.h"
+#include "support/fake_telegram_bridge.h"
+#include "support/signed_in_client_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::FakeTelegramBridge;
+using testing::RecordedRequest;
+using testing::Responder;
+using testing::ScriptedResponse;
+
+CompanyHostRule loopbackRule() {
+    return {CompanyHostRule::builtIn().hosts, true, {QStringLiteral("127.0.0.1")}};
+}
+
+// A signed-in account whose session can be renewed with its refresh token.
+class TelegramBridgeStatusTest : public testing::SignedInClientFixture {
+protected:
+    void SetUp() override {
+        TelegramBridgeStatus::clearCache();
+        const QString userId = ownUserId();
+        homeserver.setServerName(userId.section(QLatin1Char(':'), 1));
+        homeserver.addUser(userId, QStringLiteral("pw"));
+        session = homeserver.createOidcSession(userId, QStringLiteral("DEV"));
+        environment.credentialStore = std::make_shared<InMemoryCredentialStore>();
+        environment.notifier = std::make_shared<RecordingPlainNotifier>();
+        environment.supportDirectory = dir.path();
+        environment.cacheDirectory = dir.path();
+        auto database = openDatabase();
+        StoredClientRecord record = testing::storedSession(homeserver, session);
+        record.refreshToken = session.refreshToken;
+        testing::await(database->insertClient(record));
+        makeClient(std::move(database));
+        testing::await(client->init());
+        ASSERT_TRUE(testing::processEventsUntil([&] { return homeserver.heldSyncCount() >= 1; }));
+        bridge.setTokenCheck([this](const QString &token, const QString &) {
+            return homeserver.session(token).has_value() && !refusedTokens.contains(token);
+        });
+    }
+    void TearDown() override {
+        TelegramBridgeStatus::clearCache();
+        SignedInClientFixture::TearDown();
+    }
+
+    std::unique_ptr<TelegramBridgeApi> makeApi() {
+        return std::make_unique<TelegramBridgeApi>(
+            client->bearerToken.value_or(QString()), bridge.baseUrl().toString(), ownUserId(),
+            std::make_shared<NetworkHttpClient>(), clock, loopbackRule());
+    }
+    std::unique_ptr<TelegramBridgeStatus> makeStatus() {
+        return std::make_unique<TelegramBridgeStatus>(*client, makeApi());
+    }
+    int whoamiCount() const {
+        return int(
+            const_cast<FakeTelegramBridge &>(bridge).requests(QStringLiteral("whoami")).size());
+    }
+
+    FakeTelegramBridge bridge;
+    QSet<QString> refusedTokens;
+};
+
+TEST_F(TelegramBridgeStatusTest, RefusedTokenIsRenewedOnceAndRetried) {
+    auto api = makeApi();
+    api->linkClient(client.get());
+    const QString first = *client->bearerToken;
+    refusedTokens.insert(first);
+    bridge.addLogin(ownUserId(), FakeTelegramBridge::Login::make(QStringLiteral("tg1")));
+    const TelegramBridgeWhoami whoami = testing::await(api->whoami());
+    EXPECT_EQ(whoami.logins.size(), 1);
+    EXPECT_EQ(homeserver.server().requestCount(QStringLiteral("/_matrix/client/v3/refresh")) +
+                  homeserver.server().requestCount(QStringLiteral("/_matrix/client/v1/refresh")),
+              1);
+    const QList<RecordedRequest> asked = bridge.requests(QStringLiteral("whoami"));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].headers.value("authorization"), "Bearer " + first.toUtf8());
+    EXPECT_EQ(asked[1].headers.value("authorization"), "Bearer " + client->bearerToken->toUtf8());
+    EXPECT_NE(*client->bearerToken, first);
+
+    // A bridge that refuses the renewed token too: one retry, then unauthorized.
+    bridge.setTokenCheck([](const QString &, const QString &) { return false; });
+    bridge.server().clearRequests();
+    homeserver.server().clearRequests();
+    try {
+        testing::await(api->whoami());
+        ADD_FAILURE() << "expected a failure";
+    } catch (const TelegramBridgeApiError &e) {
+        EXPECT_EQ(e.kind(), TelegramBridgeErrorKind::unauthorized);
+    }
+    EXPECT_EQ(whoamiCount(), 2);
+}
+
+TEST_F(TelegramBridgeStatusTest, ConcurrentRefreshesShareOneRequest) {
+    std::optional<Responder> held;
+    bridge.server().routeDeferred(
+        "GET", bridge.path(QStringLiteral("whoami")),
+        [&](const RecordedRequest &, Responder responder) { held = responder; });
+    auto status = makeStatus();
+    QCoro::Task<void> first = status->refresh();
+    QCoro::Task<void> second = status->refresh(true);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return held.has_value(); }));
+    EXPECT_TRUE(status->loading());
+    held->respond(ScriptedResponse::json(QJsonObject()));
+    testing::await(std::move(first));
+    testing::await(std::move(second));
+    EXPECT_EQ(whoamiCount(), 1);
+    EXPECT_FALSE(status->loading());
+    EXPECT_TRUE(status->whoami().has_value());
+}
+
+TEST_F(TelegramBridgeStatusTest, SecondStatusWithinCacheTimeTakesTheResultErrorIncluded) {
+    bridge.server().enqueue("GET", bridge.path(QStringLiteral("whoami")),
+                            ScriptedResponse::json(QJsonObject(), 500));
+    auto first = makeStatus();
+    testing::await(first->refresh());
+    EXPECT_EQ(first->error(), TelegramBridgeErrorKind::unavailable);
+    EXPECT_FALSE(first->whoami());
+    EXPECT_FALSE(PublishedWhoami::of(*client).value());
+
+    clock->advance(std::chrono::seconds(29));
+    auto second = makeStatus();
+    int told = 0;
+    QObject::connect(second.get(), &TelegramBridgeStatus::changed, [&] { ++told; });
+    testing::await(second->refresh());
+    EXPECT_EQ(whoamiCount(), 1);
+    EXPECT_EQ(second->error(), TelegramBridgeErrorKind::unavailable);
+    EXPECT_EQ(told, 1);
+
+    bridge.addLogin(ownUserId(), FakeTelegramBridge::Login::make(QStringLiteral("tg1")));
+    clock->advance(std::chrono::seconds(2));
+    testing::await(second->refresh());
+    EXPECT_EQ(whoamiCount(), 2);
+    EXPECT_FALSE(second->error());
+    ASSERT_TRUE(PublishedWhoami::of(*client).value());
+    EXPECT_EQ(PublishedWhoami::of(*client).value()->logins.size(), 1);
+    // A new status starts from the account's cached whoami.
+    EXPECT_EQ(makeStatus()->whoami(), second->whoami());
+}
+
+TEST_F(TelegramBridgeStatusTest, RefusalWhileLinksAreKnownKeepsThemWithoutError) {
+    bridge.addLogin(ownUserId(), FakeTelegramBridge::Login::make(QStringLiteral("tg1")));
+    auto status = makeStatus();
+    testing::await(status->refresh());
+    ASSERT_TRUE(status->whoami());
+    bridge.server().enqueue("GET", bridge.path(QStringLiteral("whoami")),
+                            ScriptedResponse::json(QJsonObject(), 403));
+    testing::await(status->refresh(true));
+    EXPECT_FALSE(status->error());
+    ASSERT_TRUE(PublishedWhoami::of(*client).value());
+    EXPECT_EQ(PublishedWhoami::of(*client).value()->logins.size(), 1);
+}
+
+TEST_F(TelegramBridgeStatusTest, RestartDropsTheFetchUnderWay) {
+    std::optional<Responder> held;
+    bridge.server().routeDeferred(
+        "GET", bridge.path(QStringLiteral("whoami")),
+        [&](const RecordedRequest &, Responder responder) { held = responder; });
+    auto status = makeStatus();
+    QCoro::Task<void> running = status->refresh();
+    ASSERT_TRUE(testing::processEventsUntil([&] { return held.has_value(); }));
+    status->restart();
+    testing::await(std::move(running));
+    EXPECT_FALSE(status->whoami());
+    EXPECT_FALSE(status->error());
+    held->respond(ScriptedResponse::json(QJsonObject()));
+}
+
+TEST_F(TelegramBridgeStatusTest, MonitorPollsFastWhileChatsAreBeingSetUp) {
+    bridge.addLogin(ownUserId(), FakeTelegramBridge::Login::make(QStringLiteral("tg1"),
+                                                                 QStringLiteral("CONNECTING"),
+                                                                 QStringLiteral("!space:x")));
+    TelegramBridgeMonitor monitor(*client, makeStatus());
+    const auto pollsAfter = [&](int count) {
+        return testing::processEventsUntil(
+            [&] { return whoamiCount() >= count && monitor.scheduledPoll().has_value(); });
+    };
+    monitor.addListener();
+    ASSERT_TRUE(pollsAfter(1));
+    EXPECT_EQ(monitor.scheduledPoll(), TelegramBridgeMonitor::fastPoll);
+    EXPECT_TRUE(monitor.hasPendingLogin(QStringLiteral("!space:x")));
+    EXPECT_FALSE(monitor.hasPendingLogin(QStringLiteral("!other:x")));
+
+    bridge.setLoginState(ownUserId(), QStringLiteral("tg1"), QStringLiteral("CONNECTED"));
+    clock->advance(std::chrono::seconds(5));
+    ASSERT_TRUE(pollsAfter(2));
+    EXPECT_EQ(monitor.scheduledPoll(), TelegramBridgeMonitor::slowPoll);
+
+    // After a login the monitor polls at once, then fast for 20 s; a mark without a space
+    // counts for every space.
+    monitor.markFreshlyLinked(std::nullopt);
+    ASSERT_TRUE(pollsAfter(3));
+    EXPECT_EQ(monitor.scheduledPoll(), TelegramBridgeMonitor::fastPoll);
+    EXPECT_TRUE(monitor.hasPendingLogin(QStringLiteral("!other:x")));
+    for (int poll = 4; poll <= 7; ++poll) {
+        clock->advance(std::chrono::seconds(5));
+        ASSERT_TRUE(pollsAfter(poll));
+    }
+    EXPECT_FALSE(monitor.hasPendingLogin());
+    EXPECT_EQ(monitor.scheduledPoll(), TelegramBridgeMonitor::slowPoll);
+
+    // The last listener leaving stops the polls.
+    monitor.removeListener();
+    EXPECT_FALSE(monitor.scheduledPoll());
+    clock->advance(std::chrono::seconds(60));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(whoamiCount(), 7);
+}
+
+} // namespace
+} // namespace zv
