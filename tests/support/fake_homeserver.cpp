@@ -248,6 +248,7 @@ void FakeHomeserver::installRoutes() {
     installAccountRoutes();
     installPushRuleRoutes();
     installPresenceRoutes();
+    installDelayedEventRoutes();
 }
 
 void FakeHomeserver::addUser(FakeUser user) {
