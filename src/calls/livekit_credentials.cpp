@@ -4,6 +4,7 @@
 #include "api/http_client.h"
 #include "api/logger.h"
 #include "client/client.h"
+#include "company_profile.h"
 #include "room/room.h"
 
 #include <QJsonArray>
@@ -63,8 +64,19 @@ QStringList liveKitServiceUrlsOf(const QJsonObject &wellKnown) {
 }
 
 QCoro::Task<QStringList> discoverLiveKitServiceUrls(Client &client) {
-    const WellKnownInfo wellKnown = co_await client.getWellKnownCached();
-    co_return liveKitServiceUrlsOf(wellKnown.additionalProperties);
+    QStringList urls;
+    try {
+        const WellKnownInfo wellKnown = co_await client.getWellKnownCached();
+        urls = liveKitServiceUrlsOf(wellKnown.additionalProperties);
+    } catch (const std::exception &e) {
+        Logger::instance().debug(QStringLiteral("Unable to read the LiveKit services"), e);
+    }
+    // The company's own service, built in, when the homeserver announces none.
+    const QString builtIn = QString::fromUtf8(profile::livekitServiceUrl);
+    if (urls.isEmpty() && !builtIn.isEmpty()) {
+        urls.append(builtIn);
+    }
+    co_return urls;
 }
 
 QStringList usableLiveKitServiceUrls(const QStringList &discovered, const CompanyHostRule &rule) {

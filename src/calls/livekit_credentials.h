@@ -29,7 +29,8 @@ struct LiveKitCredentials {
 // The LiveKit service addresses a client well-known document announces under
 // "org.matrix.msc4143.rtc_foci" (one focus object or a list of them), in order.
 QStringList liveKitServiceUrlsOf(const QJsonObject &wellKnown);
-// The same of the client's homeserver (its well-known, cached for 3 days).
+// The same of the client's homeserver (its well-known, cached for 3 days); the company
+// profile's built-in service when the homeserver announces none or cannot be asked.
 QCoro::Task<QStringList> discoverLiveKitServiceUrls(Client &client);
 // The announced addresses that the app may reach: what the company host rule admits (https to
 // a company host; loopback only where the build's rule allows it), each once, in order.

@@ -291,6 +291,7 @@ Encryption::handleToDeviceEvents(QList<BasicEventWithSender> events,
                 co_return result;
             }
         }
+        onHandledToDeviceEvent.add(event);
         result.append(event.toBasicEvent());
     }
     co_await retryUndecryptedEvents(keysArrived, transaction);

@@ -1,5 +1,6 @@
 #include "calls/livekit_credentials.h"
 #include "client/client.h"
+#include "company_profile.h"
 #include "room/room.h"
 #include "room/signed_in_room_fixture.h"
 #include "support/fake_media_server.h"
@@ -155,6 +156,12 @@ TEST_F(LiveKitCredentialsTest, AJoinerTakesTheRunningCallsSessionId) {
     const LiveKitCredentials credentials = fetch({second.serviceUrl()});
     EXPECT_EQ(credentials.callSessionId, "running-call");
     EXPECT_FALSE(credentials.firstInCall);
+}
+
+TEST_F(LiveKitCredentialsTest, AHomeserverAnnouncingNoServiceFallsBackToTheBuiltInOne) {
+    // The well-known of "localhost" cannot be reached here.
+    EXPECT_EQ(await(discoverLiveKitServiceUrls(*client)),
+              QStringList{QString::fromUtf8(profile::livekitServiceUrl)});
 }
 
 } // namespace

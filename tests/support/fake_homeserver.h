@@ -96,6 +96,9 @@ public:
     // Off, as servers before refresh moved to v3: "/_matrix/client/v3/refresh" answers 400
     // M_UNRECOGNIZED and only "/_matrix/client/v1/refresh" renews the session.
     void setRefreshAtV3(bool served) { refreshAtV3_ = served; }
+    // What "/.well-known/matrix/client" gives under "org.matrix.msc4143.rtc_foci"; nothing
+    // unless set.
+    void setRtcFoci(QJsonValue foci) { rtcFoci_ = std::move(foci); }
 
     // OpenID Connect (fake_homeserver_account.cpp). With a client id set, the server names
     // its authorisation server in "/_matrix/client/v1/auth_metadata" (404 M_UNRECOGNIZED
@@ -455,6 +458,7 @@ private:
     QStringList servedVersions_;
     QJsonObject unstableFeatures_;
     bool refreshAtV3_ = true;
+    QJsonValue rtcFoci_;
     QString oidcClientId_;
     QList<QStringList> uiaFlows_{{QStringLiteral("m.login.password")}};
     QJsonObject uiaParams_;

@@ -9,7 +9,17 @@ namespace zv::testing {
 
 FakeMediaServer::FakeMediaServer(const FakeHomeserver &homeserver, QString prefix, quint16 port)
     : homeserver_(homeserver)
-    , server_(port)
+    , own_(std::make_unique<FakeHttpServer>(port))
+    , server_(*own_)
+    , prefix_(std::move(prefix)) {
+    server_.route("POST", prefix_ + QStringLiteral("/sfu/get"),
+                  [this](const RecordedRequest &request) { return authorise(request); });
+}
+
+FakeMediaServer::FakeMediaServer(const FakeHomeserver &homeserver, FakeHttpServer &host,
+                                 QString prefix)
+    : homeserver_(homeserver)
+    , server_(host)
     , prefix_(std::move(prefix)) {
     server_.route("POST", prefix_ + QStringLiteral("/sfu/get"),
                   [this](const RecordedRequest &request) { return authorise(request); });

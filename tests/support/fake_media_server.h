@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zv::testing {
@@ -21,6 +22,8 @@ class FakeMediaServer {
 public:
     explicit FakeMediaServer(const FakeHomeserver &homeserver, QString prefix = {},
                              quint16 port = 0);
+    // Served by another server (the development server's company server) under the prefix.
+    FakeMediaServer(const FakeHomeserver &homeserver, FakeHttpServer &host, QString prefix);
 
     FakeHttpServer &server() { return server_; }
     // The address the homeserver announces for this service: base URL + prefix.
@@ -35,7 +38,8 @@ private:
     ScriptedResponse authorise(const RecordedRequest &request) const;
 
     const FakeHomeserver &homeserver_;
-    FakeHttpServer server_;
+    std::unique_ptr<FakeHttpServer> own_;
+    FakeHttpServer &server_;
     QString prefix_;
     QString mediaUrl_;
     QByteArray secret_ = QByteArrayLiteral("media-server-secret");
