@@ -186,6 +186,39 @@ TEST_F(CallMembershipManagerTest, ALeaveTheServerNoLongerKnowsIsScheduledAgainAn
     EXPECT_EQ(manager->delayId(), "syd_2");
 }
 
+TEST_F(CallMembershipManagerTest, AStopWhileTheFirstPublicationIsUnderWayTakesItBack) {
+    // The membership's answer waits; the delayed leave and the empty membership go through.
+    Responder held;
+    homeserver.server().routeDeferred(
+        "PUT", "/_matrix/client/v3/rooms/{roomId}/state/{eventType}/{stateKey}",
+        [&](const RecordedRequest &request, Responder responder) {
+            if (!request.queryValue("org.matrix.msc4140.delay").isEmpty()) {
+                const QString id = homeserver.addDelayedEvent(
+                    session, roomId, "org.matrix.msc3401.call.member", ownKey, 120000, {});
+                responder.respond(ScriptedResponse::json(QJsonObject{{"delay_id", id}}));
+            } else if (request.json().contains("expires")) {
+                held = responder;
+            } else {
+                responder.respond(ScriptedResponse::json(QJsonObject{{"event_id", "$leave"}}));
+            }
+        });
+    makeManager();
+    auto starting = manager->start();
+    ASSERT_TRUE(processEventsUntil([&] { return held.connected(); }));
+    auto leaving = manager->leave();
+    held.respond(ScriptedResponse::json(QJsonObject{{"event_id", "$member"}}));
+    await(std::move(starting));
+    await(std::move(leaving));
+    const QStringList sent = calls();
+    ASSERT_GE(sent.size(), 2);
+    EXPECT_EQ(sent.mid(sent.size() - 2), (QStringList{"POST delayed/syd_1 {\"action\":\"send\"}",
+                                                      "PUT member/" + ownKey + " {}"}));
+    EXPECT_TRUE(homeserver.delayedEvents().isEmpty());
+    homeserver.server().clearRequests();
+    clock->advance(60s);
+    EXPECT_TRUE(calls().isEmpty());
+}
+
 TEST_F(CallMembershipManagerTest, StaleLeavesArePagedUntilAnEmptyNextBatch) {
     homeserver.setDelayedEventsPageSize(1);
     homeserver.addDelayedEvent(session, "!elsewhere:localhost", "org.matrix.msc3401.call.member",
