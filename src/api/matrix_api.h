@@ -23,6 +23,7 @@
 #include "api/profile_information.h"
 #include "api/push_rule_kind.h"
 #include "api/push_rule_set.h"
+#include "api/scheduled_delayed_events_response.h"
 #include "api/sync_filter.h"
 #include "api/sync_update.h"
 #include "api/third_party_identifier.h"
@@ -181,6 +182,19 @@ public:
     // The id of the new state event.
     QCoro::Task<QString> setRoomStateWithKey(QString roomId, QString eventType, QString stateKey,
                                              QJsonObject content);
+    // Delayed state events (MSC4140): the state event is written by the server after the
+    // delay unless it is restarted or cancelled first. Gives the answer's "event_id" when the
+    // server wrote it at once, else its "delay_id".
+    QCoro::Task<QString> setRoomStateWithDelay(QString roomId, QString eventType, QString stateKey,
+                                               qint64 delayMs, QJsonObject content);
+    // action: "cancel", "restart" or "send".
+    QCoro::Task<void> updateDelayedEvent(QString delayId, QString action);
+    // This device's scheduled delayed events; a server of the earlier draft is asked at its
+    // "scheduled" path when the first answer is not a success.
+    QCoro::Task<ScheduledDelayedEventsResponse>
+    getDelayedEvents(std::optional<QString> from = std::nullopt);
+    QCoro::Task<ScheduledDelayedEventsResponse>
+    getScheduledDelayedEvents(std::optional<QString> from = std::nullopt);
     QCoro::Task<std::optional<QList<MatrixEvent>>> getMembersByRoom(QString roomId);
     // `filter` is the JSON text of a filter.
     QCoro::Task<GetRoomEventsResponse>

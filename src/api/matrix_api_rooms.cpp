@@ -25,6 +25,21 @@ constexpr Endpoint<QString> setRoomStateWithKeyEndpoint{
     RequestType::PUT, "_matrix/client/v3/rooms/{roomId}/state/{eventType}/{stateKey}",
     Authorization::required,
     [](const QJsonObject &answer) { return requiredText(answer, "event_id"); }};
+constexpr Endpoint<QString> setRoomStateWithDelayEndpoint{
+    RequestType::PUT, "_matrix/client/v3/rooms/{roomId}/state/{eventType}/{stateKey}",
+    Authorization::required, [](const QJsonObject &answer) {
+        const QJsonValue eventId = answer.value(QStringLiteral("event_id"));
+        return eventId.isString() ? eventId.toString() : requiredText(answer, "delay_id");
+    }};
+constexpr Endpoint<void> updateDelayedEventEndpoint{
+    RequestType::POST, "_matrix/client/unstable/org.matrix.msc4140/delayed_events/{delayId}",
+    Authorization::required};
+constexpr Endpoint<ScheduledDelayedEventsResponse> getDelayedEventsEndpoint{
+    RequestType::GET, "_matrix/client/unstable/org.matrix.msc4140/delayed_events",
+    Authorization::required, &ScheduledDelayedEventsResponse::fromJson};
+constexpr Endpoint<ScheduledDelayedEventsResponse> getScheduledDelayedEventsEndpoint{
+    RequestType::GET, "_matrix/client/unstable/org.matrix.msc4140/delayed_events/scheduled",
+    Authorization::required, &ScheduledDelayedEventsResponse::fromJson};
 constexpr Endpoint<std::optional<QList<MatrixEvent>>> getMembersByRoomEndpoint{
     RequestType::GET, "_matrix/client/v3/rooms/{roomId}/members", Authorization::required,
     [](const QJsonObject &answer) {
@@ -94,6 +109,43 @@ QCoro::Task<QJsonObject> MatrixApi::getRoomStateWithKey(QString roomId, QString 
 QCoro::Task<QString> MatrixApi::setRoomStateWithKey(QString roomId, QString eventType,
                                                     QString stateKey, QJsonObject content) {
     return call(setRoomStateWithKeyEndpoint, {roomId, eventType, stateKey}, {}, std::move(content));
+}
+
+QCoro::Task<QString> MatrixApi::setRoomStateWithDelay(QString roomId, QString eventType,
+                                                      QString stateKey, qint64 delayMs,
+                                                      QJsonObject content) {
+    QueryParameters query;
+    query.add(QStringLiteral("org.matrix.msc4140.delay"), QString::number(delayMs));
+    return call(setRoomStateWithDelayEndpoint, {roomId, eventType, stateKey}, std::move(query),
+                std::move(content));
+}
+
+QCoro::Task<void> MatrixApi::updateDelayedEvent(QString delayId, QString action) {
+    QJsonObject body{{QStringLiteral("action"), action}};
+    return call(updateDelayedEventEndpoint, {delayId}, {}, std::move(body));
+}
+
+QCoro::Task<ScheduledDelayedEventsResponse>
+MatrixApi::getDelayedEvents(std::optional<QString> from) {
+    QueryParameters query;
+    query.add(QStringLiteral("from"), from);
+    const QStringList noPathParameters;
+    std::optional<ScheduledDelayedEventsResponse> page;
+    try {
+        page = co_await call(getDelayedEventsEndpoint, noPathParameters, std::move(query));
+    } catch (const MatrixException &) {
+    }
+    if (page) {
+        co_return std::move(*page);
+    }
+    co_return co_await getScheduledDelayedEvents(std::move(from));
+}
+
+QCoro::Task<ScheduledDelayedEventsResponse>
+MatrixApi::getScheduledDelayedEvents(std::optional<QString> from) {
+    QueryParameters query;
+    query.add(QStringLiteral("from"), from);
+    return call(getScheduledDelayedEventsEndpoint, {}, std::move(query));
 }
 
 QCoro::Task<std::optional<QList<MatrixEvent>>> MatrixApi::getMembersByRoom(QString roomId) {

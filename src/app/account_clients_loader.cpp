@@ -3,6 +3,7 @@
 #include "api/async.h"
 #include "api/logger.h"
 #include "app/app_startup.h"
+#include "calls/call_membership_tracker.h"
 #include "services/l10n.h"
 #include "services/settings_store.h"
 #include "services/settings_store_values.h"
@@ -135,6 +136,7 @@ QCoro::Task<std::shared_ptr<Client>> AccountClientsLoader::createClient(QString 
     ClientFactoryEnvironment environment = environment_;
     environment.settings = std::make_shared<SettingsStoreValues>(*store);
     std::unique_ptr<Client> created = co_await createMatrixClient(std::move(name), environment);
+    CallMembershipTracker::forClient(*created);
     co_return std::shared_ptr<Client>(std::move(created));
 }
 

@@ -9,6 +9,7 @@
 #include "app/clients_controller.h"
 #include "app/notification_ports.h"
 #include "app/push_rule_defaults.h"
+#include "calls/call_membership_manager.h"
 #include "client/client.h"
 #include "company/contacts/contacts_service.h"
 #include "company/crypto_identity/crypto_identity_coordinator.h"
@@ -260,6 +261,10 @@ QCoro::Task<void> AppNotifications::initDesktopNotifications() {
 
 void AppNotifications::applyNotificationDefaults(Client &client) {
     runDetached(applyNotificationDefaultsLogged(client));
+}
+
+QCoro::Task<void> AppNotifications::clearStaleCallMemberships(Client &client) {
+    return zv::clearStaleCallMemberships(client);
 }
 
 bool AppNotifications::isActiveIncomingRing(const Event &event) const {

@@ -103,6 +103,7 @@ public:
     void clearReadChatNotifications(Client &client) override;
     void applyNotificationDefaults(Client &client) override;
     bool isActiveIncomingRing(const Event &event) const override;
+    QCoro::Task<void> clearStaleCallMemberships(Client &client) override;
     void onCallEvent(Client &client, const Event &event) override;
     void reviewRings(Client &client) override;
     void removeClientRings(Client &client) override;

@@ -311,6 +311,7 @@ Encryption::handleToDeviceEvents(QList<BasicEventWithSender> events,
                 co_return result;
             }
         }
+        onHandledToDeviceEvent.add(event);
         result.append(event.toBasicEvent());
     }
     co_await retryUndecryptedEvents(keysArrived, transaction);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/cached_stream_controller.h"
 #include "client/client_encryption.h"
 #include "client/credential_store.h"
 #include "encryption/cross_signing.h"
@@ -124,6 +125,9 @@ public:
     QCoro::Task<ToDeviceEvent> decryptToDeviceEvent(ToDeviceEvent event,
                                                     StoreTransaction *transaction = nullptr);
     QCoro::Task<void> handleToDeviceEvent(ToDeviceEvent event);
+    // Every to-device event after its handling, decrypted ones still carrying their Olm
+    // envelope ("sender_key"), so listeners can tell which device sent them.
+    CachedStreamController<ToDeviceEvent> onHandledToDeviceEvent;
 
 private:
     QCoro::Task<void> takeSendLock(QList<const DeviceKeys *> devices);

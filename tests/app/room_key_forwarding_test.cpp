@@ -1,47 +1,17 @@
 #include "app/room_key_forwarding.h"
-#include "client/open_client_database.h"
-#include "encryption/encryption.h"
-#include "encryption/encryption_factory.h"
-#include "support/signed_in_client_fixture.h"
-#include "support/stored_session.h"
+#include "support/two_own_devices_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace zv::testing {
 namespace {
 
-// Alice signed in twice in this app (devices DEV and DEV2), both with encryption.
-class RoomKeyForwardingTest : public SignedInClientFixture {
+class RoomKeyForwardingTest : public TwoOwnDevicesFixture {
 protected:
-    ClientOptions clientOptions() override {
-        ClientOptions options = SignedInClientFixture::clientOptions();
-        options.createEncryption = encryptionFactory(environment.credentialStore);
-        return options;
-    }
-
     void SetUp() override {
-        SignedInClientFixture::SetUp();
-        const FakeSession second = homeserver.createSession(aliceId, QStringLiteral("DEV2"));
-        auto database = await(openClientDatabase(QStringLiteral("alice2"), environment));
-        await(database->insertClient(storedSession(homeserver, second)));
-        other = std::make_shared<Client>(QStringLiteral("alice2"), std::move(database),
-                                         clientOptions());
-        await(other->init());
-        ASSERT_TRUE(
-            processEventsUntil([&] { return homeserver.deviceKeys(aliceId, "DEV2").has_value(); }));
-        encryption().mutableUserDeviceKeys()[aliceId].outdated = true;
-        await(encryption().updateUserDeviceKeys({}));
+        TwoOwnDevicesFixture::SetUp();
         ASSERT_TRUE(otherDevice());
     }
-
-    void TearDown() override {
-        if (other) {
-            await(other->dispose());
-        }
-        SignedInClientFixture::TearDown();
-    }
-
-    Encryption &encryption() { return static_cast<Encryption &>(*client->encryption()); }
 
     std::shared_ptr<DeviceKeys> otherDevice() {
         return encryption().userDeviceKeys().value(aliceId).deviceKeys.value("DEV2");
@@ -59,9 +29,6 @@ protected:
     std::shared_ptr<Client> first() {
         return std::shared_ptr<Client>(client.get(), [](Client *) {});
     }
-
-    const QString aliceId = QStringLiteral("@alice:localhost");
-    std::shared_ptr<Client> other;
 };
 
 TEST_F(RoomKeyForwardingTest, OnlyAnotherSignedInAccountOfTheSameUserGetsTheKeyAtOnce) {

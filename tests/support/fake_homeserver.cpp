@@ -97,8 +97,11 @@ void FakeHomeserver::installRoutes() {
     server_.route(
         "GET", QStringLiteral("/.well-known/matrix/client"), [this](const RecordedRequest &) {
             const QJsonObject homeserver{{QStringLiteral("base_url"), baseUrl().toString()}};
-            return ScriptedResponse::json(
-                QJsonObject{{QStringLiteral("m.homeserver"), homeserver}});
+            QJsonObject document{{QStringLiteral("m.homeserver"), homeserver}};
+            if (!rtcFoci_.isUndefined() && !rtcFoci_.isNull()) {
+                document.insert(QStringLiteral("org.matrix.msc4143.rtc_foci"), rtcFoci_);
+            }
+            return ScriptedResponse::json(document);
         });
 
     server_.route("GET", clientPrefix + QStringLiteral("/login"), [](const RecordedRequest &) {
@@ -249,6 +252,7 @@ void FakeHomeserver::installRoutes() {
     installAccountRoutes();
     installPushRuleRoutes();
     installPresenceRoutes();
+    installDelayedEventRoutes();
 }
 
 void FakeHomeserver::addUser(FakeUser user) {

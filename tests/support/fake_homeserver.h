@@ -96,6 +96,9 @@ public:
     // Off, as servers before refresh moved to v3: "/_matrix/client/v3/refresh" answers 400
     // M_UNRECOGNIZED and only "/_matrix/client/v1/refresh" renews the session.
     void setRefreshAtV3(bool served) { refreshAtV3_ = served; }
+    // What "/.well-known/matrix/client" gives under "org.matrix.msc4143.rtc_foci"; nothing
+    // unless set.
+    void setRtcFoci(QJsonValue foci) { rtcFoci_ = std::move(foci); }
 
     // OpenID Connect (fake_homeserver_account.cpp). With a client id set, the server names
     // its authorisation server in "/_matrix/client/v1/auth_metadata" (404 M_UNRECOGNIZED
@@ -329,6 +332,32 @@ public:
     void setDehydratedDevice(const QString &userId, DehydratedDevice device);
     // Off: every dehydrated-device endpoint answers 400 M_UNRECOGNIZED.
     void setDehydratedDevicesSupported(bool supported) { dehydratedSupported_ = supported; }
+    // Delayed state events (fake_homeserver_delayed.cpp): a state PUT with
+    // "org.matrix.msc4140.delay" is held and answered with a "delay_id"; POST
+    // ".../delayed_events/{id}" cancels, restarts or sends it (404 M_NOT_FOUND when unknown);
+    // GET ".../delayed_events" lists the user's, in pages of the given size ("next_batch" the
+    // offset of the next page, "" on the last page of a paged listing). Switched off, the
+    // server knows none of it: the delayed PUT answers 400 M_UNRECOGNIZED and the delayed-event
+    // paths 404 M_UNRECOGNIZED.
+    struct DelayedEvent {
+        QString delayId;
+        QString roomId;
+        QString sender;
+        QString accessToken;
+        QString type;
+        QString stateKey;
+        qint64 delay = 0;
+        qint64 runningSince = 0;
+        QJsonObject content;
+    };
+    void setDelayedEventsServed(bool served) { delayedEventsServed_ = served; }
+    void setDelayedEventsPageSize(int size) { delayedEventsPageSize_ = size; }
+    QList<DelayedEvent> delayedEvents() const { return delayedEvents_; }
+    // Holds one as the server would have for a state PUT of that session; gives its id.
+    QString addDelayedEvent(const FakeSession &session, const QString &roomId, const QString &type,
+                            const QString &stateKey, qint64 delay, const QJsonObject &content);
+    // Writes the held events whose delay has run out by the time, as the server does by itself.
+    void sendDueDelayedEvents(qint64 nowMs);
 
     // To-device messages queued for the device and not yet delivered.
     QList<QJsonObject> pendingToDevice(const QString &userId, const QString &deviceId) const;
@@ -440,6 +469,7 @@ private:
     QStringList servedVersions_;
     QJsonObject unstableFeatures_;
     bool refreshAtV3_ = true;
+    QJsonValue rtcFoci_;
     QString oidcClientId_;
     QList<QStringList> uiaFlows_{{QStringLiteral("m.login.password")}};
     QJsonObject uiaParams_;
@@ -488,6 +518,12 @@ private:
     void installDehydratedDeviceRoutes();
     QHash<QString, DehydratedDevice> dehydratedDevices_;
     bool dehydratedSupported_ = true;
+    void installDelayedEventRoutes();
+    void sendDelayedEvent(const DelayedEvent &delayed);
+    bool delayedEventsServed_ = true;
+    int delayedEventsPageSize_ = 0;
+    int delayedEventCounter_ = 0;
+    QList<DelayedEvent> delayedEvents_;
     QHash<QString, QJsonArray> threePids_;
     std::optional<QJsonObject> threePidAnswer_;
     // User id -> {"presence", "status_msg"}.

@@ -27,6 +27,9 @@ void FakeHomeserver::installRoomRoutes() {
                     if (!event) {
                         return error(404, "M_NOT_FOUND", "Event not found.");
                     }
+                    if (request.queryValue(QStringLiteral("format")) == QLatin1String("event")) {
+                        return ScriptedResponse::json(*event);
+                    }
                     return ScriptedResponse::json(event->value(QStringLiteral("content")));
                 });
     routeAuthed(
@@ -112,6 +115,17 @@ void FakeHomeserver::installRoomRoutes() {
             const QJsonDocument document = QJsonDocument::fromJson(request.body);
             if (auto refused = refuseMemberWrite(roomId, session, document)) {
                 return *refused;
+            }
+            const QString delay = request.queryValue(QStringLiteral("org.matrix.msc4140.delay"));
+            if (!delay.isEmpty()) {
+                if (!delayedEventsServed_) {
+                    return error(400, "M_UNRECOGNIZED", "Unrecognized request");
+                }
+                const QString delayId = addDelayedEvent(
+                    session, roomId, request.params.value(QStringLiteral("eventType")),
+                    request.params.value(QStringLiteral("stateKey")), delay.toLongLong(),
+                    document.object());
+                return ScriptedResponse::json(QJsonObject{{"delay_id", delayId}});
             }
             const QString eventId = appendStored(
                 roomId, session.userId, request.params.value(QStringLiteral("eventType")),

@@ -12,6 +12,7 @@
 #include "support/fake_company_server.h"
 #include "support/fake_homeserver.h"
 #include "support/fake_telegram_bridge.h"
+#include "support/fake_media_server.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>
@@ -1165,6 +1166,19 @@ int main(int argc, char **argv) {
     }
     // Chats with messages the user has not read count as unread, as on a real server.
     homeserver.setCountsUnread(true);
+    // Calls: the homeserver announces the media-server authorisation, which the company server
+    // serves under "/livekit"; delayed call leaves are sent when their delay runs out.
+    const QString liveKitService =
+        company.server().baseUrl().toString() + QStringLiteral("/livekit");
+    homeserver.setRtcFoci(QJsonObject{{QStringLiteral("type"), QStringLiteral("livekit")},
+                                      {QStringLiteral("livekit_service_url"), liveKitService}});
+    zv::testing::FakeMediaServer mediaServer(homeserver, company.server(),
+                                             QStringLiteral("/livekit"));
+    QTimer delayedEvents;
+    QObject::connect(&delayedEvents, &QTimer::timeout, &homeserver, [&homeserver] {
+        homeserver.sendDueDelayedEvents(QDateTime::currentMSecsSinceEpoch());
+    });
+    delayedEvents.start(5000);
     const QString team = seed(homeserver, company);
     const QString recoveryKey = seedKeyBackup(homeserver, QStringLiteral("@alice:localhost"));
     // Bob keeps typing in the team chat.

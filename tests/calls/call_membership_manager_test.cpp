@@ -1,0 +1,278 @@
+#include "calls/call_membership_manager.h"
+#include "client/client.h"
+#include "room/room.h"
+#include "room/signed_in_room_fixture.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using namespace testing;
+using namespace std::chrono_literals;
+
+const QString delayedPath =
+    QStringLiteral("/_matrix/client/unstable/org.matrix.msc4140/delayed_events");
+const QString ownKey = QStringLiteral("_@alice:localhost_DEV_m.call");
+
+// Alice (device DEV) in "Plans" with Bob, on a clock the test moves; the server records what
+// the manager writes.
+class CallMembershipManagerTest : public SignedInRoomFixture {
+protected:
+    void SetUp() override {
+        SignedInRoomFixture::SetUp();
+        seedServer();
+        initAndSync();
+        homeserver.server().clearRequests();
+    }
+
+    void TearDown() override {
+        if (manager && !manager->stopped()) {
+            try {
+                await(manager->leave());
+            } catch (const std::exception &) {
+            }
+        }
+        manager.reset();
+        SignedInRoomFixture::TearDown();
+    }
+
+    // What the server holds before the first sync.
+    virtual void seedServer() {}
+
+    std::shared_ptr<CallMembershipManager> makeManager() {
+        const QList<LiveKitFocus> foci{
+            LiveKitFocus{"livekit", "https://rtc.localhost/livekit/jwt", roomId}};
+        manager = CallMembershipManager::create(
+            callMembershipOperations(*client, roomId, foci, "session-1", CallIntent::voice), clock);
+        return manager;
+    }
+
+    // The requests of the call membership and the delayed events, in order, each as method,
+    // path after the room or the delayed-events prefix, the delay and the body.
+    QStringList calls() const {
+        QStringList found;
+        for (const RecordedRequest &request : homeserver.server().requests()) {
+            QString path = request.decodedPath;
+            if (path.startsWith(delayedPath)) {
+                path = "delayed" + path.mid(delayedPath.size());
+            } else if (path.contains("/state/org.matrix.msc3401.call.member/")) {
+                path = "member/" + path.section('/', -1);
+            } else {
+                continue;
+            }
+            QString line = QString::fromLatin1(request.method) + " " + path;
+            const QString delay = request.queryValue("org.matrix.msc4140.delay");
+            if (!delay.isEmpty()) {
+                line += " delay=" + delay;
+            }
+            const QJsonObject body = request.json();
+            if (body.contains("expires")) {
+                line += " expires=" + QString::number(body["expires"].toInteger());
+            } else if (!request.body.isEmpty()) {
+                line += " " + QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
+            }
+            found.append(line);
+        }
+        return found;
+    }
+
+    // One more keep-alive tick.
+    void tick(std::chrono::milliseconds by = CallMembershipManager::keepAlivePeriod) {
+        const int before = manager->finishedKeepAlives();
+        clock->advance(by);
+        ASSERT_TRUE(processEventsUntil([&] { return manager->finishedKeepAlives() > before; }));
+    }
+
+    QJsonObject ownState() const {
+        return homeserver.stateEvent(roomId, "org.matrix.msc3401.call.member", ownKey)
+            .value_or(QJsonObject())
+            .value("content")
+            .toObject();
+    }
+
+    std::shared_ptr<CallMembershipManager> manager;
+};
+
+TEST_F(CallMembershipManagerTest,
+       WithDelayedEventsTheLeaveIsRestartedAndTheMembershipWrittenFor4h) {
+    homeserver.addDelayedEvent(session, roomId, "org.matrix.msc3401.call.member", ownKey, 120000,
+                               {});
+    homeserver.addDelayedEvent(session, roomId, "org.matrix.msc3401.call.member",
+                               "_@alice:localhost_PHONE_m.call", 120000, {});
+    makeManager();
+    await(manager->start());
+    EXPECT_EQ(calls(), (QStringList{"GET delayed", "POST delayed/syd_1 {\"action\":\"cancel\"}",
+                                    "PUT member/" + ownKey + " delay=120000 {}",
+                                    "PUT member/" + ownKey + " expires=14400000"}));
+    ASSERT_EQ(manager->delayId(), "syd_3");
+    const QJsonObject written = ownState();
+    EXPECT_EQ(written["com.zavivari.call.session_id"], "session-1");
+    EXPECT_EQ(written["membershipID"], "@alice:localhost:DEV");
+    EXPECT_EQ(written["device_id"], "DEV");
+    EXPECT_EQ(written["m.call.intent"], "voice");
+    EXPECT_EQ(written["created_at"].toInteger(), clock->nowMs());
+    EXPECT_EQ(written["focus_active"].toObject()["focus_selection"], "oldest_membership");
+    // The other device's delayed leave stays.
+    ASSERT_EQ(homeserver.delayedEvents().size(), 2);
+    EXPECT_EQ(homeserver.delayedEvents().at(0).stateKey, "_@alice:localhost_PHONE_m.call");
+
+    homeserver.server().clearRequests();
+    for (int i = 0; i < 3; ++i) {
+        tick();
+    }
+    const QString restart = "POST delayed/syd_3 {\"action\":\"restart\"}";
+    EXPECT_EQ(calls(), (QStringList{restart, restart, restart}));
+
+    // Three hours after the publication the membership is written again.
+    homeserver.server().clearRequests();
+    tick(3h);
+    EXPECT_EQ(calls(), (QStringList{restart, "PUT member/" + ownKey + " expires=14400000"}));
+
+    homeserver.server().clearRequests();
+    await(manager->leave());
+    EXPECT_EQ(calls(), (QStringList{"POST delayed/syd_3 {\"action\":\"send\"}"}));
+    EXPECT_TRUE(ownState().isEmpty());
+    // A stopped manager publishes nothing more.
+    homeserver.server().clearRequests();
+    clock->advance(60s);
+    EXPECT_TRUE(calls().isEmpty());
+}
+
+TEST_F(CallMembershipManagerTest, AFailedSendOfTheLeaveWritesTheEmptyMembership) {
+    makeManager();
+    await(manager->start());
+    ASSERT_FALSE(ownState().isEmpty());
+    homeserver.server().enqueue("POST", delayedPath + "/" + *manager->delayId(),
+                                ScriptedResponse::matrixError(400, "M_UNKNOWN", "No"));
+    homeserver.server().clearRequests();
+    await(manager->leave());
+    EXPECT_EQ(calls(), (QStringList{"POST delayed/syd_1 {\"action\":\"send\"}",
+                                    "PUT member/" + ownKey + " {}"}));
+    EXPECT_TRUE(ownState().isEmpty());
+}
+
+TEST_F(CallMembershipManagerTest, WithoutDelayedEventsTheMembershipIsWrittenEvery30sFor120s) {
+    homeserver.setDelayedEventsServed(false);
+    makeManager();
+    await(manager->start());
+    EXPECT_FALSE(manager->delayId());
+    EXPECT_EQ(calls(), (QStringList{"GET delayed", "GET delayed/scheduled",
+                                    "PUT member/" + ownKey + " expires=120000"}));
+    homeserver.server().clearRequests();
+    tick();
+    tick();
+    EXPECT_EQ(calls().filter("PUT member"),
+              (QStringList{"PUT member/" + ownKey + " expires=120000",
+                           "PUT member/" + ownKey + " expires=120000"}));
+    homeserver.server().clearRequests();
+    await(manager->leave());
+    EXPECT_EQ(calls(), (QStringList{"PUT member/" + ownKey + " {}"}));
+}
+
+TEST_F(CallMembershipManagerTest, ALeaveTheServerNoLongerKnowsIsScheduledAgainAndRepublished) {
+    makeManager();
+    await(manager->start());
+    homeserver.server().enqueue("POST", delayedPath + "/syd_1",
+                                ScriptedResponse::matrixError(404, "M_NOT_FOUND", "Gone"));
+    homeserver.server().clearRequests();
+    tick();
+    EXPECT_EQ(calls(), (QStringList{"POST delayed/syd_1 {\"action\":\"restart\"}", "GET delayed",
+                                    "POST delayed/syd_1 {\"action\":\"cancel\"}",
+                                    "PUT member/" + ownKey + " delay=120000 {}",
+                                    "PUT member/" + ownKey + " expires=14400000"}));
+    EXPECT_EQ(manager->delayId(), "syd_2");
+}
+
+TEST_F(CallMembershipManagerTest, AStopWhileTheFirstPublicationIsUnderWayTakesItBack) {
+    // The membership's answer waits; the delayed leave and the empty membership go through.
+    Responder held;
+    homeserver.server().routeDeferred(
+        "PUT", "/_matrix/client/v3/rooms/{roomId}/state/{eventType}/{stateKey}",
+        [&](const RecordedRequest &request, Responder responder) {
+            if (!request.queryValue("org.matrix.msc4140.delay").isEmpty()) {
+                const QString id = homeserver.addDelayedEvent(
+                    session, roomId, "org.matrix.msc3401.call.member", ownKey, 120000, {});
+                responder.respond(ScriptedResponse::json(QJsonObject{{"delay_id", id}}));
+            } else if (request.json().contains("expires")) {
+                held = responder;
+            } else {
+                responder.respond(ScriptedResponse::json(QJsonObject{{"event_id", "$leave"}}));
+            }
+        });
+    makeManager();
+    auto starting = manager->start();
+    ASSERT_TRUE(processEventsUntil([&] { return held.connected(); }));
+    auto leaving = manager->leave();
+    held.respond(ScriptedResponse::json(QJsonObject{{"event_id", "$member"}}));
+    await(std::move(starting));
+    await(std::move(leaving));
+    const QStringList sent = calls();
+    ASSERT_GE(sent.size(), 2);
+    EXPECT_EQ(sent.mid(sent.size() - 2), (QStringList{"POST delayed/syd_1 {\"action\":\"send\"}",
+                                                      "PUT member/" + ownKey + " {}"}));
+    EXPECT_TRUE(homeserver.delayedEvents().isEmpty());
+    homeserver.server().clearRequests();
+    clock->advance(60s);
+    EXPECT_TRUE(calls().isEmpty());
+}
+
+TEST_F(CallMembershipManagerTest, StaleLeavesArePagedUntilAnEmptyNextBatch) {
+    homeserver.setDelayedEventsPageSize(1);
+    homeserver.addDelayedEvent(session, "!elsewhere:localhost", "org.matrix.msc3401.call.member",
+                               ownKey, 120000, {});
+    homeserver.addDelayedEvent(session, roomId, "m.room.topic", "", 1000, {});
+    homeserver.addDelayedEvent(session, roomId, "org.matrix.msc3401.call.member", ownKey, 120000,
+                               {});
+    await(cancelStaleDelayedCallLeaves(*client));
+    EXPECT_EQ(homeserver.server().requestCount(delayedPath), 4);
+    ASSERT_EQ(homeserver.delayedEvents().size(), 1);
+    EXPECT_EQ(homeserver.delayedEvents().at(0).type, "m.room.topic");
+}
+
+// An earlier run of this device left memberships and a delayed leave behind.
+class CallMembershipLeftoversTest : public CallMembershipManagerTest {
+protected:
+    void seedServer() override {
+        const qint64 now = clock->nowMs();
+        const QJsonObject focus{{"type", "livekit"}};
+        homeserver.appendEvent(roomId, alice, "org.matrix.msc3401.call.member",
+                               {{"device_id", "DEV"},
+                                {"expires", 120000},
+                                {"focus_active", focus},
+                                {"created_at", now}},
+                               ownKey);
+        homeserver.appendEvent(roomId, alice, "org.matrix.msc3401.call.member",
+                               {{"membershipID", "@alice:localhost:DEV"}, {"focus_active", focus}},
+                               "_@alice:localhost_DEV_old");
+        homeserver.appendEvent(
+            roomId, alice, "org.matrix.msc3401.call.member",
+            {{"device_id", "PHONE"}, {"expires", 120000}, {"focus_active", focus}},
+            "_@alice:localhost_PHONE_m.call");
+        homeserver.appendEvent(roomId, bob, "org.matrix.msc3401.call.member",
+                               {{"device_id", "DEV"}, {"expires", 120000}, {"focus_active", focus}},
+                               "_@bob:localhost_DEV_m.call");
+        homeserver.addDelayedEvent(session, roomId, "org.matrix.msc3401.call.member", ownKey,
+                                   120000, {});
+    }
+};
+
+TEST_F(CallMembershipLeftoversTest, StartUpEmptiesOnlyThisDevicesLeftovers) {
+    homeserver.server().clearRequests();
+    await(clearStaleCallMemberships(*client));
+    EXPECT_EQ(calls(), (QStringList{"GET delayed", "POST delayed/syd_1 {\"action\":\"cancel\"}",
+                                    "PUT member/" + ownKey + " {}",
+                                    "PUT member/_@alice:localhost_DEV_old {}"}));
+    EXPECT_TRUE(homeserver.delayedEvents().isEmpty());
+    EXPECT_FALSE(
+        homeserver
+            .stateEvent(roomId, "org.matrix.msc3401.call.member", "_@alice:localhost_PHONE_m.call")
+            ->value("content")
+            .toObject()
+            .isEmpty());
+}
+
+} // namespace
+} // namespace zv
