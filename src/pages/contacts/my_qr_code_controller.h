@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <qcorotask.h>
 
 #include <functional>
 #include <memory>
@@ -24,6 +25,9 @@ class MyQrCodeController : public QObject {
     QML_UNCREATABLE("Made by the app for its sheet")
     Q_PROPERTY(QString link READ link CONSTANT)
     Q_PROPERTY(QString username READ username CONSTANT)
+    // The own display name (the username until the profile is loaded) and avatar.
+    Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
+    Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY changed)
     Q_PROPERTY(QString qrImageUrl READ qrImageUrl CONSTANT)
     Q_PROPERTY(bool copied READ copied NOTIFY changed)
 
@@ -38,10 +42,16 @@ public:
 
     const QString &link() const { return link_; }
     QString username() const;
+    QString displayName() const;
+    const QString &avatarUrl() const { return avatarUrl_; }
     QString qrImageUrl() const;
     bool copied() const { return copied_; }
     // "Add me on ZaviVari: " and the link, in the app's language.
     QString shareText() const;
+
+    // The code's side on a card of that width: the width less the card's margins, at most 240,
+    // and never below 0 on a card narrower than its margins.
+    Q_INVOKABLE static double qrSideFor(double width);
 
     Q_INVOKABLE void copyLink();
     Q_INVOKABLE void shareLink();
@@ -51,9 +61,13 @@ signals:
     void messageShown(const QString &text, int durationMs);
 
 private:
+    QCoro::Task<void> loadProfile();
+
     std::shared_ptr<Client> client_;
     Clipboard clipboard_;
     QString link_;
+    QString displayName_;
+    QString avatarUrl_;
     bool copied_ = false;
     std::shared_ptr<void> reset_;
 };
