@@ -16,8 +16,11 @@
 namespace zv {
 
 QString profileLinkOf(const Client &client) {
-    const std::optional<QString> username =
-        client.userID() ? matrixIdLocalpart(*client.userID()) : std::nullopt;
+    return client.userID() ? profileLinkOfUser(*client.userID()) : QString();
+}
+
+QString profileLinkOfUser(const QString &userId) {
+    const std::optional<QString> username = matrixIdLocalpart(userId);
     if (!username) {
         return {};
     }

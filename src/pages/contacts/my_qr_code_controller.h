@@ -15,6 +15,9 @@ class Client;
 // The own profile link: the product's web host, "/u/" and the username (the localpart of
 // the own user id). Empty for a client that is not signed in.
 QString profileLinkOf(const Client &client);
+// The profile link of a user: the same form with the user's own localpart; empty for a text
+// that is no user id.
+QString profileLinkOfUser(const QString &userId);
 
 // The My QR code sheet: the profile link as a QR code, "Copy link" (which reads "Link
 // copied" until 2 s after the last copy) and "Share link". The desktop has no share panel,

@@ -37,6 +37,14 @@ Item {
         target: page.controller
         function onChatOpened(roomId: string) { page.app.router.go("/rooms/" + roomId) }
         function onCloseRequested() { page.backRequested() }
+        function onLocationRequested(location: string) { page.app.router.go(location) }
+        function onMuteOptionsRequested() { muteSheet.ask() }
+        function onMessageShown(text: string) { page.app.showAppMessage(text) }
+    }
+
+    MuteDurationSheet {
+        id: muteSheet
+        onDurationChosen: (duration) => page.controller.muteChosen(duration)
     }
 
     SettingsPageScaffold {
@@ -79,6 +87,41 @@ Item {
                 palette.buttonText: Theme.error
                 text: qsTrId("profileBlock")
                 onClicked: page.controller.block()
+            }
+            Button {
+                objectName: "profile_action_more"
+                flat: true
+                text: qsTrId("profileMore")
+                onClicked: moreMenu.popup()
+
+                Menu {
+                    id: moreMenu
+                    objectName: "profile_more_menu"
+                    readonly property bool hasChat: page.controller.roomId !== ""
+                    MenuItem {
+                        objectName: "profile_more_search"
+                        enabled: moreMenu.hasChat
+                        text: qsTrId("search")
+                        onTriggered: page.controller.runAction(UserProfileAction.search)
+                    }
+                    MenuItem {
+                        objectName: "profile_more_mute"
+                        enabled: moreMenu.hasChat
+                        text: page.controller.muted ? qsTrId("chatUnmute") : qsTrId("chatMuteChat")
+                        onTriggered: page.controller.runAction(UserProfileAction.mute)
+                    }
+                    MenuItem {
+                        objectName: "profile_more_copy_link"
+                        text: qsTrId("myQrCopyLink")
+                        onTriggered: page.controller.runAction(UserProfileAction.copyLink)
+                    }
+                    MenuItem {
+                        objectName: "profile_more_delete_chat"
+                        enabled: moreMenu.hasChat
+                        text: qsTrId("chatDeleteChat")
+                        onTriggered: page.controller.runAction(UserProfileAction.deleteChat)
+                    }
+                }
             }
         }
         SettingsSection {

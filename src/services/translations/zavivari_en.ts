@@ -2727,6 +2727,10 @@
         <source>Block %1?</source>
         <translation>Block %1?</translation>
     </message>
+    <message id="profileMore">
+        <source>More</source>
+        <translation>More</translation>
+    </message>
     <message id="profileBlock">
         <source>Block</source>
         <translation>Block</translation>

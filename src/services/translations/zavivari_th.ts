@@ -2727,6 +2727,10 @@
         <source>Block %1?</source>
         <translation>บล็อก %1?</translation>
     </message>
+    <message id="profileMore">
+        <source>More</source>
+        <translation>เพิ่มเติม</translation>
+    </message>
     <message id="profileBlock">
         <source>Block</source>
         <translation>บล็อก</translation>

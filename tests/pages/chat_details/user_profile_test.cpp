@@ -1,5 +1,7 @@
 #include "pages/chat_details/answering_dialogs.h"
 #include "pages/chat_details/user_profile_controller.h"
+#include "pages/contacts/my_qr_code_controller.h"
+#include "support/language_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,74 @@ TEST_F(UserProfileTest, BlockingAsksThenIgnoresAndClosesThePage) {
                     .toObject()
                     .contains(bob));
     EXPECT_EQ(dialogs.titles.size(), 2);
+}
+
+TEST_F(UserProfileTest, WithoutADirectChatSearchMuteAndDeleteChatDoNothing) {
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    open(bob);
+    ASSERT_TRUE(eventually([&] { return profile->displayName() == QStringLiteral("Bob"); }));
+    ASSERT_EQ(profile->roomId(), QString());
+    QStringList asked;
+    QObject::connect(profile.get(), &UserProfileController::locationRequested,
+                     [&](const QString &location) { asked.append(location); });
+    QObject::connect(profile.get(), &UserProfileController::muteOptionsRequested,
+                     [&] { asked.append(QStringLiteral("mute sheet")); });
+    for (const auto action :
+         {UserProfileAction::search, UserProfileAction::mute, UserProfileAction::deleteChat}) {
+        finish(
+            [](UserProfileController &page, UserProfileAction::Value chosen) -> QCoro::Task<bool> {
+                co_await page.runActionTask(chosen);
+                co_return true;
+            }(*profile, action));
+    }
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(", ").toStdString();
+    EXPECT_TRUE(dialogs.titles.isEmpty());
+}
+
+TEST_F(UserProfileTest, TheMenuCopiesTheLinkBlocksAfterAskingAndSearchesTheDirectChat) {
+    const LanguageScope english(Language::english);
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    open(bob);
+    ASSERT_TRUE(eventually([&] { return profile->displayName() == QStringLiteral("Bob"); }));
+    const auto run = [this](UserProfileAction::Value action) {
+        finish(
+            [](UserProfileController &page, UserProfileAction::Value chosen) -> QCoro::Task<bool> {
+                co_await page.runActionTask(chosen);
+                co_return true;
+            }(*profile, action));
+    };
+    QStringList copied;
+    QStringList messages;
+    QStringList locations;
+    profile->setClipboard([&](const QString &text) { copied.append(text); });
+    QObject::connect(profile.get(), &UserProfileController::messageShown,
+                     [&](const QString &text) { messages.append(text); });
+    QObject::connect(profile.get(), &UserProfileController::locationRequested,
+                     [&](const QString &location) { locations.append(location); });
+
+    run(UserProfileAction::copyLink);
+    ASSERT_EQ(copied, QStringList{profileLinkOfUser(bob)});
+    EXPECT_TRUE(copied.first().endsWith(QStringLiteral("/u/bob")));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Link copied")});
+
+    const std::optional<QString> chat = finish(profile->openDirectChatTask());
+    ASSERT_TRUE(chat && !chat->isEmpty());
+    ASSERT_TRUE(eventually([&] { return profile->roomId() == *chat; }))
+        << "the direct chat, once sync has brought its mark";
+    run(UserProfileAction::search);
+    ASSERT_FALSE(locations.isEmpty());
+    EXPECT_EQ(locations.last(), QStringLiteral("/rooms/") + *chat + QStringLiteral("/search"));
+
+    dialogs.accept = false;
+    run(UserProfileAction::block);
+    ASSERT_FALSE(dialogs.titles.isEmpty());
+    EXPECT_EQ(dialogs.titles.last(), QStringLiteral("Block Bob?"));
+    dialogs.accept = true;
+    run(UserProfileAction::block);
+    EXPECT_TRUE(homeserver.accountData(alice, QStringLiteral("m.ignored_user_list"))
+                    .value(QStringLiteral("ignored_users"))
+                    .toObject()
+                    .contains(bob));
 }
 
 } // namespace
