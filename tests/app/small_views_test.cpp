@@ -34,9 +34,6 @@ public:
               AppSettingsBuilder *settings = nullptr) {
         prepareQmlViews();
         prepareQmlEngine(engine_);
-        if (settings) {
-            Theme::of(engine_)->setSettings(settings);
-        }
         window_.resize(size);
         QQmlComponent component(&engine_);
         if (file.endsWith(QLatin1String(".qml"))) {
@@ -46,6 +43,10 @@ public:
         }
         item_.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
         error_ = component.errorString();
+        // The view's import made the engine's theme.
+        if (item_ && settings) {
+            Theme::of(engine_)->setSettings(settings);
+        }
         if (item_) {
             item_->setParentItem(window_.contentItem());
             window_.show();

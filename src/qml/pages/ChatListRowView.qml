@@ -103,6 +103,15 @@ ItemDelegate {
         swipeTo(0)
     }
 
+    // The list hands the row another chat: it shows closed at once, and is no longer the
+    // list's open row.
+    onRoomIdChanged: {
+        swipeAnimation.stop()
+        swipeOffset = 0
+        if (swipeHolder && swipeHolder.current === row)
+            swipeHolder.current = null
+    }
+
     NumberAnimation {
         id: swipeAnimation
         target: row

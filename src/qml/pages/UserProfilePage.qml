@@ -102,24 +102,24 @@ Item {
                         objectName: "profile_more_search"
                         enabled: moreMenu.hasChat
                         text: qsTrId("search")
-                        onTriggered: page.controller.runAction(UserProfileAction.search)
+                        onTriggered: page.controller.runAction(UserProfileAction.Value.search)
                     }
                     MenuItem {
                         objectName: "profile_more_mute"
                         enabled: moreMenu.hasChat
                         text: page.controller.muted ? qsTrId("chatUnmute") : qsTrId("chatMuteChat")
-                        onTriggered: page.controller.runAction(UserProfileAction.mute)
+                        onTriggered: page.controller.runAction(UserProfileAction.Value.mute)
                     }
                     MenuItem {
                         objectName: "profile_more_copy_link"
                         text: qsTrId("myQrCopyLink")
-                        onTriggered: page.controller.runAction(UserProfileAction.copyLink)
+                        onTriggered: page.controller.runAction(UserProfileAction.Value.copyLink)
                     }
                     MenuItem {
                         objectName: "profile_more_delete_chat"
                         enabled: moreMenu.hasChat
                         text: qsTrId("chatDeleteChat")
-                        onTriggered: page.controller.runAction(UserProfileAction.deleteChat)
+                        onTriggered: page.controller.runAction(UserProfileAction.Value.deleteChat)
                     }
                 }
             }

@@ -1,6 +1,7 @@
 #include "pages/chat_details/answering_dialogs.h"
 #include "pages/chat_details/user_profile_controller.h"
 #include "pages/contacts/my_qr_code_controller.h"
+#include "support/event_json.h"
 #include "support/language_scope.h"
 
 #include <gtest/gtest.h>
@@ -117,13 +118,23 @@ TEST_F(UserProfileTest, TheMenuCopiesTheLinkBlocksAfterAskingAndSearchesTheDirec
     EXPECT_TRUE(copied.first().endsWith(QStringLiteral("/u/bob")));
     EXPECT_EQ(messages, QStringList{QStringLiteral("Link copied")});
 
-    const std::optional<QString> chat = finish(profile->openDirectChatTask());
-    ASSERT_TRUE(chat && !chat->isEmpty());
-    ASSERT_TRUE(eventually([&] { return profile->roomId() == *chat; }))
-        << "the direct chat, once sync has brought its mark";
+    // The direct chat with Bob arrives with sync, marked in "m.direct".
+    const QString chat = QStringLiteral("!direct:localhost");
+    const SyncUpdate update = SyncUpdate::fromJson(
+        QJsonObject{{QStringLiteral("next_batch"), QString()},
+                    {QStringLiteral("account_data"),
+                     eventList(QJsonArray{QJsonObject{
+                         {QStringLiteral("type"), QStringLiteral("m.direct")},
+                         {QStringLiteral("content"), QJsonObject{{bob, QJsonArray{chat}}}}}})},
+                    {QStringLiteral("rooms"), roomsSection(QJsonObject{{chat, QJsonObject()}})}});
+    auto work = [this, update](StoreTransaction &t) -> QCoro::Task<void> {
+        co_await client->handleSync(update, std::nullopt, &t);
+    };
+    await(client->database().transaction(std::move(work)));
+    ASSERT_EQ(profile->roomId(), chat);
     run(UserProfileAction::search);
     ASSERT_FALSE(locations.isEmpty());
-    EXPECT_EQ(locations.last(), QStringLiteral("/rooms/") + *chat + QStringLiteral("/search"));
+    EXPECT_EQ(locations.last(), QStringLiteral("/rooms/") + chat + QStringLiteral("/search"));
 
     dialogs.accept = false;
     run(UserProfileAction::block);

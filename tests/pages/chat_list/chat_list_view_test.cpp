@@ -400,6 +400,22 @@ TEST_F(ChatListViewTest, ASwipedRowRestsClosedOrOpenAndItsEntryActs) {
         << "choosing an entry closes the strip";
 }
 
+TEST_F(ChatListViewTest, AnOpenRowHandedAnotherChatShowsClosedAtOnce) {
+    resize(1100);
+    const QString rowName = QStringLiteral("chat_list_item_") + roomId("plans");
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(rowName); }));
+    QQuickItem *row = item(rowName);
+    const double extent = row->property("leadingExtent").toDouble();
+    ASSERT_GT(extent, 0);
+
+    row->setProperty("swipeOffset", extent);
+    row->setProperty("roomId", roomId("plans"));
+    EXPECT_EQ(row->property("swipeOffset").toDouble(), extent) << "the same chat stays open";
+
+    row->setProperty("roomId", QStringLiteral("!another:localhost"));
+    EXPECT_EQ(row->property("swipeOffset").toDouble(), 0) << "closed without an animation";
+}
+
 TEST_F(ChatListViewTest, APinnedRowDraggedAboveTheOtherTakesTheTopOrder) {
     resize(1100);
     sync.joined(QStringLiteral("plans")).tag(QStringLiteral("m.favourite"), 0.2);
