@@ -2,21 +2,25 @@
 
 #include "app/app_settings_builder.h"
 #include "app/avatar.h"
+#include "app/back_gesture.h"
 #include "app/qml_views.h"
 #include "app/theme.h"
 #include "pages/contacts/my_qr_code_controller.h"
 #include "pages/sign_in/qr_code_image.h"
 #include "services/settings_store.h"
 #include "support/coro.h"
+#include "support/quick_input.h"
 
 #include <QFile>
 #include <QImage>
+#include <QPointingDevice>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
+#include <QTouchEvent>
 
 #include <ZXing/ReadBarcode.h>
 #include <cmath>
@@ -57,6 +61,7 @@ public:
         return item_ ? item_->findChild<QQuickItem *>(QString::fromLatin1(name)) : nullptr;
     }
     QImage grab() { return window_.grabWindow(); }
+    QQuickWindow *window() { return &window_; }
     // The window's renderer draws shader effects (the software one does not).
     bool drawsShaderEffects() const {
         return window_.rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
@@ -171,6 +176,152 @@ Item {
         EXPECT_TRUE(near(shot.pixelColor(103, 100), over(0)));
     }
     EXPECT_TRUE(near(shot.pixelColor(20, 100), Qt::white)) << "nothing drawn outside the panel";
+}
+
+// A page of 400 by 300 in a detector, a horizontal list across its top and a vertical one
+// below.
+const char *const swipePage = R"(
+import QtQuick
+import ZaviVari
+Item {
+    width: 400; height: 300
+    property alias scope: gesture
+    property alias detector: swipe
+    BackGestureScope { id: gesture }
+    BackSwipeDetector {
+        id: swipe
+        objectName: "detector"
+        anchors.fill: parent
+        scope: gesture
+        standAsideOverHorizontalScrollers: true
+        ListView {
+            width: parent.width; height: 100
+            orientation: ListView.Horizontal
+            model: 20
+            delegate: Rectangle { width: 60; height: 100 }
+        }
+        ListView {
+            y: 100; width: parent.width; height: 200
+            model: 20
+            delegate: Rectangle { width: 400; height: 40 }
+        }
+    }
+}
+)";
+
+class BackSwipeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(view.item()) << view.error().toStdString();
+        scope = view.item()->property("scope").value<BackGestureScope *>();
+        detector = view.item()->property("detector").value<BackSwipeDetector *>();
+        ASSERT_TRUE(scope && detector);
+        ASSERT_NO_FATAL_FAILURE(testing::waitUntilPlaced(view.window()));
+    }
+
+    ShownView view{QString::fromUtf8(swipePage), {}, QSize(400, 300)};
+    BackGestureScope *scope = nullptr;
+    BackSwipeDetector *detector = nullptr;
+};
+
+TEST_F(BackSwipeTest, TheLeadingStripIsAtLeast20WideOrTheSafeArea) {
+    struct Case {
+        const char *name;
+        double safeArea;
+        bool rightToLeft;
+        double x;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"10 from the left", 0, false, 10, false},
+        {"20 from the left", 0, false, 20, true},
+        {"safe area 44: at 43", 44, false, 43, false},
+        {"safe area 44: at 44", 44, false, 44, true},
+        {"safe area 12 keeps 20", 12, false, 19, false},
+        {"right to left: 10 from the right", 0, true, 390, false},
+        {"right to left: 10 from the left", 0, true, 10, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        detector->setProperty("leadingSafeArea", c.safeArea);
+        detector->setProperty("rightToLeft", c.rightToLeft);
+        EXPECT_EQ(detector->takesTouchAt(QPointF(c.x, 200)), c.taken);
+    }
+    EXPECT_EQ(detector->edgeStrip(), 20) << "with a safe area of 12";
+    detector->setProperty("rightToLeft", false);
+    EXPECT_FALSE(detector->takesTouchAt(QPointF(200, 50))) << "over the horizontal list";
+    EXPECT_TRUE(detector->takesTouchAt(QPointF(200, 200))) << "over the vertical list";
+    scope->setEnabled(false);
+    EXPECT_FALSE(detector->takesTouchAt(QPointF(200, 200))) << "the scope allows none now";
+}
+
+TEST_F(BackSwipeTest, ADragWinsPastTheSlopTowardTheTrailingSideOnly) {
+    testing::TouchFinger finger(view.window());
+    finger.press(QPointF(100, 200));
+    finger.moveTo(QPointF(110, 200));
+    EXPECT_FALSE(scope->dragging()) << "10 px stays with the content";
+    finger.moveTo(QPointF(118, 200));
+    EXPECT_FALSE(scope->dragging());
+    finger.moveTo(QPointF(119, 200));
+    EXPECT_TRUE(scope->dragging()) << "19 px wins";
+    finger.moveTo(QPointF(159, 200));
+    EXPECT_DOUBLE_EQ(scope->progress(), 0.1);
+    finger.release(2000);
+    EXPECT_FALSE(scope->dragging());
+
+    testing::TouchFinger leading(view.window());
+    leading.press(QPointF(300, 200));
+    leading.moveTo(QPointF(200, 200));
+    EXPECT_FALSE(scope->dragging()) << "a drag toward the leading side never wins";
+    leading.release();
+
+    detector->setProperty("rightToLeft", true);
+    testing::TouchFinger mirrored(view.window());
+    mirrored.press(QPointF(300, 200));
+    mirrored.moveTo(QPointF(250, 200));
+    EXPECT_TRUE(scope->dragging()) << "to the left in right-to-left text";
+    mirrored.release(2000);
+}
+
+TEST_F(BackSwipeTest, AMouseDragNeverGoesBack) {
+    QQuickWindow *window = view.window();
+    quint64 time = 100'000;
+    ASSERT_NO_FATAL_FAILURE(testing::sendMouse(window, QEvent::MouseButtonPress, QPointF(100, 200),
+                                               Qt::LeftButton, Qt::LeftButton, time));
+    for (double x = 110; x <= 300; x += 10) {
+        time += 20;
+        ASSERT_NO_FATAL_FAILURE(testing::sendMouse(window, QEvent::MouseMove, QPointF(x, 200),
+                                                   Qt::NoButton, Qt::LeftButton, time));
+        EXPECT_FALSE(scope->dragging());
+    }
+    ASSERT_NO_FATAL_FAILURE(testing::sendMouse(window, QEvent::MouseButtonRelease,
+                                               QPointF(300, 200), Qt::LeftButton, Qt::NoButton,
+                                               time + 20));
+    EXPECT_EQ(scope->progress(), 0);
+}
+
+TEST_F(BackSwipeTest, AFlingPopsAndASlowShortDragSlidesBack) {
+    int pops = 0;
+    QObject::connect(scope, &BackGestureScope::popRequested, [&] { ++pops; });
+    testing::TouchFinger fling(view.window());
+    fling.press(QPointF(100, 200));
+    fling.moveTo(QPointF(120, 200), 10);
+    fling.moveTo(QPointF(160, 200), 10);
+    fling.release(10);
+    EXPECT_EQ(pops, 1) << "40 px in 10 ms: a fling";
+
+    testing::TouchFinger slow(view.window());
+    slow.press(QPointF(100, 200));
+    slow.moveTo(QPointF(120, 200), 500);
+    // The drag counts from where it won, at 120.
+    slow.moveTo(QPointF(280, 200), 500);
+    EXPECT_NEAR(scope->progress(), 0.4, 1e-9) << "0.6 of the page still shows";
+    slow.release(500);
+    EXPECT_EQ(pops, 1);
+    EXPECT_EQ(scope->slideBack().state(), QAbstractAnimation::Running);
+    EXPECT_EQ(scope->slideBack().duration(), 350);
+    EXPECT_TRUE(testing::processEventsUntil([&] { return scope->progress() == 0; }))
+        << "the page slides back in";
 }
 
 } // namespace
