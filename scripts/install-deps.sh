@@ -33,6 +33,8 @@ PACKAGES=(
   qml6-module-qtquick-templates qml6-module-qtquick-layouts qml6-module-qtquick-window
   qml6-module-qtqml-workerscript qml6-module-qtqml-models qml6-module-qtquick-dialogs
   qml6-module-qtmultimedia
+  # the frosted panels' blur
+  qml6-module-qt5compat-graphicaleffects
   # the device position of shared locations
   qt6-positioning-dev
   # WebP and TIFF pictures read and written when files are sent

@@ -1,6 +1,7 @@
 #include "app/app_settings_builder.h"
 
 #include "api/async.h"
+#include "pages/settings/general_settings_controller.h"
 #include "services/app_setting.h"
 
 #include <QFont>
@@ -66,6 +67,28 @@ AppSettingsBuilder::AppSettingsBuilder(SettingsStore *store, QObject *parent)
         appLocale_ = QLocale(QLocale::Thai);
     }
     applyLocale();
+    connect(this, &AppSettingsBuilder::themeChanged, this,
+            &AppSettingsBuilder::chatWallpaperChanged);
+}
+
+QString AppSettingsBuilder::chatWallpaper() const {
+    const QString name = chatWallpaper_.value_or(
+        store_ ? getSetting<QString>(AppSetting::chatWallpaper, store_) : QString());
+    return chatWallpaperStyleName(chatWallpaperStyleFromName(name));
+}
+
+QList<QColor> AppSettingsBuilder::chatWallpaperColors() const {
+    const bool dark = isDark();
+    return zv::chatWallpaperColors(chatWallpaperStyleFromName(chatWallpaper()), appColors(), dark,
+                                   primaryColor(dark, wideLayout_));
+}
+
+void AppSettingsBuilder::showChatWallpaper(const QString &name) {
+    const QString before = chatWallpaper();
+    chatWallpaper_ = name;
+    if (chatWallpaper() != before) {
+        emit chatWallpaperChanged();
+    }
 }
 
 QLocale AppSettingsBuilder::effectiveLocale() const {

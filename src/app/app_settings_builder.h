@@ -4,6 +4,8 @@
 #include "services/l10n.h"
 #include "services/settings_store.h"
 
+#include <QColor>
+#include <QList>
 #include <QLocale>
 #include <QObject>
 #include <QString>
@@ -32,6 +34,11 @@ class AppSettingsBuilder : public QObject {
     Q_PROPERTY(bool dark READ isDark NOTIFY themeChanged)
     Q_PROPERTY(bool wideLayout READ wideLayout NOTIFY themeChanged)
     Q_PROPERTY(QString localeName READ localeName NOTIFY localeChanged)
+    // The chat background behind every chat: its name ("pattern", "blue", ...) and, for all
+    // but the pattern, its colours in the current theme.
+    Q_PROPERTY(QString chatWallpaper READ chatWallpaper NOTIFY chatWallpaperChanged)
+    Q_PROPERTY(
+        QList<QColor> chatWallpaperColors READ chatWallpaperColors NOTIFY chatWallpaperChanged)
 
 public:
     static inline const QString themeModeKey = QStringLiteral("theme_mode");
@@ -52,6 +59,10 @@ public:
     bool isDark() const;
     bool wideLayout() const { return wideLayout_; }
     QString localeName() const { return L10n::instance().localeName(); }
+    QString chatWallpaper() const;
+    QList<QColor> chatWallpaperColors() const;
+    // Shows the chosen background behind the chats at once; the caller stores it.
+    void showChatWallpaper(const QString &name);
 
     // The family every text style names.
     static QString defaultFontFamily() { return QStringLiteral("NotoSansThai"); }
@@ -74,6 +85,7 @@ public:
 signals:
     void themeChanged();
     void localeChanged();
+    void chatWallpaperChanged();
 
 private:
     QCoro::Task<SettingsStore *> ensureStore();
@@ -82,6 +94,8 @@ private:
     SettingsStore *store_;
     std::optional<ThemeMode> themeMode_;
     std::optional<QLocale> appLocale_;
+    // The shown background's name; none reads the stored one.
+    std::optional<QString> chatWallpaper_;
     bool wideLayout_ = true;
     std::function<bool()> systemPrefersDark_;
 };

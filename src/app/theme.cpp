@@ -80,6 +80,19 @@ QColor Theme::shimmerBand() const {
     return withAlphaF(colors_.background, 0.25f);
 }
 
+QColor Theme::frostedFill() const {
+    return dark_ ? QColor::fromRgbF(0x2A / 255.0f, 0x34 / 255.0f, 0x41 / 255.0f, 0.72f)
+                 : QColor::fromRgbF(1, 1, 1, 0.74f);
+}
+
+QColor Theme::frostedBorder() const {
+    return QColor::fromRgbF(1, 1, 1, dark_ ? 0.2f : 0.9f);
+}
+
+QColor Theme::frostedShadow() const {
+    return QColor::fromRgbF(0, 0, 0, dark_ ? 0.3f : 0.08f);
+}
+
 QColor Theme::patternDot() const {
     return withAlphaF(colors_.textSecondary, 0.06f);
 }

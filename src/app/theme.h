@@ -53,6 +53,17 @@ class Theme : public QObject {
     Q_PROPERTY(QColor patternDot READ patternDot NOTIFY changed)
     // The light band that sweeps over loading placeholders: the background at 25%.
     Q_PROPERTY(QColor shimmerBand READ shimmerBand NOTIFY changed)
+    // A frosted panel over its blurred backdrop: its fill (#2A3441 at 72% dark, white at 74%
+    // light), its hairline border (white at 20% dark, 90% light) and its shadow when raised
+    // (black at 30% dark, 8% light).
+    Q_PROPERTY(QColor frostedFill READ frostedFill NOTIFY changed)
+    Q_PROPERTY(QColor frostedBorder READ frostedBorder NOTIFY changed)
+    Q_PROPERTY(QColor frostedShadow READ frostedShadow NOTIFY changed)
+    // The frosted panel's blur (its Gaussian sigma), border width and raised shadow.
+    Q_PROPERTY(qreal frostedBlurSigma MEMBER frostedBlurSigma_ CONSTANT)
+    Q_PROPERTY(qreal frostedBorderWidth MEMBER frostedBorderWidth_ CONSTANT)
+    Q_PROPERTY(qreal frostedShadowOffset MEMBER frostedShadowOffset_ CONSTANT)
+    Q_PROPERTY(qreal frostedShadowBlur MEMBER frostedShadowBlur_ CONSTANT)
     // The "Developer" badge: purple on the same purple at 12% (24% in the dark theme, where
     // the text leans 60% towards the text colour).
     Q_PROPERTY(QColor developerBadgeText READ developerBadgeText NOTIFY changed)
@@ -97,6 +108,13 @@ class Theme : public QObject {
     Q_PROPERTY(QColor presenceAway MEMBER presenceAway_ CONSTANT)
     // Behind a QR code, which scanners read dark on light in either theme.
     Q_PROPERTY(QColor paper MEMBER paper_ CONSTANT)
+    // The ink of the My QR code card, its code and its name, on paper in either theme.
+    Q_PROPERTY(QColor qrCardInk MEMBER qrCardInk_ CONSTANT)
+    // The My QR code card: its corners, its top padding (under the avatar) and the free band
+    // above it, where the avatar stands out.
+    Q_PROPERTY(int qrCardRadius MEMBER qrCardRadius_ CONSTANT)
+    Q_PROPERTY(int qrCardTopPadding MEMBER qrCardTopPadding_ CONSTANT)
+    Q_PROPERTY(int qrCardBand MEMBER qrCardBand_ CONSTANT)
 
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     // The platform's body text size in pixels, which the reader's text scale multiplies.
@@ -236,6 +254,9 @@ public:
     QColor hintBackdrop() const;
     QColor patternDot() const;
     QColor shimmerBand() const;
+    QColor frostedFill() const;
+    QColor frostedBorder() const;
+    QColor frostedShadow() const;
     QColor developerBadgeText() const;
     QColor developerBadgeFill() const;
     bool dark() const { return dark_; }
@@ -295,6 +316,14 @@ private:
     QColor presenceOnline_{0x34, 0xC7, 0x59};
     QColor presenceAway_{0xFF, 0xB0, 0x20};
     QColor paper_{0xFF, 0xFF, 0xFF};
+    QColor qrCardInk_{0x0F, 0x17, 0x2A};
+    qreal frostedBlurSigma_ = 18;
+    qreal frostedBorderWidth_ = 0.6;
+    qreal frostedShadowOffset_ = 4;
+    qreal frostedShadowBlur_ = 18;
+    int qrCardRadius_ = 24;
+    int qrCardTopPadding_ = 48;
+    int qrCardBand_ = 36;
 
     int textTiny_ = 9;
     int textBadge_ = 10;

@@ -482,6 +482,27 @@ Item {
         parent: shell.wide ? routedPane : narrowLayout
         anchors.fill: parent
         visible: !shell.tabPage
+        // A back swipe moves the page toward the trailing side with the finger.
+        transform: Translate {
+            x: backSwipe.rightToLeft ? -backGesture.progress * routedPages.width
+                                     : backGesture.progress * routedPages.width
+        }
+    }
+
+    // Narrow, on a touch screen: a drag toward the trailing side leaves a routed page.
+    BackGestureScope {
+        id: backGesture
+        enabled: !shell.wide && !shell.tabPage
+        onPopRequested: shell.app.backNavigation.handleBack(false)
+    }
+    BackSwipeDetector {
+        id: backSwipe
+        objectName: "home_back_swipe"
+        parent: narrowLayout
+        anchors.fill: parent
+        scope: backGesture
+        standAsideOverHorizontalScrollers: true
+        rightToLeft: Qt.locale().textDirection === Qt.RightToLeft
     }
 
     // The chat list: one page for both layouts, so its folder and search stay when the

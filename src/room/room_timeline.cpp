@@ -92,15 +92,7 @@ QCoro::Task<std::shared_ptr<Timeline>> Room::openTimeline(int limit,
     }
 
     if (eventContextId) {
-        QStringList polls;
-        for (const Event &event : std::as_const(timeline->chunk.events)) {
-            if (event.type == eventType::pollStart) {
-                polls.append(event.eventId);
-            }
-        }
-        for (const QString &poll : std::as_const(polls)) {
-            co_await timeline->fetchReferences(poll);
-        }
+        co_await timeline->fetchPollReferences(timeline->chunk.events);
     }
     co_return timeline;
 }

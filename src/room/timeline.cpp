@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace zv {
 
@@ -393,6 +394,7 @@ QCoro::Task<void> Timeline::requestEvents(Direction direction, bool isLeftRoom) 
                     }
                 }
             }
+            co_await fetchPollReferences(events);
         } else {
             storeHistoryExhausted = true;
             Logger::instance().info(
@@ -402,11 +404,22 @@ QCoro::Task<void> Timeline::requestEvents(Direction direction, bool isLeftRoom) 
                     Logger::instance().info(
                         QStringLiteral("No more events to request from server..."));
                 } else {
+                    QSet<QString> before;
+                    for (const Event &event : std::as_const(chunk.events)) {
+                        before.insert(event.eventId);
+                    }
                     auto arriving = [this] { historyBatchArriving = true; };
                     co_await room->requestHistory(serverPageSize, direction, std::move(arriving));
                     // The stored answer reaches this timeline through the client's event
                     // streams, whose deliveries are queued: the request ends once they are in.
                     co_await room->host()->onHistoryEvent.delivered();
+                    QList<Event> arrived;
+                    for (const Event &event : std::as_const(chunk.events)) {
+                        if (!before.contains(event.eventId)) {
+                            arrived.append(event);
+                        }
+                    }
+                    co_await fetchPollReferences(arrived);
                 }
             } else {
                 co_await requestFragmentEvents(direction);
@@ -507,13 +520,26 @@ QCoro::Task<int> Timeline::requestFragmentEvents(Direction direction) {
             }
         }
     }
-    for (const Event &event : std::as_const(events)) {
-        if (event.type == eventType::pollStart) {
-            co_await fetchReferences(event.eventId);
-        }
-    }
+    co_await fetchPollReferences(events);
     notifyUpdate();
     co_return int(answer.chunk.size());
+}
+
+bool isPollStartEvent(const Event &event) {
+    return event.type == eventType::pollStart;
+}
+
+QCoro::Task<void> Timeline::fetchPollReferences(QList<Event> events) {
+    const std::shared_ptr<Timeline> self = weak_from_this().lock();
+    std::vector<QCoro::Task<void>> references;
+    for (const Event &event : std::as_const(events)) {
+        if (isPollStartEvent(event)) {
+            references.push_back(fetchReferences(event.eventId));
+        }
+    }
+    for (QCoro::Task<void> &reference : references) {
+        co_await std::move(reference);
+    }
 }
 
 QCoro::Task<void> Timeline::fetchReferences(QString eventId) {

@@ -21,6 +21,10 @@ namespace zv {
 
 class Room;
 
+// The event starts a poll ("org.matrix.msc3381.poll.start"): its answers and end are fetched
+// with it. Answers and ends themselves start nothing.
+bool isPollStartEvent(const Event &event);
+
 // A run of a room's events, newest first, with the tokens to page on from it.
 struct TimelineChunk {
     // Token for older events; empty when there is none.
@@ -78,6 +82,8 @@ public:
 
     // Loads the "m.reference" relations of the event once.
     QCoro::Task<void> fetchReferences(QString eventId);
+    // The references of every poll start among the events, all asked for at once.
+    QCoro::Task<void> fetchPollReferences(QList<Event> events);
 
     Room *room;
     QMap<QString, QMap<QString, QList<Event>>> relations;

@@ -10,6 +10,7 @@
 #include "services/settings_store.h"
 #include "support/coro.h"
 #include "support/fake_homeserver.h"
+#include "support/quick_input.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -175,6 +176,33 @@ TEST_F(ChatAppShellTest, EscapeClosesAQuestionDialog) {
     await(std::move(asking));
     EXPECT_EQ(*answer, std::nullopt);
     EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms"));
+}
+
+TEST_F(ChatAppShellTest, ATouchFlingTowardTheTrailingSideLeavesANarrowPageOnly) {
+    window->setWidth(600);
+    await(app->router()->goTo(QStringLiteral("/rooms/!a:s")));
+    ASSERT_TRUE(processEventsUntil([&] { return isShown("home_routed_pages"); }));
+    ASSERT_NO_FATAL_FAILURE(testing::waitUntilPlaced(window));
+    const auto fling = [&] {
+        testing::TouchFinger finger(window);
+        finger.press(QPointF(100, 300));
+        finger.moveTo(QPointF(130, 300), 10);
+        finger.moveTo(QPointF(190, 300), 10);
+        finger.release(10);
+    };
+
+    fling();
+    EXPECT_TRUE(processEventsUntil([&] {
+        return app->router()->location() == QStringLiteral("/rooms");
+    })) << app->router()->location().toStdString();
+
+    window->setWidth(1100);
+    await(app->router()->goTo(QStringLiteral("/rooms/!a:s")));
+    QCoreApplication::processEvents();
+    fling();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app->router()->location(), QStringLiteral("/rooms/!a:s"))
+        << "the wide layout has no back swipe";
 }
 
 } // namespace

@@ -153,13 +153,16 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             QCoreApplication::processEvents();
         }
         shown.append({url.fileName(), QStringLiteral("ChatTimelineView.qml"),
-                      QStringLiteral("ChatComposerBar.qml"), QStringLiteral("ViewSlots.qml")});
+                      QStringLiteral("ChatWallpaperBackground.qml"),
+                      QStringLiteral("FrostedPanel.qml"), QStringLiteral("ChatComposerBar.qml"),
+                      QStringLiteral("ViewSlots.qml")});
         // The app bar's pieces, the pinned bar and the sheets the page holds.
-        shown.append({QStringLiteral("ChatSelectionActions.qml"),
-                      QStringLiteral("ChatMenuButton.qml"), QStringLiteral("PinnedEventsBar.qml"),
-                      QStringLiteral("PinnedEventsList.qml"), QStringLiteral("PinnedThumbnail.qml"),
-                      QStringLiteral("ChatChoiceSheet.qml"), QStringLiteral("MessageInfoPage.qml"),
-                      QStringLiteral("ChatSearchBar.qml"), QStringLiteral("ChatSelectionBar.qml")});
+        shown.append(
+            {QStringLiteral("ChatSelectionActions.qml"), QStringLiteral("ChatMenuButton.qml"),
+             QStringLiteral("PinnedEventsBar.qml"), QStringLiteral("PinnedEventsList.qml"),
+             QStringLiteral("PinnedThumbnail.qml"), QStringLiteral("ChatChoiceSheet.qml"),
+             QStringLiteral("MuteDurationSheet.qml"), QStringLiteral("MessageInfoPage.qml"),
+             QStringLiteral("ChatSearchBar.qml"), QStringLiteral("ChatSelectionBar.qml")});
         // The media pieces the page holds: the viewer, the now-playing banner and the voice
         // recorder's bar.
         shown.append({QStringLiteral("MediaViewer.qml"), QStringLiteral("NowPlayingBanner.qml"),
@@ -294,6 +297,10 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"pages/ProfileLinkPage",
              {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"username", "bob"}}},
             {"pages/MyQrCodeSheet", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            {"pages/MyQrCard",
+             {{"avatarHelper", QVariant::fromValue<QObject *>(
+                                   qobject_cast<ChatApp *>(host.controller())->avatar())},
+              {"qrSide", 152.0}}},
             {"pages/AddContactSheet",
              {{"contacts", QVariant::fromValue<QObject *>(nullptr)},
               {"avatarHelper", QVariant::fromValue<QObject *>(

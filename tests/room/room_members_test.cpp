@@ -87,6 +87,19 @@ TEST_F(RoomMembersTest, LoadHeroesGivesTheSummarysHeroesInOrderWithPlaceholdersF
     EXPECT_TRUE(await(room->loadHeroes()).isEmpty());
 }
 
+TEST_F(RoomMembersTest, ADirectInvitationWithoutHeroesShowsTheInviter) {
+    const QString invitation = homeserver.createRoom(bob, {}, QString());
+    homeserver.invite(invitation, bob, alice, true);
+    initAndSync();
+    const std::shared_ptr<Room> invited = client->getRoomById(invitation);
+    ASSERT_TRUE(invited);
+    ASSERT_EQ(invited->membership(), Membership::invite);
+    ASSERT_FALSE(testing::RoomTestAccess::summary(*invited).heroes.has_value());
+    const QList<RoomMember> heroes = await(invited->loadHeroes());
+    ASSERT_EQ(heroes.size(), 1);
+    EXPECT_EQ(heroes.first().userId(), bob);
+}
+
 TEST_F(RoomMembersTest, LookupCases) {
     // Members as a sync with all members would have left them: Bob joined, Dan left
     // without a name, Erin left keeping her name in the previous content.

@@ -183,6 +183,61 @@ TEST_F(TimelineTest, ASecondHistoryRequestWhileOneRunsDoesNothing) {
     ASSERT_TRUE(processEventsUntil([&] { return timeline->chunk.events.size() == 4; }));
 }
 
+TEST_F(TimelineTest, TheAnswersOfThePollsInAPageOfHistoryAreAskedForAllAtOnce) {
+    auto room = roomWith(numberedMessages(3));
+    testing::RoomTestAccess::prevBatch(*room) = QStringLiteral("older");
+    const auto ofType = [](QJsonObject event, const char *type) {
+        event.insert(QStringLiteral("type"), QString::fromLatin1(type));
+        return event;
+    };
+    routeMessages([&](const testing::RecordedRequest &) {
+        return QJsonObject{
+            {QStringLiteral("chunk"),
+             QJsonArray{
+                 ofType(message("$poll1", baseTs - 1000), "org.matrix.msc3381.poll.start"),
+                 ofType(message("$answer", baseTs - 2000), "org.matrix.msc3381.poll.response"),
+                 ofType(message("$end", baseTs - 3000), "org.matrix.msc3381.poll.end"),
+                 ofType(message("$poll2", baseTs - 4000), "org.matrix.msc3381.poll.start")}},
+            {QStringLiteral("start"), QStringLiteral("older")},
+            {QStringLiteral("end"), QStringLiteral("oldest")}};
+    });
+    QList<testing::Responder> held;
+    QStringList asked;
+    homeserver.routeAuthedDeferred(
+        "GET", QStringLiteral("/_matrix/client/v1/rooms/{roomId}/relations/{eventId}/{relType}"),
+        [&](const testing::RecordedRequest &request, const testing::FakeSession &,
+            testing::Responder responder) {
+            asked.append(request.params.value(QStringLiteral("eventId")));
+            held.append(responder);
+        });
+    auto timeline = open(*room);
+    ASSERT_EQ(timeline->chunk.events.size(), 3);
+
+    bool done = false;
+    auto more = [](std::shared_ptr<Timeline> paged, bool &finished) -> QCoro::Task<void> {
+        co_await paged->requestHistory();
+        finished = true;
+    };
+    QCoro::Task<void> running = more(timeline, done);
+    const bool together = processEventsUntil([&] { return held.size() == 2; }, 5000);
+    // Every held answer is given, so the paging ends whatever the outcome.
+    const auto answerAll = [&] {
+        for (const testing::Responder &responder : std::as_const(held)) {
+            responder.respond(testing::ScriptedResponse::json(
+                QJsonObject{{QStringLiteral("chunk"), QJsonArray()}}));
+        }
+    };
+    ASSERT_TRUE(processEventsUntil([&] {
+        answerAll();
+        return done;
+    }));
+    EXPECT_TRUE(together) << "both polls were asked for before either answer";
+    asked.sort();
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("$poll1"), QStringLiteral("$poll2")}))
+        << "answers and ends start no fetch";
+    EXPECT_EQ(timeline->chunk.events.size(), 7);
+}
+
 TEST_F(TimelineTest, AFailedHistoryRequestCanBeMadeAgain) {
     auto room = roomWith(numberedMessages(3));
     testing::RoomTestAccess::prevBatch(*room) = QStringLiteral("older");

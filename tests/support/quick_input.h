@@ -8,9 +8,10 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPointF>
+#include <QPointingDevice>
 #include <QQuickWindow>
+#include <QTouchEvent>
 #include <QWheelEvent>
-#include <QtGui/qtestsupport_gui.h>
 #include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
@@ -49,11 +50,39 @@ inline void sendWheel(QQuickWindow *window, QPointF scene, int angleDeltaY) {
     QCoreApplication::sendEvent(window, &event);
 }
 
-// The touch screen the tests' fingers are on: QTest::touchEvent(window, touchScreen()) sends
-// touch points through the window system's path, with its own timestamps.
-inline QPointingDevice *touchScreen() {
-    static QPointingDevice *const device = QTest::createTouchDevice();
-    return device;
-}
+// A finger on a touch screen, dragging through the window.
+class TouchFinger {
+public:
+    explicit TouchFinger(QQuickWindow *window)
+        : window_(window) {}
+    void press(QPointF at) { send(QEvent::TouchBegin, QEventPoint::Pressed, at); }
+    void moveTo(QPointF at, quint64 afterMs = 40) {
+        time_ += afterMs;
+        send(QEvent::TouchUpdate, QEventPoint::Updated, at);
+    }
+    void release(quint64 afterMs = 40) {
+        time_ += afterMs;
+        send(QEvent::TouchEnd, QEventPoint::Released, at_);
+    }
+
+private:
+    static QPointingDevice *device() {
+        static QPointingDevice *touch = new QPointingDevice(
+            QStringLiteral("test touch screen"), 4711, QInputDevice::DeviceType::TouchScreen,
+            QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 1, 0);
+        return touch;
+    }
+    void send(QEvent::Type type, QEventPoint::State state, QPointF at) {
+        at_ = at;
+        QEventPoint point(1, state, at, window_->mapToGlobal(at));
+        QTouchEvent event(type, device(), Qt::NoModifier, {point});
+        event.setTimestamp(time_);
+        QCoreApplication::sendEvent(window_, &event);
+    }
+
+    QQuickWindow *window_;
+    QPointF at_;
+    quint64 time_ = 100'000;
+};
 
 } // namespace zv::testing

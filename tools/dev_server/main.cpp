@@ -311,6 +311,37 @@ void seedChatFurnitureDemo(FakeHomeserver &homeserver, qint64 startMs) {
     }
 }
 
+// A chat that Somchai and Alice muted for an hour at the server's start: the chat list shows
+// "Muted until" and the time, until the hour is over.
+void seedMutedChatDemo(FakeHomeserver &homeserver, qint64 nowMs) {
+    const QString somchai = QStringLiteral("@somchai:localhost");
+    const QString alice = QStringLiteral("@alice:localhost");
+    const QString quiet =
+        homeserver.createRoom(somchai, QStringList{alice}, QStringLiteral("Quiet hour"));
+    homeserver.sendTextMessage(quiet, somchai, QStringLiteral("Muted for an hour."), nowMs);
+    for (const QString &user : {somchai, alice}) {
+        QJsonObject rules = homeserver.accountData(user, QStringLiteral("m.push_rules"));
+        QJsonObject global = rules.value(QStringLiteral("global")).toObject();
+        QJsonArray room = global.value(QStringLiteral("room")).toArray();
+        room.append(QJsonObject{
+            {"rule_id", quiet}, {"default", false}, {"enabled", true}, {"actions", QJsonArray()}});
+        global.insert(QStringLiteral("room"), room);
+        rules.insert(QStringLiteral("global"), global);
+        homeserver.setAccountData(user, QStringLiteral("m.push_rules"), rules);
+        const QJsonObject muteEnd{{"type", "com.zavivari.mute_until"},
+                                  {"content", QJsonObject{{"until", double(nowMs + 3'600'000)}}}};
+        homeserver.pushSync(
+            QJsonObject{
+                {"rooms",
+                 QJsonObject{
+                     {"join",
+                      QJsonObject{
+                          {quiet, QJsonObject{{"account_data",
+                                               QJsonObject{{"events", QJsonArray{muteEnd}}}}}}}}}}},
+            user);
+    }
+}
+
 // A voice message, a video and a file in the team chat, written at start-up: a 4 s tone with
 // its waveform, a 4 s video of one colour with its thumbnail, and a small document.
 void seedMediaMessages(FakeHomeserver &homeserver, const QString &team, qint64 at) {
@@ -769,6 +800,7 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
 
     seedChatFurnitureDemo(homeserver, minutesAgo(30));
     seedGroupDetailsDemo(homeserver, minutesAgo(50));
+    seedMutedChatDemo(homeserver, now);
 
     // Somchai's pinned chats, an archived chat with history to search, and his Saved Messages.
     homeserver.setRoomTag(somchai, team, QStringLiteral("m.favourite"),

@@ -20,6 +20,7 @@
 #include "pages/chat/forward_chooser.h"
 #include "pages/chat/image_pack_picker.h"
 #include "pages/chat/message_action.h"
+#include "pages/chat/mute_duration.h"
 #include "pages/chat/pinned_bar_state.h"
 #include "pages/chat/poll_creation_controller.h"
 #include "pages/chat/read_marker_rule.h"
@@ -219,8 +220,10 @@ public:
     // The company owner, or a developer, in the developers room.
     bool clearAllowed() const;
     Q_INVOKABLE void chooseMenuEntry(zv::ChatMenuEntry::Value entry);
-    // The mute sheet's choice: a length in milliseconds, or -1 until the user unmutes.
-    Q_INVOKABLE void muteFor(qint64 durationMs);
+    // The mute sheet's choice.
+    Q_INVOKABLE void muteChosen(zv::MuteDuration::Value duration);
+    // Mutes for a length in milliseconds, or with -1 until the user unmutes.
+    void muteFor(qint64 durationMs);
     QCoro::Task<void> muteForTask(std::optional<std::chrono::milliseconds> duration);
     // The leave question's OK: leaves the room (and forgets a direct chat).
     Q_INVOKABLE void leaveChat();

@@ -248,6 +248,11 @@ void ChatPageController::chooseMenuEntry(ChatMenuEntry::Value entry) {
     }
 }
 
+void ChatPageController::muteChosen(MuteDuration::Value duration) {
+    const std::optional<std::chrono::milliseconds> length = muteDurationLength(duration);
+    muteFor(length ? length->count() : -1);
+}
+
 void ChatPageController::muteFor(qint64 durationMs) {
     const std::optional<std::chrono::milliseconds> duration =
         durationMs < 0

@@ -66,12 +66,15 @@ LinkAddress linkAddressFor(const QString &input) {
     if (trimmed.isEmpty()) {
         return {{}, qtTrId("chatLinkFillOut")};
     }
+    // Only a full web address is kept as typed: a bare name that merely starts with the
+    // letters "http" (httpbin.org) is a host like any other, or it would become a relative link.
     QUrl url;
-    if (trimmed.startsWith(QLatin1String("http"))) {
+    if (trimmed.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+        trimmed.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
         url = QUrl(trimmed, QUrl::StrictMode);
     } else {
         url.setScheme(QStringLiteral("https"));
-        url.setHost(trimmed, QUrl::StrictMode);
+        url.setAuthority(trimmed, QUrl::StrictMode);
     }
     if (!url.isValid() || url.host().isEmpty()) {
         return {{}, qtTrId("chatLinkInvalid")};

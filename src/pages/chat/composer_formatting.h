@@ -46,8 +46,8 @@ struct FormattedText {
 FormattedText formatComposerText(const QString &text, int start, int end,
                                  ComposerFormat::Value format);
 
-// The address a link's input names: text starting with "http" as a whole address, any other
-// text as the host of an "https" address.
+// The address a link's input names: text starting with "http://" or "https://" as a whole
+// address, any other text as the authority (user information, host, port) of an "https" address.
 struct LinkAddress {
     QString address;
     // Why the input names no address ("Please fill out", "Invalid url"); "" when it does.

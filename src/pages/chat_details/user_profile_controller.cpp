@@ -426,10 +426,13 @@ QCoro::Task<void> UserProfileController::runMenuActionTask(ProfileMenuEntry::Val
         break;
     }
     case Mute:
-    case EditContact:
+        co_await muteOrUnmuteTask();
+        break;
     case DeleteChat:
-        // The direct chat's mute choice, the contact editor and deleting the chat belong to
-        // the profile's menu actions.
+        co_await deleteDirectChatTask();
+        break;
+    case EditContact:
+        // The contact editor opens from the contacts page.
         break;
     }
 }

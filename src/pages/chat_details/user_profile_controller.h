@@ -3,6 +3,7 @@
 #include "api/cached_stream_controller.h"
 #include "api/user_directory_search_response.h"
 #include "app/page_state.h"
+#include "pages/chat/mute_duration.h"
 
 #include <QObject>
 #include <QString>
@@ -18,6 +19,7 @@ namespace zv {
 
 class Clock;
 class DialogHost;
+class Room;
 
 // The entries of a profile's "More" menu, in their order.
 namespace ProfileMenuEntry {
@@ -61,6 +63,8 @@ class UserProfileController : public zv::PageState {
     // {entry, label, subtitle, icon, destructive} per entry of the "More" menu; none on the own
     // profile.
     Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY changed)
+    // The direct chat notifies less than everything: its menu entry unmutes.
+    Q_PROPERTY(bool muted READ muted NOTIFY changed)
 
 public:
     static constexpr int messageDurationMs = 4000;
@@ -86,6 +90,7 @@ public:
     QVariantList menuEntries() const;
     // The link of the person's profile; "" without a username.
     QString profileLink() const;
+    bool muted() const;
 
     Q_INVOKABLE void openDirectChat();
     // A chosen entry of the "More" menu.
@@ -100,6 +105,9 @@ public:
     QCoro::Task<bool> addContactTask();
     // Whether the call was started.
     QCoro::Task<bool> callTask();
+    // The mute sheet's answer for the direct chat.
+    Q_INVOKABLE void muteChosen(zv::MuteDuration::Value duration);
+    QCoro::Task<void> muteChosenTask(MuteDuration::Value duration);
 
 signals:
     void changed();
@@ -111,6 +119,10 @@ signals:
     void messageShown(const QString &text, int durationMs);
     // Where "Copy link" puts the link; the system clipboard when nothing is connected.
     void copyRequested(const QString &text);
+    // Goes to a route of the app.
+    void locationRequested(const QString &location);
+    // Asks how long to mute the direct chat.
+    void muteOptionsRequested();
 
 protected:
     void onActiveClientChanged(const std::shared_ptr<Client> &previous) override;
@@ -118,6 +130,11 @@ protected:
 
 private:
     QCoro::Task<void> fetchProfile(std::shared_ptr<Client> client, Ticket ticket);
+    std::shared_ptr<Room> directChat() const;
+    // Asks how long to mute it, or unmutes it when it is muted.
+    QCoro::Task<void> muteOrUnmuteTask();
+    QCoro::Task<void> deleteDirectChatTask();
+    QCoro::Task<void> deleteDirectChatTask(std::shared_ptr<Room> room);
 
     QString userId_;
     DialogHost *dialogs_;

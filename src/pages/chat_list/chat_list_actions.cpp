@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QQmlEngine>
 
 namespace zv {
 
@@ -399,6 +400,26 @@ QCoro::Task<void> ChatListController::markChatReadOrUnread(std::shared_ptr<Room>
         const QString eventId = last->eventId;
         co_await room->setReadMarker(eventId, eventId);
     }
+}
+
+void ChatListController::muteChatChosen(const QString &roomId, MuteDuration::Value duration) {
+    const std::optional<std::chrono::milliseconds> length = muteDurationLength(duration);
+    muteChatFor(roomId, length ? length->count() : -1);
+}
+
+MuteLabelSource *ChatListController::muteLabelFor(const QString &roomId, QObject *owner) {
+    if (!owner || !client_) {
+        return nullptr;
+    }
+    const std::weak_ptr<Room> room = client_->getRoomById(roomId);
+    if (auto *source = owner->findChild<MuteLabelSource *>(QString(), Qt::FindDirectChildrenOnly)) {
+        source->setRoom(room);
+        return source;
+    }
+    auto *source = new MuteLabelSource(room, client_->sharedClock(), owner);
+    // The row owns it, not the script that asked.
+    QQmlEngine::setObjectOwnership(source, QQmlEngine::CppOwnership);
+    return source;
 }
 
 void ChatListController::muteChatFor(const QString &roomId, qint64 durationMs) {

@@ -4,11 +4,13 @@
 #include "api/sync_update.h"
 #include "app/page_state.h"
 #include "client/client_types.h"
+#include "pages/chat/mute_duration.h"
 #include "pages/chat/sheet_layout.h"
 #include "pages/chat_list/chat_context_menu.h"
 #include "pages/chat_list/chat_list_item_actions.h"
 #include "pages/chat_list/chat_list_model.h"
 #include "pages/chat_list/chat_list_rules.h"
+#include "pages/chat_list/mute_label_source.h"
 
 #include <QDate>
 #include <QHash>
@@ -188,7 +190,11 @@ public:
     Q_INVOKABLE void performChatContextAction(const QString &roomId, const QString &action);
     QCoro::Task<void> runChatContextAction(QString roomId, ChatContextAction action);
     // The answers to those questions. A negative duration mutes until unmuted.
-    Q_INVOKABLE void muteChatFor(const QString &roomId, qint64 durationMs);
+    Q_INVOKABLE void muteChatChosen(const QString &roomId, zv::MuteDuration::Value duration);
+    void muteChatFor(const QString &roomId, qint64 durationMs);
+    // The mute label of the row that owns it, kept by the row: one per row, following the
+    // row's room when the row is reused.
+    Q_INVOKABLE zv::MuteLabelSource *muteLabelFor(const QString &roomId, QObject *owner);
     Q_INVOKABLE void confirmLeave(const QString &roomId, const QString &action);
     Q_INVOKABLE void confirmBlock(const QString &roomId);
     // False for a name that is empty once trimmed; the chat gets the tag "u." + name.

@@ -1,5 +1,7 @@
 #include "pages/contacts/my_qr_code_controller.h"
 
+#include "api/async.h"
+#include "api/logger.h"
 #include "api/matrix_id.h"
 #include "api/matrix_permalink.h"
 #include "client/client.h"
@@ -9,11 +11,16 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace zv {
 
 QString profileLinkOf(const Client &client) {
-    const std::optional<QString> username =
-        client.userID() ? matrixIdLocalpart(*client.userID()) : std::nullopt;
+    return client.userID() ? profileLinkOfUser(*client.userID()) : QString();
+}
+
+QString profileLinkOfUser(const QString &userId) {
+    const std::optional<QString> username = matrixIdLocalpart(userId);
     if (!username) {
         return {};
     }
@@ -33,11 +40,40 @@ MyQrCodeController::MyQrCodeController(std::shared_ptr<Client> client, Clipboard
             }
         };
     }
+    runDetached(loadProfile());
+}
+
+QCoro::Task<void> MyQrCodeController::loadProfile() {
+    const QPointer<MyQrCodeController> self(this);
+    const std::shared_ptr<Client> client = client_;
+    Profile profile;
+    try {
+        profile = co_await client->fetchOwnProfile();
+    } catch (const std::exception &e) {
+        Logger::instance().warning(QStringLiteral("Unable to load the own profile"), e.what());
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    self->displayName_ = profile.displayName.value_or(QString());
+    self->avatarUrl_ = profile.avatarUrl ? profile.avatarUrl->toString() : QString();
+    emit self->changed();
+}
+
+QString MyQrCodeController::displayName() const {
+    return displayName_.isEmpty() ? username() : displayName_;
 }
 
 QString MyQrCodeController::username() const {
     return client_->userID() ? matrixIdLocalpart(*client_->userID()).value_or(QString())
                              : QString();
+}
+
+double MyQrCodeController::qrSideFor(double width) {
+    constexpr double margins = 48;
+    constexpr double largest = 240;
+    return std::clamp(width - margins, 0.0, largest);
 }
 
 QString MyQrCodeController::qrImageUrl() const {

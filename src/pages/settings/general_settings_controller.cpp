@@ -184,6 +184,9 @@ void GeneralSettingsController::setWallpaper(const QString &name) {
 QCoro::Task<void> GeneralSettingsController::setWallpaperTask(QString name) {
     wallpaper_ = chatWallpaperStyleFromName(name);
     emit changed();
+    if (settings_) {
+        settings_->showChatWallpaper(chatWallpaperStyleName(wallpaper_));
+    }
     const QPointer<GeneralSettingsController> self(this);
     std::exception_ptr failure;
     try {
@@ -229,6 +232,9 @@ void GeneralSettingsController::restore(const std::exception_ptr &failure) {
     textSize_ = storedTextSize();
     wallpaper_ = storedWallpaper();
     emit changed();
+    if (settings_) {
+        settings_->showChatWallpaper(chatWallpaperStyleName(wallpaper_));
+    }
     emit messageShown(exceptionToUserText(failure), messageDurationMs);
 }
 

@@ -457,17 +457,10 @@ Item {
         }
     }
 
-    ChatChoiceSheet {
+    MuteDurationSheet {
         id: muteSheet
-        // The lengths in milliseconds; -1 until the user unmutes.
-        readonly property var lengths: [3600000, 28800000, 86400000, 604800000, -1]
         placement: page.sheetPlacement
-        title: qsTrId("chatMuteChat")
-        cancelLabel: qsTrId("cancel")
-        choices: [qsTrId("chatMuteOneHour"), qsTrId("chatMuteEightHours"),
-                  qsTrId("chatMuteOneDay"), qsTrId("chatMuteOneWeek"),
-                  qsTrId("chatMuteUntilUnmuted")]
-        onChosen: (index) => page.controller.muteChatFor(page.askedRoomId, lengths[index])
+        onDurationChosen: (duration) => page.controller.muteChatChosen(page.askedRoomId, duration)
     }
 
     ChatConfirmDialog {

@@ -55,6 +55,9 @@ ItemDelegate {
     property string openRoomId: ""
     // The list's page: what the swipe strip offers and where it comes to rest.
     property ChatListController listController: null
+    // "Muted until …", read again at midnight and when the mute ends.
+    readonly property MuteLabelSource muteLabel: chat && muted && listController
+        ? listController.muteLabelFor(roomId, row) : null
     // Holds the one row of the list whose swipe strip is open.
     property var swipeHolder: null
 
@@ -106,6 +109,15 @@ ItemDelegate {
 
     function closeSwipe() {
         swipeTo(0)
+    }
+
+    // The list hands the row another chat: it shows closed at once, and is no longer the
+    // list's open row.
+    onRoomIdChanged: {
+        swipeAnimation.stop()
+        swipeOffset = 0
+        if (swipeHolder && swipeHolder.current === row)
+            swipeHolder.current = null
     }
 
     NumberAnimation {
@@ -405,6 +417,14 @@ ItemDelegate {
                 size: Theme.iconTiny
                 color: Theme.textSecondary
                 name: "notifications_off"
+            }
+            Label {
+                objectName: "chat_list_row_mute_label"
+                visible: text !== ""
+                textFormat: Text.PlainText
+                color: Theme.textSecondary
+                font.pixelSize: Theme.textSmall
+                text: row.muteLabel ? row.muteLabel.label : ""
             }
             AppIcon {
                 objectName: "chat_list_row_tick"

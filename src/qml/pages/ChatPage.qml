@@ -360,17 +360,10 @@ Item {
                 }
             }
 
-            ChatChoiceSheet {
+            MuteDurationSheet {
                 id: muteSheet
-                // The lengths in milliseconds; -1 until the user unmutes.
-                readonly property var lengths: [3600000, 28800000, 86400000, 604800000, -1]
                 placement: content.sheetPlacement
-                title: qsTrId("chatMuteChat")
-                cancelLabel: qsTrId("cancel")
-                choices: [qsTrId("chatMuteOneHour"), qsTrId("chatMuteEightHours"),
-                          qsTrId("chatMuteOneDay"), qsTrId("chatMuteOneWeek"),
-                          qsTrId("chatMuteUntilUnmuted")]
-                onChosen: (index) => content.controller.muteFor(lengths[index])
+                onDurationChosen: (duration) => content.controller.muteChosen(duration)
             }
 
             ChatChoiceSheet {
@@ -782,7 +775,12 @@ Item {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
 
-                    // The account's wallpaper, filling the area behind the messages.
+                    // The chosen chat background, and over it the account's wallpaper,
+                    // filling the area behind the messages.
+                    ChatWallpaperBackground {
+                        anchors.fill: parent
+                        settings: page.app.settings
+                    }
                     Image {
                         objectName: "chat_wallpaper"
                         anchors.fill: parent
@@ -835,8 +833,22 @@ Item {
                         }
                     }
 
+                    // A frosted backing under the jump buttons, over the messages.
+                    FrostedPanel {
+                        objectName: "chat_jump_buttons_panel"
+                        visible: mentionButton.visible || latestButton.visible
+                        x: jumpButtons.x - Theme.spacingXSmall
+                        y: jumpButtons.y - Theme.spacingXSmall
+                        width: jumpButtons.width + 2 * Theme.spacingXSmall
+                        height: jumpButtons.height + 2 * Theme.spacingXSmall
+                        radius: width / 2
+                        backdrop: timeline
+                        elevated: true
+                    }
+
                     // The two jump buttons.
                     Column {
+                        id: jumpButtons
                         anchors.right: parent.right
                         anchors.bottom: composerArea.top
                         anchors.margins: Theme.spacingMedium

@@ -13,7 +13,6 @@ AppDialog {
     required property ChatApp app
     property MyQrCodeController controller: null
     readonly property int sheetWidth: 400
-    readonly property int qrSize: 220
 
     width: parent ? Math.min(sheetWidth, parent.width - 2 * Theme.spacingXLarge) : sheetWidth
     title: qsTrId("myQrCode")
@@ -29,21 +28,14 @@ AppDialog {
     contentItem: ColumnLayout {
         spacing: Theme.spacingMedium
 
-        Image {
-            objectName: "my_qr_image"
-            Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: sheet.qrSize
-            Layout.preferredHeight: sheet.qrSize
-            fillMode: Image.PreserveAspectFit
-            smooth: false
-            source: sheet.controller ? sheet.controller.qrImageUrl : ""
-        }
-        Label {
-            textFormat: Text.PlainText
+        MyQrCard {
             Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            color: Theme.textSecondary
-            text: sheet.controller ? "@" + sheet.controller.username : ""
+            avatarHelper: sheet.app.avatar
+            qrSide: sheet.controller ? sheet.controller.qrSideFor(width) : 0
+            displayName: sheet.controller ? sheet.controller.displayName : ""
+            username: sheet.controller ? sheet.controller.username : ""
+            avatarUrl: sheet.controller ? sheet.controller.avatarUrl : ""
+            qrImageUrl: sheet.controller ? sheet.controller.qrImageUrl : ""
         }
         Label {
             textFormat: Text.PlainText

@@ -41,6 +41,13 @@ Item {
             page.app.router.go("/rooms/" + roomId + "/search")
         }
         function onMessageShown(text: string, durationMs: int) { page.app.showAppMessage(text) }
+        function onLocationRequested(location: string) { page.app.router.go(location) }
+        function onMuteOptionsRequested() { muteSheet.ask() }
+    }
+
+    MuteDurationSheet {
+        id: muteSheet
+        onDurationChosen: (duration) => page.controller.muteChosen(duration)
     }
 
     SettingsPageScaffold {

@@ -144,6 +144,35 @@ TEST_F(ChatPageFurnitureTest, ATimedMuteStoresItsEndInUtcMillisecondsWhateverThe
     EXPECT_EQ(muteUntil(*client->getRoomById(groupId)), now + 3'600'000);
 }
 
+TEST_F(ChatPageFurnitureTest, TheSheetsEightHoursMuteDownToMentionsUntilEightHoursFromNow) {
+    group().message(bob, QStringLiteral("hello"));
+    sync.applyTo(*client);
+    openPage(groupId);
+    const qint64 now = clock->nowMs();
+
+    page->muteChosen(MuteDuration::eightHours);
+    ASSERT_TRUE(
+        settle([&] { return !requests(QStringLiteral("/account_data/"), "PUT").isEmpty(); }));
+    const QJsonObject expected{{QStringLiteral("until"), double(now + 8 * 3'600'000)}};
+    EXPECT_EQ(requests(QStringLiteral("/account_data/"), "PUT").first().json(), expected);
+    // Mentions only: a room rule that leaves no action.
+    const QList<RecordedRequest> rules = requests(QStringLiteral("/pushrules/global/room/"), "PUT");
+    ASSERT_EQ(rules.size(), 1);
+    EXPECT_TRUE(
+        rules.first().decodedPath.endsWith(QStringLiteral("/pushrules/global/room/") + groupId));
+    EXPECT_EQ(rules.first().json().value(QStringLiteral("actions")), QJsonArray());
+    EXPECT_TRUE(requests(QStringLiteral("/pushrules/global/override/"), "PUT").isEmpty());
+}
+
+TEST(MuteDuration, EachChoiceMutesForItsLength) {
+    using namespace std::chrono_literals;
+    EXPECT_EQ(muteDurationLength(MuteDuration::hour), std::chrono::milliseconds(1h));
+    EXPECT_EQ(muteDurationLength(MuteDuration::eightHours), std::chrono::milliseconds(8h));
+    EXPECT_EQ(muteDurationLength(MuteDuration::day), std::chrono::milliseconds(24h));
+    EXPECT_EQ(muteDurationLength(MuteDuration::week), std::chrono::milliseconds(168h));
+    EXPECT_EQ(muteDurationLength(MuteDuration::forever_), std::nullopt);
+}
+
 TEST_F(ChatPageFurnitureTest, AMutedChatUnmutesWithoutTheSheet) {
     group();
     sync.accountData(

@@ -213,6 +213,25 @@ TEST(ComposerFormatting, LinksNeedAnAddress) {
               QStringLiteral("http://example.com/a?b=c"));
     EXPECT_EQ(linkAddressFor(QStringLiteral("")).error, QStringLiteral("Please fill out"));
     EXPECT_EQ(linkAddressFor(QStringLiteral("exa mple")).error, QStringLiteral("Invalid url"));
+    struct Case {
+        const char *input;
+        const char *address;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"httpbin.org", "https://httpbin.org", ""},
+        {"http://a.b/c", "http://a.b/c", ""},
+        {"HTTPS://a.b", "https://a.b", ""},
+        {"user@example.com:8448", "https://user@example.com:8448", ""},
+        {"a:x", "", "Invalid url"},
+        {"   ", "", "Please fill out"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.input);
+        const LinkAddress link = linkAddressFor(QString::fromUtf8(c.input));
+        EXPECT_EQ(link.address, QString::fromUtf8(c.address));
+        EXPECT_EQ(link.error, QString::fromUtf8(c.error));
+    }
     EXPECT_EQ(
         formatLink(QStringLiteral("see word here"), 4, 8, QStringLiteral("https://example.com"))
             .text,

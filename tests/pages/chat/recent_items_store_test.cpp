@@ -77,6 +77,31 @@ TEST_F(RecentItemsStoreTest, StickersByAddressAndBadItemsSkipped) {
     EXPECT_EQ(stickers.first().body, QStringLiteral("kitty"));
 }
 
+TEST_F(RecentItemsStoreTest, AReusedStickerMovesToTheFrontAndTheThirtyThirdDropsTheOldest) {
+    RecentItemsStore recents(store.get(), alice);
+    const auto sticker = [](int i) {
+        return ImagePackImage::fromJson(
+            {{"url", QStringLiteral("mxc://s/%1").arg(i)}, {"body", QString::number(i)}});
+    };
+    for (int i = 0; i < 3; ++i) {
+        await(recents.addRecentSticker(sticker(i)));
+    }
+    await(recents.addRecentSticker(sticker(0)));
+    QList<ImagePackImage> shown = recents.recentStickers();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown.first().url.toString(), QStringLiteral("mxc://s/0")) << "moved to the front";
+    EXPECT_EQ(shown.last().url.toString(), QStringLiteral("mxc://s/1"));
+
+    for (int i = 3; i < 33; ++i) {
+        await(recents.addRecentSticker(sticker(i)));
+    }
+    shown = recents.recentStickers();
+    ASSERT_EQ(shown.size(), 32);
+    EXPECT_EQ(shown.first().url.toString(), QStringLiteral("mxc://s/32"));
+    EXPECT_EQ(shown.last().url.toString(), QStringLiteral("mxc://s/2"))
+        << "the oldest, sticker 1, went";
+}
+
 TEST_F(RecentItemsStoreTest, ThePickerOpensOnSmileysWithoutRecents) {
     EmojiPickerController picker(store.get(), alice);
     EXPECT_EQ(picker.selectedCategory(), int(EmojiCategory::smileysAndPeople));

@@ -1,5 +1,7 @@
 #include "pages/chat_details/answering_dialogs.h"
 #include "pages/chat_details/user_profile_controller.h"
+#include "pages/contacts/my_qr_code_controller.h"
+#include "support/event_json.h"
 #include "support/language_scope.h"
 #include "support/signal_recorder.h"
 
@@ -71,6 +73,89 @@ TEST_F(UserProfileTest, BlockingAsksThenIgnoresAndClosesThePage) {
                     .toObject()
                     .contains(bob));
     EXPECT_EQ(dialogs.titles.size(), 2);
+}
+
+TEST_F(UserProfileTest, WithoutADirectChatSearchMuteAndDeleteChatDoNothing) {
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    open(bob);
+    ASSERT_TRUE(eventually([&] { return profile->displayName() == QStringLiteral("Bob"); }));
+    ASSERT_EQ(profile->roomId(), QString());
+    QStringList asked;
+    QObject::connect(profile.get(), &UserProfileController::locationRequested,
+                     [&](const QString &location) { asked.append(location); });
+    QObject::connect(profile.get(), &UserProfileController::searchRequested,
+                     [&](const QString &roomId) { asked.append(roomId); });
+    QObject::connect(profile.get(), &UserProfileController::muteOptionsRequested,
+                     [&] { asked.append(QStringLiteral("mute sheet")); });
+    for (const auto entry :
+         {ProfileMenuEntry::Search, ProfileMenuEntry::Mute, ProfileMenuEntry::DeleteChat}) {
+        finish(
+            [](UserProfileController &page, ProfileMenuEntry::Value chosen) -> QCoro::Task<bool> {
+                co_await page.runMenuActionTask(chosen);
+                co_return true;
+            }(*profile, entry));
+    }
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(", ").toStdString();
+    EXPECT_TRUE(dialogs.titles.isEmpty());
+}
+
+TEST_F(UserProfileTest, TheMenuCopiesTheLinkBlocksAfterAskingAndSearchesTheDirectChat) {
+    const LanguageScope english(Language::english);
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    open(bob);
+    ASSERT_TRUE(eventually([&] { return profile->displayName() == QStringLiteral("Bob"); }));
+    const auto run = [this](ProfileMenuEntry::Value entry) {
+        finish(
+            [](UserProfileController &page, ProfileMenuEntry::Value chosen) -> QCoro::Task<bool> {
+                co_await page.runMenuActionTask(chosen);
+                co_return true;
+            }(*profile, entry));
+    };
+    QStringList copied;
+    QStringList messages;
+    QStringList locations;
+    QObject::connect(profile.get(), &UserProfileController::copyRequested,
+                     [&](const QString &text) { copied.append(text); });
+    QObject::connect(profile.get(), &UserProfileController::messageShown,
+                     [&](const QString &text, int) { messages.append(text); });
+    QObject::connect(
+        profile.get(), &UserProfileController::searchRequested, [&](const QString &roomId) {
+            locations.append(QStringLiteral("/rooms/") + roomId + QStringLiteral("/search"));
+        });
+
+    run(ProfileMenuEntry::CopyLink);
+    ASSERT_EQ(copied, QStringList{profileLinkOfUser(bob)});
+    EXPECT_TRUE(copied.first().endsWith(QStringLiteral("/u/bob")));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Link copied")});
+
+    // The direct chat with Bob arrives with sync, marked in "m.direct".
+    const QString chat = QStringLiteral("!direct:localhost");
+    const SyncUpdate update = SyncUpdate::fromJson(
+        QJsonObject{{QStringLiteral("next_batch"), QString()},
+                    {QStringLiteral("account_data"),
+                     eventList(QJsonArray{QJsonObject{
+                         {QStringLiteral("type"), QStringLiteral("m.direct")},
+                         {QStringLiteral("content"), QJsonObject{{bob, QJsonArray{chat}}}}}})},
+                    {QStringLiteral("rooms"), roomsSection(QJsonObject{{chat, QJsonObject()}})}});
+    auto work = [this, update](StoreTransaction &t) -> QCoro::Task<void> {
+        co_await client->handleSync(update, std::nullopt, &t);
+    };
+    await(client->database().transaction(std::move(work)));
+    ASSERT_EQ(profile->roomId(), chat);
+    run(ProfileMenuEntry::Search);
+    ASSERT_FALSE(locations.isEmpty());
+    EXPECT_EQ(locations.last(), QStringLiteral("/rooms/") + chat + QStringLiteral("/search"));
+
+    dialogs.accept = false;
+    run(ProfileMenuEntry::Block);
+    ASSERT_FALSE(dialogs.titles.isEmpty());
+    EXPECT_EQ(dialogs.titles.last(), QStringLiteral("Block Bob?"));
+    dialogs.accept = true;
+    run(ProfileMenuEntry::Block);
+    EXPECT_TRUE(homeserver.accountData(alice, QStringLiteral("m.ignored_user_list"))
+                    .value(QStringLiteral("ignored_users"))
+                    .toObject()
+                    .contains(bob));
 }
 
 // The "More" menu offers only what applies to the person: nothing on the own profile; the

@@ -149,6 +149,22 @@ TEST_F(ChatListPreviewTest, ALastEventTheTimelineHidesGivesWayToTheNewestShownOn
         << previewOf(page, "dev").toStdString();
 }
 
+TEST_F(ChatListPreviewTest, ANewestHundredHiddenEventsReadsTheNextPageForThePreview) {
+    RoomSyncBuilder &dev = developers(QStringLiteral("dev"));
+    dev.timelineState(eventType::companyHistoryCleared, QString(), clearContent(5'000), alice,
+                      4'000)
+        .message(bob, QStringLiteral("after the clear"), 6'000);
+    // The hundred newest stored events were all sent before the clear.
+    for (int i = 0; i < 100; ++i) {
+        dev.message(bob, QStringLiteral("old %1").arg(i), 3'000);
+    }
+    sync.applyTo(*client);
+
+    ChatListController &page = openPage();
+    EXPECT_TRUE(eventually([&] { return previewOf(page, "dev") == "after the clear"; }))
+        << previewOf(page, "dev").toStdString();
+}
+
 TEST_F(ChatListPreviewTest, ARoomWithNothingShownLeftSaysSoAfterTheLoad) {
     developers(QStringLiteral("dev"))
         .message(bob, QStringLiteral("gone"), 1'000)

@@ -1,7 +1,9 @@
 #include "pages/chat/chat_drafts.h"
 #include "pages/chat_list/chat_list_fixture.h"
 #include "pages/chat_list/chat_list_texts.h"
+#include "pages/chat_list/mute_label_source.h"
 #include "room/room.h"
+#include "support/fake_clock.h"
 #include "support/language_scope.h"
 
 namespace zv::testing {
@@ -124,6 +126,43 @@ TEST_F(ChatListRowTest, TypingTextsNameUpToOneOtherAndCountTheRest) {
         EXPECT_EQ(testing::inLanguage(Language::thai, [&] { return typingIndicatorText(*busy); }),
                   QString::fromUtf8(c.thai));
     }
+}
+
+TEST_F(ChatListRowTest, AMuteLabelIsReadAgainAtMidnightAndWhenTheMuteEnds) {
+    using namespace std::chrono_literals;
+    const LanguageScope english(Language::english);
+    const QString id = roomId("quiet");
+    sync.accountData(
+        QStringLiteral("m.push_rules"),
+        QJsonObject{
+            {QStringLiteral("global"),
+             QJsonObject{{QStringLiteral("room"),
+                          QJsonArray{QJsonObject{{QStringLiteral("rule_id"), id},
+                                                 {QStringLiteral("default"), false},
+                                                 {QStringLiteral("enabled"), true},
+                                                 {QStringLiteral("actions"), QJsonArray()}}}}}}});
+    const QDateTime until(QDate(2027, 3, 11), QTime(9, 0));
+    sync.joined(QStringLiteral("quiet"))
+        .name(QStringLiteral("Quiet"))
+        .roomAccountData(QStringLiteral("com.zavivari.mute_until"),
+                         QJsonObject{{QStringLiteral("until"), until.toMSecsSinceEpoch()}});
+    sync.joined(QStringLiteral("loud")).name(QStringLiteral("Loud"));
+    sync.applyTo(*client);
+    auto clock = std::make_shared<FakeClock>(QDateTime(QDate(2027, 3, 10), QTime(22, 0)));
+
+    MuteLabelSource source(client->getRoomById(id), clock);
+    EXPECT_EQ(source.label(), QStringLiteral("Muted until tomorrow 09:00"));
+    clock->advance(2h - 1ms);
+    EXPECT_EQ(source.label(), QStringLiteral("Muted until tomorrow 09:00"));
+    clock->advance(1ms);
+    EXPECT_EQ(source.label(), QStringLiteral("Muted until 09:00")) << "read again at midnight";
+    clock->advance(9h);
+    EXPECT_EQ(source.label(), QString()) << "read again when the mute ends";
+    EXPECT_FALSE(source.refreshPending());
+
+    const MuteLabelSource loud(client->getRoomById(roomId("loud")), clock);
+    EXPECT_EQ(loud.label(), QString());
+    EXPECT_FALSE(loud.refreshPending()) << "a room that is not muted sets no timer";
 }
 
 TEST_F(ChatListRowTest, MuteLabelsNameTodayTomorrowADateWithTheYearOrNothing) {

@@ -12,6 +12,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QtGui/qtestsupport_gui.h>
 
 namespace zv::testing {
 namespace {
@@ -427,6 +428,22 @@ TEST_F(ChatListViewTest, ASwipedRowRestsClosedOrOpenAndItsEntryActs) {
         << "choosing an entry closes the strip";
 }
 
+TEST_F(ChatListViewTest, AnOpenRowHandedAnotherChatShowsClosedAtOnce) {
+    resize(1100);
+    const QString rowName = QStringLiteral("chat_list_item_") + roomId("plans");
+    ASSERT_TRUE(processEventsUntil([&] { return isShown(rowName); }));
+    QQuickItem *row = item(rowName);
+    const double extent = row->property("leadingExtent").toDouble();
+    ASSERT_GT(extent, 0);
+
+    row->setProperty("swipeOffset", extent);
+    row->setProperty("roomId", roomId("plans"));
+    EXPECT_EQ(row->property("swipeOffset").toDouble(), extent) << "the same chat stays open";
+
+    row->setProperty("roomId", QStringLiteral("!another:localhost"));
+    EXPECT_EQ(row->property("swipeOffset").toDouble(), 0) << "closed without an animation";
+}
+
 TEST_F(ChatListViewTest, APinnedRowDraggedAboveTheOtherTakesTheTopOrder) {
     resize(1100);
     sync.joined(QStringLiteral("plans")).tag(QStringLiteral("m.favourite"), 0.2);
@@ -485,31 +502,47 @@ TEST_F(ChatListViewTest, AFingerHoldingAPinnedRowDragsItOrOpensItsMenu) {
     }));
     QQuickItem *ops = item(opsName);
     QQuickItem *plans = item(plansName);
-    const QPoint start = ops->mapToScene(QPointF(ops->width() / 2, ops->height() / 2)).toPoint();
-    const int up = int(ops->y() - plans->y());
+    const QPointF start = ops->mapToScene(QPointF(ops->width() / 2, ops->height() / 2));
+    const double up = ops->y() - plans->y();
     ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
 
+    // The hold runs on the window system's clock: these touches go its way, with its times.
+    static QPointingDevice *const touch = QTest::createTouchDevice();
+    const auto press = [&](QPointF at) {
+        QTest::touchEvent(window, touch).press(0, at.toPoint(), window);
+    };
+    const auto moveTo = [&](QPointF at) {
+        QTest::touchEvent(window, touch).move(0, at.toPoint(), window);
+    };
+    const auto release = [&](QPointF at) {
+        QTest::touchEvent(window, touch).release(0, at.toPoint(), window);
+    };
+
     // Moved before the hold, the finger does not lift the row.
-    QTest::touchEvent(window, touchScreen()).press(0, start, window);
-    for (int moved = 6; moved <= 30; moved += 6) {
-        QTest::touchEvent(window, touchScreen()).move(0, start - QPoint(0, moved), window);
+    press(start);
+    for (double moved = 6; moved <= 30; moved += 6) {
+        moveTo(start - QPointF(0, moved));
     }
-    QTest::touchEvent(window, touchScreen()).release(0, start - QPoint(0, 30), window);
+    release(start - QPointF(0, 30));
     EXPECT_EQ(ops->property("lift").toDouble(), 0);
     EXPECT_EQ(ops->property("reorderOffset").toDouble(), 0);
+    // That finger scrolled the list: the next press waits until it rests again.
+    QQuickItem *body = item(QStringLiteral("chat_list_body"));
+    ASSERT_TRUE(processEventsUntil([&] { return !body->property("moving").toBool(); }));
 
     // Held, the row is lifted, follows the finger and takes the place it is dropped at.
-    QTest::touchEvent(window, touchScreen()).press(0, start, window);
+    const QPointF held = ops->mapToScene(QPointF(ops->width() / 2, ops->height() / 2));
+    press(held);
     ASSERT_TRUE(processEventsUntil([&] { return ops->property("touchReordering").toBool(); }))
         << "the hold picks the row up";
     EXPECT_FALSE(item(QStringLiteral("chat_list_body"))->property("interactive").toBool())
         << "the list does not scroll under the dragged row";
-    for (int moved = 6; moved <= up; moved += 6) {
-        QTest::touchEvent(window, touchScreen()).move(0, start - QPoint(0, moved), window);
+    for (double moved = 6; moved <= up; moved += 6) {
+        moveTo(held - QPointF(0, moved));
     }
-    QTest::touchEvent(window, touchScreen()).move(0, start - QPoint(0, up), window);
+    moveTo(held - QPointF(0, up));
     EXPECT_LT(ops->property("reorderOffset").toDouble(), -up / 2) << "the row follows the finger";
-    QTest::touchEvent(window, touchScreen()).release(0, start - QPoint(0, up), window);
+    release(held - QPointF(0, up));
     EXPECT_TRUE(eventually([&] {
         return homeserver.roomTags(QStringLiteral("@alice:localhost"), roomId("ops"))
                    .value(roomTag::favourite)
@@ -522,11 +555,10 @@ TEST_F(ChatListViewTest, AFingerHoldingAPinnedRowDragsItOrOpensItsMenu) {
 
     // Held and let go in place: the chat menu, and the chat does not open.
     ASSERT_TRUE(eventually([&] { return ops->y() < plans->y(); }));
-    const QPoint held =
-        plans->mapToScene(QPointF(plans->width() / 2, plans->height() / 2)).toPoint();
-    QTest::touchEvent(window, touchScreen()).press(0, held, window);
+    const QPointF resting = plans->mapToScene(QPointF(plans->width() / 2, plans->height() / 2));
+    press(resting);
     ASSERT_TRUE(processEventsUntil([&] { return plans->property("touchReordering").toBool(); }));
-    QTest::touchEvent(window, touchScreen()).release(0, held, window);
+    release(resting);
     ASSERT_TRUE(processEventsUntil([&] {
         return isShown(QStringLiteral("chat_row_menu_favorite"));
     })) << "the hold opens the chat menu";

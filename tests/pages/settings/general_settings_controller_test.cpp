@@ -66,6 +66,37 @@ TEST_F(GeneralSettingsControllerTest, AFailedWritePutsTheStoredValueBackAndSaysW
     EXPECT_EQ(messages->at(0).at(1).toInt(), 4000);
 }
 
+TEST_F(GeneralSettingsControllerTest, AChosenWallpaperShowsBehindTheChatsBeforeItsWriteEnds) {
+    const auto page = openPage();
+    const auto shown =
+        testing::recordSignal(settings.get(), &AppSettingsBuilder::chatWallpaperChanged);
+    EXPECT_EQ(settings->chatWallpaper(), QStringLiteral("pattern"));
+    EXPECT_TRUE(settings->chatWallpaperColors().isEmpty());
+
+    page->setWallpaper(QStringLiteral("blue"));
+    // Nothing has run the event loop: the write is still on its way.
+    EXPECT_EQ(settings->chatWallpaper(), QStringLiteral("blue"));
+    EXPECT_EQ(shown->size(), 1);
+    const bool dark = settings->isDark();
+    EXPECT_EQ(settings->chatWallpaperColors(),
+              chatWallpaperColors(ChatWallpaperStyle::blue, settings->appColors(), dark,
+                                  primaryColor(dark, settings->wideLayout())));
+    await(store->flush());
+    EXPECT_EQ(getSetting<QString>(AppSetting::chatWallpaper, store.get()), QStringLiteral("blue"));
+
+    // A stored name in another case is no name of a wallpaper.
+    await(setSetting(AppSetting::chatWallpaper, QStringLiteral("Blue"), store.get()));
+    AppSettingsBuilder restarted(store.get());
+    EXPECT_EQ(restarted.chatWallpaper(), QStringLiteral("pattern"));
+    EXPECT_EQ(chatWallpaperStyleFromName(QStringLiteral("Blue")), ChatWallpaperStyle::pattern);
+}
+
+TEST_F(GeneralSettingsControllerTest, AFailedWallpaperWriteShowsTheStoredOneBehindTheChatsAgain) {
+    GeneralSettingsController page(nullptr, settings.get(), false);
+    await(page.setWallpaperTask(QStringLiteral("green")));
+    EXPECT_EQ(settings->chatWallpaper(), QStringLiteral("pattern"));
+}
+
 TEST_F(GeneralSettingsControllerTest, AnUnknownWallpaperSelectsThePattern) {
     await(setSetting(AppSetting::chatWallpaper, QStringLiteral("sunset"), store.get()));
     const auto page = openPage();

@@ -1,0 +1,119 @@
+// The direct chat's entries of a person's profile menu: muting or unmuting it and deleting it.
+
+#include "api/async.h"
+#include "api/clock.h"
+#include "app/alert_dialog.h"
+#include "app/run_with_loading_dialog.h"
+#include "client/client.h"
+#include "pages/chat_details/user_profile_controller.h"
+#include "room/push_rule_state.h"
+#include "room/room.h"
+#include "room/timed_mute.h"
+#include "services/l10n.h"
+
+namespace zv {
+
+namespace {
+
+QCoro::Task<bool> deleteChatOf(std::shared_ptr<Room> room) {
+    co_await room->leave();
+    co_await room->forget();
+    co_return true;
+}
+
+QCoro::Task<bool> unmuteChatOf(std::shared_ptr<Room> room) {
+    co_await unmuteRoom(*room);
+    co_return true;
+}
+
+QCoro::Task<bool> muteChatOf(std::shared_ptr<Room> room,
+                             std::optional<std::chrono::milliseconds> duration) {
+    co_await muteRoomFor(*room, duration);
+    co_return true;
+}
+
+} // namespace
+
+std::shared_ptr<Room> UserProfileController::directChat() const {
+    const std::shared_ptr<Client> &client = activeClient();
+    if (!client || directChatId_.isEmpty()) {
+        return nullptr;
+    }
+    return client->getRoomById(directChatId_);
+}
+
+bool UserProfileController::muted() const {
+    const std::shared_ptr<Room> room = directChat();
+    return room && room->pushRuleState() != PushRuleState::notify;
+}
+
+QCoro::Task<void> UserProfileController::muteOrUnmuteTask() {
+    const std::shared_ptr<Room> room = directChat();
+    if (!room) {
+        co_return;
+    }
+    if (room->pushRuleState() == PushRuleState::notify) {
+        emit muteOptionsRequested();
+        co_return;
+    }
+    if (!dialogs_ || !clock_) {
+        co_return;
+    }
+    const Ticket ticket = this->ticket();
+    std::function<QCoro::Task<bool>()> unmute = [room] { return unmuteChatOf(room); };
+    co_await runWithLoadingDialog<bool>(*dialogs_, *clock_, std::move(unmute));
+    if (ticket) {
+        emit changed();
+    }
+}
+
+QCoro::Task<void> UserProfileController::deleteDirectChatTask() {
+    const std::shared_ptr<Room> room = directChat();
+    if (!room) {
+        co_return;
+    }
+    co_await deleteDirectChatTask(room);
+}
+
+QCoro::Task<void> UserProfileController::deleteDirectChatTask(std::shared_ptr<Room> room) {
+    if (!dialogs_ || !clock_) {
+        co_return;
+    }
+    const Ticket ticket = this->ticket();
+    AlertDialog::Options options;
+    options.title = qtTrId("chatDeleteChat");
+    options.message = qtTrId("chatDeleteChatQuestion");
+    options.okLabel = qtTrId("chatDeleteChat");
+    options.isDestructive = true;
+    const std::optional<OkCancelResult> answer =
+        co_await showOkCancelAlertDialog(*dialogs_, std::move(options));
+    if (answer != OkCancelResult::ok || !ticket) {
+        co_return;
+    }
+    std::function<QCoro::Task<bool>()> remove = [room] { return deleteChatOf(room); };
+    const TaskResult<bool> result =
+        co_await runWithLoadingDialog<bool>(*dialogs_, *clock_, std::move(remove));
+    if (ticket && !result.isError()) {
+        emit locationRequested(QStringLiteral("/rooms"));
+    }
+}
+
+void UserProfileController::muteChosen(MuteDuration::Value duration) {
+    runDetached(muteChosenTask(duration));
+}
+
+QCoro::Task<void> UserProfileController::muteChosenTask(MuteDuration::Value duration) {
+    const std::shared_ptr<Room> room = directChat();
+    if (!room || !dialogs_ || !clock_) {
+        co_return;
+    }
+    const Ticket ticket = this->ticket();
+    const std::optional<std::chrono::milliseconds> length = muteDurationLength(duration);
+    std::function<QCoro::Task<bool>()> mute = [room, length] { return muteChatOf(room, length); };
+    co_await runWithLoadingDialog<bool>(*dialogs_, *clock_, std::move(mute));
+    if (ticket) {
+        emit changed();
+    }
+}
+
+} // namespace zv

@@ -1,0 +1,90 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import ZaviVari
+
+// A translucent rounded surface over a blurred copy of what lies behind it: `backdrop`, a
+// sibling item under the panel (never one that holds it). Over the blur the fill, by default the
+// theme's frosted colour, and a hairline border; raised, a soft shadow below.
+Item {
+    id: panel
+
+    default property alias content: holder.data
+    property Item backdrop: null
+    property real radius: Theme.radiusLarge
+    property real padding: 0
+    property color fillColor: Theme.frostedFill
+    property bool elevated: false
+
+    // The software renderer draws no shader effects: there the fill stands alone.
+    readonly property bool blurred: backdrop !== null && GraphicsInfo.api !== GraphicsInfo.Software
+
+    implicitWidth: holder.childrenRect.width + 2 * padding
+    implicitHeight: holder.childrenRect.height + 2 * padding
+
+    RectangularGlow {
+        objectName: "frosted_shadow"
+        visible: panel.elevated && GraphicsInfo.api !== GraphicsInfo.Software
+        x: 0
+        y: Theme.frostedShadowOffset
+        width: panel.width
+        height: panel.height
+        glowRadius: Theme.frostedShadowBlur / 2
+        cornerRadius: panel.radius + glowRadius
+        color: Theme.frostedShadow
+    }
+
+    ShaderEffectSource {
+        id: behind
+        visible: false
+        width: panel.width
+        height: panel.height
+        sourceItem: panel.blurred ? panel.backdrop : null
+        // Where the panel stands over the backdrop, a sibling of the panel.
+        sourceRect: panel.backdrop
+            ? Qt.rect(panel.x - panel.backdrop.x, panel.y - panel.backdrop.y, panel.width,
+                      panel.height)
+            : Qt.rect(0, 0, 0, 0)
+    }
+
+    GaussianBlur {
+        id: blur
+        visible: false
+        width: panel.width
+        height: panel.height
+        source: behind
+        deviation: Theme.frostedBlurSigma
+        radius: 2 * Theme.frostedBlurSigma
+        samples: 4 * Theme.frostedBlurSigma + 1
+    }
+
+    Rectangle {
+        id: shape
+        visible: false
+        width: panel.width
+        height: panel.height
+        radius: panel.radius
+    }
+
+    OpacityMask {
+        objectName: "frosted_blur"
+        visible: panel.blurred
+        anchors.fill: parent
+        source: blur
+        maskSource: shape
+    }
+
+    Rectangle {
+        objectName: "frosted_fill"
+        anchors.fill: parent
+        radius: panel.radius
+        color: panel.fillColor
+        border.width: Theme.frostedBorderWidth
+        border.color: Theme.frostedBorder
+    }
+
+    Item {
+        id: holder
+        anchors.fill: parent
+        anchors.margins: panel.padding
+    }
+}

@@ -1,0 +1,328 @@
+// The small shared views, loaded offscreen and looked at in pixels.
+
+#include "app/app_settings_builder.h"
+#include "app/avatar.h"
+#include "app/back_gesture.h"
+#include "app/qml_views.h"
+#include "app/theme.h"
+#include "pages/contacts/my_qr_code_controller.h"
+#include "pages/sign_in/qr_code_image.h"
+#include "services/settings_store.h"
+#include "support/coro.h"
+#include "support/quick_input.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPointingDevice>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTemporaryDir>
+#include <QTouchEvent>
+
+#include <ZXing/ReadBarcode.h>
+#include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace zv {
+namespace {
+
+// One view of the app's module in a window of its own, in the theme of the settings given.
+class ShownView {
+public:
+    ShownView(const QString &file, const QVariantMap &properties, QSize size,
+              AppSettingsBuilder *settings = nullptr) {
+        prepareQmlViews();
+        prepareQmlEngine(engine_);
+        window_.resize(size);
+        QQmlComponent component(&engine_);
+        if (file.endsWith(QLatin1String(".qml"))) {
+            component.loadUrl(QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/") + file));
+        } else {
+            component.setData(file.toUtf8(), QUrl(QStringLiteral("qrc:/small_views_test.qml")));
+        }
+        item_.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties)));
+        error_ = component.errorString();
+        // The view's import made the engine's theme.
+        if (item_ && settings) {
+            Theme::of(engine_)->setSettings(settings);
+        }
+        if (item_) {
+            item_->setParentItem(window_.contentItem());
+            window_.show();
+        }
+    }
+    QQuickItem *item() const { return item_.get(); }
+    QQuickItem *child(const char *name) const {
+        return item_ ? item_->findChild<QQuickItem *>(QString::fromLatin1(name)) : nullptr;
+    }
+    QImage grab() { return window_.grabWindow(); }
+    QQuickWindow *window() { return &window_; }
+    // The window's renderer draws shader effects (the software one does not).
+    bool drawsShaderEffects() const {
+        return window_.rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
+    }
+    const QString &error() const { return error_; }
+
+private:
+    QQmlEngine engine_;
+    QQuickWindow window_;
+    std::unique_ptr<QQuickItem> item_;
+    QString error_;
+};
+
+// The app's settings in a fresh store with the theme mode given.
+struct ThemeSettings {
+    explicit ThemeSettings(const char *mode) {
+        const QString path = dir.filePath(QStringLiteral("settings.json"));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray(R"({"theme_mode": {"text": ")") + mode + R"("}})");
+        file.close();
+        store = testing::await(SettingsStore::open(path));
+        settings = std::make_unique<AppSettingsBuilder>(store.get());
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<AppSettingsBuilder> settings;
+};
+
+bool near(const QColor &seen, const QColor &expected, int tolerance = 3) {
+    return std::abs(seen.red() - expected.red()) <= tolerance &&
+           std::abs(seen.green() - expected.green()) <= tolerance &&
+           std::abs(seen.blue() - expected.blue()) <= tolerance;
+}
+
+QString decoded(const QImage &shot) {
+    const QImage gray = shot.convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(),
+                                ZXing::ImageFormat::Lum, int(gray.bytesPerLine()));
+    return QString::fromStdWString(ZXing::ReadBarcode(view).text());
+}
+
+TEST(MyQrCard, TheCodeIsTheWidthLessTheMarginsAtMost240AndNeverNegative) {
+    struct Case {
+        double width;
+        double side;
+    };
+    for (const Case c :
+         {Case{200, 152}, Case{1200, 240}, Case{288, 240}, Case{48, 0}, Case{30, 0}}) {
+        EXPECT_EQ(MyQrCodeController::qrSideFor(c.width), c.side) << c.width;
+    }
+}
+
+TEST(MyQrCard, A200PixelCardShowsA152PixelCodeThatReadsAsTheLink) {
+    Avatar avatars;
+    const QString link = QStringLiteral("https://chat.zavivari.example/u/alice");
+    ShownView card(QStringLiteral("pages/MyQrCard.qml"),
+                   {{QStringLiteral("avatarHelper"), QVariant::fromValue<QObject *>(&avatars)},
+                    {QStringLiteral("width"), 200.0},
+                    {QStringLiteral("qrSide"), MyQrCodeController::qrSideFor(200)},
+                    {QStringLiteral("displayName"), QStringLiteral("Alice")},
+                    {QStringLiteral("username"), QStringLiteral("alice")},
+                    {QStringLiteral("qrImageUrl"), qrCodeImageUrl(link)}},
+                   QSize(200, 400));
+    ASSERT_TRUE(card.item()) << card.error().toStdString();
+    QQuickItem *code = card.child("my_qr_code");
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->width(), 152);
+    EXPECT_EQ(code->height(), 152);
+    ASSERT_TRUE(testing::processEventsUntil([&] {
+        const QRectF area = code->mapRectToScene(QRectF(0, 0, code->width(), code->height()));
+        return decoded(card.grab().copy(area.toAlignedRect().adjusted(-8, -8, 8, 8))) == link;
+    })) << "the code on screen reads as the link";
+}
+
+TEST(FrostedPanel, InTheDarkThemeItLays2A3441At72PercentOverTheBlurredBackdrop) {
+    ThemeSettings dark("dark");
+    // The backdrop: white on the left half, black on the right; the panel over the edge.
+    ShownView view(QStringLiteral(R"(
+import QtQuick
+import ZaviVari
+Item {
+    width: 200; height: 200
+    Rectangle { id: back; anchors.fill: parent; color: "black"
+        Rectangle { width: 100; height: 200; color: "white" } }
+    FrostedPanel { objectName: "panel"; x: 40; y: 40; width: 120; height: 120; backdrop: back }
+}
+)"),
+                   {}, QSize(200, 200), dark.settings.get());
+    ASSERT_TRUE(view.item()) << view.error().toStdString();
+    const auto over = [](int backdrop) {
+        const auto mixed = [&](int fill) {
+            return int(std::lround(fill * 0.72 + backdrop * 0.28));
+        };
+        return QColor(mixed(0x2A), mixed(0x34), mixed(0x41));
+    };
+    ASSERT_TRUE(testing::processEventsUntil([&] {
+        const QImage shot = view.grab();
+        return near(shot.pixelColor(150, 100), over(0));
+    })) << "the fill over the black, far from the edge";
+    const QImage shot = view.grab();
+    EXPECT_TRUE(near(shot.pixelColor(150, 100), over(0)));
+    EXPECT_TRUE(near(shot.pixelColor(48, 100), over(255), 8)) << "over the white";
+    if (view.drawsShaderEffects()) {
+        // At the edge the blur mixes the two halves: neither shows through whole.
+        const QColor edge = shot.pixelColor(97, 100);
+        EXPECT_GT(edge.red(), over(0).red() + 20);
+        EXPECT_LT(edge.red(), over(255).red() - 20);
+    } else {
+        std::fprintf(stderr, "The software renderer draws no blur: the panel shows its fill.\n");
+        EXPECT_TRUE(near(shot.pixelColor(97, 100), over(255))) << "the fill over the sharp edge";
+        EXPECT_TRUE(near(shot.pixelColor(103, 100), over(0)));
+    }
+    EXPECT_TRUE(near(shot.pixelColor(20, 100), Qt::white)) << "nothing drawn outside the panel";
+}
+
+// A page of 400 by 300 in a detector, a horizontal list across its top and a vertical one
+// below.
+const char *const swipePage = R"(
+import QtQuick
+import ZaviVari
+Item {
+    width: 400; height: 300
+    property alias scope: gesture
+    property alias detector: swipe
+    BackGestureScope { id: gesture }
+    BackSwipeDetector {
+        id: swipe
+        objectName: "detector"
+        anchors.fill: parent
+        scope: gesture
+        standAsideOverHorizontalScrollers: true
+        ListView {
+            width: parent.width; height: 100
+            orientation: ListView.Horizontal
+            model: 20
+            delegate: Rectangle { width: 60; height: 100 }
+        }
+        ListView {
+            y: 100; width: parent.width; height: 200
+            model: 20
+            delegate: Rectangle { width: 400; height: 40 }
+        }
+    }
+}
+)";
+
+class BackSwipeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(view.item()) << view.error().toStdString();
+        scope = view.item()->property("scope").value<BackGestureScope *>();
+        detector = view.item()->property("detector").value<BackSwipeDetector *>();
+        ASSERT_TRUE(scope && detector);
+        ASSERT_NO_FATAL_FAILURE(testing::waitUntilPlaced(view.window()));
+    }
+
+    ShownView view{QString::fromUtf8(swipePage), {}, QSize(400, 300)};
+    BackGestureScope *scope = nullptr;
+    BackSwipeDetector *detector = nullptr;
+};
+
+TEST_F(BackSwipeTest, TheLeadingStripIsAtLeast20WideOrTheSafeArea) {
+    struct Case {
+        const char *name;
+        double safeArea;
+        bool rightToLeft;
+        double x;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"10 from the left", 0, false, 10, false},
+        {"20 from the left", 0, false, 20, true},
+        {"safe area 44: at 43", 44, false, 43, false},
+        {"safe area 44: at 44", 44, false, 44, true},
+        {"safe area 12 keeps 20", 12, false, 19, false},
+        {"right to left: 10 from the right", 0, true, 390, false},
+        {"right to left: 10 from the left", 0, true, 10, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        detector->setProperty("leadingSafeArea", c.safeArea);
+        detector->setProperty("rightToLeft", c.rightToLeft);
+        EXPECT_EQ(detector->takesTouchAt(QPointF(c.x, 200)), c.taken);
+    }
+    EXPECT_EQ(detector->edgeStrip(), 20) << "with a safe area of 12";
+    detector->setProperty("rightToLeft", false);
+    EXPECT_FALSE(detector->takesTouchAt(QPointF(200, 50))) << "over the horizontal list";
+    EXPECT_TRUE(detector->takesTouchAt(QPointF(200, 200))) << "over the vertical list";
+    scope->setEnabled(false);
+    EXPECT_FALSE(detector->takesTouchAt(QPointF(200, 200))) << "the scope allows none now";
+}
+
+TEST_F(BackSwipeTest, ADragWinsPastTheSlopTowardTheTrailingSideOnly) {
+    testing::TouchFinger finger(view.window());
+    finger.press(QPointF(100, 200));
+    finger.moveTo(QPointF(110, 200));
+    EXPECT_FALSE(scope->dragging()) << "10 px stays with the content";
+    finger.moveTo(QPointF(118, 200));
+    EXPECT_FALSE(scope->dragging());
+    finger.moveTo(QPointF(119, 200));
+    EXPECT_TRUE(scope->dragging()) << "19 px wins";
+    finger.moveTo(QPointF(159, 200));
+    EXPECT_DOUBLE_EQ(scope->progress(), 0.1);
+    finger.release(2000);
+    EXPECT_FALSE(scope->dragging());
+
+    testing::TouchFinger leading(view.window());
+    leading.press(QPointF(300, 200));
+    leading.moveTo(QPointF(200, 200));
+    EXPECT_FALSE(scope->dragging()) << "a drag toward the leading side never wins";
+    leading.release();
+
+    detector->setProperty("rightToLeft", true);
+    testing::TouchFinger mirrored(view.window());
+    mirrored.press(QPointF(300, 200));
+    mirrored.moveTo(QPointF(250, 200));
+    EXPECT_TRUE(scope->dragging()) << "to the left in right-to-left text";
+    mirrored.release(2000);
+}
+
+TEST_F(BackSwipeTest, AMouseDragNeverGoesBack) {
+    QQuickWindow *window = view.window();
+    quint64 time = 100'000;
+    ASSERT_NO_FATAL_FAILURE(testing::sendMouse(window, QEvent::MouseButtonPress, QPointF(100, 200),
+                                               Qt::LeftButton, Qt::LeftButton, time));
+    for (double x = 110; x <= 300; x += 10) {
+        time += 20;
+        ASSERT_NO_FATAL_FAILURE(testing::sendMouse(window, QEvent::MouseMove, QPointF(x, 200),
+                                                   Qt::NoButton, Qt::LeftButton, time));
+        EXPECT_FALSE(scope->dragging());
+    }
+    ASSERT_NO_FATAL_FAILURE(testing::sendMouse(window, QEvent::MouseButtonRelease,
+                                               QPointF(300, 200), Qt::LeftButton, Qt::NoButton,
+                                               time + 20));
+    EXPECT_EQ(scope->progress(), 0);
+}
+
+TEST_F(BackSwipeTest, AFlingPopsAndASlowShortDragSlidesBack) {
+    int pops = 0;
+    QObject::connect(scope, &BackGestureScope::popRequested, [&] { ++pops; });
+    testing::TouchFinger fling(view.window());
+    fling.press(QPointF(100, 200));
+    fling.moveTo(QPointF(120, 200), 10);
+    fling.moveTo(QPointF(160, 200), 10);
+    fling.release(10);
+    EXPECT_EQ(pops, 1) << "40 px in 10 ms: a fling";
+
+    testing::TouchFinger slow(view.window());
+    slow.press(QPointF(100, 200));
+    slow.moveTo(QPointF(120, 200), 500);
+    // The drag counts from where it won, at 120.
+    slow.moveTo(QPointF(280, 200), 500);
+    EXPECT_NEAR(scope->progress(), 0.4, 1e-9) << "0.6 of the page still shows";
+    slow.release(500);
+    EXPECT_EQ(pops, 1);
+    EXPECT_EQ(scope->slideBack().state(), QAbstractAnimation::Running);
+    EXPECT_EQ(scope->slideBack().duration(), 350);
+    EXPECT_TRUE(testing::processEventsUntil([&] { return scope->progress() == 0; }))
+        << "the page slides back in";
+}
+
+} // namespace
+} // namespace zv
