@@ -118,18 +118,25 @@ TEST_F(BlockedUsersControllerTest, UnblockWritesTheListWithoutThemAndSyncsAfresh
                      [&] { sawSpinner = sawSpinner || page->loading(); });
     const qsizetype fresh = homeserver.handedOutSyncs(session.userId).size();
     page->unblock(bob);
+    // The list loses Bob as soon as the write is in, before the fresh sync: the page is done
+    // once a sync from the start has been answered and taken in.
+    const auto syncedAfresh = [&] {
+        const QList<FakeHomeserver::HandedOutSync> syncs =
+            homeserver.handedOutSyncs(session.userId);
+        for (qsizetype i = fresh; i < syncs.size(); ++i) {
+            if (syncs.at(i).since.isEmpty()) {
+                return true;
+            }
+        }
+        return false;
+    };
     ASSERT_TRUE(eventually([&] {
-        return !page->loading() && page->rows().size() == 1 && page->rows().first().userId == carol;
+        return syncedAfresh() && !page->loading() && page->rows().size() == 1 &&
+               page->rows().first().userId == carol;
     }));
     EXPECT_TRUE(sawSpinner);
     EXPECT_EQ(homeserver.accountData(session.userId, QStringLiteral("m.ignored_user_list")),
               ignoredUsers({carol}));
-    bool syncedAfresh = false;
-    const QList<FakeHomeserver::HandedOutSync> syncs = homeserver.handedOutSyncs(session.userId);
-    for (qsizetype i = fresh; i < syncs.size(); ++i) {
-        syncedAfresh = syncedAfresh || syncs.at(i).since.isEmpty();
-    }
-    EXPECT_TRUE(syncedAfresh);
 }
 
 TEST_F(BlockedUsersControllerTest, AFailedUnblockSaysWhyAndTheListStays) {
