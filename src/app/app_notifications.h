@@ -24,6 +24,7 @@ class AppRouter;
 class Client;
 class ClientsController;
 class CryptoIdentityCoordinator;
+class KeyEscrowServices;
 class Room;
 class ServiceMessageCenter;
 class SettingsStore;
@@ -118,6 +119,11 @@ public:
     }
     void ensureCryptoIdentity(Client &client) override;
     void forgetCryptoAccountKey(Client &client) override;
+    // The accounts' key escrow services, when the app keeps them; the holder's notice of an
+    // answered unlock shows in the message bar.
+    void setKeyEscrow(KeyEscrowServices *services) { keyEscrow_ = services; }
+    void registerKeyEscrow(Client &client) override;
+    void disposeKeyEscrow(Client &client) override;
 
     // A tap or an action in this process.
     QCoro::Task<void> onNotificationResponse(NotificationResponse response);
@@ -149,6 +155,7 @@ private:
     QPointer<AppLockState> appLock_;
     ServiceMessageCenter *serviceMessages_ = nullptr;
     CryptoIdentityCoordinator *cryptoIdentity_ = nullptr;
+    KeyEscrowServices *keyEscrow_ = nullptr;
     const SettingsStore *settings_ = nullptr;
     std::function<bool()> callFullScreen_;
     std::function<void()> showFirstRing_;

@@ -174,6 +174,20 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     };
     saveRecoveryKeyPrompt_ = std::make_unique<SaveRecoveryKeyPrompt>(std::move(recovery));
 
+    LockedHistoryBanner::Environment banner;
+    banner.activeClient = [this] { return clientsController_->activeClient(); };
+    banner.escrow = accountServices.keyEscrow;
+    banner.clock = clock;
+    banner.openVerifyDevicePage = [this](Client &client) {
+        router_->go(devicesLocationOf(client.clientName()));
+    };
+    banner.promptToSaveRecoveryKey = [this](std::shared_ptr<Client> client) {
+        runDetached(saveRecoveryKeyPrompt_->maybePrompt(dialogs_, std::move(client)));
+    };
+    lockedHistoryBanner_ = std::make_unique<LockedHistoryBanner>(std::move(banner));
+    connect(clientsController_.get(), &ClientsController::activeClientChanged,
+            lockedHistoryBanner_.get(), &LockedHistoryBanner::rebuild);
+
     AppShortcutsScope::Environment shortcuts;
     shortcuts.router = router_.get();
     shortcuts.accounts = clientsController_.get();

@@ -32,6 +32,7 @@ const QStringList appImportantStateEvents = {
     eventType::companyServiceRoom,
     eventType::roomEmotes,
     eventType::callMember,
+    QStringLiteral("com.zavivari.company_key"),
 };
 
 const QStringList appRoomPreviewLastEvents = {

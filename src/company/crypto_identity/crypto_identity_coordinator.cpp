@@ -236,6 +236,44 @@ QCoro::Task<void> CryptoIdentityCoordinator::ensureCryptoIdentity(Client &client
     co_await runJob(client, std::move(escrow), std::move(body), true);
 }
 
+namespace {
+
+QCoro::Task<void> connectWithKeyIfAlive(QPointer<CryptoIdentityCoordinator> coordinator,
+                                        std::shared_ptr<CryptoIdentityJob> job, QString keyText) {
+    if (!coordinator || !job->isLive()) {
+        throw JobStopped();
+    }
+    const bool opens = co_await unlockWithKey(*job->client, keyText);
+    if (!opens) {
+        throw InvalidRecoveryKeyError();
+    }
+    ensureLive(*job);
+    if (!coordinator) {
+        throw JobStopped();
+    }
+    co_await coordinator->useRecoveryKey(job, keyText);
+    ensureLive(*job);
+    if (!coordinator) {
+        throw JobStopped();
+    }
+    co_await coordinator->executeJob(job);
+    if (coordinator && job->isLive() &&
+        coordinator->stateOf(job->accountKey) != CryptoIdentityState::ready) {
+        throw CryptoIdentityStateError(QStringLiteral("Identity is not connected"));
+    }
+}
+
+} // namespace
+
+QCoro::Task<void> CryptoIdentityCoordinator::runJobWithRecoveryKey(
+    Client &client, std::shared_ptr<EscrowClient> escrowClient, QString keyText) {
+    const QPointer<CryptoIdentityCoordinator> self(this);
+    Body body = [self, keyText](std::shared_ptr<CryptoIdentityJob> job) {
+        return connectWithKeyIfAlive(self, std::move(job), keyText);
+    };
+    co_await runJob(client, std::move(escrowClient), std::move(body), false);
+}
+
 QCoro::Task<void> CryptoIdentityCoordinator::runJob(Client &client,
                                                     std::shared_ptr<EscrowClient> escrowClient,
                                                     Body body, bool automatic) {

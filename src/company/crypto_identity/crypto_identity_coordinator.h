@@ -45,6 +45,13 @@ struct PendingIdentityCreation {
     QString key;
 };
 
+// A recovery key that does not open the account's identity.
+class InvalidRecoveryKeyError : public Exception {
+public:
+    InvalidRecoveryKeyError()
+        : Exception(QString()) {}
+};
+
 // One account's identity job: its session data and the finishing steps still to run.
 struct CryptoIdentityJob {
     QPointer<Client> client;
@@ -107,6 +114,15 @@ public:
     // one runs after it, and gets its own failure.
     QCoro::Task<void> runJob(Client &client, std::shared_ptr<EscrowClient> escrowClient, Body body,
                              bool automatic);
+    // An explicit job that connects the identity with the key text. Fails with
+    // InvalidRecoveryKeyError when the key does not open it, and with "Identity is not
+    // connected" when the job ends without a ready identity.
+    QCoro::Task<void> runJobWithRecoveryKey(Client &client,
+                                            std::shared_ptr<EscrowClient> escrowClient,
+                                            QString keyText);
+    std::shared_ptr<EscrowClient> makeEscrowClient(Client &client) const {
+        return makeEscrowClient_ ? makeEscrowClient_(client) : nullptr;
+    }
     // The recovery key that opens the account's default key: the remembered one, then the
     // stored one.
     QCoro::Task<std::optional<QString>> rememberedRecoveryKey(Client &client);
@@ -116,6 +132,8 @@ public:
     // The default job body and its end; public for the bodies of the verification pages.
     QCoro::Task<void> executeJob(std::shared_ptr<CryptoIdentityJob> job);
     QCoro::Task<void> finishJob(std::shared_ptr<CryptoIdentityJob> job);
+    // Remembers the key and connects the identity it opens to this device.
+    QCoro::Task<void> useRecoveryKey(std::shared_ptr<CryptoIdentityJob> job, QString keyText);
 
 signals:
     void stateChanged(const QString &accountKey);
@@ -134,7 +152,6 @@ private:
     QCoro::Task<bool> createOrRestoreIdentity(std::shared_ptr<CryptoIdentityJob> job,
                                               IdentityCheck check, CreateOptions options);
     QCoro::Task<void> rememberKey(std::shared_ptr<CryptoIdentityJob> job, QString keyText);
-    QCoro::Task<void> useRecoveryKey(std::shared_ptr<CryptoIdentityJob> job, QString keyText);
 
     // The session's steps.
     QCoro::Task<void> prepare(std::shared_ptr<CryptoIdentityJob> job);
