@@ -19,6 +19,7 @@
 #include "company/api/company_api.h"
 #include "company/api/company_openid.h"
 #include "company/contacts/contacts_service.h"
+#include "company/crypto_identity/key_escrow_service.h"
 #include "company/privacy/privacy_rules.h"
 #include "company/service_messages/service_message_center.h"
 #include "company_profile.h"

@@ -123,7 +123,7 @@ protected:
     }
 
     void waitUntilIdle() {
-        ASSERT_TRUE(processEventsUntil([&] { return !service->refreshRunning(); }, 60000));
+        ASSERT_TRUE(processEventsUntil([&] { return !service->busy(); }, 60000));
     }
 
     int companyKeyStates(const QString &roomId) {

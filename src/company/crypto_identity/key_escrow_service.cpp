@@ -281,6 +281,14 @@ bool KeyEscrowService::refreshRunning() const {
     return runningRefresh_ && !runningRefresh_->done();
 }
 
+bool KeyEscrowService::busy() const {
+    const auto running = [](const std::shared_ptr<SharedOperation> &operation) {
+        return operation && !operation->done();
+    };
+    return running(runningRefresh_) || running(runningQueue_) || running(runningAnswer_) ||
+           running(serialChain_) || running(pendingLoad_) || unlockInProgress_;
+}
+
 QCoro::Task<void> KeyEscrowService::refresh() {
     if (!isCurrent()) {
         co_return;

@@ -97,6 +97,8 @@ public:
     // The refresh cycle; a call while one runs asks for one more after it.
     QCoro::Task<void> refresh();
     bool refreshRunning() const;
+    // Some step of the service is under way.
+    bool busy() const;
 
     // The account is locked and its escrow names the published company key and the current
     // secret-storage key, so the holder can be asked.

@@ -130,7 +130,7 @@ Item {
                 updates: page.app.updates
             }
 
-            LockedHistoryBanner {
+            LockedHistoryBannerView {
                 Layout.fillWidth: true
                 banner: page.app.lockedHistoryBanner
             }
