@@ -1,6 +1,7 @@
 #include "app/locked_history_banner.h"
 #include "company/crypto_identity/key_escrow_service.h"
 #include "encryption/identity_fixture.h"
+#include "support/crypto_identity_job.h"
 #include "support/fake_company_server.h"
 #include "support/language_scope.h"
 
@@ -43,22 +44,7 @@ protected:
     }
 
     void runIdentityJob() {
-        bool done = false;
-        auto run = [](CryptoIdentityCoordinator &c, Client &cl,
-                      bool &finished) -> QCoro::Task<void> {
-            co_await c.ensureCryptoIdentity(cl);
-            finished = true;
-        };
-        QCoro::Task<void> task = run(*coordinator, *client, done);
-        ASSERT_TRUE(processEventsUntil(
-            [&] {
-                if (clock->sleepers() > 0) {
-                    clock->advance(CryptoIdentityCoordinator::leaseSettleTime);
-                }
-                return done;
-            },
-            60000));
-        await(std::move(task));
+        ASSERT_TRUE(testing::runCryptoIdentityJob(*coordinator, *client, *clock));
     }
 
     const testing::LanguageScope english{Language::english};

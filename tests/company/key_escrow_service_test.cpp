@@ -4,6 +4,7 @@
 #include "encryption/secret_storage_keys.h"
 #include "room/room.h"
 #include "room/timeline_display.h"
+#include "support/crypto_identity_job.h"
 #include "support/fake_company_server.h"
 
 #include <QJsonDocument>
@@ -59,25 +60,8 @@ protected:
     QString accountKey() const { return cryptoAccountKey(*client); }
     CryptoIdentityState state() const { return coordinator->stateOf(accountKey()); }
 
-    // The account's automatic identity job to its end; the lease's settling wait is played
-    // on the fake clock.
     void runIdentityJob() {
-        bool done = false;
-        auto run = [](CryptoIdentityCoordinator &c, Client &cl,
-                      bool &finished) -> QCoro::Task<void> {
-            co_await c.ensureCryptoIdentity(cl);
-            finished = true;
-        };
-        QCoro::Task<void> task = run(*coordinator, *client, done);
-        ASSERT_TRUE(processEventsUntil(
-            [&] {
-                if (clock->sleepers() > 0) {
-                    clock->advance(CryptoIdentityCoordinator::leaseSettleTime);
-                }
-                return done;
-            },
-            60000));
-        await(std::move(task));
+        ASSERT_TRUE(testing::runCryptoIdentityJob(*coordinator, *client, *clock));
     }
 
     // An announcements room of the own server (or another's) where the owner has the power.

@@ -49,42 +49,13 @@ void ensureLive(const CryptoIdentityJob &job) {
     }
 }
 
-bool isNotFound(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const MatrixException &e) {
-        return e.errcode() == QStringLiteral("M_NOT_FOUND");
-    } catch (...) {
-        return false;
-    }
-}
-
 // The server's copy of the account data; none when it has none.
 QCoro::Task<std::optional<QJsonObject>> serverAccountData(QPointer<Client> client, QString userId,
                                                           QString type) {
     if (!client) {
         throw JobStopped();
     }
-    std::exception_ptr failure;
-    try {
-        const QJsonObject content = co_await client->getAccountData(userId, type);
-        co_return content;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (isNotFound(failure)) {
-        co_return std::nullopt;
-    }
-    std::rethrow_exception(failure);
-}
-
-QJsonObject jsonFromText(const QString &text) {
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    return document.isObject() ? document.object() : QJsonObject();
-}
-
-QString toText(const QJsonObject &object) {
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    co_return co_await serverAccountDataOrNone(*client, userId, type);
 }
 
 // Ends a bootstrap drive once; a failure after that is only logged.
@@ -688,7 +659,7 @@ CryptoIdentityCoordinator::loadPendingCreation(std::shared_ptr<CryptoIdentityJob
         const std::optional<QString> text =
             co_await credentials->read(cryptoCreationStorageKey(job->accountKey));
         ensureLive(*job);
-        const QJsonObject record = jsonFromText(text.value_or(QString()));
+        const QJsonObject record = jsonObjectFromText(text.value_or(QString()));
         const QString id = record.value(QStringLiteral("id")).toString();
         const QString key = record.value(QStringLiteral("key")).toString();
         if (!id.isEmpty() && !key.isEmpty()) {
@@ -867,7 +838,8 @@ CryptoIdentityCoordinator::createIdentity(std::shared_ptr<CryptoIdentityJob> job
         const std::shared_ptr<CredentialStore> credentials = credentials_;
         const QJsonObject record{{QStringLiteral("id"), pending.id},
                                  {QStringLiteral("key"), pending.key}};
-        co_await credentials->write(cryptoCreationStorageKey(job->accountKey), toText(record));
+        co_await credentials->write(cryptoCreationStorageKey(job->accountKey),
+                                    compactJsonText(record));
         ensureLive(*job);
     }
     const QJsonObject defaultKey{{QStringLiteral("key"), pending.id}};

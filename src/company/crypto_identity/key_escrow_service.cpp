@@ -41,41 +41,6 @@ QString newUuid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-QJsonObject jsonFromText(const QString &text) {
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    return document.isObject() ? document.object() : QJsonObject();
-}
-
-QString toText(const QJsonObject &object) {
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-bool isNotFound(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const MatrixException &e) {
-        return e.errcode() == QStringLiteral("M_NOT_FOUND");
-    } catch (...) {
-        return false;
-    }
-}
-
-// The server's copy of the account data; none when it has none.
-QCoro::Task<std::optional<QJsonObject>> serverAccountData(Client &client, QString userId,
-                                                          QString type) {
-    std::exception_ptr failure;
-    try {
-        const QJsonObject content = co_await client.getAccountData(userId, type);
-        co_return content;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (isNotFound(failure)) {
-        co_return std::nullopt;
-    }
-    std::rethrow_exception(failure);
-}
-
 QJsonObject encryptedPart(const QJsonObject &content) {
     return {{QStringLiteral("ciphertext"), content.value(QStringLiteral("ciphertext"))},
             {QStringLiteral("mac"), content.value(QStringLiteral("mac"))},
@@ -498,7 +463,7 @@ QCoro::Task<void> KeyEscrowService::uploadEscrow(QString recoveryKey) {
         co_return;
     }
     const std::optional<QJsonObject> existing =
-        co_await serverAccountData(*client_, userId_, escrowType::keyEscrow);
+        co_await serverAccountDataOrNone(*client_, userId_, escrowType::keyEscrow);
     if (alive.expired() || !isCurrent()) {
         co_return;
     }
@@ -510,7 +475,7 @@ QCoro::Task<void> KeyEscrowService::uploadEscrow(QString recoveryKey) {
     const QJsonObject plain{{QStringLiteral("user_id"), userId_},
                             {QStringLiteral("key_id"), *keyId},
                             {QStringLiteral("recovery_key"), recoveryKey}};
-    QJsonObject escrow = pkEncryptToPublicKey(publication->publicKey, toText(plain));
+    QJsonObject escrow = pkEncryptToPublicKey(publication->publicKey, compactJsonText(plain));
     escrow.insert(QStringLiteral("company_key"), publication->publicKey);
     escrow.insert(QStringLiteral("key_id"), *keyId);
     if (companyKeyPublication(*client_) != publication || defaultKeyId() != keyId) {
@@ -627,7 +592,7 @@ QCoro::Task<void> KeyEscrowService::ensureCompanyKey(std::optional<QString> reco
         }
     }
     const std::optional<QJsonObject> serverSecret =
-        co_await serverAccountData(*client_, userId_, escrowType::companyKey);
+        co_await serverAccountDataOrNone(*client_, userId_, escrowType::companyKey);
     if (alive.expired() || !isCurrent()) {
         throw EscrowStopped();
     }
@@ -688,7 +653,7 @@ QCoro::Task<void> KeyEscrowService::ensureCompanyKey(std::optional<QString> reco
     }
     if (opened) {
         const std::optional<QJsonObject> fresh =
-            co_await serverAccountData(*client_, userId_, escrowType::companyKey);
+            co_await serverAccountDataOrNone(*client_, userId_, escrowType::companyKey);
         if (alive.expired() || !isCurrent()) {
             throw EscrowStopped();
         }
@@ -781,7 +746,7 @@ QCoro::Task<void> KeyEscrowService::runLoadPendingUnlock() {
         co_return;
     }
     pendingRequestId_ = *requestId;
-    pendingUnlock_ = jsonFromText(*record);
+    pendingUnlock_ = jsonObjectFromText(*record);
     const QJsonValue retryAt = pendingUnlock_->value(QStringLiteral("retry_at"));
     const qint64 now = client_ ? client_->clock().nowMs() : QDateTime::currentMSecsSinceEpoch();
     retryAtMs_ = retryAt.isDouble() ? qint64(retryAt.toDouble())
@@ -842,7 +807,7 @@ QCoro::Task<void> KeyEscrowService::sendUnlockRequest() {
             const QString requestId = *pendingRequestId_;
             const QJsonObject record = *pendingUnlock_;
             const std::shared_ptr<CredentialStore> credentials = credentials_;
-            co_await credentials->write(unlockRecordEntry(requestId), toText(record));
+            co_await credentials->write(unlockRecordEntry(requestId), compactJsonText(record));
             if (alive.expired()) {
                 co_return;
             }
@@ -957,7 +922,7 @@ QCoro::Task<void> KeyEscrowService::acceptUnlockAnswer(BasicEventWithSender even
     const QJsonObject record = *pendingUnlock_;
     const QString requestId = *pendingRequestId_;
     const std::shared_ptr<CredentialStore> credentials = credentials_;
-    co_await credentials->write(unlockRecordEntry(requestId), toText(record));
+    co_await credentials->write(unlockRecordEntry(requestId), compactJsonText(record));
     if (alive.expired()) {
         co_return;
     }
@@ -999,7 +964,7 @@ QCoro::Task<void> KeyEscrowService::runUnlockAnswer() {
     bool restored = false;
     try {
         const QJsonObject answer = record.value(QStringLiteral("answer")).toObject();
-        const QJsonObject plain = jsonFromText(pkDecryptWithPrivateKey(
+        const QJsonObject plain = jsonObjectFromText(pkDecryptWithPrivateKey(
             record.value(QStringLiteral("private_key")).toString(), encryptedPart(answer)));
         const QJsonValue recoveryKey = plain.value(QStringLiteral("recovery_key"));
         if (plain.value(QStringLiteral("request_id")).toString() != pendingRequestId_ ||
@@ -1112,7 +1077,7 @@ QCoro::Task<bool> KeyEscrowService::answerUnlockRequest(BasicEventWithSender req
         co_return true;
     }
     const QJsonObject plain =
-        jsonFromText(pkDecryptWithPrivateKey(privateKey, encryptedPart(escrow)));
+        jsonObjectFromText(pkDecryptWithPrivateKey(privateKey, encryptedPart(escrow)));
     const QJsonValue recoveryKey = plain.value(QStringLiteral("recovery_key"));
     const QString keyId = escrow.value(QStringLiteral("key_id")).toString();
     if (plain.value(QStringLiteral("user_id")).toString() != request.sender ||
@@ -1151,7 +1116,7 @@ QCoro::Task<bool> KeyEscrowService::answerUnlockRequest(BasicEventWithSender req
                                   {QStringLiteral("user_id"), request.sender},
                                   {QStringLiteral("key_id"), keyId},
                                   {QStringLiteral("recovery_key"), recoveryKey.toString()}};
-    QJsonObject answer = pkEncryptToPublicKey(ephemeral, toText(answerPlain));
+    QJsonObject answer = pkEncryptToPublicKey(ephemeral, compactJsonText(answerPlain));
     answer.insert(QStringLiteral("request_id"), requestId);
     QMap<QString, QMap<QString, QJsonObject>> messages;
     messages[request.sender][deviceId] = answer;
