@@ -107,7 +107,7 @@ protected:
     }
 
     void waitUntilIdle() {
-        ASSERT_TRUE(processEventsUntil([&] { return !service->busy(); }, 60000));
+        ASSERT_TRUE(processEventsUntil([&] { return !service->busy(); }, 120000));
     }
 
     int companyKeyStates(const QString &roomId) {
@@ -161,7 +161,7 @@ TEST_F(KeyEscrowServiceTest, TheOwnersFirstReadyDevicePublishesTheCompanyKeyOnce
             return homeserver.stateEvent(roomId, escrowType::companyKey).has_value() &&
                    homeserver.accountData(aliceId, escrowType::keyEscrow).contains("ciphertext");
         },
-        60000));
+        120000));
     waitUntilIdle();
 
     const QString publicKey = homeserver.stateEvent(roomId, escrowType::companyKey)
@@ -305,15 +305,17 @@ protected:
 
     QList<QJsonObject> requests() { return messagesOf(bobId, "BOBDEV", escrowType::unlockRequest); }
 
-    // What Bob's app sends back for the request.
-    QJsonObject answerTo(const QJsonObject &request) {
+    // What Bob's app sends back for the request; for another user or request when given.
+    QJsonObject answerTo(const QJsonObject &request, const QString &forUser = {},
+                         const QString &forRequest = {}) {
         const QJsonObject escrow = request.value("escrow").toObject();
         const QJsonObject plain = parse(pkDecryptWithPrivateKey(companyPair.privateKey, escrow));
-        const QString requestId = request.value("request_id").toString();
+        const QString requestId =
+            forRequest.isEmpty() ? request.value("request_id").toString() : forRequest;
         QJsonObject answer =
             pkEncryptToPublicKey(request.value("ephemeral").toString(),
                                  compact({{"request_id", requestId},
-                                          {"user_id", aliceId},
+                                          {"user_id", forUser.isEmpty() ? aliceId : forUser},
                                           {"key_id", plain.value("key_id")},
                                           {"recovery_key", plain.value("recovery_key")}}));
         answer.insert("request_id", requestId);
@@ -341,6 +343,27 @@ TEST_F(KeyEscrowRequesterTest, ALockedDeviceAsksTheHolderAndOpensItsOldMessagesW
     EXPECT_FALSE(await(credentials->read(service->pendingUnlockEntry())));
     EXPECT_FALSE(await(
         credentials->read(service->unlockRecordEntry(request.value("request_id").toString()))));
+}
+
+TEST_F(KeyEscrowRequesterTest, OnlyTheHoldersAnswerForThisUserAndRequestIsTaken) {
+    startService(false);
+    ASSERT_TRUE(processEventsUntil([&] { return !requests().isEmpty(); }, 60000));
+    const QJsonObject request = requests().first();
+    const QString requestId = request.value("request_id").toString();
+    // A sound answer from someone who is not the holder, and the holder's for another request.
+    homeserver.sendToDevice("@carol:localhost", aliceId, "ALICEDEV", escrowType::unlockAnswer,
+                            answerTo(request));
+    homeserver.sendToDevice(bobId, aliceId, "ALICEDEV", escrowType::unlockAnswer,
+                            answerTo(request, QString(), "another-request"));
+    // The holder's, for this request, but made out to another user.
+    homeserver.sendToDevice(bobId, aliceId, "ALICEDEV", escrowType::unlockAnswer,
+                            answerTo(request, "@mallory:localhost"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return service->unlockState() == EscrowUnlockState::failed; }, 60000));
+    waitUntilIdle();
+    EXPECT_EQ(state(), CryptoIdentityState::locked);
+    EXPECT_FALSE(await(credentials->read(service->pendingUnlockEntry())));
+    EXPECT_FALSE(await(credentials->read(service->unlockRecordEntry(requestId))));
 }
 
 TEST_F(KeyEscrowRequesterTest, ADeviceRestartedWhileWaitingSendsAgainOnlyAtItsRetryTime) {

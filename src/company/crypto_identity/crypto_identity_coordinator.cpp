@@ -448,7 +448,8 @@ CryptoIdentityCoordinator::rememberedRecoveryKey(Client &client) {
         if (!weak || !self) {
             co_return std::nullopt;
         }
-        if (co_await unlockWithKey(*weak, candidate)) {
+        const bool opens = co_await unlockWithKey(*weak, candidate);
+        if (opens) {
             co_return candidate;
         }
     }
@@ -491,11 +492,13 @@ QCoro::Task<void> CryptoIdentityCoordinator::executeJob(std::shared_ptr<CryptoId
     }
     IdentityCheck check = co_await checkIdentity(*job->client);
     ensureLive(*job);
-    if (co_await self->loadPendingCreation(job)) {
+    const bool resuming = co_await self->loadPendingCreation(job);
+    if (resuming) {
         ensureLive(*job);
         CreateOptions resume;
         resume.skipHistoryCheck = true;
-        if (co_await self->createOrRestoreIdentity(job, check, resume)) {
+        const bool resumed = co_await self->createOrRestoreIdentity(job, check, resume);
+        if (resumed) {
             co_await self->finishJob(job);
         }
         co_return;
@@ -513,7 +516,8 @@ QCoro::Task<void> CryptoIdentityCoordinator::executeJob(std::shared_ptr<CryptoId
     std::optional<QString> workingKey;
     for (const QString &candidate : std::as_const(candidates)) {
         ensureLive(*job);
-        if (co_await unlockWithKey(*job->client, candidate)) {
+        const bool opens = co_await unlockWithKey(*job->client, candidate);
+        if (opens) {
             workingKey = candidate;
             break;
         }
@@ -553,14 +557,16 @@ QCoro::Task<void> CryptoIdentityCoordinator::executeJob(std::shared_ptr<CryptoId
             } else {
                 CreateOptions replace;
                 replace.force = true;
-                if (!co_await self->createOrRestoreIdentity(job, check, replace)) {
+                const bool replaced = co_await self->createOrRestoreIdentity(job, check, replace);
+                if (!replaced) {
                     co_return;
                 }
             }
         }
     } else {
         const CreateOptions create;
-        if (!co_await self->createOrRestoreIdentity(job, check, create)) {
+        const bool created = co_await self->createOrRestoreIdentity(job, check, create);
+        if (!created) {
             co_return;
         }
     }
