@@ -278,6 +278,14 @@ void AppNotifications::removeClientRings(Client &client) {
     rings_.removeClient(client);
 }
 
+void AppNotifications::setCryptoIdentity(CryptoIdentityCoordinator *coordinator) {
+    cryptoIdentity_ = coordinator;
+}
+
+void AppNotifications::setKeyEscrow(KeyEscrowServices *services) {
+    keyEscrow_ = services;
+}
+
 void AppNotifications::ensureCryptoIdentity(Client &client) {
     if (cryptoIdentity_) {
         runDetached(cryptoIdentity_->ensureCryptoIdentity(client));

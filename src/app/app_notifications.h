@@ -114,14 +114,12 @@ public:
     void startClientServices(Client &client) override;
     void onResumed(Client &client) override;
     // The accounts' encryption identities, when the app keeps them.
-    void setCryptoIdentity(CryptoIdentityCoordinator *coordinator) {
-        cryptoIdentity_ = coordinator;
-    }
+    void setCryptoIdentity(CryptoIdentityCoordinator *coordinator);
     void ensureCryptoIdentity(Client &client) override;
     void forgetCryptoAccountKey(Client &client) override;
     // The accounts' key escrow services, when the app keeps them; the holder's notice of an
     // answered unlock shows in the message bar.
-    void setKeyEscrow(KeyEscrowServices *services) { keyEscrow_ = services; }
+    void setKeyEscrow(KeyEscrowServices *services);
     void registerKeyEscrow(Client &client) override;
     void disposeKeyEscrow(Client &client) override;
 
@@ -154,8 +152,9 @@ private:
     QPointer<ClientsController> controller_;
     QPointer<AppLockState> appLock_;
     ServiceMessageCenter *serviceMessages_ = nullptr;
-    CryptoIdentityCoordinator *cryptoIdentity_ = nullptr;
-    KeyEscrowServices *keyEscrow_ = nullptr;
+    // Weak: the accounts may sign out while the app ends, after these are gone.
+    QPointer<CryptoIdentityCoordinator> cryptoIdentity_;
+    QPointer<KeyEscrowServices> keyEscrow_;
     const SettingsStore *settings_ = nullptr;
     std::function<bool()> callFullScreen_;
     std::function<void()> showFirstRing_;
