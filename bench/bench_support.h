@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/exception.h"
 #include "api/logger.h"
 #include "api/network_http_client.h"
 #include "client/client.h"
@@ -8,9 +9,13 @@
 #include "client/recording_plain_notifier.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <qcorotask.h>
+#include <qcorotimer.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -33,6 +38,48 @@ inline double cpuMilliseconds() {
     getrusage(RUSAGE_SELF, &usage);
     const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000.0 + t.tv_usec / 1000.0; };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The longest gap between ticks of a 5 ms timer while it runs: the longest stall of the
+// event loop.
+class StallMeter {
+public:
+    StallMeter() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            longestMs_ = std::max(longestMs_, double(since_.nsecsElapsed()) / 1e6);
+            since_.restart();
+        });
+    }
+    void start() {
+        longestMs_ = 0;
+        since_.start();
+        timer_.start();
+    }
+    double stop() {
+        timer_.stop();
+        return std::max(longestMs_, double(since_.nsecsElapsed()) / 1e6);
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer since_;
+    double longestMs_ = 0;
+};
+
+// Waits on the event loop until the condition holds; fails after a minute.
+inline QCoro::Task<void> waitUntil(std::function<bool()> condition) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > 60'000) {
+            throw Exception(QStringLiteral("Timed out waiting for the benchmark's setup"));
+        }
+        QTimer tick;
+        tick.setSingleShot(true);
+        tick.start(5);
+        co_await tick;
+    }
 }
 
 // The benchmarks' client over the given store, with a real HTTP stack and no server.

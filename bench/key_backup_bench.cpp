@@ -34,6 +34,8 @@
 
 using namespace zv;
 using bench::peakMegabytes;
+using bench::StallMeter;
+using bench::waitUntil;
 
 namespace {
 
@@ -42,46 +44,6 @@ int uploadCount = 1'000;
 const QString userId = QStringLiteral("@alice:localhost");
 const QString roomId = QStringLiteral("!bench:localhost");
 const QString senderKey = QStringLiteral("benchSenderCurve25519Key");
-
-// The longest gap between ticks of a 5 ms timer while it runs.
-class StallMeter {
-public:
-    StallMeter() {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            longestMs_ = std::max(longestMs_, double(since_.nsecsElapsed()) / 1e6);
-            since_.restart();
-        });
-    }
-    void start() {
-        longestMs_ = 0;
-        since_.start();
-        timer_.start();
-    }
-    double stop() {
-        timer_.stop();
-        return std::max(longestMs_, double(since_.nsecsElapsed()) / 1e6);
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer since_;
-    double longestMs_ = 0;
-};
-
-QCoro::Task<void> waitUntil(std::function<bool()> condition) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-        if (waited.elapsed() > 60'000) {
-            throw Exception(QStringLiteral("Timed out waiting for the benchmark's setup"));
-        }
-        QTimer tick;
-        tick.setSingleShot(true);
-        tick.start(5);
-        co_await tick;
-    }
-}
 
 QCoro::Task<void> run(QTemporaryDir &dir) {
     testing::FakeHomeserver homeserver;
@@ -92,51 +54,7 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
         throw Exception(QStringLiteral("The benchmark client has no encryption"));
     }
 
-    // The backup and its key in secret storage, as another device left them.
-    const QByteArray ssssKey = secureRandomBytes(32);
-    const QString backupKey = QString::fromLatin1(secureRandomBytes(32).toBase64());
-    const QString publicKey = pkPublicKeyFromPrivateKey(backupKey);
-    homeserver.createKeyBackup(userId, algorithm::megolmBackup, {{"public_key", publicKey}});
-    const SecretStorageKeyCheck check = makeSecretStorageKeyCheck(ssssKey);
-    homeserver.setAccountData(
-        userId, secretStorageKeyType("K"),
-        {{"algorithm", secretStorageAlgorithm}, {"iv", check.iv}, {"mac", check.mac}});
-    const EncryptedSecret secret = encryptSecret(backupKey, ssssKey, secretName::megolmBackup);
-    homeserver.setAccountData(
-        userId, secretName::megolmBackup,
-        {{"encrypted", QJsonObject{{"K", QJsonObject{{"iv", secret.iv},
-                                                     {"ciphertext", secret.ciphertext},
-                                                     {"mac", secret.mac}}}}}});
-    Client *raw = client.get();
-    const std::function<bool()> secretArrived = [raw] {
-        return raw->accountData().contains(secretName::megolmBackup);
-    };
-    co_await waitUntil(secretArrived);
-    co_await encryption->ssss().getStored(secretName::megolmBackup, QStringLiteral("K"), ssssKey);
-    if (!co_await encryption->onlineKeyBackup().isBackupUsable()) {
-        throw Exception(QStringLiteral("The backup key is not cached"));
-    }
-    const KeyBackupVersionInfo info =
-        co_await encryption->keyManager().getRoomKeysBackupInfo(false);
-    if (info.authData.value(QStringLiteral("public_key")).toString() != publicKey) {
-        throw Exception(QStringLiteral("The server's backup is not the benchmark's"));
-    }
-
-    // The server's backup: each session encrypted to the backup key.
-    for (int i = 0; i < restoreCount; ++i) {
-        testing::LibolmGroupSender sender;
-        const QJsonObject data{{"algorithm", "m.megolm.v1.aes-sha2"},
-                               {"sender_key", senderKey},
-                               {"session_key", sender.exportedKey()},
-                               {"sender_claimed_keys", QJsonObject{{"ed25519", "benchEd25519"}}},
-                               {"forwarding_curve25519_key_chain", QJsonArray()}};
-        const QString text = QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact));
-        homeserver.putBackedUpKey(userId, roomId, sender.sessionId,
-                                  {{"first_message_index", 0},
-                                   {"forwarded_count", 0},
-                                   {"is_verified", false},
-                                   {"session_data", pkEncryptToPublicKey(publicKey, text)}});
-    }
+    co_await bench::serveKeyBackup(homeserver, *client, *encryption, roomId, restoreCount);
 
     StallMeter stalls;
     stalls.start();

@@ -13,6 +13,7 @@
 #include "client/client.h"
 #include "company/contacts/contacts_service.h"
 #include "company/crypto_identity/crypto_identity_coordinator.h"
+#include "company/crypto_identity/key_escrow_service.h"
 #include "company/event_checks.h"
 #include "company/privacy/privacy_history.h"
 #include "company/privacy/privacy_rules.h"
@@ -283,6 +284,18 @@ void AppNotifications::removeClientRings(Client &client) {
     rings_.removeClient(client);
 }
 
+CryptoIdentityCoordinator *AppNotifications::cryptoIdentity() const {
+    return cryptoIdentity_;
+}
+
+void AppNotifications::setCryptoIdentity(CryptoIdentityCoordinator *coordinator) {
+    cryptoIdentity_ = coordinator;
+}
+
+void AppNotifications::setKeyEscrow(KeyEscrowServices *services) {
+    keyEscrow_ = services;
+}
+
 void AppNotifications::ensureCryptoIdentity(Client &client) {
     if (cryptoIdentity_) {
         runDetached(cryptoIdentity_->ensureCryptoIdentity(client));
@@ -292,6 +305,43 @@ void AppNotifications::ensureCryptoIdentity(Client &client) {
 void AppNotifications::forgetCryptoAccountKey(Client &client) {
     if (cryptoIdentity_) {
         cryptoIdentity_->forget(cryptoAccountKey(client));
+    }
+}
+
+namespace {
+
+constexpr int escrowNoticeMs = 3000;
+
+QCoro::Task<void> showEscrowUnlockNotice(QPointer<ClientsController> controller,
+                                         QPointer<Client> client, QString userId) {
+    QString name = userId;
+    if (client) {
+        const Profile profile = co_await client->getProfileOrEmpty(userId);
+        if (profile.displayName && !profile.displayName->isEmpty()) {
+            name = *profile.displayName;
+        }
+    }
+    if (controller) {
+        controller->showMessageBar(qtTrId("escrowUnlockedOldMessages").arg(name), escrowNoticeMs);
+    }
+}
+
+} // namespace
+
+void AppNotifications::registerKeyEscrow(Client &client) {
+    if (!keyEscrow_) {
+        return;
+    }
+    const QPointer<ClientsController> controller = controller_;
+    const QPointer<Client> weak(&client);
+    keyEscrow_->registerClient(client, [controller, weak](const QString &userId, const QString &) {
+        runDetached(showEscrowUnlockNotice(controller, weak, userId));
+    });
+}
+
+void AppNotifications::disposeKeyEscrow(Client &client) {
+    if (keyEscrow_) {
+        keyEscrow_->dispose(client);
     }
 }
 

@@ -24,6 +24,7 @@ class AppRouter;
 class Client;
 class ClientsController;
 class CryptoIdentityCoordinator;
+class KeyEscrowServices;
 class Room;
 class ServiceMessageCenter;
 class SettingsStore;
@@ -115,12 +116,15 @@ public:
     void checkBridgedDefaults(Client &client) override;
     void onResumed(Client &client) override;
     // The accounts' encryption identities, when the app keeps them.
-    void setCryptoIdentity(CryptoIdentityCoordinator *coordinator) {
-        cryptoIdentity_ = coordinator;
-    }
-    CryptoIdentityCoordinator *cryptoIdentity() const { return cryptoIdentity_; }
+    void setCryptoIdentity(CryptoIdentityCoordinator *coordinator);
+    CryptoIdentityCoordinator *cryptoIdentity() const;
     void ensureCryptoIdentity(Client &client) override;
     void forgetCryptoAccountKey(Client &client) override;
+    // The accounts' key escrow services, when the app keeps them; the holder's notice of an
+    // answered unlock shows in the message bar.
+    void setKeyEscrow(KeyEscrowServices *services);
+    void registerKeyEscrow(Client &client) override;
+    void disposeKeyEscrow(Client &client) override;
 
     // A tap or an action in this process.
     QCoro::Task<void> onNotificationResponse(NotificationResponse response);
@@ -151,7 +155,9 @@ private:
     QPointer<ClientsController> controller_;
     QPointer<AppLockState> appLock_;
     ServiceMessageCenter *serviceMessages_ = nullptr;
-    CryptoIdentityCoordinator *cryptoIdentity_ = nullptr;
+    // Weak: the accounts may sign out while the app ends, after these are gone.
+    QPointer<CryptoIdentityCoordinator> cryptoIdentity_;
+    QPointer<KeyEscrowServices> keyEscrow_;
     const SettingsStore *settings_ = nullptr;
     std::function<bool()> callFullScreen_;
     std::function<void()> showFirstRing_;

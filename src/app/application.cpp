@@ -26,6 +26,7 @@
 #include "app/trusted_roots.h"
 #include "app/unbuilt_startup_services.h"
 #include "company/crypto_identity/crypto_identity_coordinator.h"
+#include "company/crypto_identity/key_escrow_service.h"
 #include "company/http/company_http_overrides.h"
 #include "company/http/company_only_http_client.h"
 #include "company_profile.h"
@@ -195,6 +196,9 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
         return makeEscrowClient(client, getSetting<QString>(AppSetting::otpServiceUrl));
     });
     notifications.setCryptoIdentity(&cryptoIdentity);
+    // Every account's part in the company key escrow.
+    KeyEscrowServices keyEscrow(cryptoIdentity, credentials);
+    notifications.setKeyEscrow(&keyEscrow);
 
     ClientFactoryEnvironment accounts;
     accounts.database = ClientDatabaseEnvironment::platform(credentials, notifier);
@@ -238,6 +242,7 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
     });
     accountServices.updates = std::move(updates);
     accountServices.notifications = &notifications;
+    accountServices.keyEscrow = &keyEscrow;
     rootView.setAccountServices(std::move(accountServices));
     // A click on a notification brings the chat window up, also from the tray.
     notifications.setShowWindow([] { showAppWindows(); });

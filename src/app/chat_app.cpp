@@ -22,6 +22,7 @@
 #include "company/api/company_openid.h"
 #include "company/contacts/contacts_service.h"
 #include "company/crypto_identity/crypto_identity_coordinator.h"
+#include "company/crypto_identity/key_escrow_service.h"
 #include "company/privacy/privacy_rules.h"
 #include "company/service_messages/service_message_center.h"
 #include "company_profile.h"
@@ -214,6 +215,18 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
             *saveRecoveryKeyPrompt_, *cryptoIdentity_, dialogs_,
             [accounts = clientsController_.get()] { return accounts->activeClient(); }, this);
     }
+
+    LockedHistoryBanner::Environment banner;
+    banner.activeClient = [this] { return clientsController_->activeClient(); };
+    banner.escrow = accountServices.keyEscrow;
+    banner.clock = clock;
+    banner.openVerifyDevicePage = [this](Client &client) { openVerifyDevicePage(client); };
+    banner.promptToSaveRecoveryKey = [this](std::shared_ptr<Client> client) {
+        runDetached(saveRecoveryKeyPrompt_->maybePrompt(dialogs_, std::move(client)));
+    };
+    lockedHistoryBanner_ = std::make_unique<LockedHistoryBanner>(std::move(banner));
+    connect(clientsController_.get(), &ClientsController::activeClientChanged,
+            lockedHistoryBanner_.get(), &LockedHistoryBanner::rebuild);
 
     AppShortcutsScope::Environment shortcuts;
     shortcuts.router = router_.get();

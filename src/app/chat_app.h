@@ -3,6 +3,7 @@
 #include "app/app_settings_builder.h"
 #include "app/display_name_dialog.h"
 #include "app/interactive_auth.h"
+#include "app/locked_history_banner.h"
 #include "app/run_with_loading_dialog.h"
 #include "app/startup_services.h"
 #include "app/update_prompts.h"
@@ -56,6 +57,7 @@ Q_MOC_INCLUDE("pages/sign_in/sign_in_page_controller.h")
 namespace zv {
 
 class SettingsStore;
+class KeyEscrowServices;
 class AboutAppDialog;
 class AppLockScreenController;
 class BlockedUsersController;
@@ -119,6 +121,8 @@ struct ChatAppAccountServices {
     // Self-update: the feed's HTTP client, the package and the installer's tools; none
     // checks for no updates. The feed address and the store come from the app's settings.
     std::optional<UpdatePrompts::Environment> updates;
+    // The accounts' key escrow services; none leaves the locked-history banner empty.
+    KeyEscrowServices *keyEscrow = nullptr;
 };
 
 // Shows the app's dialogs in the root view.
@@ -193,6 +197,7 @@ class ChatApp : public QObject {
     Q_PROPERTY(zv::CaseAlerts *caseAlerts READ caseAlerts CONSTANT)
     Q_PROPERTY(zv::AppShortcutsScope *shortcuts READ shortcuts CONSTANT)
     Q_PROPERTY(zv::UpdatePrompts *updates READ updates CONSTANT)
+    Q_PROPERTY(zv::LockedHistoryBanner *lockedHistoryBanner READ lockedHistoryBanner CONSTANT)
 
 public:
     ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock, SettingsStore *store,
@@ -232,6 +237,7 @@ public:
     QString shownPlaceOf(const QString &location) const;
     // Self-update's prompts and banner; null when this app checks for no updates.
     UpdatePrompts *updates() const { return updates_.get(); }
+    LockedHistoryBanner *lockedHistoryBanner() const { return lockedHistoryBanner_.get(); }
     // The view reports the application's state and the first frame.
     Q_INVOKABLE void onApplicationStateChanged(Qt::ApplicationState state);
     // The window's visibility: minimised or hidden (to the tray) counts as the background for
@@ -344,6 +350,7 @@ private:
     std::unique_ptr<IncomingLinksHandler> incomingLinks_;
     AppPresence *presence_ = nullptr;
     std::unique_ptr<UpdatePrompts> updates_;
+    std::unique_ptr<LockedHistoryBanner> lockedHistoryBanner_;
     Qt::ApplicationState applicationState_ = Qt::ApplicationActive;
 };
 

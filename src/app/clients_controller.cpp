@@ -481,6 +481,7 @@ void ClientsController::registerClientSubscriptions(const QString &name) {
         runDetached(hooks().clearStaleCallMemberships(*client));
     }
     updateUnreadBadge();
+    hooks().registerKeyEscrow(*client);
     hooks().ensureCryptoIdentity(*client);
     if (!hasSubscription(Stream::interactiveAuth, name)) {
         keepSubscription(Stream::interactiveAuth, name,
@@ -530,6 +531,7 @@ void ClientsController::registerClientSubscriptions(const QString &name) {
                                  return;
                              }
                              if (state == LoginState::loggedIn) {
+                                 hooks().registerKeyEscrow(*c);
                                  hooks().ensureCryptoIdentity(*c);
                              } else if (state == LoginState::loggedOut) {
                                  runDetached(onSignedOut(c));

@@ -43,6 +43,8 @@ public:
     virtual void ensureCryptoIdentity(Client &) {}
     virtual void forgetCryptoAccountKey(Client &) {}
     virtual void disposeKeyEscrow(Client &) {}
+    // Starts the account's key escrow service once it is signed in with encryption.
+    virtual void registerKeyEscrow(Client &) {}
 
     // Company services.
     virtual void notePrivacyMessageSent(Client &, const Event &) {}

@@ -33,6 +33,7 @@ const QStringList appImportantStateEvents = {
     eventType::companyServiceRoom,
     eventType::roomEmotes,
     eventType::callMember,
+    QStringLiteral("com.zavivari.company_key"),
 };
 
 const QStringList appRoomPreviewLastEvents = {

@@ -107,6 +107,14 @@ QString pkPublicKeyFromPrivateKey(const QString &privateKey) {
     return PkDecryption(privateKey).publicKey;
 }
 
+PkKeyPair generatePkKeyPair() {
+    QByteArray seed = secureRandomBytes(32);
+    const QString privateKey = QString::fromLatin1(
+        seed.toBase64(QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals));
+    seed.fill('\0');
+    return {privateKey, pkPublicKeyFromPrivateKey(privateKey)};
+}
+
 } // namespace zv
 
 namespace zv {

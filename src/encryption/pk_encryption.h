@@ -14,6 +14,13 @@ QJsonObject pkEncryptToPublicKey(const QString &publicKey, const QString &plaint
 QString pkDecryptWithPrivateKey(const QString &privateKey, const QJsonObject &encrypted);
 QString pkPublicKeyFromPrivateKey(const QString &privateKey);
 
+// A new curve25519 key pair, both halves unpadded base64.
+struct PkKeyPair {
+    QString privateKey;
+    QString publicKey;
+};
+PkKeyPair generatePkKeyPair();
+
 // Ed25519 of a cross-signing key given as its 32-byte seed: the unpadded base64 public key,
 // and the unpadded base64 signature of a message. Fail with an OlmError for a bad seed.
 QString pkSigningPublicKey(const QByteArray &seed);

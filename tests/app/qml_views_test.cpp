@@ -1,5 +1,6 @@
 #include "app/avatar.h"
 #include "app/chat_app.h"
+#include "app/locked_history_banner.h"
 #include "app/mac_app_settings.h"
 #include "app/qml_root_view_host.h"
 #include "app/sign_in_target.h"
@@ -326,6 +327,18 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             QCoreApplication::processEvents();
             shown.append(QFileInfo(file).fileName());
         }
+    }
+    // The locked-history strip without an account.
+    {
+        LockedHistoryBanner banner(LockedHistoryBanner::Environment{});
+        QQmlComponent component(
+            &engine, QUrl(QStringLiteral(
+                         "qrc:/qt/qml/ZaviVari/qml/components/LockedHistoryBannerView.qml")));
+        std::unique_ptr<QObject> view(component.createWithInitialProperties(
+            {{"banner", QVariant::fromValue<QObject *>(&banner)}}));
+        EXPECT_TRUE(view) << component.errorString().toStdString();
+        QCoreApplication::processEvents();
+        shown.append(QStringLiteral("LockedHistoryBannerView.qml"));
     }
     // The update prompts' views over a required update.
     {

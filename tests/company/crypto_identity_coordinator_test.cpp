@@ -1,5 +1,6 @@
 #include "company/crypto_identity/crypto_identity_coordinator.h"
 #include "encryption/identity_fixture.h"
+#include "support/crypto_identity_job.h"
 #include "support/fake_company_server.h"
 
 #include <QJsonDocument>
@@ -31,31 +32,8 @@ protected:
     QString accountKey() const { return cryptoAccountKey(*client); }
     CryptoIdentityState state() const { return coordinator->stateOf(accountKey()); }
 
-    // Runs the account's automatic job to its end; the lease's settling wait is played on
-    // the fake clock.
     void runJob(int calls = 1) {
-        int done = 0;
-        auto run = [](CryptoIdentityCoordinator &c, Client &client,
-                      int &finished) -> QCoro::Task<void> {
-            co_await c.ensureCryptoIdentity(client);
-            ++finished;
-        };
-        std::vector<QCoro::Task<void>> tasks;
-        for (int i = 0; i < calls; ++i) {
-            tasks.push_back(run(*coordinator, *client, done));
-        }
-        const bool finished = processEventsUntil(
-            [&] {
-                if (clock->sleepers() > 0) {
-                    clock->advance(CryptoIdentityCoordinator::leaseSettleTime);
-                }
-                return done == calls;
-            },
-            60000);
-        ASSERT_TRUE(finished);
-        for (QCoro::Task<void> &task : tasks) {
-            await(std::move(task));
-        }
+        ASSERT_TRUE(testing::runCryptoIdentityJob(*coordinator, *client, *clock, calls));
     }
 
     std::optional<QString> stored(const QString &key) { return await(credentials->read(key)); }

@@ -56,6 +56,7 @@ protected:
         options.verificationMethods = {KeyVerificationMethod::emoji,
                                        KeyVerificationMethod::numbers};
         options.createEncryption = encryptionFactory(credentials);
+        options.importantStateEvents += importantStateEvents;
         client = std::make_unique<Client>(QStringLiteral("alice"), std::move(database), options);
         // After this first round the client keeps a long poll open: a message for it
         // arrives on its own while the test waits for something else, so a test listens
@@ -88,6 +89,8 @@ protected:
         std::make_shared<InMemoryCredentialStore>();
     ClientDatabaseEnvironment environment;
     std::unique_ptr<Client> client;
+    // State types the client keeps besides its own.
+    QSet<QString> importantStateEvents;
 };
 
 } // namespace zv::testing

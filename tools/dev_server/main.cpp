@@ -1223,8 +1223,10 @@ int main(int argc, char **argv) {
     zv::testing::FakeCompanyBot bot(homeserver, company);
     const QString approver = QStringLiteral("@alice:localhost");
     company.setCompanyRoles(approver, false, true);
-    // Alice owns the company: the app offers her to write her recovery key down.
-    company.setCompanyOwner(approver);
+    // Somchai owns the company (he made the announcements room, where he has power 100): his
+    // app makes and publishes the company key, offers him to write his recovery key down, and
+    // answers the unlock requests of colleagues' new devices while he is signed in.
+    company.setCompanyOwner(QStringLiteral("@somchai:localhost"));
     bot.addApprover(approver);
     {
         FakeCompanyServer::ApprovalRecord pending;

@@ -50,42 +50,13 @@ void ensureLive(const CryptoIdentityJob &job) {
     }
 }
 
-bool isNotFound(const std::exception_ptr &error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const MatrixException &e) {
-        return e.errcode() == QStringLiteral("M_NOT_FOUND");
-    } catch (...) {
-        return false;
-    }
-}
-
 // The server's copy of the account data; none when it has none.
 QCoro::Task<std::optional<QJsonObject>> serverAccountData(QPointer<Client> client, QString userId,
                                                           QString type) {
     if (!client) {
         throw JobStopped();
     }
-    std::exception_ptr failure;
-    try {
-        const QJsonObject content = co_await client->getAccountData(userId, type);
-        co_return content;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (isNotFound(failure)) {
-        co_return std::nullopt;
-    }
-    std::rethrow_exception(failure);
-}
-
-QJsonObject jsonFromText(const QString &text) {
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    return document.isObject() ? document.object() : QJsonObject();
-}
-
-QString toText(const QJsonObject &object) {
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    co_return co_await serverAccountDataOrNone(*client, userId, type);
 }
 
 // Ends a bootstrap drive once; a failure after that is only logged.
@@ -443,7 +414,8 @@ CryptoIdentityCoordinator::rememberedRecoveryKey(Client &client) {
         if (!weak || !self) {
             co_return std::nullopt;
         }
-        if (co_await unlockWithKey(*weak, candidate)) {
+        const bool opens = co_await unlockWithKey(*weak, candidate);
+        if (opens) {
             co_return candidate;
         }
     }
@@ -451,10 +423,14 @@ CryptoIdentityCoordinator::rememberedRecoveryKey(Client &client) {
 }
 
 QCoro::Task<void> CryptoIdentityCoordinator::runOwnJob(
-    Client &client, std::function<QCoro::Task<void>(CryptoIdentityCoordinator &,
-                                                    std::shared_ptr<CryptoIdentityJob>)>
-                        step) {
-    std::shared_ptr<EscrowClient> escrow = makeEscrowClient_ ? makeEscrowClient_(client) : nullptr;
+    Client &client,
+    std::function<QCoro::Task<void>(CryptoIdentityCoordinator &,
+                                    std::shared_ptr<CryptoIdentityJob>)>
+        step,
+    std::shared_ptr<EscrowClient> escrowClient) {
+    std::shared_ptr<EscrowClient> escrow = escrowClient        ? std::move(escrowClient)
+                                           : makeEscrowClient_ ? makeEscrowClient_(client)
+                                                               : nullptr;
     const QPointer<CryptoIdentityCoordinator> self(this);
     Body body = [self, step](std::shared_ptr<CryptoIdentityJob> job) -> QCoro::Task<void> {
         if (!self) {
@@ -465,12 +441,15 @@ QCoro::Task<void> CryptoIdentityCoordinator::runOwnJob(
     co_await runJob(client, std::move(escrow), std::move(body), false);
 }
 
-QCoro::Task<void> CryptoIdentityCoordinator::runJobWithRecoveryKey(Client &client,
-                                                                   QString keyText) {
-    return runOwnJob(client, [keyText](CryptoIdentityCoordinator &coordinator,
-                                       std::shared_ptr<CryptoIdentityJob> job) {
-        return coordinator.keyJob(std::move(job), keyText);
-    });
+QCoro::Task<void>
+CryptoIdentityCoordinator::runJobWithRecoveryKey(Client &client, QString keyText,
+                                                 std::shared_ptr<EscrowClient> escrowClient) {
+    return runOwnJob(
+        client,
+        [keyText](CryptoIdentityCoordinator &coordinator, std::shared_ptr<CryptoIdentityJob> job) {
+            return coordinator.keyJob(std::move(job), keyText);
+        },
+        std::move(escrowClient));
 }
 
 QCoro::Task<void> CryptoIdentityCoordinator::runJobAfterVerification(Client &client) {
@@ -640,11 +619,13 @@ QCoro::Task<void> CryptoIdentityCoordinator::executeJob(std::shared_ptr<CryptoId
     }
     IdentityCheck check = co_await checkIdentity(*job->client);
     ensureLive(*job);
-    if (co_await self->loadPendingCreation(job)) {
+    const bool resuming = co_await self->loadPendingCreation(job);
+    if (resuming) {
         ensureLive(*job);
         CreateOptions resume;
         resume.skipHistoryCheck = true;
-        if (co_await self->createOrRestoreIdentity(job, check, resume)) {
+        const bool resumed = co_await self->createOrRestoreIdentity(job, check, resume);
+        if (resumed) {
             co_await self->finishJob(job);
         }
         co_return;
@@ -662,7 +643,8 @@ QCoro::Task<void> CryptoIdentityCoordinator::executeJob(std::shared_ptr<CryptoId
     std::optional<QString> workingKey;
     for (const QString &candidate : std::as_const(candidates)) {
         ensureLive(*job);
-        if (co_await unlockWithKey(*job->client, candidate)) {
+        const bool opens = co_await unlockWithKey(*job->client, candidate);
+        if (opens) {
             workingKey = candidate;
             break;
         }
@@ -702,14 +684,16 @@ QCoro::Task<void> CryptoIdentityCoordinator::executeJob(std::shared_ptr<CryptoId
             } else {
                 CreateOptions replace;
                 replace.force = true;
-                if (!co_await self->createOrRestoreIdentity(job, check, replace)) {
+                const bool replaced = co_await self->createOrRestoreIdentity(job, check, replace);
+                if (!replaced) {
                     co_return;
                 }
             }
         }
     } else {
         const CreateOptions create;
-        if (!co_await self->createOrRestoreIdentity(job, check, create)) {
+        const bool created = co_await self->createOrRestoreIdentity(job, check, create);
+        if (!created) {
             co_return;
         }
     }
@@ -808,7 +792,7 @@ CryptoIdentityCoordinator::loadPendingCreation(std::shared_ptr<CryptoIdentityJob
         const std::optional<QString> text =
             co_await credentials->read(cryptoCreationStorageKey(job->accountKey));
         ensureLive(*job);
-        const QJsonObject record = jsonFromText(text.value_or(QString()));
+        const QJsonObject record = jsonObjectFromText(text.value_or(QString()));
         const QString id = record.value(QStringLiteral("id")).toString();
         const QString key = record.value(QStringLiteral("key")).toString();
         if (!id.isEmpty() && !key.isEmpty()) {
@@ -987,7 +971,8 @@ CryptoIdentityCoordinator::createIdentity(std::shared_ptr<CryptoIdentityJob> job
         const std::shared_ptr<CredentialStore> credentials = credentials_;
         const QJsonObject record{{QStringLiteral("id"), pending.id},
                                  {QStringLiteral("key"), pending.key}};
-        co_await credentials->write(cryptoCreationStorageKey(job->accountKey), toText(record));
+        co_await credentials->write(cryptoCreationStorageKey(job->accountKey),
+                                    compactJsonText(record));
         ensureLive(*job);
     }
     const QJsonObject defaultKey{{QStringLiteral("key"), pending.id}};

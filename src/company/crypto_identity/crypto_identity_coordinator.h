@@ -117,14 +117,19 @@ public:
     // one runs after it, and gets its own failure.
     QCoro::Task<void> runJob(Client &client, std::shared_ptr<EscrowClient> escrowClient, Body body,
                              bool automatic);
+    std::shared_ptr<EscrowClient> makeEscrowClient(Client &client) const {
+        return makeEscrowClient_ ? makeEscrowClient_(client) : nullptr;
+    }
     // The recovery key that opens the account's default key: the remembered one, then the
     // stored one.
     QCoro::Task<std::optional<QString>> rememberedRecoveryKey(Client &client);
     // The user's own jobs, each run after a running job of the account and failing back to
     // the caller:
     // - a typed recovery key unlocks the identity; InvalidRecoveryKeyError when it does not
-    //   open it, "Identity is not connected" when the account is not ready afterwards;
-    QCoro::Task<void> runJobWithRecoveryKey(Client &client, QString keyText);
+    //   open it, "Identity is not connected" when the account is not ready afterwards (the
+    //   key escrow hands its own company client; otherwise the account's is made);
+    QCoro::Task<void> runJobWithRecoveryKey(Client &client, QString keyText,
+                                            std::shared_ptr<EscrowClient> escrowClient = nullptr);
     // - after another own device verified this one: its secrets arrive, this device is
     //   cross-signed and the identity taken over;
     QCoro::Task<void> runJobAfterVerification(Client &client);
@@ -136,6 +141,8 @@ public:
     // The default job body and its end; public for the bodies of the verification pages.
     QCoro::Task<void> executeJob(std::shared_ptr<CryptoIdentityJob> job);
     QCoro::Task<void> finishJob(std::shared_ptr<CryptoIdentityJob> job);
+    // Remembers the key and connects the identity it opens to this device.
+    QCoro::Task<void> useRecoveryKey(std::shared_ptr<CryptoIdentityJob> job, QString keyText);
 
 signals:
     void stateChanged(const QString &accountKey);
@@ -159,13 +166,13 @@ private:
     QCoro::Task<void> runOwnJob(Client &client,
                                 std::function<QCoro::Task<void>(CryptoIdentityCoordinator &,
                                                                 std::shared_ptr<CryptoIdentityJob>)>
-                                    step);
+                                    step,
+                                std::shared_ptr<EscrowClient> escrowClient = nullptr);
     QCoro::Task<void> keyJob(std::shared_ptr<CryptoIdentityJob> job, QString keyText);
     QCoro::Task<void> afterVerificationJob(std::shared_ptr<CryptoIdentityJob> job);
     QCoro::Task<void> awaitDeviceSecrets(std::shared_ptr<CryptoIdentityJob> job);
     QCoro::Task<void> startOverJob(std::shared_ptr<CryptoIdentityJob> job);
     void failUnlessReady(const CryptoIdentityJob &job) const;
-    QCoro::Task<void> useRecoveryKey(std::shared_ptr<CryptoIdentityJob> job, QString keyText);
 
     // The session's steps.
     QCoro::Task<void> prepare(std::shared_ptr<CryptoIdentityJob> job);

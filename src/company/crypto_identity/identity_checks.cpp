@@ -2,6 +2,7 @@
 
 #include "api/format_exception.h"
 #include "api/key_backup_data.h"
+#include "api/matrix_exception.h"
 #include "client/client.h"
 #include "company/crypto_identity/escrow_client.h"
 #include "encryption/cross_signing.h"
@@ -11,6 +12,7 @@
 #include "encryption/secret_storage.h"
 #include "encryption/secure_random.h"
 
+#include <QJsonDocument>
 #include <QPointer>
 
 #include <stdexcept>
@@ -26,6 +28,30 @@ Exception closedError() {
 } // namespace
 
 const QString deviceOnlyKeyName = QStringLiteral("ZaviVari device-only");
+
+QCoro::Task<std::optional<QJsonObject>> serverAccountDataOrNone(Client &client, QString userId,
+                                                                QString type) {
+    std::exception_ptr failure;
+    try {
+        const QJsonObject content = co_await client.getAccountData(userId, type);
+        co_return content;
+    } catch (const MatrixException &e) {
+        if (e.errcode() == QStringLiteral("M_NOT_FOUND")) {
+            co_return std::nullopt;
+        }
+        failure = std::current_exception();
+    }
+    std::rethrow_exception(failure);
+}
+
+QJsonObject jsonObjectFromText(const QString &text) {
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    return document.isObject() ? document.object() : QJsonObject();
+}
+
+QString compactJsonText(const QJsonObject &object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
 
 Encryption &encryptionOf(Client &client) {
     auto *encryption = dynamic_cast<Encryption *>(client.encryption());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <qcorotask.h>
 
@@ -23,6 +24,14 @@ struct IdentityCheck {
     bool backupSecretExists = false;
     bool defaultKeyValid = false;
 };
+
+// The server's copy of the user's account data of the type; none when it has none (the
+// server answers M_NOT_FOUND). Other failures pass on.
+QCoro::Task<std::optional<QJsonObject>> serverAccountDataOrNone(Client &client, QString userId,
+                                                                QString type);
+// The JSON object of the text; an empty one when the text is none.
+QJsonObject jsonObjectFromText(const QString &text);
+QString compactJsonText(const QJsonObject &object);
 
 // The client's encryption; fails with "End to end encryption not available!" without one.
 Encryption &encryptionOf(Client &client);

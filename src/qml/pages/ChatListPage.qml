@@ -132,6 +132,11 @@ Item {
                 updates: page.app.updates
             }
 
+            LockedHistoryBannerView {
+                Layout.fillWidth: true
+                banner: page.app.lockedHistoryBanner
+            }
+
             // Header: back button or spacer, title, new-message button or spacer.
             RowLayout {
                 Layout.fillWidth: true

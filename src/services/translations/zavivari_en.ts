@@ -199,6 +199,26 @@
         <source>Your session has ended. Please sign in again.</source>
         <translation>Your session has ended. Please sign in again.</translation>
     </message>
+    <message id="escrowUnlockedOldMessages">
+        <source>Unlocked old messages for %1 on a new device</source>
+        <translation>Unlocked old messages for %1 on a new device</translation>
+    </message>
+    <message id="lockedHistoryLocked">
+        <source>Old messages on this device are locked</source>
+        <translation>Old messages on this device are locked</translation>
+    </message>
+    <message id="lockedHistoryRetrying">
+        <source>Message key setup needs another try</source>
+        <translation>Message key setup needs another try</translation>
+    </message>
+    <message id="escrowPanelWaiting">
+        <source>Asking your company to unlock old messages on this device…</source>
+        <translation>Asking your company to unlock old messages on this device…</translation>
+    </message>
+    <message id="escrowPanelRestoring">
+        <source>Unlocking old messages…</source>
+        <translation>Unlocking old messages…</translation>
+    </message>
     <message id="signedOut">
         <source>Signed out</source>
         <translation>Signed out</translation>

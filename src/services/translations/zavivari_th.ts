@@ -199,6 +199,26 @@
         <source>Your session has ended. Please sign in again.</source>
         <translation>เซสชันของคุณสิ้นสุดแล้ว โปรดเข้าสู่ระบบอีกครั้ง</translation>
     </message>
+    <message id="escrowUnlockedOldMessages">
+        <source>Unlocked old messages for %1 on a new device</source>
+        <translation>เปิดข้อความเก่าให้ %1 บนเครื่องใหม่แล้ว</translation>
+    </message>
+    <message id="lockedHistoryLocked">
+        <source>Old messages on this device are locked</source>
+        <translation>ข้อความเก่าบนเครื่องนี้ยังล็อกอยู่</translation>
+    </message>
+    <message id="lockedHistoryRetrying">
+        <source>Message key setup needs another try</source>
+        <translation>กำลังเชื่อมต่อคีย์ข้อความ ลองใหม่ได้</translation>
+    </message>
+    <message id="escrowPanelWaiting">
+        <source>Asking your company to unlock old messages on this device…</source>
+        <translation>กำลังขอให้บริษัทเปิดข้อความเก่าบนเครื่องนี้…</translation>
+    </message>
+    <message id="escrowPanelRestoring">
+        <source>Unlocking old messages…</source>
+        <translation>กำลังเปิดข้อความเก่า…</translation>
+    </message>
     <message id="signedOut">
         <source>Signed out</source>
         <translation>ออกจากระบบแล้ว</translation>

@@ -1,0 +1,117 @@
+#include "app/locked_history_banner.h"
+#include "company/crypto_identity/key_escrow_service.h"
+#include "encryption/identity_fixture.h"
+#include "support/crypto_identity_job.h"
+#include "support/fake_company_server.h"
+#include "support/language_scope.h"
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using testing::await;
+using testing::processEventsUntil;
+
+class LockedHistoryBannerTest : public testing::IdentityFixture {
+protected:
+    void SetUp() override {
+        importantStateEvents.insert(escrowType::companyKey);
+        IdentityFixture::SetUp();
+        company.setOpenIdVerifier(
+            [this](const QString &token) { return homeserver.openIdUserId(token); });
+        const QString base = company.baseUrl().toString();
+        coordinator = std::make_unique<CryptoIdentityCoordinator>(
+            credentials, [base](Client &c) { return makeEscrowClient(c, base); });
+        services = std::make_unique<KeyEscrowServices>(
+            *coordinator, credentials, [](Client &) -> QCoro::Task<bool> { co_return false; });
+        LockedHistoryBanner::Environment environment;
+        environment.activeClient = [this] {
+            // Not owned: the fixture keeps the client.
+            return std::shared_ptr<Client>(std::shared_ptr<Client>(), client.get());
+        };
+        environment.escrow = services.get();
+        environment.clock = clock;
+        environment.openVerifyDevicePage = [this](Client &c) { verified.append(c.clientName()); };
+        banner = std::make_unique<LockedHistoryBanner>(std::move(environment));
+    }
+
+    void TearDown() override {
+        banner.reset();
+        services.reset();
+        coordinator.reset();
+        IdentityFixture::TearDown();
+    }
+
+    void runIdentityJob() {
+        ASSERT_TRUE(testing::runCryptoIdentityJob(*coordinator, *client, *clock));
+    }
+
+    const testing::LanguageScope english{Language::english};
+    testing::FakeCompanyServer company;
+    std::unique_ptr<CryptoIdentityCoordinator> coordinator;
+    std::unique_ptr<KeyEscrowServices> services;
+    std::unique_ptr<LockedHistoryBanner> banner;
+    QStringList verified;
+};
+
+TEST_F(LockedHistoryBannerTest, ShowsNothingWhileCheckingAndAsksForAnotherTryWhenRetrying) {
+    EXPECT_FALSE(banner->shown());
+    EXPECT_FALSE(banner->escrowPanelShown());
+
+    company.allowIdentityReset(aliceId, QString());
+    runIdentityJob();
+    ASSERT_EQ(coordinator->stateOf(cryptoAccountKey(*client)), CryptoIdentityState::retrying);
+    EXPECT_TRUE(banner->shown());
+    EXPECT_EQ(banner->message(), "Message key setup needs another try");
+    {
+        const testing::LanguageScope thai(Language::thai);
+        banner->rebuild();
+        EXPECT_EQ(banner->message(), "กำลังเชื่อมต่อคีย์ข้อความ ลองใหม่ได้");
+    }
+}
+
+TEST_F(LockedHistoryBannerTest, ALockedDeviceIsToldAndNotNowHidesItForAnHour) {
+    setUpIdentity(true);
+    runIdentityJob();
+    ASSERT_EQ(coordinator->stateOf(cryptoAccountKey(*client)), CryptoIdentityState::locked);
+    ASSERT_TRUE(banner->shown());
+    EXPECT_EQ(banner->message(), "Old messages on this device are locked");
+    banner->verifyDevice();
+    EXPECT_EQ(verified, QStringList{client->clientName()});
+
+    banner->dismiss();
+    EXPECT_FALSE(banner->shown());
+    clock->advance(LockedHistoryBanner::dismissDuration - std::chrono::minutes(1));
+    banner->rebuild();
+    EXPECT_FALSE(banner->shown());
+    clock->advance(std::chrono::minutes(1));
+    ASSERT_TRUE(processEventsUntil([&] { return banner->shown(); }));
+}
+
+TEST_F(LockedHistoryBannerTest, TheEscrowPanelReplacesTheBannerWhileTheHolderIsAsked) {
+    setUpIdentity(true);
+    runIdentityJob();
+    ASSERT_EQ(coordinator->stateOf(cryptoAccountKey(*client)), CryptoIdentityState::locked);
+    banner->dismiss();
+    const PkKeyPair companyPair = generatePkKeyPair();
+    const QString roomId = homeserver.createRoom(bobId, {aliceId});
+    homeserver.appendEvent(roomId, bobId, "m.room.canonical_alias",
+                           {{"alias", "#announcements:localhost"}}, QString());
+    homeserver.appendEvent(roomId, bobId, escrowType::companyKey,
+                           {{"public_key", companyPair.publicKey}}, QString());
+    ASSERT_TRUE(
+        processEventsUntil([&] { return companyKeyPublication(*client).has_value(); }, 30000));
+    QJsonObject escrow = pkEncryptToPublicKey(companyPair.publicKey, "{}");
+    escrow.insert("company_key", companyPair.publicKey);
+    escrow.insert("key_id", "K");
+    setAccountData(escrowType::keyEscrow, escrow);
+
+    services->of(*client);
+    ASSERT_TRUE(processEventsUntil([&] { return banner->escrowPanelShown(); }));
+    EXPECT_FALSE(banner->shown());
+    EXPECT_EQ(banner->escrowText(), "Asking your company to unlock old messages on this device…");
+}
+
+} // namespace
+} // namespace zv
