@@ -3,12 +3,7 @@
 
 #include "api/canonical_json.h"
 #include "api/matrix_names.h"
-#include "api/network_http_client.h"
-#include "client/client.h"
-#include "client/in_memory_credential_store.h"
-#include "client/open_client_database.h"
-#include "encryption/encryption_factory.h"
-#include "encryption/key_verification.h"
+#include "demo_verifying_device.h"
 #include "encryption/pk_encryption.h"
 #include "encryption/secret_storage.h"
 #include "encryption/secret_storage_keys.h"
@@ -994,101 +989,6 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
 constexpr int colleagueMessageDelayMs = 20000;
 
 // Watches for each team member's first sync and has a colleague write to them a little later.
-// Alice's tablet: a signed-in device of her own with its own keys, which answers a
-// verification request of another of her devices by itself: it accepts, prints the
-// seven emoji it shows and confirms them once the other side shows them too.
-class DemoVerifyingDevice {
-public:
-    static inline const QString deviceId = QStringLiteral("ALICETAB");
-    static inline const QString deviceName = QStringLiteral("Alice's tablet");
-
-    DemoVerifyingDevice(FakeHomeserver &homeserver, const QString &userId, QTextStream &out)
-        : out_(out) {
-        const zv::testing::FakeSession session = homeserver.createSession(userId, deviceId);
-        homeserver.nameDevice(userId, deviceId, deviceName);
-        record_.homeserverUrl = homeserver.baseUrl().toString();
-        record_.token = session.accessToken;
-        record_.userId = session.userId;
-        record_.deviceId = session.deviceId;
-    }
-
-    QCoro::Task<void> start() {
-        auto credentials = std::make_shared<zv::InMemoryCredentialStore>();
-        zv::ClientDatabaseEnvironment environment;
-        environment.credentialStore = credentials;
-        environment.supportDirectory = folder_.path();
-        environment.cacheDirectory = folder_.path();
-        std::unique_ptr<zv::ClientDatabase> database =
-            co_await zv::openClientDatabase(QStringLiteral("tablet"), environment);
-        co_await database->insertClient(record_);
-        zv::ClientOptions options;
-        options.httpClient = std::make_shared<zv::NetworkHttpClient>();
-        options.verificationMethods = {zv::KeyVerificationMethod::emoji};
-        options.createEncryption = zv::encryptionFactory(credentials);
-        client_ =
-            std::make_unique<zv::Client>(QStringLiteral("tablet"), std::move(database), options);
-        subscription_ = client_->onKeyVerificationRequest.listen(
-            &context_,
-            [this](const std::shared_ptr<zv::KeyVerification> &request) { answer(request); });
-        co_await client_->init();
-        out_ << "Verify with another device: " << deviceName << " (" << deviceId << ") of "
-             << record_.userId << " answers and confirms the emoji by itself.\n";
-        out_.flush();
-    }
-
-private:
-    void answer(const std::shared_ptr<zv::KeyVerification> &request) {
-        const std::weak_ptr<zv::KeyVerification> weak = request;
-        auto step = std::make_shared<std::optional<zv::KeyVerificationState>>();
-        request->onUpdate = [this, weak, step] {
-            const std::shared_ptr<zv::KeyVerification> request = weak.lock();
-            // Each state is answered once: an update repeats while the step is under way.
-            if (!request || *step == request->state) {
-                return;
-            }
-            *step = request->state;
-            switch (request->state) {
-            case zv::KeyVerificationState::askAccept:
-                zv::runDetached(request->acceptVerification());
-                break;
-            case zv::KeyVerificationState::askChoice:
-                zv::runDetached(request->continueVerification(QStringLiteral("m.sas.v1")));
-                break;
-            case zv::KeyVerificationState::askSas:
-                if (request->method) {
-                    QStringList shown;
-                    for (const zv::SasEmoji &emoji : request->method->emojis()) {
-                        shown.append(emoji.emoji + QLatin1Char(' ') + emoji.name);
-                    }
-                    out_ << deviceName << " shows: " << shown.join(QStringLiteral(", "))
-                         << "; confirming.\n";
-                    out_.flush();
-                    zv::runDetached(request->method->acceptSas());
-                }
-                break;
-            case zv::KeyVerificationState::done:
-                out_ << deviceName << ": verification done.\n";
-                out_.flush();
-                break;
-            case zv::KeyVerificationState::error:
-                out_ << deviceName << ": verification ended without success.\n";
-                out_.flush();
-                break;
-            default:
-                break;
-            }
-        };
-        request->onUpdate();
-    }
-
-    QTextStream &out_;
-    QTemporaryDir folder_;
-    zv::StoredClientRecord record_;
-    QObject context_;
-    std::unique_ptr<zv::Client> client_;
-    zv::Subscription subscription_;
-};
-
 void greetAfterFirstSync(FakeHomeserver &homeserver, const QString &team, QTextStream &out) {
     const QStringList members{QStringLiteral("@somchai:localhost"),
                               QStringLiteral("@alice:localhost"),
@@ -1306,8 +1206,8 @@ int main(int argc, char **argv) {
     out << "Running until stopped.\n";
     out.flush();
     greetAfterFirstSync(homeserver, team, out);
-    DemoVerifyingDevice tablet(homeserver, approver, out);
-    zv::runDetached(tablet.start());
+    zv::dev::DemoVerifyingDevice tablet(homeserver, approver, out);
+    zv::runDetached(tablet.start(recoveryKey));
 
     QSocketNotifier input(fileno(stdin), QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
