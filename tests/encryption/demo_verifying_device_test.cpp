@@ -1,5 +1,6 @@
 #include "../../tools/dev_server/demo_verifying_device.h"
 #include "encryption/key_verification_manager.h"
+#include "encryption/secret_storage.h"
 #include "encryption/secret_storage_keys.h"
 #include "identity_fixture.h"
 
@@ -25,7 +26,7 @@ protected:
     std::unique_ptr<dev::DemoVerifyingDevice> tablet;
 };
 
-TEST_F(DemoVerifyingDeviceTest, AcceptsShowsTheSameEmojiAndConfirms) {
+TEST_F(DemoVerifyingDeviceTest, AcceptsShowsTheSameEmojiConfirmsAndSharesTheSecrets) {
     setUpIdentity(false);
     tablet = std::make_unique<dev::DemoVerifyingDevice>(homeserver, aliceId, out, clock);
     await(tablet->start(encodeRecoveryKey(ssssKey)));
@@ -70,6 +71,15 @@ TEST_F(DemoVerifyingDeviceTest, AcceptsShowsTheSameEmojiAndConfirms) {
     EXPECT_TRUE(processEventsUntil(
         [&] { return printed.contains(QStringLiteral("verification done")); }, 30000))
         << printed.toStdString();
+
+    // Verified, the tablet shares the identity's secrets it unlocked.
+    ASSERT_EQ(await(encryption().ssss().getCached(secretType::selfSigningKey)), std::nullopt);
+    await(encryption().ssss().request(secretType::selfSigningKey));
+    ASSERT_FALSE(encryption().ssss().pendingRequests().isEmpty());
+    ASSERT_TRUE(
+        processEventsUntil([&] { return encryption().ssss().pendingRequests().isEmpty(); }, 30000));
+    EXPECT_EQ(await(encryption().ssss().getCached(secretType::selfSigningKey)),
+              std::optional<QString>(testing::b64(selfSigning)));
 }
 
 } // namespace
