@@ -114,6 +114,9 @@ QCoro::Task<QJsonObject> OutboundGroupSessions::encryptGroupMessagePayload(QStri
     std::shared_ptr<OutboundGroupSessionRecord> record = outbound_.value(roomId);
     if (!record || !record->session) {
         co_await loadOutboundGroupSession(roomId);
+        if (alive.expired()) {
+            throw Exception(QStringLiteral("The encryption was closed while encrypting"));
+        }
     }
     co_await reviewOutboundGroupSession(roomId);
     if (alive.expired()) {
@@ -147,6 +150,10 @@ QCoro::Task<void> OutboundGroupSessions::prepareOutboundGroupSession(QString roo
     const std::weak_ptr<int> alive = lifetime_;
     if (!outbound_.contains(roomId)) {
         co_await loadOutboundGroupSession(roomId);
+        // The encryption may be gone by now, and this object with it.
+        if (alive.expired()) {
+            co_return;
+        }
     }
     co_await reviewOutboundGroupSession(roomId, false, false);
     if (alive.expired()) {
@@ -432,6 +439,9 @@ OutboundGroupSessions::createOutboundGroupSession(QString roomId) {
     const std::weak_ptr<int> alive = lifetime_;
     Client &client = encryption_.client();
     co_await reviewOutboundGroupSession(roomId, true);
+    if (alive.expired()) {
+        co_return std::shared_ptr<OutboundGroupSessionRecord>();
+    }
     if (!client.prevBatch()) {
         co_await client.onSync.next();
     }
@@ -534,8 +544,9 @@ OutboundGroupSessions::sendToDeviceChunked(QList<std::shared_ptr<DeviceKeys>> de
         });
     QList<std::shared_ptr<DeviceKeys>> first = devices.mid(0, chunkSize);
     Logger::instance().verbose(QStringLiteral("Sending chunk 0..."));
+    const std::weak_ptr<int> alive = lifetime_;
     co_await encryption_.sendToDeviceEncrypted(first, eventType::roomKey, payload);
-    if (devices.size() > chunkSize) {
+    if (!alive.expired() && devices.size() > chunkSize) {
         runDetached(sendRemainingChunks(devices.mid(chunkSize), payload));
     }
 }

@@ -342,6 +342,31 @@ TEST_F(MegolmOutboundTest, AStoredSessionThatDoesNotReadIsReplacedByANewOne) {
     }
 }
 
+// Work on a room's session that is still reading it from the store when the client's
+// encryption goes ends without touching it: the preparation quietly, the encryption with an
+// error, and nothing goes out.
+TEST_F(MegolmOutboundTest, WorkStillReadingTheStoredSessionEndsOnceTheEncryptionIsGone) {
+    start();
+    send(QStringLiteral("the session is stored"));
+    roomKeysOf(bob);
+    restartClient();
+    await(client->abortSync());
+    const int sentBefore = sentRequests().size();
+
+    QCoro::Task<void> preparing = encryption().prepareOutboundGroupSession(roomId);
+    const QJsonObject content{{QStringLiteral("body"), QStringLiteral("late")}};
+    QCoro::Task<QJsonObject> encrypting =
+        encryption().encryptGroupMessagePayload(roomId, content, QStringLiteral("m.room.message"));
+    await(client->dispose());
+    ASSERT_FALSE(client->encryption());
+
+    await(std::move(preparing));
+    EXPECT_THROW(await(std::move(encrypting)), Exception);
+    EXPECT_EQ(sentRequests().size(), sentBefore);
+    EXPECT_TRUE(roomKeysOf(bob).isEmpty());
+    client.reset();
+}
+
 TEST_F(MegolmOutboundTest, WithoutAnOlmAccountNothingGoesOutInTheClear) {
     // The device's keys never reach the server, so no Olm account is kept.
     homeserver.server().route("POST", QStringLiteral("/_matrix/client/v3/keys/upload"),

@@ -3,6 +3,7 @@
 
 #include "api/canonical_json.h"
 #include "api/matrix_names.h"
+#include "demo_verifying_device.h"
 #include "encryption/pk_encryption.h"
 #include "encryption/secret_storage.h"
 #include "encryption/secret_storage_keys.h"
@@ -1348,6 +1349,8 @@ int main(int argc, char **argv) {
     out << "Running until stopped.\n";
     out.flush();
     greetAfterFirstSync(homeserver, team, out);
+    zv::dev::DemoVerifyingDevice tablet(homeserver, approver, out);
+    zv::runDetached(tablet.start(recoveryKey));
 
     QSocketNotifier input(fileno(stdin), QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
