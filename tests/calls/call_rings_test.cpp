@@ -288,6 +288,18 @@ TEST_F(ActiveIncomingRingTest, Table) {
         << "already in the call";
 }
 
+// A ring that names no session rings while its sender is in any call of the room and the own
+// user is in none.
+TEST_F(ActiveIncomingRingTest, ARingWithoutSessionCountsEveryMembership) {
+    const QJsonObject toAlice{{"user_ids", QJsonArray{alice}}};
+    EXPECT_FALSE(isActiveIncomingRing(ring(bob, toAlice, std::nullopt), clock->now()));
+    joinCall(bob, sessionId);
+    EXPECT_TRUE(isActiveIncomingRing(ring(bob, toAlice, std::nullopt), clock->now()));
+    EXPECT_TRUE(ringCallIsLive(ring(bob, toAlice, std::nullopt), clock->now()));
+    joinCall(alice, "other-session");
+    EXPECT_FALSE(isActiveIncomingRing(ring(bob, toAlice, std::nullopt), clock->now()));
+}
+
 TEST(CallRingStateTest, DirectRingTimesOutUnansweredAndClosesTwoSecondsLater) {
     auto clock = std::make_shared<FakeClock>();
     int closed = 0;
