@@ -1,11 +1,17 @@
 #include "calls/call_event_contents.h"
 
+#include "api/matrix_names.h"
+#include "room/room.h"
+#include "room/room_host.h"
+#include "room/send_event_options.h"
+
 #include <QJsonArray>
 
 namespace zv {
 
 namespace {
 
+const QString callDeclineType = QStringLiteral("com.zavivari.call.decline");
 const QString sessionIdKey = QStringLiteral("com.zavivari.call.session_id");
 
 constexpr qint64 ringLifetimeMs = 45000;
@@ -77,6 +83,40 @@ QJsonObject buildCallSummaryContent(const CallSummaryRequest &request) {
     }
     content.insert(QStringLiteral("m.relates_to"), referenceTo(request.notificationEventId));
     return content;
+}
+
+QCoro::Task<std::optional<QString>> sendCallNotification(std::shared_ptr<Room> room,
+                                                         CallNotificationRequest request) {
+    const std::optional<QString> partner = room->directChatPartnerId();
+    request.group = !partner.has_value();
+    if (!request.mentionedUserId) {
+        request.mentionedUserId = partner;
+    }
+    const QDateTime now =
+        room->host() ? room->host()->clock().now() : QDateTime::currentDateTimeUtc();
+    SendEventOptions options;
+    options.type = eventType::rtcNotification;
+    QJsonObject content = buildCallNotificationContent(request, now);
+    co_return co_await room->sendEvent(std::move(content), std::move(options));
+}
+
+QCoro::Task<std::optional<QString>> sendCallSummary(std::shared_ptr<Room> room,
+                                                    CallSummaryRequest request) {
+    SendEventOptions options;
+    options.type = eventType::companyCallSummary;
+    QJsonObject content = buildCallSummaryContent(request);
+    co_return co_await room->sendEvent(std::move(content), std::move(options));
+}
+
+QCoro::Task<std::optional<QString>> sendCallDecline(Event ring) {
+    std::shared_ptr<Room> room = ring.room ? ring.room->shared_from_this() : nullptr;
+    if (!room) {
+        co_return std::nullopt;
+    }
+    SendEventOptions options;
+    options.type = callDeclineType;
+    QJsonObject content = buildCallDeclineContent(ring.eventId);
+    co_return co_await room->sendEvent(std::move(content), std::move(options));
 }
 
 } // namespace zv

@@ -6,8 +6,10 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
+#include <qcorotask.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace zv {
@@ -51,5 +53,16 @@ struct CallSummaryRequest {
 QJsonObject buildCallSummaryContent(const CallSummaryRequest &request);
 
 QString callOutcomeName(CallOutcome outcome);
+
+// Sending them into the room like messages (encrypted where the room is). Each gives the
+// server's event id, or none when the send failed; send errors reach the caller.
+// The room decides the group flag; the ring is aimed at the direct-chat partner unless the
+// request names someone.
+QCoro::Task<std::optional<QString>> sendCallNotification(std::shared_ptr<Room> room,
+                                                         CallNotificationRequest request);
+QCoro::Task<std::optional<QString>> sendCallSummary(std::shared_ptr<Room> room,
+                                                    CallSummaryRequest request);
+// The decline of a ring, into the ring's room.
+QCoro::Task<std::optional<QString>> sendCallDecline(Event ring);
 
 } // namespace zv

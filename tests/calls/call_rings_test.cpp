@@ -300,6 +300,46 @@ TEST_F(ActiveIncomingRingTest, ARingWithoutSessionCountsEveryMembership) {
     EXPECT_FALSE(isActiveIncomingRing(ring(bob, toAlice, std::nullopt), clock->now()));
 }
 
+TEST_F(ActiveIncomingRingTest, SentEventsReachTheRoom) {
+    const auto lastEvent = [&](const QString &in) {
+        const QList<QJsonObject> events = homeserver.roomEvents(in);
+        return events.isEmpty() ? QJsonObject() : events.last();
+    };
+    CallNotificationRequest request;
+    request.callSessionId = sessionId;
+    const std::optional<QString> ringId = await(sendCallNotification(direct, request));
+    ASSERT_TRUE(ringId);
+    QJsonObject sent = lastEvent(directId);
+    EXPECT_EQ(sent.value("type"), ringType);
+    EXPECT_EQ(sent.value("event_id"), *ringId);
+    QJsonObject content = sent.value("content").toObject();
+    EXPECT_EQ(content.value("notification_type"), "ring");
+    EXPECT_EQ(content.value("group"), false);
+    EXPECT_EQ(content.value("m.mentions"), (QJsonObject{{"user_ids", QJsonArray{bob}}}));
+
+    // "Plans" has no direct-chat partner: a quiet call there only notifies the room.
+    ASSERT_TRUE(await(sendCallNotification(room, request)));
+    content = lastEvent(roomId).value("content").toObject();
+    EXPECT_EQ(content.value("notification_type"), "notification");
+    EXPECT_EQ(content.value("group"), true);
+    EXPECT_EQ(content.value("m.mentions"), (QJsonObject{{"room", true}}));
+
+    CallSummaryRequest summary;
+    summary.answered = true;
+    summary.duration = 1500ms;
+    summary.notificationEventId = *ringId;
+    ASSERT_TRUE(await(sendCallSummary(direct, summary)));
+    sent = lastEvent(directId);
+    EXPECT_EQ(sent.value("type"), "com.zavivari.call.summary");
+    EXPECT_EQ(sent.value("content").toObject(), buildCallSummaryContent(summary));
+
+    const Event ring(QJsonObject{}, ringType, *ringId, bob, clock->now(), direct.get());
+    ASSERT_TRUE(await(sendCallDecline(ring)));
+    sent = lastEvent(directId);
+    EXPECT_EQ(sent.value("type"), "com.zavivari.call.decline");
+    EXPECT_EQ(sent.value("content").toObject(), buildCallDeclineContent(*ringId));
+}
+
 TEST(CallRingStateTest, DirectRingTimesOutUnansweredAndClosesTwoSecondsLater) {
     auto clock = std::make_shared<FakeClock>();
     int closed = 0;
