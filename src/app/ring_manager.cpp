@@ -42,14 +42,12 @@ bool isActiveIncomingRing(const Event &event, const QDateTime &now) {
         now >= notification->ringEnd(event)) {
         return false;
     }
-    const QSet<QString> members =
-        callMembersOf(*event.room, sessionOf(event).value_or(QString()), now);
+    const QSet<QString> members = callMembersOf(*event.room, sessionOf(event), now);
     return !members.contains(*own) && members.contains(event.sender);
 }
 
 bool ringCallIsLive(const Event &ring, const QDateTime &now) {
-    return ring.room &&
-           !callMembersOf(*ring.room, sessionOf(ring).value_or(QString()), now).isEmpty();
+    return ring.room && !callMembersOf(*ring.room, sessionOf(ring), now).isEmpty();
 }
 
 RingManager::RingManager(std::shared_ptr<Clock> clock, RingManagerCallbacks callbacks,

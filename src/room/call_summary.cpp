@@ -59,13 +59,14 @@ std::optional<CallOutcome> outcomeOf(const QString &name) {
 
 } // namespace
 
-QSet<QString> callMembersOf(const Room &room, const QString &sessionId, const QDateTime &now) {
+QSet<QString> callMembersOf(const Room &room, const std::optional<QString> &sessionId,
+                            const QDateTime &now) {
     QSet<QString> users;
     const auto memberships = room.states().value(eventType::callMember);
     for (auto it = memberships.cbegin(); it != memberships.cend(); ++it) {
         const Event *event = it->full();
         if (!event || event->content.isEmpty() ||
-            event->content.value(sessionIdKey).toString() != sessionId) {
+            (sessionId && event->content.value(sessionIdKey).toString() != *sessionId)) {
             continue;
         }
         const QJsonObject focus = event->content.value(QStringLiteral("focus_active")).toObject();

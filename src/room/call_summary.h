@@ -49,8 +49,9 @@ struct CallSummary {
 };
 
 // The users with a current call membership of the session in the room (livekit focus, not
-// expired at now).
-QSet<QString> callMembersOf(const Room &room, const QString &sessionId, const QDateTime &now);
+// expired at now); with no session, of any call in the room.
+QSet<QString> callMembersOf(const Room &room, const std::optional<QString> &sessionId,
+                            const QDateTime &now);
 
 // The summary line of a call event; none for any other event.
 std::optional<QString> callSummaryText(const Event &event, const Timeline *timeline = nullptr);
