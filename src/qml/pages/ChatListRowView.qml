@@ -125,6 +125,7 @@ ItemDelegate {
                                   || kind === ChatListRowKind.Value.person
     readonly property bool foundEnd: kind === ChatListRowKind.Value.messageResultsEnd
     readonly property bool messagesHeader: rowKey === "messages_section_header"
+    readonly property bool peopleHeader: rowKey === "people_section_header"
     readonly property int avatarSize: wide ? 50 : 60
     readonly property bool selectedRow: chat && wide && roomId === openRoomId
     // How far the partner's presence dot moves in when the Telegram badge is there.
@@ -610,8 +611,7 @@ ItemDelegate {
                 anchors.verticalCenter: parent.verticalCenter
                 size: Theme.iconSmall
                 color: Theme.textSecondary
-                name: row.messagesHeader ? "chat_bubble"
-                    : row.rowKey === "people_section_header" ? "group" : "forum"
+                name: row.messagesHeader ? "chat_bubble" : row.peopleHeader ? "group" : "forum"
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
