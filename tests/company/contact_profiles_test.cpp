@@ -213,6 +213,61 @@ TEST_F(ContactProfilesTest, AFailedDirectorySearchFailsTheLookup) {
                  MatrixException);
 }
 
+TEST(ContactProfilesTypedNameTest, UserIdsAndProfileLinksGiveTheUserName) {
+    const QString web = matrixPermalinkHost();
+    struct Case {
+        QString typed;
+        std::optional<QString> name;
+    };
+    const Case cases[] = {
+        {QStringLiteral("@alice:hs"), QStringLiteral("alice")},
+        {QStringLiteral("https://") + web + QStringLiteral("/u/Alice"), QStringLiteral("alice")},
+        {QStringLiteral("http://") + web + QStringLiteral("/u/Alice"), QStringLiteral("alice")},
+        {QStringLiteral("https://www.") + web + QStringLiteral("/u/Alice"),
+         QStringLiteral("alice")},
+        {web + QStringLiteral("/u/Alice"), QStringLiteral("alice")},
+        {QStringLiteral("com.zavivari.chat://chat/u/bob"), QStringLiteral("bob")},
+        {QStringLiteral("u/bob"), QStringLiteral("bob")},
+        {QStringLiteral("  Bob.Smith "), QStringLiteral("bob.smith")},
+        {QStringLiteral("0812345678"), std::nullopt},
+        {QStringLiteral("a"), std::nullopt},
+        {QString(65, QLatin1Char('a')), std::nullopt},
+        {QString(64, QLatin1Char('a')), QString(64, QLatin1Char('a'))},
+        {QStringLiteral("two words"), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        EXPECT_EQ(parseUserSearchInput(c.typed), c.name);
+    }
+}
+
+TEST(ContactProfilesTypedNameTest, TheLookupIsOfferedOnlyForAUserNoOneFoundIs) {
+    const ContactBook book(
+        QJsonObject{{QStringLiteral("@dana:localhost"),
+                     QJsonObject{{QStringLiteral("first_name"), QStringLiteral("Dana")},
+                                 {QStringLiteral("last_name"), QStringLiteral("Lee")}}}});
+    const QList<Profile> found{Profile{std::nullopt, QStringLiteral("Robert"), bob}};
+    struct Case {
+        const char *name;
+        QString query;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"a new valid name", QStringLiteral("erin"), true},
+        {"the found user's name", QStringLiteral("bob"), false},
+        {"the found user's id", QStringLiteral("@bob:localhost"), false},
+        {"the found user's display name", QStringLiteral(" Robert "), false},
+        {"a contact's user name", QStringLiteral("@dana"), false},
+        {"a contact's name", QStringLiteral("dana lee"), false},
+        {"digits only", QStringLiteral("1234"), false},
+        {"one character", QStringLiteral("e"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shouldOfferLookup(found, c.query, book), c.offered);
+    }
+}
+
 TEST(ContactProfilesMergeTest, TheQueryMatchesNamesIdsAndTypedUserNames) {
     const ContactBook book(QJsonObject{{bob, entry(QStringLiteral("Bobby"))}});
     const QList<Profile> found{Profile{std::nullopt, QStringLiteral("Robert"), bob},

@@ -115,6 +115,34 @@ std::optional<QString> parseUserSearchInput(const QString &text) {
     return name;
 }
 
+bool shouldOfferLookup(const QList<Profile> &found, const QString &query,
+                       const ContactBook &contacts) {
+    const std::optional<QString> name = parseUserSearchInput(query);
+    if (!name) {
+        return false;
+    }
+    const QString typed = query.trimmed().toLower();
+    const auto localpartOf = [](const QString &userId) {
+        return userId.section(QLatin1Char(':'), 0, 0).mid(1).toLower();
+    };
+    for (const Profile &profile : found) {
+        if (profile.displayName.value_or(QString()).trimmed().toLower() == typed ||
+            profile.userId.toLower() == typed || localpartOf(profile.userId) == *name) {
+            return false;
+        }
+    }
+    for (const QString &userId : contacts.userIds()) {
+        const std::optional<ContactEntry> entry = contacts.entryFor(userId);
+        if (!entry) {
+            continue;
+        }
+        if (entry->displayName().toLower() == typed || localpartOf(userId) == *name) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QList<Profile> mergeContactProfiles(const QList<Profile> &profiles, const QString &ownUserId,
                                     const QString &query, const ContactBook &contacts,
                                     const QList<Profile> &searchResults,

@@ -31,6 +31,12 @@ std::optional<QString> usernameFromProfileLink(const QString &text,
 // (a whole user id gives its localpart); none when it cannot be one.
 std::optional<QString> parseUserSearchInput(const QString &text);
 
+// Whether the people search offers to look the typed user name up: the text names a user, and
+// no found profile nor contact-book entry is that user (by its name, its user id or the user
+// name of its id).
+bool shouldOfferLookup(const QList<Profile> &found, const QString &query,
+                       const ContactBook &contacts);
+
 // The people lists' filter and order. One profile per user: the directory's results, the
 // given profiles over them, then the contact book's names over those; never the own user,
 // bridged users or company bots. A profile stays when the query occurs in its name, the name

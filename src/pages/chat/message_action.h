@@ -11,8 +11,9 @@ namespace MessageAction {
 Q_NAMESPACE
 QML_ELEMENT
 
-// An int underneath: a view may hand in any number, which does nothing.
-enum Value : int {
+// An int underneath: a view may hand in any number, which does nothing. Scoped, so that views
+// read it as MessageAction.Value.save whether their bindings are compiled or interpreted.
+enum class Value : int {
     reply,
     copy,
     edit,
@@ -27,6 +28,7 @@ enum Value : int {
     moreReactions,
 };
 Q_ENUM_NS(Value)
+using enum Value;
 
 } // namespace MessageAction
 

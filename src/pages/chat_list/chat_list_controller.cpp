@@ -75,9 +75,11 @@ QString tagFolderName(const QString &tag) {
 ChatListController::ChatListController(ChatListEnvironment environment, QObject *parent)
     : PageState(parent)
     , environment_(std::move(environment))
-    , messageSearch_(new MessageSearchEngine(MessageSearchTuning(), this)) {
+    , messageSearch_(new MessageSearchEngine(MessageSearchTuning(), this))
+    , contacts_(environment_.contacts) {
     holdTimer(pause_);
     holdTimer(messageSearchTimer_);
+    holdTimer(userSearchTimer_);
     connect(messageSearch_, &MessageSearchEngine::changed, this, [this] {
         emit messageSearchChanged();
         if (state_.searchActive) {
@@ -384,6 +386,7 @@ void ChatListController::openArchive() {
 
 void ChatListController::closeArchive() {
     resetMessageSearch();
+    clearPeopleSearch();
     state_.showArchived = false;
     state_.searchActive = false;
     searchText_.clear();
@@ -394,6 +397,7 @@ void ChatListController::closeArchive() {
 }
 
 void ChatListController::search(const QString &text) {
+    clearPeopleSearch();
     if (text.trimmed().isEmpty()) {
         resetMessageSearch();
         // Leaves search mode; the field keeps its focus.
@@ -410,6 +414,7 @@ void ChatListController::search(const QString &text) {
     searchText_ = text;
     resetMessageSearch();
     scheduleMessageSearch();
+    schedulePeopleSearch();
     emit searchChanged();
     rebuild();
 }
@@ -422,6 +427,7 @@ void ChatListController::startSearch() {
 
 void ChatListController::cancelSearch() {
     resetMessageSearch();
+    clearPeopleSearch();
     state_.searchActive = false;
     searchText_.clear();
     emit searchChanged();
@@ -457,6 +463,9 @@ void ChatListController::activateRow(int row) {
         break;
     case ChatListRow::Kind::messageResult:
         openMessageResult(entry.roomId, entry.eventId);
+        break;
+    case ChatListRow::Kind::person:
+        runDetached(openPerson(entry.partnerId));
         break;
     default:
         break;
@@ -989,6 +998,7 @@ void ChatListController::rebuild() {
             }
         }
     }
+    appendPeopleRows(rows);
     appendMessageResultRows(rows, !chats.isEmpty());
     model_.setRows(std::move(rows));
     buildFolders(facts);

@@ -2,6 +2,7 @@
 
 #include "api/cached_stream_controller.h"
 #include "api/sync_update.h"
+#include "api/user_directory_search_response.h"
 #include "app/page_state.h"
 #include "client/client_types.h"
 #include "pages/chat/mute_duration.h"
@@ -67,6 +68,8 @@ public:
 };
 
 // What the chat list page works with; none of it is owned.
+class ContactBookReader;
+
 struct ChatListEnvironment {
     SettingsStore *store = nullptr;
     // Goes to a route of the app ("/rooms/" + room id).
@@ -75,6 +78,8 @@ struct ChatListEnvironment {
     std::function<void(const QString &text)> showMessage;
     // The company's privacy rule; none hides nothing.
     std::function<bool(const Room &)> isHiddenByPrivacy;
+    // The address books the people search reads; none finds partners only.
+    const ContactBookReader *contacts = nullptr;
 };
 
 // The state behind the chat list page of the active account: the folder, the archive,
@@ -91,6 +96,7 @@ class ChatListController : public zv::PageState {
     Q_PROPERTY(bool showArchived READ showArchived NOTIFY folderChanged)
     Q_PROPERTY(bool searchActive READ searchActive NOTIFY searchChanged)
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchChanged)
+    Q_PROPERTY(bool userSearchLoading READ userSearchLoading NOTIFY searchChanged)
     Q_PROPERTY(QString title READ title NOTIFY syncStateChanged)
     Q_PROPERTY(QString syncLine READ syncLine NOTIFY syncStateChanged)
     Q_PROPERTY(bool syncLineVisible READ syncLineVisible NOTIFY syncStateChanged)
@@ -108,6 +114,7 @@ public:
     static constexpr std::chrono::milliseconds rebuildPause = std::chrono::seconds(1);
     static constexpr int maxPinnedChats = 10;
     static constexpr std::chrono::milliseconds messageSearchDelay{400};
+    static constexpr std::chrono::milliseconds userSearchDelay{500};
 
     explicit ChatListController(ChatListEnvironment environment, QObject *parent = nullptr);
     ~ChatListController() override;
@@ -125,6 +132,11 @@ public:
     bool showArchived() const { return state_.showArchived; }
     bool searchActive() const { return state_.searchActive; }
     QString searchText() const { return searchText_; }
+    // The people search of the search mode runs; its colleagues, once it has answered.
+    bool userSearchLoading() const { return userSearchLoading_; }
+    const std::optional<QList<Profile>> &userSearchResults() const { return userSearchResults_; }
+    // People searches not yet answered, the dropped older ones too.
+    int runningUserSearches() const { return runningUserSearches_; }
     QString title() const;
     QString syncLine() const;
     bool syncLineVisible() const;
@@ -263,6 +275,11 @@ private:
     QList<std::shared_ptr<MessageSearchSource>> messageSearchSources();
     // The "Messages" section of search mode: its header, the results and the last item.
     void appendMessageResultRows(QList<ChatListRow> &rows, bool chatsFound);
+    void appendPeopleRows(QList<ChatListRow> &rows) const;
+    void clearPeopleSearch();
+    void schedulePeopleSearch();
+    QCoro::Task<void> runUserSearch(quint64 generation, QString query);
+    QCoro::Task<void> openPerson(QString userId);
     void restoreFolder();
     void storeFolder();
     void onSyncUpdate(const SyncUpdate &update);
@@ -310,6 +327,13 @@ private:
     QString searchText_;
     MessageSearchEngine *messageSearch_ = nullptr;
     std::shared_ptr<void> messageSearchTimer_;
+    const ContactBookReader *contacts_ = nullptr;
+    std::shared_ptr<void> userSearchTimer_;
+    // Raised by every new search text, so that an older people search's answer is dropped.
+    quint64 searchGeneration_ = 0;
+    bool userSearchLoading_ = false;
+    int runningUserSearches_ = 0;
+    std::optional<QList<Profile>> userSearchResults_;
     QString openRoomId_;
     Subscription syncSubscription_;
     Subscription statusSubscription_;

@@ -119,8 +119,10 @@ void ChatListController::appendMessageResultRows(QList<ChatListRow> &rows, bool 
         row.snippetAfter = result.snippet.after;
         rows.append(row);
     }
-    const bool nothingFound =
-        !chatsFound && results.isEmpty() && !busy && !messageSearch_->query().isEmpty();
+    // The people found count as found too, and a people search still running may find some.
+    const bool peopleFound = userSearchResults_ && !userSearchResults_->isEmpty();
+    const bool nothingFound = !chatsFound && !peopleFound && !userSearchLoading_ &&
+                              results.isEmpty() && !busy && !messageSearch_->query().isEmpty();
     const bool more = !busy && messageSearch_->hasMore();
     if (nothingFound || more) {
         ChatListRow end;

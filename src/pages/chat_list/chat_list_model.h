@@ -21,7 +21,9 @@ enum class Value {
     empty,
     skeleton,
     messageResult,
-    messageResultsEnd
+    messageResultsEnd,
+    // A colleague the people search found; a tap opens the direct chat.
+    person
 };
 Q_ENUM_NS(Value)
 } // namespace ChatListRowKind

@@ -6,6 +6,7 @@
 #include "app/chat_app.h"
 #include "app/clients_controller.h"
 #include "app/push_helper_crash_report.h"
+#include "company/contacts/contact_book.h"
 #include "company/privacy/privacy_rules.h"
 #include "pages/chat_list/chat_list_controller.h"
 #include "services/l10n.h"
@@ -31,6 +32,8 @@ ChatListController *createChatListPageController(ChatApp &app, QObject *parent) 
         }
     };
     environment.isHiddenByPrivacy = [](const Room &room) { return isHiddenByPrivacyOf(room); };
+    static const AccountContactBooks contacts;
+    environment.contacts = &contacts;
     auto *page = new ChatListController(std::move(environment), parent);
     if (ClientsController *accounts = app.clientsController()) {
         page->setClient(accounts->activeClient());

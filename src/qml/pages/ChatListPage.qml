@@ -390,7 +390,7 @@ Item {
                     onInviteAccepted: (roomId) => page.controller.acceptInvite(roomId)
                     onInviteDeclined: (roomId) => page.controller.declineInvite(roomId)
                     listController: page.controller
-                    swipeHolder: swipeHolder
+                    swipeHolder: openSwipe
                     onMenuRequested: (roomId, position) => rowMenu.openFor(
                         roomId, false, mapToItem(page, position.x, position.y))
                     onPinnedDropped: (roomId, offset, rowHeight, touch, pressAt) => {
@@ -406,7 +406,7 @@ Item {
 
     // The one chat row whose swipe strip is open.
     QtObject {
-        id: swipeHolder
+        id: openSwipe
         property Item current: null
     }
 

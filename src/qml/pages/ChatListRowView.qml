@@ -140,9 +140,12 @@ ItemDelegate {
     readonly property bool chat: kind === ChatListRowKind.Value.chat
     readonly property bool shortcut: kind === ChatListRowKind.Value.archivedChats
                                      || kind === ChatListRowKind.Value.savedMessages
+    // A found message, or a colleague the people search found (its user id as the text).
     readonly property bool found: kind === ChatListRowKind.Value.messageResult
+                                  || kind === ChatListRowKind.Value.person
     readonly property bool foundEnd: kind === ChatListRowKind.Value.messageResultsEnd
     readonly property bool messagesHeader: rowKey === "messages_section_header"
+    readonly property bool peopleHeader: rowKey === "people_section_header"
     readonly property int avatarSize: wide ? 50 : 60
     readonly property bool selectedRow: chat && wide && roomId === openRoomId
     // How far the partner's presence dot moves in when the Telegram badge is there.
@@ -680,7 +683,7 @@ ItemDelegate {
                 anchors.verticalCenter: parent.verticalCenter
                 size: Theme.iconSmall
                 color: Theme.textSecondary
-                name: row.messagesHeader ? "chat_bubble" : "forum"
+                name: row.messagesHeader ? "chat_bubble" : row.peopleHeader ? "group" : "forum"
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter

@@ -515,6 +515,10 @@
         <source>See devices</source>
         <translation>See devices</translation>
     </message>
+    <message id="chatListPeople">
+        <source>People</source>
+        <translation>People</translation>
+    </message>
     <message id="chatListTitle">
         <source>Chats</source>
         <translation>Chats</translation>

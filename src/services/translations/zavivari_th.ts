@@ -515,6 +515,10 @@
         <source>See devices</source>
         <translation>ดูอุปกรณ์</translation>
     </message>
+    <message id="chatListPeople">
+        <source>People</source>
+        <translation>คน</translation>
+    </message>
     <message id="chatListTitle">
         <source>Chats</source>
         <translation>แชท</translation>

@@ -368,6 +368,28 @@ TEST_F(ChatPageViewTest, SecondaryClickOpensTheActionMenuWhoseReplySetsTheTarget
     EXPECT_TRUE(settle([&] { return !newest->property("menuOpen").toBool(); }));
 }
 
+// The menu's buttons name their action by the enum's bare value: the scoped form reads as
+// undefined wherever the engine interprets the binding, and the click then chose "reply".
+TEST_F(ChatPageViewTest, TheMenusMoreReactionsButtonOpensTheReactionPicker) {
+    seedRoom();
+    openView();
+    QQuickItem *newest = eventItem(0);
+    ASSERT_TRUE(newest);
+    const QString newestId = client->getRoomById(roomId)->lastEvent()->eventId;
+    QStringList pickerFor;
+    QObject::connect(controller, &ChatPageController::reactionPickerRequested, controller,
+                     [&](const QString &eventId) { pickerFor.append(eventId); });
+    click(newest, Qt::RightButton);
+    ASSERT_TRUE(settle([&] { return newest->property("menuOpen").toBool(); }));
+    QQuickItem *more = findShown(QStringLiteral("message_action_moreReactions"));
+    ASSERT_TRUE(more);
+    ASSERT_TRUE(settle([&] { return more->isVisible(); }));
+    click(more, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return !pickerFor.isEmpty(); }));
+    EXPECT_EQ(pickerFor, QStringList{newestId});
+    EXPECT_FALSE(controller->composer().replying());
+}
+
 TEST_F(ChatPageViewTest, InSelectionModeAClickSelectsTheMessage) {
     seedRoom();
     openView();
