@@ -54,6 +54,7 @@ namespace zv {
 
 class SettingsStore;
 class AboutAppDialog;
+class AlertSoundPlayer;
 class AppLockScreenController;
 class BlockedUsersController;
 class ChatInfoTabsController;
@@ -113,6 +114,8 @@ struct ChatAppAccountServices {
     // Self-update: the feed's HTTP client, the package and the installer's tools; none
     // checks for no updates. The feed address and the store come from the app's settings.
     std::optional<UpdatePrompts::Environment> updates;
+    // Where the alert sounds are copied for the media engine to open; "" plays none.
+    QString soundCopiesFolder;
 };
 
 // Shows the app's dialogs in the root view.
@@ -323,6 +326,7 @@ private:
     bool windowShown_ = true;
     std::unique_ptr<Avatar> avatar_;
     std::unique_ptr<ServiceMessagePrompt> serviceMessagePrompt_;
+    std::unique_ptr<AlertSoundPlayer> alertSounds_;
     std::unique_ptr<CaseAlerts> caseAlerts_;
     std::unique_ptr<SaveRecoveryKeyPrompt> saveRecoveryKeyPrompt_;
     std::unique_ptr<AppShortcutsScope> shortcuts_;
