@@ -114,6 +114,9 @@ QCoro::Task<QJsonObject> OutboundGroupSessions::encryptGroupMessagePayload(QStri
     std::shared_ptr<OutboundGroupSessionRecord> record = outbound_.value(roomId);
     if (!record || !record->session) {
         co_await loadOutboundGroupSession(roomId);
+        if (alive.expired()) {
+            throw Exception(QStringLiteral("The encryption was closed while encrypting"));
+        }
     }
     co_await reviewOutboundGroupSession(roomId);
     if (alive.expired()) {
@@ -147,6 +150,10 @@ QCoro::Task<void> OutboundGroupSessions::prepareOutboundGroupSession(QString roo
     const std::weak_ptr<int> alive = lifetime_;
     if (!outbound_.contains(roomId)) {
         co_await loadOutboundGroupSession(roomId);
+        // The client may have closed while the store answered.
+        if (alive.expired()) {
+            co_return;
+        }
     }
     co_await reviewOutboundGroupSession(roomId, false, false);
     if (alive.expired()) {
