@@ -82,8 +82,8 @@ private:
 std::shared_ptr<Room> announcementsRoomOf(const Client &client) {
     // Only the UI thread asks; the finder is the client's own cache, not its state.
     auto &owner = const_cast<Client &>(client);
-    auto *finder = owner.findChild<AnnouncementsRoomFinder *>(
-        QStringLiteral("announcementsRoomFinder"), Qt::FindDirectChildrenOnly);
+    auto *finder = dynamic_cast<AnnouncementsRoomFinder *>(owner.findChild<QObject *>(
+        QStringLiteral("announcementsRoomFinder"), Qt::FindDirectChildrenOnly));
     if (!finder) {
         finder = new AnnouncementsRoomFinder(owner);
     }
