@@ -1,5 +1,8 @@
 // The chat list of an account with 1,000 rooms: the rows built from a client loaded from
 // its store, one rebuild after a sync update, and the memory the rows take.
+// "bench_chat_list 1000 privacy": messages from "contacts only", 500 contacts and the
+// announcements room; the rebuild with the privacy rule against one without it, and the
+// account data writes of the rebuilds. Aim: the rule adds under 2 ms and writes nothing.
 
 #include "api/network_http_client.h"
 #include "bench_support.h"
@@ -7,9 +10,11 @@
 #include "client/in_memory_credential_store.h"
 #include "client/open_client_database.h"
 #include "client/recording_plain_notifier.h"
+#include "company/privacy/privacy_rules.h"
 #include "pages/chat_list/chat_list_controller.h"
 #include "room/room.h"
 #include "services/settings_store.h"
+#include "support/coro.h"
 #include "support/fake_homeserver.h"
 #include "support/stored_session.h"
 
@@ -30,6 +35,8 @@ using bench::peakMegabytes;
 namespace {
 
 int roomCount = 1'000;
+bool withPrivacy = false;
+constexpr int contactCount = 500;
 qint64 timestamp = 1'700'000'000'000;
 
 // The current resident memory, from /proc.
@@ -140,13 +147,42 @@ SyncUpdate account(int count) {
         }
         join.insert(roomId, room);
     }
+    QJsonArray accountData{QJsonObject{{QStringLiteral("type"), QStringLiteral("m.direct")},
+                                       {QStringLiteral("content"), direct}}};
+    if (withPrivacy) {
+        // Half the direct chats' partners (every fourth user is one) are contacts.
+        QJsonObject contacts;
+        for (int i = 0; i < contactCount; ++i) {
+            contacts.insert(
+                QStringLiteral("@user%1:localhost").arg(i < 200 && i % 8 == 0 ? i : 200 + i),
+                QJsonObject{{QStringLiteral("first_name"), QStringLiteral("User")},
+                            {QStringLiteral("last_name"), QString::number(i)},
+                            {QStringLiteral("phone"), QString()},
+                            {QStringLiteral("note"), QString()}});
+        }
+        accountData.append(
+            QJsonObject{{QStringLiteral("type"), QStringLiteral("com.zavivari.contacts")},
+                        {QStringLiteral("content"), contacts}});
+        accountData.append(QJsonObject{
+            {QStringLiteral("type"), QStringLiteral("com.zavivari.privacy")},
+            {QStringLiteral("content"), QJsonObject{{QStringLiteral("messages"), "contacts"},
+                                                    {QStringLiteral("calls"), "contacts"}}}});
+        const QString news = QStringLiteral("!room%1:localhost").arg(count - 1);
+        QJsonObject room = join.value(news).toObject();
+        QJsonObject state = room.value(QStringLiteral("state")).toObject();
+        QJsonArray events = state.value(QStringLiteral("events")).toArray();
+        events.append(event(
+            QStringLiteral("m.room.canonical_alias"), QStringLiteral("@alice:localhost"),
+            QJsonObject{{QStringLiteral("alias"), QStringLiteral("#announcements:localhost")}},
+            QStringLiteral("$alias"), QString()));
+        state.insert(QStringLiteral("events"), events);
+        room.insert(QStringLiteral("state"), state);
+        join.insert(news, room);
+    }
     return SyncUpdate::fromJson(QJsonObject{
         {QStringLiteral("next_batch"), QStringLiteral("s1")},
         {QStringLiteral("rooms"), QJsonObject{{QStringLiteral("join"), join}}},
-        {QStringLiteral("account_data"),
-         QJsonObject{{QStringLiteral("events"),
-                      QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("m.direct")},
-                                             {QStringLiteral("content"), direct}}}}}}});
+        {QStringLiteral("account_data"), QJsonObject{{QStringLiteral("events"), accountData}}}});
 }
 
 SyncUpdate oneMessage(int room) {
@@ -228,6 +264,49 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
         page->rebuild();
         rebuildUs.append(timer.nsecsElapsed() / 1000);
     }
+    if (withPrivacy) {
+        ChatListEnvironment privateEnvironment;
+        privateEnvironment.store = settings.get();
+        privateEnvironment.isHiddenByPrivacy = [](const Room &room) {
+            return isHiddenByPrivacyOf(room);
+        };
+        auto privatePage = std::make_unique<ChatListController>(std::move(privateEnvironment));
+        privatePage->setClient(shared);
+        // The first rebuild may note chats the user wrote in; the rebuilds after it count.
+        privatePage->rebuild();
+        testing::processEventsUntil([] { return false; }, 500);
+        const int writesBefore = homeserver.server().requestCount();
+        QList<qint64> privateUs;
+        QList<qint64> plainUs;
+        for (int i = 0; i < 30; ++i) {
+            co_await apply(*client, oneMessage((i * 11 + 3) % roomCount));
+            timer.restart();
+            privatePage->rebuild();
+            privateUs.append(timer.nsecsElapsed() / 1000);
+            timer.restart();
+            page->rebuild();
+            plainUs.append(timer.nsecsElapsed() / 1000);
+        }
+        testing::processEventsUntil([] { return false; }, 500);
+        int writes = 0;
+        const QList<testing::RecordedRequest> requests = homeserver.server().requests();
+        for (qsizetype i = writesBefore; i < requests.size(); ++i) {
+            if (requests[i].method != "GET") {
+                ++writes;
+                std::printf("written: %s %s\n", requests[i].method.constData(),
+                            qPrintable(requests[i].decodedPath));
+            }
+        }
+        std::printf("chat list of %d rooms, messages from contacts only, %d contacts: rebuild "
+                    "with the privacy rule median %.2f ms (%lld rows), without %.2f ms (%lld "
+                    "rows): the rule adds %.2f ms; %d writes to the server during the "
+                    "rebuilds (aim: under 2 ms, nothing written)\n",
+                    roomCount, contactCount, median(privateUs),
+                    static_cast<long long>(privatePage->model().rows().size()), median(plainUs),
+                    static_cast<long long>(page->model().rows().size()),
+                    median(privateUs) - median(plainUs), writes);
+        privatePage.reset();
+    }
     std::printf("chat list of %d rooms (%lld rows): built from the loaded client in %.2f ms; one "
                 "rebuild after a sync update: median %.2f ms, max %.2f ms (%lld runs); rows and "
                 "page took %.1f MB resident; peak memory %.1f MB\n",
@@ -245,7 +324,8 @@ int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     // Another room count: bench_chat_list 5000
     if (argc > 1) {
-        roomCount = std::max(1, QString::fromLocal8Bit(argv[1]).toInt());
+        roomCount = std::max(2, QString::fromLocal8Bit(argv[1]).toInt());
     }
+    withPrivacy = argc > 2 && QString::fromLocal8Bit(argv[2]) == QStringLiteral("privacy");
     return bench::runBenchmark(app, run);
 }

@@ -243,6 +243,7 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
     accountServices.updates = std::move(updates);
     accountServices.notifications = &notifications;
     accountServices.keyEscrow = &keyEscrow;
+    accountServices.soundCopiesFolder = media.soundCopiesFolder();
     rootView.setAccountServices(std::move(accountServices));
     // A click on a notification brings the chat window up, also from the tray.
     notifications.setShowWindow([] { showAppWindows(); });

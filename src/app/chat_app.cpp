@@ -4,6 +4,7 @@
 #include "api/matrix_id.h"
 #include "app/about_app_dialog.h"
 #include "app/account_switcher.h"
+#include "app/alert_sound_player.h"
 #include "app/app_notifications.h"
 #include "app/app_presence.h"
 #include "app/app_router.h"
@@ -184,11 +185,12 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
         clientsController_->setActiveClientByName(clientName);
         router_->go(location);
     };
-    // The alert sounds are not part of this build's assets: the request is logged.
-    caseAlerts.playSound = [](const QString &name, bool loop) {
-        Logger::instance().info(QStringLiteral("Case alert sound ") + name +
-                                (loop ? QStringLiteral(" (looping)") : QString()));
+    alertSounds_ = std::make_unique<AlertSoundPlayer>(
+        AlertSoundPlayer::Environment{accountServices.soundCopiesFolder, {}});
+    caseAlerts.playSound = [this](const QString &name, bool loop) {
+        alertSounds_->play(name, loop);
     };
+    caseAlerts.stopSound = [this] { alertSounds_->stop(); };
     caseAlerts_ = std::make_unique<CaseAlerts>(std::move(caseAlerts));
     connect(clientsController_.get(), &ClientsController::clientsChanged, caseAlerts_.get(),
             &CaseAlerts::refreshClients);

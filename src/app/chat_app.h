@@ -59,6 +59,7 @@ namespace zv {
 class SettingsStore;
 class KeyEscrowServices;
 class AboutAppDialog;
+class AlertSoundPlayer;
 class AppLockScreenController;
 class BlockedUsersController;
 class ChatInfoTabsController;
@@ -123,6 +124,8 @@ struct ChatAppAccountServices {
     std::optional<UpdatePrompts::Environment> updates;
     // The accounts' key escrow services; none leaves the locked-history banner empty.
     KeyEscrowServices *keyEscrow = nullptr;
+    // Where the alert sounds are copied for the media engine to open; "" plays none.
+    QString soundCopiesFolder;
 };
 
 // Shows the app's dialogs in the root view.
@@ -344,6 +347,7 @@ private:
     bool windowShown_ = true;
     std::unique_ptr<Avatar> avatar_;
     std::unique_ptr<ServiceMessagePrompt> serviceMessagePrompt_;
+    std::unique_ptr<AlertSoundPlayer> alertSounds_;
     std::unique_ptr<CaseAlerts> caseAlerts_;
     std::unique_ptr<SaveRecoveryKeyPrompt> saveRecoveryKeyPrompt_;
     std::unique_ptr<AppShortcutsScope> shortcuts_;

@@ -1,5 +1,6 @@
 #include "company/company_roles.h"
 
+#include "api/cached_stream_controller.h"
 #include "api/matrix_names.h"
 #include "client/client.h"
 #include "room/room.h"
@@ -7,6 +8,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QObject>
 
 namespace zv {
 namespace {
@@ -32,7 +34,61 @@ QHash<QString, CompanyRoles> &cache() {
     return entries;
 }
 
+// The announcements room of one client, kept as a child of the client.
+class AnnouncementsRoomFinder : public QObject {
+public:
+    explicit AnnouncementsRoomFinder(Client &client)
+        : QObject(&client)
+        , client_(client) {
+        setObjectName(QStringLiteral("announcementsRoomFinder"));
+        subscription_ = client.onRoomStateEvent.listen(this, [this](const RoomStateUpdate &update) {
+            const QString &type = update.event.type();
+            if (type == eventType::roomCanonicalAlias ||
+                (type == eventType::roomMember && client_.userID() &&
+                 update.event.stateKey() == *client_.userID())) {
+                found_ = false;
+            }
+        });
+    }
+
+    std::shared_ptr<Room> room() {
+        std::shared_ptr<Room> room = room_.lock();
+        if (found_ && roomCount_ == client_.rooms.size() && (!room || isAnnouncementsRoom(*room))) {
+            return room;
+        }
+        room.reset();
+        for (const auto &candidate : client_.rooms) {
+            if (isAnnouncementsRoom(*candidate)) {
+                room = candidate;
+                break;
+            }
+        }
+        room_ = room;
+        roomCount_ = client_.rooms.size();
+        found_ = true;
+        return room;
+    }
+
+private:
+    Client &client_;
+    Subscription subscription_;
+    std::weak_ptr<Room> room_;
+    qsizetype roomCount_ = -1;
+    bool found_ = false;
+};
+
 } // namespace
+
+std::shared_ptr<Room> announcementsRoomOf(const Client &client) {
+    // Only the UI thread asks; the finder is the client's own cache, not its state.
+    auto &owner = const_cast<Client &>(client);
+    auto *finder = dynamic_cast<AnnouncementsRoomFinder *>(owner.findChild<QObject *>(
+        QStringLiteral("announcementsRoomFinder"), Qt::FindDirectChildrenOnly));
+    if (!finder) {
+        finder = new AnnouncementsRoomFinder(owner);
+    }
+    return finder->room();
+}
 
 CompanyRoles CompanyRoles::fromContent(const QJsonObject &content) {
     return {userIdsOf(content.value(QStringLiteral("developer"))),
@@ -40,30 +96,28 @@ CompanyRoles CompanyRoles::fromContent(const QJsonObject &content) {
 }
 
 CompanyRoles CompanyRoles::ofClient(const Client &client) {
-    for (const auto &room : client.rooms) {
-        if (!isAnnouncementsRoom(*room)) {
-            continue;
-        }
-        const RoomEvent *state = room->stateEvent(eventType::companyRoles);
-        if (!state) {
-            return {};
-        }
-        const Event *full = state->full();
-        if (!full || full->eventId.isEmpty()) {
-            return fromContent(state->content());
-        }
-        auto &entries = cache();
-        if (const auto found = entries.constFind(full->eventId); found != entries.cend()) {
-            return *found;
-        }
-        // Old roles events are never asked for again once replaced; a few accounts' worth is
-        // all that is ever live.
-        if (entries.size() >= 16) {
-            entries.clear();
-        }
-        return *entries.insert(full->eventId, fromContent(state->content()));
+    const std::shared_ptr<Room> room = announcementsRoomOf(client);
+    if (!room) {
+        return {};
     }
-    return {};
+    const RoomEvent *state = room->stateEvent(eventType::companyRoles);
+    if (!state) {
+        return {};
+    }
+    const Event *full = state->full();
+    if (!full || full->eventId.isEmpty()) {
+        return fromContent(state->content());
+    }
+    auto &entries = cache();
+    if (const auto found = entries.constFind(full->eventId); found != entries.cend()) {
+        return *found;
+    }
+    // Old roles events are never asked for again once replaced; a few accounts' worth is all
+    // that is ever live.
+    if (entries.size() >= 16) {
+        entries.clear();
+    }
+    return *entries.insert(full->eventId, fromContent(state->content()));
 }
 
 bool isCompanyDeveloper(const Client &client) {

@@ -4,9 +4,18 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 namespace zv {
 
 class Client;
+class Room;
+
+// The client's announcements room: the first in its list whose alias localpart is
+// "announcements" on the user's own server; none without one. Found once and looked for again
+// after a room's alias or the user's own membership changes, or when rooms join or leave the
+// list: the roles, the badges and the privacy rule ask for it for every name and chat drawn.
+std::shared_ptr<Room> announcementsRoomOf(const Client &client);
 
 // The company's roles, as the "com.zavivari.roles" state of the announcements room lists
 // them: developers get case alerts, may claim cases and wear the "Developer" badge; case

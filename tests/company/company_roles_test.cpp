@@ -1,5 +1,7 @@
 #include "api/matrix_names.h"
 #include "company/company_roles.h"
+#include "room/room.h"
+#include "support/coro.h"
 #include "support/signed_in_client_fixture.h"
 #include "support/sync_fixture_builder.h"
 
@@ -88,6 +90,45 @@ TEST_F(CompanyRolesClientTest, TheFirstAnnouncementsRoomsLatestRolesCount) {
     sync.applyTo(*client);
     EXPECT_TRUE(CompanyRoles::ofClient(*client).isDeveloper(bob));
     EXPECT_FALSE(CompanyRoles::ofClient(*client).isDeveloper(somchai));
+}
+
+TEST_F(CompanyRolesClientTest, TheAnnouncementsRoomIsLookedForAgainWhenAliasesOrMembershipChange) {
+    announcements(QStringLiteral("a1"), QStringLiteral("#announcements:localhost"),
+                  QJsonArray{somchai});
+    announcements(QStringLiteral("n1"), QStringLiteral("#news:localhost"), QJsonArray{malee});
+    sync.applyTo(*client);
+    const QString first = sync.roomIdFor(QStringLiteral("a1"));
+    const QString news = sync.roomIdFor(QStringLiteral("n1"));
+    ASSERT_TRUE(announcementsRoomOf(*client));
+    EXPECT_EQ(announcementsRoomOf(*client)->id(), first);
+    EXPECT_TRUE(CompanyRoles::ofClient(*client).isDeveloper(somchai));
+
+    // The aliases swap: the other room is the announcements room now.
+    sync.joined(first).canonicalAlias(QStringLiteral("#old-announcements:localhost"));
+    sync.joined(news).canonicalAlias(QStringLiteral("#announcements:localhost"));
+    sync.applyTo(*client);
+    ASSERT_TRUE(announcementsRoomOf(*client));
+    EXPECT_EQ(announcementsRoomOf(*client)->id(), news);
+    EXPECT_TRUE(CompanyRoles::ofClient(*client).isDeveloper(malee));
+    EXPECT_FALSE(CompanyRoles::ofClient(*client).isDeveloper(somchai));
+
+    // A second room with the alias joins; once the one found is left, the other is found.
+    announcements(QStringLiteral("a2"), QStringLiteral("#announcements:localhost"),
+                  QJsonArray{bob});
+    sync.applyTo(*client);
+    sync.left(news);
+    sync.applyTo(*client);
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::shared_ptr<Room> room = announcementsRoomOf(*client);
+        return room && room->id() == sync.roomIdFor(QStringLiteral("a2"));
+    }));
+    EXPECT_TRUE(CompanyRoles::ofClient(*client).isDeveloper(bob));
+    EXPECT_FALSE(CompanyRoles::ofClient(*client).isDeveloper(malee));
+
+    sync.left(sync.roomIdFor(QStringLiteral("a2")));
+    sync.applyTo(*client);
+    ASSERT_TRUE(processEventsUntil([&] { return !announcementsRoomOf(*client); }));
+    EXPECT_EQ(CompanyRoles::ofClient(*client), CompanyRoles{});
 }
 
 TEST_F(CompanyRolesClientTest, AnAnnouncementsRoomOfAnotherServerHoldsNoRoles) {

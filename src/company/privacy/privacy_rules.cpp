@@ -2,6 +2,7 @@
 
 #include "api/matrix_names.h"
 #include "client/client.h"
+#include "company/company_roles.h"
 #include "company/contacts/contact_book.h"
 #include "company/privacy/privacy_history.h"
 #include "company/privacy/privacy_settings.h"
@@ -31,15 +32,13 @@ bool isAllowedContact(const Client &client, const QString &userId) {
     if (ContactBook::ofClient(client).contains(userId)) {
         return true;
     }
-    for (const auto &room : client.rooms) {
-        if (!isAnnouncementsRoom(*room)) {
-            continue;
-        }
-        const RoomEvent *create = room->stateEvent(eventType::roomCreate);
-        return (create && create->sender() == userId) ||
-               room->powerLevelOf(userId) >= announcementsModeratorLevel;
+    const std::shared_ptr<Room> room = announcementsRoomOf(client);
+    if (!room) {
+        return false;
     }
-    return false;
+    const RoomEvent *create = room->stateEvent(eventType::roomCreate);
+    return (create && create->sender() == userId) ||
+           room->powerLevelOf(userId) >= announcementsModeratorLevel;
 }
 
 bool isHiddenByPrivacy(Room &room) {
