@@ -7,9 +7,12 @@
 #include "room/room_host.h"
 #include "room/room_store.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <map>
 
 namespace zv {
@@ -32,6 +35,63 @@ std::map<const Room *, Entry> &caches() {
 
 bool isShownEvent(const Event &event, const TimelineDisplaySettings &settings) {
     return !event.isRedacted() && isShownInTimeline(event, settings);
+}
+
+// A list of a thousand such rooms loads a few rooms at a time: each answer is decoded on the UI
+// thread, and answers arriving together would hold it up for their sum. The rooms whose
+// preview arrived are announced together once the loads ran out, or a second after the first
+// unannounced one, so the list redraws once and not once per room.
+constexpr int parallelLoads = 4;
+constexpr qint64 announceAfterMs = 1000;
+
+struct LoadQueue {
+    int running = 0;
+    std::deque<std::function<void()>> waiting;
+    std::map<RoomHost *, std::pair<QPointer<RoomHost>, QStringList>> loaded;
+    QElapsedTimer sinceFirstLoaded;
+};
+
+LoadQueue &loadQueue() {
+    static LoadQueue queue;
+    return queue;
+}
+
+void announceLoaded() {
+    LoadQueue &queue = loadQueue();
+    auto loaded = std::exchange(queue.loaded, {});
+    queue.sinceFirstLoaded.invalidate();
+    for (auto &[address, entry] : loaded) {
+        if (!entry.first) {
+            continue;
+        }
+        SyncUpdate update;
+        update.rooms = RoomsUpdate{};
+        QMap<QString, JoinedRoomUpdate> rooms;
+        for (const QString &id : std::as_const(entry.second)) {
+            rooms.insert(id, JoinedRoomUpdate{});
+        }
+        update.rooms->join = std::move(rooms);
+        entry.first->onSync.add(update);
+    }
+}
+
+void startNextLoad() {
+    LoadQueue &queue = loadQueue();
+    while (queue.running < parallelLoads && !queue.waiting.empty()) {
+        std::function<void()> start = std::move(queue.waiting.front());
+        queue.waiting.pop_front();
+        ++queue.running;
+        start();
+    }
+}
+
+// After a load ended: its room and the others loaded so far are announced when due.
+void announceWhenDue() {
+    LoadQueue &queue = loadQueue();
+    if (queue.running == 0 ||
+        (queue.sinceFirstLoaded.isValid() && queue.sinceFirstLoaded.elapsed() >= announceAfterMs)) {
+        announceLoaded();
+    }
 }
 
 } // namespace
@@ -60,8 +120,25 @@ std::optional<Event> LastShownEventCache::lastShownEvent(Room &room,
         events_.clear();
         loaded_ = false;
         if (room.host()) {
-            const std::shared_ptr<LastShownEventCache> self = of(room);
-            runDetached(load(room.weak_from_this(), self, key, settings));
+            const std::weak_ptr<LastShownEventCache> self = of(room);
+            const std::weak_ptr<Room> weakRoom = room.weak_from_this();
+            loadQueue().waiting.push_back([weakRoom, self, key, settings] {
+                runDetached([](std::weak_ptr<Room> weakRoom,
+                               std::weak_ptr<LastShownEventCache> self, Key key,
+                               TimelineDisplaySettings settings) -> QCoro::Task<void> {
+                    try {
+                        co_await load(std::move(weakRoom), std::move(self), std::move(key),
+                                      std::move(settings));
+                    } catch (const std::exception &e) {
+                        Logger::instance().warning(QStringLiteral("Unable to load chat preview"),
+                                                   e);
+                    }
+                    --loadQueue().running;
+                    startNextLoad();
+                    announceWhenDue();
+                }(weakRoom, self, key, settings));
+            });
+            startNextLoad();
         }
     }
     if (!loaded_) {
@@ -116,10 +193,15 @@ QCoro::Task<void> LastShownEventCache::load(std::weak_ptr<Room> weakRoom,
     }
     cache->events_ = kept;
     cache->loaded_ = true;
-    SyncUpdate update;
-    update.rooms = RoomsUpdate{};
-    update.rooms->join = QMap<QString, JoinedRoomUpdate>{{roomId, JoinedRoomUpdate{}}};
-    host->onSync.add(update);
+    LoadQueue &queue = loadQueue();
+    auto &entry = queue.loaded[host.data()];
+    if (entry.first != host) {
+        entry = {host, QStringList()};
+    }
+    entry.second.append(roomId);
+    if (!queue.sinceFirstLoaded.isValid()) {
+        queue.sinceFirstLoaded.start();
+    }
 }
 
 } // namespace zv
