@@ -194,6 +194,11 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
         firstUs = allUs;
     }
     heartbeat.stop();
+    // The turn that drew the last rows may have ended the wait before the timer saw its gap.
+    if (sinceTick.nsecsElapsed() / 1000 > longestGapUs) {
+        longestGapUs = sinceTick.nsecsElapsed() / 1000;
+        longestGapEndUs = allUs;
+    }
     std::printf("chat previews of %d rooms whose newest %d stored events are hidden: list "
                 "built in %.2f ms (%lld shown at once), every row previewing its newest shown "
                 "message after %.1f ms (the first after %.1f ms); the UI thread's longest stall "

@@ -7,6 +7,7 @@
 #include "room/room_host.h"
 #include "room/room_store.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 
@@ -49,6 +50,7 @@ struct LoadQueue {
     std::deque<std::function<void()>> waiting;
     std::map<RoomHost *, std::pair<QPointer<RoomHost>, QStringList>> loaded;
     QElapsedTimer sinceFirstLoaded;
+    bool announcing = false;
 };
 
 LoadQueue &loadQueue() {
@@ -58,6 +60,7 @@ LoadQueue &loadQueue() {
 
 void announceLoaded() {
     LoadQueue &queue = loadQueue();
+    queue.announcing = false;
     auto loaded = std::exchange(queue.loaded, {});
     queue.sinceFirstLoaded.invalidate();
     for (auto &[address, entry] : loaded) {
@@ -85,12 +88,19 @@ void startNextLoad() {
     }
 }
 
-// After a load ended: its room and the others loaded so far are announced when due.
+// After a load ended: its room and the others loaded so far are announced when due, on the
+// next turn of the event loop, so that loads a store answers at once, while the list builds its
+// rows, go out together.
 void announceWhenDue() {
     LoadQueue &queue = loadQueue();
+    if (queue.announcing || queue.loaded.empty()) {
+        return;
+    }
     if (queue.running == 0 ||
         (queue.sinceFirstLoaded.isValid() && queue.sinceFirstLoaded.elapsed() >= announceAfterMs)) {
-        announceLoaded();
+        queue.announcing = true;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { announceLoaded(); }, Qt::QueuedConnection);
     }
 }
 
