@@ -129,6 +129,7 @@ std::optional<Event> LastShownEventCache::lastShownEvent(Room &room,
         key_ = key;
         events_.clear();
         loaded_ = false;
+        shownIndex_ = -1;
         if (room.host()) {
             const std::weak_ptr<LastShownEventCache> self = of(room);
             const std::weak_ptr<Room> weakRoom = room.weak_from_this();
@@ -154,11 +155,19 @@ std::optional<Event> LastShownEventCache::lastShownEvent(Room &room,
     if (!loaded_) {
         return std::nullopt;
     }
-    for (const Event &event : std::as_const(events_)) {
-        if (isShownEvent(event, settings)) {
-            return event;
+    const std::pair<bool, bool> flags{settings.hideRedactedEvents, settings.hideUnknownEvents};
+    if (shownIndex_ >= 0 && shownIndex_ < events_.size() && shownFor_ == flags &&
+        isShownEvent(events_[shownIndex_], settings)) {
+        return events_[shownIndex_];
+    }
+    for (qsizetype i = 0; i < events_.size(); ++i) {
+        if (isShownEvent(events_[i], settings)) {
+            shownIndex_ = i;
+            shownFor_ = flags;
+            return events_[i];
         }
     }
+    shownIndex_ = -1;
     return std::nullopt;
 }
 
@@ -172,6 +181,7 @@ QCoro::Task<void> LastShownEventCache::load(std::weak_ptr<Room> weakRoom,
     const QPointer<RoomHost> host(room->host());
     const QString roomId = room->id();
     QList<Event> kept;
+    qsizetype shownIndex = -1;
     try {
         for (int start = 0;; start += pageSize) {
             const QList<Event> page =
@@ -179,11 +189,14 @@ QCoro::Task<void> LastShownEventCache::load(std::weak_ptr<Room> weakRoom,
             if (!host) {
                 co_return;
             }
-            kept.append(page);
-            const bool found = std::any_of(page.cbegin(), page.cend(), [&](const Event &event) {
+            const auto found = std::find_if(page.cbegin(), page.cend(), [&](const Event &event) {
                 return isShownEvent(event, settings);
             });
-            if (found || page.size() < pageSize) {
+            if (found != page.cend()) {
+                shownIndex = kept.size() + (found - page.cbegin());
+            }
+            kept.append(page);
+            if (found != page.cend() || page.size() < pageSize) {
                 break;
             }
         }
@@ -203,6 +216,8 @@ QCoro::Task<void> LastShownEventCache::load(std::weak_ptr<Room> weakRoom,
     }
     cache->events_ = kept;
     cache->loaded_ = true;
+    cache->shownIndex_ = shownIndex;
+    cache->shownFor_ = {settings.hideRedactedEvents, settings.hideUnknownEvents};
     LoadQueue &queue = loadQueue();
     auto &entry = queue.loaded[host.data()];
     if (entry.first != host) {
