@@ -98,9 +98,14 @@ void announceWhenDue() {
     }
     if (queue.running == 0 ||
         (queue.sinceFirstLoaded.isValid() && queue.sinceFirstLoaded.elapsed() >= announceAfterMs)) {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app) {
+            announceLoaded();
+            return;
+        }
         queue.announcing = true;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [] { announceLoaded(); }, Qt::QueuedConnection);
+            app, [] { announceLoaded(); }, Qt::QueuedConnection);
     }
 }
 
