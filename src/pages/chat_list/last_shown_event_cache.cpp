@@ -7,9 +7,13 @@
 #include "room/room_host.h"
 #include "room/room_store.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <map>
 
 namespace zv {
@@ -32,6 +36,77 @@ std::map<const Room *, Entry> &caches() {
 
 bool isShownEvent(const Event &event, const TimelineDisplaySettings &settings) {
     return !event.isRedacted() && isShownInTimeline(event, settings);
+}
+
+// A list of a thousand such rooms loads a few rooms at a time: each answer is decoded on the UI
+// thread, and answers arriving together would hold it up for their sum. The rooms whose
+// preview arrived are announced together once the loads ran out, or a second after the first
+// unannounced one, so the list redraws once and not once per room.
+constexpr int parallelLoads = 4;
+constexpr qint64 announceAfterMs = 1000;
+
+struct LoadQueue {
+    int running = 0;
+    std::deque<std::function<void()>> waiting;
+    std::map<RoomHost *, std::pair<QPointer<RoomHost>, QStringList>> loaded;
+    QElapsedTimer sinceFirstLoaded;
+    bool announcing = false;
+};
+
+LoadQueue &loadQueue() {
+    static LoadQueue queue;
+    return queue;
+}
+
+void announceLoaded() {
+    LoadQueue &queue = loadQueue();
+    queue.announcing = false;
+    auto loaded = std::exchange(queue.loaded, {});
+    queue.sinceFirstLoaded.invalidate();
+    for (auto &[address, entry] : loaded) {
+        if (!entry.first) {
+            continue;
+        }
+        SyncUpdate update;
+        update.rooms = RoomsUpdate{};
+        QMap<QString, JoinedRoomUpdate> rooms;
+        for (const QString &id : std::as_const(entry.second)) {
+            rooms.insert(id, JoinedRoomUpdate{});
+        }
+        update.rooms->join = std::move(rooms);
+        entry.first->onSync.add(update);
+    }
+}
+
+void startNextLoad() {
+    LoadQueue &queue = loadQueue();
+    while (queue.running < parallelLoads && !queue.waiting.empty()) {
+        std::function<void()> start = std::move(queue.waiting.front());
+        queue.waiting.pop_front();
+        ++queue.running;
+        start();
+    }
+}
+
+// After a load ended: its room and the others loaded so far are announced when due, on the
+// next turn of the event loop, so that loads a store answers at once, while the list builds its
+// rows, go out together.
+void announceWhenDue() {
+    LoadQueue &queue = loadQueue();
+    if (queue.announcing || queue.loaded.empty()) {
+        return;
+    }
+    if (queue.running == 0 ||
+        (queue.sinceFirstLoaded.isValid() && queue.sinceFirstLoaded.elapsed() >= announceAfterMs)) {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app) {
+            announceLoaded();
+            return;
+        }
+        queue.announcing = true;
+        QMetaObject::invokeMethod(
+            app, [] { announceLoaded(); }, Qt::QueuedConnection);
+    }
 }
 
 } // namespace
@@ -59,19 +134,45 @@ std::optional<Event> LastShownEventCache::lastShownEvent(Room &room,
         key_ = key;
         events_.clear();
         loaded_ = false;
+        shownIndex_ = -1;
         if (room.host()) {
-            const std::shared_ptr<LastShownEventCache> self = of(room);
-            runDetached(load(room.weak_from_this(), self, key, settings));
+            const std::weak_ptr<LastShownEventCache> self = of(room);
+            const std::weak_ptr<Room> weakRoom = room.weak_from_this();
+            loadQueue().waiting.push_back([weakRoom, self, key, settings] {
+                runDetached([](std::weak_ptr<Room> weakRoom,
+                               std::weak_ptr<LastShownEventCache> self, Key key,
+                               TimelineDisplaySettings settings) -> QCoro::Task<void> {
+                    try {
+                        co_await load(std::move(weakRoom), std::move(self), std::move(key),
+                                      std::move(settings));
+                    } catch (const std::exception &e) {
+                        Logger::instance().warning(QStringLiteral("Unable to load chat preview"),
+                                                   e);
+                    }
+                    --loadQueue().running;
+                    startNextLoad();
+                    announceWhenDue();
+                }(weakRoom, self, key, settings));
+            });
+            startNextLoad();
         }
     }
     if (!loaded_) {
         return std::nullopt;
     }
-    for (const Event &event : std::as_const(events_)) {
-        if (isShownEvent(event, settings)) {
-            return event;
+    const std::pair<bool, bool> flags{settings.hideRedactedEvents, settings.hideUnknownEvents};
+    if (shownIndex_ >= 0 && shownIndex_ < events_.size() && shownFor_ == flags &&
+        isShownEvent(events_[shownIndex_], settings)) {
+        return events_[shownIndex_];
+    }
+    for (qsizetype i = 0; i < events_.size(); ++i) {
+        if (isShownEvent(events_[i], settings)) {
+            shownIndex_ = i;
+            shownFor_ = flags;
+            return events_[i];
         }
     }
+    shownIndex_ = -1;
     return std::nullopt;
 }
 
@@ -85,6 +186,7 @@ QCoro::Task<void> LastShownEventCache::load(std::weak_ptr<Room> weakRoom,
     const QPointer<RoomHost> host(room->host());
     const QString roomId = room->id();
     QList<Event> kept;
+    qsizetype shownIndex = -1;
     try {
         for (int start = 0;; start += pageSize) {
             const QList<Event> page =
@@ -92,11 +194,14 @@ QCoro::Task<void> LastShownEventCache::load(std::weak_ptr<Room> weakRoom,
             if (!host) {
                 co_return;
             }
-            kept.append(page);
-            const bool found = std::any_of(page.cbegin(), page.cend(), [&](const Event &event) {
+            const auto found = std::find_if(page.cbegin(), page.cend(), [&](const Event &event) {
                 return isShownEvent(event, settings);
             });
-            if (found || page.size() < pageSize) {
+            if (found != page.cend()) {
+                shownIndex = kept.size() + (found - page.cbegin());
+            }
+            kept.append(page);
+            if (found != page.cend() || page.size() < pageSize) {
                 break;
             }
         }
@@ -116,10 +221,17 @@ QCoro::Task<void> LastShownEventCache::load(std::weak_ptr<Room> weakRoom,
     }
     cache->events_ = kept;
     cache->loaded_ = true;
-    SyncUpdate update;
-    update.rooms = RoomsUpdate{};
-    update.rooms->join = QMap<QString, JoinedRoomUpdate>{{roomId, JoinedRoomUpdate{}}};
-    host->onSync.add(update);
+    cache->shownIndex_ = shownIndex;
+    cache->shownFor_ = {settings.hideRedactedEvents, settings.hideUnknownEvents};
+    LoadQueue &queue = loadQueue();
+    auto &entry = queue.loaded[host.data()];
+    if (entry.first != host) {
+        entry = {host, QStringList()};
+    }
+    entry.second.append(roomId);
+    if (!queue.sinceFirstLoaded.isValid()) {
+        queue.sinceFirstLoaded.start();
+    }
 }
 
 } // namespace zv

@@ -42,6 +42,10 @@ private:
     std::optional<Key> key_;
     QList<Event> events_;
     bool loaded_ = false;
+    // The index of the event last given and the display flags it was given for: the events
+    // before it stay hidden, so a list redrawing a thousand rows does not test them again.
+    qsizetype shownIndex_ = -1;
+    std::pair<bool, bool> shownFor_{false, false};
 };
 
 } // namespace zv

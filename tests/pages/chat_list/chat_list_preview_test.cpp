@@ -165,6 +165,38 @@ TEST_F(ChatListPreviewTest, ANewestHundredHiddenEventsReadsTheNextPageForThePrev
         << previewOf(page, "dev").toStdString();
 }
 
+TEST_F(ChatListPreviewTest, PreviewsLoadedPastHiddenEventsAreAnnouncedTogether) {
+    // Twelve rooms whose newest stored events the clear hides: their loads are announced in
+    // one redraw, or a few on a slow machine, not in one per room.
+    constexpr int roomCount = 12;
+    for (int i = 0; i < roomCount; ++i) {
+        RoomSyncBuilder &dev = developers(QStringLiteral("dev%1").arg(i));
+        dev.timelineState(eventType::companyHistoryCleared, QString(), clearContent(5'000), alice,
+                          4'000)
+            .message(bob, QStringLiteral("after the clear"), 6'000)
+            .message(bob, QStringLiteral("old"), 3'000);
+    }
+    int announcements = 0;
+    QSet<QString> announced;
+    const Subscription updates = client->onSync.listen(client.get(), [&](const SyncUpdate &update) {
+        if (update.nextBatch.isEmpty() && update.rooms && update.rooms->join) {
+            ++announcements;
+            for (auto it = update.rooms->join->cbegin(); it != update.rooms->join->cend(); ++it) {
+                announced.insert(it.key());
+            }
+        }
+    });
+    sync.applyTo(*client);
+
+    ChatListController &page = openPage();
+    EXPECT_TRUE(eventually([&] { return announced.size() == roomCount; })) << announced.size();
+    EXPECT_LE(announcements, 3);
+    for (int i = 0; i < roomCount; ++i) {
+        EXPECT_EQ(previewOf(page, QStringLiteral("dev%1").arg(i).toLatin1().constData()),
+                  QStringLiteral("after the clear"));
+    }
+}
+
 TEST_F(ChatListPreviewTest, ARoomWithNothingShownLeftSaysSoAfterTheLoad) {
     developers(QStringLiteral("dev"))
         .message(bob, QStringLiteral("gone"), 1'000)
