@@ -42,6 +42,7 @@
 #include "pages/settings/devices_controller.h"
 #include "pages/settings/edit_profile_controller.h"
 #include "pages/settings/general_settings_controller.h"
+#include "pages/settings/linked_systems_controller.h"
 #include "pages/settings/notification_settings_controller.h"
 #include "pages/settings/privacy_security_controller.h"
 #include "pages/settings/settings_home_controller.h"
@@ -465,6 +466,10 @@ DevicesController *ChatApp::createDevicesPage(QObject *view) {
 
 TelegramAccountsController *ChatApp::createTelegramAccountsPage(QObject *view) {
     return ownedByItsView(createTelegramAccountsController(*this, view));
+}
+
+LinkedSystemsController *ChatApp::createLinkedSystemsPage(QObject *view) {
+    return ownedByItsView(createLinkedSystemsController(*this, view));
 }
 
 EditProfileController *ChatApp::createEditProfilePage(QObject *view) {
