@@ -49,6 +49,7 @@
 #include "pages/settings/devices_controller.h"
 #include "pages/settings/edit_profile_controller.h"
 #include "pages/settings/general_settings_controller.h"
+#include "pages/settings/linked_systems_controller.h"
 #include "pages/settings/notification_settings_controller.h"
 #include "pages/settings/privacy_security_controller.h"
 #include "pages/settings/settings_home_controller.h"
@@ -529,6 +530,10 @@ DevicesController *ChatApp::createDevicesPage(QObject *view) {
 
 TelegramAccountsController *ChatApp::createTelegramAccountsPage(QObject *view) {
     return ownedByItsView(createTelegramAccountsController(*this, view));
+}
+
+LinkedSystemsController *ChatApp::createLinkedSystemsPage(QObject *view) {
+    return ownedByItsView(createLinkedSystemsController(*this, view));
 }
 
 EditProfileController *ChatApp::createEditProfilePage(QObject *view) {

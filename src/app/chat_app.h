@@ -41,6 +41,7 @@ Q_MOC_INCLUDE("pages/settings/app_lock_screen_controller.h")
 Q_MOC_INCLUDE("pages/settings/blocked_users_controller.h")
 Q_MOC_INCLUDE("pages/settings/devices_controller.h")
 Q_MOC_INCLUDE("pages/settings/telegram_accounts_controller.h")
+Q_MOC_INCLUDE("pages/settings/linked_systems_controller.h")
 Q_MOC_INCLUDE("pages/settings/edit_profile_controller.h")
 Q_MOC_INCLUDE("pages/settings/general_settings_controller.h")
 Q_MOC_INCLUDE("pages/settings/notification_settings_controller.h")
@@ -69,6 +70,7 @@ class AddMembersController;
 class UserProfileController;
 class DevicesController;
 class TelegramAccountsController;
+class LinkedSystemsController;
 class EditProfileController;
 class PrivacySecurityController;
 class ContactsPageController;
@@ -291,6 +293,7 @@ public:
     Q_INVOKABLE zv::PrivacySecurityController *createPrivacySecurityPage(QObject *view);
     Q_INVOKABLE zv::DevicesController *createDevicesPage(QObject *view);
     Q_INVOKABLE zv::TelegramAccountsController *createTelegramAccountsPage(QObject *view);
+    Q_INVOKABLE zv::LinkedSystemsController *createLinkedSystemsPage(QObject *view);
     Q_INVOKABLE zv::EditProfileController *createEditProfilePage(QObject *view);
     // The PIN screen over the locked app.
     Q_INVOKABLE zv::AppLockScreenController *createAppLockScreen(QObject *view);

@@ -87,6 +87,8 @@ Item {
             routedPages.replace(null, editProfilePage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "devices") {
             routedPages.replace(null, devicesPage, { app: shell.app }, StackView.Immediate)
+        } else if (router && page === "linkedSystems") {
+            routedPages.replace(null, linkedSystemsPage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "telegram") {
             routedPages.replace(null, telegramAccountsPage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "security") {
@@ -224,6 +226,13 @@ Item {
     Component {
         id: editProfilePage
         EditProfilePage {
+            wide: shell.wide
+            onBackRequested: shell.settingsBack()
+        }
+    }
+    Component {
+        id: linkedSystemsPage
+        LinkedSystemsPage {
             wide: shell.wide
             onBackRequested: shell.settingsBack()
         }

@@ -293,6 +293,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"pages/TelegramAccountsPage",
              {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"wide", false}}},
             {"pages/TelegramLoginDialog", {}},
+            {"pages/LinkedSystemsPage",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"wide", false}}},
             {"pages/AppLockScreen", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
             {"pages/ContactsPage", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
             {"pages/ProfileLinkPage",

@@ -1283,6 +1283,26 @@ int main(int argc, char **argv) {
         }
     });
 
+    // Alice's account is linked to two company systems; she has signed in to one of them.
+    company.routeWithOpenId(QStringLiteral("ext/links"), [](const zv::testing::RecordedRequest &,
+                                                            const QString &userId) {
+        QJsonArray links;
+        if (userId == QStringLiteral("@alice:localhost")) {
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            links =
+                QJsonArray{QJsonObject{{"site", "hr"},
+                                       {"site_name", "HR portal"},
+                                       {"account", "alice.w"},
+                                       {"linked_at", now.addDays(-1).toString(Qt::ISODate)},
+                                       {"last_login_at", now.addSecs(-3600).toString(Qt::ISODate)}},
+                           QJsonObject{{"site", "erp"},
+                                       {"site_name", "ERP"},
+                                       {"account", "AW0001"},
+                                       {"linked_at", now.toString(Qt::ISODate)}}};
+        }
+        return zv::testing::ScriptedResponse::json(QJsonObject{{"links", links}});
+    });
+
     // The Telegram bridge beside the company server: Alice has one Telegram account linked,
     // with its space and chats; the QR dialog links another once the code was shown 8 s.
     FakeTelegramBridge telegram(company.server(), QStringLiteral("/telegram/v1"));

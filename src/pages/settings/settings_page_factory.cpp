@@ -9,11 +9,13 @@
 #include "app/update_prompts.h"
 #include "client/client.h"
 #include "company/api/company_api.h"
+#include "company/linked_systems_data.h"
 #include "pages/settings/app_lock_screen_controller.h"
 #include "pages/settings/blocked_users_controller.h"
 #include "pages/settings/devices_controller.h"
 #include "pages/settings/edit_profile_controller.h"
 #include "pages/settings/general_settings_controller.h"
+#include "pages/settings/linked_systems_controller.h"
 #include "pages/settings/notification_settings_controller.h"
 #include "pages/settings/privacy_security_controller.h"
 #include "pages/settings/settings_home_controller.h"
@@ -73,16 +75,29 @@ SettingsHomeController *createSettingsHomeController(ChatApp &app, QObject *pare
     environment.versionText = QStringLiteral(ZV_APP_VERSION " (" ZV_APP_BUILD_NUMBER ")");
     environment.dialogs = &app.dialogs();
     QPointer<ChatApp> shell(&app);
-    environment.accountShown = [shell](std::shared_ptr<Client> client) {
+    // Set once the page is made: the linked systems entry follows the account's links.
+    auto home = std::make_shared<QPointer<SettingsHomeController>>();
+    environment.accountShown = [shell, home](std::shared_ptr<Client> client) {
         if (shell && shell->saveRecoveryKeyPrompt()) {
             runDetached(shell->saveRecoveryKeyPrompt()->maybePrompt(shell->dialogs(), client));
+        }
+        if (*home && client && client->userID()) {
+            LinkedSystemsData *data = LinkedSystemsData::of(*client);
+            QObject::connect(data, &LinkedSystemsData::changed, home->data(),
+                             &SettingsHomeController::changed, Qt::UniqueConnection);
+            data->load(client);
         }
     };
     QPointer<UpdatePrompts> updates = app.updates();
     environment.updateAvailable = [updates] {
         return updates && updates->aboutUpdate().has_value();
     };
+    environment.linkedSystemSites = [](const Client &client) {
+        const LinkedSystemsData *data = LinkedSystemsData::existing(client);
+        return data ? data->siteNames() : QStringList();
+    };
     auto *page = new SettingsHomeController(std::move(environment), parent);
+    *home = page;
     if (updates) {
         // The About row's dot follows every check.
         QObject::connect(updates, &UpdatePrompts::promptsChanged, page,
@@ -185,6 +200,12 @@ TelegramAccountsController *createTelegramAccountsController(ChatApp &app, QObje
         }
     };
     auto *page = new TelegramAccountsController(std::move(environment), parent);
+    followActiveClient(app, page);
+    return page;
+}
+
+LinkedSystemsController *createLinkedSystemsController(ChatApp &app, QObject *parent) {
+    auto *page = new LinkedSystemsController(Clock::system(), parent);
     followActiveClient(app, page);
     return page;
 }

@@ -10,6 +10,7 @@ class ChatApp;
 class DevicesController;
 class EditProfileController;
 class GeneralSettingsController;
+class LinkedSystemsController;
 class NotificationSettingsController;
 class PageState;
 class PrivacySecurityController;
@@ -29,5 +30,6 @@ AppLockScreenController *createAppLockScreenController(ChatApp &app, QObject *pa
 DevicesController *createDevicesController(ChatApp &app, QObject *parent);
 EditProfileController *createEditProfileController(ChatApp &app, QObject *parent);
 TelegramAccountsController *createTelegramAccountsController(ChatApp &app, QObject *parent);
+LinkedSystemsController *createLinkedSystemsController(ChatApp &app, QObject *parent);
 
 } // namespace zv

@@ -2211,6 +2211,26 @@
         <source>Language</source>
         <translation>Language</translation>
     </message>
+    <message id="linkedSystemsAccount">
+        <source>Account </source>
+        <translation>Account </translation>
+    </message>
+    <message id="linkedSystemsLinked">
+        <source>Linked </source>
+        <translation>Linked </translation>
+    </message>
+    <message id="linkedSystemsLastSignIn">
+        <source>Last sign-in </source>
+        <translation>Last sign-in </translation>
+    </message>
+    <message id="linkedSystemsFooter">
+        <source>This ZaviVari account can sign in to these systems by scanning their QR code. Unlink from that system&apos;s admin page.</source>
+        <translation>This ZaviVari account can sign in to these systems by scanning their QR code. Unlink from that system&apos;s admin page.</translation>
+    </message>
+    <message id="linkedSystemsRefresh">
+        <source>Refresh</source>
+        <translation>Refresh</translation>
+    </message>
     <message id="settingsLinkedSystems">
         <source>Linked systems</source>
         <translation>Linked systems</translation>

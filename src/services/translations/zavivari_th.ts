@@ -2211,6 +2211,26 @@
         <source>Language</source>
         <translation>ภาษา</translation>
     </message>
+    <message id="linkedSystemsAccount">
+        <source>Account </source>
+        <translation>บัญชี </translation>
+    </message>
+    <message id="linkedSystemsLinked">
+        <source>Linked </source>
+        <translation>เชื่อมเมื่อ </translation>
+    </message>
+    <message id="linkedSystemsLastSignIn">
+        <source>Last sign-in </source>
+        <translation>เข้าระบบล่าสุด </translation>
+    </message>
+    <message id="linkedSystemsFooter">
+        <source>This ZaviVari account can sign in to these systems by scanning their QR code. Unlink from that system&apos;s admin page.</source>
+        <translation>บัญชี ZaviVari นี้ใช้สแกน QR เข้าระบบเหล่านี้ได้ ยกเลิกการเชื่อมได้จากหน้าจัดการแอดมินของระบบนั้น</translation>
+    </message>
+    <message id="linkedSystemsRefresh">
+        <source>Refresh</source>
+        <translation>รีเฟรช</translation>
+    </message>
     <message id="settingsLinkedSystems">
         <source>Linked systems</source>
         <translation>ระบบที่เชื่อมไว้</translation>

@@ -11,10 +11,12 @@
 #include "client/recording_plain_notifier.h"
 #include "company/case_service.h"
 #include "company/cases/case_records.h"
+#include "company/api/company_openid.h"
 #include "pages/settings/general_settings_controller.h"
 #include "services/app_setting.h"
 #include "services/settings_store.h"
 #include "support/coro.h"
+#include "support/fake_company_server.h"
 #include "support/fake_homeserver.h"
 #include "support/stored_session.h"
 #include "support/sync_fixture_builder.h"
@@ -23,6 +25,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -264,6 +267,49 @@ TEST_F(SettingsPagesViewTest, NotificationsAndBlockedUsersHaveTheirPages) {
     ASSERT_TRUE(processEventsUntil([&] { return item("blocked_users_none") != nullptr; }));
     EXPECT_EQ(textOf(within(item("blocked_users_none"), "settings_tile_title")),
               QStringLiteral("ขณะนี้มีผู้ใช้ถูกบล็อก 0 คน"));
+}
+
+TEST_F(SettingsPagesViewTest, TheLinkedSystemsPageShowsACardPerLinkAndTheNote) {
+    testing::FakeCompanyServer company;
+    company.setOpenIdVerifier(
+        [this](const QString &token) { return homeserver.openIdUserId(token); });
+    const QJsonArray links{
+        QJsonObject{{"site", "hr"},
+                    {"site_name", "<b>HR portal</b>"},
+                    {"account", "alice.w"},
+                    {"linked_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}}};
+    company.routeWithOpenId(
+        QStringLiteral("ext/links"), [links](const testing::RecordedRequest &, const QString &) {
+            return testing::ScriptedResponse::json(QJsonObject{{"links", links}});
+        });
+    showApp(1100);
+    // In place of the address the app reads from its settings.
+    const QString base = company.baseUrl().toString();
+    setCompanyServiceUrlSource([base] { return base; });
+    const auto restore = qScopeGuard([] { setCompanyServiceUrlSource({}); });
+    go(QStringLiteral("/rooms/settings/linked-systems"));
+    ASSERT_TRUE(processEventsUntil([&] { return item("linked_system_card") != nullptr; }))
+        << "page " << (item("linked_systems_page") != nullptr) << " asked "
+        << company.requestCount(QStringLiteral("ext/links")) << " at "
+        << app->router()->location().toStdString();
+    QQuickItem *card = item("linked_system_card");
+    QQuickItem *name = within(card, "linked_system_name");
+    ASSERT_TRUE(name);
+    // The server's texts are drawn as they are.
+    EXPECT_EQ(textOf(name), QStringLiteral("<b>HR portal</b>"));
+    EXPECT_EQ(name->property("textFormat").toInt(), Qt::PlainText);
+    QStringList lines;
+    for (QQuickItem *child : name->parentItem()->childItems()) {
+        if (child->objectName() == QStringLiteral("linked_system_line")) {
+            lines.append(textOf(child));
+        }
+    }
+    EXPECT_EQ(lines, QStringList({QStringLiteral("บัญชี alice.w"), QStringLiteral("เชื่อมเมื่อ วันนี้")}));
+    EXPECT_EQ(textOf(item("linked_systems_footer")),
+              QStringLiteral("บัญชี ZaviVari นี้ใช้สแกน QR เข้าระบบเหล่านี้ได้ "
+                             "ยกเลิกการเชื่อมได้จากหน้าจัดการแอดมินของระบบนั้น"));
+    // The settings home lists the entry now that the account has a link.
+    ASSERT_TRUE(processEventsUntil([&] { return item("settings_row_linkedSystems") != nullptr; }));
 }
 
 // Whether the row lies inside its section and takes room there.
