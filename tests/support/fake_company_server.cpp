@@ -52,15 +52,16 @@ FakeCompanyServer::FakeCompanyServer(quint16 port, QString basePath, QObject *pa
           [this](const RecordedRequest &request) { return createQrSession(request); });
     route(QStringLiteral("qr/poll"),
           [this](const RecordedRequest &request) { return pollQrSession(request); });
-    routeWithOpenId(QStringLiteral("admin/whoami"), [this](const RecordedRequest &,
-                                                           const QString &userId) {
-        const Roles roles = roles_.value(userId);
-        return ScriptedResponse::json(QJsonObject{{QStringLiteral("user_id"), userId},
-                                                  {QStringLiteral("is_admin"), roles.isAdmin},
-                                                  {QStringLiteral("is_approver"), roles.isApprover},
-                                                  {QStringLiteral("is_owner"), userId == ownerId_},
-                                                  {QStringLiteral("open_reports"), 0}});
-    });
+    routeWithOpenId(
+        QStringLiteral("admin/whoami"), [this](const RecordedRequest &, const QString &userId) {
+            const Roles roles = roles_.value(userId);
+            return ScriptedResponse::json(
+                QJsonObject{{QStringLiteral("user_id"), userId},
+                            {QStringLiteral("is_admin"), roles.isAdmin},
+                            {QStringLiteral("is_approver"), roles.isApprover},
+                            {QStringLiteral("is_owner"), userId == ownerId_},
+                            {QStringLiteral("open_reports"), roles.isAdmin ? reports_.size() : 0}});
+        });
     routeAdministration();
     // The requests an approver sees: the open ones, then the decided ones, newest first.
     routeWithOpenId(

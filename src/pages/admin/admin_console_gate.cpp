@@ -82,6 +82,12 @@ QCoro::Task<void> AdminConsoleGate::loadWhoamiTask(bool force) {
     model->setWhoami(whoami);
     self->setAccess(whoami && (whoami->isAdmin || whoami->isApprover) ? Access::granted
                                                                       : Access::denied);
+    if (whoami && (whoami->isAdmin || whoami->isApprover)) {
+        runDetached(model->refreshSignInRequests());
+    }
+    if (whoami && whoami->isAdmin) {
+        runDetached(model->reloadEmployees());
+    }
 }
 
 void AdminConsoleGate::setAccess(Access access) {

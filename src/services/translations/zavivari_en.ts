@@ -3363,5 +3363,59 @@
         <source>Waiting for your other device…</source>
         <translation>Waiting for your other device…</translation>
     </message>
+    <message id="adminPhoneTaken">
+        <source>This number already has an account</source>
+        <translation>This number already has an account</translation>
+    </message>
+    <message id="adminUsernameTaken">
+        <source>Username taken</source>
+        <translation>Username taken</translation>
+    </message>
+    <message id="adminInvalidUsername">
+        <source>Invalid username</source>
+        <translation>Invalid username</translation>
+    </message>
+    <message id="adminDeactivated">
+        <source>Deactivated</source>
+        <translation>Deactivated</translation>
+    </message>
+    <message id="adminProtectedUser">
+        <source>Only the owner can manage this account</source>
+        <translation>Only the owner can manage this account</translation>
+    </message>
+    <message id="adminOwnersAndAdminsOnly">
+        <source>Owners and admins only</source>
+        <translation>Owners and admins only</translation>
+    </message>
+    <message id="adminManageSystem">
+        <source>Manage system</source>
+        <translation>Manage system</translation>
+    </message>
+    <message id="adminManageSystemSubtitle">
+        <source>Sign-in requests, employees, roles</source>
+        <translation>Sign-in requests, employees, roles</translation>
+    </message>
+    <message id="adminSignInRequests">
+        <source>Sign-in requests</source>
+        <translation>Sign-in requests</translation>
+    </message>
+    <message id="adminReportedMessages">
+        <source>Reported messages</source>
+        <translation>Reported messages</translation>
+    </message>
+    <message id="adminEmployees">
+        <source>Employees</source>
+        <translation>Employees</translation>
+    </message>
+    <message id="adminRoles">
+        <source>Roles</source>
+        <translation>Roles</translation>
+    </message>
+    <message id="adminCredentialsClipboard">
+        <source>ID: %1
+Code: %2</source>
+        <translation>ID: %1
+Code: %2</translation>
+    </message>
 </context>
 </TS>

@@ -3363,5 +3363,59 @@
         <source>Waiting for your other device…</source>
         <translation>รออุปกรณ์อีกเครื่อง…</translation>
     </message>
+    <message id="adminPhoneTaken">
+        <source>This number already has an account</source>
+        <translation>เบอร์นี้มีบัญชีแล้ว</translation>
+    </message>
+    <message id="adminUsernameTaken">
+        <source>Username taken</source>
+        <translation>ชื่อผู้ใช้นี้มีคนใช้แล้ว</translation>
+    </message>
+    <message id="adminInvalidUsername">
+        <source>Invalid username</source>
+        <translation>ชื่อผู้ใช้ไม่ถูกต้อง</translation>
+    </message>
+    <message id="adminDeactivated">
+        <source>Deactivated</source>
+        <translation>ปิดบัญชีแล้ว</translation>
+    </message>
+    <message id="adminProtectedUser">
+        <source>Only the owner can manage this account</source>
+        <translation>บัญชีนี้ให้เจ้าของจัดการ</translation>
+    </message>
+    <message id="adminOwnersAndAdminsOnly">
+        <source>Owners and admins only</source>
+        <translation>เฉพาะเจ้าของและแอดมิน</translation>
+    </message>
+    <message id="adminManageSystem">
+        <source>Manage system</source>
+        <translation>จัดการระบบ</translation>
+    </message>
+    <message id="adminManageSystemSubtitle">
+        <source>Sign-in requests, employees, roles</source>
+        <translation>คำขอเข้าสู่ระบบ พนักงาน บทบาท</translation>
+    </message>
+    <message id="adminSignInRequests">
+        <source>Sign-in requests</source>
+        <translation>คำขอเข้าสู่ระบบ</translation>
+    </message>
+    <message id="adminReportedMessages">
+        <source>Reported messages</source>
+        <translation>รายงานข้อความ</translation>
+    </message>
+    <message id="adminEmployees">
+        <source>Employees</source>
+        <translation>พนักงาน</translation>
+    </message>
+    <message id="adminRoles">
+        <source>Roles</source>
+        <translation>บทบาท</translation>
+    </message>
+    <message id="adminCredentialsClipboard">
+        <source>ID: %1
+Code: %2</source>
+        <translation>ไอดี: %1
+รหัส: %2</translation>
+    </message>
 </context>
 </TS>
