@@ -22,6 +22,8 @@
 #include "company/privacy/privacy_rules.h"
 #include "company/service_messages/service_message_center.h"
 #include "company_profile.h"
+#include "pages/admin/admin_console_gate.h"
+#include "pages/admin/employees_page_controller.h"
 #include "pages/admin/sign_in_requests_page_controller.h"
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/chat_page_factory.h"
@@ -116,6 +118,19 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
         [accounts = clientsController_.get()] { return accounts->activeClient(); });
     connect(clientsController_.get(), &ClientsController::activeClientChanged, avatar_.get(),
             &Avatar::clientChanged);
+    connect(clientsController_.get(), &ClientsController::activeClientChanged, this, [this] {
+        if (adminGate_) {
+            adminGate_->dependenciesChanged(clientsController_->activeClient());
+        }
+    });
+    // Leaving the administration area ends its visit: the next one starts with a new model.
+    connect(router_.get(), &AppRouter::locationChanged, this, [this] {
+        if (adminGate_ && !router_->path().startsWith(QStringLiteral("/rooms/settings/admin"))) {
+            adminGate_->dispose();
+            adminGate_->deleteLater();
+            adminGate_.clear();
+        }
+    });
     connect(
         clientsController_.get(), &ClientsController::messageBarShown, this,
         [this](const QString &text, int durationMs) { emit appMessageShown(text, durationMs); });
@@ -485,6 +500,30 @@ SignInRequestsPageController *ChatApp::createSignInRequestsPage(QObject *view) {
                 &SignInRequestsPageController::onLifecycleChanged);
     }
     return ownedByItsView(page);
+}
+
+AdminConsoleGate *ChatApp::adminConsoleGate() {
+    if (!adminGate_) {
+        adminGate_ = new AdminConsoleGate(&CompanyApi::of, this);
+        adminGate_->init();
+        adminGate_->dependenciesChanged(clientsController_->activeClient());
+    }
+    return adminGate_;
+}
+
+EmployeesPageController *ChatApp::createEmployeesPage(QObject *view) {
+    AdminConsoleGate *gate = adminConsoleGate();
+    EmployeesPageEnvironment environment;
+    QPointer<AppRouter> router = router_.get();
+    environment.go = [router](const QString &location) {
+        if (router) {
+            router->go(location);
+        }
+    };
+    if (const std::shared_ptr<Client> client = clientsController_->activeClient()) {
+        environment.clock = client->sharedClock();
+    }
+    return ownedByItsView(new EmployeesPageController(gate->model(), std::move(environment), view));
 }
 
 ChatPageController *ChatApp::createChatPage(const QString &roomId, const QString &eventId,

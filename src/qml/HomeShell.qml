@@ -66,6 +66,10 @@ Item {
                 app: shell.app,
                 roomId: router.roomId
             }, StackView.Immediate)
+        } else if (router && page === "adminHome") {
+            routedPages.replace(null, adminHomePage, { app: shell.app }, StackView.Immediate)
+        } else if (router && page === "adminEmployees") {
+            routedPages.replace(null, adminEmployeesPage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "adminRequests") {
             routedPages.replace(null, signInRequestsPage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "settingsChat") {
@@ -237,6 +241,20 @@ Item {
     Component {
         id: profileLinkPage
         ProfileLinkPage {}
+    }
+    // The administration home page (pages/AdminHomePage.qml).
+    Component {
+        id: adminHomePage
+        AdminHomePage {
+            wide: shell.wide
+        }
+    }
+    // The employees list (pages/AdminEmployeesPage.qml).
+    Component {
+        id: adminEmployeesPage
+        AdminEmployeesPage {
+            wide: shell.wide
+        }
     }
     // The approvers' sign-in requests (pages/SignInRequestsPage.qml).
     Component {

@@ -29,10 +29,14 @@ void AdminConsoleGate::dependenciesChanged(const std::shared_ptr<Client> &active
         model_->dispose();
         model_.reset();
     }
+    disconnect(countsConnection_);
     if (api) {
+        countsConnection_ =
+            connect(api.get(), &CompanyApi::changed, this, &AdminConsoleGate::countsChanged);
         model_ = std::make_unique<AdminConsoleModel>(std::move(api));
     }
     emit modelChanged();
+    emit countsChanged();
     if (model_) {
         loadWhoami(false);
     } else {
@@ -46,7 +50,28 @@ void AdminConsoleGate::retry() {
     }
 }
 
+int AdminConsoleGate::pendingSignInCount() const {
+    return model_ ? model_->companyApi()->pendingSignInCount() : 0;
+}
+
+int AdminConsoleGate::openReportCount() const {
+    return model_ ? model_->companyApi()->openReportCount() : 0;
+}
+
+void AdminConsoleGate::reloadSignInRequests() {
+    if (model_ && !disposed()) {
+        runDetached(model_->refreshSignInRequests(true));
+    }
+}
+
+void AdminConsoleGate::reloadEmployees() {
+    if (model_ && !disposed() && model_->isAdmin()) {
+        runDetached(model_->reloadEmployees());
+    }
+}
+
 void AdminConsoleGate::release() {
+    disconnect(countsConnection_);
     if (model_) {
         model_->dispose();
     }

@@ -3417,5 +3417,45 @@ Code: %2</source>
         <translation>ID: %1
 Code: %2</translation>
     </message>
+    <message id="adminRoleDeveloper">
+        <source>Developer</source>
+        <translation>Developer</translation>
+    </message>
+    <message id="adminRoleCaseReporter">
+        <source>Case reporter</source>
+        <translation>Case reporter</translation>
+    </message>
+    <message id="adminRoleLoginApprover">
+        <source>Sign-in approver</source>
+        <translation>Sign-in approver</translation>
+    </message>
+    <message id="adminOwner">
+        <source>Owner</source>
+        <translation>Owner</translation>
+    </message>
+    <message id="adminAdmin">
+        <source>Admin</source>
+        <translation>Admin</translation>
+    </message>
+    <message id="adminLastSeen">
+        <source>Last seen %1</source>
+        <translation>Last seen %1</translation>
+    </message>
+    <message id="adminZeroPeople">
+        <source>0 people</source>
+        <translation>0 people</translation>
+    </message>
+    <message id="adminSearchNameOrPhone">
+        <source>Search name or phone</source>
+        <translation>Search name or phone</translation>
+    </message>
+    <message id="adminAddByPhone">
+        <source>Add by phone</source>
+        <translation>Add by phone</translation>
+    </message>
+    <message id="adminAddEmployee">
+        <source>Add employee</source>
+        <translation>Add employee</translation>
+    </message>
 </context>
 </TS>

@@ -3417,5 +3417,45 @@ Code: %2</source>
         <translation>ไอดี: %1
 รหัส: %2</translation>
     </message>
+    <message id="adminRoleDeveloper">
+        <source>Developer</source>
+        <translation>Developer</translation>
+    </message>
+    <message id="adminRoleCaseReporter">
+        <source>Case reporter</source>
+        <translation>ผู้แจ้งเคส</translation>
+    </message>
+    <message id="adminRoleLoginApprover">
+        <source>Sign-in approver</source>
+        <translation>ผู้อนุมัติการเข้าสู่ระบบ</translation>
+    </message>
+    <message id="adminOwner">
+        <source>Owner</source>
+        <translation>เจ้าของ</translation>
+    </message>
+    <message id="adminAdmin">
+        <source>Admin</source>
+        <translation>แอดมิน</translation>
+    </message>
+    <message id="adminLastSeen">
+        <source>Last seen %1</source>
+        <translation>ใช้งานล่าสุด %1</translation>
+    </message>
+    <message id="adminZeroPeople">
+        <source>0 people</source>
+        <translation>0 คน</translation>
+    </message>
+    <message id="adminSearchNameOrPhone">
+        <source>Search name or phone</source>
+        <translation>ค้นหาชื่อหรือเบอร์</translation>
+    </message>
+    <message id="adminAddByPhone">
+        <source>Add by phone</source>
+        <translation>เพิ่มด้วยเบอร์โทร</translation>
+    </message>
+    <message id="adminAddEmployee">
+        <source>Add employee</source>
+        <translation>เพิ่มพนักงาน</translation>
+    </message>
 </context>
 </TS>
