@@ -24,6 +24,7 @@
 #include "company_profile.h"
 #include "pages/admin/admin_console_gate.h"
 #include "pages/admin/employees_page_controller.h"
+#include "pages/admin/reports_page_controller.h"
 #include "pages/admin/sign_in_requests_page_controller.h"
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/chat_page_factory.h"
@@ -524,6 +525,31 @@ EmployeesPageController *ChatApp::createEmployeesPage(QObject *view) {
         environment.clock = client->sharedClock();
     }
     return ownedByItsView(new EmployeesPageController(gate->model(), std::move(environment), view));
+}
+
+ReportsPageController *ChatApp::createReportsPage(QObject *view) {
+    AdminConsoleGate *gate = adminConsoleGate();
+    ReportsPageEnvironment environment;
+    QPointer<AppRouter> router = router_.get();
+    environment.go = [router](const QString &location) {
+        if (router) {
+            router->go(location);
+        }
+    };
+    const std::shared_ptr<Client> client = clientsController_->activeClient();
+    std::weak_ptr<Client> weakClient = client;
+    environment.joinedRoomName = [weakClient](const QString &roomId) -> std::optional<QString> {
+        const std::shared_ptr<Client> held = weakClient.lock();
+        const std::shared_ptr<Room> room = held ? held->getRoomById(roomId) : nullptr;
+        if (!room || room->membership() != Membership::join) {
+            return std::nullopt;
+        }
+        return room->displayName();
+    };
+    if (client) {
+        environment.clock = client->sharedClock();
+    }
+    return ownedByItsView(new ReportsPageController(gate->model(), std::move(environment), view));
 }
 
 ChatPageController *ChatApp::createChatPage(const QString &roomId, const QString &eventId,

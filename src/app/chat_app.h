@@ -28,6 +28,7 @@ Q_MOC_INCLUDE("pages/contacts/profile_link_controller.h")
 Q_MOC_INCLUDE("pages/admin/sign_in_requests_page_controller.h")
 Q_MOC_INCLUDE("pages/admin/admin_console_gate.h")
 Q_MOC_INCLUDE("pages/admin/employees_page_controller.h")
+Q_MOC_INCLUDE("pages/admin/reports_page_controller.h")
 Q_MOC_INCLUDE("pages/chat/chat_page_controller.h")
 Q_MOC_INCLUDE("pages/chat_details/chat_info_tabs_controller.h")
 Q_MOC_INCLUDE("pages/chat_details/group_details_controller.h")
@@ -83,6 +84,7 @@ class PostSignInLandingController;
 class SignInRequestsPageController;
 class AdminConsoleGate;
 class EmployeesPageController;
+class ReportsPageController;
 class SignInPageController;
 class AppPresence;
 class AppRouter;
@@ -259,6 +261,7 @@ public:
     // and dropped, with its model, when the area is left.
     Q_INVOKABLE zv::AdminConsoleGate *adminConsoleGate();
     Q_INVOKABLE zv::EmployeesPageController *createEmployeesPage(QObject *view);
+    Q_INVOKABLE zv::ReportsPageController *createReportsPage(QObject *view);
     // The settings pages of the active account (pages/settings).
     Q_INVOKABLE zv::SettingsHomeController *createSettingsHomePage(QObject *view);
     Q_INVOKABLE zv::GeneralSettingsController *createGeneralSettingsPage(QObject *view);

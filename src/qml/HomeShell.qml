@@ -70,6 +70,8 @@ Item {
             routedPages.replace(null, adminHomePage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "adminEmployees") {
             routedPages.replace(null, adminEmployeesPage, { app: shell.app }, StackView.Immediate)
+        } else if (router && page === "adminReports") {
+            routedPages.replace(null, adminReportsPage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "adminRequests") {
             routedPages.replace(null, signInRequestsPage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "settingsChat") {
@@ -253,6 +255,13 @@ Item {
     Component {
         id: adminEmployeesPage
         AdminEmployeesPage {
+            wide: shell.wide
+        }
+    }
+    // The reported messages (pages/AdminReportsPage.qml).
+    Component {
+        id: adminReportsPage
+        AdminReportsPage {
             wide: shell.wide
         }
     }

@@ -3457,5 +3457,29 @@ Code: %2</translation>
         <source>Add employee</source>
         <translation>Add employee</translation>
     </message>
+    <message id="adminReportMessageFrom">
+        <source>Message from %1</source>
+        <translation>Message from %1</translation>
+    </message>
+    <message id="adminReportedBy">
+        <source>Reported by %1</source>
+        <translation>Reported by %1</translation>
+    </message>
+    <message id="adminNoReportedMessages">
+        <source>No reported messages</source>
+        <translation>No reported messages</translation>
+    </message>
+    <message id="adminGoToChat">
+        <source>Go to chat</source>
+        <translation>Go to chat</translation>
+    </message>
+    <message id="adminHandled">
+        <source>Handled</source>
+        <translation>Handled</translation>
+    </message>
+    <message id="adminHandledQuestion">
+        <source>Take this report off the list? Do this once the message has been dealt with.</source>
+        <translation>Take this report off the list? Do this once the message has been dealt with.</translation>
+    </message>
 </context>
 </TS>

@@ -3457,5 +3457,29 @@ Code: %2</source>
         <source>Add employee</source>
         <translation>เพิ่มพนักงาน</translation>
     </message>
+    <message id="adminReportMessageFrom">
+        <source>Message from %1</source>
+        <translation>ข้อความของ %1</translation>
+    </message>
+    <message id="adminReportedBy">
+        <source>Reported by %1</source>
+        <translation>รายงานโดย %1</translation>
+    </message>
+    <message id="adminNoReportedMessages">
+        <source>No reported messages</source>
+        <translation>ไม่มีข้อความที่ถูกรายงาน</translation>
+    </message>
+    <message id="adminGoToChat">
+        <source>Go to chat</source>
+        <translation>ไปที่แชท</translation>
+    </message>
+    <message id="adminHandled">
+        <source>Handled</source>
+        <translation>จัดการแล้ว</translation>
+    </message>
+    <message id="adminHandledQuestion">
+        <source>Take this report off the list? Do this once the message has been dealt with.</source>
+        <translation>นำรายงานนี้ออกจากรายการ? ทำเมื่อจัดการเรื่องนี้เรียบร้อยแล้ว</translation>
+    </message>
 </context>
 </TS>
