@@ -42,7 +42,7 @@ bool ReportsPageController::empty() const {
 
 ReportRow ReportsPageController::rowOf(const CaseReportItem &report) const {
     ReportRow row;
-    row.reportId = report.reportId;
+    row.reportId = double(report.reportId);
     row.title = report.senderName.isEmpty()
                     ? qtTrId("adminReportedMessages")
                     : qtTrId("adminReportMessageFrom").arg(report.senderName);
@@ -76,7 +76,8 @@ void ReportsPageController::reload() {
     }
 }
 
-void ReportsPageController::goToChat(qint64 reportId) {
+void ReportsPageController::goToChat(double id) {
+    const auto reportId = qint64(id);
     if (disposed_ || !model_ || !env_.go) {
         return;
     }
@@ -89,9 +90,9 @@ void ReportsPageController::goToChat(qint64 reportId) {
     }
 }
 
-void ReportsPageController::handle(qint64 reportId) {
+void ReportsPageController::handle(double reportId) {
     if (!disposed_ && allowed()) {
-        runDetached(handleTask(reportId));
+        runDetached(handleTask(qint64(reportId)));
     }
 }
 

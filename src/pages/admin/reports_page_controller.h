@@ -22,7 +22,8 @@ struct CaseReportItem;
 struct ReportRow {
     Q_GADGET
     QML_VALUE_TYPE(reportRow)
-    Q_PROPERTY(qint64 reportId MEMBER reportId)
+    // A number for the view (exact up to 2^53).
+    Q_PROPERTY(double reportId MEMBER reportId)
     // "Message from " and the sender, or "Reported messages" without one.
     Q_PROPERTY(QString title MEMBER title)
     Q_PROPERTY(QString timeAgo MEMBER timeAgo)
@@ -36,7 +37,7 @@ struct ReportRow {
     Q_PROPERTY(bool handling MEMBER handling)
 
 public:
-    qint64 reportId = 0;
+    double reportId = 0;
     QString title;
     QString timeAgo;
     QString roomName;
@@ -82,9 +83,9 @@ public:
     ReportRow rowOf(const CaseReportItem &report) const;
 
     Q_INVOKABLE void reload();
-    Q_INVOKABLE void goToChat(qint64 reportId);
+    Q_INVOKABLE void goToChat(double reportId);
     // After the user confirmed "Handled".
-    Q_INVOKABLE void handle(qint64 reportId);
+    Q_INVOKABLE void handle(double reportId);
     QCoro::Task<void> handleTask(qint64 reportId);
     Q_INVOKABLE void dispose();
 
