@@ -3481,5 +3481,41 @@ Code: %2</translation>
         <source>Take this report off the list? Do this once the message has been dealt with.</source>
         <translation>Take this report off the list? Do this once the message has been dealt with.</translation>
     </message>
+    <message id="adminPeopleCount">
+        <source>%1 people</source>
+        <translation>%1 people</translation>
+    </message>
+    <message id="adminRoleDeveloperAllows">
+        <source>Is added to the “Developer” chat automatically
+Can take a reported case with “Claim”
+Is alerted while nobody has taken a case, then called
+Is called at once for a critical case
+Opens new cases with “Report a case”, and is not alerted or called for them</source>
+        <translation>Is added to the “Developer” chat automatically
+Can take a reported case with “Claim”
+Is alerted while nobody has taken a case, then called
+Is called at once for a critical case
+Opens new cases with “Report a case”, and is not alerted or called for them</translation>
+    </message>
+    <message id="adminRoleCaseReporterAllows">
+        <source>Is added to the “Developer” chat automatically
+Opens new cases with “Report a case”, normal or critical, with pictures, videos or files
+Can close the cases they reported</source>
+        <translation>Is added to the “Developer” chat automatically
+Opens new cases with “Report a case”, normal or critical, with pictures, videos or files
+Can close the cases they reported</translation>
+    </message>
+    <message id="adminRoleLoginApproverAllows">
+        <source>Is notified when an employee's sign-in is waiting for approval
+Approves or denies the request
+Cannot approve for the owner or an admin</source>
+        <translation>Is notified when an employee's sign-in is waiting for approval
+Approves or denies the request
+Cannot approve for the owner or an admin</translation>
+    </message>
+    <message id="adminRemoveRole">
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
 </context>
 </TS>

@@ -3481,5 +3481,41 @@ Code: %2</source>
         <source>Take this report off the list? Do this once the message has been dealt with.</source>
         <translation>นำรายงานนี้ออกจากรายการ? ทำเมื่อจัดการเรื่องนี้เรียบร้อยแล้ว</translation>
     </message>
+    <message id="adminPeopleCount">
+        <source>%1 people</source>
+        <translation>%1 คน</translation>
+    </message>
+    <message id="adminRoleDeveloperAllows">
+        <source>Is added to the “Developer” chat automatically
+Can take a reported case with “Claim”
+Is alerted while nobody has taken a case, then called
+Is called at once for a critical case
+Opens new cases with “Report a case”, and is not alerted or called for them</source>
+        <translation>เข้าห้อง “Developer” ให้อัตโนมัติ
+กด “รับเรื่อง” เคสที่มีคนแจ้งได้
+เคสที่ยังไม่มีคนรับเรื่อง จะถูกเตือนแล้วถูกโทรตาม
+เคสด่วนมากจะถูกโทรทันที
+กด “แจ้งเคส” เปิดเคสใหม่เองได้ ไม่ถูกเตือนหรือโทรตามเคสที่ตัวเองแจ้ง</translation>
+    </message>
+    <message id="adminRoleCaseReporterAllows">
+        <source>Is added to the “Developer” chat automatically
+Opens new cases with “Report a case”, normal or critical, with pictures, videos or files
+Can close the cases they reported</source>
+        <translation>เข้าห้อง “Developer” ให้อัตโนมัติ
+กด “แจ้งเคส” เพื่อเปิดเคสใหม่ได้ ทั้งแบบปกติและด่วนมาก แนบรูป วิดีโอ หรือไฟล์ได้
+ปิดเคสที่ตัวเองแจ้งได้</translation>
+    </message>
+    <message id="adminRoleLoginApproverAllows">
+        <source>Is notified when an employee's sign-in is waiting for approval
+Approves or denies the request
+Cannot approve for the owner or an admin</source>
+        <translation>ได้รับแจ้งเตือนเมื่อมีพนักงานขอเข้าสู่ระบบและต้องรอคนอนุมัติ
+กดอนุมัติหรือปฏิเสธคำขอได้
+อนุมัติให้เจ้าของหรือแอดมินไม่ได้</translation>
+    </message>
+    <message id="adminRemoveRole">
+        <source>Delete</source>
+        <translation>ลบ</translation>
+    </message>
 </context>
 </TS>

@@ -1,11 +1,6 @@
-#include "api/matrix_api.h"
-#include "api/network_http_client.h"
-#include "company/api/company_api.h"
 #include "pages/admin/admin_console_model.h"
+#include "support/admin_company_fixture.h"
 #include "support/coro.h"
-#include "support/fake_clock.h"
-#include "support/fake_company_server.h"
-#include "support/fake_homeserver.h"
 
 #include <QJsonArray>
 
@@ -18,23 +13,9 @@ using testing::await;
 using testing::FakeCompanyServer;
 using testing::ScriptedResponse;
 
-const QString alice = QStringLiteral("@alice:localhost");
-const QString bob = QStringLiteral("@bob:localhost");
+using testing::adminEmployeeJson;
 
-QJsonObject employeeJson(const QString &userId, const QString &name) {
-    return QJsonObject{{"user_id", userId},
-                       {"display_name", name},
-                       {"phone", "0812345678"},
-                       {"login_id", userId.mid(1, 3)},
-                       {"has_phone", true},
-                       {"has_id_code", false},
-                       {"admin", false},
-                       {"owner", false},
-                       {"deactivated", false},
-                       {"roles", QJsonArray{"developer"}},
-                       {"last_seen_ts", qint64(1'700'000'000'000)},
-                       {"devices", 2}};
-}
+const QString bob = QStringLiteral("@bob:localhost");
 
 QJsonObject reportJson(qint64 id) {
     return QJsonObject{{"report_id", id},
@@ -54,41 +35,23 @@ QJsonObject usersAnswer(const QList<QJsonObject> &users) {
 }
 
 // An administrator's model against the fake company server.
-class AdminConsoleModelTest : public ::testing::Test {
+class AdminConsoleModelTest : public testing::AdminCompanyFixture {
 protected:
     void SetUp() override {
-        homeserver.addUser(alice, QStringLiteral("pw"));
-        matrix = std::make_shared<MatrixApi>(http, homeserver.baseUrl(),
-                                             homeserver.createSession(alice).accessToken);
-        company.setOpenIdVerifier(
-            [this](const QString &token) { return homeserver.openIdUserId(token); });
-        company.setCompanyRoles(alice, true, false);
-        std::shared_ptr<MatrixApi> account = matrix;
-        api = std::make_shared<CompanyApi>(
-            company.baseUrl().toString(), http,
-            [account](AbortTrigger abort) {
-                return account->requestOpenIdToken(alice, {}, std::move(abort));
-            },
-            clock);
-        company.addAdminEmployee(employeeJson(bob, "Bob"));
-        QJsonObject nameless = employeeJson("@carol:localhost", "");
+        AdminCompanyFixture::SetUp();
+        company.addAdminEmployee(adminEmployeeJson(bob, "Bob"));
+        QJsonObject nameless = adminEmployeeJson("@carol:localhost", "");
         nameless.remove("display_name");
         nameless.remove("last_seen_ts");
         company.addAdminEmployee(nameless);
         model = std::make_unique<AdminConsoleModel>(api);
     }
 
-    std::shared_ptr<HttpClient> http = std::make_shared<NetworkHttpClient>();
-    testing::FakeHomeserver homeserver;
-    FakeCompanyServer company;
-    std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
-    std::shared_ptr<MatrixApi> matrix;
-    std::shared_ptr<CompanyApi> api;
     std::unique_ptr<AdminConsoleModel> model;
 };
 
 TEST_F(AdminConsoleModelTest, ReloadReadsEveryEmployeeAndUnknownRoleNamesAreDropped) {
-    QJsonObject dan = employeeJson("@dan:localhost", "Dan");
+    QJsonObject dan = adminEmployeeJson("@dan:localhost", "Dan");
     dan.insert("roles", QJsonArray{"developer", "boss"});
     company.addAdminEmployee(dan);
     await(model->reloadEmployees());
@@ -107,7 +70,7 @@ TEST_F(AdminConsoleModelTest, ReloadReadsEveryEmployeeAndUnknownRoleNamesAreDrop
 TEST_F(AdminConsoleModelTest, AnEmployeeWithoutLoginIdFailsTheReloadAndKeepsTheOldList) {
     await(model->reloadEmployees());
     ASSERT_EQ(model->employees().size(), 2);
-    QJsonObject broken = employeeJson("@dan:localhost", "Dan");
+    QJsonObject broken = adminEmployeeJson("@dan:localhost", "Dan");
     broken.remove("login_id");
     company.addAdminEmployee(broken);
     await(model->reloadEmployees());
@@ -123,12 +86,13 @@ TEST_F(AdminConsoleModelTest, AnEmployeeWithoutLoginIdFailsTheReloadAndKeepsTheO
 TEST_F(AdminConsoleModelTest, TwoReloadsAnsweredInReverseKeepTheSecondsList) {
     company.enqueue(QStringLiteral("admin/users"), [] {
         ScriptedResponse late =
-            ScriptedResponse::json(usersAnswer({employeeJson("@old:localhost", "Old")}));
+            ScriptedResponse::json(usersAnswer({adminEmployeeJson("@old:localhost", "Old")}));
         late.delayMs = 400;
         return late;
     }());
-    company.enqueue(QStringLiteral("admin/users"),
-                    ScriptedResponse::json(usersAnswer({employeeJson("@new:localhost", "New")})));
+    company.enqueue(
+        QStringLiteral("admin/users"),
+        ScriptedResponse::json(usersAnswer({adminEmployeeJson("@new:localhost", "New")})));
     QCoro::Task<void> first = model->reloadEmployees();
     ASSERT_TRUE(testing::processEventsUntil(
         [&] { return company.requestCount(QStringLiteral("admin/users")) == 1; }));

@@ -1,12 +1,7 @@
-#include "api/matrix_api.h"
-#include "api/network_http_client.h"
-#include "company/api/company_api.h"
 #include "pages/admin/admin_console_model.h"
 #include "pages/admin/employees_page_controller.h"
+#include "support/admin_company_fixture.h"
 #include "support/coro.h"
-#include "support/fake_clock.h"
-#include "support/fake_company_server.h"
-#include "support/fake_homeserver.h"
 #include "support/language_scope.h"
 
 #include <QJsonArray>
@@ -20,46 +15,22 @@ using namespace std::chrono_literals;
 using testing::await;
 using testing::ScriptedResponse;
 
-const QString alice = QStringLiteral("@alice:localhost");
-
 QJsonObject employeeJson(const QString &userId, const QString &name, bool deactivated = false) {
-    return QJsonObject{{"user_id", userId},
-                       {"display_name", name},
-                       {"phone", "0812345678"},
-                       {"login_id", userId.mid(1, 3)},
-                       {"has_phone", true},
-                       {"has_id_code", false},
-                       {"admin", false},
-                       {"owner", false},
-                       {"deactivated", deactivated},
-                       {"roles", QJsonArray{"developer"}},
-                       {"devices", 1}};
+    QJsonObject employee = testing::adminEmployeeJson(userId, name);
+    employee.insert("deactivated", deactivated);
+    employee.remove("last_seen_ts");
+    return employee;
 }
 
-class EmployeesPageControllerTest : public ::testing::Test {
+class EmployeesPageControllerTest : public testing::AdminCompanyFixture {
 protected:
     void SetUp() override {
-        homeserver.addUser(alice, QStringLiteral("pw"));
-        matrix = std::make_shared<MatrixApi>(http, homeserver.baseUrl(),
-                                             homeserver.createSession(alice).accessToken);
-        company.setOpenIdVerifier(
-            [this](const QString &token) { return homeserver.openIdUserId(token); });
-        company.setCompanyRoles(alice, true, false);
-        std::shared_ptr<MatrixApi> account = matrix;
-        api = std::make_shared<CompanyApi>(
-            company.baseUrl().toString(), http,
-            [account](AbortTrigger abort) {
-                return account->requestOpenIdToken(alice, {}, std::move(abort));
-            },
-            clock);
+        AdminCompanyFixture::SetUp();
         company.addAdminEmployee(employeeJson("@somchai:localhost", "Somchai"));
         company.addAdminEmployee(employeeJson("@somsak:localhost", "Somsak", true));
         company.addAdminEmployee(employeeJson("@bob:localhost", "Bob"));
         model = std::make_unique<AdminConsoleModel>(api);
-        CompanyWhoami whoami;
-        whoami.userId = alice;
-        whoami.isAdmin = true;
-        model->setWhoami(whoami);
+        model->setWhoami(aliceAsAdmin());
         EmployeesPageEnvironment environment;
         environment.go = [this](const QString &location) { visited.append(location); };
         environment.clock = clock;
@@ -76,12 +47,6 @@ protected:
         return names;
     }
 
-    std::shared_ptr<HttpClient> http = std::make_shared<NetworkHttpClient>();
-    testing::FakeHomeserver homeserver;
-    testing::FakeCompanyServer company;
-    std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
-    std::shared_ptr<MatrixApi> matrix;
-    std::shared_ptr<CompanyApi> api;
     std::unique_ptr<AdminConsoleModel> model;
     std::unique_ptr<EmployeesPageController> page;
     QStringList visited;

@@ -1,12 +1,7 @@
-#include "api/matrix_api.h"
-#include "api/network_http_client.h"
-#include "company/api/company_api.h"
 #include "pages/admin/admin_console_model.h"
 #include "pages/admin/reports_page_controller.h"
+#include "support/admin_company_fixture.h"
 #include "support/coro.h"
-#include "support/fake_clock.h"
-#include "support/fake_company_server.h"
-#include "support/fake_homeserver.h"
 #include "support/language_scope.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +12,6 @@ namespace {
 using testing::await;
 using testing::ScriptedResponse;
 
-const QString alice = QStringLiteral("@alice:localhost");
 const QString joinedRoom = QStringLiteral("!joined:localhost");
 
 QJsonObject reportJson(qint64 id, const QString &roomId) {
@@ -29,27 +23,12 @@ QJsonObject reportJson(qint64 id, const QString &roomId) {
                        {"reason", "Rude\n> hello there"}};
 }
 
-class ReportsPageControllerTest : public ::testing::Test {
+class ReportsPageControllerTest : public testing::AdminCompanyFixture {
 protected:
     void SetUp() override {
-        homeserver.addUser(alice, QStringLiteral("pw"));
-        matrix = std::make_shared<MatrixApi>(http, homeserver.baseUrl(),
-                                             homeserver.createSession(alice).accessToken);
-        company.setOpenIdVerifier(
-            [this](const QString &token) { return homeserver.openIdUserId(token); });
-        company.setCompanyRoles(alice, true, false);
-        std::shared_ptr<MatrixApi> account = matrix;
-        api = std::make_shared<CompanyApi>(
-            company.baseUrl().toString(), http,
-            [account](AbortTrigger abort) {
-                return account->requestOpenIdToken(alice, {}, std::move(abort));
-            },
-            clock);
+        AdminCompanyFixture::SetUp();
         model = std::make_unique<AdminConsoleModel>(api);
-        CompanyWhoami whoami;
-        whoami.userId = alice;
-        whoami.isAdmin = true;
-        model->setWhoami(whoami);
+        model->setWhoami(aliceAsAdmin());
         ReportsPageEnvironment environment;
         environment.go = [this](const QString &location) { visited.append(location); };
         environment.joinedRoomName = [](const QString &roomId) -> std::optional<QString> {
@@ -62,12 +41,6 @@ protected:
         page = std::make_unique<ReportsPageController>(model.get(), std::move(environment));
     }
 
-    std::shared_ptr<HttpClient> http = std::make_shared<NetworkHttpClient>();
-    testing::FakeHomeserver homeserver;
-    testing::FakeCompanyServer company;
-    std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
-    std::shared_ptr<MatrixApi> matrix;
-    std::shared_ptr<CompanyApi> api;
     std::unique_ptr<AdminConsoleModel> model;
     std::unique_ptr<ReportsPageController> page;
     QStringList visited;
