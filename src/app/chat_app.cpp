@@ -25,6 +25,7 @@
 #include "pages/admin/admin_console_gate.h"
 #include "pages/admin/employees_page_controller.h"
 #include "pages/admin/reports_page_controller.h"
+#include "pages/admin/roles_page_controller.h"
 #include "pages/admin/sign_in_requests_page_controller.h"
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/chat_page_factory.h"
@@ -550,6 +551,20 @@ ReportsPageController *ChatApp::createReportsPage(QObject *view) {
         environment.clock = client->sharedClock();
     }
     return ownedByItsView(new ReportsPageController(gate->model(), std::move(environment), view));
+}
+
+RolesPageController *ChatApp::createRolesPage(QObject *view) {
+    AdminConsoleGate *gate = adminConsoleGate();
+    QPointer<AppRouter> router = router_.get();
+    const std::shared_ptr<Client> client = clientsController_->activeClient();
+    return ownedByItsView(new RolesPageController(
+        gate->model(), client ? client->sharedClock() : Clock::system(),
+        [router](const QString &location) {
+            if (router) {
+                router->go(location);
+            }
+        },
+        view));
 }
 
 ChatPageController *ChatApp::createChatPage(const QString &roomId, const QString &eventId,

@@ -29,6 +29,7 @@ Q_MOC_INCLUDE("pages/admin/sign_in_requests_page_controller.h")
 Q_MOC_INCLUDE("pages/admin/admin_console_gate.h")
 Q_MOC_INCLUDE("pages/admin/employees_page_controller.h")
 Q_MOC_INCLUDE("pages/admin/reports_page_controller.h")
+Q_MOC_INCLUDE("pages/admin/roles_page_controller.h")
 Q_MOC_INCLUDE("pages/chat/chat_page_controller.h")
 Q_MOC_INCLUDE("pages/chat_details/chat_info_tabs_controller.h")
 Q_MOC_INCLUDE("pages/chat_details/group_details_controller.h")
@@ -85,6 +86,7 @@ class SignInRequestsPageController;
 class AdminConsoleGate;
 class EmployeesPageController;
 class ReportsPageController;
+class RolesPageController;
 class SignInPageController;
 class AppPresence;
 class AppRouter;
@@ -262,6 +264,7 @@ public:
     Q_INVOKABLE zv::AdminConsoleGate *adminConsoleGate();
     Q_INVOKABLE zv::EmployeesPageController *createEmployeesPage(QObject *view);
     Q_INVOKABLE zv::ReportsPageController *createReportsPage(QObject *view);
+    Q_INVOKABLE zv::RolesPageController *createRolesPage(QObject *view);
     // The settings pages of the active account (pages/settings).
     Q_INVOKABLE zv::SettingsHomeController *createSettingsHomePage(QObject *view);
     Q_INVOKABLE zv::GeneralSettingsController *createGeneralSettingsPage(QObject *view);

@@ -72,6 +72,8 @@ Item {
             routedPages.replace(null, adminEmployeesPage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "adminReports") {
             routedPages.replace(null, adminReportsPage, { app: shell.app }, StackView.Immediate)
+        } else if (router && page === "adminRoles") {
+            routedPages.replace(null, adminRolesPage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "adminRequests") {
             routedPages.replace(null, signInRequestsPage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "settingsChat") {
@@ -262,6 +264,13 @@ Item {
     Component {
         id: adminReportsPage
         AdminReportsPage {
+            wide: shell.wide
+        }
+    }
+    // The roles and their holders (pages/AdminRolesPage.qml).
+    Component {
+        id: adminRolesPage
+        AdminRolesPage {
             wide: shell.wide
         }
     }

@@ -271,6 +271,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
              {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"wide", false}}},
             {"pages/AdminReportsPage",
              {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            {"pages/AdminRolesPage", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
             {"components/AdminCountBadge", {{"count", 5}}},
             {"components/AdminErrorPanel", {}},
             {"components/AdminPageFrame", {{"title", "Employees"}}},
