@@ -15,6 +15,11 @@ EmployeeDevicesView::EmployeeDevicesView(std::shared_ptr<CompanyApi> api, QStrin
     , userId_(std::move(userId))
     , loadingAllowed_(loadingAllowed) {}
 
+// A load still on its way finds the view gone.
+EmployeeDevicesView::~EmployeeDevicesView() {
+    *alive_ = false;
+}
+
 QCoro::Task<void> EmployeeDevicesView::load() {
     if (loading_ || !loadingAllowed_) {
         co_return;

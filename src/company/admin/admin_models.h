@@ -25,6 +25,7 @@ class EmployeeDevicesView : public QObject {
 public:
     EmployeeDevicesView(std::shared_ptr<CompanyApi> api, QString userId, bool loadingAllowed,
                         QObject *parent = nullptr);
+    ~EmployeeDevicesView() override;
 
     const QList<EmployeeDevice> &devices() const { return devices_; }
     bool loading() const { return loading_; }

@@ -3517,5 +3517,13 @@ Cannot approve for the owner or an admin</translation>
         <source>Delete</source>
         <translation>Delete</translation>
     </message>
+    <message id="adminCouldNotLoadDevices">
+        <source>Could not load devices</source>
+        <translation>Could not load devices</translation>
+    </message>
+    <message id="adminCouldNotSignOut">
+        <source>Could not sign out</source>
+        <translation>Could not sign out</translation>
+    </message>
 </context>
 </TS>

@@ -3517,5 +3517,13 @@ Cannot approve for the owner or an admin</source>
         <source>Delete</source>
         <translation>ลบ</translation>
     </message>
+    <message id="adminCouldNotLoadDevices">
+        <source>Could not load devices</source>
+        <translation>โหลดอุปกรณ์ไม่ได้</translation>
+    </message>
+    <message id="adminCouldNotSignOut">
+        <source>Could not sign out</source>
+        <translation>ออกจากระบบไม่สำเร็จ</translation>
+    </message>
 </context>
 </TS>
