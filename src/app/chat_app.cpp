@@ -23,6 +23,7 @@
 #include "company/service_messages/service_message_center.h"
 #include "company_profile.h"
 #include "pages/admin/admin_console_gate.h"
+#include "pages/admin/employee_page_controller.h"
 #include "pages/admin/employees_page_controller.h"
 #include "pages/admin/reports_page_controller.h"
 #include "pages/admin/roles_page_controller.h"
@@ -565,6 +566,30 @@ RolesPageController *ChatApp::createRolesPage(QObject *view) {
             }
         },
         view));
+}
+
+EmployeePageController *ChatApp::createEmployeePage(const QString &userId, QObject *view) {
+    AdminConsoleGate *gate = adminConsoleGate();
+    EmployeePageEnvironment environment;
+    QPointer<AppRouter> router = router_.get();
+    environment.go = [router](const QString &location) {
+        if (router) {
+            router->go(location);
+        }
+    };
+    const std::shared_ptr<Client> client = clientsController_->activeClient();
+    std::weak_ptr<Client> weakClient = client;
+    environment.afterLogout = [weakClient](QString employee,
+                                           std::optional<QStringList> ids) -> QCoro::Task<void> {
+        if (const std::shared_ptr<Client> held = weakClient.lock()) {
+            co_await afterEmployeeLogout(*held, std::move(employee), std::move(ids));
+        }
+    };
+    if (client) {
+        environment.clock = client->sharedClock();
+    }
+    return ownedByItsView(
+        new EmployeePageController(gate->model(), userId, std::move(environment), view));
 }
 
 ChatPageController *ChatApp::createChatPage(const QString &roomId, const QString &eventId,

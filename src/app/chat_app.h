@@ -30,6 +30,7 @@ Q_MOC_INCLUDE("pages/admin/admin_console_gate.h")
 Q_MOC_INCLUDE("pages/admin/employees_page_controller.h")
 Q_MOC_INCLUDE("pages/admin/reports_page_controller.h")
 Q_MOC_INCLUDE("pages/admin/roles_page_controller.h")
+Q_MOC_INCLUDE("pages/admin/employee_page_controller.h")
 Q_MOC_INCLUDE("pages/chat/chat_page_controller.h")
 Q_MOC_INCLUDE("pages/chat_details/chat_info_tabs_controller.h")
 Q_MOC_INCLUDE("pages/chat_details/group_details_controller.h")
@@ -87,6 +88,7 @@ class AdminConsoleGate;
 class EmployeesPageController;
 class ReportsPageController;
 class RolesPageController;
+class EmployeePageController;
 class SignInPageController;
 class AppPresence;
 class AppRouter;
@@ -265,6 +267,8 @@ public:
     Q_INVOKABLE zv::EmployeesPageController *createEmployeesPage(QObject *view);
     Q_INVOKABLE zv::ReportsPageController *createReportsPage(QObject *view);
     Q_INVOKABLE zv::RolesPageController *createRolesPage(QObject *view);
+    Q_INVOKABLE zv::EmployeePageController *createEmployeePage(const QString &userId,
+                                                               QObject *view);
     // The settings pages of the active account (pages/settings).
     Q_INVOKABLE zv::SettingsHomeController *createSettingsHomePage(QObject *view);
     Q_INVOKABLE zv::GeneralSettingsController *createGeneralSettingsPage(QObject *view);

@@ -74,6 +74,11 @@ Item {
             routedPages.replace(null, adminReportsPage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "adminRoles") {
             routedPages.replace(null, adminRolesPage, { app: shell.app }, StackView.Immediate)
+        } else if (router && page === "adminEmployee") {
+            routedPages.replace(null, adminEmployeePage, {
+                app: shell.app,
+                userId: router.userId
+            }, StackView.Immediate)
         } else if (router && page === "adminRequests") {
             routedPages.replace(null, signInRequestsPage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "settingsChat") {
@@ -271,6 +276,13 @@ Item {
     Component {
         id: adminRolesPage
         AdminRolesPage {
+            wide: shell.wide
+        }
+    }
+    // One employee (pages/AdminEmployeePage.qml).
+    Component {
+        id: adminEmployeePage
+        AdminEmployeePage {
             wide: shell.wide
         }
     }

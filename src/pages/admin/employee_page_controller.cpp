@@ -37,6 +37,11 @@ bool EmployeePageController::found() const {
     return employee().has_value();
 }
 
+EmployeeRow EmployeePageController::row() const {
+    const std::optional<Employee> shown = employee();
+    return shown ? employeeRow(*shown, env_.clock->now(), true) : EmployeeRow();
+}
+
 bool EmployeePageController::canManage() const {
     const std::optional<Employee> shown = employee();
     return allowed() && shown && canManageEmployee(model_->whoami(), *shown);

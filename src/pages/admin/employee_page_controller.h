@@ -2,6 +2,7 @@
 
 #include "api/clock.h"
 #include "company/admin/admin_models.h"
+#include "pages/admin/employee_row.h"
 
 #include <QList>
 #include <QObject>
@@ -53,6 +54,7 @@ class EmployeePageController : public QObject {
     QML_UNCREATABLE("Made by the app for its page")
     Q_PROPERTY(bool allowed READ allowed NOTIFY changed)
     Q_PROPERTY(bool found READ found NOTIFY changed)
+    Q_PROPERTY(zv::EmployeeRow row READ row NOTIFY changed)
     Q_PROPERTY(bool canManage READ canManage NOTIFY changed)
     Q_PROPERTY(bool showAdminSwitch READ showAdminSwitch NOTIFY changed)
     Q_PROPERTY(bool showNewCode READ showNewCode NOTIFY changed)
@@ -68,6 +70,7 @@ public:
 
     bool allowed() const;
     bool found() const;
+    EmployeeRow row() const;
     bool canManage() const;
     bool showAdminSwitch() const;
     bool showNewCode() const;

@@ -3525,5 +3525,25 @@ Cannot approve for the owner or an admin</translation>
         <source>Could not sign out</source>
         <translation>Could not sign out</translation>
     </message>
+    <message id="adminSignOut">
+        <source>Logout</source>
+        <translation>Logout</translation>
+    </message>
+    <message id="adminSignOutDevice">
+        <source>Sign out %1?</source>
+        <translation>Sign out %1?</translation>
+    </message>
+    <message id="adminSignOutAllDevices">
+        <source>Sign out all devices</source>
+        <translation>Sign out all devices</translation>
+    </message>
+    <message id="adminSignOutAllDevicesOf">
+        <source>Sign out all devices for %1?</source>
+        <translation>Sign out all devices for %1?</translation>
+    </message>
+    <message id="adminActiveSessions">
+        <source>Active sessions</source>
+        <translation>Active sessions</translation>
+    </message>
 </context>
 </TS>

@@ -3525,5 +3525,25 @@ Cannot approve for the owner or an admin</source>
         <source>Could not sign out</source>
         <translation>ออกจากระบบไม่สำเร็จ</translation>
     </message>
+    <message id="adminSignOut">
+        <source>Logout</source>
+        <translation>ออกจากระบบ</translation>
+    </message>
+    <message id="adminSignOutDevice">
+        <source>Sign out %1?</source>
+        <translation>ออกจากระบบ %1?</translation>
+    </message>
+    <message id="adminSignOutAllDevices">
+        <source>Sign out all devices</source>
+        <translation>ออกจากระบบทุกเครื่อง</translation>
+    </message>
+    <message id="adminSignOutAllDevicesOf">
+        <source>Sign out all devices for %1?</source>
+        <translation>ออกจากระบบทุกเครื่องของ %1?</translation>
+    </message>
+    <message id="adminActiveSessions">
+        <source>Active sessions</source>
+        <translation>อุปกรณ์ที่ใช้งานอยู่</translation>
+    </message>
 </context>
 </TS>
