@@ -505,6 +505,18 @@ SignInRequestsPageController *ChatApp::createSignInRequestsPage(QObject *view) {
     return ownedByItsView(page);
 }
 
+namespace {
+// The administration pages' way to a location, while the router lives.
+std::function<void(const QString &)> goToLocation(AppRouter *appRouter) {
+    QPointer<AppRouter> router = appRouter;
+    return [router](const QString &location) {
+        if (router) {
+            router->go(location);
+        }
+    };
+}
+} // namespace
+
 AdminConsoleGate *ChatApp::adminConsoleGate() {
     if (!adminGate_) {
         adminGate_ = new AdminConsoleGate(&CompanyApi::of, this);
@@ -517,12 +529,7 @@ AdminConsoleGate *ChatApp::adminConsoleGate() {
 EmployeesPageController *ChatApp::createEmployeesPage(QObject *view) {
     AdminConsoleGate *gate = adminConsoleGate();
     EmployeesPageEnvironment environment;
-    QPointer<AppRouter> router = router_.get();
-    environment.go = [router](const QString &location) {
-        if (router) {
-            router->go(location);
-        }
-    };
+    environment.go = goToLocation(router_.get());
     if (const std::shared_ptr<Client> client = clientsController_->activeClient()) {
         environment.clock = client->sharedClock();
     }
@@ -532,12 +539,7 @@ EmployeesPageController *ChatApp::createEmployeesPage(QObject *view) {
 ReportsPageController *ChatApp::createReportsPage(QObject *view) {
     AdminConsoleGate *gate = adminConsoleGate();
     ReportsPageEnvironment environment;
-    QPointer<AppRouter> router = router_.get();
-    environment.go = [router](const QString &location) {
-        if (router) {
-            router->go(location);
-        }
-    };
+    environment.go = goToLocation(router_.get());
     const std::shared_ptr<Client> client = clientsController_->activeClient();
     std::weak_ptr<Client> weakClient = client;
     environment.joinedRoomName = [weakClient](const QString &roomId) -> std::optional<QString> {
@@ -556,27 +558,16 @@ ReportsPageController *ChatApp::createReportsPage(QObject *view) {
 
 RolesPageController *ChatApp::createRolesPage(QObject *view) {
     AdminConsoleGate *gate = adminConsoleGate();
-    QPointer<AppRouter> router = router_.get();
     const std::shared_ptr<Client> client = clientsController_->activeClient();
-    return ownedByItsView(new RolesPageController(
-        gate->model(), client ? client->sharedClock() : Clock::system(),
-        [router](const QString &location) {
-            if (router) {
-                router->go(location);
-            }
-        },
-        view));
+    return ownedByItsView(new RolesPageController(gate->model(),
+                                                  client ? client->sharedClock() : Clock::system(),
+                                                  goToLocation(router_.get()), view));
 }
 
 EmployeePageController *ChatApp::createEmployeePage(const QString &userId, QObject *view) {
     AdminConsoleGate *gate = adminConsoleGate();
     EmployeePageEnvironment environment;
-    QPointer<AppRouter> router = router_.get();
-    environment.go = [router](const QString &location) {
-        if (router) {
-            router->go(location);
-        }
-    };
+    environment.go = goToLocation(router_.get());
     const std::shared_ptr<Client> client = clientsController_->activeClient();
     std::weak_ptr<Client> weakClient = client;
     environment.afterLogout = [weakClient](QString employee,
