@@ -85,7 +85,8 @@ void AdminConsoleGate::loadWhoami(bool force) {
 QCoro::Task<void> AdminConsoleGate::loadWhoamiTask(bool force) {
     QPointer<AdminConsoleGate> self(this);
     const Ticket ticket = this->ticket();
-    AdminConsoleModel *model = model_.get();
+    // A guarded pointer: a model made after this one was dropped may take its address.
+    QPointer<AdminConsoleModel> model = model_.get();
     std::shared_ptr<CompanyApi> api = model->companyApi();
     std::optional<CompanyWhoami> whoami;
     bool failed = false;
@@ -97,7 +98,7 @@ QCoro::Task<void> AdminConsoleGate::loadWhoamiTask(bool force) {
         failed = true;
     }
     // Only while the gate is shown with the same model.
-    if (!self || !ticket || self->model_.get() != model) {
+    if (!self || !ticket || !model || self->model_.get() != model) {
         co_return;
     }
     if (failed) {
