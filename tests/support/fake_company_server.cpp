@@ -573,6 +573,36 @@ void FakeCompanyServer::routeAdministration() {
         }
         return ScriptedResponse::json(QJsonObject());
     });
+    admin(QStringLiteral("admin/users/create"), [this](const QJsonObject &body) {
+        const QJsonValue phone = body.value(QStringLiteral("phone"));
+        for (const QJsonObject &user : std::as_const(adminEmployees_)) {
+            if (user.value(QStringLiteral("phone")) == phone) {
+                return companyError(409, QStringLiteral("phone_taken"));
+            }
+        }
+        const QString id = QStringLiteral("@new%1:localhost").arg(adminEmployeeOrder_.size());
+        addAdminEmployee(QJsonObject{
+            {QStringLiteral("user_id"), id},
+            {QStringLiteral("display_name"), body.value(QStringLiteral("display_name"))},
+            {QStringLiteral("phone"), phone},
+            {QStringLiteral("roles"), body.value(QStringLiteral("roles"))}});
+        return ScriptedResponse::json(QJsonObject{{QStringLiteral("user_id"), id}});
+    });
+    admin(QStringLiteral("admin/users/generate"), [this](const QJsonObject &body) {
+        const QString login = QStringLiteral("id%1").arg(adminEmployeeOrder_.size());
+        const QString id = QStringLiteral("@%1:localhost").arg(login);
+        addAdminEmployee(
+            QJsonObject{{QStringLiteral("user_id"), id},
+                        {QStringLiteral("login_id"), login},
+                        {QStringLiteral("admin"), body.value(QStringLiteral("admin"))},
+                        {QStringLiteral("roles"), body.value(QStringLiteral("roles"))}});
+        return ScriptedResponse::json(
+            QJsonObject{{QStringLiteral("user_id"), id},
+                        {QStringLiteral("login_id"), login},
+                        {QStringLiteral("code"), QStringLiteral("482913")},
+                        {QStringLiteral("admin"), body.value(QStringLiteral("admin"))},
+                        {QStringLiteral("roles"), body.value(QStringLiteral("roles"))}});
+    });
     admin(QStringLiteral("admin/reports"), [this](const QJsonObject &) {
         QJsonArray reports;
         for (const QJsonObject &report : std::as_const(reports_)) {

@@ -3517,6 +3517,14 @@ Cannot approve for the owner or an admin</translation>
         <source>Delete</source>
         <translation>Delete</translation>
     </message>
+    <message id="adminInvalidInput">
+        <source>Invalid input!</source>
+        <translation>Invalid input!</translation>
+    </message>
+    <message id="adminInvalidMobileNumber">
+        <source>Invalid mobile number</source>
+        <translation>Invalid mobile number</translation>
+    </message>
     <message id="adminCouldNotLoadDevices">
         <source>Could not load devices</source>
         <translation>Could not load devices</translation>

@@ -3517,6 +3517,14 @@ Cannot approve for the owner or an admin</source>
         <source>Delete</source>
         <translation>ลบ</translation>
     </message>
+    <message id="adminInvalidInput">
+        <source>Invalid input!</source>
+        <translation>ข้อมูลไม่ถูกต้อง!</translation>
+    </message>
+    <message id="adminInvalidMobileNumber">
+        <source>Invalid mobile number</source>
+        <translation>เบอร์มือถือไม่ถูกต้อง</translation>
+    </message>
     <message id="adminCouldNotLoadDevices">
         <source>Could not load devices</source>
         <translation>โหลดอุปกรณ์ไม่ได้</translation>
