@@ -25,6 +25,7 @@
 #include "pages/admin/admin_console_gate.h"
 #include "pages/admin/employee_page_controller.h"
 #include "pages/admin/employees_page_controller.h"
+#include "pages/admin/new_employee_form.h"
 #include "pages/admin/reports_page_controller.h"
 #include "pages/admin/roles_page_controller.h"
 #include "pages/admin/sign_in_requests_page_controller.h"
@@ -534,6 +535,18 @@ EmployeesPageController *ChatApp::createEmployeesPage(QObject *view) {
         environment.clock = client->sharedClock();
     }
     return ownedByItsView(new EmployeesPageController(gate->model(), std::move(environment), view));
+}
+
+NewEmployeeForm *ChatApp::createNewEmployeeForm(bool byPhone, QObject *view) {
+    AdminConsoleModel *model = adminConsoleGate()->model();
+    if (!model) {
+        return nullptr;
+    }
+    auto *form = new NewEmployeeForm(byPhone ? NewEmployeeForm::Kind::byPhone
+                                             : NewEmployeeForm::Kind::loginId,
+                                     model->companyApi(), model->isOwner(), view);
+    form->clipboard = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
+    return ownedByItsView(form);
 }
 
 ReportsPageController *ChatApp::createReportsPage(QObject *view) {

@@ -28,6 +28,7 @@ Q_MOC_INCLUDE("pages/contacts/profile_link_controller.h")
 Q_MOC_INCLUDE("pages/admin/sign_in_requests_page_controller.h")
 Q_MOC_INCLUDE("pages/admin/admin_console_gate.h")
 Q_MOC_INCLUDE("pages/admin/employees_page_controller.h")
+Q_MOC_INCLUDE("pages/admin/new_employee_form.h")
 Q_MOC_INCLUDE("pages/admin/reports_page_controller.h")
 Q_MOC_INCLUDE("pages/admin/roles_page_controller.h")
 Q_MOC_INCLUDE("pages/admin/employee_page_controller.h")
@@ -86,6 +87,7 @@ class PostSignInLandingController;
 class SignInRequestsPageController;
 class AdminConsoleGate;
 class EmployeesPageController;
+class NewEmployeeForm;
 class ReportsPageController;
 class RolesPageController;
 class EmployeePageController;
@@ -265,6 +267,8 @@ public:
     // and dropped, with its model, when the area is left.
     Q_INVOKABLE zv::AdminConsoleGate *adminConsoleGate();
     Q_INVOKABLE zv::EmployeesPageController *createEmployeesPage(QObject *view);
+    // The form of "Add by phone" (byPhone) or "New account"; null outside the area.
+    Q_INVOKABLE zv::NewEmployeeForm *createNewEmployeeForm(bool byPhone, QObject *view);
     Q_INVOKABLE zv::ReportsPageController *createReportsPage(QObject *view);
     Q_INVOKABLE zv::RolesPageController *createRolesPage(QObject *view);
     Q_INVOKABLE zv::EmployeePageController *createEmployeePage(const QString &userId,

@@ -275,6 +275,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"pages/AdminEmployeePage",
              {{"app", QVariant::fromValue<QObject *>(host.controller())},
               {"userId", "@bob:localhost"}}},
+            {"pages/AdminNewEmployeeDialog",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"byPhone", false}}},
             {"components/AdminCountBadge", {{"count", 5}}},
             {"components/AdminErrorPanel", {}},
             {"components/AdminPageFrame", {{"title", "Employees"}}},

@@ -143,6 +143,12 @@ QCoro::Task<void> NewEmployeeForm::submitTask() {
     }
 }
 
+void NewEmployeeForm::copyCredentials(const QString &loginId, const QString &code) const {
+    if (clipboard) {
+        clipboard(loginCredentialsText(loginId, code));
+    }
+}
+
 QStringList issuedCodeChips(bool admin, const QSet<EmployeeRole> &roles) {
     QStringList chips;
     if (admin) {

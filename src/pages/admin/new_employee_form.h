@@ -11,6 +11,7 @@
 #include <qcorotask.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -49,6 +50,9 @@ public:
     NewEmployeeForm(Kind kind, std::shared_ptr<CompanyApi> api, bool viewerIsOwner,
                     QObject *parent = nullptr);
 
+    // Where "Copy" puts an issued ID and code.
+    std::function<void(const QString &)> clipboard;
+
     bool byPhone() const { return kind_ == Kind::byPhone; }
     bool adminOffered() const { return kind_ == Kind::loginId && viewerIsOwner_; }
     QString name() const { return name_; }
@@ -73,6 +77,8 @@ public:
     // Sends the form; ignored while busy. Ends with created or issued, or the error shown.
     Q_INVOKABLE void submit();
     QCoro::Task<void> submitTask();
+    // "Copy" of the ID-and-code dialog.
+    Q_INVOKABLE void copyCredentials(const QString &loginId, const QString &code) const;
 
 signals:
     void changed();

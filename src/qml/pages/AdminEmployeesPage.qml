@@ -19,6 +19,21 @@ Item {
     Component.onCompleted: if (controller && gate && gate.granted) controller.load()
     Component.onDestruction: if (controller) controller.dispose()
 
+    // Opens "Add by phone" or "New account"; the list loads again after an account is made.
+    function openNewEmployee(byPhone) {
+        const dialog = newEmployeeDialog.createObject(page, { byPhone: byPhone })
+        dialog.added.connect(() => { if (page.controller) page.controller.load() })
+        dialog.closed.connect(() => dialog.destroy())
+        dialog.open()
+    }
+
+    Component {
+        id: newEmployeeDialog
+        AdminNewEmployeeDialog {
+            app: page.app
+        }
+    }
+
     Connections {
         target: page.gate
         function onAccessChanged() {
@@ -60,6 +75,22 @@ Item {
                 Layout.margins: Theme.spacingMedium
                 placeholderText: qsTrId("adminSearchNameOrPhone")
                 onTextChanged: if (page.controller) page.controller.query = text
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.spacingMedium
+                Layout.rightMargin: Theme.spacingMedium
+                Button {
+                    objectName: "employee_add_by_phone"
+                    text: qsTrId("adminAddByPhone")
+                    onClicked: page.openNewEmployee(true)
+                }
+                Button {
+                    objectName: "employee_new_account"
+                    text: qsTrId("adminNewAccount")
+                    onClicked: page.openNewEmployee(false)
+                }
             }
 
             RowLayout {

@@ -3525,6 +3525,54 @@ Cannot approve for the owner or an admin</translation>
         <source>Invalid mobile number</source>
         <translation>Invalid mobile number</translation>
     </message>
+    <message id="adminFullName">
+        <source>Full name</source>
+        <translation>Full name</translation>
+    </message>
+    <message id="adminPhoneNumber">
+        <source>Phone number</source>
+        <translation>Phone number</translation>
+    </message>
+    <message id="adminUsername">
+        <source>Username</source>
+        <translation>Username</translation>
+    </message>
+    <message id="adminSave">
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message id="adminNewAccount">
+        <source>New account</source>
+        <translation>New account</translation>
+    </message>
+    <message id="adminNameOptional">
+        <source>Name (optional)</source>
+        <translation>Name (optional)</translation>
+    </message>
+    <message id="adminCreateAccount">
+        <source>Create account</source>
+        <translation>Create account</translation>
+    </message>
+    <message id="adminIdAndCode">
+        <source>ID and code</source>
+        <translation>ID and code</translation>
+    </message>
+    <message id="adminId">
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message id="adminCode">
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message id="adminCodeShownOnce">
+        <source>This code won’t be shown again</source>
+        <translation>This code won’t be shown again</translation>
+    </message>
+    <message id="adminCopy">
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
     <message id="adminCouldNotLoadDevices">
         <source>Could not load devices</source>
         <translation>Could not load devices</translation>

@@ -3525,6 +3525,54 @@ Cannot approve for the owner or an admin</source>
         <source>Invalid mobile number</source>
         <translation>เบอร์มือถือไม่ถูกต้อง</translation>
     </message>
+    <message id="adminFullName">
+        <source>Full name</source>
+        <translation>ชื่อ-นามสกุล</translation>
+    </message>
+    <message id="adminPhoneNumber">
+        <source>Phone number</source>
+        <translation>เบอร์โทรศัพท์</translation>
+    </message>
+    <message id="adminUsername">
+        <source>Username</source>
+        <translation>ชื่อผู้ใช้</translation>
+    </message>
+    <message id="adminSave">
+        <source>Save</source>
+        <translation>บันทึก</translation>
+    </message>
+    <message id="adminNewAccount">
+        <source>New account</source>
+        <translation>สร้างบัญชีใหม่</translation>
+    </message>
+    <message id="adminNameOptional">
+        <source>Name (optional)</source>
+        <translation>ชื่อ (ไม่บังคับ)</translation>
+    </message>
+    <message id="adminCreateAccount">
+        <source>Create account</source>
+        <translation>สร้างบัญชี</translation>
+    </message>
+    <message id="adminIdAndCode">
+        <source>ID and code</source>
+        <translation>ไอดีและรหัส</translation>
+    </message>
+    <message id="adminId">
+        <source>ID</source>
+        <translation>ไอดี</translation>
+    </message>
+    <message id="adminCode">
+        <source>Code</source>
+        <translation>รหัส</translation>
+    </message>
+    <message id="adminCodeShownOnce">
+        <source>This code won’t be shown again</source>
+        <translation>รหัสนี้จะไม่แสดงอีก</translation>
+    </message>
+    <message id="adminCopy">
+        <source>Copy</source>
+        <translation>คัดลอก</translation>
+    </message>
     <message id="adminCouldNotLoadDevices">
         <source>Could not load devices</source>
         <translation>โหลดอุปกรณ์ไม่ได้</translation>

@@ -145,6 +145,14 @@ TEST_F(NewEmployeeFormTest, OnlyTheOwnerMakesAnAdministrator) {
     }
 }
 
+TEST_F(NewEmployeeFormTest, CopyPutsTheIdAndCodeOnTheClipboard) {
+    const auto create = form(NewEmployeeForm::Kind::loginId);
+    QString copied;
+    create->clipboard = [&](const QString &text) { copied = text; };
+    create->copyCredentials(QStringLiteral("id7"), QStringLiteral("482913"));
+    EXPECT_EQ(copied, "ID: id7\nCode: 482913");
+}
+
 TEST(IssuedCodeChips, AdminFirstThenTheRolesInOrder) {
     const testing::LanguageScope english(Language::english);
     EXPECT_EQ(issuedCodeChips(true, {EmployeeRole::loginApprover, EmployeeRole::developer}),
