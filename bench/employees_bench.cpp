@@ -1,11 +1,12 @@
 // The administrators' employee list of a company with 5,000 employees: the answer of
-// "admin/users" parsed into the employees model (from its bytes, no network), then one search
-// through the fake company server over loopback. Aim: under 50 ms each.
+// "admin/users" parsed into the administration model (from its bytes, no network), a search
+// answer merged into it, then one search through the fake company server over loopback.
+// Aim: under 50 ms each, the merge under 16 ms.
 
 #include "api/matrix_api.h"
 #include "api/network_http_client.h"
-#include "company/admin/admin_models.h"
 #include "company/api/company_api.h"
+#include "pages/admin/admin_console_model.h"
 #include "support/fake_company_server.h"
 #include "support/fake_homeserver.h"
 
@@ -49,7 +50,7 @@ QCoro::Task<void> run(testing::FakeCompanyServer &company, std::shared_ptr<Compa
     const QByteArray bytes =
         QJsonDocument(QJsonObject{{QStringLiteral("users"), users}}).toJson(QJsonDocument::Compact);
 
-    EmployeesModel model(api);
+    AdminConsoleModel model(api);
     QElapsedTimer timer;
     timer.start();
     const QJsonObject answer = QJsonDocument::fromJson(bytes).object();
@@ -57,21 +58,25 @@ QCoro::Task<void> run(testing::FakeCompanyServer &company, std::shared_ptr<Compa
     for (const QJsonObject &user : adminObjectList(answer, QStringLiteral("users"))) {
         employees.append(Employee::fromJson(user));
     }
-    model.setEmployees(std::move(employees));
+    model.mergeEmployees(employees);
     const double parseMs = double(timer.nsecsElapsed()) / 1e6;
-
-    EmployeeSearch search(api, model);
-    // The token and the connection first, as on a page already open.
-    co_await search.run(QStringLiteral("Employee 1"), false);
     timer.restart();
-    co_await search.run(QStringLiteral("Employee 4999"), false);
+    model.mergeEmployees(employees);
+    const double mergeMs = double(timer.nsecsElapsed()) / 1e6;
+
+    // The token and the connection first, as on a page already open.
+    co_await api->listEmployees(false, QStringLiteral("Employee 1"));
+    timer.restart();
+    const QList<Employee> found =
+        co_await api->listEmployees(false, QStringLiteral("Employee 4999"));
+    model.mergeEmployees(found);
     const double searchMs = double(timer.nsecsElapsed()) / 1e6;
 
     std::printf("employees: %d (%.1f KiB answer)\n", employeeCount, double(bytes.size()) / 1024);
     std::printf("parse into the model: %.1f ms\n", parseMs);
-    std::printf("one search over loopback: %.1f ms (%lld found)\n", searchMs,
-                qint64(model.employees().size()));
-    result = parseMs < 50 && searchMs < 50 ? 0 : 2;
+    std::printf("merge of the whole list again: %.1f ms\n", mergeMs);
+    std::printf("one search over loopback: %.1f ms (%lld found)\n", searchMs, qint64(found.size()));
+    result = parseMs < 50 && mergeMs < 16 && searchMs < 50 ? 0 : 2;
 }
 
 } // namespace

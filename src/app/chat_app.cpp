@@ -28,6 +28,12 @@
 #include "company/service_messages/service_message_center.h"
 #include "company_profile.h"
 #include "encryption/encryption.h"
+#include "pages/admin/admin_console_gate.h"
+#include "pages/admin/employee_page_controller.h"
+#include "pages/admin/employees_page_controller.h"
+#include "pages/admin/new_employee_form.h"
+#include "pages/admin/reports_page_controller.h"
+#include "pages/admin/roles_page_controller.h"
 #include "pages/admin/sign_in_requests_page_controller.h"
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/chat_page_factory.h"
@@ -142,6 +148,19 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
         [accounts = clientsController_.get()] { return accounts->activeClient(); });
     connect(clientsController_.get(), &ClientsController::activeClientChanged, avatar_.get(),
             &Avatar::clientChanged);
+    connect(clientsController_.get(), &ClientsController::activeClientChanged, this, [this] {
+        if (adminGate_) {
+            adminGate_->dependenciesChanged(clientsController_->activeClient());
+        }
+    });
+    // Leaving the administration area ends its visit: the next one starts with a new model.
+    connect(router_.get(), &AppRouter::locationChanged, this, [this] {
+        if (adminGate_ && !router_->path().startsWith(QStringLiteral("/rooms/settings/admin"))) {
+            adminGate_->dispose();
+            adminGate_->deleteLater();
+            adminGate_.clear();
+        }
+    });
     connect(
         clientsController_.get(), &ClientsController::messageBarShown, this,
         [this](const QString &text, int durationMs) { emit appMessageShown(text, durationMs); });
@@ -559,6 +578,96 @@ SignInRequestsPageController *ChatApp::createSignInRequestsPage(QObject *view) {
                 &SignInRequestsPageController::onLifecycleChanged);
     }
     return ownedByItsView(page);
+}
+
+namespace {
+// The administration pages' way to a location, while the router lives.
+std::function<void(const QString &)> goToLocation(AppRouter *appRouter) {
+    QPointer<AppRouter> router = appRouter;
+    return [router](const QString &location) {
+        if (router) {
+            router->go(location);
+        }
+    };
+}
+} // namespace
+
+AdminConsoleGate *ChatApp::adminConsoleGate() {
+    if (!adminGate_) {
+        adminGate_ = new AdminConsoleGate(&CompanyApi::of, this);
+        adminGate_->init();
+        adminGate_->dependenciesChanged(clientsController_->activeClient());
+    }
+    return adminGate_;
+}
+
+EmployeesPageController *ChatApp::createEmployeesPage(QObject *view) {
+    AdminConsoleGate *gate = adminConsoleGate();
+    EmployeesPageEnvironment environment;
+    environment.go = goToLocation(router_.get());
+    if (const std::shared_ptr<Client> client = clientsController_->activeClient()) {
+        environment.clock = client->sharedClock();
+    }
+    return ownedByItsView(new EmployeesPageController(gate->model(), std::move(environment), view));
+}
+
+NewEmployeeForm *ChatApp::createNewEmployeeForm(bool byPhone, QObject *view) {
+    AdminConsoleModel *model = adminConsoleGate()->model();
+    if (!model) {
+        return nullptr;
+    }
+    auto *form = new NewEmployeeForm(byPhone ? NewEmployeeForm::Kind::byPhone
+                                             : NewEmployeeForm::Kind::loginId,
+                                     model->companyApi(), model->isOwner(), view);
+    form->clipboard = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
+    return ownedByItsView(form);
+}
+
+ReportsPageController *ChatApp::createReportsPage(QObject *view) {
+    AdminConsoleGate *gate = adminConsoleGate();
+    ReportsPageEnvironment environment;
+    environment.go = goToLocation(router_.get());
+    const std::shared_ptr<Client> client = clientsController_->activeClient();
+    std::weak_ptr<Client> weakClient = client;
+    environment.joinedRoomName = [weakClient](const QString &roomId) -> std::optional<QString> {
+        const std::shared_ptr<Client> held = weakClient.lock();
+        const std::shared_ptr<Room> room = held ? held->getRoomById(roomId) : nullptr;
+        if (!room || room->membership() != Membership::join) {
+            return std::nullopt;
+        }
+        return room->displayName();
+    };
+    if (client) {
+        environment.clock = client->sharedClock();
+    }
+    return ownedByItsView(new ReportsPageController(gate->model(), std::move(environment), view));
+}
+
+RolesPageController *ChatApp::createRolesPage(QObject *view) {
+    AdminConsoleGate *gate = adminConsoleGate();
+    const std::shared_ptr<Client> client = clientsController_->activeClient();
+    return ownedByItsView(new RolesPageController(gate->model(),
+                                                  client ? client->sharedClock() : Clock::system(),
+                                                  goToLocation(router_.get()), view));
+}
+
+EmployeePageController *ChatApp::createEmployeePage(const QString &userId, QObject *view) {
+    AdminConsoleGate *gate = adminConsoleGate();
+    EmployeePageEnvironment environment;
+    environment.go = goToLocation(router_.get());
+    const std::shared_ptr<Client> client = clientsController_->activeClient();
+    std::weak_ptr<Client> weakClient = client;
+    environment.afterLogout = [weakClient](QString employee,
+                                           std::optional<QStringList> ids) -> QCoro::Task<void> {
+        if (const std::shared_ptr<Client> held = weakClient.lock()) {
+            co_await afterEmployeeLogout(*held, std::move(employee), std::move(ids));
+        }
+    };
+    if (client) {
+        environment.clock = client->sharedClock();
+    }
+    return ownedByItsView(
+        new EmployeePageController(gate->model(), userId, std::move(environment), view));
 }
 
 ChatPageController *ChatApp::createChatPage(const QString &roomId, const QString &eventId,

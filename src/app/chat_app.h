@@ -29,6 +29,12 @@ Q_MOC_INCLUDE("pages/contacts/contacts_page_controller.h")
 Q_MOC_INCLUDE("pages/contacts/my_qr_code_controller.h")
 Q_MOC_INCLUDE("pages/contacts/profile_link_controller.h")
 Q_MOC_INCLUDE("pages/admin/sign_in_requests_page_controller.h")
+Q_MOC_INCLUDE("pages/admin/admin_console_gate.h")
+Q_MOC_INCLUDE("pages/admin/employees_page_controller.h")
+Q_MOC_INCLUDE("pages/admin/new_employee_form.h")
+Q_MOC_INCLUDE("pages/admin/reports_page_controller.h")
+Q_MOC_INCLUDE("pages/admin/roles_page_controller.h")
+Q_MOC_INCLUDE("pages/admin/employee_page_controller.h")
 Q_MOC_INCLUDE("pages/chat/chat_page_controller.h")
 Q_MOC_INCLUDE("pages/chat_details/add_members_controller.h")
 Q_MOC_INCLUDE("pages/chat_details/chat_info_tabs_controller.h")
@@ -50,6 +56,7 @@ Q_MOC_INCLUDE("pages/settings/settings_home_controller.h")
 Q_MOC_INCLUDE("pages/sign_in/sign_in_page_controller.h")
 
 #include <QObject>
+#include <QPointer>
 #include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
@@ -90,6 +97,12 @@ class LoadingDialog;
 class MacAppSettings;
 class PostSignInLandingController;
 class SignInRequestsPageController;
+class AdminConsoleGate;
+class EmployeesPageController;
+class NewEmployeeForm;
+class ReportsPageController;
+class RolesPageController;
+class EmployeePageController;
 class SignInPageController;
 class AppPresence;
 class AppRouter;
@@ -273,6 +286,16 @@ public:
                                                        const QString &eventId, QObject *view);
     // The approvers' sign-in requests of the active account; null without an account.
     Q_INVOKABLE zv::SignInRequestsPageController *createSignInRequestsPage(QObject *view);
+    // The gate of the administration area, made on its first page for the active account
+    // and dropped, with its model, when the area is left.
+    Q_INVOKABLE zv::AdminConsoleGate *adminConsoleGate();
+    Q_INVOKABLE zv::EmployeesPageController *createEmployeesPage(QObject *view);
+    // The form of "Add by phone" (byPhone) or "New account"; null outside the area.
+    Q_INVOKABLE zv::NewEmployeeForm *createNewEmployeeForm(bool byPhone, QObject *view);
+    Q_INVOKABLE zv::ReportsPageController *createReportsPage(QObject *view);
+    Q_INVOKABLE zv::RolesPageController *createRolesPage(QObject *view);
+    Q_INVOKABLE zv::EmployeePageController *createEmployeePage(const QString &userId,
+                                                               QObject *view);
     // The settings pages of the active account (pages/settings).
     Q_INVOKABLE zv::SettingsHomeController *createSettingsHomePage(QObject *view);
     Q_INVOKABLE zv::GeneralSettingsController *createGeneralSettingsPage(QObject *view);
@@ -343,6 +366,7 @@ private:
     std::unique_ptr<ServiceMessageCenter> serviceMessages_;
     std::unique_ptr<ClientsController> clientsController_;
     std::unique_ptr<AppRouter> router_;
+    QPointer<AdminConsoleGate> adminGate_;
     std::unique_ptr<AccountSwitcher> accountSwitcher_;
     std::unique_ptr<BackNavigationScope> backNavigation_;
     std::unique_ptr<AppLockState> appLockState_;

@@ -192,6 +192,8 @@ class Theme : public QObject {
     // Maps: the width of a location card and of the share dialog's map, the heights of the
     // card's map and the dialog's, and the two pin sizes (on a small map, on a full one).
     Q_PROPERTY(int mapCardWidth MEMBER mapCardWidth_ CONSTANT)
+    // The add-employee dialogs at most this wide.
+    Q_PROPERTY(int adminDialogMaxWidth MEMBER adminDialogMaxWidth_ CONSTANT)
     Q_PROPERTY(int mapCardHeight MEMBER mapCardHeight_ CONSTANT)
     Q_PROPERTY(int mapPreviewHeight MEMBER mapPreviewHeight_ CONSTANT)
     Q_PROPERTY(int mapPin MEMBER mapPin_ CONSTANT)
@@ -376,6 +378,7 @@ private:
     int radiusPrompt_ = 20;
     int radiusPromptSheet_ = 24;
     int mapCardWidth_ = 320;
+    int adminDialogMaxWidth_ = 480;
     int mapCardHeight_ = 180;
     int mapPreviewHeight_ = 280;
     int mapPin_ = 36;

@@ -71,6 +71,19 @@ Item {
                 app: shell.app,
                 roomId: router.roomId
             }, StackView.Immediate)
+        } else if (router && page === "adminHome") {
+            routedPages.replace(null, adminHomePage, { app: shell.app }, StackView.Immediate)
+        } else if (router && page === "adminEmployees") {
+            routedPages.replace(null, adminEmployeesPage, { app: shell.app }, StackView.Immediate)
+        } else if (router && page === "adminReports") {
+            routedPages.replace(null, adminReportsPage, { app: shell.app }, StackView.Immediate)
+        } else if (router && page === "adminRoles") {
+            routedPages.replace(null, adminRolesPage, { app: shell.app }, StackView.Immediate)
+        } else if (router && page === "adminEmployee") {
+            routedPages.replace(null, adminEmployeePage, {
+                app: shell.app,
+                userId: router.userId
+            }, StackView.Immediate)
         } else if (router && page === "adminRequests") {
             routedPages.replace(null, signInRequestsPage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "settingsChat") {
@@ -269,6 +282,41 @@ Item {
     Component {
         id: profileLinkPage
         ProfileLinkPage {}
+    }
+    // The administration home page (pages/AdminHomePage.qml).
+    Component {
+        id: adminHomePage
+        AdminHomePage {
+            wide: shell.wide
+        }
+    }
+    // The employees list (pages/AdminEmployeesPage.qml).
+    Component {
+        id: adminEmployeesPage
+        AdminEmployeesPage {
+            wide: shell.wide
+        }
+    }
+    // The reported messages (pages/AdminReportsPage.qml).
+    Component {
+        id: adminReportsPage
+        AdminReportsPage {
+            wide: shell.wide
+        }
+    }
+    // The roles and their holders (pages/AdminRolesPage.qml).
+    Component {
+        id: adminRolesPage
+        AdminRolesPage {
+            wide: shell.wide
+        }
+    }
+    // One employee (pages/AdminEmployeePage.qml).
+    Component {
+        id: adminEmployeePage
+        AdminEmployeePage {
+            wide: shell.wide
+        }
     }
     // The approvers' sign-in requests (pages/SignInRequestsPage.qml).
     Component {

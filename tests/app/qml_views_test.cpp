@@ -6,6 +6,7 @@
 #include "app/sign_in_target.h"
 #include "app/update_prompts.h"
 #include "media/test_images.h"
+#include "pages/admin/employee_row.h"
 #include "pages/chat/case_attachments.h"
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/send_file_dialog.h"
@@ -186,6 +187,15 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
         ImageEditorController imageEditor(testing::encodedImage(testing::gradientImage(30, 20)));
         TextAvatarEditorState textAvatar(QStringLiteral("AB"));
         ChatInfoTabsController infoTabs(QStringLiteral("!group:localhost"), QString());
+        EmployeeRow adminRow;
+        adminRow.userId = QStringLiteral("@somchai:localhost");
+        adminRow.displayName = QStringLiteral("Somchai");
+        adminRow.initial = QStringLiteral("S");
+        adminRow.loginId = QStringLiteral("somchai");
+        adminRow.phone = QStringLiteral("0812345678");
+        adminRow.chips = QStringList{QStringLiteral("Admin"), QStringLiteral("Developer")};
+        adminRow.lastLine = QStringLiteral("Deactivated");
+        adminRow.deactivated = true;
         const Piece pieces[] = {
             {"pages/ChatEventWrapper",
              {{"controller", QVariant::fromValue<QObject *>(&controller)},
@@ -260,6 +270,24 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             // Without an account: the page without its state.
             {"pages/SignInRequestsPage",
              {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            // Without an account the administration pages say who may use them.
+            {"pages/AdminHomePage", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            {"pages/AdminEmployeesPage",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"wide", false}}},
+            {"pages/AdminReportsPage",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            {"pages/AdminRolesPage", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            {"pages/AdminEmployeePage",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())},
+              {"userId", "@bob:localhost"}}},
+            {"pages/AdminNewEmployeeDialog",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"byPhone", false}}},
+            {"components/AdminCountBadge", {{"count", 5}}},
+            {"components/AdminErrorPanel", {}},
+            {"components/AdminPageFrame", {{"title", "Employees"}}},
+            {"components/InitialAvatar", {{"initial", "S"}}},
+            {"components/LabelChip", {{"text", "Owner"}}},
+            {"components/EmployeeTile", {{"employee", QVariant::fromValue(adminRow)}}},
             {"pages/SettingsHomePage",
              {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
             {"pages/GeneralSettingsPage",

@@ -326,5 +326,95 @@ TEST_F(SignInRequestsModelTest, TheAdminEntryKeepsRolesAndCountsCurrent) {
     }
 }
 
+TEST_F(SignInRequestsModelTest, TheAdminEntryRefreshesOnlyWhileTheSettingsPageIsInFront) {
+    AdminEntryRefresher entry(api, clock);
+    entry.onLifecycleChanged(Qt::ApplicationActive);
+    const auto asked = [&] { return company.requestCount(QStringLiteral("admin/whoami")); };
+    const auto settledAt = [&](int count) {
+        return testing::processEventsUntil([&] { return asked() == count && !entry.busy(); });
+    };
+    entry.setRoutePath(QStringLiteral("/rooms/settings"));
+    ASSERT_TRUE(settledAt(1));
+    EXPECT_TRUE(entry.timerArmed());
+    clock->advance(AdminEntryRefresher::interval);
+    ASSERT_TRUE(settledAt(2));
+
+    struct Case {
+        const char *name;
+        std::function<void()> leave;
+        std::function<void()> back;
+    };
+    const Case cases[] = {
+        {"an administration page",
+         [&] { entry.setRoutePath(QStringLiteral("/rooms/settings/admin/employees")); },
+         [&] { entry.setRoutePath(QStringLiteral("/rooms/settings")); }},
+        {"another page", [&] { entry.setRoutePath(QStringLiteral("/rooms")); },
+         [&] { entry.setRoutePath(QStringLiteral("/rooms/settings")); }},
+        {"the background", [&] { entry.onLifecycleChanged(Qt::ApplicationHidden); },
+         [&] { entry.onLifecycleChanged(Qt::ApplicationActive); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = asked();
+        c.leave();
+        EXPECT_FALSE(entry.timerArmed());
+        clock->advance(AdminEntryRefresher::interval * 3);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(asked(), before);
+        // One refresh on return, then the timer again.
+        c.back();
+        ASSERT_TRUE(settledAt(before + 1));
+        EXPECT_TRUE(entry.timerArmed());
+    }
+}
+
+TEST_F(SignInRequestsModelTest, TheAdminEntryOfAnotherAccountHidesUntilItsAnswer) {
+    company.setCompanyRoles(alice, true, true);
+    addRequest();
+    addRequest();
+    for (qint64 id = 1; id <= 3; ++id) {
+        company.addReport(QJsonObject{{"report_id", id},
+                                      {"received_ts", 1'700'000'000},
+                                      {"room_id", "!room:localhost"},
+                                      {"event_id", QStringLiteral("$e%1").arg(id)},
+                                      {"reporter_id", "@bob:localhost"}});
+    }
+    AdminEntryRefresher entry(api, clock);
+    entry.onLifecycleChanged(Qt::ApplicationActive);
+    entry.setRoutePath(QStringLiteral("/rooms/settings"));
+    ASSERT_TRUE(testing::processEventsUntil([&] { return entry.whoami() && !entry.busy(); }));
+    EXPECT_TRUE(entry.entryShown());
+    EXPECT_EQ(entry.badgeCount(), 5);
+
+    std::shared_ptr<MatrixApi> account = matrix;
+    auto other = std::make_shared<CompanyApi>(
+        company.baseUrl().toString(), http,
+        [account](AbortTrigger abort) {
+            return account->requestOpenIdToken(alice, {}, std::move(abort));
+        },
+        clock);
+    company.enqueue(QStringLiteral("admin/whoami"), [] {
+        ScriptedResponse late = ScriptedResponse::json(QJsonObject{{"user_id", "@alice:localhost"},
+                                                                   {"is_admin", false},
+                                                                   {"is_approver", false},
+                                                                   {"is_owner", false}});
+        late.delayMs = 200;
+        return late;
+    }());
+    entry.setApi(other);
+    EXPECT_FALSE(entry.entryShown());
+    ASSERT_TRUE(testing::processEventsUntil([&] { return !entry.busy(); }));
+    // Neither an administrator nor an approver: no entry.
+    EXPECT_FALSE(entry.entryShown());
+
+    // A refusal hides it too.
+    entry.setApi(api);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return entry.entryShown() && !entry.busy(); }));
+    company.enqueue(QStringLiteral("admin/whoami"),
+                    ScriptedResponse::json(QJsonObject{{"error", "unauthorized"}}, 401));
+    clock->advance(AdminEntryRefresher::interval);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return !entry.entryShown(); }));
+}
+
 } // namespace
 } // namespace zv

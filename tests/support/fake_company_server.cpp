@@ -52,15 +52,16 @@ FakeCompanyServer::FakeCompanyServer(quint16 port, QString basePath, QObject *pa
           [this](const RecordedRequest &request) { return createQrSession(request); });
     route(QStringLiteral("qr/poll"),
           [this](const RecordedRequest &request) { return pollQrSession(request); });
-    routeWithOpenId(QStringLiteral("admin/whoami"), [this](const RecordedRequest &,
-                                                           const QString &userId) {
-        const Roles roles = roles_.value(userId);
-        return ScriptedResponse::json(QJsonObject{{QStringLiteral("user_id"), userId},
-                                                  {QStringLiteral("is_admin"), roles.isAdmin},
-                                                  {QStringLiteral("is_approver"), roles.isApprover},
-                                                  {QStringLiteral("is_owner"), userId == ownerId_},
-                                                  {QStringLiteral("open_reports"), 0}});
-    });
+    routeWithOpenId(
+        QStringLiteral("admin/whoami"), [this](const RecordedRequest &, const QString &userId) {
+            const Roles roles = roles_.value(userId);
+            return ScriptedResponse::json(
+                QJsonObject{{QStringLiteral("user_id"), userId},
+                            {QStringLiteral("is_admin"), roles.isAdmin},
+                            {QStringLiteral("is_approver"), roles.isApprover},
+                            {QStringLiteral("is_owner"), userId == ownerId_},
+                            {QStringLiteral("open_reports"), roles.isAdmin ? reports_.size() : 0}});
+        });
     routeAdministration();
     // The requests an approver sees: the open ones, then the decided ones, newest first.
     routeWithOpenId(
@@ -571,6 +572,36 @@ void FakeCompanyServer::routeAdministration() {
             deviceSignOut_(id, deviceIds);
         }
         return ScriptedResponse::json(QJsonObject());
+    });
+    admin(QStringLiteral("admin/users/create"), [this](const QJsonObject &body) {
+        const QJsonValue phone = body.value(QStringLiteral("phone"));
+        for (const QJsonObject &user : std::as_const(adminEmployees_)) {
+            if (user.value(QStringLiteral("phone")) == phone) {
+                return companyError(409, QStringLiteral("phone_taken"));
+            }
+        }
+        const QString id = QStringLiteral("@new%1:localhost").arg(adminEmployeeOrder_.size());
+        addAdminEmployee(QJsonObject{
+            {QStringLiteral("user_id"), id},
+            {QStringLiteral("display_name"), body.value(QStringLiteral("display_name"))},
+            {QStringLiteral("phone"), phone},
+            {QStringLiteral("roles"), body.value(QStringLiteral("roles"))}});
+        return ScriptedResponse::json(QJsonObject{{QStringLiteral("user_id"), id}});
+    });
+    admin(QStringLiteral("admin/users/generate"), [this](const QJsonObject &body) {
+        const QString login = QStringLiteral("id%1").arg(adminEmployeeOrder_.size());
+        const QString id = QStringLiteral("@%1:localhost").arg(login);
+        addAdminEmployee(
+            QJsonObject{{QStringLiteral("user_id"), id},
+                        {QStringLiteral("login_id"), login},
+                        {QStringLiteral("admin"), body.value(QStringLiteral("admin"))},
+                        {QStringLiteral("roles"), body.value(QStringLiteral("roles"))}});
+        return ScriptedResponse::json(
+            QJsonObject{{QStringLiteral("user_id"), id},
+                        {QStringLiteral("login_id"), login},
+                        {QStringLiteral("code"), QStringLiteral("482913")},
+                        {QStringLiteral("admin"), body.value(QStringLiteral("admin"))},
+                        {QStringLiteral("roles"), body.value(QStringLiteral("roles"))}});
     });
     admin(QStringLiteral("admin/reports"), [this](const QJsonObject &) {
         QJsonArray reports;

@@ -12,8 +12,8 @@
 #include "support/fake_company_dev_commands.h"
 #include "support/fake_company_server.h"
 #include "support/fake_homeserver.h"
-#include "support/fake_telegram_bridge.h"
 #include "support/fake_media_server.h"
+#include "support/fake_telegram_bridge.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>
@@ -1223,11 +1223,63 @@ int main(int argc, char **argv) {
     // from Bob's new laptop waits for her (its card shows in her notice dialog).
     zv::testing::FakeCompanyBot bot(homeserver, company);
     const QString approver = QStringLiteral("@alice:localhost");
-    company.setCompanyRoles(approver, false, true);
+    // She is an administrator too: Settings offers her "Manage system".
+    company.setCompanyRoles(approver, true, true);
     // Somchai owns the company (he made the announcements room, where he has power 100): his
     // app makes and publishes the company key, offers him to write his recovery key down, and
     // answers the unlock requests of colleagues' new devices while he is signed in.
     company.setCompanyOwner(QStringLiteral("@somchai:localhost"));
+    // The employees "Manage system" lists: the demo users (Alice an administrator, Somchai the
+    // owner and a developer, Malee a case reporter and sign-in approver, Bob without roles) and
+    // one deactivated account; and two reported messages of the team chat.
+    for (const DemoUser &user : demoUsers) {
+        const QString userId = QString::fromUtf8(user.userId);
+        const bool owner = userId == QStringLiteral("@somchai:localhost");
+        QJsonArray roles;
+        if (userId == QStringLiteral("@somchai:localhost")) {
+            roles.append(QStringLiteral("developer"));
+        } else if (userId == QStringLiteral("@malee:localhost")) {
+            roles.append(QStringLiteral("case_reporter"));
+            roles.append(QStringLiteral("login_approver"));
+        }
+        company.addAdminEmployee(QJsonObject{
+            {QStringLiteral("user_id"), userId},
+            {QStringLiteral("display_name"), QString::fromUtf8(user.displayName)},
+            {QStringLiteral("phone"), QString::fromUtf8(user.phone)},
+            {QStringLiteral("login_id"), userId.mid(1).section(QLatin1Char(':'), 0, 0)},
+            {QStringLiteral("has_phone"), true},
+            {QStringLiteral("has_id_code"), false},
+            {QStringLiteral("admin"), owner || userId == approver},
+            {QStringLiteral("owner"), owner},
+            {QStringLiteral("deactivated"), false},
+            {QStringLiteral("roles"), roles},
+            {QStringLiteral("last_seen_ts"), QDateTime::currentMSecsSinceEpoch() - 5 * 60 * 1000},
+            {QStringLiteral("devices"), 1}});
+    }
+    company.addAdminEmployee(
+        QJsonObject{{QStringLiteral("user_id"), QStringLiteral("@former:localhost")},
+                    {QStringLiteral("display_name"), QStringLiteral("Former Employee")},
+                    {QStringLiteral("login_id"), QStringLiteral("former")},
+                    {QStringLiteral("has_phone"), false},
+                    {QStringLiteral("has_id_code"), true},
+                    {QStringLiteral("admin"), false},
+                    {QStringLiteral("owner"), false},
+                    {QStringLiteral("deactivated"), true},
+                    {QStringLiteral("roles"), QJsonArray{}},
+                    {QStringLiteral("devices"), 0}});
+    for (qint64 id = 1; id <= 2; ++id) {
+        company.addReport(QJsonObject{
+            {QStringLiteral("report_id"), id},
+            {QStringLiteral("received_ts"), QDateTime::currentSecsSinceEpoch() - id * 3600},
+            {QStringLiteral("room_id"), team},
+            {QStringLiteral("event_id"), QStringLiteral("$reported%1").arg(id)},
+            {QStringLiteral("reporter_id"), QStringLiteral("@malee:localhost")},
+            {QStringLiteral("reporter_name"), QStringLiteral("มาลี ศรีสุข")},
+            {QStringLiteral("sender_id"), QStringLiteral("@bob:localhost")},
+            {QStringLiteral("sender_name"), QStringLiteral("Bob Turner")},
+            {QStringLiteral("reason"),
+             QStringLiteral("Not for this chat\n> Anyone up for lunch?")}});
+    }
     bot.addApprover(approver);
     {
         FakeCompanyServer::ApprovalRecord pending;

@@ -6,7 +6,36 @@ AdminEntryRefresher::AdminEntryRefresher(std::shared_ptr<CompanyApi> api,
                                          std::shared_ptr<Clock> clock, QObject *parent)
     : QObject(parent)
     , api_(std::move(api))
-    , clock_(std::move(clock)) {}
+    , clock_(std::move(clock)) {
+    if (api_) {
+        countsConnection_ =
+            connect(api_.get(), &CompanyApi::changed, this, &AdminEntryRefresher::changed);
+    }
+}
+
+void AdminEntryRefresher::setApi(std::shared_ptr<CompanyApi> api) {
+    if (api == api_) {
+        schedule();
+        return;
+    }
+    disconnect(countsConnection_);
+    api_ = std::move(api);
+    if (api_) {
+        countsConnection_ =
+            connect(api_.get(), &CompanyApi::changed, this, &AdminEntryRefresher::changed);
+    }
+    whoami_.reset();
+    busy_ = false;
+    emit changed();
+    if (active()) {
+        start();
+    }
+    schedule();
+}
+
+int AdminEntryRefresher::badgeCount() const {
+    return api_ ? api_->pendingSignInCount() + api_->openReportCount() : 0;
+}
 
 AdminEntryRefresher::~AdminEntryRefresher() {
     *alive_ = false;
@@ -14,7 +43,7 @@ AdminEntryRefresher::~AdminEntryRefresher() {
 
 bool AdminEntryRefresher::active() const {
     const bool resumed = !lifecycle_ || *lifecycle_ == Qt::ApplicationActive;
-    return enabled_ && routePath_ == settingsPath && resumed;
+    return api_ && enabled_ && routePath_ == settingsPath && resumed;
 }
 
 void AdminEntryRefresher::setEnabled(bool enabled) {

@@ -30,6 +30,16 @@ public:
     const std::optional<CompanyWhoami> &whoami() const { return whoami_; }
     bool busy() const { return busy_; }
     const std::shared_ptr<CompanyApi> &api() const { return api_; }
+    // The active account's company API (none without one). Another one forgets the roles
+    // shown, so the entry hides until its own answer, and refreshes at once when active.
+    void setApi(std::shared_ptr<CompanyApi> api);
+    // Whether the entry shows: the user is an administrator or a sign-in approver.
+    bool entryShown() const { return whoami_ && (whoami_->isAdmin || whoami_->isApprover); }
+    // The entry's badge: pending sign-in requests and open reports.
+    int badgeCount() const;
+    // Refreshes run and the timer is armed only now.
+    bool active() const;
+    bool timerArmed() const { return timer_ != nullptr; }
 
     void setEnabled(bool enabled);
     void setRoutePath(const QString &path);
@@ -41,7 +51,6 @@ signals:
     void changed();
 
 private:
-    bool active() const;
     void schedule();
     void start();
 
@@ -53,6 +62,7 @@ private:
     QString routePath_;
     std::optional<Qt::ApplicationState> lifecycle_;
     std::shared_ptr<void> timer_;
+    QMetaObject::Connection countsConnection_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -29,10 +29,14 @@ void AdminConsoleGate::dependenciesChanged(const std::shared_ptr<Client> &active
         model_->dispose();
         model_.reset();
     }
+    disconnect(countsConnection_);
     if (api) {
+        countsConnection_ =
+            connect(api.get(), &CompanyApi::changed, this, &AdminConsoleGate::countsChanged);
         model_ = std::make_unique<AdminConsoleModel>(std::move(api));
     }
     emit modelChanged();
+    emit countsChanged();
     if (model_) {
         loadWhoami(false);
     } else {
@@ -46,7 +50,28 @@ void AdminConsoleGate::retry() {
     }
 }
 
+int AdminConsoleGate::pendingSignInCount() const {
+    return model_ ? model_->companyApi()->pendingSignInCount() : 0;
+}
+
+int AdminConsoleGate::openReportCount() const {
+    return model_ ? model_->companyApi()->openReportCount() : 0;
+}
+
+void AdminConsoleGate::reloadSignInRequests() {
+    if (model_ && !disposed()) {
+        runDetached(model_->refreshSignInRequests(true));
+    }
+}
+
+void AdminConsoleGate::reloadEmployees() {
+    if (model_ && !disposed() && model_->isAdmin()) {
+        runDetached(model_->reloadEmployees());
+    }
+}
+
 void AdminConsoleGate::release() {
+    disconnect(countsConnection_);
     if (model_) {
         model_->dispose();
     }
@@ -60,7 +85,8 @@ void AdminConsoleGate::loadWhoami(bool force) {
 QCoro::Task<void> AdminConsoleGate::loadWhoamiTask(bool force) {
     QPointer<AdminConsoleGate> self(this);
     const Ticket ticket = this->ticket();
-    AdminConsoleModel *model = model_.get();
+    // A guarded pointer: a model made after this one was dropped may take its address.
+    QPointer<AdminConsoleModel> model = model_.get();
     std::shared_ptr<CompanyApi> api = model->companyApi();
     std::optional<CompanyWhoami> whoami;
     bool failed = false;
@@ -72,7 +98,7 @@ QCoro::Task<void> AdminConsoleGate::loadWhoamiTask(bool force) {
         failed = true;
     }
     // Only while the gate is shown with the same model.
-    if (!self || !ticket || self->model_.get() != model) {
+    if (!self || !ticket || !model || self->model_.get() != model) {
         co_return;
     }
     if (failed) {
@@ -82,6 +108,12 @@ QCoro::Task<void> AdminConsoleGate::loadWhoamiTask(bool force) {
     model->setWhoami(whoami);
     self->setAccess(whoami && (whoami->isAdmin || whoami->isApprover) ? Access::granted
                                                                       : Access::denied);
+    if (whoami && (whoami->isAdmin || whoami->isApprover)) {
+        runDetached(model->refreshSignInRequests());
+    }
+    if (whoami && whoami->isAdmin) {
+        runDetached(model->reloadEmployees());
+    }
 }
 
 void AdminConsoleGate::setAccess(Access access) {

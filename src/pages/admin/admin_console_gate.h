@@ -23,6 +23,13 @@ class AdminConsoleGate : public zv::PageState {
     QML_UNCREATABLE("Made by the administration area")
     Q_PROPERTY(zv::AdminConsoleModel *model READ model NOTIFY modelChanged)
     Q_PROPERTY(zv::AdminConsoleGate::Access access READ access NOTIFY accessChanged)
+    // The view's states: asking who the viewer is, the question failed, the area is open.
+    Q_PROPERTY(bool checking READ checking NOTIFY accessChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY accessChanged)
+    Q_PROPERTY(bool granted READ granted NOTIFY accessChanged)
+    // The counts of the company API: pending sign-in requests and open reports.
+    Q_PROPERTY(int pendingSignInCount READ pendingSignInCount NOTIFY countsChanged)
+    Q_PROPERTY(int openReportCount READ openReportCount NOTIFY countsChanged)
 
 public:
     enum class Access { checking, failed, denied, granted };
@@ -36,15 +43,24 @@ public:
 
     AdminConsoleModel *model() const { return model_.get(); }
     Access access() const { return access_; }
+    bool checking() const { return access_ == Access::checking; }
+    bool failed() const { return access_ == Access::failed; }
+    bool granted() const { return access_ == Access::granted; }
+    int pendingSignInCount() const;
+    int openReportCount() const;
 
     // The gate's surroundings changed: it reads the active account's company API again.
     void dependenciesChanged(const std::shared_ptr<Client> &activeClient);
     // The "Try again" of a failed check asks the server again, forced.
     Q_INVOKABLE void retry();
+    // The retries of the home page's error panels.
+    Q_INVOKABLE void reloadSignInRequests();
+    Q_INVOKABLE void reloadEmployees();
 
 signals:
     void modelChanged();
     void accessChanged();
+    void countsChanged();
 
 protected:
     void release() override;
@@ -57,6 +73,7 @@ private:
     CompanyApiOf companyApiOf_;
     std::unique_ptr<AdminConsoleModel> model_;
     Access access_ = Access::checking;
+    QMetaObject::Connection countsConnection_;
 };
 
 } // namespace zv

@@ -3,19 +3,12 @@
 #include "api/format_exception.h"
 #include "api/logger.h"
 #include "company/api/company_api.h"
+#include "pages/admin/employee_row.h"
 #include "services/format_time_ago.h"
 
 #include <QCoroTask>
 
 namespace zv {
-
-namespace {
-
-QString initialOf(const QString &name) {
-    return name.isEmpty() ? QString() : name.left(1).toUpper();
-}
-
-} // namespace
 
 SignInRequestsPageController::SignInRequestsPageController(
     SignInRequestsPageEnvironment environment, QObject *parent)
@@ -91,7 +84,7 @@ QList<SignInRequestRow> SignInRequestsPageController::pending() const {
         SignInRequestRow row;
         row.requestId = request.requestId;
         row.displayName = request.displayName;
-        row.initial = initialOf(request.displayName);
+        row.initial = nameInitial(request.displayName);
         row.phoneMasked = request.phoneMasked;
         row.deviceName = request.deviceName;
         row.ip = request.ip;
@@ -133,8 +126,8 @@ QList<SignInDecisionRow> SignInRequestsPageController::recent() const {
         if (decision.decidedAt) {
             lines.append(formatTimeAgo(*decision.decidedAt, now_));
         }
-        rows.append(
-            {decision.displayName, initialOf(decision.displayName), lines.join(QLatin1Char('\n'))});
+        rows.append({decision.displayName, nameInitial(decision.displayName),
+                     lines.join(QLatin1Char('\n'))});
     }
     return rows;
 }

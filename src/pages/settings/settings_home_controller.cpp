@@ -25,11 +25,13 @@ const QString securityLocation = QStringLiteral("/rooms/settings/security");
 const QString devicesLocation = QStringLiteral("/rooms/settings/devices");
 const QString linkedSystemsLocation = QStringLiteral("/rooms/settings/linked-systems");
 const QString telegramLocation = QStringLiteral("/rooms/settings/telegram");
+const QString adminLocation = QStringLiteral("/rooms/settings/admin");
 
 const QString languageKey = QStringLiteral("language");
 const QString aboutKey = QStringLiteral("about");
 const QString logoutKey = QStringLiteral("logout");
 const QString verifyDeviceKey = QStringLiteral("verifyDevice");
+const QString adminKey = QStringLiteral("admin_console_settings_entry");
 
 // The key of a page's row and its route.
 const QList<std::pair<QString, QString>> &entryRoutes() {
@@ -41,6 +43,7 @@ const QList<std::pair<QString, QString>> &entryRoutes() {
         {QStringLiteral("devices"), devicesLocation},
         {QStringLiteral("linkedSystems"), linkedSystemsLocation},
         {QStringLiteral("telegram"), telegramLocation},
+        {adminKey, adminLocation},
     };
     return routes;
 }
@@ -54,9 +57,11 @@ QCoro::Task<bool> completed(std::function<QCoro::Task<void>()> action) {
 
 SettingsHomeController::SettingsHomeController(SettingsHomeEnvironment environment, QObject *parent)
     : PageState(parent)
-    , env_(std::move(environment)) {
+    , env_(std::move(environment))
+    , adminEntry_(nullptr, env_.clock) {
     languageConnection_ =
         connect(&L10n::instance(), &L10n::languageChanged, this, &SettingsHomeController::changed);
+    connect(&adminEntry_, &AdminEntryRefresher::changed, this, &SettingsHomeController::changed);
 }
 
 SettingsHomeController::~SettingsHomeController() {
@@ -74,6 +79,9 @@ void SettingsHomeController::setLocation(const QString &location) {
         location_.startsWith(devicesLocation) && !location.startsWith(devicesLocation);
     if (inputChanged(location_, location)) {
         emit changed();
+    }
+    if (!disposed()) {
+        adminEntry_.setRoutePath(location);
     }
     // Back from the devices page: the count shows what was signed out there.
     if (leftDevices && activeClient() && activeClient()->userID()) {
@@ -101,6 +109,7 @@ void SettingsHomeController::onActiveClientChanged(const std::shared_ptr<Client>
     telegramSync_ = Subscription();
     emit changed();
     const std::shared_ptr<Client> &client = activeClient();
+    adminEntry_.setApi(client && env_.companyApiOf ? env_.companyApiOf(*client) : nullptr);
     if (!client || !client->userID()) {
         return;
     }
@@ -318,6 +327,25 @@ QList<SettingsEntry> SettingsHomeController::linkedSystemEntries() const {
               qtTrId("settingsLinkedSystems"), QString(), linkedSystemsLocation, false);
     linked.trailing = sites.size() == 1 ? sites.first() : QString::number(sites.size());
     return {linked};
+}
+
+QList<SettingsEntry> SettingsHomeController::adminEntries() const {
+    if (!adminEntry_.entryShown()) {
+        return {};
+    }
+    return {entry(adminKey, QStringLiteral("admin_panel_settings"), qtTrId("adminManageSystem"),
+                  qtTrId("adminManageSystemSubtitle"), adminLocation, true)};
+}
+
+void SettingsHomeController::onLifecycleChanged(Qt::ApplicationState state) {
+    if (!disposed()) {
+        adminEntry_.onLifecycleChanged(state);
+    }
+}
+
+void SettingsHomeController::release() {
+    // No refresh after the page went.
+    adminEntry_.setEnabled(false);
 }
 
 QList<SettingsEntry> SettingsHomeController::aboutEntries() const {

@@ -4,6 +4,7 @@
 #include "api/third_party_identifier.h"
 #include "api/user_directory_search_response.h"
 #include "app/page_state.h"
+#include "company/admin/admin_entry_refresher.h"
 #include "company/telegram/telegram_bridge_status.h"
 #include "pages/settings/settings_entry.h"
 
@@ -53,6 +54,8 @@ struct SettingsHomeEnvironment {
     std::shared_ptr<Clock> clock = Clock::system();
     // The page shows this account (the owner's recovery-key offer runs then).
     std::function<void(std::shared_ptr<Client>)> accountShown;
+    // The company API of an account (none: the account has none).
+    std::function<std::shared_ptr<CompanyApi>(Client &)> companyApiOf;
 };
 
 // The settings home page of the active account: its profile card, the entries to every
@@ -79,6 +82,10 @@ class SettingsHomeController : public zv::PageState {
     Q_PROPERTY(QList<zv::SettingsEntry> generalEntries READ generalEntries NOTIFY changed)
     // Empty without linked company systems.
     Q_PROPERTY(QList<zv::SettingsEntry> linkedSystemEntries READ linkedSystemEntries NOTIFY changed)
+    // "Manage system" for administrators and sign-in approvers; empty for anybody else.
+    Q_PROPERTY(QList<zv::SettingsEntry> adminEntries READ adminEntries NOTIFY changed)
+    // Its badge: pending sign-in requests and open reports; a chevron at 0.
+    Q_PROPERTY(int adminBadgeCount READ adminBadgeCount NOTIFY changed)
     Q_PROPERTY(QList<zv::SettingsEntry> aboutEntries READ aboutEntries NOTIFY changed)
     // "Verify this device" (the view's `verifyDeviceRequested`).
     Q_PROPERTY(QList<zv::SettingsEntry> encryptionEntries READ encryptionEntries NOTIFY changed)
@@ -116,6 +123,11 @@ public:
     QList<SettingsEntry> profileEntries() const;
     QList<SettingsEntry> generalEntries() const;
     QList<SettingsEntry> linkedSystemEntries() const;
+    QList<SettingsEntry> adminEntries() const;
+    int adminBadgeCount() const { return adminEntry_.badgeCount(); }
+    AdminEntryRefresher &adminEntry() { return adminEntry_; }
+    // The app went to the background or came back.
+    void onLifecycleChanged(Qt::ApplicationState state);
     QList<SettingsEntry> aboutEntries() const;
     QList<SettingsEntry> encryptionEntries() const;
     QList<SettingsEntry> logoutEntries() const;
@@ -153,6 +165,7 @@ signals:
 
 protected:
     void onActiveClientChanged(const std::shared_ptr<Client> &previous) override;
+    void release() override;
 
 private:
     QCoro::Task<void> loadProfile(std::shared_ptr<Client> client, Ticket ticket);
@@ -175,6 +188,7 @@ private:
     QMetaObject::Connection languageConnection_;
     std::unique_ptr<TelegramBridgeStatus> telegramStatus_;
     Subscription telegramSync_;
+    AdminEntryRefresher adminEntry_;
 };
 
 } // namespace zv

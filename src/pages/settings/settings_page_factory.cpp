@@ -96,8 +96,15 @@ SettingsHomeController *createSettingsHomeController(ChatApp &app, QObject *pare
         const LinkedSystemsData *data = LinkedSystemsData::existing(client);
         return data ? data->siteNames() : QStringList();
     };
+    environment.companyApiOf = [](Client &client) { return CompanyApi::of(client); };
     auto *page = new SettingsHomeController(std::move(environment), parent);
     *home = page;
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        // The administration entry refreshes only while the app is in front.
+        page->onLifecycleChanged(gui->applicationState());
+        QObject::connect(gui, &QGuiApplication::applicationStateChanged, page,
+                         &SettingsHomeController::onLifecycleChanged);
+    }
     if (updates) {
         // The About row's dot follows every check.
         QObject::connect(updates, &UpdatePrompts::promptsChanged, page,

@@ -289,7 +289,29 @@ Item {
             }
         }
 
-        // The administration entry ("Manage system") stands here once its page comes.
+        // "Manage system" for administrators and sign-in approvers.
+        SettingsSection {
+            objectName: "settings_admin_section"
+            visible: page.controller.adminEntries.length > 0
+            wide: page.wide
+            Repeater {
+                model: page.controller.adminEntries
+                delegate: SettingsTile {
+                    required property settingsEntry modelData
+                    objectName: "settings_row_" + modelData.key
+                    wide: page.wide
+                    entryStyle: true
+                    iconName: modelData.icon
+                    title: modelData.title
+                    subtitle: modelData.subtitle
+                    highlighted: modelData.highlighted
+                    trailingItem: AdminCountBadge {
+                        count: page.controller.adminBadgeCount
+                    }
+                    onActivated: page.controller.activate(modelData.key)
+                }
+            }
+        }
 
         // The linked Telegram accounts: a row opens the account's Telegram folder; a secondary
         // click or a long press opens the account on the Telegram accounts page.

@@ -667,10 +667,6 @@
         <source>You have been banned from this chat</source>
         <translation>You have been banned from this chat</translation>
     </message>
-    <message id="chatListPeople">
-        <source>People</source>
-        <translation>People</translation>
-    </message>
     <message id="messageTableCut">
         <source>The table is too large to show whole; it is shown cut.</source>
         <translation>The table is too large to show whole; it is shown cut.</translation>
@@ -3558,6 +3554,244 @@
     <message id="telegramSettingsSubtitle">
         <source>Link and manage your Telegram accounts</source>
         <translation>Link and manage your Telegram accounts</translation>
+    </message>
+    <message id="adminPhoneTaken">
+        <source>This number already has an account</source>
+        <translation>This number already has an account</translation>
+    </message>
+    <message id="adminUsernameTaken">
+        <source>Username taken</source>
+        <translation>Username taken</translation>
+    </message>
+    <message id="adminInvalidUsername">
+        <source>Invalid username</source>
+        <translation>Invalid username</translation>
+    </message>
+    <message id="adminDeactivated">
+        <source>Deactivated</source>
+        <translation>Deactivated</translation>
+    </message>
+    <message id="adminProtectedUser">
+        <source>Only the owner can manage this account</source>
+        <translation>Only the owner can manage this account</translation>
+    </message>
+    <message id="adminOwnersAndAdminsOnly">
+        <source>Owners and admins only</source>
+        <translation>Owners and admins only</translation>
+    </message>
+    <message id="adminManageSystem">
+        <source>Manage system</source>
+        <translation>Manage system</translation>
+    </message>
+    <message id="adminManageSystemSubtitle">
+        <source>Sign-in requests, employees, roles</source>
+        <translation>Sign-in requests, employees, roles</translation>
+    </message>
+    <message id="adminSignInRequests">
+        <source>Sign-in requests</source>
+        <translation>Sign-in requests</translation>
+    </message>
+    <message id="adminReportedMessages">
+        <source>Reported messages</source>
+        <translation>Reported messages</translation>
+    </message>
+    <message id="adminEmployees">
+        <source>Employees</source>
+        <translation>Employees</translation>
+    </message>
+    <message id="adminRoles">
+        <source>Roles</source>
+        <translation>Roles</translation>
+    </message>
+    <message id="adminCredentialsClipboard">
+        <source>ID: %1
+Code: %2</source>
+        <translation>ID: %1
+Code: %2</translation>
+    </message>
+    <message id="adminRoleDeveloper">
+        <source>Developer</source>
+        <translation>Developer</translation>
+    </message>
+    <message id="adminRoleCaseReporter">
+        <source>Case reporter</source>
+        <translation>Case reporter</translation>
+    </message>
+    <message id="adminRoleLoginApprover">
+        <source>Sign-in approver</source>
+        <translation>Sign-in approver</translation>
+    </message>
+    <message id="adminOwner">
+        <source>Owner</source>
+        <translation>Owner</translation>
+    </message>
+    <message id="adminAdmin">
+        <source>Admin</source>
+        <translation>Admin</translation>
+    </message>
+    <message id="adminLastSeen">
+        <source>Last seen %1</source>
+        <translation>Last seen %1</translation>
+    </message>
+    <message id="adminZeroPeople">
+        <source>0 people</source>
+        <translation>0 people</translation>
+    </message>
+    <message id="adminSearchNameOrPhone">
+        <source>Search name or phone</source>
+        <translation>Search name or phone</translation>
+    </message>
+    <message id="adminAddByPhone">
+        <source>Add by phone</source>
+        <translation>Add by phone</translation>
+    </message>
+    <message id="adminAddEmployee">
+        <source>Add employee</source>
+        <translation>Add employee</translation>
+    </message>
+    <message id="adminReportMessageFrom">
+        <source>Message from %1</source>
+        <translation>Message from %1</translation>
+    </message>
+    <message id="adminReportedBy">
+        <source>Reported by %1</source>
+        <translation>Reported by %1</translation>
+    </message>
+    <message id="adminNoReportedMessages">
+        <source>No reported messages</source>
+        <translation>No reported messages</translation>
+    </message>
+    <message id="adminGoToChat">
+        <source>Go to chat</source>
+        <translation>Go to chat</translation>
+    </message>
+    <message id="adminHandled">
+        <source>Handled</source>
+        <translation>Handled</translation>
+    </message>
+    <message id="adminHandledQuestion">
+        <source>Take this report off the list? Do this once the message has been dealt with.</source>
+        <translation>Take this report off the list? Do this once the message has been dealt with.</translation>
+    </message>
+    <message id="adminPeopleCount">
+        <source>%1 people</source>
+        <translation>%1 people</translation>
+    </message>
+    <message id="adminRoleDeveloperAllows">
+        <source>Is added to the “Developer” chat automatically
+Can take a reported case with “Claim”
+Is alerted while nobody has taken a case, then called
+Is called at once for a critical case
+Opens new cases with “Report a case”, and is not alerted or called for them</source>
+        <translation>Is added to the “Developer” chat automatically
+Can take a reported case with “Claim”
+Is alerted while nobody has taken a case, then called
+Is called at once for a critical case
+Opens new cases with “Report a case”, and is not alerted or called for them</translation>
+    </message>
+    <message id="adminRoleCaseReporterAllows">
+        <source>Is added to the “Developer” chat automatically
+Opens new cases with “Report a case”, normal or critical, with pictures, videos or files
+Can close the cases they reported</source>
+        <translation>Is added to the “Developer” chat automatically
+Opens new cases with “Report a case”, normal or critical, with pictures, videos or files
+Can close the cases they reported</translation>
+    </message>
+    <message id="adminRoleLoginApproverAllows">
+        <source>Is notified when an employee's sign-in is waiting for approval
+Approves or denies the request
+Cannot approve for the owner or an admin</source>
+        <translation>Is notified when an employee's sign-in is waiting for approval
+Approves or denies the request
+Cannot approve for the owner or an admin</translation>
+    </message>
+    <message id="adminRemoveRole">
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message id="adminInvalidInput">
+        <source>Invalid input!</source>
+        <translation>Invalid input!</translation>
+    </message>
+    <message id="adminInvalidMobileNumber">
+        <source>Invalid mobile number</source>
+        <translation>Invalid mobile number</translation>
+    </message>
+    <message id="adminFullName">
+        <source>Full name</source>
+        <translation>Full name</translation>
+    </message>
+    <message id="adminPhoneNumber">
+        <source>Phone number</source>
+        <translation>Phone number</translation>
+    </message>
+    <message id="adminUsername">
+        <source>Username</source>
+        <translation>Username</translation>
+    </message>
+    <message id="adminSave">
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message id="adminNewAccount">
+        <source>New account</source>
+        <translation>New account</translation>
+    </message>
+    <message id="adminNameOptional">
+        <source>Name (optional)</source>
+        <translation>Name (optional)</translation>
+    </message>
+    <message id="adminCreateAccount">
+        <source>Create account</source>
+        <translation>Create account</translation>
+    </message>
+    <message id="adminIdAndCode">
+        <source>ID and code</source>
+        <translation>ID and code</translation>
+    </message>
+    <message id="adminId">
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message id="adminCode">
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message id="adminCodeShownOnce">
+        <source>This code won’t be shown again</source>
+        <translation>This code won’t be shown again</translation>
+    </message>
+    <message id="adminCopy">
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message id="adminCouldNotLoadDevices">
+        <source>Could not load devices</source>
+        <translation>Could not load devices</translation>
+    </message>
+    <message id="adminCouldNotSignOut">
+        <source>Could not sign out</source>
+        <translation>Could not sign out</translation>
+    </message>
+    <message id="adminSignOut">
+        <source>Logout</source>
+        <translation>Logout</translation>
+    </message>
+    <message id="adminSignOutDevice">
+        <source>Sign out %1?</source>
+        <translation>Sign out %1?</translation>
+    </message>
+    <message id="adminSignOutAllDevices">
+        <source>Sign out all devices</source>
+        <translation>Sign out all devices</translation>
+    </message>
+    <message id="adminSignOutAllDevicesOf">
+        <source>Sign out all devices for %1?</source>
+        <translation>Sign out all devices for %1?</translation>
+    </message>
+    <message id="adminActiveSessions">
+        <source>Active sessions</source>
+        <translation>Active sessions</translation>
     </message>
 </context>
 </TS>

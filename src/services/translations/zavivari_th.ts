@@ -667,10 +667,6 @@
         <source>You have been banned from this chat</source>
         <translation>คุณถูกแบนจากแชทนี้</translation>
     </message>
-    <message id="chatListPeople">
-        <source>People</source>
-        <translation>คน</translation>
-    </message>
     <message id="messageTableCut">
         <source>The table is too large to show whole; it is shown cut.</source>
         <translation>ตารางนี้ใหญ่เกินกว่าจะแสดงทั้งหมด จึงแสดงเพียงบางส่วน</translation>
@@ -3558,6 +3554,244 @@
     <message id="telegramSettingsSubtitle">
         <source>Link and manage your Telegram accounts</source>
         <translation>เชื่อมและจัดการบัญชี Telegram ของคุณ</translation>
+    </message>
+    <message id="adminPhoneTaken">
+        <source>This number already has an account</source>
+        <translation>เบอร์นี้มีบัญชีแล้ว</translation>
+    </message>
+    <message id="adminUsernameTaken">
+        <source>Username taken</source>
+        <translation>ชื่อผู้ใช้นี้มีคนใช้แล้ว</translation>
+    </message>
+    <message id="adminInvalidUsername">
+        <source>Invalid username</source>
+        <translation>ชื่อผู้ใช้ไม่ถูกต้อง</translation>
+    </message>
+    <message id="adminDeactivated">
+        <source>Deactivated</source>
+        <translation>ปิดบัญชีแล้ว</translation>
+    </message>
+    <message id="adminProtectedUser">
+        <source>Only the owner can manage this account</source>
+        <translation>บัญชีนี้ให้เจ้าของจัดการ</translation>
+    </message>
+    <message id="adminOwnersAndAdminsOnly">
+        <source>Owners and admins only</source>
+        <translation>เฉพาะเจ้าของและแอดมิน</translation>
+    </message>
+    <message id="adminManageSystem">
+        <source>Manage system</source>
+        <translation>จัดการระบบ</translation>
+    </message>
+    <message id="adminManageSystemSubtitle">
+        <source>Sign-in requests, employees, roles</source>
+        <translation>คำขอเข้าสู่ระบบ พนักงาน บทบาท</translation>
+    </message>
+    <message id="adminSignInRequests">
+        <source>Sign-in requests</source>
+        <translation>คำขอเข้าสู่ระบบ</translation>
+    </message>
+    <message id="adminReportedMessages">
+        <source>Reported messages</source>
+        <translation>รายงานข้อความ</translation>
+    </message>
+    <message id="adminEmployees">
+        <source>Employees</source>
+        <translation>พนักงาน</translation>
+    </message>
+    <message id="adminRoles">
+        <source>Roles</source>
+        <translation>บทบาท</translation>
+    </message>
+    <message id="adminCredentialsClipboard">
+        <source>ID: %1
+Code: %2</source>
+        <translation>ไอดี: %1
+รหัส: %2</translation>
+    </message>
+    <message id="adminRoleDeveloper">
+        <source>Developer</source>
+        <translation>Developer</translation>
+    </message>
+    <message id="adminRoleCaseReporter">
+        <source>Case reporter</source>
+        <translation>ผู้แจ้งเคส</translation>
+    </message>
+    <message id="adminRoleLoginApprover">
+        <source>Sign-in approver</source>
+        <translation>ผู้อนุมัติการเข้าสู่ระบบ</translation>
+    </message>
+    <message id="adminOwner">
+        <source>Owner</source>
+        <translation>เจ้าของ</translation>
+    </message>
+    <message id="adminAdmin">
+        <source>Admin</source>
+        <translation>แอดมิน</translation>
+    </message>
+    <message id="adminLastSeen">
+        <source>Last seen %1</source>
+        <translation>ใช้งานล่าสุด %1</translation>
+    </message>
+    <message id="adminZeroPeople">
+        <source>0 people</source>
+        <translation>0 คน</translation>
+    </message>
+    <message id="adminSearchNameOrPhone">
+        <source>Search name or phone</source>
+        <translation>ค้นหาชื่อหรือเบอร์</translation>
+    </message>
+    <message id="adminAddByPhone">
+        <source>Add by phone</source>
+        <translation>เพิ่มด้วยเบอร์โทร</translation>
+    </message>
+    <message id="adminAddEmployee">
+        <source>Add employee</source>
+        <translation>เพิ่มพนักงาน</translation>
+    </message>
+    <message id="adminReportMessageFrom">
+        <source>Message from %1</source>
+        <translation>ข้อความของ %1</translation>
+    </message>
+    <message id="adminReportedBy">
+        <source>Reported by %1</source>
+        <translation>รายงานโดย %1</translation>
+    </message>
+    <message id="adminNoReportedMessages">
+        <source>No reported messages</source>
+        <translation>ไม่มีข้อความที่ถูกรายงาน</translation>
+    </message>
+    <message id="adminGoToChat">
+        <source>Go to chat</source>
+        <translation>ไปที่แชท</translation>
+    </message>
+    <message id="adminHandled">
+        <source>Handled</source>
+        <translation>จัดการแล้ว</translation>
+    </message>
+    <message id="adminHandledQuestion">
+        <source>Take this report off the list? Do this once the message has been dealt with.</source>
+        <translation>นำรายงานนี้ออกจากรายการ? ทำเมื่อจัดการเรื่องนี้เรียบร้อยแล้ว</translation>
+    </message>
+    <message id="adminPeopleCount">
+        <source>%1 people</source>
+        <translation>%1 คน</translation>
+    </message>
+    <message id="adminRoleDeveloperAllows">
+        <source>Is added to the “Developer” chat automatically
+Can take a reported case with “Claim”
+Is alerted while nobody has taken a case, then called
+Is called at once for a critical case
+Opens new cases with “Report a case”, and is not alerted or called for them</source>
+        <translation>เข้าห้อง “Developer” ให้อัตโนมัติ
+กด “รับเรื่อง” เคสที่มีคนแจ้งได้
+เคสที่ยังไม่มีคนรับเรื่อง จะถูกเตือนแล้วถูกโทรตาม
+เคสด่วนมากจะถูกโทรทันที
+กด “แจ้งเคส” เปิดเคสใหม่เองได้ ไม่ถูกเตือนหรือโทรตามเคสที่ตัวเองแจ้ง</translation>
+    </message>
+    <message id="adminRoleCaseReporterAllows">
+        <source>Is added to the “Developer” chat automatically
+Opens new cases with “Report a case”, normal or critical, with pictures, videos or files
+Can close the cases they reported</source>
+        <translation>เข้าห้อง “Developer” ให้อัตโนมัติ
+กด “แจ้งเคส” เพื่อเปิดเคสใหม่ได้ ทั้งแบบปกติและด่วนมาก แนบรูป วิดีโอ หรือไฟล์ได้
+ปิดเคสที่ตัวเองแจ้งได้</translation>
+    </message>
+    <message id="adminRoleLoginApproverAllows">
+        <source>Is notified when an employee's sign-in is waiting for approval
+Approves or denies the request
+Cannot approve for the owner or an admin</source>
+        <translation>ได้รับแจ้งเตือนเมื่อมีพนักงานขอเข้าสู่ระบบและต้องรอคนอนุมัติ
+กดอนุมัติหรือปฏิเสธคำขอได้
+อนุมัติให้เจ้าของหรือแอดมินไม่ได้</translation>
+    </message>
+    <message id="adminRemoveRole">
+        <source>Delete</source>
+        <translation>ลบ</translation>
+    </message>
+    <message id="adminInvalidInput">
+        <source>Invalid input!</source>
+        <translation>ข้อมูลไม่ถูกต้อง!</translation>
+    </message>
+    <message id="adminInvalidMobileNumber">
+        <source>Invalid mobile number</source>
+        <translation>เบอร์มือถือไม่ถูกต้อง</translation>
+    </message>
+    <message id="adminFullName">
+        <source>Full name</source>
+        <translation>ชื่อ-นามสกุล</translation>
+    </message>
+    <message id="adminPhoneNumber">
+        <source>Phone number</source>
+        <translation>เบอร์โทรศัพท์</translation>
+    </message>
+    <message id="adminUsername">
+        <source>Username</source>
+        <translation>ชื่อผู้ใช้</translation>
+    </message>
+    <message id="adminSave">
+        <source>Save</source>
+        <translation>บันทึก</translation>
+    </message>
+    <message id="adminNewAccount">
+        <source>New account</source>
+        <translation>สร้างบัญชีใหม่</translation>
+    </message>
+    <message id="adminNameOptional">
+        <source>Name (optional)</source>
+        <translation>ชื่อ (ไม่บังคับ)</translation>
+    </message>
+    <message id="adminCreateAccount">
+        <source>Create account</source>
+        <translation>สร้างบัญชี</translation>
+    </message>
+    <message id="adminIdAndCode">
+        <source>ID and code</source>
+        <translation>ไอดีและรหัส</translation>
+    </message>
+    <message id="adminId">
+        <source>ID</source>
+        <translation>ไอดี</translation>
+    </message>
+    <message id="adminCode">
+        <source>Code</source>
+        <translation>รหัส</translation>
+    </message>
+    <message id="adminCodeShownOnce">
+        <source>This code won’t be shown again</source>
+        <translation>รหัสนี้จะไม่แสดงอีก</translation>
+    </message>
+    <message id="adminCopy">
+        <source>Copy</source>
+        <translation>คัดลอก</translation>
+    </message>
+    <message id="adminCouldNotLoadDevices">
+        <source>Could not load devices</source>
+        <translation>โหลดอุปกรณ์ไม่ได้</translation>
+    </message>
+    <message id="adminCouldNotSignOut">
+        <source>Could not sign out</source>
+        <translation>ออกจากระบบไม่สำเร็จ</translation>
+    </message>
+    <message id="adminSignOut">
+        <source>Logout</source>
+        <translation>ออกจากระบบ</translation>
+    </message>
+    <message id="adminSignOutDevice">
+        <source>Sign out %1?</source>
+        <translation>ออกจากระบบ %1?</translation>
+    </message>
+    <message id="adminSignOutAllDevices">
+        <source>Sign out all devices</source>
+        <translation>ออกจากระบบทุกเครื่อง</translation>
+    </message>
+    <message id="adminSignOutAllDevicesOf">
+        <source>Sign out all devices for %1?</source>
+        <translation>ออกจากระบบทุกเครื่องของ %1?</translation>
+    </message>
+    <message id="adminActiveSessions">
+        <source>Active sessions</source>
+        <translation>อุปกรณ์ที่ใช้งานอยู่</translation>
     </message>
 </context>
 </TS>

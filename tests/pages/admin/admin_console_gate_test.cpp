@@ -129,6 +129,29 @@ TEST_F(AdminConsoleGateTest, AnAnswerForAReplacedModelOrAClosedGateIsDropped) {
     EXPECT_EQ(changes, 0);
 }
 
+TEST_F(AdminConsoleGateTest, ALateAnswerForTheDroppedModelNeverReachesTheNewOne) {
+    // Alice's answer comes after Bob's, when Bob's model may stand where hers was.
+    company.enqueue(QStringLiteral("admin/whoami"), [] {
+        testing::ScriptedResponse late =
+            testing::ScriptedResponse::json(QJsonObject{{"user_id", "@alice:localhost"},
+                                                        {"is_admin", true},
+                                                        {"is_approver", false},
+                                                        {"is_owner", false},
+                                                        {"open_reports", 0}});
+        late.delayMs = 300;
+        return late;
+    }());
+    gate->dependenciesChanged(first);
+    ASSERT_TRUE(processEventsUntil([&] { return whoamiCalls() == 1; }));
+    gate->dependenciesChanged(second);
+    ASSERT_TRUE(processEventsUntil([&] { return whoamiCalls() == 2 && settled(); }));
+    // The gate's own wait for Alice's answer is woken before this one.
+    await(apis.value(first.get())->whoami());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gate->model()->whoami()->userId, bob);
+    EXPECT_FALSE(gate->model()->isAdmin());
+}
+
 TEST_F(AdminConsoleGateTest, AViewerWithoutAnAdministrationRoleIsDenied) {
     company.setCompanyRoles(alice, false, false);
     gate->dependenciesChanged(first);

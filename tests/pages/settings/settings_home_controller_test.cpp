@@ -3,9 +3,11 @@
 #include "app/app_router.h"
 #include "app/clients_controller.h"
 #include "app/run_with_loading_dialog.h"
+#include "company/api/company_api.h"
 #include "pages/settings/language_choice.h"
 #include "pages/settings/settings_home_controller.h"
 #include "services/settings_store.h"
+#include "support/fake_company_server.h"
 #include "support/fake_telegram_bridge.h"
 #include "support/language_scope.h"
 #include "support/next_signal.h"
@@ -369,6 +371,91 @@ TEST_F(SettingsHomeControllerTest, WithoutNameOrPhoneTheCardShowsTheLocalpartAlo
 }
 
 // The logout through the real accounts controller.
+// The administration entry against the fake company server.
+class SettingsHomeAdminEntryTest : public SettingsHomeControllerTest {
+protected:
+    void SetUp() override {
+        SettingsHomeControllerTest::SetUp();
+        company.setOpenIdVerifier([this](const QString &token) -> std::optional<QString> {
+            if (token == QStringLiteral("token")) {
+                return session.userId;
+            }
+            return std::nullopt;
+        });
+        company.setClock([this] { return clock->now(); });
+        api = std::make_shared<CompanyApi>(
+            company.baseUrl().toString(), std::make_shared<NetworkHttpClient>(),
+            [](AbortTrigger) -> QCoro::Task<OpenIdCredentials> {
+                co_return OpenIdCredentials{QStringLiteral("token"), 3600,
+                                            QStringLiteral("localhost"), QStringLiteral("Bearer")};
+            },
+            clock);
+    }
+
+    void openAdminPage() {
+        SettingsHomeEnvironment made = environment();
+        std::shared_ptr<CompanyApi> held = api;
+        made.companyApiOf = [held](Client &) { return held; };
+        page = std::make_unique<SettingsHomeController>(std::move(made));
+        page->onLifecycleChanged(Qt::ApplicationActive);
+        page->setLocation(QStringLiteral("/rooms/settings"));
+        page->setActiveClient(shared());
+        ASSERT_TRUE(processEventsUntil([&] {
+            return !page->loading() && company.requestCount(QStringLiteral("admin/whoami")) > 0 &&
+                   !page->adminEntry().busy();
+        }));
+    }
+
+    void addRequest(int n) {
+        FakeCompanyServer::ApprovalRecord record;
+        record.requestId = QStringLiteral("req-%1").arg(n);
+        record.userId = QStringLiteral("@bob:localhost");
+        record.displayName = QStringLiteral("Bob");
+        record.phoneMasked = QStringLiteral("081-xxx-0004");
+        record.deviceName = QStringLiteral("Laptop");
+        record.createdAtMs = clock->now().toMSecsSinceEpoch();
+        record.expiresAtMs = record.createdAtMs + 300'000;
+        company.addApprovalRequest(record);
+    }
+
+    FakeCompanyServer company;
+    std::shared_ptr<CompanyApi> api;
+};
+
+TEST_F(SettingsHomeAdminEntryTest, AnAdministratorSeesManageSystemWithPendingAndReportsCounted) {
+    const LanguageScope english(Language::english);
+    company.setCompanyRoles(session.userId, true, true);
+    addRequest(1);
+    addRequest(2);
+    for (qint64 id = 1; id <= 3; ++id) {
+        company.addReport(QJsonObject{{"report_id", id},
+                                      {"received_ts", 1'700'000'000},
+                                      {"room_id", "!room:localhost"},
+                                      {"event_id", QStringLiteral("$e%1").arg(id)},
+                                      {"reporter_id", "@bob:localhost"}});
+    }
+    openAdminPage();
+    ASSERT_EQ(page->adminEntries().size(), 1);
+    const SettingsEntry entry = page->adminEntries()[0];
+    EXPECT_EQ(entry.key, "admin_console_settings_entry");
+    EXPECT_EQ(entry.title, "Manage system");
+    EXPECT_EQ(entry.subtitle, "Sign-in requests, employees, roles");
+    EXPECT_FALSE(entry.highlighted);
+    EXPECT_EQ(page->adminBadgeCount(), 5);
+
+    page->activate(entry.key);
+    EXPECT_EQ(visited, QStringList{QStringLiteral("/rooms/settings/admin")});
+    page->setLocation(QStringLiteral("/rooms/settings/admin/employees"));
+    EXPECT_TRUE(page->adminEntries()[0].highlighted);
+}
+
+TEST_F(SettingsHomeAdminEntryTest, NeitherAdministratorNorApproverSeesNoEntry) {
+    company.setCompanyRoles(session.userId, false, false);
+    openAdminPage();
+    EXPECT_TRUE(page->adminEntries().isEmpty());
+    EXPECT_EQ(page->adminBadgeCount(), 0);
+}
+
 class SettingsHomeLogoutTest : public SettingsHomeControllerTest {
 protected:
     void SetUp() override {

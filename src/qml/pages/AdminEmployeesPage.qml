@@ -1,0 +1,150 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import ZaviVari
+
+// The employees of the company for owners and admins: a search by name or phone, the switch
+// for deactivated accounts, and one row per employee that opens the employee's page.
+Item {
+    id: page
+    objectName: "admin_employees_page"
+
+    required property ChatApp app
+    property bool wide: true
+    readonly property AdminConsoleGate gate: app.adminConsoleGate()
+    property EmployeesPageController controller: app.createEmployeesPage(page)
+
+    Component.onCompleted: if (controller && gate && gate.granted) controller.load()
+    Component.onDestruction: if (controller) controller.dispose()
+
+    // Opens "Add by phone" or "New account"; the list loads again after an account is made.
+    function openNewEmployee(byPhone) {
+        const dialog = newEmployeeDialog.createObject(page, { byPhone: byPhone })
+        dialog.added.connect(() => { if (page.controller) page.controller.load() })
+        dialog.closed.connect(() => dialog.destroy())
+        dialog.open()
+    }
+
+    Component {
+        id: newEmployeeDialog
+        AdminNewEmployeeDialog {
+            app: page.app
+        }
+    }
+
+    Connections {
+        target: page.gate
+        function onAccessChanged() {
+            if (page.controller && page.gate.granted)
+                page.controller.load()
+        }
+    }
+
+    AdminPageFrame {
+        anchors.fill: parent
+        title: qsTrId("adminEmployees")
+        router: page.app.router
+        wide: page.wide
+
+        BusyIndicator {
+            anchors.centerIn: parent
+            visible: page.gate !== null && page.gate.checking
+            running: visible
+        }
+
+        Label {
+            objectName: "admin_employees_denied"
+            anchors.centerIn: parent
+            visible: page.gate !== null && !page.gate.checking
+                     && !(page.controller && page.controller.allowed)
+            textFormat: Text.PlainText
+            color: Theme.textSecondary
+            text: qsTrId("adminOwnersAndAdminsOnly")
+        }
+
+        ColumnLayout {
+            anchors.fill: parent
+            visible: page.controller !== null && page.controller.allowed
+            spacing: Theme.spacingSmall
+
+            TextField {
+                objectName: "employee_search_field"
+                Layout.fillWidth: true
+                Layout.margins: Theme.spacingMedium
+                placeholderText: qsTrId("adminSearchNameOrPhone")
+                onTextChanged: if (page.controller) page.controller.query = text
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.spacingMedium
+                Layout.rightMargin: Theme.spacingMedium
+                Button {
+                    objectName: "employee_add_by_phone"
+                    text: qsTrId("adminAddByPhone")
+                    onClicked: page.openNewEmployee(true)
+                }
+                Button {
+                    objectName: "employee_new_account"
+                    text: qsTrId("adminNewAccount")
+                    onClicked: page.openNewEmployee(false)
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.spacingMedium
+                Layout.rightMargin: Theme.spacingMedium
+                Label {
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    text: qsTrId("adminDeactivated")
+                }
+                Switch {
+                    objectName: "employee_include_deactivated"
+                    checked: page.controller ? page.controller.includeDeactivated : false
+                    onToggled: page.controller.includeDeactivated = checked
+                }
+            }
+
+            ProgressBar {
+                Layout.fillWidth: true
+                visible: page.controller !== null && page.controller.loading
+                indeterminate: true
+            }
+
+            AdminErrorPanel {
+                Layout.fillWidth: true
+                visible: page.controller !== null && page.controller.errorText.length > 0
+                text: page.controller ? page.controller.errorText : ""
+                onRetry: page.controller.load()
+            }
+
+            ListView {
+                id: list
+                objectName: "admin_employees_list"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                model: page.controller ? page.controller.rows : []
+                delegate: EmployeeTile {
+                    onClicked: page.controller.open(employee.userId)
+                }
+                // Pulling the list down loads again.
+                onDragEnded: if (atYBeginning && verticalOvershoot < 0) page.controller.load()
+
+                Label {
+                    objectName: "admin_employees_none"
+                    anchors.centerIn: parent
+                    visible: list.count === 0 && page.controller !== null
+                             && !page.controller.loading
+                    textFormat: Text.PlainText
+                    color: Theme.textSecondary
+                    text: qsTrId("adminZeroPeople")
+                }
+            }
+        }
+    }
+}
