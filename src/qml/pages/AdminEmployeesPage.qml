@@ -130,6 +130,8 @@ Item {
                 clip: true
                 model: page.controller ? page.controller.rows : []
                 delegate: EmployeeTile {
+                    required property employeeRow modelData
+                    employee: modelData
                     onClicked: page.controller.open(employee.userId)
                 }
                 // Pulling the list down loads again.
