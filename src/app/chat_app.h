@@ -12,8 +12,8 @@
 #include "app/app_lock_state.h"
 #include "app/clients_controller.h"
 #include "app/verification_dialog_state.h"
-#include "pages/chat/sheet_layout.h"
 #include "app/verify_device_page_state.h"
+#include "pages/chat/sheet_layout.h"
 
 Q_MOC_INCLUDE("app/about_app_dialog.h")
 Q_MOC_INCLUDE("app/account_switcher.h")
