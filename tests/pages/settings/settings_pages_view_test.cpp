@@ -179,7 +179,7 @@ TEST_F(SettingsPagesViewTest, BothProfileCardsOpenMyQrCode) {
         EXPECT_FALSE(sheet->property("opened").toBool());
         click(item(QString::fromLatin1(button)));
         ASSERT_TRUE(processEventsUntil([&] { return sheet->property("opened").toBool(); }));
-        EXPECT_TRUE(item("my_qr_image"));
+        EXPECT_TRUE(item("my_qr_code"));
         QMetaObject::invokeMethod(sheet, "close");
         ASSERT_TRUE(processEventsUntil([&] { return !sheet->property("visible").toBool(); }));
     }
