@@ -213,6 +213,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
              {{"controller", QVariant::fromValue<QObject *>(&controller)}}},
             {"components/EmojiPickerView", {}},
             {"components/ImagePackPickerView", {}},
+            {"components/PlainToolTip", {{"text", "<b>Team</b>"}}},
             {"pages/OtpCodeBoxes", {{"code", "12"}, {"hasError", true}}},
             {"pages/ChatSwipeEntry",
              {{"modelData", QVariantMap{{"action", "mute"},

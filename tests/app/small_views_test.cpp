@@ -104,6 +104,29 @@ QString decoded(const QImage &shot) {
     return QString::fromStdWString(ZXing::ReadBarcode(view).text());
 }
 
+// A plain Text names no family: its emoji must still come from the colour emoji font, not
+// from a black-and-white symbol font the system happens to list first (a reaction chip's
+// thumbs up was drawn as an outline).
+TEST(AppFont, AnEmojiInATextWithoutAFamilyDrawsInColour) {
+    ShownView view(QStringLiteral("import QtQuick\n"
+                                  "Rectangle { width: 80; height: 60; color: \"white\"\n"
+                                  "  Text { anchors.centerIn: parent; font.pixelSize: 24;"
+                                  " text: \"\U0001F44D\" } }"),
+                   {}, QSize(80, 60));
+    ASSERT_TRUE(view.item()) << view.error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(testing::waitUntilPlaced(view.window()));
+    const QImage shot = view.grab();
+    int colourful = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (shot.pixelColor(x, y).hsvSaturation() > 120) {
+                ++colourful;
+            }
+        }
+    }
+    EXPECT_GT(colourful, 40);
+}
+
 TEST(MyQrCard, TheCodeIsTheWidthLessTheMarginsAtMost240AndNeverNegative) {
     struct Case {
         double width;
