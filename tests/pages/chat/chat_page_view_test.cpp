@@ -568,6 +568,12 @@ TEST_F(ChatPageViewTest, TheSheetsQuickReactionReactsAndAnotherUsersMessageCanBe
     QQuickItem *report = findShown(QStringLiteral("message_action_report"));
     ASSERT_TRUE(report);
     EXPECT_TRUE(report->isVisible()) << "someone else's sent message";
+    // A highlighted row (under the pointer, or reached by the keys) reads in the on-accent
+    // colour over the highlight; it read black on the accent.
+    report->setProperty("highlighted", true);
+    auto *reportText = report->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(reportText);
+    EXPECT_EQ(reportText->property("color").value<QColor>(), Theme::of(*engine)->onAccent());
     QQuickItem *thumbsUp = findShown(QStringLiteral("quick_reaction_0"));
     ASSERT_TRUE(thumbsUp);
     // The emoji shows whole in its button (it was elided to dots in the window).
