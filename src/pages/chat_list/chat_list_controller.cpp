@@ -6,6 +6,7 @@
 #include "app/exception_to_user_text.h"
 #include "client/archived_chats_watcher.h"
 #include "client/client.h"
+#include "company/telegram/telegram_bridge_status.h"
 #include "pages/chat/chat_drafts.h"
 #include "pages/chat/chat_read_state.h"
 #include "pages/chat_list/chat_list_texts.h"
@@ -80,6 +81,8 @@ ChatListController::ChatListController(ChatListEnvironment environment, QObject 
     holdTimer(pause_);
     holdTimer(messageSearchTimer_);
     holdTimer(userSearchTimer_);
+    // The loading line shows in the Telegram folder only.
+    connect(this, &ChatListController::folderChanged, this, &ChatListController::telegramChanged);
     connect(messageSearch_, &MessageSearchEngine::changed, this, [this] {
         emit messageSearchChanged();
         if (state_.searchActive) {
@@ -110,6 +113,7 @@ void ChatListController::release() {
     loginSubscription_.cancel();
     disconnect(joiningConnection_);
     watcher_.clear();
+    followTelegramMonitor(nullptr);
     roomWatches_.clear();
     held_.clear();
     resetMessageSearch();
@@ -138,6 +142,7 @@ void ChatListController::onActiveClientChanged(const std::shared_ptr<Client> &) 
     loginSubscription_.cancel();
     disconnect(joiningConnection_);
     watcher_.clear();
+    followTelegramMonitor(nullptr);
     pause_.reset();
     rebuildDue_ = false;
     firstAnswerApplied_ = false;
@@ -153,6 +158,8 @@ void ChatListController::onActiveClientChanged(const std::shared_ptr<Client> &) 
         watcher_ = &ArchivedChatsWatcher::forClient(*client_);
         joiningConnection_ = connect(watcher_, &ArchivedChatsWatcher::joiningChanged, this,
                                      &ChatListController::onJoiningChanged);
+        followTelegramMonitor(environment_.telegramMonitor ? environment_.telegramMonitor(*client_)
+                                                           : nullptr);
         lastStatus_ = client_->onSyncStatus.latest();
         syncSubscription_ = client_->onSync.listen(
             this, [this](const SyncUpdate &update) { onSyncUpdate(update); });
@@ -183,6 +190,44 @@ void ChatListController::onActiveClientChanged(const std::shared_ptr<Client> &) 
     }
     emit syncStateChanged();
     rebuild();
+}
+
+void ChatListController::followTelegramMonitor(TelegramBridgeMonitor *monitor) {
+    if (telegramMonitor_ == monitor) {
+        return;
+    }
+    disconnect(telegramConnection_);
+    if (telegramMonitor_) {
+        telegramMonitor_->removeListener();
+    }
+    telegramMonitor_ = monitor;
+    if (monitor) {
+        telegramConnection_ = connect(monitor, &TelegramBridgeMonitor::changed, this, [this] {
+            emit telegramChanged();
+            rebuild();
+        });
+        monitor->addListener();
+    }
+    emit telegramChanged();
+}
+
+TelegramBridgeMonitor *ChatListController::telegramMonitor() const {
+    return telegramMonitor_.data();
+}
+
+bool ChatListController::telegramLoading() const {
+    return telegramMonitor_ && state_.filter == ActiveFilter::bridge && !state_.showArchived &&
+           telegramMonitor_->hasPendingLogin();
+}
+
+QString ChatListController::telegramChatsFound() const {
+    int count = 0;
+    if (client_) {
+        for (const std::shared_ptr<Room> &room : client_->rooms) {
+            count += isTelegramChat(*room) ? 1 : 0;
+        }
+    }
+    return qtTrId("chatListTelegramChatsFound").arg(count);
 }
 
 void ChatListController::rebuildWhenLoaded() {
@@ -617,6 +662,7 @@ void ChatListController::buildFolders(const QList<ChatListRoomFacts> &facts) {
                   return room.linkedSystem == telegram &&
                          isVisibleInChatList(room, ChatListLocation::folder);
               });
+        entries.last().loading = telegramMonitor_ && telegramMonitor_->hasPendingLogin();
     }
     entry(qtTrId("chatListDirect"), ActiveFilter::messages, {},
           state_.filter == ActiveFilter::messages, fixed(ActiveFilter::messages));
