@@ -176,7 +176,13 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
     StoredClientRecord record = storedSession(homeserver, session);
     record.prevBatch = QStringLiteral("s1");
     co_await database->insertClient(std::move(record));
-    auto client = bench::makeClient(std::move(database));
+    // The app keeps the bridge's state of every room at hand, as here.
+    ClientOptions options;
+    options.httpClient = std::make_shared<NetworkHttpClient>();
+    options.importantStateEvents.insert(QStringLiteral("m.bridge"));
+    options.importantStateEvents.insert(QStringLiteral("uk.quell-run.bridge"));
+    auto client =
+        std::make_unique<Client>(QStringLiteral("bench"), std::move(database), std::move(options));
     ClientInitParameters parameters;
     parameters.waitForFirstSync = false;
     co_await client->init(parameters);
@@ -231,6 +237,9 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
         throw Exception(QStringLiteral("The muted rooms were not seen"));
     }
 
+    if (unread == 0) {
+        throw Exception(QStringLiteral("No unread Telegram chat was counted"));
+    }
     std::printf("settings home Telegram section, %d rooms, %d linked accounts: folders and "
                 "unread counts after a sync update median %.3f ms, max %.3f ms (%d unread); "
                 "one timed-mute pass over %d muted rooms median %.3f ms, max %.3f ms "

@@ -193,3 +193,40 @@ TEST_F(TelegramAccountsControllerTest, TheAccountsTelegramChatsAreListedAndOpen)
 
 } // namespace
 } // namespace zv
+
+namespace zv {
+namespace {
+
+TEST(TelegramStatusChipTest, TheChipFollowsTheStateUnlessTheBridgeFailed) {
+    const testing::LanguageScope english{Language::english};
+    using Summary = TelegramBridgeLoginSummary;
+    using Error = TelegramBridgeErrorKind;
+    const struct {
+        Summary summary;
+        std::optional<Error> error;
+        TelegramStatusChip chip;
+    } cases[] = {
+        {Summary::connected, std::nullopt, {"Connected", "success", true}},
+        {Summary::syncing, std::nullopt, {"Syncing your chats", "primary", true}},
+        {Summary::problem, std::nullopt, {"Connection problem", "error", true}},
+        {Summary::notConnected, std::nullopt, {"Not connected", "", false}},
+        {Summary::connected,
+         Error::unavailable,
+         {"Telegram connection unavailable", "error", false}},
+        {Summary::syncing,
+         Error::unauthorized,
+         {"Telegram connection unavailable", "error", false}},
+        // Any other failure of the bridge is a problem, whatever the account's state.
+        {Summary::connected, Error::other, {"Connection problem", "error", true}},
+        {Summary::notConnected, Error::other, {"Connection problem", "error", true}},
+    };
+    for (const auto &entry : cases) {
+        const TelegramStatusChip chip = telegramStatusChip(entry.summary, entry.error);
+        EXPECT_EQ(chip.text, entry.chip.text);
+        EXPECT_EQ(chip.role, entry.chip.role) << chip.text.toStdString();
+        EXPECT_EQ(chip.dot, entry.chip.dot) << chip.text.toStdString();
+    }
+}
+
+} // namespace
+} // namespace zv
