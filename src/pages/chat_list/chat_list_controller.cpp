@@ -18,6 +18,7 @@
 #include "services/message_search_engine.h"
 #include "services/settings_store.h"
 
+#include <QJsonArray>
 #include <QVariantMap>
 
 #include <cmath>
@@ -210,6 +211,56 @@ void ChatListController::followTelegramMonitor(TelegramBridgeMonitor *monitor) {
     }
     emit telegramChanged();
 }
+
+namespace {
+
+// The Telegram chats whose messages are still coming in: a chat in a login's folder (the
+// children of its bridge space) while that login loads, one in no folder while anything does.
+QSet<QString> loadingTelegramChats(Client &client, const TelegramBridgeMonitor &monitor) {
+    QSet<QString> loading;
+    if (!monitor.hasPendingLogin()) {
+        return loading;
+    }
+    QHash<QString, QSet<QString>> folders;
+    QHash<QString, QStringList> spacesOf;
+    for (const std::shared_ptr<Room> &room : client.rooms) {
+        if (room->membership() != Membership::join || !isTelegramBridgeSpace(*room)) {
+            continue;
+        }
+        const auto children = room->states().constFind(QStringLiteral("m.space.child"));
+        if (children == room->states().constEnd()) {
+            continue;
+        }
+        QSet<QString> &folder = folders[room->id()];
+        for (auto it = children->constBegin(); it != children->constEnd(); ++it) {
+            if (!it.value().content().value(QStringLiteral("via")).toArray().isEmpty()) {
+                folder.insert(it.key());
+                spacesOf[it.key()].append(room->id());
+            }
+        }
+    }
+    for (const std::shared_ptr<Room> &room : client.rooms) {
+        if (!isTelegramChat(*room)) {
+            continue;
+        }
+        const auto spaces = spacesOf.constFind(room->id());
+        bool pending = spaces == spacesOf.constEnd();
+        if (!pending) {
+            for (const QString &space : *spaces) {
+                if (monitor.hasPendingLogin(space, folders.value(space))) {
+                    pending = true;
+                    break;
+                }
+            }
+        }
+        if (pending) {
+            loading.insert(room->id());
+        }
+    }
+    return loading;
+}
+
+} // namespace
 
 TelegramBridgeMonitor *ChatListController::telegramMonitor() const {
     return telegramMonitor_.data();
@@ -786,6 +837,7 @@ ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
     if (row.typing.isEmpty()) {
         const ChatPreview preview = chatPreview(room);
         row.preview = preview.text;
+        row.previewEmpty = preview.empty;
         row.senderName = preview.senderName;
         row.previewRedacted = preview.redacted;
         row.thread = preview.thread;
@@ -913,6 +965,10 @@ const std::optional<QString> &ChatListController::draftPreview(const QString &ro
 
 ChatListRow ChatListController::rowWithDraft(const ChatListRoomFacts &facts) {
     ChatListRow row = cachedRow(facts);
+    if (row.previewEmpty && telegramLoadingChats_.contains(facts.id)) {
+        // The bridge is still bringing in this chat's messages.
+        row.preview = qtTrId("loading");
+    }
     const std::optional<QString> &draft = draftPreview(facts.id);
     if (draft) {
         // A draft hides the send status and the preview; someone typing covers the draft.
@@ -929,6 +985,9 @@ ChatListRow ChatListController::rowWithDraft(const ChatListRoomFacts &facts) {
 
 void ChatListController::rebuild() {
     QList<ChatListRow> rows;
+    telegramLoadingChats_ = client_ && telegramMonitor_
+                                ? loadingTelegramChats(*client_, *telegramMonitor_)
+                                : QSet<QString>();
     if (!client_) {
         model_.setRows(rows);
         buildFolders({});

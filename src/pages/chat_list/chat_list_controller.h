@@ -358,6 +358,8 @@ private:
     // The client's watcher, which joins colleagues' invitations while the list is shown.
     QPointer<ArchivedChatsWatcher> watcher_;
     QPointer<TelegramBridgeMonitor> telegramMonitor_;
+    // The Telegram chats the last rebuild found still loading.
+    QSet<QString> telegramLoadingChats_;
     QMetaObject::Connection telegramConnection_;
     QMetaObject::Connection joiningConnection_;
     std::optional<SyncStatusUpdate> lastStatus_;

@@ -88,6 +88,25 @@ TEST_F(ChatListTelegramTest, ANewTelegramChatShowsTheFolderLoadingForTwentySecon
     ASSERT_TRUE(processEventsUntil([&] { return !telegramFolder(page)->loading; }));
 }
 
+TEST_F(ChatListTelegramTest, ANewTelegramChatWithoutMessagesReadsLoadingUntilItsMarkEnds) {
+    ChatListController &page = openWithMonitor();
+    page.setActiveFilter(ActiveFilter::bridge, {}, &telegramLinkedSystem());
+    sync.joined(QStringLiteral("tg3"))
+        .create(QStringLiteral("@telegrambot:localhost"))
+        .name(QStringLiteral("Telegram channel"));
+    sync.applyTo(*client);
+    const auto preview = [&] {
+        const ChatListRow *row = rowOf(page, roomId("tg3"));
+        return row ? row->preview : QString();
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return preview() == QStringLiteral("Loading…"); }))
+        << preview().toStdString();
+    EXPECT_EQ(rowOf(page, roomId("tg"))->preview, QStringLiteral("privet"));
+
+    clock->advance(TelegramBridgeMonitor::pendingMark);
+    ASSERT_TRUE(processEventsUntil([&] { return preview() == QStringLiteral("No messages yet"); }));
+}
+
 TEST_F(ChatListTelegramTest, TheListListensWhileItShowsTheAccount) {
     ChatListController &page = openWithMonitor();
     TelegramBridgeMonitor &watched = monitor();
