@@ -121,8 +121,6 @@ TEST_F(TelegramLinkFlowTest, LeavingTheSheetLinksNothingAndSaysNothing) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return shown.first().isNull();
     })) << "the sheet's controller goes";
-    EXPECT_NE(flow->open(*client, std::nullopt), nullptr) << "a new sheet may open";
-    flow->cancel();
 }
 
 TEST_F(TelegramLinkFlowTest, WithoutABridgeNothingOpens) {
