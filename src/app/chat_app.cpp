@@ -26,6 +26,7 @@
 #include "company/crypto_identity/key_escrow_service.h"
 #include "company/privacy/privacy_rules.h"
 #include "company/service_messages/service_message_center.h"
+#include "company/telegram/telegram_bridge_status.h"
 #include "company_profile.h"
 #include "encryption/encryption.h"
 #include "pages/admin/admin_console_gate.h"
@@ -61,6 +62,7 @@
 #include "pages/settings/settings_home_controller.h"
 #include "pages/settings/settings_page_factory.h"
 #include "pages/settings/telegram_accounts_controller.h"
+#include "pages/settings/telegram_link_flow.h"
 #include "pages/sign_in/sign_in_page_controller.h"
 #include "pages/sign_in/sign_in_page_factory.h"
 #include "services/app_setting.h"
@@ -549,6 +551,32 @@ DevicesController *ChatApp::createDevicesPage(QObject *view) {
 
 TelegramAccountsController *ChatApp::createTelegramAccountsPage(QObject *view) {
     return ownedByItsView(createTelegramAccountsController(*this, view));
+}
+
+bool ChatApp::openTelegramLinkSheet(const QString &loginId) {
+    const std::shared_ptr<Client> client =
+        clientsController_ ? clientsController_->activeClient() : nullptr;
+    if (!client) {
+        return false;
+    }
+    std::optional<TelegramBridgeLogin> existing;
+    if (const std::optional<TelegramBridgeWhoami> &whoami = PublishedWhoami::of(*client).value();
+        whoami && !loginId.isEmpty()) {
+        for (const TelegramBridgeLogin &login : whoami->logins) {
+            if (login.id == loginId) {
+                existing = login;
+            }
+        }
+    }
+    return openTelegramLinkSheet(*client, std::move(existing));
+}
+
+bool ChatApp::openTelegramLinkSheet(Client &client, std::optional<TelegramBridgeLogin> existing,
+                                    std::function<void()> onLinked) {
+    if (!telegramLink_) {
+        telegramLink_ = createTelegramLinkFlow(*this, this);
+    }
+    return telegramLink_->open(client, std::move(existing), std::move(onLinked)) != nullptr;
 }
 
 LinkedSystemsController *ChatApp::createLinkedSystemsPage(QObject *view) {

@@ -14,6 +14,7 @@
 #include "app/verification_dialog_state.h"
 #include "app/verify_device_page_state.h"
 #include "pages/chat/sheet_layout.h"
+#include "pages/settings/telegram_login_controller.h"
 
 Q_MOC_INCLUDE("app/about_app_dialog.h")
 Q_MOC_INCLUDE("app/account_switcher.h")
@@ -78,6 +79,7 @@ class UserProfileController;
 class DevicesController;
 class TelegramAccountsController;
 class LinkedSystemsController;
+class TelegramLinkFlow;
 class EditProfileController;
 class PrivacySecurityController;
 class ContactsPageController;
@@ -317,6 +319,12 @@ public:
     Q_INVOKABLE zv::DevicesController *createDevicesPage(QObject *view);
     Q_INVOKABLE zv::TelegramAccountsController *createTelegramAccountsPage(QObject *view);
     Q_INVOKABLE zv::LinkedSystemsController *createLinkedSystemsPage(QObject *view);
+    // The Telegram link sheet for the active account: a new Telegram account, or the login
+    // with that id linked again. False when none opens (no bridge, or one is open already).
+    Q_INVOKABLE bool openTelegramLinkSheet(const QString &loginId = {});
+    // The same for an account; onLinked runs after a link.
+    bool openTelegramLinkSheet(Client &client, std::optional<TelegramBridgeLogin> existing,
+                               std::function<void()> onLinked = {});
     Q_INVOKABLE zv::EditProfileController *createEditProfilePage(QObject *view);
     // The PIN screen over the locked app.
     Q_INVOKABLE zv::AppLockScreenController *createAppLockScreen(QObject *view);
@@ -347,6 +355,8 @@ signals:
     // Another device of the user asks to verify this one; closeVerificationDialog ends it.
     void verificationDialogShown(zv::VerificationDialogState *dialog);
     void verifyDevicePageShown(zv::VerifyDevicePageState *page);
+    // The view shows the Telegram link sheet; it closes when the controller finishes.
+    void telegramLinkSheetShown(zv::TelegramLoginController *sheet);
 
 private:
     std::shared_ptr<ClientList> clients_;
@@ -367,6 +377,7 @@ private:
     std::unique_ptr<ClientsController> clientsController_;
     std::unique_ptr<AppRouter> router_;
     QPointer<AdminConsoleGate> adminGate_;
+    TelegramLinkFlow *telegramLink_ = nullptr;
     std::unique_ptr<AccountSwitcher> accountSwitcher_;
     std::unique_ptr<BackNavigationScope> backNavigation_;
     std::unique_ptr<AppLockState> appLockState_;

@@ -273,6 +273,7 @@ private:
     // Longer texts are cut behind "Show more"; below 1 never.
     int maxLines_ = 0;
     int revision_ = 0;
+    QMetaObject::Connection filesGoneConnection_;
     QHash<QString, QSet<int>> shownSpoilers_;
     QHash<QString, QSet<int>> openDetails_;
     // What each event's text shows now, which the activated links point into, with the

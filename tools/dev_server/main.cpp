@@ -581,6 +581,13 @@ QString seedTelegramSpace(FakeHomeserver &homeserver, const QString &userId, con
         homeserver.createRoom(friendId, {userId, bot}, QStringLiteral("Nattapong (Telegram)"));
     bridged(direct, QStringLiteral("user:%1001").arg(tag));
     homeserver.sendTextMessage(direct, friendId, QStringLiteral("สวัสดีครับ เจอกันพรุ่งนี้นะ"));
+    // A file the bridge no longer keeps: saving it finds nothing, and its tile says so.
+    const QJsonObject goneInfo{{"mimetype", "application/pdf"}, {"size", 48213}};
+    const QJsonObject gone{{"msgtype", "m.file"},
+                           {"body", "trip-plan.pdf"},
+                           {"url", QString(QStringLiteral("mxc://localhost/telegram-gone-") + tag)},
+                           {"info", goneInfo}};
+    homeserver.appendEvent(direct, friendId, QStringLiteral("m.room.message"), gone);
     const QString group = homeserver.createRoom(other, {userId, bot, friendId},
                                                 QStringLiteral("Weekend trip (Telegram)"));
     bridged(group, QStringLiteral("chat:%1002").arg(tag));

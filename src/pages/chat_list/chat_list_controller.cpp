@@ -6,6 +6,7 @@
 #include "app/exception_to_user_text.h"
 #include "client/archived_chats_watcher.h"
 #include "client/client.h"
+#include "company/telegram/telegram_bridge_status.h"
 #include "pages/chat/chat_drafts.h"
 #include "pages/chat/chat_read_state.h"
 #include "pages/chat_list/chat_list_texts.h"
@@ -17,6 +18,7 @@
 #include "services/message_search_engine.h"
 #include "services/settings_store.h"
 
+#include <QJsonArray>
 #include <QVariantMap>
 
 #include <cmath>
@@ -80,6 +82,8 @@ ChatListController::ChatListController(ChatListEnvironment environment, QObject 
     holdTimer(pause_);
     holdTimer(messageSearchTimer_);
     holdTimer(userSearchTimer_);
+    // The loading line shows in the Telegram folder only.
+    connect(this, &ChatListController::folderChanged, this, &ChatListController::telegramChanged);
     connect(messageSearch_, &MessageSearchEngine::changed, this, [this] {
         emit messageSearchChanged();
         if (state_.searchActive) {
@@ -110,6 +114,7 @@ void ChatListController::release() {
     loginSubscription_.cancel();
     disconnect(joiningConnection_);
     watcher_.clear();
+    followTelegramMonitor(nullptr);
     roomWatches_.clear();
     held_.clear();
     resetMessageSearch();
@@ -138,6 +143,7 @@ void ChatListController::onActiveClientChanged(const std::shared_ptr<Client> &) 
     loginSubscription_.cancel();
     disconnect(joiningConnection_);
     watcher_.clear();
+    followTelegramMonitor(nullptr);
     pause_.reset();
     rebuildDue_ = false;
     firstAnswerApplied_ = false;
@@ -153,6 +159,8 @@ void ChatListController::onActiveClientChanged(const std::shared_ptr<Client> &) 
         watcher_ = &ArchivedChatsWatcher::forClient(*client_);
         joiningConnection_ = connect(watcher_, &ArchivedChatsWatcher::joiningChanged, this,
                                      &ChatListController::onJoiningChanged);
+        followTelegramMonitor(environment_.telegramMonitor ? environment_.telegramMonitor(*client_)
+                                                           : nullptr);
         lastStatus_ = client_->onSyncStatus.latest();
         syncSubscription_ = client_->onSync.listen(
             this, [this](const SyncUpdate &update) { onSyncUpdate(update); });
@@ -183,6 +191,94 @@ void ChatListController::onActiveClientChanged(const std::shared_ptr<Client> &) 
     }
     emit syncStateChanged();
     rebuild();
+}
+
+void ChatListController::followTelegramMonitor(TelegramBridgeMonitor *monitor) {
+    if (telegramMonitor_ == monitor) {
+        return;
+    }
+    disconnect(telegramConnection_);
+    if (telegramMonitor_) {
+        telegramMonitor_->removeListener();
+    }
+    telegramMonitor_ = monitor;
+    if (monitor) {
+        telegramConnection_ = connect(monitor, &TelegramBridgeMonitor::changed, this, [this] {
+            emit telegramChanged();
+            rebuild();
+        });
+        monitor->addListener();
+    }
+    emit telegramChanged();
+}
+
+namespace {
+
+// The Telegram chats whose messages are still coming in: a chat in a login's folder (the
+// children of its bridge space) while that login loads, one in no folder while anything does.
+QSet<QString> loadingTelegramChats(Client &client, const TelegramBridgeMonitor &monitor) {
+    QSet<QString> loading;
+    if (!monitor.hasPendingLogin()) {
+        return loading;
+    }
+    QHash<QString, QSet<QString>> folders;
+    QHash<QString, QStringList> spacesOf;
+    for (const std::shared_ptr<Room> &room : client.rooms) {
+        if (room->membership() != Membership::join || !isTelegramBridgeSpace(*room)) {
+            continue;
+        }
+        const auto children = room->states().constFind(QStringLiteral("m.space.child"));
+        if (children == room->states().constEnd()) {
+            continue;
+        }
+        QSet<QString> &folder = folders[room->id()];
+        for (auto it = children->constBegin(); it != children->constEnd(); ++it) {
+            if (!it.value().content().value(QStringLiteral("via")).toArray().isEmpty()) {
+                folder.insert(it.key());
+                spacesOf[it.key()].append(room->id());
+            }
+        }
+    }
+    for (const std::shared_ptr<Room> &room : client.rooms) {
+        if (!isTelegramChat(*room)) {
+            continue;
+        }
+        const auto spaces = spacesOf.constFind(room->id());
+        bool pending = spaces == spacesOf.constEnd();
+        if (!pending) {
+            for (const QString &space : *spaces) {
+                if (monitor.hasPendingLogin(space, folders.value(space))) {
+                    pending = true;
+                    break;
+                }
+            }
+        }
+        if (pending) {
+            loading.insert(room->id());
+        }
+    }
+    return loading;
+}
+
+} // namespace
+
+TelegramBridgeMonitor *ChatListController::telegramMonitor() const {
+    return telegramMonitor_.data();
+}
+
+bool ChatListController::telegramLoading() const {
+    return telegramMonitor_ && state_.filter == ActiveFilter::bridge && !state_.showArchived &&
+           telegramMonitor_->hasPendingLogin();
+}
+
+QString ChatListController::telegramChatsFound() const {
+    int count = 0;
+    if (client_) {
+        for (const std::shared_ptr<Room> &room : client_->rooms) {
+            count += isTelegramChat(*room) ? 1 : 0;
+        }
+    }
+    return qtTrId("chatListTelegramChatsFound").arg(count);
 }
 
 void ChatListController::rebuildWhenLoaded() {
@@ -617,6 +713,7 @@ void ChatListController::buildFolders(const QList<ChatListRoomFacts> &facts) {
                   return room.linkedSystem == telegram &&
                          isVisibleInChatList(room, ChatListLocation::folder);
               });
+        entries.last().loading = telegramMonitor_ && telegramMonitor_->hasPendingLogin();
     }
     entry(qtTrId("chatListDirect"), ActiveFilter::messages, {},
           state_.filter == ActiveFilter::messages, fixed(ActiveFilter::messages));
@@ -740,6 +837,7 @@ ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
     if (row.typing.isEmpty()) {
         const ChatPreview preview = chatPreview(room);
         row.preview = preview.text;
+        row.previewEmpty = preview.empty;
         row.senderName = preview.senderName;
         row.previewRedacted = preview.redacted;
         row.thread = preview.thread;
@@ -867,6 +965,10 @@ const std::optional<QString> &ChatListController::draftPreview(const QString &ro
 
 ChatListRow ChatListController::rowWithDraft(const ChatListRoomFacts &facts) {
     ChatListRow row = cachedRow(facts);
+    if (row.previewEmpty && telegramLoadingChats_.contains(facts.id)) {
+        // The bridge is still bringing in this chat's messages.
+        row.preview = qtTrId("loading");
+    }
     const std::optional<QString> &draft = draftPreview(facts.id);
     if (draft) {
         // A draft hides the send status and the preview; someone typing covers the draft.
@@ -883,6 +985,9 @@ ChatListRow ChatListController::rowWithDraft(const ChatListRoomFacts &facts) {
 
 void ChatListController::rebuild() {
     QList<ChatListRow> rows;
+    telegramLoadingChats_ = client_ && telegramMonitor_
+                                ? loadingTelegramChats(*client_, *telegramMonitor_)
+                                : QSet<QString>();
     if (!client_) {
         model_.setRows(rows);
         buildFolders({});

@@ -35,6 +35,7 @@ class Room;
 class MessageSearchEngine;
 class MessageSearchSource;
 class SettingsStore;
+class TelegramBridgeMonitor;
 
 // One entry of the folder bar (chips when narrow, a rail when wide).
 struct ChatListFolder {
@@ -48,6 +49,7 @@ struct ChatListFolder {
     Q_PROPERTY(int unread MEMBER unread)
     // Every one of them is muted or notifies on mentions only.
     Q_PROPERTY(bool unreadQuiet MEMBER unreadQuiet)
+    Q_PROPERTY(bool loading MEMBER loading)
     // The folder of a tag; it has no tooltip.
     Q_PROPERTY(bool isTag READ isTag)
     // What its view keys end in: the tag, else the filter's name.
@@ -60,6 +62,8 @@ public:
     bool selected = false;
     int unread = 0;
     bool unreadQuiet = true;
+    // A Telegram folder whose chats the bridge is still bringing in.
+    bool loading = false;
 
     QString icon() const { return folderIconName(filter); }
     bool isTag() const { return filter == ActiveFilter::tag; }
@@ -80,6 +84,9 @@ struct ChatListEnvironment {
     std::function<bool(const Room &)> isHiddenByPrivacy;
     // The address books the people search reads; none finds partners only.
     const ContactBookReader *contacts = nullptr;
+    // The account's Telegram bridge monitor, which the list listens to while it shows the
+    // account; none without a bridge.
+    std::function<TelegramBridgeMonitor *(Client &)> telegramMonitor;
 };
 
 // The state behind the chat list page of the active account: the folder, the archive,
@@ -109,6 +116,10 @@ class ChatListController : public zv::PageState {
     Q_PROPERTY(bool messageSearchHasMore READ messageSearchHasMore NOTIFY messageSearchChanged)
     // A pin, unpin or reorder of the pinned chats is running.
     Q_PROPERTY(bool pinBusy READ pinBusy NOTIFY pinBusyChanged)
+    // The Telegram folder is open while the bridge still brings in its chats: the loading line
+    // and its "N chats found".
+    Q_PROPERTY(bool telegramLoading READ telegramLoading NOTIFY telegramChanged)
+    Q_PROPERTY(QString telegramChatsFound READ telegramChatsFound NOTIFY telegramChanged)
 
 public:
     static constexpr std::chrono::milliseconds rebuildPause = std::chrono::seconds(1);
@@ -231,6 +242,9 @@ public:
     QCoro::Task<void> openSavedMessagesTask();
 
     bool pinBusy() const { return pinBusy_; }
+    bool telegramLoading() const;
+    QString telegramChatsFound() const;
+    TelegramBridgeMonitor *telegramMonitor() const;
     // The account's pinned chats the list can show, in their order.
     QStringList pinnedChatIds();
     // Pins the room first among the pinned chats, or unpins it.
@@ -249,6 +263,7 @@ signals:
     void openRoomIdChanged();
     void rebuilt();
     void pinBusyChanged();
+    void telegramChanged();
     void messageSearchChanged();
     // The folder editor for the tag ("u." + name).
     void folderEditorRequested(const QString &tag);
@@ -285,6 +300,8 @@ private:
     void onSyncUpdate(const SyncUpdate &update);
     // Rebuilds once the client's rooms are read from its store, when that is still running.
     void rebuildWhenLoaded();
+    // Listens to the account's Telegram monitor (none: to none) in place of the last one.
+    void followTelegramMonitor(TelegramBridgeMonitor *monitor);
     void scheduleRebuild();
     void onPauseEnded();
     // Typing that ends on its own changes the room without a sync update.
@@ -340,6 +357,10 @@ private:
     Subscription loginSubscription_;
     // The client's watcher, which joins colleagues' invitations while the list is shown.
     QPointer<ArchivedChatsWatcher> watcher_;
+    QPointer<TelegramBridgeMonitor> telegramMonitor_;
+    // The Telegram chats the last rebuild found still loading.
+    QSet<QString> telegramLoadingChats_;
+    QMetaObject::Connection telegramConnection_;
     QMetaObject::Connection joiningConnection_;
     std::optional<SyncStatusUpdate> lastStatus_;
     // The last rebuild saw the client's since-token, so it listed the rooms.

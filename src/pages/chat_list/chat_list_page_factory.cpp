@@ -9,6 +9,7 @@
 #include "company/contacts/contact_book.h"
 #include "company/privacy/privacy_rules.h"
 #include "pages/chat_list/chat_list_controller.h"
+#include "pages/settings/telegram_link_flow.h"
 #include "services/l10n.h"
 
 #include <QPointer>
@@ -34,6 +35,10 @@ ChatListController *createChatListPageController(ChatApp &app, QObject *parent) 
     environment.isHiddenByPrivacy = [](const Room &room) { return isHiddenByPrivacyOf(room); };
     static const AccountContactBooks contacts;
     environment.contacts = &contacts;
+    SettingsStore *store = app.settingsStore();
+    environment.telegramMonitor = [store](Client &client) {
+        return telegramMonitorOf(client, store);
+    };
     auto *page = new ChatListController(std::move(environment), parent);
     if (ClientsController *accounts = app.clientsController()) {
         page->setClient(accounts->activeClient());

@@ -18,6 +18,8 @@ Item {
     // Room under the last row for the narrow layout's floating navigation bar and search
     // button.
     readonly property int floatingButtonsClearance: 88
+    readonly property int folderLoadingBadge: 10
+    readonly property int telegramLoadingRing: 14
 
     onOpenRoomIdChanged: controller.openRoomId = openRoomId
 
@@ -107,6 +109,17 @@ Item {
                             count: railEntry.modelData.unread
                             quiet: railEntry.modelData.unreadQuiet
                             wide: page.wide
+                        }
+                        BusyIndicator {
+                            objectName: "telegram_folder_loading_badge"
+                            // At the icon's bottom right corner.
+                            x: parent.width / 2 + Theme.spacingTiny
+                            y: parent.height - height
+                            width: page.folderLoadingBadge
+                            height: page.folderLoadingBadge
+                            padding: 0
+                            visible: railEntry.modelData.loading
+                            running: visible
                         }
                     }
                     Label {
@@ -358,6 +371,15 @@ Item {
                             color: chip.modelData.selected ? Theme.onAccent : Theme.textPrimary
                             text: chip.modelData.label
                         }
+                        BusyIndicator {
+                            objectName: "telegram_folder_loading_badge"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: page.folderLoadingBadge
+                            height: page.folderLoadingBadge
+                            padding: 0
+                            visible: chip.modelData.loading
+                            running: visible
+                        }
                         FolderUnreadBadge {
                             anchors.verticalCenter: parent.verticalCenter
                             count: chip.modelData.unread
@@ -367,6 +389,43 @@ Item {
                             color: chip.modelData.selected ? Theme.onAccent : Theme.primary
                             countColor: chip.modelData.selected ? Theme.accent : Theme.onAccent
                         }
+                    }
+                }
+            }
+
+            // The bridge is still bringing in the Telegram folder's chats.
+            RowLayout {
+                objectName: "telegram_loading_row"
+                visible: page.controller.telegramLoading
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.spacingMedium
+                Layout.rightMargin: Theme.spacingMedium
+                Layout.topMargin: Theme.spacingSmall
+                Layout.bottomMargin: Theme.spacingSmall
+                spacing: Theme.spacingSmall
+                BusyIndicator {
+                    implicitWidth: page.telegramLoadingRing
+                    implicitHeight: page.telegramLoadingRing
+                    padding: 0
+                    running: parent.visible
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+                    Label {
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: Theme.textSmall
+                        text: qsTrId("chatListTelegramLoading")
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: Theme.textSmall
+                        color: Theme.textSecondary
+                        text: page.controller.telegramChatsFound
                     }
                 }
             }

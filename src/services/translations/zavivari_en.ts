@@ -535,6 +535,18 @@
         <source>Groups</source>
         <translation>Groups</translation>
     </message>
+    <message id="chatListTelegramLoading">
+        <source>Loading chats from Telegram…</source>
+        <translation>Loading chats from Telegram…</translation>
+    </message>
+    <message id="chatListTelegramChatsFound">
+        <source>%1 chats found</source>
+        <translation>%1 chats found</translation>
+    </message>
+    <message id="telegramFileGone">
+        <source>This file is no longer kept. Open it in Telegram.</source>
+        <translation>This file is no longer kept. Open it in Telegram.</translation>
+    </message>
     <message id="chatListUnread">
         <source>Unread</source>
         <translation>Unread</translation>

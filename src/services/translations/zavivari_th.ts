@@ -535,6 +535,18 @@
         <source>Groups</source>
         <translation>กลุ่ม</translation>
     </message>
+    <message id="chatListTelegramLoading">
+        <source>Loading chats from Telegram…</source>
+        <translation>กำลังโหลดแชทจาก Telegram…</translation>
+    </message>
+    <message id="chatListTelegramChatsFound">
+        <source>%1 chats found</source>
+        <translation>พบแล้ว %1 แชท</translation>
+    </message>
+    <message id="telegramFileGone">
+        <source>This file is no longer kept. Open it in Telegram.</source>
+        <translation>ไม่ได้เก็บไฟล์นี้ไว้แล้ว เปิดดูได้ใน Telegram</translation>
+    </message>
     <message id="chatListUnread">
         <source>Unread</source>
         <translation>ยังไม่อ่าน</translation>
