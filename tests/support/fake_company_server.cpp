@@ -603,6 +603,38 @@ void FakeCompanyServer::routeAdministration() {
                         {QStringLiteral("admin"), body.value(QStringLiteral("admin"))},
                         {QStringLiteral("roles"), body.value(QStringLiteral("roles"))}});
     });
+    admin(QStringLiteral("admin/users/deactivate"), [this](const QJsonObject &body) {
+        const QString id = body.value(QStringLiteral("user_id")).toString();
+        if (!adminEmployees_.contains(id)) {
+            return companyError(404, QStringLiteral("not_found"));
+        }
+        QJsonObject &user = adminEmployees_[id];
+        user.insert(QStringLiteral("deactivated"), true);
+        user.insert(QStringLiteral("devices"), 0);
+        user.remove(QStringLiteral("device_list"));
+        return ScriptedResponse::json(QJsonObject());
+    });
+    admin(QStringLiteral("admin/users/reset-code"), [this](const QJsonObject &body) {
+        const QString id = body.value(QStringLiteral("user_id")).toString();
+        if (!adminEmployees_.contains(id)) {
+            return companyError(404, QStringLiteral("not_found"));
+        }
+        QJsonObject &user = adminEmployees_[id];
+        user.insert(QStringLiteral("has_id_code"), true);
+        return ScriptedResponse::json(
+            QJsonObject{{QStringLiteral("user_id"), id},
+                        {QStringLiteral("login_id"), user.value(QStringLiteral("login_id"))},
+                        {QStringLiteral("code"), QStringLiteral("Q7XK2M9PLR4T")},
+                        {QStringLiteral("admin"), user.value(QStringLiteral("admin"))},
+                        {QStringLiteral("roles"), user.value(QStringLiteral("roles"))}});
+    });
+    admin(QStringLiteral("admin/users/login-code"), [this](const QJsonObject &body) {
+        if (!adminEmployees_.contains(body.value(QStringLiteral("user_id")).toString())) {
+            return companyError(404, QStringLiteral("not_found"));
+        }
+        return ScriptedResponse::json(
+            QJsonObject{{QStringLiteral("code"), QStringLiteral("731904")}});
+    });
     admin(QStringLiteral("admin/reports"), [this](const QJsonObject &) {
         QJsonArray reports;
         for (const QJsonObject &report : std::as_const(reports_)) {

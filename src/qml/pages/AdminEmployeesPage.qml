@@ -19,12 +19,43 @@ Item {
     Component.onCompleted: if (controller && gate && gate.granted) controller.load()
     Component.onDestruction: if (controller) controller.dispose()
 
-    // Opens "Add by phone" or "New account"; the list loads again after an account is made.
+    // Opens "Add by phone" or "New account". A phone account gets "Employee added"; either way the list loads again on close.
     function openNewEmployee(byPhone) {
         const dialog = newEmployeeDialog.createObject(page, { byPhone: byPhone })
-        dialog.added.connect(() => { if (page.controller) page.controller.load() })
-        dialog.closed.connect(() => dialog.destroy())
+        let added = false
+        dialog.added.connect(() => { added = true })
+        dialog.closed.connect(() => {
+            if (added && byPhone)
+                employeeAddedDialog.open()
+            if (page.controller)
+                page.controller.reloadAfterAdding()
+            dialog.destroy()
+        })
         dialog.open()
+    }
+
+    Dialog {
+        id: employeeAddedDialog
+        objectName: "employee_added_dialog"
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(Theme.adminDialogMaxWidth, page.width)
+        title: qsTrId("adminEmployeeAdded")
+        ColumnLayout {
+            anchors.fill: parent
+            Label {
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: qsTrId("adminEmployeeAddedText")
+            }
+            Button {
+                Layout.alignment: Qt.AlignRight
+                highlighted: true
+                text: qsTrId("adminDone")
+                onClicked: employeeAddedDialog.close()
+            }
+        }
     }
 
     Component {
@@ -82,13 +113,13 @@ Item {
                 Layout.leftMargin: Theme.spacingMedium
                 Layout.rightMargin: Theme.spacingMedium
                 Button {
-                    objectName: "employee_add_by_phone"
+                    objectName: "employee_add_phone"
                     text: qsTrId("adminAddByPhone")
                     onClicked: page.openNewEmployee(true)
                 }
                 Button {
-                    objectName: "employee_new_account"
-                    text: qsTrId("adminNewAccount")
+                    objectName: "employee_generate"
+                    text: qsTrId("adminAddEmployee")
                     onClicked: page.openNewEmployee(false)
                 }
             }
