@@ -12,6 +12,7 @@
 #include "company/api/company_api.h"
 #include "pages/admin/admin_console_model.h"
 #include "pages/admin/roles_page_controller.h"
+#include "services/l10n.h"
 #include "support/fake_company_server.h"
 #include "support/fake_homeserver.h"
 
@@ -173,6 +174,7 @@ QCoro::Task<void> run(testing::FakeCompanyServer &company, std::shared_ptr<Compa
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    L10n::instance().setLanguage(Language::english);
     testing::FakeHomeserver homeserver;
     testing::FakeCompanyServer company;
     homeserver.addUser(alice, QStringLiteral("pw"));
