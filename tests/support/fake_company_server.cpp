@@ -571,6 +571,21 @@ void FakeCompanyServer::routeAdministration() {
         if (deviceSignOut_) {
             deviceSignOut_(id, deviceIds);
         }
+        // The devices signed out leave the employee's list.
+        if (adminEmployees_.contains(id)) {
+            QJsonObject &user = adminEmployees_[id];
+            QJsonArray kept;
+            for (const QJsonValue &device : user.value(QStringLiteral("device_list")).toArray()) {
+                if (!deviceIds.contains(
+                        device.toObject().value(QStringLiteral("device_id")).toString())) {
+                    kept.append(device);
+                }
+            }
+            if (user.contains(QStringLiteral("device_list"))) {
+                user.insert(QStringLiteral("device_list"), kept);
+                user.insert(QStringLiteral("devices"), kept.size());
+            }
+        }
         return ScriptedResponse::json(QJsonObject());
     });
     admin(QStringLiteral("admin/users/create"), [this](const QJsonObject &body) {

@@ -95,9 +95,16 @@ TEST_F(EmployeePageControllerTest, DevicesComeNewestFirstAndSignOutOneOrAll) {
     QJsonObject body = company.lastRequest(QStringLiteral("admin/users/logout")).json();
     EXPECT_EQ(body.value("user_id").toString(), bob);
     EXPECT_EQ(body.value("device_ids"), QJsonValue(QJsonArray{"NEW"}));
+    ASSERT_EQ(page->devices().size(), 1);
+    EXPECT_EQ(page->devices()[0].deviceId, "OLD");
+    EXPECT_FALSE(page->noDevices());
     testing::await(page->logoutTask(std::nullopt));
     body = company.lastRequest(QStringLiteral("admin/users/logout")).json();
     EXPECT_FALSE(body.contains("device_ids"));
+    EXPECT_TRUE(page->devices().isEmpty());
+    EXPECT_TRUE(page->noDevices());
+    // The employee's count followed: the list was loaded again.
+    EXPECT_EQ(model->employeeById(bob)->devices, 0);
     EXPECT_EQ(signedOut, (QStringList{bob + " NEW", bob + " all"}));
 }
 
