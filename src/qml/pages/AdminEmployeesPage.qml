@@ -78,6 +78,22 @@ Item {
         title: qsTrId("adminEmployees")
         router: page.app.router
         wide: page.wide
+        actions: [
+            HeaderIconButton {
+                objectName: "employee_add_phone"
+                visible: page.controller !== null && page.controller.allowed
+                iconName: "phone"
+                tip: qsTrId("adminAddByPhone")
+                onClicked: page.openNewEmployee(true)
+            },
+            HeaderIconButton {
+                objectName: "employee_generate"
+                visible: page.controller !== null && page.controller.allowed
+                iconName: "person_add"
+                tip: qsTrId("adminAddEmployee")
+                onClicked: page.openNewEmployee(false)
+            }
+        ]
 
         BusyIndicator {
             anchors.centerIn: parent
@@ -106,22 +122,6 @@ Item {
                 Layout.margins: Theme.spacingMedium
                 placeholderText: qsTrId("adminSearchNameOrPhone")
                 onTextChanged: if (page.controller) page.controller.query = text
-            }
-
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.leftMargin: Theme.spacingMedium
-                Layout.rightMargin: Theme.spacingMedium
-                Button {
-                    objectName: "employee_add_phone"
-                    text: qsTrId("adminAddByPhone")
-                    onClicked: page.openNewEmployee(true)
-                }
-                Button {
-                    objectName: "employee_generate"
-                    text: qsTrId("adminAddEmployee")
-                    onClicked: page.openNewEmployee(false)
-                }
             }
 
             RowLayout {
