@@ -9,7 +9,7 @@ ColumnLayout {
 
     property string description: ""
     property bool expanded: false
-    property bool animationsDisabled: false
+    property bool animationsDisabled: AnimatedViews.animationsDisabled
     default property alias control: holder.data
 
     spacing: 0

@@ -15,7 +15,7 @@ ColumnLayout {
     // Off: the value shows but cannot be changed.
     property bool changeable: true
     property bool showAllDescriptions: false
-    property bool animationsDisabled: false
+    property bool animationsDisabled: AnimatedViews.animationsDisabled
     property string keyPrefix: "role_team"
     readonly property var names: ["general", "caseReporter", "developer"]
 

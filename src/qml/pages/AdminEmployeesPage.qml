@@ -15,12 +15,17 @@ Item {
     property bool wide: true
     readonly property AdminConsoleGate gate: app.adminConsoleGate()
     property EmployeesPageController controller: app.createEmployeesPage(page)
+    // An add-employee dialog is open.
+    property bool adding: false
 
     Component.onCompleted: if (controller && gate && gate.granted) controller.load()
     Component.onDestruction: if (controller) controller.dispose()
 
     // Opens "Add by phone" or "New account". A phone account gets "Employee added"; either way the list loads again on close.
     function openNewEmployee(byPhone) {
+        if (page.adding)
+            return
+        page.adding = true
         const dialog = newEmployeeDialog.createObject(page, { byPhone: byPhone })
         let added = false
         dialog.added.connect(() => { added = true })
@@ -29,6 +34,7 @@ Item {
                 employeeAddedDialog.open()
             if (page.controller)
                 page.controller.reloadAfterAdding()
+            page.adding = false
             dialog.destroy()
         })
         dialog.open()
@@ -83,6 +89,7 @@ Item {
                 objectName: "employee_add_phone"
                 visible: page.controller !== null && page.controller.allowed
                 iconName: "phone"
+                enabled: !page.adding
                 tip: qsTrId("adminAddByPhone")
                 onClicked: page.openNewEmployee(true)
             },
@@ -90,6 +97,7 @@ Item {
                 objectName: "employee_generate"
                 visible: page.controller !== null && page.controller.allowed
                 iconName: "person_add"
+                enabled: !page.adding
                 tip: qsTrId("adminAddEmployee")
                 onClicked: page.openNewEmployee(false)
             }
