@@ -68,17 +68,29 @@ Item {
     }
 
     // The ID and code "New code" issued: shown once, no "Delete this account".
-    Dialog {
+    AppSheet {
         id: codeDialog
         objectName: "employee_code_dialog"
-        modal: true
-        anchors.centerIn: Overlay.overlay
-        width: Math.min(Theme.adminDialogMaxWidth, page.width)
-        title: qsTrId("adminIdAndCode")
-        AdminIssuedCodeView {
+        placement: page.app.formSheetPlacement(windowWidth, windowHeight)
+        y: dialog ? (windowHeight - height) / 2 : windowHeight - placement.bottomInset - height
+        contentHeightWanted: codeColumn.implicitHeight + 2 * Theme.dialogPadding
+        ColumnLayout {
+            id: codeColumn
             anchors.fill: parent
-            app: page.app
-            view: page.controller ? page.controller.issuedCode : null
+            anchors.margins: Theme.dialogPadding
+            spacing: Theme.spacingSmall
+            Label {
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                font.pixelSize: Theme.textHeadline
+                font.weight: Font.DemiBold
+                text: qsTrId("adminIdAndCode")
+            }
+            AdminIssuedCodeView {
+                Layout.fillWidth: true
+                app: page.app
+                view: page.controller ? page.controller.issuedCode : null
+            }
         }
     }
 
