@@ -10,7 +10,8 @@ import ZaviVari
 ColumnLayout {
     id: root
 
-    required property ChatApp app
+    // Where a failure is shown; none in a view of its own.
+    property ChatApp app: null
     property IssuedCodeView view: null
     // The account was deleted again; the dialog closes.
     signal finished()
@@ -23,7 +24,8 @@ ColumnLayout {
             root.finished()
         }
         function onErrorReported(text: string) {
-            root.app.showAppMessage(text)
+            if (root.app)
+                root.app.showAppMessage(text)
         }
     }
 
