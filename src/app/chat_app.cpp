@@ -71,6 +71,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QUrl>
@@ -313,6 +314,12 @@ ChatApp::~ChatApp() {
 
 SheetPlacement ChatApp::sheetPlacement(qreal windowWidth, qreal windowHeight) const {
     return adaptiveSheetPlacement(QSizeF(windowWidth, windowHeight));
+}
+
+SheetPlacement ChatApp::formSheetPlacement(qreal windowWidth, qreal windowHeight) const {
+    const QInputMethod *input = QGuiApplication::inputMethod();
+    const qreal keyboard = input && input->isVisible() ? input->keyboardRectangle().height() : 0;
+    return zv::formSheetPlacement(QSizeF(windowWidth, windowHeight), keyboard);
 }
 
 MacAppSettings *ChatApp::createMacAppSettings(QObject *view) {
@@ -690,6 +697,13 @@ EmployeePageController *ChatApp::createEmployeePage(const QString &userId, QObje
         if (const std::shared_ptr<Client> held = weakClient.lock()) {
             co_await afterEmployeeLogout(*held, std::move(employee), std::move(ids));
         }
+    };
+    environment.protectedIds = [weakClient]() {
+        const std::shared_ptr<Client> held = weakClient.lock();
+        return held ? protectedUserIds(*held) : QSet<QString>();
+    };
+    environment.clipboard = [](const QString &text) {
+        QGuiApplication::clipboard()->setText(text);
     };
     if (client) {
         environment.clock = client->sharedClock();

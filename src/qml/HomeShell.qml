@@ -321,7 +321,9 @@ Item {
     // The approvers' sign-in requests (pages/SignInRequestsPage.qml).
     Component {
         id: signInRequestsPage
-        SignInRequestsPage {}
+        SignInRequestsPage {
+            wide: shell.wide
+        }
     }
 
     function tabName(tabId) {

@@ -1249,6 +1249,18 @@ int main(int argc, char **argv) {
             roles.append(QStringLiteral("case_reporter"));
             roles.append(QStringLiteral("login_approver"));
         }
+        // One phone each, shown on the employee's page; Bob is signed in nowhere.
+        const bool bob = userId == QStringLiteral("@bob:localhost");
+        QJsonArray devices;
+        if (!bob) {
+            devices.append(
+                QJsonObject{{QStringLiteral("device_id"), QStringLiteral("PHONE")},
+                            {QStringLiteral("display_name"),
+                             QStringLiteral("%1's phone").arg(QString::fromUtf8(user.displayName))},
+                            {QStringLiteral("last_seen_ts"),
+                             QDateTime::currentMSecsSinceEpoch() - 5 * 60 * 1000},
+                            {QStringLiteral("last_seen_ip"), QStringLiteral("203.0.113.7")}});
+        }
         company.addAdminEmployee(QJsonObject{
             {QStringLiteral("user_id"), userId},
             {QStringLiteral("display_name"), QString::fromUtf8(user.displayName)},
@@ -1261,7 +1273,8 @@ int main(int argc, char **argv) {
             {QStringLiteral("deactivated"), false},
             {QStringLiteral("roles"), roles},
             {QStringLiteral("last_seen_ts"), QDateTime::currentMSecsSinceEpoch() - 5 * 60 * 1000},
-            {QStringLiteral("devices"), 1}});
+            {QStringLiteral("devices"), bob ? 0 : 1},
+            {QStringLiteral("device_list"), devices}});
     }
     company.addAdminEmployee(
         QJsonObject{{QStringLiteral("user_id"), QStringLiteral("@former:localhost")},

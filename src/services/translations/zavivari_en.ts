@@ -3805,5 +3805,91 @@ Cannot approve for the owner or an admin</translation>
         <source>Active sessions</source>
         <translation>Active sessions</translation>
     </message>
+    <message id="adminEmployeeAdded">
+        <source>Employee added</source>
+        <translation>Employee added</translation>
+    </message>
+    <message id="adminEmployeeAddedText">
+        <source>They can sign in with this number. You approve their first sign-in.</source>
+        <translation>They can sign in with this number. You approve their first sign-in.</translation>
+    </message>
+    <message id="adminNewCode">
+        <source>New code</source>
+        <translation>New code</translation>
+    </message>
+    <message id="adminNewCodeQuestion">
+        <source>New code for %1? The old code will stop working</source>
+        <translation>New code for %1? The old code will stop working</translation>
+    </message>
+    <message id="adminOneTimeCode">
+        <source>Create a one-time sign-in code</source>
+        <translation>Create a one-time sign-in code</translation>
+    </message>
+    <message id="adminOneTimeCodeFor">
+        <source>Code for %1: %2 · Valid for 24 hours</source>
+        <translation>Code for %1: %2 · Valid for 24 hours</translation>
+    </message>
+    <message id="adminDone">
+        <source>Done</source>
+        <translation>Done</translation>
+    </message>
+    <message id="adminDeactivateAccount">
+        <source>Deactivate account</source>
+        <translation>Deactivate account</translation>
+    </message>
+    <message id="adminDeactivateQuestion">
+        <source>Deactivate %1? They will be signed out on all devices and cannot sign in again. Their messages stay.</source>
+        <translation>Deactivate %1? They will be signed out on all devices and cannot sign in again. Their messages stay.</translation>
+    </message>
+    <message id="adminAccountDeactivated">
+        <source>Account deactivated</source>
+        <translation>Account deactivated</translation>
+    </message>
+    <message id="adminDeleteThisAccount">
+        <source>Delete this account</source>
+        <translation>Delete this account</translation>
+    </message>
+    <message id="adminDeviceCount">
+        <source>%1 devices</source>
+        <translation>%1 devices</translation>
+    </message>
+    <message id="adminNoDevicesFound">
+        <source>No devices found</source>
+        <translation>No devices found</translation>
+    </message>
+    <message id="adminRolesFooter">
+        <source>Admins manage employees, sign-in codes, roles and sign-in requests. Only the owner can appoint admins.</source>
+        <translation>Admins manage employees, sign-in codes, roles and sign-in requests. Only the owner can appoint admins.</translation>
+    </message>
+    <message id="adminWhatEachRoleAllows">
+        <source>What each role allows</source>
+        <translation>What each role allows</translation>
+    </message>
+    <message id="adminTeamGeneral">
+        <source>General user</source>
+        <translation>General user</translation>
+    </message>
+    <message id="adminTeamGeneralAllows">
+        <source>Chats and calls with people in the company
+Sees the company announcements
+Is not added to the dev team's chats</source>
+        <translation>Chats and calls with people in the company
+Sees the company announcements
+Is not added to the dev team's chats</translation>
+    </message>
+    <message id="adminAdminAllows">
+        <source>Opens “Manage system”
+Creates and closes accounts, issues new codes, sets roles
+Sees an employee's devices and can sign them out
+Approves or denies sign-in requests
+Writes in the company announcements
+Cannot manage the owner or other admins</source>
+        <translation>Opens “Manage system”
+Creates and closes accounts, issues new codes, sets roles
+Sees an employee's devices and can sign them out
+Approves or denies sign-in requests
+Writes in the company announcements
+Cannot manage the owner or other admins</translation>
+    </message>
 </context>
 </TS>
