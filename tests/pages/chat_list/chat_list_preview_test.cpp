@@ -246,10 +246,15 @@ TEST_F(ChatListPreviewTest, MessagesDeletedForOneselfLeaveThePreview) {
     EXPECT_TRUE(eventually([&] { return previewOf(page, "bob") == "first"; }))
         << previewOf(page, "bob").toStdString();
 
-    // Nothing kept: the chat reads as empty.
+    // Nothing kept: the chat reads as empty, also once the store was read again.
+    bool reread = false;
+    const Subscription updates = client->onSync.listen(client.get(), [&](const SyncUpdate &update) {
+        reread = reread || (update.nextBatch.isEmpty() && update.rooms && update.rooms->join &&
+                            update.rooms->join->contains(id));
+    });
     hideElsewhere(QJsonArray{third, second, first});
-    EXPECT_TRUE(eventually([&] { return previewOf(page, "bob") == "No messages yet"; }))
-        << previewOf(page, "bob").toStdString();
+    EXPECT_TRUE(eventually([&] { return reread; }));
+    EXPECT_EQ(previewOf(page, "bob"), QStringLiteral("No messages yet"));
 }
 
 TEST_F(ChatListPreviewTest, DeletingEveryLoadedMessageForOneselfReadsOnInTheStore) {
