@@ -6,6 +6,7 @@
 #include "app/exception_to_user_text.h"
 #include "client/archived_chats_watcher.h"
 #include "client/client.h"
+#include "client/hidden_events.h"
 #include "company/telegram/telegram_bridge_status.h"
 #include "pages/chat/chat_drafts.h"
 #include "pages/chat/chat_read_state.h"
@@ -113,6 +114,7 @@ void ChatListController::release() {
     statusSubscription_.cancel();
     loginSubscription_.cancel();
     disconnect(joiningConnection_);
+    disconnect(hiddenEventsConnection_);
     watcher_.clear();
     followTelegramMonitor(nullptr);
     roomWatches_.clear();
@@ -142,6 +144,7 @@ void ChatListController::onActiveClientChanged(const std::shared_ptr<Client> &) 
     statusSubscription_.cancel();
     loginSubscription_.cancel();
     disconnect(joiningConnection_);
+    disconnect(hiddenEventsConnection_);
     watcher_.clear();
     followTelegramMonitor(nullptr);
     pause_.reset();
@@ -159,6 +162,14 @@ void ChatListController::onActiveClientChanged(const std::shared_ptr<Client> &) 
         watcher_ = &ArchivedChatsWatcher::forClient(*client_);
         joiningConnection_ = connect(watcher_, &ArchivedChatsWatcher::joiningChanged, this,
                                      &ChatListController::onJoiningChanged);
+        // A message deleted for oneself, here or on another device, leaves its row's preview.
+        hiddenEventsConnection_ = connect(&HiddenEvents::of(*client_), &HiddenEvents::changed, this,
+                                          [this](const QStringList &roomIds) {
+                                              for (const QString &id : roomIds) {
+                                                  dirtyRooms_.insert(id);
+                                              }
+                                              scheduleRebuild();
+                                          });
         followTelegramMonitor(environment_.telegramMonitor ? environment_.telegramMonitor(*client_)
                                                            : nullptr);
         lastStatus_ = client_->onSyncStatus.latest();

@@ -362,6 +362,7 @@ private:
     QSet<QString> telegramLoadingChats_;
     QMetaObject::Connection telegramConnection_;
     QMetaObject::Connection joiningConnection_;
+    QMetaObject::Connection hiddenEventsConnection_;
     std::optional<SyncStatusUpdate> lastStatus_;
     // The last rebuild saw the client's since-token, so it listed the rooms.
     bool rowsSynced_ = false;

@@ -1906,6 +1906,14 @@ protected:
         return options;
     }
 
+    // The company's announcements room, whose roles state names the developers.
+    void makeAnnouncements() {
+        announcements =
+            homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Announcements"));
+        homeserver.appendEvent(announcements, sync.ownUserId(), eventType::roomCanonicalAlias,
+                               QJsonObject{{"alias", "#announcements:localhost"}}, QString());
+    }
+
     void setDevelopers(const QJsonArray &developers) {
         homeserver.appendEvent(announcements, sync.ownUserId(), eventType::companyRoles,
                                QJsonObject{{"developer", developers}}, QString());
@@ -1952,9 +1960,7 @@ protected:
 
 TEST_F(ChatPageDeveloperBadgeTest, DevelopersWearItInTheTitleAndOverTheirMessages) {
     ASSERT_NO_FATAL_FAILURE(seedRoom());
-    announcements = homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Announcements"));
-    homeserver.appendEvent(announcements, sync.ownUserId(), eventType::roomCanonicalAlias,
-                           QJsonObject{{"alias", "#announcements:localhost"}}, QString());
+    makeAnnouncements();
     setDevelopers(QJsonArray{bob});
     const QString direct = homeserver.createDirectChat(sync.ownUserId(), bob);
     homeserver.sendTextMessage(direct, bob, QStringLiteral("hi"));
@@ -1983,6 +1989,40 @@ TEST_F(ChatPageDeveloperBadgeTest, DevelopersWearItInTheTitleAndOverTheirMessage
     setDevelopers(QJsonArray{sync.ownUserId()});
     EXPECT_TRUE(settle([&] { return shownMessageBadges() == 0; }))
         << "Bob's messages lose it, and the user's own show no sender line";
+}
+
+TEST_F(ChatPageDeveloperBadgeTest, TheSelectionCountStandsWithoutThePartnersBadge) {
+    ASSERT_NO_FATAL_FAILURE(seedRoom());
+    makeAnnouncements();
+    setDevelopers(QJsonArray{bob});
+    const QString direct = homeserver.createDirectChat(sync.ownUserId(), bob);
+    const QString one = homeserver.sendTextMessage(direct, bob, QStringLiteral("one"));
+    const QString two = homeserver.sendTextMessage(direct, bob, QStringLiteral("two"));
+    ASSERT_TRUE(settle([&] {
+        const auto room = client->getRoomById(direct);
+        return room && room->lastEvent() && room->lastEvent()->content.value("body") == "two";
+    }));
+    ASSERT_NO_FATAL_FAILURE(openView(direct));
+    auto *titleBadge =
+        pageItem->findChild<QQuickItem *>(QStringLiteral("chat_title_developer_badge"));
+    auto *title = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_page_title"));
+    ASSERT_TRUE(titleBadge && title);
+    ASSERT_TRUE(settle([&] { return titleBadge->isVisible() && titleBadge->width() > 0; }));
+
+    ASSERT_TRUE(settle([&] {
+        return controller->model().rowOfEvent(one) >= 0 && controller->model().rowOfEvent(two) >= 0;
+    }));
+    controller->selection().enterMode();
+    controller->selection().toggle(one);
+    controller->selection().toggle(two);
+    ASSERT_TRUE(settle([&] { return title->property("text").toString() == "2"; }))
+        << title->property("text").toString().toStdString();
+    EXPECT_TRUE(settle([&] { return !titleBadge->isVisible() && titleBadge->width() == 0; }))
+        << "the count stands alone";
+
+    controller->selection().clear();
+    EXPECT_TRUE(settle([&] { return titleBadge->isVisible() && titleBadge->width() > 0; }))
+        << "the normal header shows the partner's badge again";
 }
 
 // A chat opened around an older message, as a link to it opens it: the mention button counts
