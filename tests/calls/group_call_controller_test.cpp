@@ -1,0 +1,222 @@
+#include "api/matrix_names.h"
+#include "calls/call_view_state.h"
+#include "calls/group_call_controller.h"
+#include "calls/loopback_call_engine.h"
+#include "client/open_client_database.h"
+#include "encryption/encryption.h"
+#include "encryption/encryption_factory.h"
+#include "services/settings_store.h"
+#include "support/fake_media_server.h"
+#include "support/signed_in_client_fixture.h"
+#include "support/stored_session.h"
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString aliceId = QStringLiteral("@alice:localhost");
+const QString bobId = QStringLiteral("@bob:localhost");
+
+// What the sounds of a call asked for, in order.
+class RecordingSoundOutput : public CallSoundOutput {
+public:
+    void play(const QString &name, bool loop) override {
+        played.append(name + (loop ? QStringLiteral(" loop") : QString()));
+    }
+    void stop() override { played.append(QStringLiteral("stop")); }
+    void playEnd(const QString &name) override { ends.append(name); }
+
+    QStringList played;
+    QStringList ends;
+};
+
+// Alice (DEV) and Bob (BOB) in a direct chat, each signed in with encryption, with one
+// media server and one loopback media engine between them.
+class GroupCallControllerTest : public SignedInClientFixture {
+protected:
+    ClientOptions clientOptions() override {
+        ClientOptions options = SignedInClientFixture::clientOptions();
+        options.createEncryption = encryptionFactory(environment.credentialStore);
+        // As the app's clients: call memberships are kept in every room.
+        options.importantStateEvents.insert(eventType::callMember);
+        return options;
+    }
+
+    void SetUp() override {
+        SignedInClientFixture::SetUp();
+        homeserver.addUser(bobId, QStringLiteral("pw"));
+        const FakeSession bobSession = homeserver.createSession(bobId, QStringLiteral("BOB"));
+        auto database = await(openClientDatabase(QStringLiteral("bob"), environment));
+        await(database->insertClient(storedSession(homeserver, bobSession)));
+        bobClient =
+            std::make_shared<Client>(QStringLiteral("bob"), std::move(database), clientOptions());
+        await(bobClient->init());
+        ASSERT_TRUE(processEventsUntil([&] {
+            return homeserver.deviceKeys(aliceId, "DEV").has_value() &&
+                   homeserver.deviceKeys(bobId, "BOB").has_value();
+        }));
+        roomId = homeserver.createDirectChat(aliceId, bobId);
+        ASSERT_TRUE(processEventsUntil([&] {
+            return client->getRoomById(roomId) && bobClient->getRoomById(roomId) &&
+                   client->getRoomById(roomId)->directChatPartnerId() == bobId &&
+                   bobClient->getRoomById(roomId)->directChatPartnerId() == aliceId;
+        }));
+        aliceSettings = await(SettingsStore::open(dir.filePath(QStringLiteral("a.json"))));
+        bobSettings = await(SettingsStore::open(dir.filePath(QStringLiteral("b.json"))));
+        aliceHistory = std::make_unique<CallHistoryStore>(*aliceSettings, aliceId);
+        bobHistory = std::make_unique<CallHistoryStore>(*bobSettings, bobId);
+    }
+
+    void TearDown() override {
+        for (GroupCallController *controller : {alice.get(), bob.get()}) {
+            if (controller) {
+                await(controller->close());
+            }
+        }
+        alice.reset();
+        bob.reset();
+        if (bobClient) {
+            await(bobClient->dispose());
+        }
+        SignedInClientFixture::TearDown();
+    }
+
+    GroupCallSetup setupFor(Client *of, CallHistoryStore &history,
+                            std::shared_ptr<CallSoundOutput> sounds) {
+        GroupCallSetup setup;
+        setup.client = of;
+        setup.room = of->getRoomById(roomId);
+        setup.history = &history;
+        setup.engine = &engine;
+        setup.clock = clock;
+        setup.sounds = std::move(sounds);
+        const QString url = media.serviceUrl();
+        setup.authorisation.discover = [url]() -> QCoro::Task<QStringList> {
+            co_return QStringList{url};
+        };
+        setup.authorisation.hostRule.allowLoopback = true;
+        return setup;
+    }
+
+    QList<QJsonObject> eventsOf(const QString &type) const {
+        QList<QJsonObject> found;
+        for (const QJsonObject &event : homeserver.roomEvents(roomId)) {
+            if (event.value("type").toString() == type) {
+                found.append(event);
+            }
+        }
+        return found;
+    }
+
+    LoopbackMediaRoom *loopbackOf(GroupCallController &controller) {
+        return static_cast<LoopbackMediaRoom *>(controller.mediaRoom());
+    }
+
+    std::shared_ptr<Client> bobClient;
+    QString roomId;
+    FakeMediaServer media{homeserver};
+    LoopbackCallEngine engine;
+    std::unique_ptr<SettingsStore> aliceSettings;
+    std::unique_ptr<SettingsStore> bobSettings;
+    std::unique_ptr<CallHistoryStore> aliceHistory;
+    std::unique_ptr<CallHistoryStore> bobHistory;
+    std::shared_ptr<RecordingSoundOutput> aliceSounds = std::make_shared<RecordingSoundOutput>();
+    std::shared_ptr<RecordingSoundOutput> bobSounds = std::make_shared<RecordingSoundOutput>();
+    std::unique_ptr<GroupCallController> alice;
+    std::unique_ptr<GroupCallController> bob;
+    int aliceClosed = 0;
+};
+
+TEST_F(GroupCallControllerTest, AliceCallsBobWhoAnswersBothDecryptAndBothHangUp) {
+    GroupCallSetup setup = setupFor(client.get(), *aliceHistory, aliceSounds);
+    setup.onClosed = [this] { ++aliceClosed; };
+    alice = std::make_unique<GroupCallController>(setup);
+    ASSERT_TRUE(processEventsUntil([&] { return alice->ringState().ringing(); }, 30000));
+
+    // What the server was given: the delayed leave, the membership, the ring aimed at Bob.
+    ASSERT_EQ(homeserver.delayedEvents().size(), 1);
+    const std::optional<QJsonObject> membership = homeserver.stateEvent(
+        roomId, eventType::callMember, QStringLiteral("_@alice:localhost_DEV_m.call"));
+    ASSERT_TRUE(membership);
+    EXPECT_EQ(membership->value("content").toObject().value("device_id"), "DEV");
+    const QList<QJsonObject> rings = eventsOf(eventType::rtcNotification);
+    ASSERT_EQ(rings.size(), 1);
+    const QJsonObject ring = rings.at(0).value("content").toObject();
+    EXPECT_EQ(ring.value("notification_type"), "ring");
+    EXPECT_EQ(ring.value("m.mentions").toObject().value("user_ids").toArray(), QJsonArray{bobId});
+    EXPECT_EQ(aliceSounds->played.last(), "call_wait loop");
+
+    // Bob answers the ring.
+    const std::shared_ptr<Room> bobRoom = bobClient->getRoomById(roomId);
+    const QString ringId = rings.at(0).value("event_id").toString();
+    const bool seen =
+        processEventsUntil([&] { return getCallMemberships(*bobRoom, clock->now()).size() == 1; });
+    ASSERT_TRUE(seen);
+    GroupCallSetup bobSetup = setupFor(bobClient.get(), *bobHistory, bobSounds);
+    bobSetup.ringEvent = await(bobRoom->getEventById(ringId));
+    ASSERT_TRUE(bobSetup.ringEvent);
+    bob = std::make_unique<GroupCallController>(bobSetup);
+
+    // Keys went over Olm both ways, and each decrypts the other's frames.
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            LoopbackMediaRoom *a = loopbackOf(*alice);
+            LoopbackMediaRoom *b = loopbackOf(*bob);
+            return a && b && a->decryptedFrames(bobId + ":BOB") > 0 &&
+                   b->decryptedFrames(aliceId + ":DEV") > 0;
+        },
+        30000));
+    EXPECT_TRUE(alice->ringState().answeredAt());
+    EXPECT_FALSE(alice->ringState().ringing());
+    EXPECT_TRUE(loopbackOf(*bob)->lastFrame(aliceId + ":DEV").startsWith("microphone frame"));
+    EXPECT_TRUE(alice->undecryptableParticipants().isEmpty());
+
+    // Bob hangs up; Alice's call ends with him.
+    clock->advance(42s);
+    await(bob->close());
+    ASSERT_TRUE(processEventsUntil([&] { return aliceClosed == 1; }, 30000));
+    await(alice->close());
+
+    const QList<QJsonObject> summaries = eventsOf(eventType::companyCallSummary);
+    ASSERT_EQ(summaries.size(), 1);
+    const QJsonObject summary = summaries.at(0).value("content").toObject();
+    EXPECT_EQ(summaries.at(0).value("sender"), aliceId);
+    EXPECT_EQ(summary.value("answered"), true);
+    EXPECT_EQ(summary.value("outcome"), "ended");
+    EXPECT_EQ(summary.value("duration_ms").toInteger(), 42000);
+    EXPECT_EQ(summary.value("m.relates_to").toObject().value("event_id"), ringId);
+
+    ASSERT_EQ(aliceHistory->entries().size(), 1);
+    EXPECT_EQ(aliceHistory->entries().at(0).direction, CallDirection::outgoing);
+    EXPECT_EQ(aliceHistory->entries().at(0).duration, 42s);
+    ASSERT_EQ(bobHistory->entries().size(), 1);
+    EXPECT_EQ(bobHistory->entries().at(0).direction, CallDirection::incoming);
+    EXPECT_EQ(aliceSounds->ends, QStringList{"call_end"});
+    EXPECT_EQ(GroupCallController::liveControllerCount(), 0);
+}
+
+TEST(CallMediaPermission, ErrorTexts) {
+    struct Case {
+        const char *text;
+        bool permission;
+    };
+    const Case cases[] = {
+        {"NotAllowedError: Permission denied", true},
+        {"permission_denied", true},
+        {"PERMISSION DENIED", true},
+        {"permission-Denied", true},
+        {"access denied by the system", true},
+        {"Device is busy", false},
+        {"not allowed", true},
+        {"The camera could not start", false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(isMediaPermissionError(QString::fromUtf8(c.text)), c.permission) << c.text;
+    }
+}
+
+} // namespace
+} // namespace zv::testing
