@@ -2,10 +2,10 @@
 
 #include "api/exception.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QAudioDevice>
 #include <QCameraDevice>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMediaDevices>
 #include <QMetaObject>
 #include <QUrl>
@@ -237,9 +237,30 @@ QCoro::Task<void> LoopbackMediaRoom::connect(QString url, QString token) {
     co_return;
 }
 
+void LoopbackCallEngine::setDisconnectsHeld(bool held) {
+    if (held && !disconnectsHeld_) {
+        released_ = std::make_shared<detail::CompletionSignal>();
+    }
+    disconnectsHeld_ = held;
+    if (!held && released_) {
+        emit std::exchange(released_, {})->completed();
+    }
+}
+
 QCoro::Task<void> LoopbackMediaRoom::disconnect() {
     if (state_ == CallConnectionState::disconnected) {
         co_return;
+    }
+    if (engine_.disconnectsHeld_) {
+        QPointer<LoopbackMediaRoom> self(this);
+        LoopbackCallEngine &engine = engine_;
+        ++engine.heldDisconnects_;
+        const std::shared_ptr<detail::CompletionSignal> released = engine.released_;
+        co_await qCoro(released.get(), &detail::CompletionSignal::completed);
+        --engine.heldDisconnects_;
+        if (!self || state_ == CallConnectionState::disconnected) {
+            co_return;
+        }
     }
     engine_.leave(this);
     peers_.clear();

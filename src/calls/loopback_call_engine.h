@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/async.h"
 #include "calls/call_media_engine.h"
 
 #include <QHash>
@@ -34,6 +35,9 @@ public:
     // What the media server's moderation does: mutes a participant's track, or removes it.
     void muteByServer(const QString &identity, CallTrackSource source);
     void removeByServer(const QString &identity);
+    // While held, disconnecting waits until released, as a media server that does not answer.
+    void setDisconnectsHeld(bool held);
+    int heldDisconnects() const { return heldDisconnects_; }
     // Cuts one participant's connection as a network loss would.
     void dropConnection(const QString &identity);
 
@@ -47,6 +51,10 @@ private:
     void leave(LoopbackMediaRoom *room);
 
     QMap<CallTrackSource, QString> failing_;
+    bool disconnectsHeld_ = false;
+    int heldDisconnects_ = 0;
+    // One per hold, told once when it is let go.
+    std::shared_ptr<detail::CompletionSignal> released_;
     QList<QPointer<LoopbackMediaRoom>> rooms_;
 };
 

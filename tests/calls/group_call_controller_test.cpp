@@ -85,10 +85,10 @@ protected:
     }
 
     GroupCallSetup setupFor(Client *of, CallHistoryStore &history,
-                            std::shared_ptr<CallSoundOutput> sounds) {
+                            std::shared_ptr<CallSoundOutput> sounds, QString inRoom = {}) {
         GroupCallSetup setup;
         setup.client = of;
-        setup.room = of->getRoomById(roomId);
+        setup.room = of->getRoomById(inRoom.isEmpty() ? roomId : inRoom);
         setup.history = &history;
         setup.engine = &engine;
         setup.clock = clock;
@@ -101,9 +101,30 @@ protected:
         return setup;
     }
 
-    QList<QJsonObject> eventsOf(const QString &type) const {
+    // A group Alice and Bob are in, as Alice's client has it.
+    QString makeGroup() {
+        const QString id = homeserver.createRoom(aliceId, {bobId}, QStringLiteral("Team"));
+        EXPECT_TRUE(processEventsUntil([&] { return client->getRoomById(id) != nullptr; }));
+        return id;
+    }
+
+    // Alice's call, started and waited for until it is connected.
+    std::unique_ptr<GroupCallController> connectedAliceCall(const QString &inRoom = {}) {
+        GroupCallSetup setup = setupFor(client.get(), *aliceHistory, aliceSounds, inRoom);
+        setup.onClosed = [this] { ++aliceClosed; };
+        auto controller = std::make_unique<GroupCallController>(setup);
+        EXPECT_TRUE(processEventsUntil(
+            [&] {
+                return controller->mediaRoom() && !controller->mediaState().connecting &&
+                       controller->mediaRoom()->connectionState() == CallConnectionState::connected;
+            },
+            30000));
+        return controller;
+    }
+
+    QList<QJsonObject> eventsOf(const QString &type, QString inRoom = {}) const {
         QList<QJsonObject> found;
-        for (const QJsonObject &event : homeserver.roomEvents(roomId)) {
+        for (const QJsonObject &event : homeserver.roomEvents(inRoom.isEmpty() ? roomId : inRoom)) {
             if (event.value("type").toString() == type) {
                 found.append(event);
             }
@@ -196,6 +217,100 @@ TEST_F(GroupCallControllerTest, AliceCallsBobWhoAnswersBothDecryptAndBothHangUp)
     EXPECT_EQ(bobHistory->entries().at(0).direction, CallDirection::incoming);
     EXPECT_EQ(aliceSounds->ends, QStringList{"call_end"});
     EXPECT_EQ(GroupCallController::liveControllerCount(), 0);
+}
+
+TEST_F(GroupCallControllerTest, ARingThatCannotBeSentStillEndsUnansweredAfter45Seconds) {
+    homeserver.server().enqueue(
+        "PUT", "/_matrix/client/v3/rooms/{roomId}/send/org.matrix.msc4075.rtc.notification/{txnId}",
+        ScriptedResponse::matrixError(403, "M_FORBIDDEN", "No rings here"));
+    alice = connectedAliceCall();
+    EXPECT_FALSE(alice->notificationEventId());
+    ASSERT_TRUE(alice->ringState().ringing());
+    clock->advance(45s);
+    EXPECT_EQ(alice->ringState().outcome(), CallOutcome::noAnswer);
+    clock->advance(2s);
+    ASSERT_TRUE(processEventsUntil([&] { return aliceClosed == 1; }));
+    await(alice->close());
+    EXPECT_EQ(aliceSounds->ends, QStringList{"call_end"});
+}
+
+TEST_F(GroupCallControllerTest, TheScreenStaysAwakeUntilTheLastCallIsTornDown) {
+    QList<bool> awake;
+    GroupCallController::setScreenWakeLock([&awake](bool on) { awake.append(on); });
+    alice = connectedAliceCall();
+    auto second = connectedAliceCall(makeGroup());
+    EXPECT_EQ(awake, QList<bool>{true});
+    EXPECT_EQ(GroupCallController::liveControllerCount(), 2);
+    await(alice->close());
+    EXPECT_EQ(awake, QList<bool>{true});
+    await(second->close());
+    EXPECT_EQ(awake, (QList<bool>{true, false}));
+    GroupCallController::setScreenWakeLock({});
+}
+
+TEST_F(GroupCallControllerTest, AHungTeardownStepStopsAt8SecondsWithTheRowWrittenBefore) {
+    alice = connectedAliceCall();
+    engine.setDisconnectsHeld(true);
+    clock->advance(3s);
+    bool closed = false;
+    auto closing = [](GroupCallController &c, bool &done) -> QCoro::Task<void> {
+        co_await c.close();
+        done = true;
+    };
+    runDetached(closing(*alice, closed));
+    ASSERT_TRUE(processEventsUntil([&] { return engine.heldDisconnects() == 1; }));
+    ASSERT_EQ(aliceHistory->entries().size(), 1);
+    EXPECT_EQ(aliceHistory->entries().at(0).direction, CallDirection::outgoing);
+    EXPECT_FALSE(closed);
+    clock->advance(8s);
+    ASSERT_TRUE(processEventsUntil([&] { return closed; }));
+    EXPECT_EQ(GroupCallController::liveControllerCount(), 0);
+    engine.setDisconnectsHeld(false);
+    ASSERT_TRUE(processEventsUntil([&] { return engine.heldDisconnects() == 0; }));
+}
+
+TEST_F(GroupCallControllerTest, AServerMuteIsAModeratorNoticeAndAnOwnMuteIsNot) {
+    alice = connectedAliceCall(makeGroup());
+    ASSERT_TRUE(alice->isMicrophoneOn());
+    await(alice->toggleMicrophone());
+    ASSERT_TRUE(processEventsUntil([&] { return !alice->isMicrophoneOn(); }));
+    processEventsUntil([] { return false; }, 50);
+    EXPECT_FALSE(alice->moderationNotice());
+    await(alice->toggleMicrophone());
+    ASSERT_TRUE(alice->isMicrophoneOn());
+    engine.muteByServer(aliceId + ":DEV", CallTrackSource::microphone);
+    ASSERT_TRUE(processEventsUntil([&] { return alice->moderationNotice().has_value(); }));
+    EXPECT_EQ(alice->moderationNotice(), CallModerationEvent::muted);
+    EXPECT_FALSE(alice->isMicrophoneOn());
+}
+
+TEST_F(GroupCallControllerTest, ARaisedHandSurvivesARepublishOfTheMembership) {
+    const QString group = makeGroup();
+    alice = connectedAliceCall(group);
+    ASSERT_TRUE(await(alice->raiseHand()));
+    ASSERT_TRUE(processEventsUntil([&] { return alice->isHandRaised(aliceId); }));
+    // The membership is written again, as its keep-alive does.
+    const QString stateKey = QStringLiteral("_@alice:localhost_DEV_m.call");
+    const QJsonObject content =
+        homeserver.stateEvent(group, eventType::callMember, stateKey)->value("content").toObject();
+    const QString rewritten =
+        homeserver.appendEvent(group, aliceId, eventType::callMember, content, stateKey);
+    const std::shared_ptr<Room> room = client->getRoomById(group);
+    ASSERT_TRUE(processEventsUntil([&] {
+        const RoomEvent *state = room->stateEvent(eventType::callMember, stateKey);
+        return state && state->full() && state->full()->eventId == rewritten;
+    }));
+    ASSERT_TRUE(processEventsUntil([&] { return alice->isHandRaised(aliceId); }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return eventsOf(eventType::reaction, group).size() == 2; }));
+    EXPECT_EQ(eventsOf(eventType::reaction, group)
+                  .at(1)
+                  .value("content")
+                  .toObject()
+                  .value("m.relates_to")
+                  .toObject()
+                  .value("event_id"),
+              homeserver.stateEvent(group, eventType::callMember, stateKey)->value("event_id"));
 }
 
 TEST(CallMediaPermission, ErrorTexts) {
