@@ -11,9 +11,10 @@
 
 namespace zv {
 
-AlertCallSoundOutput::AlertCallSoundOutput(QString copiesFolder, AlertSoundPlayer &endPlayer)
+AlertCallSoundOutput::AlertCallSoundOutput(QString copiesFolder, AlertSoundPlayer &endPlayer,
+                                           std::function<MediaPlayer *()> createPlayer)
     : player_(std::make_unique<AlertSoundPlayer>(
-          AlertSoundPlayer::Environment{std::move(copiesFolder), {}}))
+          AlertSoundPlayer::Environment{std::move(copiesFolder), std::move(createPlayer)}))
     , endPlayer_(&endPlayer) {}
 
 AlertCallSoundOutput::~AlertCallSoundOutput() = default;

@@ -11,12 +11,14 @@
 #include <QPointer>
 #include <qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace zv {
 
 class AlertSoundPlayer;
+class MediaPlayer;
 enum class RingEndReason;
 class CallMediaEngine;
 class Client;
@@ -28,7 +30,9 @@ class SettingsStore;
 // sound that outlives it.
 class AlertCallSoundOutput : public CallSoundOutput {
 public:
-    AlertCallSoundOutput(QString copiesFolder, AlertSoundPlayer &endPlayer);
+    // A new player from the factory; the app's engine when none.
+    AlertCallSoundOutput(QString copiesFolder, AlertSoundPlayer &endPlayer,
+                         std::function<MediaPlayer *()> createPlayer = {});
     ~AlertCallSoundOutput() override;
     void play(const QString &name, bool loop) override;
     void stop() override;

@@ -272,9 +272,12 @@ TEST_F(GroupCallControllerTest, AHungTeardownStepStopsAt8SecondsWithTheRowWritte
 TEST_F(GroupCallControllerTest, AServerMuteIsAModeratorNoticeAndAnOwnMuteIsNot) {
     alice = connectedAliceCall(makeGroup());
     ASSERT_TRUE(alice->isMicrophoneOn());
+    int mutes = 0;
+    QObject::connect(alice->mediaRoom(), &CallMediaRoom::trackMuted, alice.get(),
+                     [&mutes] { ++mutes; });
     await(alice->toggleMicrophone());
-    ASSERT_TRUE(processEventsUntil([&] { return !alice->isMicrophoneOn(); }));
-    processEventsUntil([] { return false; }, 50);
+    ASSERT_TRUE(processEventsUntil([&] { return mutes == 1; }));
+    EXPECT_FALSE(alice->isMicrophoneOn());
     EXPECT_FALSE(alice->moderationNotice());
     await(alice->toggleMicrophone());
     ASSERT_TRUE(alice->isMicrophoneOn());
