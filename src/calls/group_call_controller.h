@@ -117,6 +117,9 @@ public:
     QCoro::Task<bool> shareEncryptionKeys(bool force);
     QCoro::Task<void> requestCallKeys(QString identity);
 
+    // The call's work after every processed sync of the client, whatever rooms it concerns.
+    void onSyncProcessed();
+
     // What the call page reads.
     bool isVideoCall() const;
     bool isMicrophoneOn() const;
@@ -149,7 +152,6 @@ private:
     void onRoomDisconnected(CallDisconnectReason reason);
     void onConnectionState(CallConnectionState state);
     void onTrackMuted(const QString &identity, CallTrackSource source, bool muted);
-    void onSyncProcessed();
     void onTimelineEvent(int index);
     void onRingStateChanged();
     void onReceivedKey(const ReceivedCallKey &key);
