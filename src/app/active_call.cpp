@@ -11,6 +11,10 @@
 
 namespace zv {
 
+namespace {
+constexpr int callNoticeMs = 6000;
+} // namespace
+
 AlertCallSoundOutput::AlertCallSoundOutput(QString copiesFolder, AlertSoundPlayer &endPlayer,
                                            std::function<MediaPlayer *()> createPlayer)
     : player_(std::make_unique<AlertSoundPlayer>(
@@ -83,6 +87,10 @@ void ActiveCall::start(std::shared_ptr<Client> client, const QString &roomId,
     }
     if (controller_ && !controller_->closed()) {
         if (!replace) {
+            // Until the call page exists, the room's call entry hangs its running call up.
+            if (!ringEvent && controller_->roomId() == roomId) {
+                controller_->hangUp();
+            }
             return;
         }
         runDetached(replaceWith(client, roomId, std::move(ringEvent), intent));
@@ -131,6 +139,9 @@ void ActiveCall::start(std::shared_ptr<Client> client, const QString &roomId,
     connect(controller, &GroupCallController::changed, this, &ActiveCall::changed);
     if (environment_.clients) {
         environment_.clients->setActiveCall(roomId);
+        //% "In a call in %1. The chat's call button hangs up."
+        emit environment_.clients->messageBarShown(
+            qtTrId("callRunningNotice").arg(room->displayName()), callNoticeMs);
     }
     emit changed();
 }

@@ -88,6 +88,7 @@ public:
     static int liveControllerCount();
 
     bool isGroupCall() const { return group_; }
+    const QString &roomId() const { return roomId_; }
     bool closed() const { return closed_; }
     CallRingState &ringState() { return *ringState_; }
     const CallSessionState &mediaState() const { return media_; }
