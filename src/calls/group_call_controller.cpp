@@ -126,7 +126,7 @@ GroupCallController::GroupCallController(GroupCallSetup setup, QObject *parent)
                 return;
             }
             for (const QString &identity : self->undecryptable_) {
-                runDetached(self->requestCallKeys(identity));
+                self->runTracked(self->requestCallKeys(identity));
             }
         });
     initialization_ = SharedOperation::start(initialize());
@@ -134,8 +134,35 @@ GroupCallController::GroupCallController(GroupCallSetup setup, QObject *parent)
 }
 
 GroupCallController::~GroupCallController() {
-    liveSet().controllers.remove(this);
+    LiveSet &live = liveSet();
+    if (live.controllers.remove(this) && live.controllers.isEmpty() && live.wakeLock) {
+        live.wakeLock(false);
+    }
     keyShareScheduler_->stop();
+}
+
+void GroupCallController::runTracked(QCoro::Task<void> task) {
+    tracked_.removeIf([](const std::shared_ptr<SharedOperation> &op) { return op->done(); });
+    tracked_.append(SharedOperation::start(std::move(task)));
+}
+
+QCoro::Task<void> GroupCallController::waitForTracked() {
+    // Runs started meanwhile are waited for too.
+    while (true) {
+        tracked_.removeIf([](const std::shared_ptr<SharedOperation> &op) { return op->done(); });
+        if (tracked_.isEmpty()) {
+            co_return;
+        }
+        const std::shared_ptr<SharedOperation> next = tracked_.first();
+        const std::weak_ptr<int> alive = lifetime_;
+        try {
+            co_await next->wait();
+        } catch (const std::exception &) {
+        }
+        if (alive.expired()) {
+            co_return;
+        }
+    }
 }
 
 void GroupCallController::notify() {
@@ -242,7 +269,11 @@ QCoro::Task<void> GroupCallController::join() {
 }
 
 QCoro::Task<void> GroupCallController::rejoin() {
+    const std::weak_ptr<int> alive = lifetime_;
     co_await join();
+    if (alive.expired()) {
+        co_return;
+    }
     if (!mediaRoom_ || mediaRoom_->connectionState() != CallConnectionState::connected) {
         throw Exception(QStringLiteral("Rejoin failed"));
     }
@@ -454,7 +485,7 @@ QCoro::Task<void> GroupCallController::connectSteps(bool &connected, bool &publi
         }
         if (stopped()) {
             if (!alive.expired()) {
-                runDetached(sendSummaryIfNeeded());
+                runTracked(sendSummaryIfNeeded());
             }
             co_return;
         }
@@ -693,6 +724,8 @@ QCoro::Task<void> GroupCallController::teardown() {
             } catch (const std::exception &) {
             }
         }
+        // Key shares, key requests and the like that are still on their way.
+        co_await waitForTracked();
     });
     if (alive.expired()) {
         co_return;
@@ -802,7 +835,7 @@ QCoro::Task<void> GroupCallController::onParticipantConnected(QString identity) 
     if (hasOtherParticipants()) {
         ringState_->markAnswered();
     }
-    runDetached(keyShareScheduler_->share(true));
+    runTracked(keyShareScheduler_->share(true));
     if (wasRinging && !ringState_->ringing()) {
         sounds_->stop();
     }
@@ -852,10 +885,10 @@ void GroupCallController::onFrameCryptorState(const QString &identity, FrameCryp
                                         }
                                         self->undecryptable_.insert(identity);
                                         self->notify();
-                                        runDetached(self->requestCallKeys(identity));
+                                        self->runTracked(self->requestCallKeys(identity));
                                     }));
     }
-    runDetached(requestCallKeys(identity));
+    runTracked(requestCallKeys(identity));
 }
 
 void GroupCallController::onRoomDisconnected(CallDisconnectReason reason) {
@@ -898,7 +931,7 @@ void GroupCallController::onConnectionState(CallConnectionState state) {
         if (sounds_->connectingLoopPlaying() && !ringState_->rejoining()) {
             sounds_->stop();
         }
-        runDetached(keyShareScheduler_->share(true));
+        runTracked(keyShareScheduler_->share(true));
     }
 }
 
@@ -985,7 +1018,7 @@ void GroupCallController::onSyncProcessed() {
     }
     carryRaisedHand();
     notify();
-    runDetached(keyShareScheduler_->share(false));
+    runTracked(keyShareScheduler_->share(false));
 }
 
 void GroupCallController::carryRaisedHand() {
@@ -999,7 +1032,7 @@ void GroupCallController::carryRaisedHand() {
     handRaisedOn_ = member->eventId;
     std::shared_ptr<Room> room = setup_.room;
     const QString eventId = member->eventId;
-    runDetached([](std::shared_ptr<Room> room, QString eventId) -> QCoro::Task<void> {
+    runTracked([](std::shared_ptr<Room> room, QString eventId) -> QCoro::Task<void> {
         co_await room->sendReaction(eventId, raisedHandKey);
     }(room, eventId));
 }
@@ -1114,7 +1147,7 @@ void GroupCallController::onToDeviceEvent(const BasicEventWithSender &event) {
     const QString deviceId = event.content.value(QStringLiteral("device_id")).toString();
     for (const CallMembership &membership : getCallMemberships(*setup_.room, setup_.clock->now())) {
         if (membership.sender == event.sender && membership.deviceId == deviceId) {
-            runDetached(keyShareScheduler_->share(true));
+            runTracked(keyShareScheduler_->share(true));
             return;
         }
     }

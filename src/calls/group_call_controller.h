@@ -162,6 +162,9 @@ private:
     void carryRaisedHand();
     void listenToMediaRoom();
     void notify();
+    // Started without waiting; the teardown waits for what is still running.
+    void runTracked(QCoro::Task<void> task);
+    QCoro::Task<void> waitForTracked();
     QString ownIdentity() const;
     std::optional<Event> findTimelineEvent(const QString &eventId) const;
     std::optional<Event> ownMemberEvent() const;
@@ -213,7 +216,7 @@ private:
     std::shared_ptr<SharedOperation> initialization_;
     std::shared_ptr<SharedOperation> joinInFlight_;
     std::shared_ptr<SharedOperation> closing_;
-    std::shared_ptr<SharedOperation> summaryInFlight_;
+    QList<std::shared_ptr<SharedOperation>> tracked_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };
 
