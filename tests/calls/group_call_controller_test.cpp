@@ -5,6 +5,7 @@
 #include "client/open_client_database.h"
 #include "encryption/encryption.h"
 #include "encryption/encryption_factory.h"
+#include "room/call_summary.h"
 #include "services/settings_store.h"
 #include "support/fake_media_server.h"
 #include "support/signed_in_client_fixture.h"
@@ -314,6 +315,43 @@ TEST_F(GroupCallControllerTest, ARaisedHandSurvivesARepublishOfTheMembership) {
                   .toObject()
                   .value("event_id"),
               homeserver.stateEvent(group, eventType::callMember, stateKey)->value("event_id"));
+}
+
+TEST_F(GroupCallControllerTest, AnUnchangedSetSendsNothingAndALeaverBringsTheNextKeyIndex) {
+    const QString group = makeGroup();
+    const QString bobKey = QStringLiteral("_@bob:localhost_BOB_m.call");
+    QJsonObject bobMembership{
+        {"application", "m.call"},
+        {"call_id", ""},
+        {"scope", "m.room"},
+        {"device_id", "BOB"},
+        {"expires", 4 * 3600 * 1000},
+        {"created_at", clock->nowMs()},
+        {"focus_active",
+         QJsonObject{{"type", "livekit"}, {"focus_selection", "oldest_membership"}}},
+        {"foci_preferred", QJsonArray{}},
+        {"membershipID", QString(bobId + ":BOB")}};
+    homeserver.appendEvent(group, bobId, eventType::callMember, bobMembership, bobKey);
+    const std::shared_ptr<Room> room = client->getRoomById(group);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return getCallMemberships(*room, clock->now()).size() == 1; }));
+    const QString toDevice = QStringLiteral("/_matrix/client/v3/sendToDevice");
+    alice = connectedAliceCall(group);
+    ASSERT_TRUE(processEventsUntil([&] { return homeserver.server().requestCount(toDevice) == 1; }))
+        << "the join's forced share reaches Bob's device";
+    const int index = alice->mediaRoom()->keyIndex(aliceId + ":DEV");
+
+    EXPECT_TRUE(await(alice->shareEncryptionKeys(false)));
+    EXPECT_EQ(homeserver.server().requestCount(toDevice), 1);
+    EXPECT_EQ(alice->mediaRoom()->keyIndex(aliceId + ":DEV"), index);
+
+    homeserver.appendEvent(group, bobId, eventType::callMember, QJsonObject(), bobKey);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return callMembersOf(*room, std::nullopt, clock->now()) == QSet<QString>{aliceId};
+    }));
+    EXPECT_TRUE(await(alice->shareEncryptionKeys(false)));
+    EXPECT_EQ(alice->mediaRoom()->keyIndex(aliceId + ":DEV"), (index + 1) % 256);
+    EXPECT_EQ(homeserver.server().requestCount(toDevice), 1) << "nobody else to send it to";
 }
 
 TEST(CallMediaPermission, ErrorTexts) {
