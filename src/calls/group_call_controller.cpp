@@ -63,6 +63,46 @@ std::shared_ptr<Clock> clockOf(const GroupCallSetup &setup) {
     return Clock::system();
 }
 
+const QString sessionIdContentKey = QStringLiteral("com.zavivari.call.session_id");
+
+// The group call's summary and its history row with the measured duration, once the call has
+// emptied; waits for both.
+QCoro::Task<void> sendGroupCallSummary(QPointer<CallHistoryStore> history,
+                                       std::optional<CallHistoryEntry> entry,
+                                       std::shared_ptr<Room> room, std::shared_ptr<Clock> clock,
+                                       QString watchedId, QString session,
+                                       std::chrono::milliseconds duration, bool answered) {
+    std::shared_ptr<SharedOperation> row;
+    if (history && entry) {
+        CallHistoryEntry written = *entry;
+        written.duration = answered ? std::chrono::duration_cast<std::chrono::seconds>(duration)
+                                    : std::chrono::seconds(0);
+        row = SharedOperation::start(history->add(written));
+    }
+    CallSummaryRequest request;
+    request.answered = answered;
+    request.duration = duration;
+    request.outcome = CallOutcome::ended;
+    request.notificationEventId = watchedId;
+    request.video = entry && entry->video;
+    request.group = true;
+    request.callSessionId = session;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<std::optional<QString>> sending = sendCallSummary(room, request);
+        co_await withTimeout(std::move(sending), *clock, GroupCallController::stepLimit,
+                             QStringLiteral("The summary was not sent"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (row) {
+        co_await row->wait();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
 } // namespace
 
 std::optional<CallIntent> callIntentOfRoom(const Room &room, const Client &client,
@@ -490,6 +530,11 @@ QCoro::Task<void> GroupCallController::connectSteps(bool &connected, bool &publi
             co_return;
         }
     }
+    // 23
+    co_await setUpSummaryWatcher();
+    if (stopped()) {
+        co_return;
+    }
     // 24
     if (ongoing && !group_ && !hasActiveCallMembership(*setup_.room, *setup_.client, clock.now())) {
         hangUp();
@@ -682,9 +727,94 @@ QCoro::Task<void> GroupCallController::runCleanupStep(std::function<QCoro::Task<
 
 QCoro::Task<void> GroupCallController::leaveAndArm() {
     std::shared_ptr<CallMembershipManager> manager = membershipManager_;
+    std::shared_ptr<GroupCallSummaryWatcher> watcher = summaryWatcher_;
+    std::exception_ptr failure;
     if (manager) {
-        co_await manager->leave();
+        try {
+            co_await manager->leave();
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
+    // Armed also when the leave failed.
+    if (watcher) {
+        watcher->arm();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<void> GroupCallController::setUpSummaryWatcher() {
+    if (!group_ || summaryWatcher_ || !callSessionId_) {
+        co_return;
+    }
+    const std::weak_ptr<int> alive = lifetime_;
+    const QString session = *callSessionId_;
+    QList<Event> notifications;
+    if (timeline_) {
+        for (const Event &event : timeline_->chunk.events) {
+            if (event.type == eventType::rtcNotification &&
+                event.content.value(sessionIdContentKey).toString() == session) {
+                notifications.append(event);
+            }
+        }
+    }
+    const auto listed = [&notifications](const QString &id) {
+        return std::any_of(notifications.begin(), notifications.end(),
+                           [&id](const Event &e) { return e.eventId == id; });
+    };
+    if (setup_.ringEvent && !listed(setup_.ringEvent->eventId)) {
+        notifications.append(*setup_.ringEvent);
+    }
+    if (notificationEventId_ && !listed(*notificationEventId_)) {
+        Event own;
+        own.type = eventType::rtcNotification;
+        own.content = QJsonObject{{sessionIdContentKey, session}, {QStringLiteral("group"), true}};
+        own.eventId = *notificationEventId_;
+        own.sender = setup_.client->userID().value_or(QString());
+        own.originServerTs = ringStartedAt_;
+        own.room = setup_.room.get();
+        own.roomId = roomId_;
+        notifications.append(own);
+    }
+    std::stable_sort(
+        notifications.begin(), notifications.end(),
+        [](const Event &a, const Event &b) { return a.originServerTs < b.originServerTs; });
+    if (notifications.isEmpty()) {
+        co_return;
+    }
+    Event start = notifications.first();
+    const QString startId =
+        start.content.value(QStringLiteral("com.zavivari.call.start_event_id")).toString();
+    if (!startId.isEmpty()) {
+        std::optional<Event> found = findTimelineEvent(startId);
+        if (!found) {
+            std::shared_ptr<Room> room = setup_.room;
+            found = co_await room->getEventById(startId);
+            if (alive.expired()) {
+                co_return;
+            }
+        }
+        if (found) {
+            start = *found;
+        }
+    }
+    if (closed_ || !setup_.client) {
+        co_return;
+    }
+    const QPointer<CallHistoryStore> history = setup_.history;
+    const std::optional<CallHistoryEntry> entry = historyEntry_;
+    const std::shared_ptr<Room> room = setup_.room;
+    const std::shared_ptr<Clock> clock = setup_.clock;
+    const QString watchedId = start.eventId;
+    GroupCallSummaryWatcher::Send send = [history, entry, room, clock, watchedId, session](
+                                             std::chrono::milliseconds duration, bool answered) {
+        return sendGroupCallSummary(history, entry, room, clock, watchedId, session, duration,
+                                    answered);
+    };
+    summaryWatcher_ =
+        GroupCallSummaryWatcher::create(*setup_.client, setup_.room, start, send, setup_.clock);
 }
 
 QCoro::Task<void> GroupCallController::teardown() {

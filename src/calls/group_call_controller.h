@@ -9,6 +9,7 @@
 #include "calls/call_ring_state.h"
 #include "calls/call_sounds.h"
 #include "calls/call_view_state.h"
+#include "calls/group_call_summary_watcher.h"
 #include "calls/livekit_credentials.h"
 #include "room/event.h"
 
@@ -100,6 +101,7 @@ public:
     const QSet<QString> &undecryptableParticipants() const { return undecryptable_; }
     CallSounds &sounds() { return *sounds_; }
     Timeline *callTimeline() const { return timeline_.get(); }
+    GroupCallSummaryWatcher *summaryWatcher() const { return summaryWatcher_.get(); }
 
     QCoro::Task<void> initialized();
     QCoro::Task<void> join();
@@ -146,6 +148,7 @@ private:
     QCoro::Task<void> teardown();
     QCoro::Task<void> runCleanupStep(std::function<QCoro::Task<void>()> step);
     QCoro::Task<void> leaveAndArm();
+    QCoro::Task<void> setUpSummaryWatcher();
     QCoro::Task<void> ringNotification(CallIntent intent, const LiveKitCredentials &credentials);
     QCoro::Task<void> onParticipantConnected(QString identity);
     void onParticipantDisconnected(const QString &identity);
@@ -179,6 +182,7 @@ private:
     std::unique_ptr<CallMediaRoom> mediaRoom_;
     std::shared_ptr<Timeline> timeline_;
     std::shared_ptr<CallMembershipManager> membershipManager_;
+    std::shared_ptr<GroupCallSummaryWatcher> summaryWatcher_;
     std::shared_ptr<CallKeyShareScheduler> keyShareScheduler_;
     std::unique_ptr<ReceivedCallKeys> receivedKeys_;
     std::optional<QString> callSessionId_;

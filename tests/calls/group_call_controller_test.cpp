@@ -71,10 +71,18 @@ protected:
         bobHistory = std::make_unique<CallHistoryStore>(*bobSettings, bobId);
     }
 
+    // Closes the call and waits for its group summary, which goes once nobody is left.
+    void closeAndSettle(GroupCallController &controller) {
+        await(controller.close());
+        if (GroupCallSummaryWatcher *watcher = controller.summaryWatcher()) {
+            EXPECT_TRUE(processEventsUntil([&] { return watcher->finished(); }, 30000));
+        }
+    }
+
     void TearDown() override {
         for (GroupCallController *controller : {alice.get(), bob.get()}) {
             if (controller) {
-                await(controller->close());
+                closeAndSettle(*controller);
             }
         }
         alice.reset();
@@ -191,7 +199,7 @@ TEST_F(GroupCallControllerTest, AliceCallsBobWhoAnswersBothDecryptAndBothHangUp)
                    b->decryptedFrames(aliceId + ":DEV") > 0;
         },
         30000));
-    EXPECT_TRUE(alice->ringState().answeredAt());
+    ASSERT_TRUE(processEventsUntil([&] { return alice->ringState().answeredAt().has_value(); }));
     EXPECT_FALSE(alice->ringState().ringing());
     EXPECT_TRUE(loopbackOf(*bob)->lastFrame(aliceId + ":DEV").startsWith("microphone frame"));
     EXPECT_TRUE(alice->undecryptableParticipants().isEmpty());
@@ -244,7 +252,7 @@ TEST_F(GroupCallControllerTest, TheScreenStaysAwakeUntilTheLastCallIsTornDown) {
     EXPECT_EQ(GroupCallController::liveControllerCount(), 2);
     await(alice->close());
     EXPECT_EQ(awake, QList<bool>{true});
-    await(second->close());
+    closeAndSettle(*second);
     EXPECT_EQ(awake, (QList<bool>{true, false}));
     GroupCallController::setScreenWakeLock({});
 }
@@ -352,6 +360,47 @@ TEST_F(GroupCallControllerTest, AnUnchangedSetSendsNothingAndALeaverBringsTheNex
     EXPECT_TRUE(await(alice->shareEncryptionKeys(false)));
     EXPECT_EQ(alice->mediaRoom()->keyIndex(aliceId + ":DEV"), (index + 1) % 256);
     EXPECT_EQ(homeserver.server().requestCount(toDevice), 1) << "nobody else to send it to";
+}
+
+TEST_F(GroupCallControllerTest, AGroupCallIsSummedUpOnceTheLastOneHasLeft) {
+    const QString group = makeGroup();
+    alice = connectedAliceCall(group);
+    const QList<QJsonObject> notices = eventsOf(eventType::rtcNotification, group);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.at(0).value("content").toObject().value("notification_type"), "notification");
+    EXPECT_FALSE(alice->ringState().ringing()) << "a quiet group call rings nobody";
+    ASSERT_TRUE(alice->summaryWatcher());
+
+    const std::shared_ptr<Room> bobRoom = bobClient->getRoomById(group);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return bobRoom && getCallMemberships(*bobRoom, clock->now()).size() == 1; }));
+    bob = std::make_unique<GroupCallController>(
+        setupFor(bobClient.get(), *bobHistory, bobSounds, group));
+    ASSERT_TRUE(processEventsUntil([&] { return alice->summaryWatcher()->answered(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return alice->ringState().answeredAt().has_value(); }));
+
+    clock->advance(30s);
+    await(alice->close());
+    ASSERT_TRUE(processEventsUntil([&] { return alice->summaryWatcher()->armed(); }));
+    EXPECT_TRUE(eventsOf(eventType::companyCallSummary, group).isEmpty())
+        << "Bob is still in the call";
+
+    await(bob->close());
+    ASSERT_TRUE(processEventsUntil([&] { return alice->summaryWatcher()->finished(); }));
+    const QList<QJsonObject> summaries = eventsOf(eventType::companyCallSummary, group);
+    ASSERT_FALSE(summaries.isEmpty());
+    const QJsonObject summary = summaries.at(0).value("content").toObject();
+    EXPECT_EQ(summary.value("answered"), true);
+    EXPECT_EQ(summary.value("group"), true);
+    EXPECT_EQ(summary.value("outcome"), "ended");
+    EXPECT_EQ(summary.value("com.zavivari.call.session_id"),
+              notices.at(0).value("content").toObject().value("com.zavivari.call.session_id"));
+    EXPECT_EQ(summary.value("m.relates_to").toObject().value("event_id"),
+              notices.at(0).value("event_id"));
+    ASSERT_EQ(aliceHistory->entries().size(), 1);
+    EXPECT_EQ(aliceHistory->entries().at(0).direction, CallDirection::outgoing);
+    ASSERT_EQ(bobHistory->entries().size(), 1);
+    EXPECT_EQ(bobHistory->entries().at(0).direction, CallDirection::incoming);
 }
 
 TEST(CallMediaPermission, ErrorTexts) {
