@@ -1053,11 +1053,14 @@ void GroupCallController::onConnectionState(CallConnectionState state) {
         return;
     }
     notify();
+    const CallConnectionState previous = std::exchange(lastConnectionState_, state);
     if (state == CallConnectionState::reconnecting) {
         if (!ringState_->outcome() && !ringState_->ringing() && !sounds_->connectingLoopPlaying()) {
             sounds_->playConnectingLoop(group_);
         }
-    } else if (state == CallConnectionState::connected && liveKitConnected_) {
+    } else if (state == CallConnectionState::connected &&
+               previous == CallConnectionState::reconnecting) {
+        // Reconnected: the media server may have lost what it had.
         if (sounds_->connectingLoopPlaying() && !ringState_->rejoining()) {
             sounds_->stop();
         }
@@ -1281,6 +1284,11 @@ void GroupCallController::onToDeviceEvent(const BasicEventWithSender &event) {
             return;
         }
     }
+}
+
+QCoro::Task<void> GroupCallController::shareKeys(bool force) {
+    std::shared_ptr<CallKeyShareScheduler> scheduler = keyShareScheduler_;
+    co_await scheduler->share(force);
 }
 
 QCoro::Task<bool> GroupCallController::shareEncryptionKeys(bool force) {

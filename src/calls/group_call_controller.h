@@ -116,6 +116,8 @@ public:
     bool othersInCall() const;
     bool neverRangOutgoing() const;
 
+    // Asks the key sharing for a run, after the one in progress.
+    QCoro::Task<void> shareKeys(bool force);
     // One run of the key sharing; true when every participant has the present key.
     QCoro::Task<bool> shareEncryptionKeys(bool force);
     QCoro::Task<void> requestCallKeys(QString identity);
@@ -203,6 +205,7 @@ private:
     bool selfToggling_ = false;
     bool disposed_ = false;
     bool initializedWell_ = false;
+    CallConnectionState lastConnectionState_ = CallConnectionState::disconnected;
     // Key state of the own sending key.
     std::optional<QByteArray> ownKey_;
     QDateTime ownKeyAt_;

@@ -349,7 +349,7 @@ TEST_F(GroupCallControllerTest, AnUnchangedSetSendsNothingAndALeaverBringsTheNex
         << "the join's forced share reaches Bob's device";
     const int index = alice->mediaRoom()->keyIndex(aliceId + ":DEV");
 
-    EXPECT_TRUE(await(alice->shareEncryptionKeys(false)));
+    await(alice->shareKeys(false));
     EXPECT_EQ(homeserver.server().requestCount(toDevice), 1);
     EXPECT_EQ(alice->mediaRoom()->keyIndex(aliceId + ":DEV"), index);
 
@@ -357,7 +357,7 @@ TEST_F(GroupCallControllerTest, AnUnchangedSetSendsNothingAndALeaverBringsTheNex
     ASSERT_TRUE(processEventsUntil([&] {
         return callMembersOf(*room, std::nullopt, clock->now()) == QSet<QString>{aliceId};
     }));
-    EXPECT_TRUE(await(alice->shareEncryptionKeys(false)));
+    await(alice->shareKeys(false));
     EXPECT_EQ(alice->mediaRoom()->keyIndex(aliceId + ":DEV"), (index + 1) % 256);
     EXPECT_EQ(homeserver.server().requestCount(toDevice), 1) << "nobody else to send it to";
 }
