@@ -203,6 +203,14 @@ TEST_F(GroupCallControllerTest, AliceCallsBobWhoAnswersBothDecryptAndBothHangUp)
     EXPECT_FALSE(alice->ringState().ringing());
     EXPECT_TRUE(loopbackOf(*bob)->lastFrame(aliceId + ":DEV").startsWith("microphone frame"));
     EXPECT_TRUE(alice->undecryptableParticipants().isEmpty());
+    const auto handOf = [&](const QString &userId) { return alice->isHandRaised(userId); };
+    const QList<CallParticipantRow> rows = buildCallParticipantRows(
+        *client->getRoomById(roomId), alice->mediaRoom(), clock->now(), handOf);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).userId, bobId) << "the others first, then the own row";
+    EXPECT_TRUE(rows.at(0).microphoneOn);
+    EXPECT_FALSE(rows.at(0).cameraOn);
+    EXPECT_EQ(rows.at(1).userId, aliceId);
 
     // Bob hangs up; Alice's call ends with him.
     clock->advance(42s);
@@ -348,6 +356,13 @@ TEST_F(GroupCallControllerTest, AnUnchangedSetSendsNothingAndALeaverBringsTheNex
     ASSERT_TRUE(processEventsUntil([&] { return homeserver.server().requestCount(toDevice) == 1; }))
         << "the join's forced share reaches Bob's device";
     const int index = alice->mediaRoom()->keyIndex(aliceId + ":DEV");
+    const QList<CallParticipantRow> rows =
+        buildCallParticipantRows(*room, alice->mediaRoom(), clock->now(), {});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).userId, aliceId);
+    EXPECT_TRUE(rows.at(0).microphoneOn);
+    EXPECT_EQ(rows.at(1).userId, bobId) << "known only from his membership";
+    EXPECT_FALSE(rows.at(1).microphoneOn || rows.at(1).cameraOn || rows.at(1).sharingScreen);
 
     await(alice->shareKeys(false));
     EXPECT_EQ(homeserver.server().requestCount(toDevice), 1);
