@@ -1,4 +1,5 @@
 #include "api/matrix_names.h"
+#include "calls/call_event_contents.h"
 #include "calls/call_view_state.h"
 #include "calls/group_call_controller.h"
 #include "calls/loopback_call_engine.h"
@@ -416,6 +417,30 @@ TEST_F(GroupCallControllerTest, AGroupCallIsSummedUpOnceTheLastOneHasLeft) {
     EXPECT_EQ(aliceHistory->entries().at(0).direction, CallDirection::outgoing);
     ASSERT_EQ(bobHistory->entries().size(), 1);
     EXPECT_EQ(bobHistory->entries().at(0).direction, CallDirection::incoming);
+}
+
+TEST_F(GroupCallControllerTest, BobDeclinesAndAlicesCallEndsBusyWithADeclinedSummary) {
+    GroupCallSetup setup = setupFor(client.get(), *aliceHistory, aliceSounds);
+    setup.onClosed = [this] { ++aliceClosed; };
+    alice = std::make_unique<GroupCallController>(setup);
+    ASSERT_TRUE(processEventsUntil([&] { return alice->ringState().ringing(); }, 30000));
+    const QString ringId = *alice->notificationEventId();
+    const std::shared_ptr<Room> bobRoom = bobClient->getRoomById(roomId);
+    const std::optional<Event> ring = await(bobRoom->getEventById(ringId));
+    ASSERT_TRUE(ring);
+
+    ASSERT_TRUE(await(sendCallDecline(*ring)));
+
+    ASSERT_TRUE(
+        processEventsUntil([&] { return alice->ringState().outcome() == CallOutcome::declined; }));
+    EXPECT_EQ(aliceSounds->ends, QStringList{"call_busy"});
+    clock->advance(2s);
+    ASSERT_TRUE(processEventsUntil([&] { return aliceClosed == 1; }));
+    await(alice->close());
+    const QList<QJsonObject> summaries = eventsOf(eventType::companyCallSummary);
+    ASSERT_EQ(summaries.size(), 1);
+    EXPECT_EQ(summaries.at(0).value("content").toObject().value("outcome"), "declined");
+    EXPECT_EQ(summaries.at(0).value("content").toObject().value("answered"), false);
 }
 
 TEST(CallMediaPermission, ErrorTexts) {
