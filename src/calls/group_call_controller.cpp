@@ -103,6 +103,21 @@ QCoro::Task<void> sendGroupCallSummary(QPointer<CallHistoryStore> history,
     }
 }
 
+// The scheduler's and the ring state's actions: plain calls that hand the controller on to a
+// coroutine of its own, so that a run that outlasts its time limit holds no closure.
+QCoro::Task<bool> shareKeysOf(QPointer<GroupCallController> self, bool force) {
+    if (!self) {
+        co_return true;
+    }
+    co_return co_await self->shareEncryptionKeys(force);
+}
+
+QCoro::Task<void> rejoinOf(QPointer<GroupCallController> self) {
+    if (self) {
+        co_await self->rejoin();
+    }
+}
+
 } // namespace
 
 std::optional<CallIntent> callIntentOfRoom(const Room &room, const Client &client,
@@ -154,13 +169,7 @@ GroupCallController::GroupCallController(GroupCallSetup setup, QObject *parent)
     sounds_ = std::make_unique<CallSounds>(setup_.sounds);
     receivedKeys_ = std::make_unique<ReceivedCallKeys>(roomId_);
     keyShareScheduler_ = CallKeyShareScheduler::create(
-        [self](bool force) -> QCoro::Task<bool> {
-            if (!self) {
-                co_return true;
-            }
-            co_return co_await self->shareEncryptionKeys(force);
-        },
-        setup_.clock,
+        [self](bool force) { return shareKeysOf(self, force); }, setup_.clock,
         [self] {
             if (!self) {
                 return;
@@ -817,6 +826,23 @@ QCoro::Task<void> GroupCallController::setUpSummaryWatcher() {
         GroupCallSummaryWatcher::create(*setup_.client, setup_.room, start, send, setup_.clock);
 }
 
+QCoro::Task<void> GroupCallController::waitForRunningSteps() {
+    const std::weak_ptr<int> alive = lifetime_;
+    std::shared_ptr<SharedOperation> init = initialization_;
+    std::shared_ptr<SharedOperation> joining = joinInFlight_;
+    co_await init->wait();
+    if (joining) {
+        try {
+            co_await joining->wait();
+        } catch (const std::exception &) {
+        }
+    }
+    // Key shares, key requests and the like that are still on their way.
+    if (!alive.expired()) {
+        co_await waitForTracked();
+    }
+}
+
 QCoro::Task<void> GroupCallController::teardown() {
     const std::weak_ptr<int> alive = lifetime_;
     // 1
@@ -844,19 +870,7 @@ QCoro::Task<void> GroupCallController::teardown() {
         }
     }
     // 5
-    co_await runCleanupStep([this]() -> QCoro::Task<void> {
-        std::shared_ptr<SharedOperation> init = initialization_;
-        std::shared_ptr<SharedOperation> joining = joinInFlight_;
-        co_await init->wait();
-        if (joining) {
-            try {
-                co_await joining->wait();
-            } catch (const std::exception &) {
-            }
-        }
-        // Key shares, key requests and the like that are still on their way.
-        co_await waitForTracked();
-    });
+    co_await runCleanupStep([this] { return waitForRunningSteps(); });
     if (alive.expired()) {
         co_return;
     }
@@ -1039,12 +1053,7 @@ void GroupCallController::onRoomDisconnected(CallDisconnectReason reason) {
     }
     if ((!joinInFlight_ || joinInFlight_->done()) && historyEntry_) {
         QPointer<GroupCallController> self(this);
-        runDetached(ringState_->rejoin([self]() -> QCoro::Task<void> {
-            if (!self) {
-                co_return;
-            }
-            co_await self->rejoin();
-        }));
+        runDetached(ringState_->rejoin([self] { return rejoinOf(self); }));
     }
 }
 

@@ -148,6 +148,7 @@ private:
     QCoro::Task<void> connectSteps(bool &connected, bool &membershipPublished);
     QCoro::Task<void> finishConnect(bool connected, bool &membershipPublished);
     QCoro::Task<void> teardown();
+    QCoro::Task<void> waitForRunningSteps();
     QCoro::Task<void> runCleanupStep(std::function<QCoro::Task<void>()> step);
     QCoro::Task<void> leaveAndArm();
     QCoro::Task<void> setUpSummaryWatcher();
