@@ -311,12 +311,17 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
             [this](Client &client, const Event &ring, RingEndReason reason) {
                 activeCall_->writeRingRow(client, ring, reason);
             });
-        notifications->setAcceptIncomingCall([this, clientOf](Client &client, const Event &ring) {
-            activeCall_->start(clientOf(client), ring.roomId.value_or(QString()), ring,
-                               ring.content.value(QStringLiteral("m.call.intent")).toString() ==
-                                       QLatin1String("video")
-                                   ? CallIntent::video
-                                   : CallIntent::voice);
+        notifications->setAcceptIncomingCall([this, clientOf, notifications](Client &client,
+                                                                             const Event &ring) {
+            const Event answered = ring;
+            // Answered here: the ring ends, and no missed call is written for it.
+            notifications->rings().end(client, answered.eventId, RingEndReason::accepted);
+            const QString roomId =
+                answered.room ? answered.room->id() : answered.roomId.value_or(QString());
+            const bool video = answered.content.value(QStringLiteral("m.call.intent")).toString() ==
+                               QLatin1String("video");
+            activeCall_->start(clientOf(client), roomId, answered,
+                               video ? CallIntent::video : CallIntent::voice);
         });
     }
     clientsController_->start();
