@@ -4,6 +4,7 @@
 #include "api/matrix_id.h"
 #include "app/about_app_dialog.h"
 #include "app/account_switcher.h"
+#include "app/active_call.h"
 #include "app/alert_sound_player.h"
 #include "app/app_notifications.h"
 #include "app/app_presence.h"
@@ -17,6 +18,7 @@
 #include "app/save_recovery_key_prompt.h"
 #include "app/service_message_prompt.h"
 #include "app/settings_service_message_preferences.h"
+#include "calls/loopback_call_engine.h"
 #include "client/client.h"
 #include "client/in_memory_credential_store.h"
 #include "company/api/company_api.h"
@@ -295,6 +297,35 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
         notifications->setAppLock(appLockState_.get());
         notifications->setServiceMessages(serviceMessages_.get());
         notifications->setSettingsStore(store_);
+        ActiveCall::Environment calls;
+        calls.clients = clientsController_.get();
+        calls.settings = store_;
+        calls.clock = clock;
+        calls.engine = &LoopbackCallEngine::shared();
+        calls.soundCopiesFolder = accountServices.soundCopiesFolder;
+        activeCall_ = std::make_unique<ActiveCall>(std::move(calls));
+        const auto clientOf = [accounts = clientsController_.get()](Client &client) {
+            return accounts->clientByName(client.clientName());
+        };
+        notifications->setStartCall([this, clientOf](Client &client, const QString &roomId) {
+            activeCall_->start(clientOf(client), roomId);
+        });
+        notifications->setCallHistoryWriter(
+            [this](Client &client, const Event &ring, RingEndReason reason) {
+                activeCall_->writeRingRow(client, ring, reason);
+            });
+        notifications->setAcceptIncomingCall([this, clientOf, notifications](Client &client,
+                                                                             const Event &ring) {
+            const Event answered = ring;
+            // Answered here: the ring ends, and no missed call is written for it.
+            notifications->rings().end(client, answered.eventId, RingEndReason::accepted);
+            const QString roomId =
+                answered.room ? answered.room->id() : answered.roomId.value_or(QString());
+            const bool video = answered.content.value(QStringLiteral("m.call.intent")).toString() ==
+                               QLatin1String("video");
+            activeCall_->start(clientOf(client), roomId, answered,
+                               video ? CallIntent::video : CallIntent::voice);
+        });
     }
     clientsController_->start();
     router_->go(QStringLiteral("/"));

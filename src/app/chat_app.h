@@ -68,6 +68,7 @@ namespace zv {
 class SettingsStore;
 class KeyEscrowServices;
 class AboutAppDialog;
+class ActiveCall;
 class AlertSoundPlayer;
 class AppLockScreenController;
 class BlockedUsersController;
@@ -388,6 +389,7 @@ private:
     std::unique_ptr<Avatar> avatar_;
     std::unique_ptr<ServiceMessagePrompt> serviceMessagePrompt_;
     std::unique_ptr<AlertSoundPlayer> alertSounds_;
+    std::unique_ptr<ActiveCall> activeCall_;
     std::unique_ptr<CaseAlerts> caseAlerts_;
     std::unique_ptr<SaveRecoveryKeyPrompt> saveRecoveryKeyPrompt_;
     std::unique_ptr<AppShortcutsScope> shortcuts_;

@@ -2547,6 +2547,22 @@
         <source>%1 only accepts messages from their contacts</source>
         <translation>%1 only accepts messages from their contacts</translation>
     </message>
+    <message id="callMicrophoneNotAllowed">
+        <source>Microphone access not allowed</source>
+        <translation>Microphone access not allowed</translation>
+    </message>
+    <message id="callCameraNotAllowed">
+        <source>Camera access not allowed</source>
+        <translation>Camera access not allowed</translation>
+    </message>
+    <message id="callScreenNotAllowed">
+        <source>Cannot share. Open System Settings › Privacy &amp; Security › Screen Recording</source>
+        <translation>Cannot share. Open System Settings › Privacy &amp; Security › Screen Recording</translation>
+    </message>
+    <message id="callRunningNotice">
+        <source>In a call in %1. The chat&apos;s call button hangs up.</source>
+        <translation>In a call in %1. The chat&apos;s call button hangs up.</translation>
+    </message>
     <message id="contactsOnlyCalls">
         <source>%1 only accepts calls from their contacts</source>
         <translation>%1 only accepts calls from their contacts</translation>
