@@ -318,6 +318,14 @@ void ChatListController::onPauseEnded() {
     }
 }
 
+void ChatListController::setScrollOffset(double offset) {
+    const bool top = !std::isnan(offset) && offset <= 0;
+    if (top != atTop_) {
+        atTop_ = top;
+        emit atTopChanged();
+    }
+}
+
 void ChatListController::setOpenRoomId(const QString &roomId) {
     if (roomId == openRoomId_) {
         return;

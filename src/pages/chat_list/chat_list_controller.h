@@ -109,6 +109,8 @@ class ChatListController : public zv::PageState {
     Q_PROPERTY(bool messageSearchHasMore READ messageSearchHasMore NOTIFY messageSearchChanged)
     // A pin, unpin or reorder of the pinned chats is running.
     Q_PROPERTY(bool pinBusy READ pinBusy NOTIFY pinBusyChanged)
+    // The list is scrolled to its top (it starts there).
+    Q_PROPERTY(bool atTop READ atTop NOTIFY atTopChanged)
 
 public:
     static constexpr std::chrono::milliseconds rebuildPause = std::chrono::seconds(1);
@@ -144,6 +146,10 @@ public:
     double syncProgress() const;
     QString openRoomId() const { return openRoomId_; }
     void setOpenRoomId(const QString &roomId);
+    bool atTop() const { return atTop_; }
+    // The list's scroll offset after each scroll: at the top when it is 0 or less; an offset
+    // that is not a number is not at the top. Told only when that changes.
+    Q_INVOKABLE void setScrollOffset(double offset);
     // Keeps a registration of the page (its back handler) as long as the page lives.
     void holdSubscription(Subscription subscription) { held_.push_back(std::move(subscription)); }
 
@@ -249,6 +255,7 @@ signals:
     void openRoomIdChanged();
     void rebuilt();
     void pinBusyChanged();
+    void atTopChanged();
     void messageSearchChanged();
     // The folder editor for the tag ("u." + name).
     void folderEditorRequested(const QString &tag);
@@ -372,6 +379,7 @@ private:
     std::vector<Subscription> held_;
     QPointer<ChatListItemActions> openItemActions_;
     bool pinBusy_ = false;
+    bool atTop_ = true;
 };
 
 } // namespace zv

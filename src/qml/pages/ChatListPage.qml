@@ -18,6 +18,8 @@ Item {
     // Room under the last row for the narrow layout's floating navigation bar and search
     // button.
     readonly property int floatingButtonsClearance: 88
+    // The line under the header while rows are scrolled up under it.
+    readonly property int scrollEdgeHeight: 1
 
     onOpenRoomIdChanged: controller.openRoomId = openRoomId
 
@@ -371,6 +373,15 @@ Item {
                 }
             }
 
+            // The edge between the fixed header and rows scrolled up under it.
+            Rectangle {
+                objectName: "chat_list_scroll_edge"
+                Layout.fillWidth: true
+                Layout.preferredHeight: page.scrollEdgeHeight
+                color: Theme.divider
+                opacity: page.controller.atTop ? 0 : 1
+            }
+
             ListView {
                 id: body
                 objectName: "chat_list_body"
@@ -381,6 +392,7 @@ Item {
                 interactive: !page.touchReordering
                 // Room under the last row, as the floating buttons of the narrow layout need.
                 bottomMargin: page.floatingButtonsClearance
+                onContentYChanged: page.controller.setScrollOffset(contentY - originY)
                 HoverHandler { id: listHover }
                 delegate: ChatListRowView {
                     avatarHelper: page.app.avatar

@@ -4,6 +4,8 @@
 #include "support/language_scope.h"
 #include "support/signal_recorder.h"
 
+#include <limits>
+
 namespace zv::testing {
 namespace {
 
@@ -124,6 +126,27 @@ TEST_F(ChatListControllerTest, APageOpenedAfterTheFirstSyncShowsNoSyncLine) {
     settle();
     EXPECT_FALSE(page.syncLineVisible());
     EXPECT_EQ(page.title(), QStringLiteral("Chats"));
+}
+
+TEST_F(ChatListControllerTest, TheAtTopFlagIsToldOnlyWhenItChanges) {
+    ChatListController &page = openPage();
+    QList<bool> told;
+    QObject::connect(&page, &ChatListController::atTopChanged, [&] { told.append(page.atTop()); });
+    EXPECT_TRUE(page.atTop());
+    // Offsets after each scroll: the overscroll above the top counts as the top, and an
+    // offset that is not a number does not.
+    const QList<double> offsets{0,
+                                12,
+                                30,
+                                -4,
+                                0,
+                                std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::quiet_NaN(),
+                                0};
+    for (const double offset : offsets) {
+        page.setScrollOffset(offset);
+    }
+    EXPECT_EQ(told, (QList<bool>{false, true, false, true}));
 }
 
 TEST_F(ChatListControllerTest, TenSyncUpdatesWithinASecondRebuildTwice) {
