@@ -117,6 +117,8 @@ public:
     static constexpr int maxPinnedChats = 10;
     static constexpr std::chrono::milliseconds messageSearchDelay{400};
     static constexpr std::chrono::milliseconds userSearchDelay{500};
+    // About 3 ms of rows on a desktop, rooms with a preview to format.
+    static constexpr int freshRowsPerRebuild = 60;
 
     explicit ChatListController(ChatListEnvironment environment, QObject *parent = nullptr);
     ~ChatListController() override;
@@ -311,7 +313,11 @@ private:
     QCoro::Task<void> blockPartner(std::shared_ptr<Room> room);
     QCoro::Task<void> runGuarded(std::function<QCoro::Task<void>()> action);
     // The row of a room without its draft; kept until the room changes.
+    // The room's row: built when it changed and this rebuild's budget allows, else its last
+    // one until the next turn.
     const ChatListRow &cachedRow(const ChatListRoomFacts &facts);
+    // A rebuild that showed old rows goes on after the current frame.
+    void continueWithStaleRows();
     ChatListRow chatRow(const ChatListRoomFacts &facts) const;
     // Starts the load of the members a room without a name is named after, once per change
     // of what names it; the row is built again when they are in.
@@ -360,6 +366,13 @@ private:
     // What a rebuild reuses of rooms no sync update touched since the last one.
     QHash<QString, ChatListRoomFacts> factsCache_;
     QHash<QString, ChatListRow> rowCache_;
+    // The last rows of rooms changed since, shown until their turn to be built again comes: a
+    // rebuild builds at most `freshRowsPerRebuild` rows and goes on with the rest on the next
+    // turn, so a thousand changed rooms never hold the UI thread for one long turn.
+    QHash<QString, ChatListRow> staleRows_;
+    int freshRowBudget_ = 0;
+    bool staleRowsShown_ = false;
+    bool continuationDue_ = false;
     QSet<QString> dirtyRooms_;
     bool allDirty_ = true;
     QDate cacheDay_;
