@@ -288,8 +288,7 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
         updates_ = std::make_unique<UpdatePrompts>(std::move(updates));
         // The start's check, once the first frame is on its way; it always fetches.
         QMetaObject::invokeMethod(
-            this, [this] { runDetached(updates_->checkForUpdates(false, true)); },
-            Qt::QueuedConnection);
+            this, [this] { runDetached(runStartupUpdateStep()); }, Qt::QueuedConnection);
     }
 
     if (AppNotifications *notifications = accountServices.notifications) {
@@ -396,6 +395,15 @@ void ChatApp::onApplicationStateChanged(Qt::ApplicationState applicationState) {
     if (resumed && updates_) {
         runDetached(updates_->checkForUpdates());
     }
+}
+
+QCoro::Task<void> ChatApp::runStartupUpdateStep() {
+    if (!updates_ || !updates_->service().platform()) {
+        co_return;
+    }
+    const bool firstRun = !updateStepRan_;
+    updateStepRan_ = true;
+    co_await updates_->checkForUpdates(false, firstRun);
 }
 
 void ChatApp::onWindowVisibilityChanged(QWindow::Visibility visibility) {

@@ -258,6 +258,10 @@ public:
     QString shownPlaceOf(const QString &location) const;
     // Self-update's prompts and banner; null when this app checks for no updates.
     UpdatePrompts *updates() const { return updates_.get(); }
+    // The update check of a start, after the first frame of the app and of every chat list
+    // page: the first run of the app fetches the feed whatever its age, later runs only once
+    // its six hours are up. Nothing where the app cannot update itself.
+    QCoro::Task<void> runStartupUpdateStep();
     LockedHistoryBanner *lockedHistoryBanner() const { return lockedHistoryBanner_.get(); }
     // The view reports the application's state and the first frame.
     Q_INVOKABLE void onApplicationStateChanged(Qt::ApplicationState state);
@@ -396,6 +400,7 @@ private:
     std::unique_ptr<IncomingLinksHandler> incomingLinks_;
     AppPresence *presence_ = nullptr;
     std::unique_ptr<UpdatePrompts> updates_;
+    bool updateStepRan_ = false;
     std::unique_ptr<LockedHistoryBanner> lockedHistoryBanner_;
     Qt::ApplicationState applicationState_ = Qt::ApplicationActive;
 };

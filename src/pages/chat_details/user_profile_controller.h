@@ -134,7 +134,6 @@ private:
     // Asks how long to mute it, or unmutes it when it is muted.
     QCoro::Task<void> muteOrUnmuteTask();
     QCoro::Task<void> deleteDirectChatTask();
-    QCoro::Task<void> deleteDirectChatTask(std::shared_ptr<Room> room);
 
     QString userId_;
     DialogHost *dialogs_;

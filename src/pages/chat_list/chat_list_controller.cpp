@@ -425,6 +425,14 @@ void ChatListController::onPauseEnded() {
     }
 }
 
+void ChatListController::setScrollOffset(double offset) {
+    const bool top = !std::isnan(offset) && offset <= 0;
+    if (top != atTop_) {
+        atTop_ = top;
+        emit atTopChanged();
+    }
+}
+
 void ChatListController::setOpenRoomId(const QString &roomId) {
     if (roomId == openRoomId_) {
         return;
@@ -869,8 +877,14 @@ void ChatListController::invalidateAll() {
 QList<ChatListRoomFacts> ChatListController::currentFacts() {
     const QDate today = client_->clock().now().toLocalTime().date();
     const QString locale = L10n::instance().localeName();
+    if (today != cacheDay_ || locale != cacheLocale_) {
+        // Every row's texts change: none of the old ones may stand in.
+        staleRows_.clear();
+        rowCache_.clear();
+    }
     if (allDirty_ || today != cacheDay_ || locale != cacheLocale_) {
         factsCache_.clear();
+        staleRows_.insert(rowCache_);
         rowCache_.clear();
         dirtyRooms_.clear();
         allDirty_ = false;
@@ -879,7 +893,11 @@ QList<ChatListRoomFacts> ChatListController::currentFacts() {
     }
     for (const QString &id : std::as_const(dirtyRooms_)) {
         factsCache_.remove(id);
-        rowCache_.remove(id);
+        const auto row = rowCache_.constFind(id);
+        if (row != rowCache_.constEnd()) {
+            staleRows_.insert(id, *row);
+            rowCache_.erase(row);
+        }
     }
     dirtyRooms_.clear();
     QList<ChatListRoomFacts> facts;
@@ -920,17 +938,39 @@ QList<ChatListRoomFacts> ChatListController::currentFacts() {
         }
         std::erase_if(roomWatches_,
                       [&ids](const auto &entry) { return !ids.contains(entry.first); });
+        staleRows_.removeIf([&ids](const auto &entry) { return !ids.contains(entry.key()); });
     }
     return facts;
 }
 
 const ChatListRow &ChatListController::cachedRow(const ChatListRoomFacts &facts) {
     auto it = rowCache_.find(facts.id);
-    if (it == rowCache_.end()) {
-        loadHeroesWhenDue(facts);
-        it = rowCache_.insert(facts.id, chatRow(facts));
+    if (it != rowCache_.end()) {
+        return *it;
     }
+    const auto stale = staleRows_.constFind(facts.id);
+    if (stale != staleRows_.constEnd()) {
+        if (freshRowBudget_ <= 0) {
+            staleRowsShown_ = true;
+            return *stale;
+        }
+        staleRows_.erase(stale);
+    }
+    --freshRowBudget_;
+    loadHeroesWhenDue(facts);
+    it = rowCache_.insert(facts.id, chatRow(facts));
     return *it;
+}
+
+void ChatListController::continueWithStaleRows() {
+    if (!staleRowsShown_ || continuationDue_) {
+        return;
+    }
+    continuationDue_ = true;
+    afterFrame([this] {
+        continuationDue_ = false;
+        rebuild();
+    });
 }
 
 void ChatListController::loadHeroesWhenDue(const ChatListRoomFacts &facts) {
@@ -1005,6 +1045,10 @@ void ChatListController::rebuild() {
         emit rebuilt();
         return;
     }
+    freshRowBudget_ = freshRowsPerRebuild;
+    staleRowsShown_ = false;
+    // A continuation dropped with an older generation of the page must not block the next.
+    continuationDue_ = false;
     const QList<ChatListRoomFacts> facts = currentFacts();
     const FolderTagCounts tags = countFolderTags(facts);
     tagCounts_ = tags;
@@ -1118,6 +1162,7 @@ void ChatListController::rebuild() {
     appendMessageResultRows(rows, !chats.isEmpty());
     model_.setRows(std::move(rows));
     buildFolders(facts);
+    continueWithStaleRows();
     emit rebuilt();
 }
 

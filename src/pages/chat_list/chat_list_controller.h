@@ -120,12 +120,16 @@ class ChatListController : public zv::PageState {
     // and its "N chats found".
     Q_PROPERTY(bool telegramLoading READ telegramLoading NOTIFY telegramChanged)
     Q_PROPERTY(QString telegramChatsFound READ telegramChatsFound NOTIFY telegramChanged)
+    // The list is scrolled to its top (it starts there).
+    Q_PROPERTY(bool atTop READ atTop NOTIFY atTopChanged)
 
 public:
     static constexpr std::chrono::milliseconds rebuildPause = std::chrono::seconds(1);
     static constexpr int maxPinnedChats = 10;
     static constexpr std::chrono::milliseconds messageSearchDelay{400};
     static constexpr std::chrono::milliseconds userSearchDelay{500};
+    // About 3 ms of rows on a desktop, rooms with a preview to format.
+    static constexpr int freshRowsPerRebuild = 60;
 
     explicit ChatListController(ChatListEnvironment environment, QObject *parent = nullptr);
     ~ChatListController() override;
@@ -155,6 +159,10 @@ public:
     double syncProgress() const;
     QString openRoomId() const { return openRoomId_; }
     void setOpenRoomId(const QString &roomId);
+    bool atTop() const { return atTop_; }
+    // The list's scroll offset after each scroll: at the top when it is 0 or less; an offset
+    // that is not a number is not at the top. Told only when that changes.
+    Q_INVOKABLE void setScrollOffset(double offset);
     // Keeps a registration of the page (its back handler) as long as the page lives.
     void holdSubscription(Subscription subscription) { held_.push_back(std::move(subscription)); }
 
@@ -264,6 +272,7 @@ signals:
     void rebuilt();
     void pinBusyChanged();
     void telegramChanged();
+    void atTopChanged();
     void messageSearchChanged();
     // The folder editor for the tag ("u." + name).
     void folderEditorRequested(const QString &tag);
@@ -321,7 +330,11 @@ private:
     QCoro::Task<void> blockPartner(std::shared_ptr<Room> room);
     QCoro::Task<void> runGuarded(std::function<QCoro::Task<void>()> action);
     // The row of a room without its draft; kept until the room changes.
+    // The room's row: built when it changed and this rebuild's budget allows, else its last
+    // one until the next turn.
     const ChatListRow &cachedRow(const ChatListRoomFacts &facts);
+    // A rebuild that showed old rows goes on after the current frame.
+    void continueWithStaleRows();
     ChatListRow chatRow(const ChatListRoomFacts &facts) const;
     // Starts the load of the members a room without a name is named after, once per change
     // of what names it; the row is built again when they are in.
@@ -375,6 +388,13 @@ private:
     // What a rebuild reuses of rooms no sync update touched since the last one.
     QHash<QString, ChatListRoomFacts> factsCache_;
     QHash<QString, ChatListRow> rowCache_;
+    // The last rows of rooms changed since, shown until their turn to be built again comes: a
+    // rebuild builds at most `freshRowsPerRebuild` rows and goes on with the rest on the next
+    // turn, so a thousand changed rooms never hold the UI thread for one long turn.
+    QHash<QString, ChatListRow> staleRows_;
+    int freshRowBudget_ = 0;
+    bool staleRowsShown_ = false;
+    bool continuationDue_ = false;
     QSet<QString> dirtyRooms_;
     bool allDirty_ = true;
     QDate cacheDay_;
@@ -394,6 +414,7 @@ private:
     std::vector<Subscription> held_;
     QPointer<ChatListItemActions> openItemActions_;
     bool pinBusy_ = false;
+    bool atTop_ = true;
 };
 
 } // namespace zv

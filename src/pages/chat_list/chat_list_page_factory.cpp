@@ -57,6 +57,13 @@ ChatListController *createChatListPageController(ChatApp &app, QObject *parent) 
     if (SettingsStore *store = app.settingsStore()) {
         runDetached(showPushHelperCrashReport(*store, app.dialogs()));
     }
+    // Every new list checks for updates after its first frame (later ones only when the
+    // feed's hours are up).
+    page->afterFrame([shownBy] {
+        if (shownBy) {
+            runDetached(shownBy->runStartupUpdateStep());
+        }
+    });
     return page;
 }
 

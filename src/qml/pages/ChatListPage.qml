@@ -20,6 +20,8 @@ Item {
     readonly property int floatingButtonsClearance: 88
     readonly property int folderLoadingBadge: 10
     readonly property int telegramLoadingRing: 14
+    // The line under the header while rows are scrolled up under it.
+    readonly property int scrollEdgeHeight: 1
 
     onOpenRoomIdChanged: controller.openRoomId = openRoomId
 
@@ -430,6 +432,15 @@ Item {
                 }
             }
 
+            // The edge between the fixed header and rows scrolled up under it.
+            Rectangle {
+                objectName: "chat_list_scroll_edge"
+                Layout.fillWidth: true
+                Layout.preferredHeight: page.scrollEdgeHeight
+                color: Theme.divider
+                opacity: page.controller.atTop ? 0 : 1
+            }
+
             ListView {
                 id: body
                 objectName: "chat_list_body"
@@ -440,6 +451,7 @@ Item {
                 interactive: !page.touchReordering
                 // Room under the last row, as the floating buttons of the narrow layout need.
                 bottomMargin: page.floatingButtonsClearance
+                onContentYChanged: page.controller.setScrollOffset(contentY - originY)
                 HoverHandler { id: listHover }
                 delegate: ChatListRowView {
                     avatarHelper: page.app.avatar

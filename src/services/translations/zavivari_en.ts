@@ -463,6 +463,10 @@
         <source>Set new photo</source>
         <translation>Set new photo</translation>
     </message>
+    <message id="chatMenuSearchMembers">
+        <source>Search members</source>
+        <translation>Search members</translation>
+    </message>
     <message id="more">
         <source>More</source>
         <translation>More</translation>

@@ -463,6 +463,10 @@
         <source>Set new photo</source>
         <translation>ตั้งรูปใหม่</translation>
     </message>
+    <message id="chatMenuSearchMembers">
+        <source>Search members</source>
+        <translation>ค้นหาสมาชิก</translation>
+    </message>
     <message id="more">
         <source>More</source>
         <translation>เพิ่มเติม</translation>
