@@ -73,18 +73,51 @@ loadCommonGroups(std::shared_ptr<Client> client, QString userId,
     QList<std::shared_ptr<Room>> toAsk;
     const QList<std::shared_ptr<Room>> rooms = client->rooms;
     NotInGroupCache &cache = NotInGroupCache::instance();
+    const auto joinedIn = [&](const Room &room) -> std::optional<bool> {
+        const RoomEvent *member = room.stateEvent(eventType::roomMember, userId);
+        if (!member) {
+            return std::nullopt;
+        }
+        return member->content().value(QStringLiteral("membership")).toString() ==
+               QLatin1String("join");
+    };
+    // What the rooms hold in memory decides first; the store is asked once for the others.
+    QList<std::shared_ptr<Room>> unknown;
+    QList<Room *> unknownRooms;
     for (const std::shared_ptr<Room> &room : rooms) {
         if (!isCommonGroupCandidate(*room)) {
             continue;
         }
-        // The stored members of a room loaded from the store come into memory first.
-        co_await loadRoomState(room);
+        if (const std::optional<bool> joined = joinedIn(*room)) {
+            if (*joined) {
+                groups.append(room);
+            }
+        } else {
+            unknown.append(room);
+            unknownRooms.append(room.get());
+        }
+    }
+    QList<std::optional<RoomMember>> stored;
+    if (!unknown.isEmpty()) {
+        stored = co_await client->roomStore().getUserInRooms(userId, unknownRooms);
         if (!shown()) {
             co_return groups;
         }
-        if (const RoomEvent *member = room->stateEvent(eventType::roomMember, userId)) {
-            if (member->content().value(QStringLiteral("membership")).toString() ==
-                QLatin1String("join")) {
+    }
+    for (qsizetype i = 0; i < unknown.size(); ++i) {
+        const std::shared_ptr<Room> &room = unknown[i];
+        if (i < stored.size() && stored[i] && !room->stateEvent(eventType::roomMember, userId)) {
+            room->storeStateEvent(RoomEvent(StrippedStateEvent(*stored[i])));
+        }
+        if (!joinedIn(*room) && !room->participantListComplete()) {
+            // The stored members of a room loaded from the store may show its list whole.
+            co_await loadRoomState(room);
+            if (!shown()) {
+                co_return groups;
+            }
+        }
+        if (const std::optional<bool> joined = joinedIn(*room)) {
+            if (*joined) {
                 groups.append(room);
             }
         } else if (!room->participantListComplete() && !cache.lists(*room, userId)) {
