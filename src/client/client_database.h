@@ -124,6 +124,7 @@ public:
                                                                  QList<Room *> rooms) override;
     // Every stored member of the room (client_database_members.cpp).
     QCoro::Task<QList<RoomMember>> getRoomMembers(Room *room) override;
+    QCoro::Task<QList<QList<RoomMember>>> getMembersOfRooms(QList<Room *> rooms) override;
     QCoro::Task<std::optional<StoredProfile>> getStoredProfile(QString userId);
     QCoro::Task<void> storeProfile(QString userId, StoredProfile profile,
                                    StoreTransaction *running = nullptr);

@@ -104,18 +104,43 @@ loadCommonGroups(std::shared_ptr<Client> client, QString userId,
             co_return groups;
         }
     }
+    // A room that does not know its member list whole reads its stored members, which may
+    // show it whole: one read for all such rooms.
+    QList<std::shared_ptr<Room>> unsure;
     for (qsizetype i = 0; i < unknown.size(); ++i) {
         const std::shared_ptr<Room> &room = unknown[i];
         if (i < stored.size() && stored[i] && !room->stateEvent(eventType::roomMember, userId)) {
             room->storeStateEvent(RoomEvent(StrippedStateEvent(*stored[i])));
         }
-        if (!joinedIn(*room) && !room->participantListComplete()) {
-            // The stored members of a room loaded from the store may show its list whole.
-            co_await loadRoomState(room);
-            if (!shown()) {
-                co_return groups;
+        if (const std::optional<bool> joined = joinedIn(*room)) {
+            if (*joined) {
+                groups.append(room);
+            }
+        } else if (!room->participantListComplete()) {
+            unsure.append(room);
+        }
+    }
+    if (!unsure.isEmpty()) {
+        QList<Room *> unsureRooms;
+        unsureRooms.reserve(unsure.size());
+        for (const std::shared_ptr<Room> &room : std::as_const(unsure)) {
+            unsureRooms.append(room.get());
+        }
+        const QList<QList<RoomMember>> members =
+            co_await client->roomStore().getMembersOfRooms(unsureRooms);
+        for (qsizetype i = 0; i < unsure.size() && i < members.size(); ++i) {
+            const std::shared_ptr<Room> &room = unsure[i];
+            for (const RoomMember &member : members[i]) {
+                if (!room->stateEvent(eventType::roomMember, member.userId())) {
+                    room->storeStateEvent(RoomEvent(StrippedStateEvent(member)));
+                }
             }
         }
+    }
+    if (!shown()) {
+        co_return groups;
+    }
+    for (const std::shared_ptr<Room> &room : std::as_const(unsure)) {
         if (const std::optional<bool> joined = joinedIn(*room)) {
             if (*joined) {
                 groups.append(room);
