@@ -246,6 +246,7 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     LockedHistoryBanner::Environment banner;
     banner.activeClient = [this] { return clientsController_->activeClient(); };
     banner.escrow = accountServices.keyEscrow;
+    keyEscrow_ = accountServices.keyEscrow;
     banner.clock = clock;
     banner.openVerifyDevicePage = [this](Client &client) { openVerifyDevicePage(client); };
     banner.promptToSaveRecoveryKey = [this](std::shared_ptr<Client> client) {
@@ -832,6 +833,16 @@ QCoro::Task<void> ChatAppDialogHost::showAlertDialog(AlertDialog &dialog) {
 void ChatApp::openVerifyDevicePage() {
     if (const std::shared_ptr<Client> client = clientsController_->activeClient()) {
         openVerifyDevicePage(*client);
+    }
+}
+
+KeyEscrowServices *ChatApp::keyEscrow() const {
+    return keyEscrow_;
+}
+
+void ChatApp::showRecoveryKeyFlow(std::shared_ptr<Client> client) {
+    if (client && saveRecoveryKeyPrompt_) {
+        runDetached(saveRecoveryKeyPrompt_->showFlow(dialogs_, std::move(client)));
     }
 }
 

@@ -249,6 +249,10 @@ public:
     CaseAlerts *caseAlerts() const { return caseAlerts_.get(); }
     // The owner's offer to write the recovery key down, run when a page of the account shows.
     SaveRecoveryKeyPrompt *saveRecoveryKeyPrompt() const { return saveRecoveryKeyPrompt_.get(); }
+    // The accounts' key escrow services; none when the app was made without them.
+    KeyEscrowServices *keyEscrow() const;
+    // The owner's recovery key: the question, then the key to write down.
+    void showRecoveryKeyFlow(std::shared_ptr<Client> client);
     // Ctrl+K and Ctrl+F; null without a settings store.
     AppShortcutsScope *shortcuts() const { return shortcuts_.get(); }
     // The router's global redirect: incoming links as mapIncomingLink maps them, to the
@@ -372,6 +376,7 @@ private:
     AppSettingsBuilder *settings_;
     ChatAppDialogHost dialogs_{*this};
     CryptoIdentityCoordinator *cryptoIdentity_ = nullptr;
+    QPointer<KeyEscrowServices> keyEscrow_;
     std::unique_ptr<ChatAppUrlLauncherHost> links_;
     std::unique_ptr<ChatAppInteractiveAuthHost> interactiveAuth_;
     std::unique_ptr<ChatAppDisplayNameDialogHost> displayNameDialogs_;

@@ -747,7 +747,12 @@ AlbumGrid MessageDisplay::caseMedia(const QStringList &eventIds, qreal available
     AlbumLayout layout;
     layout.size = QSizeF(availableWidth, height);
     layout.items = {QRectF(0, 0, availableWidth, height)};
-    return gridOf(shown, layout);
+    AlbumGrid grid = gridOf(shown, layout);
+    // Held within its height limits, the one picture is shown whole, never cut.
+    for (AlbumCell &cell : grid.cells) {
+        cell.contain = true;
+    }
+    return grid;
 }
 
 AlbumGrid MessageDisplay::gridOf(const QStringList &eventIds, const AlbumLayout &layout) const {

@@ -344,8 +344,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
                                    qobject_cast<ChatApp *>(host.controller())->avatar())},
               {"qrSide", 152.0}}},
             {"pages/AddContactSheet",
-             {{"contacts", QVariant::fromValue<QObject *>(nullptr)},
-              {"avatarHelper", QVariant::fromValue<QObject *>(
+             {{"avatarHelper", QVariant::fromValue<QObject *>(
                                    qobject_cast<ChatApp *>(host.controller())->avatar())}}},
             {"pages/EditContactSheet", {{"contacts", QVariant::fromValue<QObject *>(nullptr)}}},
             {"components/SettingsTile",

@@ -206,12 +206,14 @@ TEST_F(MessageDisplayTest, ACasesMediaGridFillsTheWidthWithinItsLimits) {
         qreal width;
         qreal height;
         qsizetype cells;
+        // The one picture is shown whole inside its box; an album's are cropped to theirs.
+        bool whole;
     };
     const Case cases[] = {
-        {"a wide picture is raised to the least height", {wide}, 300, 120, 1},
-        {"a tall picture is held to the greatest height", {tall}, 300, 420, 1},
-        {"three make an album of the whole width", {wide, tall, third}, 300, 300, 3},
-        {"none", {}, 0, 0, 0},
+        {"a wide picture is raised to the least height", {wide}, 300, 120, 1, true},
+        {"a tall picture is held to the greatest height", {tall}, 300, 420, 1, true},
+        {"three make an album of the whole width", {wide, tall, third}, 300, 300, 3, false},
+        {"none", {}, 0, 0, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,6 +221,9 @@ TEST_F(MessageDisplayTest, ACasesMediaGridFillsTheWidthWithinItsLimits) {
         EXPECT_EQ(grid.width, c.width);
         EXPECT_EQ(grid.height, c.height);
         EXPECT_EQ(grid.cells.size(), c.cells);
+        for (const AlbumCell &cell : grid.cells) {
+            EXPECT_EQ(cell.contain, c.whole);
+        }
     }
     QStringList eleven;
     for (int i = 0; i < 11; ++i) {

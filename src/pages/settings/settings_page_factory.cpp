@@ -9,6 +9,7 @@
 #include "app/update_prompts.h"
 #include "client/client.h"
 #include "company/api/company_api.h"
+#include "company/crypto_identity/key_escrow_service.h"
 #include "company/linked_systems_data.h"
 #include "pages/settings/app_lock_screen_controller.h"
 #include "pages/settings/blocked_users_controller.h"
@@ -158,6 +159,20 @@ PrivacySecurityController *createPrivacySecurityController(ChatApp &app, QObject
         }
     };
     auto *page = new PrivacySecurityController(app.appLock(), &app.dialogs(), go, parent);
+    DeviceSecurityEnvironment security;
+    security.escrow = app.keyEscrow();
+    QPointer<ChatApp> shell(&app);
+    security.verifyDevice = [shell](Client &client) {
+        if (shell) {
+            shell->openVerifyDevicePage(client);
+        }
+    };
+    security.showRecoveryKey = [shell](std::shared_ptr<Client> client) {
+        if (shell) {
+            shell->showRecoveryKeyFlow(std::move(client));
+        }
+    };
+    page->setDeviceSecurity(std::move(security));
     followActiveClient(app, page);
     return page;
 }

@@ -6,19 +6,21 @@ import QtQuick.Layouts
 import ZaviVari
 
 // The Add contact sheet: a colleague found by username or pasted link, then added (or, for a
-// contact, messaged). It closes with the colleague (added) or with nothing.
+// contact, messaged). It closes with the colleague (added) or with nothing. Its opener gives it
+// a fresh controller before each opening.
 AppDialog {
     id: sheet
     objectName: "add_contact_sheet"
 
-    required property ContactsPageController contacts
     required property AvatarHelper avatarHelper
     property string initialUsername: ""
+    property bool offersMyQrCode: true
     property AddContactController controller: null
     readonly property int sheetWidth: 400
     readonly property int foundAvatarSize: 48
 
     signal contactChosen(string userId, bool added)
+    signal resultChosen(addContactResult result)
     signal myQrCodeRequested()
 
     width: parent ? Math.min(sheetWidth, parent.width - 2 * Theme.spacingXLarge) : sheetWidth
@@ -27,7 +29,6 @@ AppDialog {
     title: qsTrId("addContactTitle")
 
     onAboutToShow: {
-        controller = contacts.createAddContact(initialUsername, sheet)
         field.text = initialUsername
         if (initialUsername === "")
             field.forceActiveFocus()
@@ -44,6 +45,7 @@ AppDialog {
             sheet.controller = null
             sheet.close()
             sheet.contactChosen(result.userId, result.added)
+            sheet.resultChosen(result)
         }
     }
 
@@ -150,6 +152,7 @@ AppDialog {
         }
         ActionRowButton {
             objectName: "add_contact_my_qr"
+            visible: sheet.offersMyQrCode
             Layout.fillWidth: true
             enabled: !(sheet.controller && sheet.controller.adding)
             text: qsTrId("myQrCode")

@@ -3495,6 +3495,18 @@
         <source>Could not add %1. Try again</source>
         <translation>Could not add %1. Try again</translation>
     </message>
+    <message id="addMembersAddContact">
+        <source>Add “%1” as a contact</source>
+        <translation>Add “%1” as a contact</translation>
+    </message>
+    <message id="profileCall">
+        <source>Call</source>
+        <translation>Call</translation>
+    </message>
+    <message id="profileVideoCall">
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
     <message id="addMembersNoUser">
         <source>Unfortunately no user could be found with "%1". Please check whether you made a typo.</source>
         <translation>Unfortunately no user could be found with "%1". Please check whether you made a typo.</translation>

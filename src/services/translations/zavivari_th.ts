@@ -3495,6 +3495,18 @@
         <source>Could not add %1. Try again</source>
         <translation>เพิ่ม %1 ไม่ได้ ลองอีกครั้ง</translation>
     </message>
+    <message id="addMembersAddContact">
+        <source>Add “%1” as a contact</source>
+        <translation>เพิ่ม “%1” เป็นรายชื่อ</translation>
+    </message>
+    <message id="profileCall">
+        <source>Call</source>
+        <translation>โทร</translation>
+    </message>
+    <message id="profileVideoCall">
+        <source>Video</source>
+        <translation>วิดีโอ</translation>
+    </message>
     <message id="addMembersNoUser">
         <source>Unfortunately no user could be found with "%1". Please check whether you made a typo.</source>
         <translation>ไม่พบผู้ใช้ที่ตรงกับ "%1" โปรดตรวจสอบว่าพิมพ์ถูกต้อง</translation>
