@@ -208,5 +208,25 @@ TEST_F(KeyVerificationInteropTest, ThePeerRequestsAndStartsWeAccept) {
     compareAndConfirm(ours, flowId);
 }
 
+TEST_F(KeyVerificationInteropTest, BothStartAtOnceAndTheLowerDeviceKeepsItsStart) {
+    std::shared_ptr<KeyVerification> ours;
+    const auto subscription = client->onKeyVerificationRequest.listen(
+        client.get(), [&](const std::shared_ptr<KeyVerification> &request) { ours = request; });
+    const QString flowId =
+        peer->call({{"cmd", "verifyRequest"}, {"userId", aliceId}, {"deviceId", "ALICEDEV"}})
+            .value("flowId")
+            .toString();
+    ASSERT_TRUE(processEventsUntil([&] { return ours != nullptr; }, 30000));
+    await(ours->acceptVerification());
+    peerUntil(flowId, [](const QJsonObject &s) { return s.value("phase").toInt() >= 2; });
+    // Each sends its start before it saw the other's.
+    await(ours->continueVerification());
+    ASSERT_TRUE(ours->method);
+    peer->call({{"cmd", "verifyStartSas"}, {"userId", aliceId}, {"flowId", flowId}});
+    // "ALICE2" sorts before "ALICEDEV": the peer's start is kept on both sides.
+    compareAndConfirm(ours, flowId);
+    EXPECT_FALSE(ours->startedVerification);
+}
+
 } // namespace
 } // namespace zv
