@@ -1,9 +1,11 @@
 #include "../../tools/dev_server/demo_verifying_device.h"
+#include "app/app_notifications.h"
 #include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
 #include "company/crypto_identity/crypto_identity_coordinator.h"
 #include "encryption/identity_fixture.h"
 #include "encryption/secret_storage_keys.h"
+#include "recording_desktop_notifier.h"
 #include "services/settings_store.h"
 
 #include <QElapsedTimer>
@@ -21,7 +23,7 @@ using testing::processEventsUntil;
 
 // The app window of Alice's account whose identity the development server's tablet holds:
 // "Verify this device", "Verify with another device", the emoji the tablet prints, "They
-// match", and both ends are done.
+// match", then "Device verified" once the tablet's secrets arrived.
 class VerifyDeviceWindowTest : public testing::IdentityFixture {
 protected:
     void SetUp() override {
@@ -37,9 +39,11 @@ protected:
         store = await(SettingsStore::open(dir.filePath(QStringLiteral("settings.json"))));
         // The fixture owns the client.
         clients->append(std::shared_ptr<Client>(client.get(), [](Client *) {}));
+        notifications.setCryptoIdentity(&coordinator);
         ChatAppAccountServices services;
         services.clock = clock;
         services.credentials = credentials.get();
+        services.notifications = &notifications;
         host->setAccountServices(services);
         host->showChatApp(clients, {}, store.get());
         app = qobject_cast<ChatApp *>(host->controller());
@@ -101,12 +105,15 @@ protected:
     std::unique_ptr<dev::DemoVerifyingDevice> tablet;
     std::unique_ptr<SettingsStore> store;
     std::shared_ptr<ClientList> clients = std::make_shared<ClientList>();
+    testing::RecordingDesktopNotifier notifier;
+    AppNotifications notifications{notifier, clock};
+    CryptoIdentityCoordinator coordinator{credentials, nullptr};
     QQmlEngine engine;
     std::unique_ptr<QmlRootViewHost> host = std::make_unique<QmlRootViewHost>(engine);
     ChatApp *app = nullptr;
 };
 
-TEST_F(VerifyDeviceWindowTest, TheWindowShowsTheTabletsEmojiAndBothConfirm) {
+TEST_F(VerifyDeviceWindowTest, TheWindowShowsTheTabletsEmojiThenDeviceVerified) {
     QPointer<VerifyDevicePageState> page;
     QObject::connect(app, &ChatApp::verifyDevicePageShown, app,
                      [&](VerifyDevicePageState *shown) { page = shown; });
@@ -137,7 +144,8 @@ TEST_F(VerifyDeviceWindowTest, TheWindowShowsTheTabletsEmojiAndBothConfirm) {
         << printed.toStdString();
     ASSERT_TRUE(processEventsUntil([&] { return page->verification()->request()->isDone(); }));
     EXPECT_EQ(page->verification()->request()->state, KeyVerificationState::done);
-    // The follow-up that takes the tablet's secrets ends before the test does.
+    // The secrets the tablet shares arrive over the network. The app's timers run on the test's
+    // clock, which keeps pace with real time here.
     QElapsedTimer real;
     real.start();
     qint64 paced = 0;
@@ -149,6 +157,11 @@ TEST_F(VerifyDeviceWindowTest, TheWindowShowsTheTabletsEmojiAndBothConfirm) {
             return !page->verification() || !page->verification()->restoring();
         },
         60000));
+    ASSERT_TRUE(processEventsUntil([&] { return isShown("verify_device_verified"); }))
+        << printed.toStdString();
+    EXPECT_EQ(find("verify_device_verified")->property("text").toString(),
+              qtTrId("verificationDeviceVerified"));
+    EXPECT_EQ(coordinator.stateOf(cryptoAccountKey(*client)), CryptoIdentityState::ready);
 }
 
 } // namespace
