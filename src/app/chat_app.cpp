@@ -241,6 +241,7 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     LockedHistoryBanner::Environment banner;
     banner.activeClient = [this] { return clientsController_->activeClient(); };
     banner.escrow = accountServices.keyEscrow;
+    keyEscrow_ = accountServices.keyEscrow;
     banner.clock = clock;
     banner.openVerifyDevicePage = [this](Client &client) { openVerifyDevicePage(client); };
     banner.promptToSaveRecoveryKey = [this](std::shared_ptr<Client> client) {
@@ -759,6 +760,7 @@ void ChatApp::openVerifyDevicePage(Client &client) {
     page.client = &client;
     page.coordinator = cryptoIdentity_;
     page.dialogs = &dialogs_;
+    page.escrow = keyEscrow_;
     emit verifyDevicePageShown(new VerifyDevicePageState(std::move(page), this));
 }
 

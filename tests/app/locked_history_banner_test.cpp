@@ -1,4 +1,5 @@
 #include "app/locked_history_banner.h"
+#include "app/verify_device_page_state.h"
 #include "company/crypto_identity/key_escrow_service.h"
 #include "encryption/identity_fixture.h"
 #include "support/crypto_identity_job.h"
@@ -47,6 +48,26 @@ protected:
         ASSERT_TRUE(testing::runCryptoIdentityJob(*coordinator, *client, *clock));
     }
 
+    // A locked account whose escrow names the company key Bob published: the holder can be
+    // asked once the account's escrow service runs.
+    void askTheHolder() {
+        setUpIdentity(true);
+        runIdentityJob();
+        ASSERT_EQ(coordinator->stateOf(cryptoAccountKey(*client)), CryptoIdentityState::locked);
+        const PkKeyPair companyPair = generatePkKeyPair();
+        const QString roomId = homeserver.createRoom(bobId, {aliceId});
+        homeserver.appendEvent(roomId, bobId, "m.room.canonical_alias",
+                               {{"alias", "#announcements:localhost"}}, QString());
+        homeserver.appendEvent(roomId, bobId, escrowType::companyKey,
+                               {{"public_key", companyPair.publicKey}}, QString());
+        ASSERT_TRUE(
+            processEventsUntil([&] { return companyKeyPublication(*client).has_value(); }, 30000));
+        QJsonObject escrow = pkEncryptToPublicKey(companyPair.publicKey, "{}");
+        escrow.insert("company_key", companyPair.publicKey);
+        escrow.insert("key_id", "K");
+        setAccountData(escrowType::keyEscrow, escrow);
+    }
+
     const testing::LanguageScope english{Language::english};
     testing::FakeCompanyServer company;
     std::unique_ptr<CryptoIdentityCoordinator> coordinator;
@@ -90,27 +111,27 @@ TEST_F(LockedHistoryBannerTest, ALockedDeviceIsToldAndNotNowHidesItForAnHour) {
 }
 
 TEST_F(LockedHistoryBannerTest, TheEscrowPanelReplacesTheBannerWhileTheHolderIsAsked) {
-    setUpIdentity(true);
-    runIdentityJob();
-    ASSERT_EQ(coordinator->stateOf(cryptoAccountKey(*client)), CryptoIdentityState::locked);
+    ASSERT_NO_FATAL_FAILURE(askTheHolder());
     banner->dismiss();
-    const PkKeyPair companyPair = generatePkKeyPair();
-    const QString roomId = homeserver.createRoom(bobId, {aliceId});
-    homeserver.appendEvent(roomId, bobId, "m.room.canonical_alias",
-                           {{"alias", "#announcements:localhost"}}, QString());
-    homeserver.appendEvent(roomId, bobId, escrowType::companyKey,
-                           {{"public_key", companyPair.publicKey}}, QString());
-    ASSERT_TRUE(
-        processEventsUntil([&] { return companyKeyPublication(*client).has_value(); }, 30000));
-    QJsonObject escrow = pkEncryptToPublicKey(companyPair.publicKey, "{}");
-    escrow.insert("company_key", companyPair.publicKey);
-    escrow.insert("key_id", "K");
-    setAccountData(escrowType::keyEscrow, escrow);
-
     services->of(*client);
     ASSERT_TRUE(processEventsUntil([&] { return banner->escrowPanelShown(); }));
     EXPECT_FALSE(banner->shown());
     EXPECT_EQ(banner->escrowText(), "Asking your company to unlock old messages on this device…");
+}
+
+// The verify-this-device page follows the same unlock while it is open.
+TEST_F(LockedHistoryBannerTest, TheVerifyPageShowsTheEscrowWhileTheHolderIsAsked) {
+    ASSERT_NO_FATAL_FAILURE(askTheHolder());
+    VerifyDevicePageState::Environment environment;
+    environment.client = client.get();
+    environment.coordinator = coordinator.get();
+    environment.escrow = services.get();
+    VerifyDevicePageState page(std::move(environment));
+    EXPECT_EQ(page.escrowText(), QString());
+    services->of(*client);
+    ASSERT_TRUE(processEventsUntil([&] { return !page.escrowText().isEmpty(); }));
+    EXPECT_EQ(page.escrowText(), "Asking your company to unlock old messages on this device…");
+    EXPECT_FALSE(page.verified());
 }
 
 } // namespace
