@@ -179,6 +179,8 @@ TEST_F(VerificationDialogStateTest, ARequestOfAnotherUserInAChatIsDeclinedThere)
                                                 {"to", aliceId}},
                                                std::nullopt, nowMs());
     ASSERT_TRUE(processEventsUntil([&] { return open(txn) != nullptr; }));
+    // Held here: a finished verification leaves the manager at the next sync.
+    const std::shared_ptr<KeyVerification> request = open(txn);
 
     QTemporaryDir settingsDir;
     const std::unique_ptr<SettingsStore> store =
@@ -193,7 +195,7 @@ TEST_F(VerificationDialogStateTest, ARequestOfAnotherUserInAChatIsDeclinedThere)
             co_return std::shared_ptr<Client>();
         },
         clock);
-    controller.onIncomingVerification(*client, open(txn));
+    controller.onIncomingVerification(*client, request);
 
     QJsonObject cancel;
     ASSERT_TRUE(processEventsUntil([&] {
@@ -208,7 +210,6 @@ TEST_F(VerificationDialogStateTest, ARequestOfAnotherUserInAChatIsDeclinedThere)
         return false;
     }));
     EXPECT_EQ(cancel.value("code").toString(), "m.user");
-    const std::shared_ptr<KeyVerification> request = open(txn);
     EXPECT_TRUE(processEventsUntil([&] { return request->state == KeyVerificationState::error; }));
     // Nothing went to Bob's device directly.
     EXPECT_TRUE(homeserver.takeToDevice(bobId, bob.deviceId).isEmpty());
