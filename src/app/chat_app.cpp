@@ -851,6 +851,7 @@ void ChatApp::openVerifyDevicePage(Client &client) {
     page.client = &client;
     page.coordinator = cryptoIdentity_;
     page.dialogs = &dialogs_;
+    page.escrow = keyEscrow_;
     emit verifyDevicePageShown(new VerifyDevicePageState(std::move(page), this));
 }
 

@@ -376,6 +376,7 @@ private:
     AppSettingsBuilder *settings_;
     ChatAppDialogHost dialogs_{*this};
     CryptoIdentityCoordinator *cryptoIdentity_ = nullptr;
+    // Not owned; the accounts' key escrow, or none.
     QPointer<KeyEscrowServices> keyEscrow_;
     std::unique_ptr<ChatAppUrlLauncherHost> links_;
     std::unique_ptr<ChatAppInteractiveAuthHost> interactiveAuth_;

@@ -1,4 +1,5 @@
 #include "company/crypto_identity/key_escrow_service.h"
+#include "encryption/escrow_records.h"
 #include "encryption/identity_fixture.h"
 #include "encryption/libolm_peer.h"
 #include "encryption/secret_storage_keys.h"
@@ -21,20 +22,7 @@ QJsonObject parse(const QString &text) {
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-QString compact(const QJsonObject &object) {
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-// The escrow of the user's recovery key, as that user's app writes it.
-QJsonObject escrowFor(const QString &companyKey, const QString &userId, const QString &keyId,
-                      const QString &recoveryKey) {
-    QJsonObject escrow = pkEncryptToPublicKey(
-        companyKey,
-        compact({{"user_id", userId}, {"key_id", keyId}, {"recovery_key", recoveryKey}}));
-    escrow.insert("company_key", companyKey);
-    escrow.insert("key_id", keyId);
-    return escrow;
-}
+using testing::escrowFor;
 
 class KeyEscrowServiceTest : public testing::IdentityFixture {
 protected:
@@ -308,18 +296,9 @@ protected:
     // What Bob's app sends back for the request; for another user or request when given.
     QJsonObject answerTo(const QJsonObject &request, const QString &forUser = {},
                          const QString &forRequest = {}) {
-        const QJsonObject escrow = request.value("escrow").toObject();
-        const QJsonObject plain = parse(pkDecryptWithPrivateKey(companyPair.privateKey, escrow));
-        const QString requestId =
-            forRequest.isEmpty() ? request.value("request_id").toString() : forRequest;
-        QJsonObject answer =
-            pkEncryptToPublicKey(request.value("ephemeral").toString(),
-                                 compact({{"request_id", requestId},
-                                          {"user_id", forUser.isEmpty() ? aliceId : forUser},
-                                          {"key_id", plain.value("key_id")},
-                                          {"recovery_key", plain.value("recovery_key")}}));
-        answer.insert("request_id", requestId);
-        return answer;
+        return testing::holderAnswer(
+            companyPair.privateKey, request, forUser.isEmpty() ? aliceId : forUser,
+            forRequest.isEmpty() ? request.value("request_id").toString() : forRequest);
     }
 
     PkKeyPair companyPair = generatePkKeyPair();
