@@ -19,6 +19,11 @@ protected:
         IdentityFixture::SetUp();
         company.setOpenIdVerifier(
             [this](const QString &token) { return homeserver.openIdUserId(token); });
+        makeCoordinator();
+    }
+
+    // As the app makes it at start.
+    void makeCoordinator() {
         const QString base = company.baseUrl().toString();
         coordinator = std::make_unique<CryptoIdentityCoordinator>(
             credentials, [base](Client &c) { return makeEscrowClient(c, base); });
@@ -200,6 +205,69 @@ TEST_F(CryptoIdentityCoordinatorTest, ACreationOvertakenByANewerResetIsDropped) 
                   .value(QStringLiteral("key_id"))
                   .toString(),
               *defaultKey);
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, AnInterruptedCreationResumesWithTheKeyItMade) {
+    // The homeserver refuses this password: the creation stops after its key was made.
+    company.allowIdentityReset(aliceId, QStringLiteral("not the password"));
+    runJob();
+    ASSERT_EQ(state(), CryptoIdentityState::retrying);
+    const std::optional<QString> record = stored(cryptoCreationStorageKey(accountKey()));
+    ASSERT_TRUE(record);
+    const QJsonObject pending = QJsonDocument::fromJson(record->toUtf8()).object();
+    const QString keyId = pending.value(QStringLiteral("id")).toString();
+    const QString recoveryKey = pending.value(QStringLiteral("key")).toString();
+    ASSERT_FALSE(keyId.isEmpty());
+    ASSERT_TRUE(looksLikeRecoveryKey(recoveryKey));
+    EXPECT_EQ(encryption().ssss().defaultKeyId(), keyId);
+    EXPECT_TRUE(homeserver.crossSigningKeys(aliceId).isEmpty());
+
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    clock->advance(CryptoIdentityCoordinator::retryDelay(0));
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            if (clock->sleepers() > 0) {
+                clock->advance(CryptoIdentityCoordinator::leaseSettleTime);
+            }
+            return state() == CryptoIdentityState::ready;
+        },
+        60000));
+
+    EXPECT_EQ(encryption().ssss().defaultKeyId(), keyId);
+    EXPECT_EQ(stored(recoveryKeyStorageKey(aliceId)), recoveryKey);
+    EXPECT_TRUE(await(unlockWithKey(*client, recoveryKey)));
+    EXPECT_TRUE(isDeviceOnlyIdentityComplete(*client));
+    EXPECT_FALSE(homeserver.crossSigningKeys(aliceId).isEmpty());
+    EXPECT_FALSE(stored(cryptoCreationStorageKey(accountKey())));
+    EXPECT_EQ(serverAccountData(QStringLiteral("com.zavivari.escrow_retired"))
+                  .value(QStringLiteral("key_id"))
+                  .toString(),
+              keyId);
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, ACreationStoppedOnceItsIdentityWasCompleteOnlyGivesItsKey) {
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    runJob();
+    ASSERT_EQ(state(), CryptoIdentityState::ready);
+    const std::optional<QString> keyId = encryption().ssss().defaultKeyId();
+    const std::optional<QString> recoveryKey = stored(recoveryKeyStorageKey(aliceId));
+    ASSERT_TRUE(keyId && recoveryKey);
+    const QJsonObject published = homeserver.crossSigningKeys(aliceId);
+
+    // The app stopped after the identity was made and before its job finished.
+    const QJsonObject pending{{QStringLiteral("id"), *keyId},
+                              {QStringLiteral("key"), *recoveryKey}};
+    await(credentials->write(cryptoCreationStorageKey(accountKey()),
+                             QString::fromUtf8(QJsonDocument(pending).toJson())));
+    coordinator.reset();
+    makeCoordinator();
+    runJob();
+
+    EXPECT_EQ(state(), CryptoIdentityState::ready);
+    EXPECT_EQ(encryption().ssss().defaultKeyId(), keyId);
+    EXPECT_EQ(stored(recoveryKeyStorageKey(aliceId)), recoveryKey);
+    EXPECT_EQ(homeserver.crossSigningKeys(aliceId), published);
+    EXPECT_FALSE(stored(cryptoCreationStorageKey(accountKey())));
 }
 
 TEST_F(CryptoIdentityCoordinatorTest, TheLeaseKeepsTheRetiredKeyId) {
