@@ -1,5 +1,7 @@
 #include "company/crypto_identity/crypto_identity_coordinator.h"
 #include "encryption/identity_fixture.h"
+#include "encryption/outbound_group_sessions.h"
+#include "room/room.h"
 #include "support/crypto_identity_job.h"
 #include "support/fake_company_server.h"
 
@@ -73,6 +75,39 @@ TEST_F(CryptoIdentityCoordinatorTest, AFreshAccountGetsADeviceOnlyIdentityAndIts
     const QJsonObject retired = serverAccountData(QStringLiteral("com.zavivari.escrow_retired"));
     EXPECT_TRUE(retired.value(QStringLiteral("retired_at")).isString());
     EXPECT_EQ(retired.value(QStringLiteral("key_id")).toString(), *defaultKey);
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, ARetiredIdentityRotatesTheRoomSessionsOnce) {
+    const QString roomId = homeserver.createRoom(aliceId, {});
+    homeserver.appendEvent(roomId, aliceId, QStringLiteral("m.room.encryption"),
+                           {{"algorithm", "m.megolm.v1.aes-sha2"}}, QString());
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::shared_ptr<Room> room = client->getRoomById(roomId);
+        return room && room->encryptionAlgorithm();
+    }));
+    OutboundGroupSessions &sessions = encryption().outboundGroupSessions();
+    await(sessions.newOutboundGroupSession(roomId));
+    ASSERT_TRUE(sessions.getOutboundGroupSession(roomId));
+
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    runJob();
+    ASSERT_EQ(state(), CryptoIdentityState::ready);
+    // The session shared under the old identity goes; the next message starts another.
+    EXPECT_FALSE(sessions.getOutboundGroupSession(roomId));
+
+    // A later job of the same retirement keeps the new one.
+    await(sessions.newOutboundGroupSession(roomId));
+    const QString retiredAt = serverAccountData(QStringLiteral("com.zavivari.escrow_retired"))
+                                  .value(QStringLiteral("retired_at"))
+                                  .toString();
+    ASSERT_TRUE(processEventsUntil([&] {
+        return client->accountData()
+                   .value(QStringLiteral("com.zavivari.escrow_retired"))
+                   .content.value(QStringLiteral("retired_at"))
+                   .toString() == retiredAt;
+    }));
+    runJob();
+    EXPECT_TRUE(sessions.getOutboundGroupSession(roomId));
 }
 
 TEST_F(CryptoIdentityCoordinatorTest, TwoAutomaticCallsShareOneRun) {
