@@ -1,10 +1,13 @@
 #include "company/crypto_identity/crypto_identity_coordinator.h"
 #include "encryption/identity_fixture.h"
+#include "encryption/key_manager.h"
+#include "encryption/libolm_megolm.h"
 #include "encryption/outbound_group_sessions.h"
 #include "room/room.h"
 #include "support/crypto_identity_job.h"
 #include "support/fake_company_server.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -44,6 +47,18 @@ protected:
     }
 
     std::optional<QString> stored(const QString &key) { return await(credentials->read(key)); }
+
+    // The retry that the fake clock set off, run until the account is ready.
+    bool retriedUntilReady() {
+        return processEventsUntil(
+            [&] {
+                if (clock->sleepers() > 0) {
+                    clock->advance(CryptoIdentityCoordinator::leaseSettleTime);
+                }
+                return state() == CryptoIdentityState::ready;
+            },
+            60000);
+    }
 
     QJsonObject serverAccountData(const QString &type) {
         return await(client->getAccountData(aliceId, type));
@@ -163,6 +178,52 @@ TEST_F(CryptoIdentityCoordinatorTest, AnIdentityMadeElsewhereIsReplacedUntilTheE
               *defaultKey);
 }
 
+TEST_F(CryptoIdentityCoordinatorTest, AnIdentityIsNotReplacedWhileTheBackupHasOlderMessages) {
+    setUpIdentity(true);
+    await(credentials->write(recoveryKeyStorageKey(aliceId), encodeRecoveryKey(ssssKey)));
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    // This device holds the session only from its sixth message; the backup lists it from the
+    // first, with a copy that starts at the sixth too.
+    const QString roomId = QStringLiteral("!old:localhost");
+    const QString senderKey = QStringLiteral("c2VuZGVyIGN1cnZlMjU1MTkga2V5IG9mIGJvYiEhISE");
+    testing::LibolmGroupSender session;
+    for (int i = 0; i < 5; ++i) {
+        session.encrypt("message");
+    }
+    await(encryption().keyManager().setInboundGroupSession(roomId, session.sessionId, senderKey,
+                                                           session.roomKey(roomId)));
+    const QJsonObject payload{{"algorithm", "m.megolm.v1.aes-sha2"},
+                              {"forwarding_curve25519_key_chain", QJsonArray()},
+                              {"sender_key", senderKey},
+                              {"sender_claimed_keys", QJsonObject()},
+                              {"session_key", session.exportedKey()}};
+    const QString backupKey =
+        homeserver.keyBackup(aliceId)->authData.value("public_key").toString();
+    homeserver.putBackedUpKey(
+        aliceId, roomId, session.sessionId,
+        {{"first_message_index", 0},
+         {"forwarded_count", 0},
+         {"is_verified", false},
+         {"session_data",
+          pkEncryptToPublicKey(backupKey, QString::fromUtf8(QJsonDocument(payload).toJson()))}});
+    // The public keys; signing this device in adds signatures to them.
+    const auto publishedKeys = [&] {
+        QJsonObject keys;
+        const QJsonObject published = homeserver.crossSigningKeys(aliceId);
+        for (auto it = published.constBegin(); it != published.constEnd(); ++it) {
+            keys.insert(it.key(), it->toObject().value("keys"));
+        }
+        return keys;
+    };
+    const QJsonObject before = publishedKeys();
+    runJob();
+
+    EXPECT_EQ(state(), CryptoIdentityState::retrying);
+    EXPECT_EQ(encryption().ssss().defaultKeyId(), QStringLiteral("K"));
+    EXPECT_EQ(publishedKeys(), before);
+    EXPECT_EQ(stored(recoveryKeyStorageKey(aliceId)), encodeRecoveryKey(ssssKey));
+}
+
 TEST_F(CryptoIdentityCoordinatorTest, ACompanyServerWithoutPasswordLeavesTheJobRetrying) {
     company.allowIdentityReset(aliceId, QString());
     runJob();
@@ -184,14 +245,7 @@ TEST_F(CryptoIdentityCoordinatorTest, TheRetryComesFiveSecondsAfterTheFirstFailu
     QCoreApplication::processEvents();
     EXPECT_EQ(company.requestCount(QStringLiteral("keys/recovery/allow-reset")), 1);
     clock->advance(std::chrono::milliseconds(100));
-    ASSERT_TRUE(processEventsUntil(
-        [&] {
-            if (clock->sleepers() > 0) {
-                clock->advance(CryptoIdentityCoordinator::leaseSettleTime);
-            }
-            return state() == CryptoIdentityState::ready;
-        },
-        60000));
+    ASSERT_TRUE(retriedUntilReady());
     EXPECT_EQ(company.requestCount(QStringLiteral("keys/recovery/allow-reset")), 2);
     EXPECT_EQ(coordinator->jobOf(accountKey())->attempts, 0);
 }
@@ -259,14 +313,7 @@ TEST_F(CryptoIdentityCoordinatorTest, AnInterruptedCreationResumesWithTheKeyItMa
 
     company.allowIdentityReset(aliceId, QStringLiteral("pw"));
     clock->advance(CryptoIdentityCoordinator::retryDelay(0));
-    ASSERT_TRUE(processEventsUntil(
-        [&] {
-            if (clock->sleepers() > 0) {
-                clock->advance(CryptoIdentityCoordinator::leaseSettleTime);
-            }
-            return state() == CryptoIdentityState::ready;
-        },
-        60000));
+    ASSERT_TRUE(retriedUntilReady());
 
     EXPECT_EQ(encryption().ssss().defaultKeyId(), keyId);
     EXPECT_EQ(stored(recoveryKeyStorageKey(aliceId)), recoveryKey);
