@@ -265,6 +265,64 @@ TEST_F(CryptoIdentityCoordinatorTest, ALeaseOfAnotherDeviceStopsTheChange) {
               QStringLiteral("OTHERDEV"));
 }
 
+TEST_F(CryptoIdentityCoordinatorTest, OfTwoDevicesClaimingTogetherOnlyTheOneReadBackGoesOn) {
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    const QString retiredType = QStringLiteral("com.zavivari.escrow_retired");
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<void> {
+        co_await coordinator->ensureCryptoIdentity(*client);
+        done = true;
+    };
+    QCoro::Task<void> job = run();
+    // This device wrote its lease and waits to read it back ...
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            return homeserver.accountData(aliceId, retiredType).value("rotating_by").toString() ==
+                   QStringLiteral("ALICEDEV");
+        },
+        60000));
+    // ... when another device writes its own.
+    homeserver.setAccountData(
+        aliceId, retiredType,
+        {{"rotating_by", "OTHERDEV"}, {"expires_at", clock->nowMs() + 60'000}});
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            if (clock->sleepers() > 0) {
+                clock->advance(CryptoIdentityCoordinator::leaseSettleTime);
+            }
+            return done;
+        },
+        60000));
+    await(std::move(job));
+
+    EXPECT_EQ(state(), CryptoIdentityState::retrying);
+    EXPECT_TRUE(homeserver.crossSigningKeys(aliceId).isEmpty());
+    EXPECT_EQ(serverAccountData(retiredType).value(QStringLiteral("rotating_by")).toString(),
+              QStringLiteral("OTHERDEV"));
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, ThePasswordAnswersOnePromptAndALaterOneIsCancelled) {
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    homeserver.setUiaFlows(
+        {{QStringLiteral("m.login.password"), QStringLiteral("m.login.email.identity")}});
+    runJob();
+
+    EXPECT_EQ(state(), CryptoIdentityState::retrying);
+    EXPECT_TRUE(homeserver.crossSigningKeys(aliceId).isEmpty());
+    int passwords = 0;
+    for (const testing::RecordedRequest &request :
+         homeserver.server().requests("/_matrix/client/v3/keys/device_signing/upload")) {
+        const QJsonObject auth =
+            QJsonDocument::fromJson(request.body).object().value("auth").toObject();
+        if (auth.value("type").toString() == QStringLiteral("m.login.password")) {
+            ++passwords;
+            EXPECT_EQ(auth.value("password").toString(), QStringLiteral("pw"));
+        }
+        EXPECT_NE(auth.value("type").toString(), QStringLiteral("m.login.email.identity"));
+    }
+    EXPECT_EQ(passwords, 1);
+}
+
 TEST_F(CryptoIdentityCoordinatorTest, AnExpiredLeaseIsTakenOver) {
     company.allowIdentityReset(aliceId, QStringLiteral("pw"));
     const qint64 earlier = clock->nowMs() - 1;
