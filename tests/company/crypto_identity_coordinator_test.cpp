@@ -190,8 +190,11 @@ TEST_F(CryptoIdentityCoordinatorTest, AnIdentityIsNotReplacedWhileTheBackupHasOl
     for (int i = 0; i < 5; ++i) {
         session.encrypt("message");
     }
+    // Already in the backup as this device has it: not sent again.
+    InboundGroupSessionOptions uploaded;
+    uploaded.uploaded = true;
     await(encryption().keyManager().setInboundGroupSession(roomId, session.sessionId, senderKey,
-                                                           session.roomKey(roomId)));
+                                                           session.roomKey(roomId), uploaded));
     const QJsonObject payload{{"algorithm", "m.megolm.v1.aes-sha2"},
                               {"forwarding_curve25519_key_chain", QJsonArray()},
                               {"sender_key", senderKey},
