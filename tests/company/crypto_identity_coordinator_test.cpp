@@ -1,4 +1,5 @@
 #include "company/crypto_identity/crypto_identity_coordinator.h"
+#include "company/crypto_identity/identity_checks.h"
 #include "encryption/identity_fixture.h"
 #include "encryption/key_manager.h"
 #include "encryption/libolm_megolm.h"
@@ -123,6 +124,22 @@ TEST_F(CryptoIdentityCoordinatorTest, ARetiredIdentityRotatesTheRoomSessionsOnce
     }));
     runJob();
     EXPECT_TRUE(sessions.getOutboundGroupSession(roomId));
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, SecretsSyncHasNotBroughtAreReadFromTheServer) {
+    await(client->abortSync());
+    const EncryptedSecret secret =
+        encryptSecret(testing::b64(secureRandomBytes(32)), ssssKey, secretType::megolmBackup);
+    homeserver.setAccountData(
+        aliceId, secretType::megolmBackup,
+        {{"encrypted", QJsonObject{{"K", QJsonObject{{"iv", secret.iv},
+                                                     {"ciphertext", secret.ciphertext},
+                                                     {"mac", secret.mac}}}}}});
+    ASSERT_FALSE(client->accountData().contains(secretType::megolmBackup));
+
+    const IdentityCheck check = await(checkIdentity(*client));
+    EXPECT_TRUE(check.backupSecretExists);
+    EXPECT_TRUE(client->accountData().contains(secretType::megolmBackup));
 }
 
 TEST_F(CryptoIdentityCoordinatorTest, TwoAutomaticCallsShareOneRun) {
