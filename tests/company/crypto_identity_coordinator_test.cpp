@@ -443,6 +443,33 @@ TEST_F(CryptoIdentityCoordinatorTest, TheLeaseKeepsTheRetiredKeyId) {
     EXPECT_EQ(lease.value(QStringLiteral("key_id")).toString(), QStringLiteral("K0"));
 }
 
+TEST_F(CryptoIdentityCoordinatorTest, AJobFromANewDeviceOfTheAccountCancelsTheOldOne) {
+    company.allowIdentityReset(aliceId, QString());
+    runJob();
+    ASSERT_EQ(state(), CryptoIdentityState::retrying);
+    const std::shared_ptr<CryptoIdentityJob> old = coordinator->jobOf(accountKey());
+    ASSERT_TRUE(old && old->retryTimer);
+
+    // The account signed in again in the same slot, as a new device.
+    const testing::FakeSession second = homeserver.createSession(aliceId, "ALICEDEV2");
+    auto database = await(openClientDatabase(QStringLiteral("alice-again"), environment));
+    await(database->insertClient(storedSession(homeserver, second)));
+    auto again =
+        std::make_unique<Client>(QStringLiteral("alice"), std::move(database), clientOptions());
+    await(again->init());
+    ASSERT_EQ(cryptoAccountKey(*again), accountKey());
+    EXPECT_TRUE(testing::runCryptoIdentityJob(*coordinator, *again, *clock));
+
+    EXPECT_TRUE(old->cancelled);
+    EXPECT_FALSE(old->retryTimer);
+    const std::shared_ptr<CryptoIdentityJob> current = coordinator->jobOf(accountKey());
+    ASSERT_TRUE(current);
+    EXPECT_NE(current, old);
+    EXPECT_EQ(current->deviceId, QStringLiteral("ALICEDEV2"));
+    coordinator->forget(accountKey());
+    await(again->dispose());
+}
+
 TEST_F(CryptoIdentityCoordinatorTest, SignOutForgetsTheAccount) {
     company.allowIdentityReset(aliceId, QString());
     runJob();
