@@ -8,6 +8,7 @@
 #include "pages/chat/chat_app_bar.h"
 #include "pages/chat/chat_composer.h"
 #include "pages/chat/chat_header_subtitle.h"
+#include "pages/chat/chat_message_actions.h"
 #include "pages/chat/chat_page_environment.h"
 #include "pages/chat/chat_search_controller.h"
 #include "pages/chat/chat_selection.h"
@@ -507,6 +508,11 @@ public:
     bool canDeleteSelection() const;
     // Asks deleteConfirmationRequested about the event or the selection.
     Q_INVOKABLE void requestDeleteEvents(const QString &eventId = {});
+    // The texts of the question deleteConfirmationRequested asked last.
+    const DeleteMessagesDialog &deleteDialog() const { return deleteDialog_; }
+    Q_INVOKABLE QString deleteDialogTitle() const { return deleteDialog_.title; }
+    // "" when the question offers no choice.
+    Q_INVOKABLE QString deleteDialogChoiceLabel() const { return deleteDialog_.choiceLabel; }
     // The answer to deleteConfirmationRequested: deletes what it asked about.
     Q_INVOKABLE void redactSelectedEvents(bool forEveryone);
     // The events the media viewer opened on the event pages through, oldest first: the
@@ -779,6 +785,7 @@ private:
     int windowWidth_ = 0;
     // What the open delete dialog asks about.
     QStringList pendingDeleteIds_;
+    DeleteMessagesDialog deleteDialog_;
     // hasLeftRoom and why the user may not write, as last announced by roomChanged.
     std::pair<bool, SendRefusal> shownRights_{false, SendRefusal::none};
     bool shownPartnerNotSignedIn_ = false;

@@ -170,12 +170,8 @@ Item {
                 }
                 function onDeleteConfirmationRequested(count: int, mayDeleteForEveryone: bool,
                                                        directChat: bool, name: string) {
-                    deleteDialog.title = count === 1
-                        ? qsTrId("chatDeleteMessageTitle")
-                        : qsTrId("chatDeleteMessagesTitle").arg(String(count))
-                    deleteDialog.choiceLabel = !mayDeleteForEveryone ? ""
-                                             : directChat ? qsTrId("chatDeleteForMeAnd").arg(name)
-                                                          : qsTrId("chatDeleteForAllMembers")
+                    deleteDialog.title = content.controller.deleteDialogTitle()
+                    deleteDialog.choiceLabel = content.controller.deleteDialogChoiceLabel()
                     deleteDialog.ask()
                 }
                 function onUnpinConfirmationRequested(eventId: string) {
