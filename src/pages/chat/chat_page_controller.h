@@ -36,6 +36,7 @@
 #include "pages/location/location_view_controller.h"
 #include "pages/location/send_location_controller.h"
 #include "room/event.h"
+#include "room/room_member.h"
 #include "room/room_permissions.h"
 
 #include <QCameraDevice>
@@ -279,6 +280,11 @@ public:
     // In-chat search (chat_page_search.cpp). Opening does nothing after leaving the room;
     // closing gives the composer the focus and is false when the search was not open.
     ChatSearchController *search();
+    // The people the search can be narrowed to: the joined members (those in memory when the
+    // server cannot list them), by name; searchPeopleReady tells the view to show them.
+    Q_INVOKABLE void pickSearchSender();
+    // {userId, name, avatarUrl} of the loaded people whose name or user id holds the query.
+    Q_INVOKABLE QVariantList searchPeople(const QString &query) const;
     Q_INVOKABLE void openSearch();
     Q_INVOKABLE bool closeSearch();
 
@@ -539,6 +545,8 @@ public:
 
 signals:
     void roomChanged();
+    // The people pickSearchSender loaded are there to choose from.
+    void searchPeopleReady();
     void headerChanged();
     // The room's details page ("/rooms/<id>/details") should open.
     void detailsPageRequested(const QString &location);
@@ -683,6 +691,7 @@ private:
     void editLastOwnMessage();
 
     ChatSearchController *search_ = nullptr;
+    QList<RoomMember> searchPeople_;
 
     // Composer suggestions (chat_page_suggestions.cpp).
     void refreshSuggestions();

@@ -182,6 +182,10 @@ Item {
                     seenBySheet.readers = content.controller.seenBy(eventId)
                     seenBySheet.open()
                 }
+                function onSearchPeopleReady() {
+                    ++searchPeopleSheet.loads
+                    searchPeopleSheet.show()
+                }
                 function onReactionPickerRequested(eventId: string) {
                     reactionPicker.eventId = eventId
                     reactionPicker.picker = content.controller.createEmojiPicker(reactionPicker)
@@ -258,6 +262,16 @@ Item {
                 cancelLabel: qsTrId("cancel")
                 destructive: true
                 onConfirmed: (forEveryone) => content.controller.redactSelectedEvents(forEveryone)
+            }
+
+            ChatSearchPeopleSheet {
+                id: searchPeopleSheet
+                placement: content.sheetPlacement
+                controller: content.controller
+                avatarHelper: page.app.avatar
+                onChosen: (userId, name) => content.controller.search.setSender(userId, name)
+                // Chosen or not, typing goes on in the search field.
+                onClosed: searchBar.focusField()
             }
 
             SeenBySheet {

@@ -553,6 +553,42 @@ TEST_F(ChatPageViewTest, DeleteFromTheMenuAsksFirstAndRedactsForEveryone) {
     }
 }
 
+TEST_F(ChatPageViewTest, TheSearchsPersonButtonPicksWhoseMessagesAreSearched) {
+    seedRoom();
+    openView();
+    controller->openSearch();
+    QQuickItem *personButton = nullptr;
+    ASSERT_TRUE(settle([&] {
+        personButton = findShown(QStringLiteral("chat_search_sender"));
+        return personButton && personButton->isVisible() && personButton->width() > 0;
+    }));
+    click(personButton, Qt::LeftButton);
+    QQuickItem *bobRow = nullptr;
+    ASSERT_TRUE(settle([&] {
+        bobRow = findShown(QStringLiteral("chat_search_person_") + bob);
+        return bobRow && bobRow->isVisible() && bobRow->width() > 0;
+    })) << "the sheet lists the members";
+    click(bobRow, Qt::LeftButton);
+    ChatSearchController &search = *controller->search();
+    ASSERT_TRUE(settle([&] { return search.senderId() == bob && !search.isBusy(); }));
+    EXPECT_EQ(search.senderName(), QStringLiteral("Bob"));
+    EXPECT_EQ(search.results().size(), 5) << "all of Bob's messages";
+    QQuickItem *chip = findShown(QStringLiteral("chat_search_sender_chip"));
+    ASSERT_TRUE(chip);
+    EXPECT_TRUE(chip->isVisible());
+
+    // The chip's remove button searches everybody's again.
+    QObject *sheet = pageItem->findChild<QObject *>(QStringLiteral("chat_search_people_sheet"));
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(settle([&] { return !sheet->property("visible").toBool(); }))
+        << "the sheet has gone";
+    QQuickItem *remove = findShown(QStringLiteral("chat_search_sender_remove"));
+    ASSERT_TRUE(remove);
+    click(remove, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return search.senderId().isEmpty() && !search.isBusy(); }));
+    EXPECT_TRUE(search.results().isEmpty());
+}
+
 TEST_F(ChatPageViewTest, TheSheetsQuickReactionReactsAndAnotherUsersMessageCanBeReported) {
     seedRoom();
     openView();
