@@ -90,6 +90,26 @@ protected:
 
     std::shared_ptr<Room> pageRoom() const { return client->getRoomById(roomId); }
 
+    // Sends the text from the open page with the server refusing it: the failed echo's key.
+    QString sendRefused(const QString &text) {
+        homeserver.server().enqueue(
+            "PUT", QStringLiteral("/_matrix/client/v3/rooms/{roomId}/send/{eventType}/{txnId}"),
+            ScriptedResponse::matrixError(403, QStringLiteral("M_FORBIDDEN"),
+                                          QStringLiteral("No")));
+        page->composer().setValue(text);
+        await(page->sendNow());
+        QString failed;
+        EXPECT_TRUE(settle([&] {
+            for (const Event &event : page->timeline()->chunk.events) {
+                if (event.status == EventStatus::error) {
+                    failed = eventKey(event);
+                }
+            }
+            return !failed.isEmpty();
+        }));
+        return failed;
+    }
+
     QStringList serverPins() const {
         const std::optional<QJsonObject> state =
             homeserver.stateEvent(roomId, QStringLiteral("m.room.pinned_events"));
@@ -680,20 +700,8 @@ TEST_F(ChatPageActionsTest, DeleteTable) {
 TEST_F(ChatPageActionsTest, DeletingASentAndAnUnsentMessageHidesOneAndRemovesTheOther) {
     buildRoom();
     openPage(roomId);
-    homeserver.server().enqueue(
-        "PUT", QStringLiteral("/_matrix/client/v3/rooms/{roomId}/send/{eventType}/{txnId}"),
-        ScriptedResponse::matrixError(403, QStringLiteral("M_FORBIDDEN"), QStringLiteral("No")));
-    page->composer().setValue(QStringLiteral("never arrived"));
-    await(page->sendNow());
-    QString failed;
-    ASSERT_TRUE(settle([&] {
-        for (const Event &event : page->timeline()->chunk.events) {
-            if (event.status == EventStatus::error) {
-                failed = eventKey(event);
-            }
-        }
-        return !failed.isEmpty();
-    }));
+    const QString failed = sendRefused(QStringLiteral("never arrived"));
+    ASSERT_FALSE(failed.isEmpty());
     const auto asked = recordSignal(page.get(), &ChatPageController::deleteConfirmationRequested);
     page->selection().toggle(bobMessage);
     page->selection().toggle(failed);
@@ -1073,20 +1081,8 @@ TEST_F(ChatPageActionsTest, TheBarUnderTheTimelineOffersWhatTheSelectionAllows) 
     room.rawTimelineEvent(gone);
     sync.applyTo(*client);
     openPage(roomId);
-    homeserver.server().enqueue(
-        "PUT", QStringLiteral("/_matrix/client/v3/rooms/{roomId}/send/{eventType}/{txnId}"),
-        ScriptedResponse::matrixError(403, QStringLiteral("M_FORBIDDEN"), QStringLiteral("No")));
-    page->composer().setValue(QStringLiteral("never arrives"));
-    await(page->sendNow());
-    QString failed;
-    ASSERT_TRUE(settle([&] {
-        for (const Event &event : page->timeline()->chunk.events) {
-            if (event.status == EventStatus::error) {
-                failed = eventKey(event);
-            }
-        }
-        return !failed.isEmpty();
-    }));
+    const QString failed = sendRefused(QStringLiteral("never arrives"));
+    ASSERT_FALSE(failed.isEmpty());
     ASSERT_TRUE(settle([&] {
         for (const Event &event : page->timeline()->chunk.events) {
             if (event.eventId == redacted) {
