@@ -6,8 +6,9 @@ import QtQuick.Layouts
 import ZaviVari
 
 // The in-chat search under the app bar: the person searched (Backspace in the empty field
-// or the chip's remove button drops them; the person button picks one), the field, the "3 of 30+" counter, older and newer, and close. Enter steps to
-// the next older hit, Shift+Enter to the next newer one.
+// or the chip's remove button drops them; the person button picks one), the field, the
+// "3 of 30+" counter, older and newer, jump to date, and close. Enter steps to the next older
+// hit, Shift+Enter to the next newer one.
 RowLayout {
     id: bar
     objectName: "chat_search_bar"
@@ -112,6 +113,12 @@ RowLayout {
         iconName: bar.search.senderId !== "" ? "person" : "person_outline"
         tip: qsTrId("chatSearchPerson")
         onClicked: bar.controller.pickSearchSender()
+    }
+    HeaderIconButton {
+        objectName: "chat_search_date"
+        iconName: "calendar_today"
+        tip: qsTrId("chatJumpToDate")
+        onClicked: bar.controller.jumpToDate()
     }
     HeaderIconButton {
         objectName: "chat_search_close"

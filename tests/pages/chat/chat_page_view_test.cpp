@@ -587,6 +587,15 @@ TEST_F(ChatPageViewTest, TheSearchsPersonButtonPicksWhoseMessagesAreSearched) {
     click(remove, Qt::LeftButton);
     ASSERT_TRUE(settle([&] { return search.senderId().isEmpty() && !search.isBusy(); }));
     EXPECT_TRUE(search.results().isEmpty());
+
+    // The bar's calendar button offers the day picker; cancelling it ends the jump.
+    click(findShown(QStringLiteral("chat_search_date")), Qt::LeftButton);
+    QObject *picker = pageItem->findChild<QObject *>(QStringLiteral("jump_to_date_dialog"));
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(settle([&] { return picker->property("opened").toBool(); }));
+    click(findShown(QStringLiteral("jump_to_date_cancel_button")), Qt::LeftButton);
+    EXPECT_TRUE(settle([&] { return !controller->jumpToDateRunning(); }));
+    EXPECT_TRUE(settle([&] { return !picker->property("visible").toBool(); }));
 }
 
 TEST_F(ChatPageViewTest, TheSheetsQuickReactionReactsAndAnotherUsersMessageCanBeReported) {
