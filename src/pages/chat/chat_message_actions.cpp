@@ -7,6 +7,7 @@
 #include "room/room_member.h"
 #include "room/room_permissions.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QRegularExpression>
 
@@ -63,6 +64,20 @@ bool mayRedactForEveryone(const Event &event, const Room &room, const QString &o
     }
     return (!ownUserId.isEmpty() && event.sender == ownUserId) || canRedactOthers(room) ||
            accountUserIds.contains(event.sender);
+}
+
+DeleteMessagesDialog deleteMessagesDialog(int count, bool mayDeleteForEveryone, bool directChat,
+                                          const QString &name) {
+    DeleteMessagesDialog dialog;
+    dialog.title = count == 1 ? qtTrId("chatDeleteMessageTitle")
+                              : qtTrId("chatDeleteMessagesTitle").arg(count);
+    if (!mayDeleteForEveryone) {
+        return dialog;
+    }
+    dialog.mode = directChat ? DeleteDialogMode::directChat : DeleteDialogMode::group;
+    dialog.choiceLabel =
+        directChat ? qtTrId("chatDeleteForMeAnd").arg(name) : qtTrId("chatDeleteForAllMembers");
+    return dialog;
 }
 
 QString mentionTextFor(const RoomMember &member, const Room &room) {

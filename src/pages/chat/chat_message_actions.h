@@ -28,6 +28,21 @@ bool isForwardable(const Event &event);
 bool mayRedactForEveryone(const Event &event, const Room &room, const QString &ownUserId,
                           const QStringList &accountUserIds);
 
+// Whether the question before deleting messages offers to delete them for everyone, and how.
+enum class DeleteDialogMode { hidden, group, directChat };
+
+// The question before deleting messages: its title and its "delete for everyone" choice,
+// ticked when it opens (empty in the hidden mode).
+struct DeleteMessagesDialog {
+    DeleteDialogMode mode = DeleteDialogMode::hidden;
+    QString title;
+    QString choiceLabel;
+};
+
+// The question for deleting count messages; name is the direct-chat partner's or the room's.
+DeleteMessagesDialog deleteMessagesDialog(int count, bool mayDeleteForEveryone, bool directChat,
+                                          const QString &name);
+
 // The composer text that mentions the member: "@name", "@[name with blanks]", with "#tag"
 // when another member shares the name, else the user id.
 QString mentionTextFor(const RoomMember &member, const Room &room);

@@ -511,6 +511,8 @@ void ChatPageController::requestDeleteEvents(const QString &eventId) {
     const std::optional<QString> partner = current->directChatPartnerId();
     const QString name =
         partner ? displayName(current->memberOrPlaceholder(*partner)) : current->displayName();
+    deleteDialog_ =
+        deleteMessagesDialog(int(events.size()), forEveryone, partner.has_value(), name);
     emit deleteConfirmationRequested(int(events.size()), forEveryone, partner.has_value(), name);
 }
 

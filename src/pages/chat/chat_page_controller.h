@@ -8,6 +8,7 @@
 #include "pages/chat/chat_app_bar.h"
 #include "pages/chat/chat_composer.h"
 #include "pages/chat/chat_header_subtitle.h"
+#include "pages/chat/chat_message_actions.h"
 #include "pages/chat/chat_page_environment.h"
 #include "pages/chat/chat_search_controller.h"
 #include "pages/chat/chat_selection.h"
@@ -35,6 +36,7 @@
 #include "pages/location/location_view_controller.h"
 #include "pages/location/send_location_controller.h"
 #include "room/event.h"
+#include "room/room_member.h"
 #include "room/room_permissions.h"
 
 #include <QCameraDevice>
@@ -278,6 +280,11 @@ public:
     // In-chat search (chat_page_search.cpp). Opening does nothing after leaving the room;
     // closing gives the composer the focus and is false when the search was not open.
     ChatSearchController *search();
+    // The people the search can be narrowed to: the joined members (those in memory when the
+    // server cannot list them), by name; searchPeopleReady tells the view to show them.
+    Q_INVOKABLE void pickSearchSender();
+    // {userId, name, avatarUrl} of the loaded people whose name or user id holds the query.
+    Q_INVOKABLE QVariantList searchPeople(const QString &query) const;
     Q_INVOKABLE void openSearch();
     Q_INVOKABLE bool closeSearch();
 
@@ -507,6 +514,11 @@ public:
     bool canDeleteSelection() const;
     // Asks deleteConfirmationRequested about the event or the selection.
     Q_INVOKABLE void requestDeleteEvents(const QString &eventId = {});
+    // The texts of the question deleteConfirmationRequested asked last.
+    const DeleteMessagesDialog &deleteDialog() const { return deleteDialog_; }
+    Q_INVOKABLE QString deleteDialogTitle() const { return deleteDialog_.title; }
+    // "" when the question offers no choice.
+    Q_INVOKABLE QString deleteDialogChoiceLabel() const { return deleteDialog_.choiceLabel; }
     // The answer to deleteConfirmationRequested: deletes what it asked about.
     Q_INVOKABLE void redactSelectedEvents(bool forEveryone);
     // The events the media viewer opened on the event pages through, oldest first: the
@@ -533,6 +545,8 @@ public:
 
 signals:
     void roomChanged();
+    // The people pickSearchSender loaded are there to choose from.
+    void searchPeopleReady();
     void headerChanged();
     // The room's details page ("/rooms/<id>/details") should open.
     void detailsPageRequested(const QString &location);
@@ -677,6 +691,7 @@ private:
     void editLastOwnMessage();
 
     ChatSearchController *search_ = nullptr;
+    QList<RoomMember> searchPeople_;
 
     // Composer suggestions (chat_page_suggestions.cpp).
     void refreshSuggestions();
@@ -779,6 +794,7 @@ private:
     int windowWidth_ = 0;
     // What the open delete dialog asks about.
     QStringList pendingDeleteIds_;
+    DeleteMessagesDialog deleteDialog_;
     // hasLeftRoom and why the user may not write, as last announced by roomChanged.
     std::pair<bool, SendRefusal> shownRights_{false, SendRefusal::none};
     bool shownPartnerNotSignedIn_ = false;

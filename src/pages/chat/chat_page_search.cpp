@@ -1,9 +1,16 @@
 // The chat page's in-chat search: the room's stored history, then the server's, newest first.
 
+#include "api/async.h"
+#include "api/logger.h"
 #include "client/client.h"
 #include "pages/chat/chat_page_controller.h"
+#include "room/event_texts.h"
 #include "room/room.h"
 #include "services/message_search_engine.h"
+
+#include <QVariantMap>
+
+#include <algorithm>
 
 namespace zv {
 
@@ -31,6 +38,56 @@ void ChatPageController::openSearch() {
     if (!hasLeftRoom()) {
         search()->openSearch();
     }
+}
+
+void ChatPageController::pickSearchSender() {
+    const std::shared_ptr<Room> current = room();
+    if (!current) {
+        return;
+    }
+    auto load = [](QPointer<ChatPageController> self,
+                   std::shared_ptr<Room> room) -> QCoro::Task<void> {
+        const QSet<Membership> joined{Membership::join};
+        QList<RoomMember> members;
+        try {
+            members = co_await room->loadMembers(joined, true);
+        } catch (...) {
+            Logger::instance().warning(QStringLiteral("Unable to load the members to search by"),
+                                       std::current_exception());
+            members = room->members(joined);
+        }
+        if (!self || self->closed_) {
+            co_return;
+        }
+        std::stable_sort(members.begin(), members.end(),
+                         [](const RoomMember &a, const RoomMember &b) {
+                             return displayName(a).toLower() < displayName(b).toLower();
+                         });
+        self->searchPeople_ = std::move(members);
+        emit self->searchPeopleReady();
+    };
+    runDetached(load(QPointer<ChatPageController>(this), current));
+}
+
+QVariantList ChatPageController::searchPeople(const QString &query) const {
+    const QString typed = query.trimmed().toLower();
+    QVariantList people;
+    for (const RoomMember &member : searchPeople_) {
+        const QString name = displayName(member);
+        const QString userId = member.userId().isEmpty()
+                                   ? QString::fromLatin1(RoomMember::unknownUserId)
+                                   : member.userId();
+        if (!typed.isEmpty() && !name.toLower().contains(typed) &&
+            !userId.toLower().contains(typed)) {
+            continue;
+        }
+        people.append(QVariantMap{
+            {QStringLiteral("userId"), userId},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("avatarUrl"), member.avatarUrl().value_or(QUrl()).toString()},
+        });
+    }
+    return people;
 }
 
 bool ChatPageController::closeSearch() {

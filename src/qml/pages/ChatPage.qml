@@ -170,12 +170,8 @@ Item {
                 }
                 function onDeleteConfirmationRequested(count: int, mayDeleteForEveryone: bool,
                                                        directChat: bool, name: string) {
-                    deleteDialog.title = count === 1
-                        ? qsTrId("chatDeleteMessageTitle")
-                        : qsTrId("chatDeleteMessagesTitle").arg(String(count))
-                    deleteDialog.choiceLabel = !mayDeleteForEveryone ? ""
-                                             : directChat ? qsTrId("chatDeleteForMeAnd").arg(name)
-                                                          : qsTrId("chatDeleteForAllMembers")
+                    deleteDialog.title = content.controller.deleteDialogTitle()
+                    deleteDialog.choiceLabel = content.controller.deleteDialogChoiceLabel()
                     deleteDialog.ask()
                 }
                 function onUnpinConfirmationRequested(eventId: string) {
@@ -185,6 +181,10 @@ Item {
                 function onSeenByRequested(eventId: string) {
                     seenBySheet.readers = content.controller.seenBy(eventId)
                     seenBySheet.open()
+                }
+                function onSearchPeopleReady() {
+                    ++searchPeopleSheet.loads
+                    searchPeopleSheet.show()
                 }
                 function onReactionPickerRequested(eventId: string) {
                     reactionPicker.eventId = eventId
@@ -262,6 +262,16 @@ Item {
                 cancelLabel: qsTrId("cancel")
                 destructive: true
                 onConfirmed: (forEveryone) => content.controller.redactSelectedEvents(forEveryone)
+            }
+
+            ChatSearchPeopleSheet {
+                id: searchPeopleSheet
+                placement: content.sheetPlacement
+                controller: content.controller
+                avatarHelper: page.app.avatar
+                onChosen: (userId, name) => content.controller.search.setSender(userId, name)
+                // Chosen or not, typing goes on in the search field.
+                onClosed: searchBar.focusField()
             }
 
             SeenBySheet {

@@ -6,8 +6,9 @@ import QtQuick.Layouts
 import ZaviVari
 
 // The in-chat search under the app bar: the person searched (Backspace in the empty field
-// drops them), the field, the "3 of 30+" counter, older and newer, and close. Enter steps to
-// the next older hit, Shift+Enter to the next newer one.
+// or the chip's remove button drops them; the person button picks one), the field, the
+// "3 of 30+" counter, older and newer, jump to date, and close. Enter steps to the next older
+// hit, Shift+Enter to the next newer one.
 RowLayout {
     id: bar
     objectName: "chat_search_bar"
@@ -29,15 +30,25 @@ RowLayout {
         function onFocusRequested() { bar.focusField() }
     }
 
-    Label {
-        objectName: "chat_search_sender"
+    RowLayout {
+        objectName: "chat_search_sender_chip"
         visible: bar.search.senderId !== ""
         Layout.leftMargin: Theme.spacingSmall
-        textFormat: Text.PlainText
-        elide: Text.ElideRight
-        Layout.maximumWidth: 160
-        color: Theme.accent
-        text: bar.search.senderName
+        spacing: 0
+        Label {
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            Layout.maximumWidth: 140
+            color: Theme.accent
+            font.weight: Font.DemiBold
+            text: bar.search.senderName
+        }
+        HeaderIconButton {
+            objectName: "chat_search_sender_remove"
+            iconName: "cancel"
+            tip: qsTrId("chatSearchEveryone")
+            onClicked: bar.search.setSender("")
+        }
     }
 
     TextField {
@@ -96,6 +107,18 @@ RowLayout {
         tip: qsTrId("chatSearchNewer")
         enabled: bar.search.canGoNewer
         onClicked: bar.search.goNewer()
+    }
+    HeaderIconButton {
+        objectName: "chat_search_sender"
+        iconName: bar.search.senderId !== "" ? "person" : "person_outline"
+        tip: qsTrId("chatSearchPerson")
+        onClicked: bar.controller.pickSearchSender()
+    }
+    HeaderIconButton {
+        objectName: "chat_search_date"
+        iconName: "calendar_today"
+        tip: qsTrId("chatJumpToDate")
+        onClicked: bar.controller.jumpToDate()
     }
     HeaderIconButton {
         objectName: "chat_search_close"

@@ -2103,6 +2103,10 @@
         <source>Search this person’s messages only</source>
         <translation>Search this person’s messages only</translation>
     </message>
+    <message id="chatSearchEveryone">
+        <source>Search everyone</source>
+        <translation>Search everyone</translation>
+    </message>
     <message id="chatMenuMarkRead">
         <source>Mark as read</source>
         <translation>Mark as read</translation>

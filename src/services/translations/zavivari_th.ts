@@ -2103,6 +2103,10 @@
         <source>Search this person’s messages only</source>
         <translation>ค้นหาเฉพาะข้อความของคนนี้</translation>
     </message>
+    <message id="chatSearchEveryone">
+        <source>Search everyone</source>
+        <translation>ค้นหาจากทุกคน</translation>
+    </message>
     <message id="chatMenuMarkRead">
         <source>Mark as read</source>
         <translation>ทำเครื่องหมายว่าอ่านแล้ว</translation>

@@ -90,6 +90,26 @@ protected:
 
     std::shared_ptr<Room> pageRoom() const { return client->getRoomById(roomId); }
 
+    // Sends the text from the open page with the server refusing it: the failed echo's key.
+    QString sendRefused(const QString &text) {
+        homeserver.server().enqueue(
+            "PUT", QStringLiteral("/_matrix/client/v3/rooms/{roomId}/send/{eventType}/{txnId}"),
+            ScriptedResponse::matrixError(403, QStringLiteral("M_FORBIDDEN"),
+                                          QStringLiteral("No")));
+        page->composer().setValue(text);
+        await(page->sendNow());
+        QString failed;
+        EXPECT_TRUE(settle([&] {
+            for (const Event &event : page->timeline()->chunk.events) {
+                if (event.status == EventStatus::error) {
+                    failed = eventKey(event);
+                }
+            }
+            return !failed.isEmpty();
+        }));
+        return failed;
+    }
+
     QStringList serverPins() const {
         const std::optional<QJsonObject> state =
             homeserver.stateEvent(roomId, QStringLiteral("m.room.pinned_events"));
@@ -549,6 +569,167 @@ TEST_F(ChatPageActionsTest, RetrySendsAFailedMessageAgainUnderItsTransaction) {
     }));
 }
 
+TEST_F(ChatPageActionsTest, DeleteTable) {
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    enum class Whose { own, others, mixed };
+    struct Case {
+        const char *name;
+        bool direct;
+        // Alice's level; the levels have no "redact" entry, so redacting others needs 50.
+        int ownLevel;
+        Whose whose;
+        // "" when the question offers no choice.
+        QString choice;
+        // Answered with the choice as it opened: the redactions, or else what is hidden.
+        bool redacted;
+    };
+    const QString forAll = QStringLiteral("Delete for all members");
+    const QString forBob = QStringLiteral("Delete for me and Bob");
+    const Case cases[] = {
+        {"own, level 0, group", false, 0, Whose::own, forAll, true},
+        {"others', level 0, group", false, 0, Whose::others, QString(), false},
+        {"mixed, level 0, group", false, 0, Whose::mixed, QString(), false},
+        {"own, level 50, group", false, 50, Whose::own, forAll, true},
+        {"others', level 50, group", false, 50, Whose::others, forAll, true},
+        {"mixed, level 50, group", false, 50, Whose::mixed, forAll, true},
+        {"own, level 0, direct", true, 0, Whose::own, forBob, true},
+        {"others', level 0, direct", true, 0, Whose::others, QString(), false},
+        {"mixed, level 0, direct", true, 0, Whose::mixed, QString(), false},
+        {"own, level 50, direct", true, 50, Whose::own, forBob, true},
+        {"others', level 50, direct", true, 50, Whose::others, forBob, true},
+        {"mixed, level 50, direct", true, 50, Whose::mixed, forBob, true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = c.direct ? homeserver.createDirectChat(sync.ownUserId(), bob)
+                                    : homeserver.createRoom(sync.ownUserId(), {bob},
+                                                            QStringLiteral("Team %1").arg(++n));
+        homeserver.appendEvent(
+            id, sync.ownUserId(), QStringLiteral("m.room.power_levels"),
+            QJsonObject{
+                {QStringLiteral("users"), QJsonObject{{bob, 100}, {sync.ownUserId(), c.ownLevel}}}},
+            QString());
+        const QString bobsMessage = homeserver.sendTextMessage(id, bob, QStringLiteral("hi"));
+        const QString ownsMessage =
+            homeserver.sendTextMessage(id, sync.ownUserId(), QStringLiteral("hello"));
+        ASSERT_TRUE(settle([&] {
+            const std::shared_ptr<Room> room = client->getRoomById(id);
+            return room && room->lastEvent() && room->lastEvent()->eventId == ownsMessage &&
+                   room->directChatPartnerId().has_value() == c.direct;
+        }));
+        openPage(id);
+        ASSERT_TRUE(settle([&] {
+            return page->model().rowOfEvent(bobsMessage) >= 0 &&
+                   page->model().rowOfEvent(ownsMessage) >= 0;
+        }));
+        QStringList chosen;
+        if (c.whose != Whose::others) {
+            chosen << ownsMessage;
+        }
+        if (c.whose != Whose::own) {
+            chosen << bobsMessage;
+        }
+        const auto asked =
+            recordSignal(page.get(), &ChatPageController::deleteConfirmationRequested);
+
+        // Asked once and dismissed (Escape): nothing is deleted.
+        for (const QString &event : std::as_const(chosen)) {
+            page->selection().toggle(event);
+        }
+        page->requestDeleteEvents();
+        ASSERT_EQ(asked->size(), 1);
+        const qsizetype before = homeserver.server().requests().size();
+        settleBriefly();
+
+        // Asked again and answered with the choice as it opened.
+        page->requestDeleteEvents();
+        ASSERT_EQ(asked->size(), 2);
+        EXPECT_EQ(page->deleteDialogChoiceLabel(), c.choice);
+        EXPECT_EQ(page->deleteDialog().mode, c.choice.isEmpty() ? DeleteDialogMode::hidden
+                                             : c.direct         ? DeleteDialogMode::directChat
+                                                                : DeleteDialogMode::group);
+        EXPECT_EQ(page->deleteDialogTitle(), chosen.size() == 1
+                                                 ? QStringLiteral("Delete message?")
+                                                 : QStringLiteral("Delete 2 messages?"));
+        page->redactSelectedEvents(!c.choice.isEmpty());
+        ASSERT_TRUE(settle([&] {
+            return std::all_of(chosen.cbegin(), chosen.cend(), [&](const QString &event) {
+                const int row = page->model().rowOfEvent(event);
+                const std::optional<Event> shown = timelineEvent(event);
+                return row < 0 || (shown && shown->isRedacted());
+            });
+        })) << "every chosen message is deleted or hidden";
+        QStringList redactions;
+        bool hiddenWritten = false;
+        for (const RecordedRequest &request : homeserver.server().requests().mid(before)) {
+            if (request.decodedPath.contains(QLatin1String("/redact/"))) {
+                redactions << request.decodedPath.section(QLatin1Char('/'), -2, -2);
+            }
+            if (request.decodedPath.contains(QLatin1String("com.zavivari.hidden_events"))) {
+                hiddenWritten = true;
+            }
+        }
+        const QJsonArray hidden =
+            homeserver.accountData(sync.ownUserId(), QStringLiteral("com.zavivari.hidden_events"))
+                .value(id)
+                .toArray();
+        if (c.redacted) {
+            std::sort(redactions.begin(), redactions.end());
+            QStringList expected = chosen;
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(redactions, expected);
+            EXPECT_FALSE(hiddenWritten);
+            EXPECT_TRUE(hidden.isEmpty());
+        } else {
+            EXPECT_TRUE(redactions.isEmpty()) << redactions.join(u' ').toStdString();
+            QStringList hiddenIds;
+            for (const QJsonValue &value : hidden) {
+                hiddenIds << value.toString();
+            }
+            std::sort(hiddenIds.begin(), hiddenIds.end());
+            QStringList expected = chosen;
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(hiddenIds, expected);
+        }
+        EXPECT_EQ(page->selection().count(), 0);
+        closePage();
+    }
+}
+
+TEST_F(ChatPageActionsTest, DeletingASentAndAnUnsentMessageHidesOneAndRemovesTheOther) {
+    buildRoom();
+    openPage(roomId);
+    const QString failed = sendRefused(QStringLiteral("never arrived"));
+    ASSERT_FALSE(failed.isEmpty());
+    const auto asked = recordSignal(page.get(), &ChatPageController::deleteConfirmationRequested);
+    page->selection().toggle(bobMessage);
+    page->selection().toggle(failed);
+    page->requestDeleteEvents();
+    ASSERT_EQ(asked->size(), 1);
+    EXPECT_EQ(page->deleteDialogChoiceLabel(), QString()) << "an unsent message is nobody else's";
+    EXPECT_EQ(page->deleteDialogTitle(), QStringLiteral("Delete 2 messages?"));
+    const qsizetype before = homeserver.server().requests().size();
+    page->redactSelectedEvents(false);
+    ASSERT_TRUE(settle([&] {
+        return page->model().rowOfEvent(bobMessage) < 0 && page->model().rowOfEvent(failed) < 0;
+    }));
+    EXPECT_EQ(homeserver.accountData(sync.ownUserId(), QStringLiteral("com.zavivari.hidden_events"))
+                  .value(roomId)
+                  .toArray(),
+              QJsonArray{bobMessage})
+        << "only the sent message is hidden through the account data";
+    for (const RecordedRequest &request : homeserver.server().requests().mid(before)) {
+        EXPECT_FALSE(request.decodedPath.contains(QLatin1String("/redact/")) ||
+                     request.decodedPath.contains(QLatin1String("/send/")))
+            << request.decodedPath.toStdString();
+    }
+    EXPECT_TRUE(std::none_of(page->timeline()->chunk.events.cbegin(),
+                             page->timeline()->chunk.events.cend(),
+                             [&](const Event &event) { return eventKey(event) == failed; }))
+        << "the unsent message is gone";
+}
+
 TEST_F(ChatPageActionsTest, CopyTakesTheEditedBody) {
     buildRoom();
     openPage(roomId);
@@ -900,20 +1081,8 @@ TEST_F(ChatPageActionsTest, TheBarUnderTheTimelineOffersWhatTheSelectionAllows) 
     room.rawTimelineEvent(gone);
     sync.applyTo(*client);
     openPage(roomId);
-    homeserver.server().enqueue(
-        "PUT", QStringLiteral("/_matrix/client/v3/rooms/{roomId}/send/{eventType}/{txnId}"),
-        ScriptedResponse::matrixError(403, QStringLiteral("M_FORBIDDEN"), QStringLiteral("No")));
-    page->composer().setValue(QStringLiteral("never arrives"));
-    await(page->sendNow());
-    QString failed;
-    ASSERT_TRUE(settle([&] {
-        for (const Event &event : page->timeline()->chunk.events) {
-            if (event.status == EventStatus::error) {
-                failed = eventKey(event);
-            }
-        }
-        return !failed.isEmpty();
-    }));
+    const QString failed = sendRefused(QStringLiteral("never arrives"));
+    ASSERT_FALSE(failed.isEmpty());
     ASSERT_TRUE(settle([&] {
         for (const Event &event : page->timeline()->chunk.events) {
             if (event.eventId == redacted) {

@@ -371,6 +371,8 @@ protected:
         options.createEncryption = [counts = deviceCounts](Client &) {
             return std::make_unique<DeviceCountEncryption>(counts);
         };
+        // As the app's clients: the bridge state is kept in every room.
+        options.importantStateEvents.insert(QStringLiteral("m.bridge"));
         return options;
     }
 
@@ -478,6 +480,26 @@ TEST_F(ChatPageFilesEncryptedTest,
                            {{"msgtype", "m.text"}, {"body", "hi"}}, QString());
     ASSERT_TRUE(settle([&] { return announced >= 1; })) << "the view hears of it";
     EXPECT_EQ(page->writeRefusal(), QString());
+}
+
+TEST_F(ChatPageFilesEncryptedTest, ABridgedDirectChatNeverWaitsForThePartnersDevices) {
+    LanguageScope english(Language::english);
+    deviceCounts->clear();
+    const QString directId = homeserver.createDirectChat(sync.ownUserId(), bob);
+    homeserver.appendEvent(directId, sync.ownUserId(), QStringLiteral("m.room.encryption"),
+                           {{"algorithm", "m.megolm.v1.aes-sha2"}}, QString());
+    homeserver.appendEvent(directId, sync.ownUserId(), QStringLiteral("m.bridge"),
+                           {{"protocol", QJsonObject{{"id", "telegram"}}}},
+                           QStringLiteral("telegram"));
+    ASSERT_TRUE(settle([&] {
+        const std::shared_ptr<Room> room = client->getRoomById(directId);
+        return room && room->encryptionAlgorithm() && room->directChatPartnerId() &&
+               room->stateEvent(QStringLiteral("m.bridge"), QStringLiteral("telegram"));
+    }));
+    closePage();
+    openPage(directId);
+    EXPECT_TRUE(page->canSend());
+    EXPECT_EQ(page->writeRefusal(), QString()) << "the bridge carries the messages on";
 }
 
 } // namespace

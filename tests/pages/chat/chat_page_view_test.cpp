@@ -554,6 +554,51 @@ TEST_F(ChatPageViewTest, DeleteFromTheMenuAsksFirstAndRedactsForEveryone) {
     }
 }
 
+TEST_F(ChatPageViewTest, TheSearchsPersonButtonPicksWhoseMessagesAreSearched) {
+    seedRoom();
+    openView();
+    controller->openSearch();
+    QQuickItem *personButton = nullptr;
+    ASSERT_TRUE(settle([&] {
+        personButton = findShown(QStringLiteral("chat_search_sender"));
+        return personButton && personButton->isVisible() && personButton->width() > 0;
+    }));
+    click(personButton, Qt::LeftButton);
+    QQuickItem *bobRow = nullptr;
+    ASSERT_TRUE(settle([&] {
+        bobRow = findShown(QStringLiteral("chat_search_person_") + bob);
+        return bobRow && bobRow->isVisible() && bobRow->width() > 0;
+    })) << "the sheet lists the members";
+    click(bobRow, Qt::LeftButton);
+    ChatSearchController &search = *controller->search();
+    ASSERT_TRUE(settle([&] { return search.senderId() == bob && !search.isBusy(); }));
+    EXPECT_EQ(search.senderName(), QStringLiteral("Bob"));
+    EXPECT_EQ(search.results().size(), 5) << "all of Bob's messages";
+    QQuickItem *chip = findShown(QStringLiteral("chat_search_sender_chip"));
+    ASSERT_TRUE(chip);
+    EXPECT_TRUE(chip->isVisible());
+
+    // The chip's remove button searches everybody's again.
+    QObject *sheet = pageItem->findChild<QObject *>(QStringLiteral("chat_search_people_sheet"));
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(settle([&] { return !sheet->property("visible").toBool(); }))
+        << "the sheet has gone";
+    QQuickItem *remove = findShown(QStringLiteral("chat_search_sender_remove"));
+    ASSERT_TRUE(remove);
+    click(remove, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return search.senderId().isEmpty() && !search.isBusy(); }));
+    EXPECT_TRUE(search.results().isEmpty());
+
+    // The bar's calendar button offers the day picker; cancelling it ends the jump.
+    click(findShown(QStringLiteral("chat_search_date")), Qt::LeftButton);
+    QObject *picker = pageItem->findChild<QObject *>(QStringLiteral("jump_to_date_dialog"));
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(settle([&] { return picker->property("opened").toBool(); }));
+    click(findShown(QStringLiteral("jump_to_date_cancel_button")), Qt::LeftButton);
+    EXPECT_TRUE(settle([&] { return !controller->jumpToDateRunning(); }));
+    EXPECT_TRUE(settle([&] { return !picker->property("visible").toBool(); }));
+}
+
 TEST_F(ChatPageViewTest, TheSheetsQuickReactionReactsAndAnotherUsersMessageCanBeReported) {
     seedRoom();
     openView();
