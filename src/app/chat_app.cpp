@@ -852,14 +852,22 @@ void ChatApp::openVerifyDevicePage(Client &client) {
     page.coordinator = cryptoIdentity_;
     page.dialogs = &dialogs_;
     page.escrow = keyEscrow_;
-    emit verifyDevicePageShown(new VerifyDevicePageState(std::move(page), this));
+    auto *shown = new VerifyDevicePageState(std::move(page), this);
+    QPointer<VerifyDevicePageState> guard(shown);
+    verifyDeviceRoutes_.emplace(
+        shown, modalRoutes_->open(QStringLiteral("verify_device"), true,
+                                  [this, guard] { closeVerifyDevicePage(guard); }));
+    emit verifyDevicePageShown(shown);
 }
 
 void ChatApp::closeVerifyDevicePage(VerifyDevicePageState *page) {
-    if (page && page->parent() == this) {
-        page->close();
-        page->deleteLater();
+    if (!page || page->parent() != this || page->isClosed()) {
+        return;
     }
+    verifyDeviceRoutes_.erase(page);
+    page->close();
+    page->deleteLater();
+    emit verifyDevicePageClosed(page);
 }
 
 void ChatApp::closeVerificationDialog(VerificationDialogState *dialog) {

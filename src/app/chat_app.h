@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/cached_stream_controller.h"
 #include "app/app_settings_builder.h"
 #include "app/display_name_dialog.h"
 #include "app/interactive_auth.h"
@@ -61,6 +62,7 @@ Q_MOC_INCLUDE("pages/sign_in/sign_in_page_controller.h")
 #include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
+#include <map>
 #include <memory>
 
 namespace zv {
@@ -368,6 +370,8 @@ signals:
     void verifyDevicePageShown(zv::VerifyDevicePageState *page);
     // The view shows the Telegram link sheet; it closes when the controller finishes.
     void telegramLinkSheetShown(zv::TelegramLoginController *sheet);
+    // The page was left (its back button, the back action, or a newer page for it).
+    void verifyDevicePageClosed(zv::VerifyDevicePageState *page);
 
 private:
     std::shared_ptr<ClientList> clients_;
@@ -383,6 +387,8 @@ private:
     std::unique_ptr<ChatAppDisplayNameDialogHost> displayNameDialogs_;
     // Accounts, routes, back navigation and app lock.
     std::unique_ptr<ModalRouteStack> modalRoutes_;
+    // The back action's way out of each shown "Verify this device" page.
+    std::map<const VerifyDevicePageState *, Subscription> verifyDeviceRoutes_;
     std::unique_ptr<InMemoryCredentialStore> memoryCredentials_;
     // Outlives the accounts controller, which hands it the accounts.
     std::unique_ptr<SettingsServiceMessagePreferences> serviceMessagePreferences_;

@@ -69,6 +69,7 @@ public:
     Q_INVOKABLE void startOver();
     // The page is left: nothing lands on it any more.
     Q_INVOKABLE void close();
+    bool isClosed() const { return closed_; }
 
 signals:
     void changed();

@@ -479,32 +479,9 @@ ApplicationWindow {
     }
 
     // "Verify this device" of an account: by emoji, the recovery key, or starting over.
-    AppDialog {
+    VerifyDevicePage {
         id: verifyDevicePage
-        objectName: "verify_device_page"
-        property VerifyDevicePageState model: null
-        title: qsTrId("verifyThisDevice")
-        closePolicy: Popup.NoAutoClose
-
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: Theme.spacingLarge
-            VerifyDeviceView {
-                Layout.fillWidth: true
-                model: verifyDevicePage.model
-            }
-            Button {
-                objectName: "verify_device_close"
-                Layout.alignment: Qt.AlignRight
-                flat: true
-                text: qsTrId("close")
-                onClicked: {
-                    window.controller.closeVerifyDevicePage(verifyDevicePage.model)
-                    verifyDevicePage.model = null
-                    verifyDevicePage.close()
-                }
-            }
-        }
+        onLeft: (shown) => window.controller.closeVerifyDevicePage(shown)
     }
 
     AppDialog {
@@ -958,11 +935,16 @@ ApplicationWindow {
             verificationDialog.open()
         }
         function onVerifyDevicePageShown(page: VerifyDevicePageState) {
-            if (verifyDevicePage.model) {
-                window.controller.closeVerifyDevicePage(verifyDevicePage.model)
-            }
+            // A newer page for an account takes the place of the shown one.
+            const shown = verifyDevicePage.model
             verifyDevicePage.model = page
+            if (shown)
+                window.controller.closeVerifyDevicePage(shown)
             verifyDevicePage.open()
+        }
+        function onVerifyDevicePageClosed(page: VerifyDevicePageState) {
+            if (verifyDevicePage.model === page)
+                verifyDevicePage.close()
         }
         function onLoadingDialogShown(dialog: LoadingDialog) {
             loadingDialog.model = dialog

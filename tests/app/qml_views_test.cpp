@@ -226,6 +226,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"pages/ReportCaseSheet", {}},
             {"pages/SendLocationDialog", {}},
             {"pages/LocationViewPage", {}},
+            {"pages/VerifyDevicePage", {}},
             {"pages/ImageEditorPage", {{"editor", QVariant::fromValue<QObject *>(&imageEditor)}}},
             {"pages/TextAvatarEditor", {{"editor", QVariant::fromValue<QObject *>(&textAvatar)}}},
             {"pages/CameraCaptureDialog",

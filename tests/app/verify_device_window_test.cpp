@@ -1,5 +1,6 @@
 #include "../../tools/dev_server/demo_verifying_device.h"
 #include "app/app_notifications.h"
+#include "app/back_navigation_scope.h"
 #include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
 #include "company/crypto_identity/crypto_identity_coordinator.h"
@@ -79,6 +80,19 @@ protected:
         QObject *button = find(name);
         ASSERT_TRUE(button) << name;
         QMetaObject::invokeMethod(button, "clicked");
+    }
+
+    // The pushed "Verify this device" page and a part of it by name.
+    QObject *verifyPage() const {
+        return host->rootObject()->findChild<QObject *>(QStringLiteral("verify_device_page"));
+    }
+    QObject *onPage(const char *name) const {
+        QObject *shown = verifyPage();
+        return shown ? shown->findChild<QObject *>(QString::fromLatin1(name)) : nullptr;
+    }
+    bool pageOpen() const {
+        QObject *shown = verifyPage();
+        return shown && shown->property("opened").toBool();
     }
 
     // The emoji and names the window shows, "🐶 Dog" each.
@@ -162,6 +176,66 @@ TEST_F(VerifyDeviceWindowTest, TheWindowShowsTheTabletsEmojiThenDeviceVerified) 
     EXPECT_EQ(find("verify_device_verified")->property("text").toString(),
               qtTrId("verificationDeviceVerified"));
     EXPECT_EQ(coordinator.stateOf(cryptoAccountKey(*client)), CryptoIdentityState::ready);
+}
+
+// The page covers the window with its own header: the title and a back button that leaves it.
+TEST_F(VerifyDeviceWindowTest, ThePageIsPushedOverTheWindowAndItsBackButtonLeavesIt) {
+    QPointer<VerifyDevicePageState> page;
+    QObject::connect(app, &ChatApp::verifyDevicePageShown, app,
+                     [&](VerifyDevicePageState *shown) { page = shown; });
+    app->openVerifyDevicePage(*client);
+    ASSERT_TRUE(processEventsUntil([&] { return pageOpen() && isShown("verify_device_other"); }));
+    ASSERT_TRUE(page);
+    const auto *window = qobject_cast<QQuickItem *>(host->rootObject());
+    const qreal windowWidth =
+        window ? window->width() : host->rootObject()->property("width").toReal();
+    EXPECT_EQ(verifyPage()->property("width").toReal(), windowWidth);
+    EXPECT_EQ(verifyPage()->property("height").toReal(),
+              host->rootObject()->property("height").toReal());
+    QObject *title = onPage("sheet_header_title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("text").toString(), qtTrId("verifyThisDevice"));
+    QObject *back = onPage("sheet_header_back");
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->property("visible").toBool());
+
+    QMetaObject::invokeMethod(back, "clicked");
+    ASSERT_TRUE(processEventsUntil([&] { return !pageOpen() && page && page->isClosed(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(page);
+    // Opened again, it is a new page.
+    app->openVerifyDevicePage(*client);
+    ASSERT_TRUE(processEventsUntil([&] { return pageOpen() && page && !page->isClosed(); }));
+    QMetaObject::invokeMethod(back, "clicked");
+    ASSERT_TRUE(processEventsUntil([&] { return !pageOpen() && page && page->isClosed(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(page);
+}
+
+// The app's back action (the mouse's back button, Escape) leaves the page too, and leaving
+// during the emoji ends the verification on the other device.
+TEST_F(VerifyDeviceWindowTest, TheBackActionLeavesThePageAndEndsTheRunningVerification) {
+    QPointer<VerifyDevicePageState> page;
+    QObject::connect(app, &ChatApp::verifyDevicePageShown, app,
+                     [&](VerifyDevicePageState *shown) { page = shown; });
+    const int routesBefore = app->modalRoutes().count();
+    app->openVerifyDevicePage(*client);
+    ASSERT_TRUE(processEventsUntil([&] { return pageOpen() && isShown("verify_device_other"); }));
+    click("verify_device_other");
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return isShown("verification_emoji") && printed.contains(QStringLiteral("shows:")); },
+        30000))
+        << printed.toStdString();
+
+    EXPECT_TRUE(app->backNavigation()->handleBack(false));
+    ASSERT_TRUE(processEventsUntil([&] { return !pageOpen() && page && page->isClosed(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(page);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return printed.contains(QStringLiteral("ended without success")); }, 30000))
+        << printed.toStdString();
+    // Nothing is left for the back action to close.
+    EXPECT_EQ(app->modalRoutes().count(), routesBefore);
 }
 
 } // namespace

@@ -210,5 +210,31 @@ TEST_F(KeyVerificationRequestTest, AStartWithoutEmojiIsRefused) {
               "m.unknown_method");
 }
 
+// Emoji are the only way to compare: a request that also offers QR codes is answered with SAS
+// alone, and a start as after scanning a code is refused.
+TEST_F(KeyVerificationRequestTest, QrCodesAreNotOfferedAndAReciprocateStartIsRefused) {
+    deliver("m.key.verification.request",
+            request(nowMs(), QJsonArray{"m.qr_code.show.v1", "m.qr_code.scan.v1",
+                                        "m.reciprocate.v1", "m.sas.v1"}));
+    ASSERT_TRUE(open());
+    await(open()->acceptVerification());
+    const QList<QJsonObject> ready = receivedBy(other);
+    ASSERT_EQ(ready.size(), 1);
+    EXPECT_EQ(ready.first().value("type").toString(), "m.key.verification.ready");
+    EXPECT_EQ(ready.first().value("content").toObject().value("methods").toArray(),
+              QJsonArray{"m.sas.v1"});
+
+    QJsonObject start{{"from_device", "ALICE2"},
+                      {"method", "m.reciprocate.v1"},
+                      {"secret", "c2VjcmV0IG9mIHRoZSBjb2Rl"},
+                      {"transaction_id", "txn1"}};
+    deliver("m.key.verification.start", start);
+    EXPECT_EQ(open()->cancelCode, "m.unknown_method");
+    const QList<QJsonObject> sent = receivedBy(other);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().value("content").toObject().value("code").toString(),
+              "m.unknown_method");
+}
+
 } // namespace
 } // namespace zv

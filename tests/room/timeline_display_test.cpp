@@ -208,5 +208,56 @@ TEST(TimelineDisplay, AFileCaptionIsTheBodyWithoutAReplyFallback) {
     }
 }
 
+TEST(TimelineDisplay, ACaseAttachmentIsTheReportersFileInTheCaseThread) {
+    Room room(nullptr, QStringLiteral("!r:localhost"));
+    const qint64 caseMs = 1'000'000;
+    const Event caseEvent = event(room, QStringLiteral("m.room.message"),
+                                  {{"msgtype", "com.zavivari.case"}, {"body", "🚨 Printer down"}},
+                                  caseMs, bob, {}, {}, QStringLiteral("$case"));
+    const QJsonObject inThread{{"rel_type", "m.thread"}, {"event_id", "$case"}};
+    const QJsonObject inOtherThread{{"rel_type", "m.thread"}, {"event_id", "$other"}};
+    const QJsonObject asReply{{"m.in_reply_to", QJsonObject{{"event_id", "$case"}}}};
+    struct Case {
+        const char *name;
+        QString sender;
+        QString msgtype;
+        QJsonObject relation;
+        qint64 afterMs;
+        bool marked;
+        QString body;
+        bool attachment;
+    };
+    const Case cases[] = {
+        {"a marked file", bob, "m.file", inThread, 5'000, true, "log.txt", true},
+        {"an unmarked photo at once", bob, "m.image", inThread, 0, false, "a.png", true},
+        {"an unmarked video at 900 s", bob, "m.video", inThread, 900'000, false, "a.mp4", true},
+        {"an unmarked file at 901 s", bob, "m.file", inThread, 901'000, false, "a.txt", false},
+        {"a marked file at 901 s", bob, "m.file", inThread, 901'000, true, "a.txt", true},
+        {"an unmarked file before the case", bob, "m.file", inThread, -1'000, false, "a.txt",
+         false},
+        {"an unmarked photo with a caption", bob, "m.image", inThread, 1'000, false, "It broke",
+         false},
+        {"another sender's marked file", alice, "m.file", inThread, 1'000, true, "a.txt", false},
+        {"another sender's unmarked file", alice, "m.file", inThread, 1'000, false, "a.txt", false},
+        {"a marked file in another thread", bob, "m.file", inOtherThread, 1'000, true, "a.txt",
+         false},
+        {"a marked file as a reply", bob, "m.file", asReply, 1'000, true, "a.txt", false},
+        {"a marked text", bob, "m.text", inThread, 1'000, true, "a.txt", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject content{{"msgtype", c.msgtype},
+                            {"body", c.body},
+                            {"filename", c.body.contains('.') ? c.body : QStringLiteral("a.bin")},
+                            {"m.relates_to", c.relation}};
+        if (c.marked) {
+            content.insert("com.zavivari.case.attachment", true);
+        }
+        const Event file =
+            event(room, QStringLiteral("m.room.message"), content, caseMs + c.afterMs, c.sender);
+        EXPECT_EQ(isCaseAttachmentOf(file, caseEvent), c.attachment);
+    }
+}
+
 } // namespace
 } // namespace zv

@@ -1,4 +1,5 @@
 #include "api/matrix_permalink.h"
+#include "client/open_client_database.h"
 #include "company/api/company_openid.h"
 #include "company/contacts/contact_book.h"
 #include "company/contacts/contacts_service.h"
@@ -12,6 +13,9 @@
 #include "support/language_scope.h"
 #include "support/next_signal.h"
 #include "support/signed_in_client_fixture.h"
+#include "support/stored_session.h"
+
+#include <QJsonArray>
 
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
@@ -304,6 +308,43 @@ TEST_F(ContactPagesTest, AddBackTwiceRunsOnceAndTheRequestGoes) {
     await(page.deleteTask(bob));
     EXPECT_TRUE(page.rows().isEmpty());
     EXPECT_FALSE(homeserver.accountData(ownUserId(), contactsAccountDataType).contains(bob));
+}
+
+// Alice finds Bob by his username and adds him; Bob's own client, told by the ping, picks
+// the add up from the company server, adds Alice back and acknowledges it.
+TEST_F(ContactPagesTest, AColleagueAddedOnOneClientIsAddedBackByTheOtherClient) {
+    const FakeSession bobSession = homeserver.createSession(bob, QStringLiteral("BOBDEV"));
+    std::unique_ptr<ClientDatabase> database =
+        await(openClientDatabase(QStringLiteral("bob"), environment));
+    await(database->insertClient(storedSession(homeserver, bobSession)));
+    std::unique_ptr<Client> bobClient =
+        std::make_unique<Client>(QStringLiteral("bob"), std::move(database), clientOptions());
+    await(bobClient->init());
+    std::optional<Subscription> bobListens(ContactsService::of(*bobClient).listen());
+
+    AddContactController page(shared);
+    type(page, "qz-k3m9px");
+    clock->advance(600ms);
+    ASSERT_TRUE(processEventsUntil([&] { return page.hasResult(); }));
+    EXPECT_EQ(lookups(), 1);
+    await(page.addTask());
+    const QJsonObject empty{{"first_name", ""}, {"last_name", ""}, {"phone", ""}, {"note", ""}};
+    EXPECT_EQ(homeserver.accountData(ownUserId(), contactsAccountDataType),
+              QJsonObject({{bob, empty}}));
+    ASSERT_TRUE(pinged(1));
+    EXPECT_EQ(company.requests("contacts/added").first().json().value("user_id"), bob);
+
+    const bool addedBack = eventually([&] {
+        return homeserver.accountData(bob, contactsAccountDataType).contains(ownUserId()) &&
+               company.pendingContacts(bob).isEmpty();
+    });
+    bobListens.reset();
+    await(bobClient->dispose());
+    bobClient.reset();
+    ASSERT_TRUE(addedBack);
+    const QList<RecordedRequest> acks = company.requests("contacts/pending/ack");
+    ASSERT_EQ(acks.size(), 1);
+    EXPECT_EQ(acks.first().json().value("user_ids").toArray(), QJsonArray{ownUserId()});
 }
 
 } // namespace
