@@ -152,6 +152,16 @@ class Theme : public QObject {
     // The side of a button beside the composer or over the timeline, and the height of a
     // menu or sheet row.
     Q_PROPERTY(int controlSize MEMBER controlSize_ CONSTANT)
+    // The voice recorder bar: its least height, its pause button's side, and one level bar's
+    // width, gap before it and full height.
+    Q_PROPERTY(int voiceBarHeight MEMBER voiceBarHeight_ CONSTANT)
+    Q_PROPERTY(int voicePauseButtonSize MEMBER voicePauseButtonSize_ CONSTANT)
+    Q_PROPERTY(int voiceLevelWidth MEMBER voiceLevelWidth_ CONSTANT)
+    Q_PROPERTY(int voiceLevelGap MEMBER voiceLevelGap_ CONSTANT)
+    Q_PROPERTY(int voiceLevelHeight MEMBER voiceLevelHeight_ CONSTANT)
+    // An audio message's play button and the strip its waveform and seek slider share.
+    Q_PROPERTY(int audioButtonSize MEMBER audioButtonSize_ CONSTANT)
+    Q_PROPERTY(int audioStripHeight MEMBER audioStripHeight_ CONSTANT)
     // The side of a photo or file tile of a case report.
     Q_PROPERTY(int caseAttachmentTileSize MEMBER caseAttachmentTileSize_ CONSTANT)
     // The circular progress indicator of a progress box: its side and its stroke.
@@ -351,6 +361,13 @@ private:
     int iconLarge_ = 40;
     int iconHuge_ = 48;
     int controlSize_ = 44;
+    int voiceBarHeight_ = 56;
+    int voicePauseButtonSize_ = 48;
+    int voiceLevelWidth_ = 4;
+    int voiceLevelGap_ = 2;
+    int voiceLevelHeight_ = 36;
+    int audioButtonSize_ = 36;
+    int audioStripHeight_ = 32;
     int caseAttachmentTileSize_ = 132;
     int progressIndicatorSize_ = 36;
     int progressStrokeWidth_ = 2;

@@ -17,4 +17,8 @@ QString MediaTexts::speed(double speed) const {
     return voicePlaybackSpeedText(speed);
 }
 
+QColor MediaTexts::callArrow(bool unanswered, const QColor &textColor) const {
+    return callArrowColor(unanswered, textColor);
+}
+
 } // namespace zv

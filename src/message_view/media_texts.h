@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -21,6 +22,8 @@ public:
     Q_INVOKABLE QString mediaDuration(double milliseconds) const;
     // "1.25x", "2.0x".
     Q_INVOKABLE QString speed(double speed) const;
+    // The call tile's direction arrow against the bubble's text colour.
+    Q_INVOKABLE QColor callArrow(bool unanswered, const QColor &textColor) const;
 };
 
 } // namespace zv

@@ -1,6 +1,7 @@
 #include "message_view/media_tiles.h"
 
 #include "api/format_file_size.h"
+#include "message_view/color_luminance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,6 +146,13 @@ std::optional<QString> callTileStatus(const CallSummary &summary) {
         return qtTrId("callTileNoAnswer");
     }
     return qtTrId("callTileMissed");
+}
+
+QColor callArrowColor(bool unanswered, const QColor &textColor) {
+    if (isLightColor(textColor)) {
+        return unanswered ? QColor(0xEF, 0x9A, 0x9A) : QColor(0x81, 0xC7, 0x84);
+    }
+    return unanswered ? QColor(0xD3, 0x2F, 0x2F) : QColor(0x38, 0x8E, 0x3C);
 }
 
 } // namespace zv

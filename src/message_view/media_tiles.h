@@ -2,6 +2,7 @@
 
 #include "room/call_summary.h"
 
+#include <QColor>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QSizeF>
@@ -36,5 +37,9 @@ QString fileTileSize(const QJsonObject &content);
 QString callTileTitle(const CallSummary &summary);
 // None when there is nothing to say (an answered call of unknown length, an unknown answer).
 std::optional<QString> callTileStatus(const CallSummary &summary);
+
+// The direction arrow of a call tile: red for a call not answered, else green, in a lighter
+// shade on a light text colour (a dark bubble) and a deeper one on a dark text colour.
+QColor callArrowColor(bool unanswered, const QColor &textColor);
 
 } // namespace zv

@@ -122,6 +122,24 @@ HeroStart heroStart(const QRectF &from, const QRectF &shown) {
     return start;
 }
 
+QSizeF viewerPictureSize(int width, int height, qreal devicePixelRatio, const QSizeF &available) {
+    const QSizeF room(std::max<qreal>(available.width(), 0),
+                      std::max<qreal>(available.height(), 0));
+    if (width < 1 || height < 1) {
+        return room;
+    }
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
+    const QSizeF own(width / ratio, height / ratio);
+    const qreal scale =
+        std::min({qreal(1), room.width() / own.width(), room.height() / own.height()});
+    return own * scale;
+}
+
+QSizeF MediaViewerState::pictureSize(int width, int height, qreal devicePixelRatio,
+                                     const QSizeF &available) const {
+    return viewerPictureSize(width, height, devicePixelRatio, available);
+}
+
 QVariantMap MediaViewerState::heroStartOf(const QRectF &from, const QRectF &shown) const {
     const HeroStart start = heroStart(from, shown);
     return {{QStringLiteral("xScale"), start.xScale},

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QRectF>
+#include <QSizeF>
 #include <QStringList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -29,6 +30,11 @@ struct HeroStart {
     bool operator==(const HeroStart &) const = default;
 };
 HeroStart heroStart(const QRectF &from, const QRectF &shown);
+
+// The size a viewer shows a picture at: its own size (the content's width and height over the
+// device pixel ratio) brought down to fit `available`, never enlarged; all of `available`
+// when the content gives no size.
+QSizeF viewerPictureSize(int width, int height, qreal devicePixelRatio, const QSizeF &available);
 
 // The viewer's page and its full-window mode, and what its keys do.
 class MediaViewerState : public QObject {
@@ -74,6 +80,8 @@ public:
 
     // heroStart for the view: {xScale, yScale, dx, dy}.
     Q_INVOKABLE QVariantMap heroStartOf(const QRectF &from, const QRectF &shown) const;
+    Q_INVOKABLE QSizeF pictureSize(int width, int height, qreal devicePixelRatio,
+                                   const QSizeF &available) const;
 
 signals:
     void galleryChanged();

@@ -328,4 +328,32 @@ void ViewerVideoController::setControlsVisible(bool visible) {
     }
 }
 
+QSizeF viewerVideoPictureSize(int infoWidth, int infoHeight, const QSizeF &playerSize) {
+    if (playerSize.width() > 0 && playerSize.height() > 0) {
+        return playerSize;
+    }
+    if (infoWidth > 0 && infoHeight > 0) {
+        return QSizeF(infoWidth, infoHeight);
+    }
+    return QSizeF(400, 300);
+}
+
+qreal viewerVideoScale(const QSizeF &picture, const QSizeF &available, bool unplayable) {
+    if (picture.width() <= 0 || picture.height() <= 0) {
+        return 0;
+    }
+    const qreal scale = std::max<qreal>(
+        0, std::min(available.width() / picture.width(), available.height() / picture.height()));
+    return unplayable ? std::min<qreal>(1, scale) : scale;
+}
+
+QSizeF ViewerVideoController::pictureSize(int infoWidth, int infoHeight,
+                                          const QSizeF &playerSize) const {
+    return viewerVideoPictureSize(infoWidth, infoHeight, playerSize);
+}
+
+qreal ViewerVideoController::pictureScale(const QSizeF &picture, const QSizeF &available) const {
+    return viewerVideoScale(picture, available, failure_ == PlayFailure);
+}
+
 } // namespace zv

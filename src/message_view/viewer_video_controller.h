@@ -6,12 +6,19 @@
 #include "room/event.h"
 
 #include <QPointer>
+#include <QSizeF>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
 namespace zv {
+
+// The size a viewer's video is laid out at: the player's own size once it gives one, else the
+// content's width and height; 400 x 300 when either side is not positive.
+QSizeF viewerVideoPictureSize(int infoWidth, int infoHeight, const QSizeF &playerSize);
+// The scale that fits the picture into `available`; an unplayable video is never enlarged.
+qreal viewerVideoScale(const QSizeF &picture, const QSizeF &available, bool unplayable);
 
 // The video page of the media viewer: loads the video's playback file, plays it, and keeps
 // the controls, the keys, the speed and the volume. The volume and muting are shared by every
@@ -76,6 +83,9 @@ public:
     Q_INVOKABLE void showControls();
     Q_INVOKABLE void setPointerOverControls(bool over);
     Q_INVOKABLE void setDragging(bool dragging);
+    // The picture's size before scaling, and its scale in `available` (see above).
+    Q_INVOKABLE QSizeF pictureSize(int infoWidth, int infoHeight, const QSizeF &playerSize) const;
+    Q_INVOKABLE qreal pictureScale(const QSizeF &picture, const QSizeF &available) const;
 
     // The process's shared volume, back to its start (tests).
     static void resetSharedVolume();

@@ -95,6 +95,23 @@ TEST(MediaTilesTest, FileTilesNameTheirKindAndSize) {
     }
 }
 
+// The arrow's shade follows the bubble's text colour: lighter on light text, deeper on dark.
+TEST(MediaTilesTest, CallArrowsFollowTheTextColour) {
+    struct Case {
+        QColor text;
+        bool unanswered;
+        QColor arrow;
+    };
+    for (const Case &c :
+         {Case{Qt::white, true, QColor("#EF9A9A")}, Case{Qt::white, false, QColor("#81C784")},
+          Case{QColor("#E6E6E6"), false, QColor("#81C784")},
+          Case{Qt::black, true, QColor("#D32F2F")},
+          Case{QColor("#1B1B1F"), false, QColor("#388E3C")}}) {
+        EXPECT_EQ(callArrowColor(c.unanswered, c.text), c.arrow)
+            << c.text.name().toStdString() << c.unanswered;
+    }
+}
+
 TEST(MediaTilesTest, CallTilesSayHowTheCallWent) {
     using testing::inLanguage;
     struct Case {

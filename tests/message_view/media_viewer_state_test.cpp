@@ -116,5 +116,25 @@ TEST(MediaViewerStateTest, TheHeroFlightStartsOverTheBubblesPicture) {
     EXPECT_EQ(start.value("dx").toDouble(), -430);
 }
 
+// A picture is shown at its own size over the device pixel ratio, brought down to fit and
+// never enlarged; without a size it takes the room it has.
+TEST(MediaViewerStateTest, PicturesAreShownAtMostAtTheirOwnSize) {
+    struct Case {
+        int width;
+        int height;
+        qreal ratio;
+        QSizeF available;
+        QSizeF shown;
+    };
+    for (const Case &c :
+         {Case{300, 200, 1, {1000, 800}, {300, 200}}, Case{300, 200, 2, {1000, 800}, {150, 100}},
+          Case{4000, 2000, 1, {1000, 800}, {1000, 500}},
+          Case{1000, 4000, 1, {1000, 800}, {200, 800}}, Case{0, 200, 1, {1000, 800}, {1000, 800}},
+          Case{300, 200, 0, {1000, 800}, {300, 200}}, Case{300, 200, 1, {-5, 800}, {0, 0}}}) {
+        EXPECT_EQ(viewerPictureSize(c.width, c.height, c.ratio, c.available), c.shown)
+            << c.width << "x" << c.height << " @" << c.ratio;
+    }
+}
+
 } // namespace
 } // namespace zv

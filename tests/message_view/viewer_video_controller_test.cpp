@@ -171,5 +171,27 @@ TEST_F(ViewerVideoControllerTest, WithoutVideoPlaybackTheVideoIsOnlySaved) {
     EXPECT_TRUE(players.isEmpty());
 }
 
+// The picture takes the player's size once known, else the message's, else 400 x 300; a
+// video that cannot play is never enlarged.
+TEST(ViewerVideoPictureTest, SizesAndScales) {
+    EXPECT_EQ(viewerVideoPictureSize(1280, 720, {}), QSizeF(1280, 720));
+    EXPECT_EQ(viewerVideoPictureSize(1280, 720, {640, 360}), QSizeF(640, 360));
+    EXPECT_EQ(viewerVideoPictureSize(1280, 720, {640, 0}), QSizeF(1280, 720));
+    EXPECT_EQ(viewerVideoPictureSize(1280, 0, {}), QSizeF(400, 300));
+    EXPECT_EQ(viewerVideoPictureSize(0, 0, {}), QSizeF(400, 300));
+    struct Case {
+        QSizeF picture;
+        QSizeF available;
+        bool unplayable;
+        qreal scale;
+    };
+    for (const Case &c :
+         {Case{{400, 300}, {800, 900}, false, 2}, Case{{400, 300}, {800, 900}, true, 1},
+          Case{{1600, 900}, {800, 900}, true, 0.5}, Case{{400, 300}, {-10, 900}, false, 0}}) {
+        EXPECT_DOUBLE_EQ(viewerVideoScale(c.picture, c.available, c.unplayable), c.scale)
+            << c.picture.width() << "x" << c.picture.height() << " unplayable " << c.unplayable;
+    }
+}
+
 } // namespace
 } // namespace zv

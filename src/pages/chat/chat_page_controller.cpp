@@ -93,17 +93,29 @@ ChatPageController::ChatPageController(ChatPageEnvironment environment, QString 
     detailsColumnShown_ =
         getSetting<bool>(AppSetting::displayChatDetailsColumn, environment_.store);
     wallpaper_ = new ChatWallpaper(environment_.client.get(), this);
+    VoiceRecorder::BackendFactory voiceBackends =
+        environment_.voiceRecorders
+            ? environment_.voiceRecorders
+            : VoiceRecorder::BackendFactory([] { return VoiceRecorder::platformBackend(); });
+    // A voice message answers the message the composer replies to, and ends that reply when
+    // it is still the same one once the message is sent.
+    auto sendVoice = [this](QString path, qint64 durationMs, QList<int> waveform,
+                            QString fileName) -> QCoro::Task<void> {
+        const std::shared_ptr<Room> current = room();
+        if (!current) {
+            co_return;
+        }
+        const QPointer<ChatPageController> self(this);
+        const std::optional<Event> replyTarget = composer_.replyTarget();
+        co_await sendVoiceMessage(current, std::move(path), durationMs, std::move(waveform),
+                                  std::move(fileName), replyTarget);
+        if (self && replyTarget && self->composer_.replyTarget() &&
+            self->composer_.replyTarget()->eventId == replyTarget->eventId) {
+            self->composer_.cancelReply();
+        }
+    };
     voiceRecorder_ =
-        new VoiceRecorder([] { return VoiceRecorder::platformBackend(); },
-                          [this](QString path, qint64 durationMs, QList<int> waveform,
-                                 QString fileName) -> QCoro::Task<void> {
-                              const std::shared_ptr<Room> current = room();
-                              if (!current) {
-                                  co_return;
-                              }
-                              co_await sendVoiceMessage(current, std::move(path), durationMs,
-                                                        std::move(waveform), std::move(fileName));
-                          },
+        new VoiceRecorder(std::move(voiceBackends), std::move(sendVoice),
                           QStandardPaths::writableLocation(QStandardPaths::TempLocation), this);
     connect(voiceRecorder_, &VoiceRecorder::alertRequested, this,
             &ChatPageController::errorReported);

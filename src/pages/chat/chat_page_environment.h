@@ -17,6 +17,7 @@ class DialogHost;
 class GeolocationService;
 class Room;
 class SettingsStore;
+class VoiceRecorderBackend;
 
 // What an open chat page needs from the app around it.
 struct ChatPageEnvironment {
@@ -49,6 +50,8 @@ struct ChatPageEnvironment {
 
     // Where the device's position comes from; none: Qt Positioning's.
     std::shared_ptr<GeolocationService> geolocation;
+    // The voice recorder's input; none takes the default microphone.
+    std::function<std::unique_ptr<VoiceRecorderBackend>()> voiceRecorders;
     // The user id of `client`, "" without one.
     QString ownUserId() const;
 };

@@ -14,12 +14,15 @@
 #include <QFileInfo>
 #include <QJsonArray>
 
+#include <cmath>
+
 namespace zv {
 
 namespace {
 
 constexpr int tickMs = 100;
-constexpr int graphLevels = 48;
+// One level bar and the gap before it.
+constexpr int graphLevelPitch = 6;
 
 void removeRecording(const QString &path) {
     if (!path.isEmpty() && QFile::exists(path) && !QFile::remove(path)) {
@@ -30,7 +33,8 @@ void removeRecording(const QString &path) {
 } // namespace
 
 QCoro::Task<void> sendVoiceMessage(std::shared_ptr<Room> room, QString path, qint64 durationMs,
-                                   QList<int> waveform, QString fileName) {
+                                   QList<int> waveform, QString fileName,
+                                   std::optional<Event> inReplyTo) {
     auto read = [path] {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -49,6 +53,7 @@ QCoro::Task<void> sendVoiceMessage(std::shared_ptr<Room> room, QString path, qin
         points.append(value);
     }
     SendFileOptions options;
+    options.inReplyTo = std::move(inReplyTo);
     options.extraContent = QJsonObject{{QStringLiteral("org.matrix.msc3245.voice"), QJsonObject()},
                                        {QStringLiteral("org.matrix.msc1767.audio"),
                                         QJsonObject{{QStringLiteral("duration"), durationMs},
@@ -79,7 +84,18 @@ QString VoiceRecorder::elapsedText() const {
 }
 
 QList<int> VoiceRecorder::recentLevels() const {
-    return levels_.mid(std::max<qsizetype>(0, levels_.size() - graphLevels));
+    const qsizetype fit = std::isfinite(graphWidth_) && graphWidth_ > 0
+                              ? qsizetype(std::floor(graphWidth_ / graphLevelPitch))
+                              : 0;
+    return levels_.mid(std::max<qsizetype>(0, levels_.size() - fit));
+}
+
+void VoiceRecorder::setGraphWidth(qreal width) {
+    if (width == graphWidth_) {
+        return;
+    }
+    graphWidth_ = width;
+    emit levelsChanged();
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "room/event.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -10,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zv {
 
@@ -35,9 +38,10 @@ public:
 };
 
 // Sends the recorded file as a voice message: an "m.audio" with its length, the voice mark and
-// the waveform.
+// the waveform, as a reply when given the message it answers.
 QCoro::Task<void> sendVoiceMessage(std::shared_ptr<Room> room, QString path, qint64 durationMs,
-                                   QList<int> waveform, QString fileName);
+                                   QList<int> waveform, QString fileName,
+                                   std::optional<Event> inReplyTo = std::nullopt);
 
 // The composer's voice recording: start, pause and resume, the running time and the levels,
 // cancel, and send. The recording's temporary file is always deleted at the end.
@@ -48,8 +52,10 @@ class VoiceRecorder : public QObject {
     Q_PROPERTY(bool active READ active NOTIFY changed)
     Q_PROPERTY(bool paused READ paused NOTIFY changed)
     Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY levelsChanged)
-    // The newest levels (1 ... 100), oldest first, for the level graph.
+    // The newest levels (1 ... 100), oldest first, for the level graph: as many as bars of
+    // 6 pixels (4 wide, 2 apart) fit into `graphWidth`.
     Q_PROPERTY(QList<int> recentLevels READ recentLevels NOTIFY levelsChanged)
+    Q_PROPERTY(qreal graphWidth READ graphWidth WRITE setGraphWidth NOTIFY levelsChanged)
 
 public:
     using BackendFactory = std::function<std::unique_ptr<VoiceRecorderBackend>()>;
@@ -72,6 +78,8 @@ public:
     QString elapsedText() const;
     qint64 elapsedMs() const { return elapsedMs_; }
     QList<int> recentLevels() const;
+    qreal graphWidth() const { return graphWidth_; }
+    void setGraphWidth(qreal width);
     // Off in tests, which tick by hand.
     void setTicking(bool ticking) { ticking_ = ticking; }
 
@@ -101,6 +109,7 @@ private:
     QString fileName_;
     QList<int> levels_;
     qint64 elapsedMs_ = 0;
+    qreal graphWidth_ = 288;
     bool paused_ = false;
     bool ticking_ = true;
     QTimer ticker_;

@@ -31,10 +31,6 @@ qsizetype endOfGraphemes(const QString &text, int count) {
     return finder.position();
 }
 
-qreal linear(qreal channel) {
-    return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-}
-
 struct LaidOut {
     std::unique_ptr<QTextLayout> layout;
     qreal width = 0;
@@ -98,12 +94,6 @@ int graphemeCount(const QString &text) {
 QString normalizeTextAvatarText(const QString &text) {
     const QString trimmed = text.trimmed();
     return trimmed.left(endOfGraphemes(trimmed, textAvatarMaxCharacters));
-}
-
-qreal relativeLuminance(const QColor &color) {
-    const QColor rgb = color.toRgb();
-    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) +
-           0.0722 * linear(rgb.blueF());
 }
 
 QColor textAvatarContrastColor(const QColor &background) {

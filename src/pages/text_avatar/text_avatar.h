@@ -1,5 +1,7 @@
 #pragma once
 
+#include "message_view/color_luminance.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -26,8 +28,6 @@ int graphemeCount(const QString &text);
 // White where it stands out at least 3 : 1 against the background (1.05 over its relative
 // luminance plus 0.05), else #111827.
 QColor textAvatarContrastColor(const QColor &background);
-// sRGB relative luminance, 0 (black) to 1 (white).
-qreal relativeLuminance(const QColor &color);
 
 // "text_avatar_color_" + the colour's 32-bit ARGB value in decimal.
 QString textAvatarSwatchKey(const QColor &color);

@@ -108,9 +108,16 @@ Popup {
                     Image {
                         id: picture
                         objectName: "media_viewer_picture"
-                        anchors.fill: parent
-                        anchors.topMargin: viewerState.fullWindow ? 0 : 52
-                        anchors.bottomMargin: viewerState.fullWindow ? 0 : 72
+                        // At most its own size, centred in the room the bars leave.
+                        readonly property real topInset: viewerState.fullWindow ? 0 : 52
+                        readonly property real bottomInset: viewerState.fullWindow ? 0 : 72
+                        readonly property size shownSize: viewerState.pictureSize(
+                            pageItem.page.width, pageItem.page.height, Screen.devicePixelRatio,
+                            Qt.size(parent.width, parent.height - topInset - bottomInset))
+                        anchors.centerIn: parent
+                        anchors.verticalCenterOffset: (topInset - bottomInset) / 2
+                        width: shownSize.width
+                        height: shownSize.height
                         asynchronous: true
                         fillMode: Image.PreserveAspectFit
                         source: pageItem.page.source

@@ -34,14 +34,13 @@ Item {
     }
 
     readonly property real topInset: fullWindow ? 0 : 52
-    readonly property size pictureSize: player && player.videoSize.width > 0
-                                        ? player.videoSize
-                                        : Qt.size(page.page.width > 0 ? page.page.width : 400,
-                                                  page.page.height > 0 ? page.page.height : 300)
-    readonly property real scale: {
-        const s = Math.min(width / pictureSize.width, (height - topInset) / pictureSize.height)
-        return video.failure === ViewerVideoController.PlayFailure ? Math.min(1, s) : s
-    }
+    readonly property size pictureSize: video.pictureSize(page.page.width, page.page.height,
+                                                          player ? player.videoSize : Qt.size(0, 0))
+    // Read again when the failure changes: an unplayable video is never enlarged.
+    readonly property real scale: video.failure >= 0
+                                  ? video.pictureScale(pictureSize,
+                                                       Qt.size(width, height - topInset))
+                                  : 1
 
     Item {
         id: picture

@@ -43,8 +43,8 @@ Item {
         Item {
             id: button
             objectName: "audio_play_button"
-            width: Theme.controlSize
-            height: Theme.controlSize
+            width: Theme.audioButtonSize
+            height: Theme.audioButtonSize
             anchors.verticalCenter: parent.verticalCenter
             Accessible.role: Accessible.Button
             Accessible.name: tile.showsPause ? qsTrId("viewerPause") : qsTrId("viewerPlay")
@@ -85,7 +85,7 @@ Item {
             id: track
             width: Math.max(40, row.width - button.width - timeText.width - speed.width
                                 - 3 * row.spacing)
-            height: Theme.controlSize
+            height: Theme.audioStripHeight
             anchors.verticalCenter: parent.verticalCenter
 
             Row {

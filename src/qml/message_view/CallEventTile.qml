@@ -55,7 +55,7 @@ Item {
                 AppIcon {
                     visible: !tile.call.ongoing
                     name: tile.call.outgoing ? "call_made" : "call_received"
-                    color: tile.call.unanswered ? Theme.error : Theme.positive
+                    color: MediaTexts.callArrow(tile.call.unanswered, tile.textColor)
                     size: Theme.iconTiny
                 }
                 Text {

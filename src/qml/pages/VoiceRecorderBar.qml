@@ -13,16 +13,20 @@ Item {
 
     property VoiceRecorder recorder: null
 
-    implicitHeight: Theme.controlSize
+    implicitHeight: Theme.voiceBarHeight
+    onRecorderChanged: if (recorder) recorder.graphWidth = graph.width
 
     Row {
         id: buttons
         anchors.fill: parent
-        spacing: Theme.spacingSmall
+        leftPadding: Theme.spacingSmall
+        rightPadding: Theme.spacingXSmall
 
         HeaderIconButton {
             objectName: "voice_cancel"
             anchors.verticalCenter: parent.verticalCenter
+            width: Theme.voicePauseButtonSize
+            height: Theme.voicePauseButtonSize
             iconName: "delete_outline"
             tip: qsTrId("cancel")
             onClicked: bar.recorder.cancel()
@@ -30,11 +34,14 @@ Item {
         HeaderIconButton {
             objectName: "voice_pause"
             anchors.verticalCenter: parent.verticalCenter
-            iconName: bar.recorder && bar.recorder.paused ? "mic" : "pause"
+            width: Theme.voicePauseButtonSize
+            height: Theme.voicePauseButtonSize
+            iconName: bar.recorder && bar.recorder.paused ? "play_arrow" : "pause"
             tip: bar.recorder && bar.recorder.paused ? qsTrId("voiceResume") : qsTrId("voicePause")
             onClicked: bar.recorder.togglePause()
         }
         Text {
+            id: elapsed
             objectName: "voice_elapsed"
             anchors.verticalCenter: parent.verticalCenter
             font.pixelSize: Theme.textBody
@@ -42,27 +49,41 @@ Item {
             textFormat: Text.PlainText
             text: bar.recorder ? bar.recorder.elapsedText : ""
         }
-        Row {
+        // The newest levels that fit, oldest on the left, against the right end.
+        Item {
             id: graph
+            objectName: "voice_levels"
             anchors.verticalCenter: parent.verticalCenter
-            height: Theme.controlSize
-            width: Math.max(0, bar.width - 3 * Theme.controlSize - 80 - 4 * buttons.spacing)
-            spacing: 1
-            Repeater {
-                model: bar.recorder ? bar.recorder.recentLevels : []
-                delegate: Rectangle {
-                    required property int modelData
-                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                    width: 3
-                    height: Math.max(2, modelData / 100 * graph.height)
-                    radius: width / 2
-                    color: Theme.accent
+            height: Theme.voiceLevelHeight
+            width: Math.max(0, bar.width - buttons.leftPadding - buttons.rightPadding
+                            - 2 * Theme.voicePauseButtonSize - elapsed.width - send.width)
+            onWidthChanged: if (bar.recorder) bar.recorder.graphWidth = width
+            Component.onCompleted: if (bar.recorder) bar.recorder.graphWidth = width
+
+            Row {
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                leftPadding: Theme.voiceLevelGap
+                spacing: Theme.voiceLevelGap
+                Repeater {
+                    model: bar.recorder ? bar.recorder.recentLevels : []
+                    delegate: Rectangle {
+                        required property int modelData
+                        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                        width: Theme.voiceLevelWidth
+                        height: modelData / 100 * Theme.voiceLevelHeight
+                        radius: width / 2
+                        color: Theme.accent
+                    }
                 }
             }
         }
         HeaderIconButton {
+            id: send
             objectName: "voice_send"
             anchors.verticalCenter: parent.verticalCenter
+            width: Theme.controlSize
+            height: Theme.controlSize
             iconName: "send_rounded"
             tip: qsTrId("voiceSend")
             color: Theme.accent

@@ -1996,8 +1996,8 @@
         <translation>Resume</translation>
     </message>
     <message id="voiceSend">
-        <source>Send</source>
-        <translation>Send</translation>
+        <source>Send audio</source>
+        <translation>Send audio</translation>
     </message>
     <message id="chatCommandMessages">
         <source>Messages</source>

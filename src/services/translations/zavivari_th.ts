@@ -1993,11 +1993,11 @@
     </message>
     <message id="voiceResume">
         <source>Resume</source>
-        <translation>อัดต่อ</translation>
+        <translation>เล่นต่อ</translation>
     </message>
     <message id="voiceSend">
-        <source>Send</source>
-        <translation>ส่ง</translation>
+        <source>Send audio</source>
+        <translation>ส่งไฟล์เสียง</translation>
     </message>
     <message id="chatCommandMessages">
         <source>Messages</source>

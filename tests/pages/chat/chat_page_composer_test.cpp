@@ -2,6 +2,7 @@
 #include "pages/chat/chat_drafts.h"
 #include "pages/chat/chat_page_test_fixture.h"
 #include "pages/chat/composer_input.h"
+#include "pages/chat/scripted_voice_recorder.h"
 #include "room/room.h"
 
 #include <QClipboard>
@@ -390,6 +391,37 @@ TEST_F(ChatPageComposerTest, NoTypingNoticesWhenTurnedOff) {
     closePage();
     settleBriefly();
     EXPECT_TRUE(typingRequests().isEmpty());
+}
+
+// A voice message recorded while replying answers that message, and the reply ends with it.
+TEST_F(ChatPageComposerTest, AVoiceMessageAnswersTheMessageRepliedTo) {
+    voiceRecorders = [] {
+        return std::make_unique<ScriptedVoiceRecorder>(ScriptedVoiceRecorder::Script{});
+    };
+    buildRoom();
+    openPage(roomId);
+    page->replyAction(bobMessage);
+    ASSERT_TRUE(page->composer().replying());
+    VoiceRecorder *voice = page->voiceRecorder();
+    voice->setTicking(false);
+    voice->start();
+    ASSERT_TRUE(voice->active());
+    for (int i = 0; i < 20; ++i) {
+        voice->tick();
+    }
+    const qsizetype before = sentContents().size();
+    await(voice->finish());
+    ASSERT_TRUE(settle([&] { return sentContents().size() > before; }));
+    const QJsonObject content = sentContents().last();
+    EXPECT_EQ(content.value("msgtype").toString(), "m.audio");
+    EXPECT_EQ(content.value("m.relates_to")
+                  .toObject()
+                  .value("m.in_reply_to")
+                  .toObject()
+                  .value("event_id")
+                  .toString(),
+              bobMessage);
+    EXPECT_FALSE(page->composer().replying());
 }
 
 TEST_F(ChatPageComposerTest, EscapeClosesOneThingAtATime) {

@@ -43,8 +43,12 @@ protected:
         environment.client = sharedClient();
         environment.store = store.get();
         environment.clock = clock;
+        environment.voiceRecorders = voiceRecorders;
         return environment;
     }
+
+    // The pages' voice recorder input; none takes the default microphone.
+    std::function<std::unique_ptr<VoiceRecorderBackend>()> voiceRecorders;
 
     void setSetting(AppSetting setting, QVariant value) {
         await(zv::setSetting(setting, std::move(value), store.get()));

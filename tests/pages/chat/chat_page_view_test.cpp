@@ -2314,6 +2314,10 @@ TEST_F(ChatPageViewTest, TappingAPictureOpensItOverTheWholeWindow) {
     }));
     EXPECT_EQ(viewer->property("source").toUrl().toString(),
               eventPictureSource(roomId, picture, false));
+    // A 300 x 200 picture is shown at its own size, not enlarged to the window.
+    const qreal ratio = pageItem->window()->effectiveDevicePixelRatio();
+    EXPECT_DOUBLE_EQ(viewer->width(), 300 / ratio);
+    EXPECT_DOUBLE_EQ(viewer->height(), 200 / ratio);
     // It flew in from where the bubble shows it.
     QObject *popup = pageItem->findChild<QObject *>(QStringLiteral("media_viewer"));
     ASSERT_TRUE(popup);

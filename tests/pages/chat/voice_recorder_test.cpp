@@ -1,3 +1,4 @@
+#include "pages/chat/scripted_voice_recorder.h"
 #include "pages/chat/voice_recorder.h"
 #include "room/room.h"
 #include "room/signed_in_room_fixture.h"
@@ -15,48 +16,16 @@ namespace {
 
 using namespace testing;
 
-// A recorder whose input is scripted: a level of -20 dBFS, and a file of the given size
-// written when it stops.
-class ScriptedRecorder : public VoiceRecorderBackend {
-public:
-    struct Script {
-        QStringList devices{QStringLiteral("Null Input")};
-        qint64 bytes = 32000;
-        bool permission = true;
-    };
-    explicit ScriptedRecorder(Script script)
-        : script_(std::move(script)) {}
-    bool hasPermission() override { return script_.permission; }
-    QStringList inputDevices() override { return script_.devices; }
-    bool supportsAac() override { return false; }
-    void start(const QString &path, bool) override { path_ = path; }
-    void pause() override {}
-    void resume() override {}
-    QCoro::Task<QString> stop() override {
-        QFile file(path_);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(QByteArray(script_.bytes, '\0'));
-        }
-        co_return path_;
-    }
-    void cancel() override {}
-    double levelDbfs() override { return -20; }
-
-private:
-    Script script_;
-    QString path_;
-};
-
 class VoiceRecorderTest : public SignedInRoomFixture {
 protected:
     LanguageScope english{Language::english};
     QTemporaryDir temp;
-    ScriptedRecorder::Script script;
+    ScriptedVoiceRecorder::Script script;
     QStringList alerts;
 
     std::unique_ptr<VoiceRecorder> recorder() {
         auto made = std::make_unique<VoiceRecorder>(
-            [this] { return std::make_unique<ScriptedRecorder>(script); },
+            [this] { return std::make_unique<ScriptedVoiceRecorder>(script); },
             [this](QString path, qint64 durationMs, QList<int> waveform,
                    QString fileName) -> QCoro::Task<void> {
                 co_await sendVoiceMessage(room, path, durationMs, waveform, fileName);
@@ -123,6 +92,35 @@ TEST_F(VoiceRecorderTest, WithoutAMicrophoneNothingIsRecorded) {
     EXPECT_EQ(alerts,
               QStringList{"No microphone found. Connect a microphone or a headset and try again."});
     EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files).isEmpty());
+}
+
+// The level graph shows as many of the newest levels as bars of 6 pixels fit into its width.
+TEST_F(VoiceRecorderTest, ANarrowGraphShowsFewerNewerLevels) {
+    for (int i = 1; i <= 40; ++i) {
+        script.dbfs.append(i - 50.0); // level 2 * i
+    }
+    auto voice = recorder();
+    voice->start();
+    for (int i = 0; i < 40; ++i) {
+        voice->tick();
+    }
+    const auto levels = [](int from, int to) {
+        QList<int> list;
+        for (int i = from; i <= to; ++i) {
+            list.append(2 * i);
+        }
+        return list;
+    };
+    struct Case {
+        qreal width;
+        QList<int> shown;
+    };
+    for (const Case &c : {Case{60, levels(31, 40)}, Case{65.9, levels(31, 40)}, Case{5, {}},
+                          Case{0, {}}, Case{1000, levels(1, 40)}}) {
+        voice->setGraphWidth(c.width);
+        EXPECT_EQ(voice->recentLevels(), c.shown) << c.width;
+    }
+    voice->cancel();
 }
 
 TEST_F(VoiceRecorderTest, ACancelledRecordingLeavesNoFile) {
