@@ -5,7 +5,9 @@
 #include "calls/group_call_controller.h"
 #include "room/room.h"
 
+#include <QDesktopServices>
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace zv {
 
@@ -82,6 +84,50 @@ QString mediaPermissionText(CallMediaKind kind) {
         return qtTrId("callScreenNotAllowed");
     }
     return {};
+}
+
+namespace {
+
+std::function<bool(const QString &)> &privacySettingsOpener() {
+    static std::function<bool(const QString &)> opener;
+    return opener;
+}
+
+} // namespace
+
+std::optional<QString> privacySettingsAddress(CallMediaKind kind) {
+    switch (kind) {
+    case CallMediaKind::camera:
+        return QStringLiteral("ms-settings:privacy-webcam");
+    case CallMediaKind::microphone:
+        return QStringLiteral("ms-settings:privacy-microphone");
+    case CallMediaKind::screen:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool offersPrivacySettings(const std::optional<CallMediaKind> &failedKind) {
+    return failedKind && privacySettingsAddress(*failedKind).has_value();
+}
+
+bool openPrivacySettings(CallMediaKind kind) {
+    const std::optional<QString> address = privacySettingsAddress(kind);
+    if (!address) {
+        return false;
+    }
+    if (const auto &opener = privacySettingsOpener()) {
+        return opener(*address);
+    }
+#ifdef Q_OS_WIN
+    return QDesktopServices::openUrl(QUrl(*address));
+#else
+    return false;
+#endif
+}
+
+void setPrivacySettingsOpener(std::function<bool(const QString &address)> opener) {
+    privacySettingsOpener() = std::move(opener);
 }
 
 } // namespace zv

@@ -38,4 +38,14 @@ bool isMediaPermissionError(const QString &error);
 // The text the page shows for a device kind the user has not allowed.
 QString mediaPermissionText(CallMediaKind kind);
 
+// The system's privacy page for a device kind the user refused: only the camera and the
+// microphone have one; a screen-share failure is explained by its text alone.
+std::optional<QString> privacySettingsAddress(CallMediaKind kind);
+// Whether a media failure offers "Open Settings".
+bool offersPrivacySettings(const std::optional<CallMediaKind> &failedKind);
+// Opens the page where the platform has it (the Windows settings app); false otherwise.
+bool openPrivacySettings(CallMediaKind kind);
+// Where the address goes in place of the platform, as tests record it; none gives it back.
+void setPrivacySettingsOpener(std::function<bool(const QString &address)> opener);
+
 } // namespace zv
