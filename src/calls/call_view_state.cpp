@@ -86,6 +86,21 @@ QString mediaPermissionText(CallMediaKind kind) {
     return {};
 }
 
+QList<CallDeviceMenuEntry> callDeviceMenuEntries(const QList<CallMediaDevice> &devices,
+                                                 const QString &selectedId) {
+    QList<CallDeviceMenuEntry> entries;
+    if (devices.isEmpty()) {
+        //% "No devices found"
+        entries.append({QString(), qtTrId("callNoDevicesFound"), false, false});
+        return entries;
+    }
+    for (const CallMediaDevice &device : devices) {
+        entries.append(
+            {device.id, device.label, !selectedId.isEmpty() && device.id == selectedId, true});
+    }
+    return entries;
+}
+
 namespace {
 
 std::function<bool(const QString &)> &privacySettingsOpener() {

@@ -38,6 +38,17 @@ bool isMediaPermissionError(const QString &error);
 // The text the page shows for a device kind the user has not allowed.
 QString mediaPermissionText(CallMediaKind kind);
 
+// One entry of the device menu; a menu without devices has one disabled entry that says so.
+struct CallDeviceMenuEntry {
+    QString deviceId;
+    QString label;
+    bool selected = false;
+    bool enabled = true;
+    bool operator==(const CallDeviceMenuEntry &) const = default;
+};
+QList<CallDeviceMenuEntry> callDeviceMenuEntries(const QList<CallMediaDevice> &devices,
+                                                 const QString &selectedId);
+
 // The system's privacy page for a device kind the user refused: only the camera and the
 // microphone have one; a screen-share failure is explained by its text alone.
 std::optional<QString> privacySettingsAddress(CallMediaKind kind);

@@ -7,6 +7,7 @@
 #include "calls/call_key_events.h"
 #include "calls/call_membership_manager.h"
 #include "client/client.h"
+#include "company/api/company_openid.h"
 #include "encryption/device_keys.h"
 #include "encryption/encryption.h"
 #include "encryption/outbound_group_sessions.h"
@@ -151,6 +152,16 @@ int GroupCallController::liveControllerCount() {
     return int(liveSet().controllers.size());
 }
 
+namespace {
+
+QCoro::Task<void> ringMemberOf(QPointer<GroupCallController> controller, QString userId) {
+    if (controller) {
+        co_await controller->ringMember(std::move(userId));
+    }
+}
+
+} // namespace
+
 GroupCallController::GroupCallController(GroupCallSetup setup, QObject *parent)
     : QObject(parent)
     , setup_(std::move(setup)) {
@@ -178,6 +189,18 @@ GroupCallController::GroupCallController(GroupCallSetup setup, QObject *parent)
                 self->runTracked(self->requestCallKeys(identity));
             }
         });
+    const QPointer<Client> moderationClient = setup_.client;
+    const QString moderationUrl = setup_.companyServiceUrl;
+    const QString moderationRoom = roomId_;
+    moderation_ = std::make_unique<CallModerationState>(
+        [self](QString userId) { return ringMemberOf(self, std::move(userId)); },
+        [moderationClient, moderationUrl, moderationRoom](CallModerationAction action,
+                                                          std::optional<QString> userId) {
+            const QString base = moderationUrl.isEmpty() ? companyServiceUrl() : moderationUrl;
+            return moderateCall(moderationClient, base, moderationRoom, action, std::move(userId));
+        },
+        setup_.clock);
+    connect(moderation_.get(), &CallModerationState::changed, this, [this] { notify(); });
     initialization_ = SharedOperation::start(initialize());
     runDetached(joinWhenInitialized());
 }
@@ -938,6 +961,7 @@ void GroupCallController::dispose() {
     runDetached(close());
     disconnect(ringState_.get(), nullptr, this, nullptr);
     ringState_->dispose();
+    moderation_->dispose();
 }
 
 QCoro::Task<void> GroupCallController::endActiveCall() {
@@ -1594,6 +1618,31 @@ QCoro::Task<std::optional<QString>> GroupCallController::lowerHand() {
     std::shared_ptr<Room> room = setup_.room;
     handRaisedOn_.reset();
     co_return co_await room->redactEvent(*found);
+}
+
+QList<CallParticipantRow> GroupCallController::participantRows() const {
+    const QList<CallParticipantRow> rows =
+        buildCallParticipantRows(*setup_.room, mediaRoom_.get(), setup_.clock->now(),
+                                 [this](const QString &userId) { return isHandRaised(userId); });
+    return sortedCallParticipantRows(
+        rows, setup_.client ? setup_.client->userID().value_or(QString()) : QString());
+}
+
+QCoro::Task<void> GroupCallController::ringMember(QString userId) {
+    if (!callSessionId_ || closed_) {
+        co_return;
+    }
+    CallNotificationRequest request;
+    request.callSessionId = *callSessionId_;
+    request.intent = historyEntry_ && historyEntry_->video ? CallIntent::video : CallIntent::voice;
+    request.group = group_;
+    request.mentionedUserId = userId;
+    if (summaryWatcher_) {
+        request.startEventId = summaryWatcher_->watched().eventId;
+    }
+    QCoro::Task<std::optional<QString>> sending = sendCallNotification(setup_.room, request);
+    co_await withTimeout(std::move(sending), *setup_.clock, stepLimit,
+                         QStringLiteral("The ring was not sent"));
 }
 
 void GroupCallController::togglePreviewMicrophone() {

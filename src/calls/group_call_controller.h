@@ -6,6 +6,7 @@
 #include "calls/call_history_store.h"
 #include "calls/call_media_engine.h"
 #include "calls/call_membership.h"
+#include "calls/call_moderation.h"
 #include "calls/call_ring_state.h"
 #include "calls/call_sounds.h"
 #include "calls/call_view_state.h"
@@ -65,6 +66,8 @@ struct GroupCallSetup {
     // The service addresses and host rule of the media-server authorisation; the homeserver's
     // and the build's by default.
     LiveKitAuthorisationOptions authorisation;
+    // The company server the moderation goes to; the otpServiceUrl setting when empty.
+    QString companyServiceUrl;
 };
 
 // Runs one call in one room over a media room: the own membership with its delayed leave, the
@@ -100,6 +103,7 @@ public:
     std::optional<CallModerationEvent> moderationNotice() const { return moderationNotice_; }
     const QSet<QString> &undecryptableParticipants() const { return undecryptable_; }
     CallSounds &sounds() { return *sounds_; }
+    CallModerationState &moderation() { return *moderation_; }
     Timeline *callTimeline() const { return timeline_.get(); }
     GroupCallSummaryWatcher *summaryWatcher() const { return summaryWatcher_.get(); }
 
@@ -133,6 +137,10 @@ public:
                       const std::optional<QString> &deviceId = std::nullopt) const;
     QCoro::Task<std::optional<QString>> raiseHand();
     QCoro::Task<std::optional<QString>> lowerHand();
+    // The participants sheet's rows: one per user of the call, in the sheet's order.
+    QList<CallParticipantRow> participantRows() const;
+    // Rings one more joined member of the room into the running call.
+    QCoro::Task<void> ringMember(QString userId);
     void togglePreviewMicrophone();
     // Before the call is joined: turns the camera preview off (muting it), or opens a fresh
     // preview track. Does nothing while the join runs or another toggle does.
@@ -215,6 +223,7 @@ private:
     CallSessionState media_;
     std::unique_ptr<CallRingState> ringState_;
     std::unique_ptr<CallSounds> sounds_;
+    std::unique_ptr<CallModerationState> moderation_;
     std::unique_ptr<CallMediaRoom> mediaRoom_;
     std::shared_ptr<Timeline> timeline_;
     std::shared_ptr<CallMembershipManager> membershipManager_;

@@ -2543,6 +2543,18 @@
         <source>Camera access not allowed</source>
         <translation>Camera access not allowed</translation>
     </message>
+    <message id="callNoDevicesFound">
+        <source>No devices found</source>
+        <translation>No devices found</translation>
+    </message>
+    <message id="callModerationNotAllowed">
+        <source>You don’t have permission</source>
+        <translation>You don’t have permission</translation>
+    </message>
+    <message id="callModerationFailed">
+        <source>Couldn’t do it. Try again</source>
+        <translation>Couldn’t do it. Try again</translation>
+    </message>
     <message id="callScreenNotAllowed">
         <source>Cannot share. Open System Settings › Privacy &amp; Security › Screen Recording</source>
         <translation>Cannot share. Open System Settings › Privacy &amp; Security › Screen Recording</translation>

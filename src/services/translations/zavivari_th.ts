@@ -2543,6 +2543,18 @@
         <source>Camera access not allowed</source>
         <translation>ยังไม่ได้อนุญาตกล้อง</translation>
     </message>
+    <message id="callNoDevicesFound">
+        <source>No devices found</source>
+        <translation>ไม่พบอุปกรณ์</translation>
+    </message>
+    <message id="callModerationNotAllowed">
+        <source>You don’t have permission</source>
+        <translation>คุณไม่มีสิทธิ์</translation>
+    </message>
+    <message id="callModerationFailed">
+        <source>Couldn’t do it. Try again</source>
+        <translation>ทำไม่ได้ ลองอีกครั้ง</translation>
+    </message>
     <message id="callScreenNotAllowed">
         <source>Cannot share. Open System Settings › Privacy &amp; Security › Screen Recording</source>
         <translation>แชร์ไม่ได้ เปิดที่ System Settings › Privacy &amp; Security › Screen Recording</translation>
