@@ -101,6 +101,15 @@ QList<CallDeviceMenuEntry> callDeviceMenuEntries(const QList<CallMediaDevice> &d
     return entries;
 }
 
+QString callModerationNoticeText(CallModerationEvent event) {
+    if (event == CallModerationEvent::muted) {
+        //% "A group moderator muted you"
+        return qtTrId("callModeratorMutedYou");
+    }
+    //% "You were removed from the call"
+    return qtTrId("callRemovedFromCall");
+}
+
 namespace {
 
 std::function<bool(const QString &)> &privacySettingsOpener() {

@@ -33,6 +33,10 @@ QList<CallParticipantRow>
 buildCallParticipantRows(Room &room, const CallMediaRoom *mediaRoom, const QDateTime &now,
                          const std::function<bool(const QString &userId)> &handRaised);
 
+enum class CallModerationEvent;
+// What the page says of a moderator's action on the own user.
+QString callModerationNoticeText(CallModerationEvent event);
+
 // Whether a device error says that the user has not allowed access.
 bool isMediaPermissionError(const QString &error);
 // The text the page shows for a device kind the user has not allowed.

@@ -752,6 +752,95 @@ TEST_F(GroupCallControllerTest, ModerationGoesToTheCompanyServerAndItsAnswersSho
     ASSERT_TRUE(processEventsUntil([&] { return !moderation.isRinging(bobId); }));
 }
 
+TEST_F(GroupCallControllerTest, AliceMutesAndRemovesBobWhoReadsWhatTheModeratorDid) {
+    const QString group = makeGroup();
+    FakeCompanyServer company;
+    company.setOpenIdVerifier(
+        [this](const QString &token) { return homeserver.openIdUserId(token); });
+    // The company server has the media server mute or remove the named participant.
+    company.serveCallModeration([this](const QString &, const QJsonObject &body) {
+        const QString identity = body.value("user_id").toString() + QStringLiteral(":BOB");
+        if (body.value("action") == "mute") {
+            engine.muteByServer(identity, CallTrackSource::microphone);
+        } else {
+            engine.removeByServer(identity);
+        }
+        return 1;
+    });
+    GroupCallSetup setup = setupFor(client.get(), *aliceHistory, aliceSounds, group);
+    setup.companyServiceUrl = company.baseUrl().toString();
+    alice = std::make_unique<GroupCallController>(setup);
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            return alice->mediaRoom() &&
+                   alice->mediaRoom()->connectionState() == CallConnectionState::connected;
+        },
+        30000));
+    const std::shared_ptr<Room> bobRoom = bobClient->getRoomById(group);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return bobRoom && getCallMemberships(*bobRoom, clock->now()).size() == 1; }));
+    QList<CallModerationEvent> bobEvents;
+    GroupCallSetup bobSetup = setupFor(bobClient.get(), *bobHistory, bobSounds, group);
+    bobSetup.onEvent = [&bobEvents](CallModerationEvent event) { bobEvents.append(event); };
+    bob = std::make_unique<GroupCallController>(bobSetup);
+    ASSERT_TRUE(processEventsUntil([&] { return bob->isMicrophoneOn(); }, 30000));
+
+    const LanguageScope english(Language::english);
+    await(alice->moderation().run(CallModerationAction::mute, bobId));
+    ASSERT_TRUE(processEventsUntil([&] { return bob->moderationNotice().has_value(); }));
+    EXPECT_EQ(callModerationNoticeText(*bob->moderationNotice()), "A group moderator muted you");
+    EXPECT_EQ(inLanguage(Language::thai,
+                         [] { return callModerationNoticeText(CallModerationEvent::muted); }),
+              "ผู้ดูแลกลุ่มปิดไมค์ของคุณ");
+    EXPECT_FALSE(bob->isMicrophoneOn());
+    EXPECT_FALSE(alice->moderationNotice());
+    // Alice's row of Bob shows his microphone off.
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (const CallParticipantRow &row : alice->participantRows()) {
+            if (row.userId == bobId) {
+                return !row.microphoneOn;
+            }
+        }
+        return false;
+    }));
+
+    await(alice->moderation().run(CallModerationAction::remove, bobId));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return bobEvents.contains(CallModerationEvent::removed); }));
+    EXPECT_EQ(callModerationNoticeText(CallModerationEvent::removed),
+              "You were removed from the call");
+}
+
+TEST_F(GroupCallControllerTest, OnlyAHigherPowerLevelModeratesAParticipant) {
+    // Bob's view, with Carol as the other member.
+    const QString group = makeGroup();
+    const QString carolId = QStringLiteral("@carol:localhost");
+    ASSERT_TRUE(processEventsUntil([&] { return bobClient->getRoomById(group) != nullptr; }));
+    const std::shared_ptr<Room> room = bobClient->getRoomById(group);
+    struct Case {
+        int own;
+        int other;
+        bool moderates;
+        bool actsOnOther;
+    };
+    const Case cases[] = {{50, 50, true, false}, {100, 50, true, true}, {49, 0, false, false}};
+    for (const Case &c : cases) {
+        const QJsonObject levels{{"users", QJsonObject{{bobId, c.own}, {carolId, c.other}}},
+                                 {"users_default", 0}};
+        room->storeStateEvent(Event(levels, QStringLiteral("m.room.power_levels"),
+                                    QStringLiteral("$levels") + QString::number(c.own), aliceId,
+                                    clock->now(), room.get(), EventStatus::synced, std::nullopt,
+                                    QString()));
+        ASSERT_EQ(room->ownPowerLevel(), c.own);
+        ASSERT_EQ(room->powerLevelOf(carolId), c.other);
+        EXPECT_EQ(canModerateCall(*room), c.moderates) << c.own;
+        EXPECT_EQ(canModerateCallParticipant(*room, carolId), c.actsOnOther) << c.own << c.other;
+        EXPECT_FALSE(canModerateCallParticipant(*room, bobId)) << "never the own rows";
+    }
+    // A direct chat has no moderation at all.
+    EXPECT_FALSE(canModerateCall(*client->getRoomById(roomId)));
+}
+
 TEST(CallModeration, PowerLevelsRowOrderAndPendingKeys) {
     EXPECT_EQ(moderationPendingKey(CallModerationAction::mute, std::nullopt), "mute/*");
     EXPECT_EQ(moderationPendingKey(CallModerationAction::remove, QStringLiteral("@b:s")),

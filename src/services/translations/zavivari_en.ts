@@ -2555,6 +2555,14 @@
         <source>Couldn’t do it. Try again</source>
         <translation>Couldn’t do it. Try again</translation>
     </message>
+    <message id="callModeratorMutedYou">
+        <source>A group moderator muted you</source>
+        <translation>A group moderator muted you</translation>
+    </message>
+    <message id="callRemovedFromCall">
+        <source>You were removed from the call</source>
+        <translation>You were removed from the call</translation>
+    </message>
     <message id="callScreenNotAllowed">
         <source>Cannot share. Open System Settings › Privacy &amp; Security › Screen Recording</source>
         <translation>Cannot share. Open System Settings › Privacy &amp; Security › Screen Recording</translation>

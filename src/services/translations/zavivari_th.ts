@@ -2555,6 +2555,14 @@
         <source>Couldn’t do it. Try again</source>
         <translation>ทำไม่ได้ ลองอีกครั้ง</translation>
     </message>
+    <message id="callModeratorMutedYou">
+        <source>A group moderator muted you</source>
+        <translation>ผู้ดูแลกลุ่มปิดไมค์ของคุณ</translation>
+    </message>
+    <message id="callRemovedFromCall">
+        <source>You were removed from the call</source>
+        <translation>คุณถูกนำออกจากสาย</translation>
+    </message>
     <message id="callScreenNotAllowed">
         <source>Cannot share. Open System Settings › Privacy &amp; Security › Screen Recording</source>
         <translation>แชร์ไม่ได้ เปิดที่ System Settings › Privacy &amp; Security › Screen Recording</translation>
