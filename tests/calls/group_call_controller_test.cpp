@@ -8,6 +8,7 @@
 #include "encryption/encryption_factory.h"
 #include "room/call_summary.h"
 #include "services/settings_store.h"
+#include "support/fake_clock.h"
 #include "support/fake_company_server.h"
 #include "support/fake_media_server.h"
 #include "support/language_scope.h"
@@ -839,6 +840,38 @@ TEST_F(GroupCallControllerTest, OnlyAHigherPowerLevelModeratesAParticipant) {
     }
     // A direct chat has no moderation at all.
     EXPECT_FALSE(canModerateCall(*client->getRoomById(roomId)));
+}
+
+TEST(CallModeration, AFailedRingClearsRingingAtOnceAndDisposalStopsEverything) {
+    auto fakeClock = std::make_shared<FakeClock>();
+    bool fail = true;
+    int notices = 0;
+    CallModerationState state(
+        [&fail](QString) -> QCoro::Task<void> {
+            if (fail) {
+                throw Exception(QStringLiteral("The ring was not sent"));
+            }
+            co_return;
+        },
+        [](CallModerationAction, std::optional<QString>) -> QCoro::Task<int> { co_return 1; },
+        fakeClock);
+    QObject::connect(&state, &CallModerationState::changed, [&notices] { ++notices; });
+    await(state.ringMember(QStringLiteral("@b:s")));
+    EXPECT_FALSE(state.isRinging(QStringLiteral("@b:s")));
+    EXPECT_EQ(state.lastFailure(), CallModerationFailure::unavailable);
+    fail = false;
+    await(state.ringMember(QStringLiteral("@b:s")));
+    EXPECT_TRUE(state.isRinging(QStringLiteral("@b:s")));
+    EXPECT_FALSE(state.lastFailure());
+    // A second ring while the first is marked does nothing.
+    const int before = notices;
+    await(state.ringMember(QStringLiteral("@b:s")));
+    EXPECT_EQ(notices, before);
+    state.dispose();
+    EXPECT_FALSE(state.isRinging(QStringLiteral("@b:s")));
+    fakeClock->advance(30s);
+    await(state.run(CallModerationAction::mute, std::nullopt));
+    EXPECT_EQ(notices, before) << "a disposed state tells nothing";
 }
 
 TEST(CallModeration, PowerLevelsRowOrderAndPendingKeys) {
