@@ -135,6 +135,37 @@ QStringList ringableCallMembers(Room &room, const QList<CallParticipantRow> &row
     return found;
 }
 
+std::optional<CallModerationConfirmation>
+callModerationConfirmation(CallModerationAction action, const std::optional<QString> &userId) {
+    if (action == CallModerationAction::remove) {
+        //% "Remove from call"
+        const QString text = qtTrId("callRemoveFromCall");
+        return CallModerationConfirmation{text, text, true};
+    }
+    if (!userId) {
+        //% "Mute everyone"
+        const QString text = qtTrId("callMuteEveryone");
+        return CallModerationConfirmation{text, text, false};
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void>
+runCallModerationAction(QPointer<CallModerationState> state, CallModerationAction action,
+                        std::optional<QString> userId,
+                        std::function<QCoro::Task<bool>(CallModerationConfirmation)> confirm) {
+    if (const std::optional<CallModerationConfirmation> question =
+            callModerationConfirmation(action, userId)) {
+        const bool ok = confirm ? co_await confirm(*question) : false;
+        if (!ok) {
+            co_return;
+        }
+    }
+    if (state) {
+        co_await state->run(action, std::move(userId));
+    }
+}
+
 CallModerationState::CallModerationState(RingAction ring, ModerateAction moderate,
                                          std::shared_ptr<Clock> clock, QObject *parent)
     : QObject(parent)

@@ -58,6 +58,23 @@ QList<CallParticipantRow> sortedCallParticipantRows(QList<CallParticipantRow> ro
 inline constexpr int maxRingableCallMembers = 50;
 QStringList ringableCallMembers(Room &room, const QList<CallParticipantRow> &rows);
 
+// The question asked before mute everyone and before a removal; muting one person asks
+// nothing.
+struct CallModerationConfirmation {
+    QString title;
+    QString okLabel;
+    bool destructive = false;
+};
+std::optional<CallModerationConfirmation>
+callModerationConfirmation(CallModerationAction action, const std::optional<QString> &userId);
+
+class CallModerationState;
+// Asks where the action needs it (the answer true for OK), then runs it.
+QCoro::Task<void>
+runCallModerationAction(QPointer<CallModerationState> state, CallModerationAction action,
+                        std::optional<QString> userId,
+                        std::function<QCoro::Task<bool>(CallModerationConfirmation)> confirm);
+
 // The participants sheet's state of one call: the actions that run, the people being rung
 // and the last failure. Made and disposed of with its call controller.
 class CallModerationState : public QObject {

@@ -874,6 +874,48 @@ TEST(CallModeration, AFailedRingClearsRingingAtOnceAndDisposalStopsEverything) {
     EXPECT_EQ(notices, before) << "a disposed state tells nothing";
 }
 
+TEST(CallModeration, MuteEveryoneAndRemovalAskFirstAndOneMuteDoesNot) {
+    const LanguageScope english(Language::english);
+    auto fakeClock = std::make_shared<FakeClock>();
+    QList<std::pair<CallModerationAction, std::optional<QString>>> sent;
+    CallModerationState state(
+        [](QString) -> QCoro::Task<void> { co_return; },
+        [&sent](CallModerationAction action, std::optional<QString> userId) -> QCoro::Task<int> {
+            sent.append({action, userId});
+            co_return 1;
+        },
+        fakeClock);
+    QStringList asked;
+    bool answer = false;
+    const auto confirm = [&asked,
+                          &answer](CallModerationConfirmation question) -> QCoro::Task<bool> {
+        asked.append(question.title + (question.destructive ? " !" : ""));
+        co_return answer;
+    };
+    const QString bob = QStringLiteral("@b:s");
+    // Cancelled: nothing is sent.
+    await(runCallModerationAction(&state, CallModerationAction::mute, std::nullopt, confirm));
+    await(runCallModerationAction(&state, CallModerationAction::remove, bob, confirm));
+    EXPECT_EQ(asked, (QStringList{"Mute everyone", "Remove from call !"}));
+    EXPECT_TRUE(sent.isEmpty());
+    // One mute goes at once.
+    await(runCallModerationAction(&state, CallModerationAction::mute, bob, confirm));
+    EXPECT_EQ(asked.size(), 2);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).second, bob);
+    answer = true;
+    await(runCallModerationAction(&state, CallModerationAction::remove, bob, confirm));
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.at(1).first, CallModerationAction::remove);
+    EXPECT_EQ(
+        inLanguage(
+            Language::thai,
+            [] {
+                return callModerationConfirmation(CallModerationAction::mute, std::nullopt)->title;
+            }),
+        "ปิดไมค์ทุกคน");
+}
+
 TEST(CallModeration, PowerLevelsRowOrderAndPendingKeys) {
     EXPECT_EQ(moderationPendingKey(CallModerationAction::mute, std::nullopt), "mute/*");
     EXPECT_EQ(moderationPendingKey(CallModerationAction::remove, QStringLiteral("@b:s")),

@@ -2563,6 +2563,14 @@
         <source>You were removed from the call</source>
         <translation>You were removed from the call</translation>
     </message>
+    <message id="callRemoveFromCall">
+        <source>Remove from call</source>
+        <translation>Remove from call</translation>
+    </message>
+    <message id="callMuteEveryone">
+        <source>Mute everyone</source>
+        <translation>Mute everyone</translation>
+    </message>
     <message id="callScreenNotAllowed">
         <source>Cannot share. Open System Settings › Privacy &amp; Security › Screen Recording</source>
         <translation>Cannot share. Open System Settings › Privacy &amp; Security › Screen Recording</translation>

@@ -2563,6 +2563,14 @@
         <source>You were removed from the call</source>
         <translation>คุณถูกนำออกจากสาย</translation>
     </message>
+    <message id="callRemoveFromCall">
+        <source>Remove from call</source>
+        <translation>นำออกจากสาย</translation>
+    </message>
+    <message id="callMuteEveryone">
+        <source>Mute everyone</source>
+        <translation>ปิดไมค์ทุกคน</translation>
+    </message>
     <message id="callScreenNotAllowed">
         <source>Cannot share. Open System Settings › Privacy &amp; Security › Screen Recording</source>
         <translation>แชร์ไม่ได้ เปิดที่ System Settings › Privacy &amp; Security › Screen Recording</translation>
