@@ -1629,8 +1629,9 @@ QList<CallParticipantRow> GroupCallController::participantRows() const {
 }
 
 QCoro::Task<void> GroupCallController::ringMember(QString userId) {
+    // Without a session nothing would ring; the sheet must not show "Ringing" for it.
     if (!callSessionId_ || closed_) {
-        co_return;
+        throw Exception(QStringLiteral("The call has not started"));
     }
     CallNotificationRequest request;
     request.callSessionId = *callSessionId_;

@@ -463,6 +463,10 @@ TEST_F(GroupCallControllerTest, ThePreviewCameraOpensMutesAndGivesItsCameraToThe
         },
         30000));
     ASSERT_FALSE(alice->mediaState().cameraOn);
+    // A call that never started rings nobody, and says so at once.
+    await(alice->moderation().ringMember(bobId));
+    EXPECT_FALSE(alice->moderation().isRinging(bobId));
+    EXPECT_EQ(alice->moderation().lastFailure(), CallModerationFailure::unavailable);
 
     // A refused camera is a camera failure whose settings page can be opened.
     QStringList opened;
