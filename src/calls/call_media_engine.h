@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -37,6 +38,41 @@ struct CallMediaParticipant {
     bool hasSourceOn(CallTrackSource source) const;
 };
 
+// A capture device as the engine lists it; kind is "audioinput", "audiooutput" or
+// "videoinput".
+struct CallMediaDevice {
+    QString id;
+    QString label;
+    QString kind;
+    bool operator==(const CallMediaDevice &) const = default;
+};
+
+// A screen or window that can be shared, with a thumbnail where one could be taken.
+struct CallCaptureSource {
+    QString id;
+    QString name;
+    bool screen = true;
+    QImage thumbnail;
+};
+
+// A local capture track made outside a media room: the camera preview before a call is
+// joined.
+class CallLocalTrack : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    virtual CallTrackSource source() const = 0;
+    virtual bool muted() const = 0;
+    virtual QCoro::Task<void> mute() = 0;
+    // Closes the device; the track gives no frames after it.
+    virtual QCoro::Task<void> dispose() = 0;
+
+signals:
+    void changed();
+};
+
 // One media room of a call: the connection to the media server, the own tracks, the other
 // participants and the frame-encryption keys of every participant by index. Signals come on
 // the thread the room lives on, never inside the call that caused them.
@@ -68,6 +104,11 @@ public:
 
     virtual void sendData(const QByteArray &data) = 0;
 
+    // The device of a kind the room captures from or plays to; "" for the default.
+    virtual QString selectedDevice(const QString &kind) const = 0;
+    // Sets it; a running camera track switches to the new camera.
+    virtual void setDevice(const QString &kind, const QString &deviceId) = 0;
+
 signals:
     void connectionStateChanged(zv::CallConnectionState state);
     void participantConnected(const QString &identity);
@@ -89,6 +130,13 @@ public:
     // The names of the capture devices, where the platform lists them.
     virtual QStringList audioInputs() const = 0;
     virtual QStringList videoInputs() const = 0;
+    // The devices of a kind; where the platform lists none, one of the engine's own.
+    virtual QList<CallMediaDevice> mediaDevices(const QString &kind) const = 0;
+    // The screens and windows that can be shared, thumbnails scaled into 320 x 180.
+    virtual QList<CallCaptureSource> captureSources() const = 0;
+    // Opens a local device as a track of its own; fails when the device cannot be opened.
+    virtual QCoro::Task<std::unique_ptr<CallLocalTrack>>
+    createLocalTrack(CallTrackSource source) = 0;
 };
 
 } // namespace zv

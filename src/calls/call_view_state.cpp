@@ -5,7 +5,9 @@
 #include "calls/group_call_controller.h"
 #include "room/room.h"
 
+#include <QDesktopServices>
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace zv {
 
@@ -82,6 +84,74 @@ QString mediaPermissionText(CallMediaKind kind) {
         return qtTrId("callScreenNotAllowed");
     }
     return {};
+}
+
+QList<CallDeviceMenuEntry> callDeviceMenuEntries(const QList<CallMediaDevice> &devices,
+                                                 const QString &selectedId) {
+    QList<CallDeviceMenuEntry> entries;
+    if (devices.isEmpty()) {
+        //% "No devices found"
+        entries.append({QString(), qtTrId("callNoDevicesFound"), false, false});
+        return entries;
+    }
+    for (const CallMediaDevice &device : devices) {
+        entries.append(
+            {device.id, device.label, !selectedId.isEmpty() && device.id == selectedId, true});
+    }
+    return entries;
+}
+
+QString callModerationNoticeText(CallModerationEvent event) {
+    if (event == CallModerationEvent::muted) {
+        //% "A group moderator muted you"
+        return qtTrId("callModeratorMutedYou");
+    }
+    //% "You were removed from the call"
+    return qtTrId("callRemovedFromCall");
+}
+
+namespace {
+
+std::function<bool(const QString &)> &privacySettingsOpener() {
+    static std::function<bool(const QString &)> opener;
+    return opener;
+}
+
+} // namespace
+
+std::optional<QString> privacySettingsAddress(CallMediaKind kind) {
+    switch (kind) {
+    case CallMediaKind::camera:
+        return QStringLiteral("ms-settings:privacy-webcam");
+    case CallMediaKind::microphone:
+        return QStringLiteral("ms-settings:privacy-microphone");
+    case CallMediaKind::screen:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool offersPrivacySettings(const std::optional<CallMediaKind> &failedKind) {
+    return failedKind && privacySettingsAddress(*failedKind).has_value();
+}
+
+bool openPrivacySettings(CallMediaKind kind) {
+    const std::optional<QString> address = privacySettingsAddress(kind);
+    if (!address) {
+        return false;
+    }
+    if (const auto &opener = privacySettingsOpener()) {
+        return opener(*address);
+    }
+#ifdef Q_OS_WIN
+    return QDesktopServices::openUrl(QUrl(*address));
+#else
+    return false;
+#endif
+}
+
+void setPrivacySettingsOpener(std::function<bool(const QString &address)> opener) {
+    privacySettingsOpener() = std::move(opener);
 }
 
 } // namespace zv

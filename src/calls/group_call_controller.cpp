@@ -7,6 +7,7 @@
 #include "calls/call_key_events.h"
 #include "calls/call_membership_manager.h"
 #include "client/client.h"
+#include "company/api/company_openid.h"
 #include "encryption/device_keys.h"
 #include "encryption/encryption.h"
 #include "encryption/outbound_group_sessions.h"
@@ -151,6 +152,16 @@ int GroupCallController::liveControllerCount() {
     return int(liveSet().controllers.size());
 }
 
+namespace {
+
+QCoro::Task<void> ringMemberOf(QPointer<GroupCallController> controller, QString userId) {
+    if (controller) {
+        co_await controller->ringMember(std::move(userId));
+    }
+}
+
+} // namespace
+
 GroupCallController::GroupCallController(GroupCallSetup setup, QObject *parent)
     : QObject(parent)
     , setup_(std::move(setup)) {
@@ -178,6 +189,18 @@ GroupCallController::GroupCallController(GroupCallSetup setup, QObject *parent)
                 self->runTracked(self->requestCallKeys(identity));
             }
         });
+    const QPointer<Client> moderationClient = setup_.client;
+    const QString moderationUrl = setup_.companyServiceUrl;
+    const QString moderationRoom = roomId_;
+    moderation_ = std::make_unique<CallModerationState>(
+        [self](QString userId) { return ringMemberOf(self, std::move(userId)); },
+        [moderationClient, moderationUrl, moderationRoom](CallModerationAction action,
+                                                          std::optional<QString> userId) {
+            const QString base = moderationUrl.isEmpty() ? companyServiceUrl() : moderationUrl;
+            return moderateCall(moderationClient, base, moderationRoom, action, std::move(userId));
+        },
+        setup_.clock);
+    connect(moderation_.get(), &CallModerationState::changed, this, [this] { notify(); });
     initialization_ = SharedOperation::start(initialize());
     runDetached(joinWhenInitialized());
 }
@@ -361,7 +384,16 @@ QCoro::Task<void> GroupCallController::connectSteps(bool &connected, bool &publi
     notify();
     std::shared_ptr<SharedOperation> init = initialization_;
     co_await init->wait();
-    if (stopped() || !mediaRoom_) {
+    if (stopped()) {
+        co_return;
+    }
+    if (std::shared_ptr<SharedOperation> toggle = cameraToggle_; toggle && !toggle->done()) {
+        co_await toggle->wait();
+        if (stopped()) {
+            co_return;
+        }
+    }
+    if (!mediaRoom_) {
         co_return;
     }
     // 4
@@ -383,6 +415,13 @@ QCoro::Task<void> GroupCallController::connectSteps(bool &connected, bool &publi
     const CallIntent intent =
         callIntentOfRoom(*setup_.room, *setup_.client, clock.now())
             .value_or(media_.cameraOn ? CallIntent::video : CallIntent::voice);
+    // 7: the preview gives its camera to the call.
+    if (previewTrack_) {
+        co_await disposePreviewTrack();
+        if (stopped()) {
+            co_return;
+        }
+    }
     // 10: the history row before anything slow.
     if (!historyEntry_) {
         CallHistoryEntry entry;
@@ -830,10 +869,17 @@ QCoro::Task<void> GroupCallController::waitForRunningSteps() {
     const std::weak_ptr<int> alive = lifetime_;
     std::shared_ptr<SharedOperation> init = initialization_;
     std::shared_ptr<SharedOperation> joining = joinInFlight_;
+    std::shared_ptr<SharedOperation> toggling = cameraToggle_;
     co_await init->wait();
     if (joining) {
         try {
             co_await joining->wait();
+        } catch (const std::exception &) {
+        }
+    }
+    if (toggling) {
+        try {
+            co_await toggling->wait();
         } catch (const std::exception &) {
         }
     }
@@ -874,6 +920,13 @@ QCoro::Task<void> GroupCallController::teardown() {
     if (alive.expired()) {
         co_return;
     }
+    // 6
+    if (previewTrack_) {
+        co_await runCleanupStep([this] { return disposePreviewTrack(); });
+        if (alive.expired()) {
+            co_return;
+        }
+    }
     // 7
     if (mediaRoom_) {
         QObject::disconnect(mediaRoom_.get(), nullptr, this, nullptr);
@@ -908,6 +961,7 @@ void GroupCallController::dispose() {
     runDetached(close());
     disconnect(ringState_.get(), nullptr, this, nullptr);
     ringState_->dispose();
+    moderation_->dispose();
 }
 
 QCoro::Task<void> GroupCallController::endActiveCall() {
@@ -1566,9 +1620,231 @@ QCoro::Task<std::optional<QString>> GroupCallController::lowerHand() {
     co_return co_await room->redactEvent(*found);
 }
 
+QList<CallParticipantRow> GroupCallController::participantRows() const {
+    const QList<CallParticipantRow> rows =
+        buildCallParticipantRows(*setup_.room, mediaRoom_.get(), setup_.clock->now(),
+                                 [this](const QString &userId) { return isHandRaised(userId); });
+    return sortedCallParticipantRows(
+        rows, setup_.client ? setup_.client->userID().value_or(QString()) : QString());
+}
+
+QCoro::Task<void> GroupCallController::ringMember(QString userId) {
+    // Without a session nothing would ring; the sheet must not show "Ringing" for it.
+    if (!callSessionId_ || closed_) {
+        throw Exception(QStringLiteral("The call has not started"));
+    }
+    CallNotificationRequest request;
+    request.callSessionId = *callSessionId_;
+    request.intent = historyEntry_ && historyEntry_->video ? CallIntent::video : CallIntent::voice;
+    request.group = group_;
+    request.mentionedUserId = userId;
+    if (summaryWatcher_) {
+        request.startEventId = summaryWatcher_->watched().eventId;
+    }
+    QCoro::Task<std::optional<QString>> sending = sendCallNotification(setup_.room, request);
+    co_await withTimeout(std::move(sending), *setup_.clock, stepLimit,
+                         QStringLiteral("The ring was not sent"));
+}
+
 void GroupCallController::togglePreviewMicrophone() {
     media_.microphoneOn = !media_.microphoneOn;
     notify();
+}
+
+QCoro::Task<void> GroupCallController::disposePreviewTrack() {
+    std::shared_ptr<CallLocalTrack> track = std::exchange(previewTrack_, {});
+    if (!track) {
+        co_return;
+    }
+    QObject::disconnect(track.get(), nullptr, this, nullptr);
+    co_await track->dispose();
+}
+
+QCoro::Task<void> GroupCallController::togglePreviewCamera() {
+    if (closed_ || media_.connecting || !mediaRoom_ || (cameraToggle_ && !cameraToggle_->done())) {
+        co_return;
+    }
+    cameraToggle_ = SharedOperation::start(runPreviewCameraToggle());
+    std::shared_ptr<SharedOperation> running = cameraToggle_;
+    co_await running->wait();
+}
+
+QCoro::Task<void> GroupCallController::runPreviewCameraToggle() {
+    const std::weak_ptr<int> alive = lifetime_;
+    if (media_.cameraOn) {
+        if (std::shared_ptr<CallLocalTrack> track = previewTrack_) {
+            co_await track->mute();
+            if (alive.expired()) {
+                co_return;
+            }
+        }
+        if (!closed_) {
+            media_.cameraOn = false;
+            notify();
+        }
+        co_return;
+    }
+    CallMediaEngine *engine = setup_.engine;
+    std::optional<QString> failure;
+    try {
+        if (previewTrack_) {
+            co_await disposePreviewTrack();
+            if (alive.expired() || closed_) {
+                co_return;
+            }
+        }
+        std::unique_ptr<CallLocalTrack> created =
+            co_await engine->createLocalTrack(CallTrackSource::camera);
+        if (alive.expired() || closed_) {
+            co_await created->dispose();
+            co_return;
+        }
+        previewTrack_ = std::shared_ptr<CallLocalTrack>(std::move(created));
+        media_.cameraOn = true;
+        connect(previewTrack_.get(), &CallLocalTrack::changed, this, [this] { notify(); });
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (alive.expired()) {
+        co_return;
+    }
+    if (failure && !closed_) {
+        media_.cameraOn = false;
+        reportMediaError(*failure, CallMediaKind::camera);
+    }
+    notify();
+}
+
+QCoro::Task<void> GroupCallController::toggleCamera() {
+    if (closed_ || !mediaRoom_) {
+        co_return;
+    }
+    const std::optional<CallMediaParticipant> local = mediaRoom_->localParticipant();
+    if (!local) {
+        co_return;
+    }
+    const bool on = local->hasSourceOn(CallTrackSource::camera);
+    const bool published = std::any_of(
+        local->publications.begin(), local->publications.end(),
+        [](const CallTrackPublication &p) { return p.source == CallTrackSource::camera; });
+    const std::weak_ptr<int> alive = lifetime_;
+    std::optional<QString> failure;
+    try {
+        if (published) {
+            mediaRoom_->setMuted(CallTrackSource::camera, on);
+        } else {
+            co_await mediaRoom_->publish(CallTrackSource::camera);
+        }
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (alive.expired()) {
+        co_return;
+    }
+    if (failure) {
+        reportMediaError(*failure, CallMediaKind::camera);
+        co_return;
+    }
+    media_.cameraOn = !on;
+    media_.lastError.reset();
+    media_.failedKind.reset();
+    notify();
+}
+
+QCoro::Task<void> GroupCallController::toggleScreenShare(QPointer<QObject> page,
+                                                         CaptureSourceChooser choose) {
+    if (closed_ || !mediaRoom_) {
+        co_return;
+    }
+    const std::optional<CallMediaParticipant> local = mediaRoom_->localParticipant();
+    if (!local) {
+        co_return;
+    }
+    const std::weak_ptr<int> alive = lifetime_;
+    const auto gone = [this, &alive, &page] { return alive.expired() || closed_ || !page; };
+    if (local->hasSourceOn(CallTrackSource::screenShare)) {
+        co_await mediaRoom_->unpublish(CallTrackSource::screenShare);
+        co_return;
+    }
+    std::optional<QString> failure;
+    try {
+        const QList<CallCaptureSource> sources = setup_.engine->captureSources();
+        if (gone()) {
+            co_return;
+        }
+        if (sources.isEmpty()) {
+            throw Exception(QStringLiteral("No screen capture sources"));
+        }
+        const std::optional<QString> chosen = co_await choose(sources);
+        if (gone() || !chosen) {
+            co_return;
+        }
+        co_await mediaRoom_->publish(CallTrackSource::screenShare);
+        if (alive.expired()) {
+            co_return;
+        }
+        const std::optional<CallMediaParticipant> after =
+            mediaRoom_ ? mediaRoom_->localParticipant() : std::nullopt;
+        if (!after || !after->hasSourceOn(CallTrackSource::screenShare)) {
+            throw Exception(QStringLiteral("Screen capture failed"));
+        }
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (alive.expired() || !failure) {
+        co_return;
+    }
+    if (mediaRoom_) {
+        try {
+            co_await mediaRoom_->unpublish(CallTrackSource::screenShare);
+        } catch (const std::exception &) {
+        }
+        if (alive.expired()) {
+            co_return;
+        }
+    }
+    reportMediaError(*failure, CallMediaKind::screen);
+}
+
+QCoro::Task<std::optional<CallMediaDevice>>
+GroupCallController::pickMediaDevice(QPointer<QObject> control, QList<CallMediaDevice> devices,
+                                     QString selectedId, DeviceMenu menu) {
+    if (closed_ || !control || !menu) {
+        co_return std::nullopt;
+    }
+    co_return co_await menu(std::move(devices), std::move(selectedId));
+}
+
+QCoro::Task<void> GroupCallController::pickDevice(QString kind, QPointer<QObject> control,
+                                                  DeviceMenu menu) {
+    if (closed_) {
+        co_return;
+    }
+    const std::weak_ptr<int> alive = lifetime_;
+    const QList<CallMediaDevice> devices = setup_.engine->mediaDevices(kind);
+    if (closed_ || !control) {
+        co_return;
+    }
+    const QString selected = mediaRoom_ ? mediaRoom_->selectedDevice(kind) : QString();
+    const std::optional<CallMediaDevice> chosen =
+        co_await pickMediaDevice(control, devices, selected, std::move(menu));
+    if (alive.expired() || closed_ || !chosen || !mediaRoom_) {
+        co_return;
+    }
+    mediaRoom_->setDevice(kind, chosen->id);
+    notify();
+}
+
+QCoro::Task<void> GroupCallController::pickSpeaker(QPointer<QObject> control, DeviceMenu menu) {
+    return pickDevice(QStringLiteral("audiooutput"), std::move(control), std::move(menu));
+}
+
+QCoro::Task<void> GroupCallController::pickMicrophone(QPointer<QObject> control, DeviceMenu menu) {
+    return pickDevice(QStringLiteral("audioinput"), std::move(control), std::move(menu));
+}
+
+QCoro::Task<void> GroupCallController::pickCamera(QPointer<QObject> control, DeviceMenu menu) {
+    return pickDevice(QStringLiteral("videoinput"), std::move(control), std::move(menu));
 }
 
 void GroupCallController::reportMediaError(const QString &error, CallMediaKind kind) {

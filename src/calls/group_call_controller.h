@@ -6,6 +6,7 @@
 #include "calls/call_history_store.h"
 #include "calls/call_media_engine.h"
 #include "calls/call_membership.h"
+#include "calls/call_moderation.h"
 #include "calls/call_ring_state.h"
 #include "calls/call_sounds.h"
 #include "calls/call_view_state.h"
@@ -65,6 +66,8 @@ struct GroupCallSetup {
     // The service addresses and host rule of the media-server authorisation; the homeserver's
     // and the build's by default.
     LiveKitAuthorisationOptions authorisation;
+    // The company server the moderation goes to; the otpServiceUrl setting when empty.
+    QString companyServiceUrl;
 };
 
 // Runs one call in one room over a media room: the own membership with its delayed leave, the
@@ -100,6 +103,7 @@ public:
     std::optional<CallModerationEvent> moderationNotice() const { return moderationNotice_; }
     const QSet<QString> &undecryptableParticipants() const { return undecryptable_; }
     CallSounds &sounds() { return *sounds_; }
+    CallModerationState &moderation() { return *moderation_; }
     Timeline *callTimeline() const { return timeline_.get(); }
     GroupCallSummaryWatcher *summaryWatcher() const { return summaryWatcher_.get(); }
 
@@ -133,10 +137,45 @@ public:
                       const std::optional<QString> &deviceId = std::nullopt) const;
     QCoro::Task<std::optional<QString>> raiseHand();
     QCoro::Task<std::optional<QString>> lowerHand();
+    // The participants sheet's rows: one per user of the call, in the sheet's order.
+    QList<CallParticipantRow> participantRows() const;
+    // Rings one more joined member of the room into the running call.
+    QCoro::Task<void> ringMember(QString userId);
     void togglePreviewMicrophone();
+    // Before the call is joined: turns the camera preview off (muting it), or opens a fresh
+    // preview track. Does nothing while the join runs or another toggle does.
+    QCoro::Task<void> togglePreviewCamera();
+    CallLocalTrack *previewTrack() const { return previewTrack_.get(); }
     // The own microphone during the call; a moderator's mute is told apart from this one.
     QCoro::Task<void> toggleMicrophone();
     void reportMediaError(const QString &error, CallMediaKind kind);
+
+    // The own camera during the call.
+    QCoro::Task<void> toggleCamera();
+    // Answers the chosen source's id, or none when the chooser was dismissed.
+    using CaptureSourceChooser =
+        std::function<QCoro::Task<std::optional<QString>>(QList<CallCaptureSource>)>;
+    // Stops a running share, or lets the user choose a screen and shares it; the page given
+    // stops the operation once it has gone.
+    QCoro::Task<void> toggleScreenShare(QPointer<QObject> page, CaptureSourceChooser choose);
+    // The device menu at the tapped control: answers the chosen device, or none.
+    using DeviceMenu = std::function<QCoro::Task<std::optional<CallMediaDevice>>(
+        QList<CallMediaDevice> devices, QString selectedId)>;
+    QCoro::Task<std::optional<CallMediaDevice>> pickMediaDevice(QPointer<QObject> control,
+                                                                QList<CallMediaDevice> devices,
+                                                                QString selectedId,
+                                                                DeviceMenu menu);
+    // Lists the devices of a kind ("audiooutput", "audioinput", "videoinput"), asks the menu
+    // and sets the chosen one on the media room.
+    QCoro::Task<void> pickDevice(QString kind, QPointer<QObject> control, DeviceMenu menu);
+    QCoro::Task<void> pickSpeaker(QPointer<QObject> control, DeviceMenu menu);
+    QCoro::Task<void> pickMicrophone(QPointer<QObject> control, DeviceMenu menu);
+    QCoro::Task<void> pickCamera(QPointer<QObject> control, DeviceMenu menu);
+
+    static constexpr int screenShareWidth = 1920;
+    static constexpr int screenShareHeight = 1080;
+    static constexpr int screenShareFrameRate = 15;
+    static constexpr int screenShareBitrate = 2500000;
 
 signals:
     void changed();
@@ -148,6 +187,8 @@ private:
     QCoro::Task<void> connectSteps(bool &connected, bool &membershipPublished);
     QCoro::Task<void> finishConnect(bool connected, bool &membershipPublished);
     QCoro::Task<void> teardown();
+    QCoro::Task<void> runPreviewCameraToggle();
+    QCoro::Task<void> disposePreviewTrack();
     QCoro::Task<void> waitForRunningSteps();
     QCoro::Task<void> runCleanupStep(std::function<QCoro::Task<void>()> step);
     QCoro::Task<void> leaveAndArm();
@@ -182,6 +223,7 @@ private:
     CallSessionState media_;
     std::unique_ptr<CallRingState> ringState_;
     std::unique_ptr<CallSounds> sounds_;
+    std::unique_ptr<CallModerationState> moderation_;
     std::unique_ptr<CallMediaRoom> mediaRoom_;
     std::shared_ptr<Timeline> timeline_;
     std::shared_ptr<CallMembershipManager> membershipManager_;
@@ -224,6 +266,8 @@ private:
     std::shared_ptr<SharedOperation> initialization_;
     std::shared_ptr<SharedOperation> joinInFlight_;
     std::shared_ptr<SharedOperation> closing_;
+    std::shared_ptr<SharedOperation> cameraToggle_;
+    std::shared_ptr<CallLocalTrack> previewTrack_;
     QList<std::shared_ptr<SharedOperation>> tracked_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
 };

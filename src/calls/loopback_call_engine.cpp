@@ -4,10 +4,13 @@
 
 #include <QAudioDevice>
 #include <QCameraDevice>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMediaDevices>
 #include <QMetaObject>
+#include <QPixmap>
+#include <QScreen>
 #include <QUrl>
 
 #include <openssl/evp.h>
@@ -104,7 +107,55 @@ std::pair<QString, QString> tokenSubject(const QString &token) {
     return {subject.left(bar), subject.mid(bar + 1)};
 }
 
+CallMediaDevice ownDevice(const QString &kind) {
+    if (kind == QLatin1String("audioinput")) {
+        return {QStringLiteral("loopback-microphone"), QStringLiteral("Loopback microphone"), kind};
+    }
+    if (kind == QLatin1String("audiooutput")) {
+        return {QStringLiteral("loopback-speaker"), QStringLiteral("Loopback speaker"), kind};
+    }
+    return {QStringLiteral("loopback-camera"), QStringLiteral("Loopback camera"), kind};
+}
+
 } // namespace
+
+// A local device track of the loopback engine: nothing is captured, only its state is kept.
+class LoopbackLocalTrack : public CallLocalTrack {
+public:
+    LoopbackLocalTrack(LoopbackCallEngine &engine, CallTrackSource source)
+        : engine_(engine)
+        , source_(source) {
+        ++engine_.openLocalTracks_;
+    }
+    ~LoopbackLocalTrack() override { close(); }
+
+    CallTrackSource source() const override { return source_; }
+    bool muted() const override { return muted_; }
+    QCoro::Task<void> mute() override {
+        if (!muted_) {
+            muted_ = true;
+            emit changed();
+        }
+        co_return;
+    }
+    QCoro::Task<void> dispose() override {
+        close();
+        co_return;
+    }
+
+private:
+    void close() {
+        if (open_) {
+            open_ = false;
+            --engine_.openLocalTracks_;
+        }
+    }
+
+    LoopbackCallEngine &engine_;
+    CallTrackSource source_;
+    bool muted_ = false;
+    bool open_ = true;
+};
 
 bool CallMediaParticipant::hasSourceOn(CallTrackSource source) const {
     return std::any_of(
@@ -132,6 +183,76 @@ QStringList LoopbackCallEngine::videoInputs() const {
         names.append(device.description());
     }
     return names;
+}
+
+QList<CallMediaDevice> LoopbackCallEngine::mediaDevices(const QString &kind) const {
+    if (devices_.contains(kind)) {
+        return devices_.value(kind);
+    }
+    QList<CallMediaDevice> found;
+    if (kind == QLatin1String("audioinput") || kind == QLatin1String("audiooutput")) {
+        const QList<QAudioDevice> audio = kind == QLatin1String("audioinput")
+                                              ? QMediaDevices::audioInputs()
+                                              : QMediaDevices::audioOutputs();
+        for (const QAudioDevice &device : audio) {
+            found.append({QString::fromUtf8(device.id()), device.description(), kind});
+        }
+    } else if (kind == QLatin1String("videoinput")) {
+        for (const QCameraDevice &device : QMediaDevices::videoInputs()) {
+            found.append({QString::fromUtf8(device.id()), device.description(), kind});
+        }
+    } else {
+        return {};
+    }
+    if (found.isEmpty()) {
+        found.append(ownDevice(kind));
+    }
+    return found;
+}
+
+QList<CallCaptureSource> LoopbackCallEngine::captureSources() const {
+    if (captureSources_) {
+        return *captureSources_;
+    }
+    QList<CallCaptureSource> sources;
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        return sources;
+    }
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (int i = 0; i < screens.size(); ++i) {
+        QScreen *screen = screens.at(i);
+        CallCaptureSource source;
+        source.id = QStringLiteral("screen:") + QString::number(i);
+        source.name = screen->name();
+        const QPixmap shot = screen->grabWindow(0);
+        if (!shot.isNull()) {
+            source.thumbnail =
+                shot.scaled(320, 180, Qt::KeepAspectRatio, Qt::SmoothTransformation).toImage();
+        }
+        sources.append(source);
+    }
+    return sources;
+}
+
+QCoro::Task<std::unique_ptr<CallLocalTrack>>
+LoopbackCallEngine::createLocalTrack(CallTrackSource source) {
+    if (failing_.contains(source)) {
+        throw Exception(failing_.value(source));
+    }
+    co_return std::make_unique<LoopbackLocalTrack>(*this, source);
+}
+
+void LoopbackCallEngine::setDevices(const QString &kind,
+                                    std::optional<QList<CallMediaDevice>> devices) {
+    if (devices) {
+        devices_.insert(kind, *devices);
+    } else {
+        devices_.remove(kind);
+    }
+}
+
+void LoopbackCallEngine::setCaptureSources(std::optional<QList<CallCaptureSource>> sources) {
+    captureSources_ = std::move(sources);
 }
 
 LoopbackCallEngine &LoopbackCallEngine::shared() {
@@ -373,6 +494,10 @@ int LoopbackMediaRoom::keyIndex(const QString &identity) const {
 void LoopbackMediaRoom::useOwnKeyIndex(int index) {
     ownIndex_ = index & 0xff;
     sendFrames();
+}
+
+void LoopbackMediaRoom::setDevice(const QString &kind, const QString &deviceId) {
+    devices_.insert(kind, deviceId);
 }
 
 void LoopbackMediaRoom::sendData(const QByteArray &data) {

@@ -25,6 +25,15 @@ public:
     std::unique_ptr<CallMediaRoom> createRoom() override;
     QStringList audioInputs() const override;
     QStringList videoInputs() const override;
+    QList<CallMediaDevice> mediaDevices(const QString &kind) const override;
+    QList<CallCaptureSource> captureSources() const override;
+    QCoro::Task<std::unique_ptr<CallLocalTrack>> createLocalTrack(CallTrackSource source) override;
+
+    // In place of the platform's lists, as tests set them; none gives back the platform's.
+    void setDevices(const QString &kind, std::optional<QList<CallMediaDevice>> devices);
+    void setCaptureSources(std::optional<QList<CallCaptureSource>> sources);
+    // The local tracks made and not yet disposed of.
+    int openLocalTracks() const { return openLocalTracks_; }
 
     // The one engine of the app.
     static LoopbackCallEngine &shared();
@@ -50,7 +59,12 @@ private:
     void join(LoopbackMediaRoom *room);
     void leave(LoopbackMediaRoom *room);
 
+    friend class LoopbackLocalTrack;
+
     QMap<CallTrackSource, QString> failing_;
+    QHash<QString, QList<CallMediaDevice>> devices_;
+    std::optional<QList<CallCaptureSource>> captureSources_;
+    int openLocalTracks_ = 0;
     bool disconnectsHeld_ = false;
     int heldDisconnects_ = 0;
     // One per hold, told once when it is let go.
@@ -79,6 +93,8 @@ public:
     int keyIndex(const QString &identity) const override;
     void useOwnKeyIndex(int index) override;
     void sendData(const QByteArray &data) override;
+    QString selectedDevice(const QString &kind) const override { return devices_.value(kind); }
+    void setDevice(const QString &kind, const QString &deviceId) override;
 
     QString identity() const { return identity_; }
     QString mediaRoomKey() const { return key_; }
@@ -116,6 +132,7 @@ private:
     QHash<QString, QByteArray> lastFrame_;
     QHash<QString, FrameCryptorState> cryptorStates_;
     int frameCounter_ = 0;
+    QHash<QString, QString> devices_;
 };
 
 } // namespace zv

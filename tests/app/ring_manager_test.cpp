@@ -1,6 +1,9 @@
 #include "app/ring_manager.h"
+#include "calls/call_event_contents.h"
+#include "calls/call_membership.h"
 #include "room/room.h"
 #include "room/signed_in_room_fixture.h"
+#include "support/fake_ringing_colleague.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,13 @@ const QString sessionId = QStringLiteral("call-1");
 // Alice, with a direct chat with Bob and the group "Plans" with Bob and Carol.
 class RingManagerTest : public SignedInRoomFixture {
 protected:
+    ClientOptions clientOptions() override {
+        ClientOptions options = SignedInRoomFixture::clientOptions();
+        // As the app's clients: call memberships are kept in every room.
+        options.importantStateEvents.insert(QStringLiteral("org.matrix.msc3401.call.member"));
+        return options;
+    }
+
     void SetUp() override {
         SignedInRoomFixture::SetUp();
         homeserver.addUser(FakeUser{carol, "pw", "Carol", {}});
@@ -171,6 +181,66 @@ TEST_F(RingManagerTest, DecliningHereEndsTheRingAndSendsTheDecline) {
     EXPECT_EQ(declinesSent, QStringList{"$ring"});
     ASSERT_EQ(ended.size(), 1);
     EXPECT_EQ(ended[0].second, RingEndReason::declined);
+}
+
+} // namespace
+} // namespace zv
+
+namespace zv {
+namespace {
+
+using namespace testing;
+using namespace std::chrono_literals;
+
+// The development server's colleague: Bob rings Alice, who declines the first ring and lets
+// the second one go unanswered.
+TEST_F(RingManagerTest, TheDevelopmentServersColleagueRingsAndEndsDeclinedOrMissed) {
+    FakeRingingColleague colleague(homeserver, directId, bob, alice,
+                                   QStringLiteral("http://127.0.0.1:1/livekit"),
+                                   FakeRingingColleague::Timing{1ms, 300ms, 1ms});
+    colleague.setNow([this] { return clock->now().toMSecsSinceEpoch(); });
+    QList<std::pair<QString, QString>> endings;
+    QObject::connect(&colleague, &FakeRingingColleague::ringEnded,
+                     [&endings](const QString &id, const QString &outcome) {
+                         endings.append({id, outcome});
+                     });
+    // Alice's client sees the ring once her sync brings it with Bob's membership.
+    const auto liveRing = [&](const QString &id) -> std::optional<Event> {
+        const std::optional<Event> event = await(direct->getEventById(id));
+        if (event && isActiveIncomingRing(*event, clock->now())) {
+            return event;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return colleague.rings() == 1; }, 30000));
+    const QString first = colleague.ringEventId();
+    std::optional<Event> ring;
+    ASSERT_TRUE(processEventsUntil([&] { return (ring = liveRing(first)).has_value(); }, 30000))
+        << [&] {
+               const std::optional<Event> e = await(direct->getEventById(first));
+               return (e ? "found " : "missing ") +
+                      std::to_string(e ? e->originServerTs.toMSecsSinceEpoch() : 0) + " now " +
+                      std::to_string(clock->now().toMSecsSinceEpoch()) + " members " +
+                      std::to_string(getCallMemberships(*direct, clock->now()).size()) + " " +
+                      std::to_string(direct->states().size());
+           }();
+    ASSERT_TRUE(rings->addRing(*client, *ring));
+    ASSERT_TRUE(await(sendCallDecline(*ring)));
+    rings->end(*client, first, RingEndReason::declined);
+    ASSERT_TRUE(processEventsUntil([&] { return endings.size() == 1; }, 30000));
+    EXPECT_EQ(endings.at(0), std::pair(first, QStringLiteral("declined")));
+
+    ASSERT_TRUE(processEventsUntil([&] { return colleague.rings() == 2; }, 30000));
+    const QString second = colleague.ringEventId();
+    ASSERT_TRUE(processEventsUntil([&] { return (ring = liveRing(second)).has_value(); }, 30000));
+    ASSERT_TRUE(rings->addRing(*client, *ring));
+    ASSERT_TRUE(processEventsUntil([&] { return endings.size() == 2; }, 30000));
+    EXPECT_EQ(endings.at(1), std::pair(second, QStringLiteral("noAnswer")));
+    // Unanswered, the ring runs out as missed.
+    clock->advance(300ms);
+    ASSERT_TRUE(processEventsUntil([&] { return ended.size() == 2; }));
+    EXPECT_EQ(ended.at(0), std::pair(first, RingEndReason::declined));
+    EXPECT_EQ(ended.at(1), std::pair(second, RingEndReason::missed));
 }
 
 } // namespace

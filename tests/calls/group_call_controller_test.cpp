@@ -8,7 +8,10 @@
 #include "encryption/encryption_factory.h"
 #include "room/call_summary.h"
 #include "services/settings_store.h"
+#include "support/fake_clock.h"
+#include "support/fake_company_server.h"
 #include "support/fake_media_server.h"
+#include "support/language_scope.h"
 #include "support/signed_in_client_fixture.h"
 #include "support/stored_session.h"
 
@@ -441,6 +444,502 @@ TEST_F(GroupCallControllerTest, BobDeclinesAndAlicesCallEndsBusyWithADeclinedSum
     ASSERT_EQ(summaries.size(), 1);
     EXPECT_EQ(summaries.at(0).value("content").toObject().value("outcome"), "declined");
     EXPECT_EQ(summaries.at(0).value("content").toObject().value("answered"), false);
+}
+
+TEST_F(GroupCallControllerTest, ThePreviewCameraOpensMutesAndGivesItsCameraToTheJoin) {
+    const QString group = makeGroup();
+    GroupCallSetup setup = setupFor(client.get(), *aliceHistory, aliceSounds, group);
+    // No media server answers at first: the call stays in its lobby.
+    auto serverUp = std::make_shared<bool>(false);
+    const QString url = media.serviceUrl();
+    setup.authorisation.discover = [serverUp, url]() -> QCoro::Task<QStringList> {
+        co_return *serverUp ? QStringList{url} : QStringList{};
+    };
+    alice = std::make_unique<GroupCallController>(setup);
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            return alice->mediaRoom() && !alice->mediaState().connecting &&
+                   alice->mediaState().lastError;
+        },
+        30000));
+    ASSERT_FALSE(alice->mediaState().cameraOn);
+    // A call that never started rings nobody, and says so at once.
+    await(alice->moderation().ringMember(bobId));
+    EXPECT_FALSE(alice->moderation().isRinging(bobId));
+    EXPECT_EQ(alice->moderation().lastFailure(), CallModerationFailure::unavailable);
+
+    // A refused camera is a camera failure whose settings page can be opened.
+    QStringList opened;
+    setPrivacySettingsOpener([&opened](const QString &address) {
+        opened.append(address);
+        return true;
+    });
+    engine.failSource(CallTrackSource::camera,
+                      QStringLiteral("NotAllowedError: Permission denied"));
+    await(alice->togglePreviewCamera());
+    EXPECT_FALSE(alice->mediaState().cameraOn);
+    EXPECT_EQ(alice->previewTrack(), nullptr);
+    EXPECT_EQ(alice->mediaState().failedKind, CallMediaKind::camera);
+    EXPECT_EQ(
+        inLanguage(Language::english, [] { return mediaPermissionText(CallMediaKind::camera); }),
+        "Camera access not allowed");
+    ASSERT_TRUE(offersPrivacySettings(alice->mediaState().failedKind));
+    EXPECT_TRUE(openPrivacySettings(*alice->mediaState().failedKind));
+    EXPECT_EQ(opened, QStringList{"ms-settings:privacy-webcam"});
+    setPrivacySettingsOpener({});
+    engine.clearFailures();
+
+    await(alice->togglePreviewCamera());
+    ASSERT_NE(alice->previewTrack(), nullptr);
+    EXPECT_TRUE(alice->mediaState().cameraOn);
+    EXPECT_FALSE(alice->previewTrack()->muted());
+    EXPECT_EQ(engine.openLocalTracks(), 1);
+    // Off: the preview is muted, not closed.
+    await(alice->togglePreviewCamera());
+    EXPECT_FALSE(alice->mediaState().cameraOn);
+    ASSERT_NE(alice->previewTrack(), nullptr);
+    EXPECT_TRUE(alice->previewTrack()->muted());
+    // On again: a fresh track in place of the muted one.
+    await(alice->togglePreviewCamera());
+    ASSERT_NE(alice->previewTrack(), nullptr);
+    EXPECT_FALSE(alice->previewTrack()->muted());
+    EXPECT_EQ(engine.openLocalTracks(), 1);
+
+    // The join closes the preview and publishes the camera in the call.
+    *serverUp = true;
+    await(alice->join());
+    ASSERT_EQ(alice->mediaRoom()->connectionState(), CallConnectionState::connected);
+    EXPECT_EQ(alice->previewTrack(), nullptr);
+    EXPECT_EQ(engine.openLocalTracks(), 0);
+    EXPECT_TRUE(alice->mediaRoom()->localParticipant()->hasSourceOn(CallTrackSource::camera));
+}
+
+TEST_F(GroupCallControllerTest, ThePreviewCameraDoesNothingWhileTheJoinRuns) {
+    GroupCallSetup setup = setupFor(client.get(), *aliceHistory, aliceSounds, makeGroup());
+    auto gate = std::make_shared<zv::detail::CompletionSignal>();
+    auto opened = std::make_shared<bool>(false);
+    const QString url = media.serviceUrl();
+    setup.authorisation.discover = [gate, opened, url]() -> QCoro::Task<QStringList> {
+        if (!*opened) {
+            co_await qCoro(gate.get(), &zv::detail::CompletionSignal::completed);
+        }
+        co_return QStringList{url};
+    };
+    alice = std::make_unique<GroupCallController>(setup);
+    ASSERT_TRUE(processEventsUntil([&] { return alice->mediaState().connecting; }));
+    await(alice->togglePreviewCamera());
+    EXPECT_EQ(alice->previewTrack(), nullptr);
+    EXPECT_FALSE(alice->mediaState().cameraOn);
+    EXPECT_EQ(engine.openLocalTracks(), 0);
+    *opened = true;
+    emit gate->completed();
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            return !alice->mediaState().connecting &&
+                   alice->mediaRoom()->connectionState() == CallConnectionState::connected;
+        },
+        30000));
+}
+
+TEST_F(GroupCallControllerTest, TheCameraAndTheScreenShareDuringTheCall) {
+    alice = connectedAliceCall(makeGroup());
+    CallMediaRoom &room = *alice->mediaRoom();
+    QStringList opened;
+    setPrivacySettingsOpener([&opened](const QString &address) {
+        opened.append(address);
+        return true;
+    });
+
+    // A refused camera: its text and its settings page.
+    engine.failSource(CallTrackSource::camera, QStringLiteral("NotAllowedError"));
+    await(alice->toggleCamera());
+    EXPECT_FALSE(room.localParticipant()->hasSourceOn(CallTrackSource::camera));
+    EXPECT_EQ(alice->mediaState().failedKind, CallMediaKind::camera);
+    EXPECT_TRUE(openPrivacySettings(CallMediaKind::camera));
+    EXPECT_TRUE(openPrivacySettings(CallMediaKind::microphone));
+    EXPECT_EQ(opened,
+              (QStringList{"ms-settings:privacy-webcam", "ms-settings:privacy-microphone"}));
+    engine.clearFailures();
+
+    await(alice->toggleCamera());
+    EXPECT_TRUE(room.localParticipant()->hasSourceOn(CallTrackSource::camera));
+    EXPECT_TRUE(alice->mediaState().cameraOn);
+    EXPECT_FALSE(alice->mediaState().failedKind);
+    await(alice->toggleCamera());
+    EXPECT_FALSE(room.localParticipant()->hasSourceOn(CallTrackSource::camera));
+
+    QObject page;
+    int asked = 0;
+    std::optional<QString> answer;
+    const GroupCallController::CaptureSourceChooser choose =
+        [&asked, &answer](QList<CallCaptureSource>) -> QCoro::Task<std::optional<QString>> {
+        ++asked;
+        co_return answer;
+    };
+    // No sources: a screen failure, with no settings page to offer.
+    engine.setCaptureSources(QList<CallCaptureSource>{});
+    await(alice->toggleScreenShare(&page, choose));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(alice->mediaState().lastError, "No screen capture sources");
+    EXPECT_EQ(alice->mediaState().failedKind, CallMediaKind::screen);
+    EXPECT_FALSE(offersPrivacySettings(alice->mediaState().failedKind));
+    opened.clear();
+    EXPECT_FALSE(openPrivacySettings(CallMediaKind::screen));
+    EXPECT_TRUE(opened.isEmpty());
+
+    // A dismissed chooser shares nothing.
+    CallCaptureSource screen;
+    screen.id = QStringLiteral("screen:0");
+    screen.name = QStringLiteral("Screen 1");
+    engine.setCaptureSources(QList<CallCaptureSource>{screen});
+    await(alice->toggleScreenShare(&page, choose));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(room.localParticipant()->hasSourceOn(CallTrackSource::screenShare));
+    // A chosen screen is shared; the same control stops it without asking.
+    answer = screen.id;
+    await(alice->toggleScreenShare(&page, choose));
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(room.localParticipant()->hasSourceOn(CallTrackSource::screenShare));
+    await(alice->toggleScreenShare(&page, choose));
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(room.localParticipant()->hasSourceOn(CallTrackSource::screenShare));
+    // A refused share keeps the screen failure, whatever the error says, and no settings.
+    engine.failSource(CallTrackSource::screenShare, QStringLiteral("NotAllowedError"));
+    await(alice->toggleScreenShare(&page, choose));
+    EXPECT_EQ(alice->mediaState().failedKind, CallMediaKind::screen);
+    EXPECT_FALSE(offersPrivacySettings(alice->mediaState().failedKind));
+    EXPECT_FALSE(room.localParticipant()->hasSourceOn(CallTrackSource::screenShare));
+    engine.clearFailures();
+    engine.setCaptureSources(std::nullopt);
+    setPrivacySettingsOpener({});
+}
+
+TEST_F(GroupCallControllerTest, TheDeviceMenuListsTheDevicesAndSetsTheChosenOne) {
+    alice = connectedAliceCall(makeGroup());
+    QObject control;
+    QList<CallDeviceMenuEntry> shown;
+    int menus = 0;
+    const GroupCallController::DeviceMenu menu =
+        [&shown, &menus](QList<CallMediaDevice> devices,
+                         QString selected) -> QCoro::Task<std::optional<CallMediaDevice>> {
+        ++menus;
+        shown = callDeviceMenuEntries(devices, selected);
+        co_return devices.isEmpty() ? std::nullopt : std::optional(devices.last());
+    };
+    const LanguageScope english(Language::english);
+    engine.setDevices(QStringLiteral("videoinput"), QList<CallMediaDevice>{});
+    await(alice->pickCamera(&control, menu));
+    EXPECT_EQ(shown, (QList<CallDeviceMenuEntry>{{QString(), "No devices found", false, false}}));
+
+    EXPECT_EQ(inLanguage(Language::thai, [] { return callDeviceMenuEntries({}, {}).at(0).label; }),
+              "ไม่พบอุปกรณ์");
+    const QString kind = QStringLiteral("audioinput");
+    engine.setDevices(kind,
+                      QList<CallMediaDevice>{{"mic-a", "Desk", kind}, {"mic-b", "Headset", kind}});
+    await(alice->pickMicrophone(&control, menu));
+    EXPECT_EQ(shown, (QList<CallDeviceMenuEntry>{{"mic-a", "Desk", false, true},
+                                                 {"mic-b", "Headset", false, true}}));
+    EXPECT_EQ(alice->mediaRoom()->selectedDevice(kind), "mic-b");
+    await(alice->pickMicrophone(&control, menu));
+    EXPECT_TRUE(shown.at(1).selected);
+    EXPECT_FALSE(shown.at(0).selected);
+
+    // A control that has gone shows no menu.
+    auto gone = std::make_unique<QObject>();
+    QPointer<QObject> goneControl = gone.get();
+    gone.reset();
+    await(alice->pickSpeaker(goneControl, menu));
+    EXPECT_EQ(menus, 3);
+    // Without a list of its own the engine offers one device per kind at least.
+    engine.setDevices(QStringLiteral("videoinput"), std::nullopt);
+    EXPECT_FALSE(engine.mediaDevices(QStringLiteral("videoinput")).isEmpty());
+    EXPECT_FALSE(engine.mediaDevices(QStringLiteral("audiooutput")).isEmpty());
+}
+
+TEST_F(GroupCallControllerTest, ModerationGoesToTheCompanyServerAndItsAnswersShow) {
+    const QString group = makeGroup();
+    FakeCompanyServer company;
+    company.setOpenIdVerifier(
+        [this](const QString &token) { return homeserver.openIdUserId(token); });
+    company.serveCallModeration([](const QString &, const QJsonObject &) { return 1; });
+    GroupCallSetup setup = setupFor(client.get(), *aliceHistory, aliceSounds, group);
+    setup.companyServiceUrl = company.baseUrl().toString() + QStringLiteral("/");
+    alice = std::make_unique<GroupCallController>(setup);
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            return alice->mediaRoom() && !alice->mediaState().connecting &&
+                   alice->mediaRoom()->connectionState() == CallConnectionState::connected;
+        },
+        30000));
+    const std::shared_ptr<Room> room = client->getRoomById(group);
+    const LanguageScope english(Language::english);
+    ASSERT_TRUE(canModerateCall(*room));
+    EXPECT_TRUE(canModerateCallParticipant(*room, bobId));
+    EXPECT_FALSE(canModerateCallParticipant(*room, aliceId));
+    CallModerationState &moderation = alice->moderation();
+
+    // Mute everyone: no "user_id"; a second tap while it runs is dropped.
+    QCoro::Task<void> running = moderation.run(CallModerationAction::mute, std::nullopt);
+    EXPECT_TRUE(moderation.isPending(CallModerationAction::mute, std::nullopt));
+    await(moderation.run(CallModerationAction::mute, std::nullopt));
+    await(std::move(running));
+    EXPECT_FALSE(moderation.isPending(CallModerationAction::mute, std::nullopt));
+    EXPECT_FALSE(moderation.lastFailure());
+    ASSERT_EQ(company.requestCount("calls/moderate"), 1);
+    const QJsonObject all =
+        QJsonDocument::fromJson(company.lastRequest("calls/moderate").body).object();
+    EXPECT_EQ(all.value("room_id"), group);
+    EXPECT_EQ(all.value("action"), "mute");
+    EXPECT_EQ(all.value("device_id"), "DEV");
+    EXPECT_FALSE(all.contains("user_id"));
+    EXPECT_FALSE(all.value("openid_token").toString().isEmpty());
+
+    await(moderation.run(CallModerationAction::remove, bobId));
+    const QJsonObject one =
+        QJsonDocument::fromJson(company.lastRequest("calls/moderate").body).object();
+    EXPECT_EQ(one.value("action"), "remove");
+    EXPECT_EQ(one.value("user_id"), bobId);
+
+    struct Case {
+        ScriptedResponse answer;
+        CallModerationFailure failure;
+        const char *text;
+    };
+    const Case cases[] = {
+        {ScriptedResponse::json(QJsonObject{{"error", "forbidden"}}, 403),
+         CallModerationFailure::notAllowed, "You don’t have permission"},
+        {ScriptedResponse::json(QJsonObject{}, 401), CallModerationFailure::invalidOpenid,
+         "Couldn’t do it. Try again"},
+        {ScriptedResponse::json(QJsonObject{}, 404), CallModerationFailure::noCall,
+         "Couldn’t do it. Try again"},
+        {ScriptedResponse::json(QJsonObject{}, 500), CallModerationFailure::unavailable,
+         "Couldn’t do it. Try again"},
+        {ScriptedResponse::json(QJsonObject{{"affected", "two"}}),
+         CallModerationFailure::unavailable, "Couldn’t do it. Try again"},
+    };
+    for (const Case &c : cases) {
+        company.enqueue(QStringLiteral("calls/moderate"), c.answer);
+        await(moderation.run(CallModerationAction::mute, bobId));
+        EXPECT_EQ(moderation.lastFailure(), c.failure) << c.answer.status;
+        EXPECT_EQ(moderation.failureText(), QString::fromUtf8(c.text)) << c.answer.status;
+    }
+    // The next action clears the failure.
+    await(moderation.run(CallModerationAction::mute, bobId));
+    EXPECT_FALSE(moderation.lastFailure());
+    EXPECT_TRUE(moderation.failureText().isEmpty());
+    EXPECT_EQ(
+        inLanguage(Language::thai,
+                   [] { return callModerationFailureText(CallModerationFailure::notAllowed); }),
+        "คุณไม่มีสิทธิ์");
+
+    // Bob is not in the call: he can be rung, and shows "Ringing" for 30 s.
+    const QList<CallParticipantRow> rows = alice->participantRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.at(0).userId, aliceId);
+    EXPECT_EQ(ringableCallMembers(*room, rows), QStringList{bobId});
+    await(moderation.ringMember(bobId));
+    EXPECT_TRUE(moderation.isRinging(bobId));
+    EXPECT_FALSE(moderation.lastFailure());
+    QList<QJsonObject> rings;
+    for (const QJsonObject &event : eventsOf(eventType::rtcNotification, group)) {
+        const QJsonObject content = event.value("content").toObject();
+        if (content.value("m.mentions").toObject().value("user_ids").toArray().contains(bobId)) {
+            rings.append(content);
+        }
+    }
+    ASSERT_EQ(rings.size(), 1);
+    EXPECT_EQ(rings.at(0).value("notification_type"), "ring");
+    EXPECT_EQ(rings.at(0).value("com.zavivari.call.start_event_id"),
+              alice->summaryWatcher()->watched().eventId);
+    clock->advance(29s);
+    EXPECT_TRUE(moderation.isRinging(bobId));
+    clock->advance(1s);
+    ASSERT_TRUE(processEventsUntil([&] { return !moderation.isRinging(bobId); }));
+}
+
+TEST_F(GroupCallControllerTest, AliceMutesAndRemovesBobWhoReadsWhatTheModeratorDid) {
+    const QString group = makeGroup();
+    FakeCompanyServer company;
+    company.setOpenIdVerifier(
+        [this](const QString &token) { return homeserver.openIdUserId(token); });
+    // The company server has the media server mute or remove the named participant.
+    company.serveCallModeration([this](const QString &, const QJsonObject &body) {
+        const QString identity = body.value("user_id").toString() + QStringLiteral(":BOB");
+        if (body.value("action") == "mute") {
+            engine.muteByServer(identity, CallTrackSource::microphone);
+        } else {
+            engine.removeByServer(identity);
+        }
+        return 1;
+    });
+    GroupCallSetup setup = setupFor(client.get(), *aliceHistory, aliceSounds, group);
+    setup.companyServiceUrl = company.baseUrl().toString();
+    alice = std::make_unique<GroupCallController>(setup);
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            return alice->mediaRoom() &&
+                   alice->mediaRoom()->connectionState() == CallConnectionState::connected;
+        },
+        30000));
+    const std::shared_ptr<Room> bobRoom = bobClient->getRoomById(group);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return bobRoom && getCallMemberships(*bobRoom, clock->now()).size() == 1; }));
+    QList<CallModerationEvent> bobEvents;
+    GroupCallSetup bobSetup = setupFor(bobClient.get(), *bobHistory, bobSounds, group);
+    bobSetup.onEvent = [&bobEvents](CallModerationEvent event) { bobEvents.append(event); };
+    bob = std::make_unique<GroupCallController>(bobSetup);
+    ASSERT_TRUE(processEventsUntil([&] { return bob->isMicrophoneOn(); }, 30000));
+
+    const LanguageScope english(Language::english);
+    await(alice->moderation().run(CallModerationAction::mute, bobId));
+    ASSERT_TRUE(processEventsUntil([&] { return bob->moderationNotice().has_value(); }));
+    EXPECT_EQ(callModerationNoticeText(*bob->moderationNotice()), "A group moderator muted you");
+    EXPECT_EQ(inLanguage(Language::thai,
+                         [] { return callModerationNoticeText(CallModerationEvent::muted); }),
+              "ผู้ดูแลกลุ่มปิดไมค์ของคุณ");
+    EXPECT_FALSE(bob->isMicrophoneOn());
+    EXPECT_FALSE(alice->moderationNotice());
+    // Alice's row of Bob shows his microphone off.
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (const CallParticipantRow &row : alice->participantRows()) {
+            if (row.userId == bobId) {
+                return !row.microphoneOn;
+            }
+        }
+        return false;
+    }));
+
+    await(alice->moderation().run(CallModerationAction::remove, bobId));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return bobEvents.contains(CallModerationEvent::removed); }));
+    EXPECT_EQ(callModerationNoticeText(CallModerationEvent::removed),
+              "You were removed from the call");
+}
+
+TEST_F(GroupCallControllerTest, OnlyAHigherPowerLevelModeratesAParticipant) {
+    // Bob's view, with Carol as the other member.
+    const QString group = makeGroup();
+    const QString carolId = QStringLiteral("@carol:localhost");
+    ASSERT_TRUE(processEventsUntil([&] { return bobClient->getRoomById(group) != nullptr; }));
+    const std::shared_ptr<Room> room = bobClient->getRoomById(group);
+    struct Case {
+        int own;
+        int other;
+        bool moderates;
+        bool actsOnOther;
+    };
+    const Case cases[] = {{50, 50, true, false}, {100, 50, true, true}, {49, 0, false, false}};
+    for (const Case &c : cases) {
+        const QJsonObject levels{{"users", QJsonObject{{bobId, c.own}, {carolId, c.other}}},
+                                 {"users_default", 0}};
+        room->storeStateEvent(Event(levels, QStringLiteral("m.room.power_levels"),
+                                    QStringLiteral("$levels") + QString::number(c.own), aliceId,
+                                    clock->now(), room.get(), EventStatus::synced, std::nullopt,
+                                    QString()));
+        ASSERT_EQ(room->ownPowerLevel(), c.own);
+        ASSERT_EQ(room->powerLevelOf(carolId), c.other);
+        EXPECT_EQ(canModerateCall(*room), c.moderates) << c.own;
+        EXPECT_EQ(canModerateCallParticipant(*room, carolId), c.actsOnOther) << c.own << c.other;
+        EXPECT_FALSE(canModerateCallParticipant(*room, bobId)) << "never the own rows";
+    }
+    // A direct chat has no moderation at all.
+    EXPECT_FALSE(canModerateCall(*client->getRoomById(roomId)));
+}
+
+TEST(CallModeration, AFailedRingClearsRingingAtOnceAndDisposalStopsEverything) {
+    auto fakeClock = std::make_shared<FakeClock>();
+    bool fail = true;
+    int notices = 0;
+    CallModerationState state(
+        [&fail](QString) -> QCoro::Task<void> {
+            if (fail) {
+                throw Exception(QStringLiteral("The ring was not sent"));
+            }
+            co_return;
+        },
+        [](CallModerationAction, std::optional<QString>) -> QCoro::Task<int> { co_return 1; },
+        fakeClock);
+    QObject::connect(&state, &CallModerationState::changed, [&notices] { ++notices; });
+    await(state.ringMember(QStringLiteral("@b:s")));
+    EXPECT_FALSE(state.isRinging(QStringLiteral("@b:s")));
+    EXPECT_EQ(state.lastFailure(), CallModerationFailure::unavailable);
+    fail = false;
+    await(state.ringMember(QStringLiteral("@b:s")));
+    EXPECT_TRUE(state.isRinging(QStringLiteral("@b:s")));
+    EXPECT_FALSE(state.lastFailure());
+    // A second ring while the first is marked does nothing.
+    const int before = notices;
+    await(state.ringMember(QStringLiteral("@b:s")));
+    EXPECT_EQ(notices, before);
+    state.dispose();
+    EXPECT_FALSE(state.isRinging(QStringLiteral("@b:s")));
+    fakeClock->advance(30s);
+    await(state.run(CallModerationAction::mute, std::nullopt));
+    EXPECT_EQ(notices, before) << "a disposed state tells nothing";
+}
+
+TEST(CallModeration, MuteEveryoneAndRemovalAskFirstAndOneMuteDoesNot) {
+    const LanguageScope english(Language::english);
+    auto fakeClock = std::make_shared<FakeClock>();
+    QList<std::pair<CallModerationAction, std::optional<QString>>> sent;
+    CallModerationState state(
+        [](QString) -> QCoro::Task<void> { co_return; },
+        [&sent](CallModerationAction action, std::optional<QString> userId) -> QCoro::Task<int> {
+            sent.append({action, userId});
+            co_return 1;
+        },
+        fakeClock);
+    QStringList asked;
+    bool answer = false;
+    const auto confirm = [&asked,
+                          &answer](CallModerationConfirmation question) -> QCoro::Task<bool> {
+        asked.append(question.title + (question.destructive ? " !" : ""));
+        co_return answer;
+    };
+    const QString bob = QStringLiteral("@b:s");
+    // Cancelled: nothing is sent.
+    await(runCallModerationAction(&state, CallModerationAction::mute, std::nullopt, confirm));
+    await(runCallModerationAction(&state, CallModerationAction::remove, bob, confirm));
+    EXPECT_EQ(asked, (QStringList{"Mute everyone", "Remove from call !"}));
+    EXPECT_TRUE(sent.isEmpty());
+    // One mute goes at once.
+    await(runCallModerationAction(&state, CallModerationAction::mute, bob, confirm));
+    EXPECT_EQ(asked.size(), 2);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).second, bob);
+    answer = true;
+    await(runCallModerationAction(&state, CallModerationAction::remove, bob, confirm));
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.at(1).first, CallModerationAction::remove);
+    EXPECT_EQ(
+        inLanguage(
+            Language::thai,
+            [] {
+                return callModerationConfirmation(CallModerationAction::mute, std::nullopt)->title;
+            }),
+        "ปิดไมค์ทุกคน");
+}
+
+TEST(CallModeration, PowerLevelsRowOrderAndPendingKeys) {
+    EXPECT_EQ(moderationPendingKey(CallModerationAction::mute, std::nullopt), "mute/*");
+    EXPECT_EQ(moderationPendingKey(CallModerationAction::remove, QStringLiteral("@b:s")),
+              "remove/@b:s");
+    QList<CallParticipantRow> rows(4);
+    rows[0].userId = "@z:s";
+    rows[0].displayName = "zed";
+    rows[1].userId = "@b:s";
+    rows[1].displayName = "Bob";
+    rows[2].userId = "@me:s";
+    rows[2].displayName = "Me";
+    rows[3].userId = "@h:s";
+    rows[3].displayName = "hand";
+    rows[3].handRaised = true;
+    QStringList order;
+    for (const CallParticipantRow &row : sortedCallParticipantRows(rows, "@me:s")) {
+        order.append(row.userId);
+    }
+    // The own first, then a raised hand, then by code unit: "Bob" before "zed".
+    EXPECT_EQ(order, (QStringList{"@me:s", "@h:s", "@b:s", "@z:s"}));
 }
 
 TEST(CallMediaPermission, ErrorTexts) {

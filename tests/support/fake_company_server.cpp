@@ -350,6 +350,19 @@ ScriptedResponse FakeCompanyServer::pollQrSession(const RecordedRequest &request
     return ScriptedResponse::json(answer);
 }
 
+void FakeCompanyServer::serveCallModeration(CallModeration act) {
+    routeWithOpenId(
+        QStringLiteral("calls/moderate"),
+        [act = std::move(act)](const RecordedRequest &request, const QString &caller) {
+            const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+            const std::optional<int> affected = act ? act(caller, body) : 0;
+            if (!affected) {
+                return companyError(403, QStringLiteral("forbidden"));
+            }
+            return ScriptedResponse::json(QJsonObject{{QStringLiteral("affected"), *affected}});
+        });
+}
+
 void FakeCompanyServer::routeWithOpenId(const QString &endpoint, AuthedHandler handler) {
     route(endpoint, [this, handler = std::move(handler)](const RecordedRequest &request) {
         const QString token = QJsonDocument::fromJson(request.body)

@@ -169,6 +169,13 @@ public:
     QStringList pendingContacts(const QString &userId) const;
     void setPrivacyAnswer(const QString &userId, bool messages, bool calls);
 
+    // "calls/moderate" with the OpenID check: the action carries out what the media server
+    // would (the caller, the request's object) and answers the affected count, or none to
+    // refuse the caller with 403 "forbidden".
+    using CallModeration =
+        std::function<std::optional<int>(const QString &callerId, const QJsonObject &body)>;
+    void serveCallModeration(CallModeration act);
+
 private:
     struct Colleague {
         QString userId;

@@ -13,6 +13,7 @@
 #include "support/fake_company_server.h"
 #include "support/fake_homeserver.h"
 #include "support/fake_media_server.h"
+#include "support/fake_ringing_colleague.h"
 #include "support/fake_telegram_bridge.h"
 
 #include <QBuffer>
@@ -182,89 +183,6 @@ void startTypingColleague(FakeHomeserver &homeserver, const QString &roomId, con
             timer->start(*typing ? typingMs : pauseMs);
         });
     timer->start(pauseMs);
-}
-
-// Somchai calls Alice in their chat now and then: his phone joins the call, rings her for 45 s
-// and hangs up unanswered, unless she declined first. No media flows: the call's other end is
-// only its signalling.
-void startRingingColleague(FakeHomeserver &homeserver, const QString &roomId, const QString &caller,
-                           const QString &callee, const QString &liveKitService, QObject *owner) {
-    constexpr int firstRingMs = 30000;
-    constexpr int ringMs = 45000;
-    constexpr int betweenRingsMs = 5 * 60 * 1000;
-    const QString device = QStringLiteral("SOMCHAI_PHONE");
-    const QString stateKey =
-        QLatin1Char('_') + caller + QLatin1Char('_') + device + QStringLiteral("_m.call");
-    auto *timer = new QTimer(owner);
-    timer->setSingleShot(true);
-    auto ring = std::make_shared<QString>();
-    QObject::connect(timer, &QTimer::timeout, owner, [=, &homeserver] {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (!ring->isEmpty()) {
-            // The ring is over: he leaves, and says how it went unless she declined.
-            homeserver.appendEvent(roomId, caller, QStringLiteral("org.matrix.msc3401.call.member"),
-                                   QJsonObject(), stateKey);
-            bool declined = false;
-            for (const QJsonObject &event : homeserver.roomEvents(roomId)) {
-                declined =
-                    declined || (event.value("type").toString() == "com.zavivari.call.decline" &&
-                                 event.value("content")
-                                         .toObject()
-                                         .value("m.relates_to")
-                                         .toObject()
-                                         .value("event_id")
-                                         .toString() == *ring);
-            }
-            homeserver.appendEvent(
-                roomId, caller, QStringLiteral("com.zavivari.call.summary"),
-                QJsonObject{{"answered", false},
-                            {"duration_ms", 0},
-                            {"video", false},
-                            {"group", false},
-                            {"outcome", declined ? "declined" : "noAnswer"},
-                            {"m.relates_to",
-                             QJsonObject{{"rel_type", "m.reference"}, {"event_id", *ring}}}});
-            ring->clear();
-            timer->start(betweenRingsMs);
-            return;
-        }
-        if (homeserver.heldSyncCount(callee) == 0) {
-            // Nobody there to ring yet.
-            timer->start(firstRingMs);
-            return;
-        }
-        const QString session = QStringLiteral("dev-call-%1").arg(now);
-        homeserver.appendEvent(
-            roomId, caller, QStringLiteral("org.matrix.msc3401.call.member"),
-            QJsonObject{
-                {"application", "m.call"},
-                {"call_id", ""},
-                {"scope", "m.room"},
-                {"device_id", device},
-                {"expires", ringMs + 60000},
-                {"created_at", now},
-                {"focus_active",
-                 QJsonObject{{"type", "livekit"}, {"focus_selection", "oldest_membership"}}},
-                {"foci_preferred", QJsonArray{QJsonObject{{"type", "livekit"},
-                                                          {"livekit_service_url", liveKitService},
-                                                          {"livekit_alias", roomId}}}},
-                {"m.call.intent", "voice"},
-                {"membershipID", QString(caller + QLatin1Char(':') + device)},
-                {"com.zavivari.call.session_id", session}},
-            stateKey);
-        *ring = homeserver.appendEvent(
-            roomId, caller, QStringLiteral("org.matrix.msc4075.rtc.notification"),
-            QJsonObject{{"sender_ts", now},
-                        {"lifetime", ringMs},
-                        {"notification_type", "ring"},
-                        {"m.mentions", QJsonObject{{"user_ids", QJsonArray{callee}}}},
-                        {"m.call.intent", "voice"},
-                        {"video", false},
-                        {"group", false},
-                        {"com.zavivari.call.session_id", session}});
-        timer->start(ringMs);
-    });
-    timer->start(firstRingMs);
 }
 
 QString seededRingRoom;
@@ -1307,8 +1225,9 @@ int main(int argc, char **argv) {
     delayedEvents.start(5000);
     const QString team = seed(homeserver, company);
     // Somchai rings Alice: the ring shows, and ends declined or missed with its history row.
-    startRingingColleague(homeserver, seededRingRoom, QStringLiteral("@somchai:localhost"),
-                          QStringLiteral("@alice:localhost"), liveKitService, &app);
+    zv::testing::FakeRingingColleague ringingColleague(
+        homeserver, seededRingRoom, QStringLiteral("@somchai:localhost"),
+        QStringLiteral("@alice:localhost"), liveKitService);
     const QString recoveryKey = seedKeyBackup(homeserver, QStringLiteral("@alice:localhost"));
     // Bob keeps typing in the team chat.
     startTypingColleague(homeserver, team, QStringLiteral("@bob:localhost"),

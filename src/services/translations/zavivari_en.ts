@@ -2563,6 +2563,34 @@
         <source>Camera access not allowed</source>
         <translation>Camera access not allowed</translation>
     </message>
+    <message id="callNoDevicesFound">
+        <source>No devices found</source>
+        <translation>No devices found</translation>
+    </message>
+    <message id="callModerationNotAllowed">
+        <source>You don’t have permission</source>
+        <translation>You don’t have permission</translation>
+    </message>
+    <message id="callModerationFailed">
+        <source>Couldn’t do it. Try again</source>
+        <translation>Couldn’t do it. Try again</translation>
+    </message>
+    <message id="callModeratorMutedYou">
+        <source>A group moderator muted you</source>
+        <translation>A group moderator muted you</translation>
+    </message>
+    <message id="callRemovedFromCall">
+        <source>You were removed from the call</source>
+        <translation>You were removed from the call</translation>
+    </message>
+    <message id="callRemoveFromCall">
+        <source>Remove from call</source>
+        <translation>Remove from call</translation>
+    </message>
+    <message id="callMuteEveryone">
+        <source>Mute everyone</source>
+        <translation>Mute everyone</translation>
+    </message>
     <message id="callScreenNotAllowed">
         <source>Cannot share. Open System Settings › Privacy &amp; Security › Screen Recording</source>
         <translation>Cannot share. Open System Settings › Privacy &amp; Security › Screen Recording</translation>

@@ -2563,6 +2563,34 @@
         <source>Camera access not allowed</source>
         <translation>ยังไม่ได้อนุญาตกล้อง</translation>
     </message>
+    <message id="callNoDevicesFound">
+        <source>No devices found</source>
+        <translation>ไม่พบอุปกรณ์</translation>
+    </message>
+    <message id="callModerationNotAllowed">
+        <source>You don’t have permission</source>
+        <translation>คุณไม่มีสิทธิ์</translation>
+    </message>
+    <message id="callModerationFailed">
+        <source>Couldn’t do it. Try again</source>
+        <translation>ทำไม่ได้ ลองอีกครั้ง</translation>
+    </message>
+    <message id="callModeratorMutedYou">
+        <source>A group moderator muted you</source>
+        <translation>ผู้ดูแลกลุ่มปิดไมค์ของคุณ</translation>
+    </message>
+    <message id="callRemovedFromCall">
+        <source>You were removed from the call</source>
+        <translation>คุณถูกนำออกจากสาย</translation>
+    </message>
+    <message id="callRemoveFromCall">
+        <source>Remove from call</source>
+        <translation>นำออกจากสาย</translation>
+    </message>
+    <message id="callMuteEveryone">
+        <source>Mute everyone</source>
+        <translation>ปิดไมค์ทุกคน</translation>
+    </message>
     <message id="callScreenNotAllowed">
         <source>Cannot share. Open System Settings › Privacy &amp; Security › Screen Recording</source>
         <translation>แชร์ไม่ได้ เปิดที่ System Settings › Privacy &amp; Security › Screen Recording</translation>
