@@ -314,6 +314,10 @@ SheetPlacement ChatApp::sheetPlacement(qreal windowWidth, qreal windowHeight) co
     return adaptiveSheetPlacement(QSizeF(windowWidth, windowHeight));
 }
 
+SheetPlacement ChatApp::bottomSheetPlacement(qreal windowWidth, qreal windowHeight) const {
+    return constrainedSheetPlacement(QSizeF(windowWidth, windowHeight));
+}
+
 MacAppSettings *ChatApp::createMacAppSettings(QObject *view) {
     auto *settings = new MacAppSettings(presence_, MacAppSettings::platformIsMacOS(), view);
     if (clientsController_) {

@@ -271,6 +271,9 @@ public:
     Q_INVOKABLE void showAppMessage(const QString &text);
     // Where a window-wide sheet goes: a dialog in the wide layout, else a bottom sheet.
     Q_INVOKABLE zv::SheetPlacement sheetPlacement(qreal windowWidth, qreal windowHeight) const;
+    // A modal bottom sheet at the foot of the window in every layout.
+    Q_INVOKABLE zv::SheetPlacement bottomSheetPlacement(qreal windowWidth,
+                                                        qreal windowHeight) const;
     // Opens a link the user tapped; the shown name is the text they saw for it, when that
     // was not the link itself.
     Q_INVOKABLE void openLink(const QString &link, const QString &shownName = {});
