@@ -171,6 +171,17 @@ TEST_F(DevicesControllerTest, ThisDeviceComesFirstThenTheNewest) {
     EXPECT_EQ(never->name, QStringLiteral("Device"));
 }
 
+TEST_F(DevicesControllerTest, AFailedLoadShowsWhyAndNoDevices) {
+    homeserver.routeAuthed("GET", devicesPath, [](const RecordedRequest &, const FakeSession &) {
+        return ScriptedResponse::json(QJsonObject{{"errcode", "M_UNKNOWN"}, {"error", "Down"}},
+                                      500);
+    });
+    openPage();
+    EXPECT_EQ(page->errorText(), qtTrId("serverErrorMessage").arg(QStringLiteral("Down")));
+    EXPECT_FALSE(page->hasThisDevice());
+    EXPECT_TRUE(page->otherDevices().isEmpty());
+}
+
 TEST_F(DevicesControllerTest, AListWithoutThisDeviceHasNoSuchSection) {
     serveDevices({device(QStringLiteral("ELSE"), QStringLiteral("Phone"), 5)});
     openPage();
