@@ -353,6 +353,10 @@ SheetPlacement ChatApp::formSheetPlacement(qreal windowWidth, qreal windowHeight
     return zv::formSheetPlacement(QSizeF(windowWidth, windowHeight), keyboard);
 }
 
+SheetPlacement ChatApp::bottomSheetPlacement(qreal windowWidth, qreal windowHeight) const {
+    return constrainedSheetPlacement(QSizeF(windowWidth, windowHeight));
+}
+
 MacAppSettings *ChatApp::createMacAppSettings(QObject *view) {
     auto *settings = new MacAppSettings(presence_, MacAppSettings::platformIsMacOS(), view);
     if (clientsController_) {

@@ -282,6 +282,9 @@ public:
     Q_INVOKABLE zv::SheetPlacement sheetPlacement(qreal windowWidth, qreal windowHeight) const;
     // The add-employee forms: a dialog when wide, else a sheet that stays above the keyboard.
     Q_INVOKABLE zv::SheetPlacement formSheetPlacement(qreal windowWidth, qreal windowHeight) const;
+    // A modal bottom sheet at the foot of the window in every layout.
+    Q_INVOKABLE zv::SheetPlacement bottomSheetPlacement(qreal windowWidth,
+                                                        qreal windowHeight) const;
     // Opens a link the user tapped; the shown name is the text they saw for it, when that
     // was not the link itself.
     Q_INVOKABLE void openLink(const QString &link, const QString &shownName = {});

@@ -121,9 +121,11 @@ QuickChatSwitcherModel::QuickChatSwitcherModel(QList<QuickChatSwitcherEntry> ent
             showsAccounts_ = true;
         }
     }
-    for (qsizetype i = 0; i < entries_.size(); ++i) {
-        shown_.append(i);
-    }
+    applyFilter();
+}
+
+bool QuickChatSwitcherModel::isCurrent(const QuickChatSwitcherEntry &entry) const {
+    return entry.clientName == activeClientName_ && entry.roomId == currentRoomId_;
 }
 
 int QuickChatSwitcherModel::rowCount(const QModelIndex &parent) const {
@@ -157,7 +159,7 @@ QVariant QuickChatSwitcherModel::data(const QModelIndex &index, int role) const 
     case ArchivedRole:
         return entry.archived;
     case CurrentRole:
-        return entry.clientName == activeClientName_ && entry.roomId == currentRoomId_;
+        return isCurrent(entry);
     default:
         return {};
     }
@@ -173,12 +175,29 @@ void QuickChatSwitcherModel::setFilter(const QString &filter) {
         return;
     }
     filter_ = filter;
+    beginResetModel();
+    applyFilter();
+    endResetModel();
+    emit filterChanged();
+}
+
+void QuickChatSwitcherModel::applyFilter() {
+    shown_.clear();
+    const QString query = filter_.trimmed();
+    if (query.isEmpty()) {
+        for (qsizetype i = 0; i < entries_.size() && shown_.size() < maxShown; ++i) {
+            if (!entries_.at(i).archived && !isCurrent(entries_.at(i))) {
+                shown_.append(i);
+            }
+        }
+        return;
+    }
     QList<std::pair<int, qsizetype>> ranked;
     for (qsizetype i = 0; i < entries_.size(); ++i) {
         const QuickChatSwitcherEntry &entry = entries_.at(i);
-        std::optional<int> rank = fuzzyMatchRank(entry.name, filter_);
+        std::optional<int> rank = fuzzyMatchRank(entry.name, query);
         if (!entry.partnerLocalpart.isEmpty()) {
-            const std::optional<int> byPartner = fuzzyMatchRank(entry.partnerLocalpart, filter_);
+            const std::optional<int> byPartner = fuzzyMatchRank(entry.partnerLocalpart, query);
             if (byPartner && (!rank || *byPartner < *rank)) {
                 rank = byPartner;
             }
@@ -189,13 +208,12 @@ void QuickChatSwitcherModel::setFilter(const QString &filter) {
     }
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
-    beginResetModel();
-    shown_.clear();
     for (const auto &[rank, i] : std::as_const(ranked)) {
+        if (shown_.size() == maxShown) {
+            break;
+        }
         shown_.append(i);
     }
-    endResetModel();
-    emit filterChanged();
 }
 
 void QuickChatSwitcherModel::choose(int row) {
@@ -208,6 +226,14 @@ void QuickChatSwitcherModel::choose(int row) {
 
 void QuickChatSwitcherModel::cancel() {
     emit cancelled();
+}
+
+int QuickChatSwitcherModel::steppedRow(int row, int delta) const {
+    const int rows = count();
+    if (rows == 0) {
+        return -1;
+    }
+    return ((row + delta) % rows + rows) % rows;
 }
 
 } // namespace zv

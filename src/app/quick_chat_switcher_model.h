@@ -37,7 +37,9 @@ QList<QuickChatSwitcherEntry>
 quickChatSwitcherEntries(const QList<std::shared_ptr<Client>> &clients,
                          const std::function<bool(const Room &)> &isHiddenByPrivacy = {});
 
-// The go-to-chat switcher's list, filtered as the user types.
+// The go-to-chat switcher's list, filtered as the user types. Without a query (or with only
+// spaces) it offers the newest chats that are neither archived nor the one already open;
+// a query finds those too. At most maxShown rows either way.
 class QuickChatSwitcherModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -48,6 +50,8 @@ class QuickChatSwitcherModel : public QAbstractListModel {
     Q_PROPERTY(bool showsAccounts READ showsAccounts CONSTANT)
 
 public:
+    static constexpr qsizetype maxShown = 50;
+
     enum Role {
         NameRole = Qt::UserRole + 1,
         RoomIdRole,
@@ -76,6 +80,9 @@ public:
     Q_INVOKABLE void choose(int row);
     // Closed without a choice.
     Q_INVOKABLE void cancel();
+    // The row the arrow keys move to from `row` by `delta`, wrapping round at both ends; -1
+    // with no rows.
+    Q_INVOKABLE int steppedRow(int row, int delta) const;
 
 signals:
     void filterChanged();
@@ -83,6 +90,9 @@ signals:
     void cancelled();
 
 private:
+    bool isCurrent(const QuickChatSwitcherEntry &entry) const;
+    void applyFilter();
+
     QList<QuickChatSwitcherEntry> entries_;
     QString activeClientName_;
     std::optional<QString> currentRoomId_;

@@ -149,6 +149,9 @@ class Theme : public QObject {
     Q_PROPERTY(int iconStandard MEMBER iconStandard_ CONSTANT)
     Q_PROPERTY(int iconLarge MEMBER iconLarge_ CONSTANT)
     Q_PROPERTY(int iconHuge MEMBER iconHuge_ CONSTANT)
+    // The broken-image icon of a picture that cannot be shown, at most this and the
+    // picture's height.
+    Q_PROPERTY(int brokenImageIconSize MEMBER brokenImageIconSize_ CONSTANT)
     // The side of a button beside the composer or over the timeline, and the height of a
     // menu or sheet row.
     Q_PROPERTY(int controlSize MEMBER controlSize_ CONSTANT)
@@ -360,6 +363,7 @@ private:
     int iconStandard_ = 24;
     int iconLarge_ = 40;
     int iconHuge_ = 48;
+    int brokenImageIconSize_ = 64;
     int controlSize_ = 44;
     int voiceBarHeight_ = 56;
     int voicePauseButtonSize_ = 48;

@@ -3,6 +3,7 @@
 #include "api/async.h"
 #include "api/logger.h"
 #include "client/client.h"
+#include "media/content_image_decode_size.h"
 #include "media/content_image_state.h"
 #include "media/download_media.h"
 #include "media/image_bytes_cache.h"
@@ -214,11 +215,13 @@ QImage decodeWithin(QByteArray bytes, QSize requested) {
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     // A side of 0 (a view that gives only its width) leaves that side free.
-    constexpr int unbounded = 1 << 20;
-    const QSize bound(requested.width() > 0 ? requested.width() : unbounded,
-                      requested.height() > 0 ? requested.height() : unbounded);
-    if (size.isValid() && (size.width() > bound.width() || size.height() > bound.height())) {
-        reader.setScaledSize(size.scaled(bound, Qt::KeepAspectRatio));
+    const auto side = [](int value) {
+        return value > 0 ? std::optional<int>(value) : std::nullopt;
+    };
+    const QSize fitted =
+        fittedDecodeSize(size, {side(requested.width()), side(requested.height())});
+    if (size.isValid() && fitted != size) {
+        reader.setScaledSize(fitted);
     }
     return reader.read();
 }

@@ -442,37 +442,53 @@ ApplicationWindow {
     }
 
     // Another device of the user asks to verify this one: accept, compare the emoji, close.
-    AppDialog {
+    // A modal bottom sheet in every layout; only "Close" ends it.
+    AppSheet {
         id: verificationDialog
         objectName: "verification_dialog"
         property VerificationDialogState model: null
-        title: qsTrId("verifyThisDevice")
-        closePolicy: Popup.NoAutoClose
+        placement: window.controller.bottomSheetPlacement(window.width, window.height)
+        dismissible: false
+        contentHeightWanted: verificationColumn.implicitHeight + 2 * Theme.spacingXLarge
 
-        ColumnLayout {
+        ScrollView {
+            id: verificationScroll
+            objectName: "verification_dialog_scroll"
             anchors.fill: parent
-            spacing: Theme.spacingLarge
-            Label {
-                objectName: "verification_dialog_prompt"
-                Layout.fillWidth: true
-                visible: text !== ""
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                text: verificationDialog.model ? verificationDialog.model.promptText : ""
-            }
-            VerificationView {
-                Layout.fillWidth: true
-                model: verificationDialog.model
-            }
-            Button {
-                objectName: "verification_dialog_close"
-                Layout.alignment: Qt.AlignRight
-                flat: true
-                text: qsTrId("close")
-                onClicked: {
-                    window.controller.closeVerificationDialog(verificationDialog.model)
-                    verificationDialog.model = null
-                    verificationDialog.close()
+            contentWidth: availableWidth
+            clip: true
+
+            ColumnLayout {
+                id: verificationColumn
+                x: Theme.spacingXLarge
+                y: Theme.spacingXLarge
+                width: verificationScroll.availableWidth - 2 * Theme.spacingXLarge
+                spacing: 0
+                Label {
+                    objectName: "verification_dialog_prompt"
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    text: verificationDialog.model ? verificationDialog.model.promptText : ""
+                }
+                Item {
+                    Layout.preferredHeight: Theme.spacingXLarge
+                }
+                VerificationView {
+                    Layout.fillWidth: true
+                    model: verificationDialog.model
+                }
+                Button {
+                    objectName: "verification_dialog_close"
+                    Layout.alignment: Qt.AlignRight
+                    flat: true
+                    text: qsTrId("close")
+                    onClicked: {
+                        window.controller.closeVerificationDialog(verificationDialog.model)
+                        verificationDialog.model = null
+                        verificationDialog.close()
+                    }
                 }
             }
         }

@@ -53,8 +53,14 @@ AppDialog {
             }
             Keys.onReturnPressed: dialog.choose(chats.currentIndex)
             Keys.onEnterPressed: dialog.choose(chats.currentIndex)
-            Keys.onDownPressed: chats.incrementCurrentIndex()
-            Keys.onUpPressed: chats.decrementCurrentIndex()
+            Keys.onDownPressed: {
+                if (dialog.model)
+                    chats.currentIndex = dialog.model.steppedRow(chats.currentIndex, 1)
+            }
+            Keys.onUpPressed: {
+                if (dialog.model)
+                    chats.currentIndex = dialog.model.steppedRow(chats.currentIndex, -1)
+            }
         }
 
         Label {

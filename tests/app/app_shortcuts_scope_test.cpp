@@ -177,6 +177,58 @@ protected:
     QString bens;
 };
 
+TEST(QuickChatSwitcherModelTest, WithoutAQueryArchivedAndOpenChatsStayOutAndAtMost50Show) {
+    const auto entry = [](QString client, QString roomId, QString name, bool archived) {
+        QuickChatSwitcherEntry e;
+        e.clientName = std::move(client);
+        e.roomId = std::move(roomId);
+        e.name = std::move(name);
+        e.archived = archived;
+        return e;
+    };
+    QList<QuickChatSwitcherEntry> entries{
+        entry("anna", "!open", "Open chat", false),
+        entry("anna", "!old", "Archived chat", true),
+        // The same room id under another account is not the open chat.
+        entry("ben", "!open", "Bobcat", false),
+        entry("anna", "!team", "Team cat", false),
+    };
+    for (int i = 0; i < 60; ++i) {
+        entries.append(
+            entry("anna", "!r" + QString::number(i), "Room " + QString::number(i), false));
+    }
+    QuickChatSwitcherModel model(entries, QStringLiteral("anna"), QStringLiteral("!open"));
+    const auto names = [&] {
+        QStringList shown;
+        for (int row = 0; row < model.count(); ++row) {
+            shown.append(model.entryAt(row).name);
+        }
+        return shown;
+    };
+    ASSERT_EQ(model.count(), 50);
+    EXPECT_EQ(names().mid(0, 3), (QStringList{"Bobcat", "Team cat", "Room 0"}));
+    model.setFilter(QStringLiteral("   "));
+    EXPECT_EQ(model.count(), 50) << "only spaces is no query";
+    EXPECT_FALSE(names().contains("Open chat"));
+
+    // A query brings both back; a word's start ranks first.
+    model.setFilter(QStringLiteral("chat"));
+    EXPECT_EQ(names(), (QStringList{"Open chat", "Archived chat"}));
+    model.setFilter(QStringLiteral("cat"));
+    ASSERT_GE(names().size(), 2);
+    EXPECT_EQ(names().mid(0, 2), (QStringList{"Team cat", "Bobcat"}));
+    model.setFilter(QStringLiteral("room"));
+    EXPECT_EQ(model.count(), 50);
+
+    // The arrows wrap round at both ends.
+    model.setFilter(QStringLiteral("chat"));
+    EXPECT_EQ(model.steppedRow(0, -1), 1);
+    EXPECT_EQ(model.steppedRow(1, 1), 0);
+    EXPECT_EQ(model.steppedRow(0, 1), 1);
+    model.setFilter(QStringLiteral("zzz"));
+    EXPECT_EQ(model.steppedRow(0, -1), -1);
+}
+
 TEST_F(AppShortcutsScopeTest, CtrlKTwiceOpensThenClosesTheSwitcher) {
     ASSERT_NO_FATAL_FAILURE(startApp());
     EXPECT_TRUE(press(Qt::Key_K));

@@ -1,4 +1,6 @@
+#include "app/chat_app.h"
 #include "app/clients_controller.h"
+#include "app/qml_root_view_host.h"
 #include "app/verification_dialog_state.h"
 #include "encryption/olm_sas.h"
 #include "encryption/verification_fixture.h"
@@ -6,6 +8,10 @@
 #include "support/language_scope.h"
 
 #include <QCryptographicHash>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
 
 namespace zv {
 namespace {
@@ -133,6 +139,62 @@ TEST_F(VerificationDialogStateTest, ARequestOfAnOwnDeviceNamesIt) {
     EXPECT_EQ(state.promptText(),
               QStringLiteral("Another device of yours wants to verify: Alice's phone"));
     state.close();
+}
+
+TEST_F(VerificationDialogStateTest, AnOwnDeviceAsksInABottomSheetThatCloseEnds) {
+    QTemporaryDir dir;
+    std::unique_ptr<SettingsStore> store =
+        await(SettingsStore::open(dir.filePath(QStringLiteral("settings.json"))));
+    QQmlEngine engine;
+    auto host = std::make_unique<QmlRootViewHost>(engine);
+    host->showChatApp(std::make_shared<ClientList>(), {}, store.get());
+    auto *app = qobject_cast<ChatApp *>(host->controller());
+    auto *window = qobject_cast<QQuickWindow *>(host->rootObject());
+    ASSERT_TRUE(app && window);
+    const auto find = [&](const char *name) {
+        return host->rootObject()->findChild<QObject *>(QString::fromLatin1(name));
+    };
+    // Also in the wide layout, where other window-wide sheets become dialogs.
+    window->setWidth(1100);
+    window->setHeight(800);
+    auto *state = new VerificationDialogState(incoming(), false, {}, {}, app);
+    state->setAskingDeviceName(QStringLiteral("Alice's phone"));
+    emit app->verificationDialogShown(state);
+
+    QObject *sheet = find("verification_dialog");
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(processEventsUntil([&] { return sheet->property("opened").toBool(); }, 5000));
+    EXPECT_FALSE(sheet->property("dialog").toBool());
+    EXPECT_EQ(qRound(sheet->property("y").toReal() + sheet->property("height").toReal()),
+              window->height())
+        << "a bottom sheet sits on the window's edge " << window->height() << " "
+        << sheet->property("y").toReal() << " " << sheet->property("height").toReal() << " "
+        << sheet->property("windowHeight").toReal();
+    EXPECT_LE(sheet->property("width").toReal(), 512);
+    EXPECT_EQ(sheet->property("closePolicy").toInt(), 0) << "only Close ends it";
+    EXPECT_TRUE(find("verification_dialog_scroll"));
+    auto *prompt = qobject_cast<QQuickItem *>(find("verification_dialog_prompt"));
+    ASSERT_TRUE(prompt);
+    // The app speaks Thai unless the settings say otherwise.
+    EXPECT_EQ(prompt->property("text").toString(),
+              QStringLiteral("อุปกรณ์ของคุณต้องการยืนยัน: Alice's phone"));
+    auto *content = qobject_cast<QQuickItem *>(sheet->property("contentItem").value<QObject *>());
+    ASSERT_TRUE(content);
+    const QPointF topLeft = prompt->mapToItem(content, QPointF(0, 0));
+    EXPECT_EQ(qRound(topLeft.x()), 24);
+    EXPECT_EQ(qRound(topLeft.y()), 24);
+    EXPECT_EQ(qRound(content->width() - topLeft.x() - prompt->width()), 24);
+
+    QObject *close = find("verification_dialog_close");
+    ASSERT_TRUE(close);
+    QMetaObject::invokeMethod(close, "clicked");
+    EXPECT_TRUE(processEventsUntil([&] { return !sheet->property("visible").toBool(); }, 5000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Closing leaves the unanswered request, which is cancelled for the asking device.
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return sentTypes().contains(QStringLiteral("m.key.verification.cancel")); }, 5000));
+    host.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(IncomingVerificationTest, OnlyAnUnverifiedOtherOwnDeviceIsAskedAbout) {

@@ -10,14 +10,17 @@
 #include "room/signed_in_room_fixture.h"
 #include "room/timeline.h"
 #include "services/l10n.h"
+#include "support/coro.h"
 #include "support/fake_homeserver.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,39 @@ const QString viewsDir = QStringLiteral("qrc:/qt/qml/ZaviVari/qml/message_view/"
 class MessageViewsTest : public testing::SignedInRoomFixture {};
 
 // Every kind of timeline item builds its delegate without a QML warning, in both styles.
+TEST(ImageTileErrorViewTest, APictureThatCannotBeDecodedShowsTheBrokenImageIcon) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString bad = dir.filePath(QStringLiteral("bad.png"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("no picture at all");
+    file.close();
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport ZaviVari\nImageMessageTile { availableWidth: 400 }\n",
+                      QUrl(QStringLiteral("qrc:/image_tile_error_test.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    // The icon is as high as the picture, at most 64.
+    for (const auto &[height, iconSize] : {std::pair{40, 40}, std::pair{100, 64}}) {
+        SCOPED_TRACE(height);
+        MessageImageTile image;
+        image.source = QUrl::fromLocalFile(bad).toString();
+        image.width = 200;
+        image.height = height;
+        std::unique_ptr<QObject> tile(
+            component.createWithInitialProperties({{"image", QVariant::fromValue(image)}}));
+        ASSERT_TRUE(tile) << component.errorString().toStdString();
+        auto *errorView = tile->findChild<QQuickItem *>(QStringLiteral("image_error_view"));
+        ASSERT_TRUE(errorView);
+        ASSERT_TRUE(testing::processEventsUntil([&] { return errorView->isVisible(); }, 5000));
+        auto *icon = tile->findChild<QQuickItem *>(QStringLiteral("image_error_icon"));
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->property("size").toInt(), iconSize);
+    }
+}
+
 TEST_F(MessageViewsTest, DelegatesOfEveryKindBuildWithoutWarnings) {
     QStringList ids;
     auto add = [&](const QString &sender, const QString &type, const QJsonObject &content) {

@@ -330,6 +330,43 @@ void DevicesController::rename(const QString &deviceId) {
     }
 }
 
+QString DevicesController::deviceActionsTitle(const QString &deviceId) const {
+    const std::optional<Device> device = deviceWithId(deviceId);
+    return device ? nameOf(*device) : qtTrId("devicesDevice");
+}
+
+QList<ActionSheetOption> DevicesController::deviceActionOptions() {
+    return {
+        {qtTrId("devicesRename"), QVariant::fromValue(int(DeviceAction::rename)),
+         QStringLiteral("edit_outlined"), false},
+        {qtTrId("settingsLogout"), QVariant::fromValue(int(DeviceAction::remove)),
+         QStringLiteral("delete"), true},
+    };
+}
+
+QVariantList DevicesController::deviceActions() const {
+    QVariantList options;
+    const QList<ActionSheetOption> all = deviceActionOptions();
+    for (const ActionSheetOption &option : all) {
+        options.append(QVariantMap{{QStringLiteral("label"), option.label},
+                                   {QStringLiteral("value"), option.value},
+                                   {QStringLiteral("icon"), option.icon},
+                                   {QStringLiteral("destructive"), option.destructive}});
+    }
+    return options;
+}
+
+void DevicesController::chooseDeviceAction(const QString &deviceId, int action) {
+    switch (DeviceAction(action)) {
+    case DeviceAction::rename:
+        rename(deviceId);
+        return;
+    case DeviceAction::remove:
+        signOut(deviceId);
+        return;
+    }
+}
+
 QCoro::Task<void> DevicesController::renameDevice(Device device) {
     const std::shared_ptr<Client> client = activeClient();
     if (!client || !env_.dialogs) {

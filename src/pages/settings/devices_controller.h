@@ -2,6 +2,7 @@
 
 #include "api/clock.h"
 #include "api/device.h"
+#include "app/app_transition.h"
 #include "app/page_state.h"
 #include "pages/settings/telegram_devices_status.h"
 
@@ -116,6 +117,16 @@ public:
     QCoro::Task<void> signOutDevices(QList<Device> devices);
     Q_INVOKABLE void rename(const QString &deviceId);
     QCoro::Task<void> renameDevice(Device device);
+
+    // The sheet a tap on a device row opens, titled with the row's name: "Change device name"
+    // and "Logout"; chooseDeviceAction runs the chosen one for that device.
+    enum class DeviceAction { rename, remove };
+    Q_ENUM(DeviceAction)
+    Q_INVOKABLE QString deviceActionsTitle(const QString &deviceId) const;
+    static QList<ActionSheetOption> deviceActionOptions();
+    // deviceActionOptions for the view: {label, value, icon, destructive}.
+    Q_INVOKABLE QVariantList deviceActions() const;
+    Q_INVOKABLE void chooseDeviceAction(const QString &deviceId, int action);
 
 signals:
     void changed();

@@ -26,7 +26,11 @@ Popup {
     width: Math.min(placement.width, windowWidth)
     height: Math.min(placement.height, contentHeightWanted)
     x: (windowWidth - width) / 2
-    y: dialog ? (windowHeight - height) / 2 : windowHeight - height
+    y: restingY
+    readonly property real restingY: dialog ? (windowHeight - height) / 2 : windowHeight - height
+    // The slide up leaves y where it ended: bound again, a content that grows or shrinks
+    // later (wrapped text taking its width) keeps the sheet on the window's edge.
+    onOpened: y = Qt.binding(() => sheet.restingY)
 
     background: Rectangle {
         radius: sheet.dialog ? Theme.radiusDialog : Theme.radiusLarge
@@ -37,7 +41,7 @@ Popup {
         NumberAnimation {
             property: sheet.dialog ? "opacity" : "y"
             from: sheet.dialog ? 0 : sheet.windowHeight
-            to: sheet.dialog ? 1 : sheet.windowHeight - sheet.height
+            to: sheet.dialog ? 1 : sheet.restingY
             duration: sheet.duration
             easing: Theme.easingEnter
         }

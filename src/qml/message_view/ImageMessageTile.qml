@@ -75,6 +75,20 @@ Item {
             source: tile.image.source
             sourceSize.width: tile.shownWidth
         }
+        // A picture that cannot be decoded: the broken-image icon on the tile's box.
+        Rectangle {
+            objectName: "image_error_view"
+            anchors.fill: parent
+            visible: photo.status === Image.Error && !localPreview.shown
+            color: Theme.backgroundAlt
+            AppIcon {
+                objectName: "image_error_icon"
+                anchors.centerIn: parent
+                name: "broken_image"
+                size: Math.min(tile.shownHeight, Theme.brokenImageIconSize)
+                color: Theme.textSecondary
+            }
+        }
         // Until the server has the file: the sender's own copy, read from the send's cache.
         // A copy that cannot be read or decoded leaves the picture above.
         Image {

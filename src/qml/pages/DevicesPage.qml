@@ -27,13 +27,14 @@ Item {
         function onMessageShown(text: string, durationMs: int) { page.app.showAppMessage(text) }
     }
 
-    // One device: tapping renames it, the button at its end signs it out.
+    // One device: tapping offers to rename it or sign it out, the button at its end signs it
+    // out.
     component DeviceTile: SettingsTile {
         id: deviceTile
         required property deviceRow device
         property bool busy: false
         signal signOutRequested()
-        signal renameRequested()
+        signal actionsRequested()
         objectName: "device_row_" + device.deviceId
         iconName: device.iconName
         title: device.name
@@ -50,7 +51,64 @@ Item {
             ToolTip.text: qsTrId("settingsLogout")
             onClicked: deviceTile.signOutRequested()
         }
-        onActivated: renameRequested()
+        onActivated: actionsRequested()
+    }
+
+    // A tap on a device row: rename it or sign it out.
+    AppSheet {
+        id: deviceActions
+        objectName: "device_actions_sheet"
+        property string deviceId: ""
+        placement: page.app.bottomSheetPlacement(windowWidth, windowHeight)
+        contentHeightWanted: actionsColumn.implicitHeight + 2 * Theme.dialogPadding
+
+        function ask(id: string) {
+            deviceId = id
+            open()
+        }
+
+        ColumnLayout {
+            id: actionsColumn
+            anchors.fill: parent
+            anchors.margins: Theme.dialogPadding
+            spacing: Theme.spacingSmall
+            Label {
+                objectName: "device_actions_title"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: Theme.textHeadline
+                font.weight: Font.DemiBold
+                color: Theme.textPrimary
+                text: page.controller.deviceActionsTitle(deviceActions.deviceId)
+            }
+            Repeater {
+                model: page.controller.deviceActions()
+                delegate: SettingsTile {
+                    id: actionTile
+                    required property int index
+                    required property var modelData
+                    objectName: "device_action_" + index
+                    Layout.fillWidth: true
+                    wide: page.wide
+                    iconName: modelData.icon
+                    title: modelData.label
+                    destructive: modelData.destructive
+                    onActivated: {
+                        const id = deviceActions.deviceId
+                        deviceActions.close()
+                        page.controller.chooseDeviceAction(id, actionTile.modelData.value)
+                    }
+                }
+            }
+            Button {
+                objectName: "device_actions_cancel"
+                Layout.alignment: Qt.AlignRight
+                flat: true
+                text: qsTrId("cancel")
+                onClicked: deviceActions.close()
+            }
+        }
     }
 
     SettingsPageScaffold {
@@ -145,7 +203,7 @@ Item {
                 device: page.controller.thisDevice
                 busy: page.controller.busy
                 onSignOutRequested: page.controller.signOut(device.deviceId)
-                onRenameRequested: page.controller.rename(device.deviceId)
+                onActionsRequested: deviceActions.ask(device.deviceId)
             }
         }
 
@@ -179,8 +237,8 @@ Item {
                     device: modelData
                     busy: page.controller.busy
                     onSignOutRequested: page.controller.signOut(device.deviceId)
-                    onRenameRequested: page.controller.rename(device.deviceId)
-                }
+                    onActionsRequested: deviceActions.ask(device.deviceId)
+                    }
             }
             SettingsTile {
                 objectName: "devices_none"

@@ -132,6 +132,21 @@ TEST_F(ContactPagesTest, ASlowAnswerForAnOldTextNeverReplacesTheCurrentOne) {
     EXPECT_EQ(page.resultUserId(), "@carol:localhost");
 }
 
+TEST_F(ContactPagesTest, AnOpeningUsernameIsLookedUpOnceAndOneOfSpacesNever) {
+    AddContactController blank(shared, QStringLiteral("   "));
+    AddContactController page(shared, QStringLiteral("qz-k3m9px"));
+    ASSERT_TRUE(processEventsUntil([&] { return page.hasResult(); }));
+    // Neither the opening nor the typing delay looks up again.
+    clock->advance(AddContactController::lookupDelay * 2);
+    // A later lookup's answer comes after anything sent before it.
+    AddContactController later(shared, QStringLiteral("carol"));
+    ASSERT_TRUE(processEventsUntil([&] { return later.hasResult(); }));
+    EXPECT_EQ(lookups(), 2);
+    EXPECT_FALSE(blank.hasResult());
+    EXPECT_FALSE(blank.lookingUp());
+    EXPECT_EQ(blank.errorText(), QString());
+}
+
 TEST_F(ContactPagesTest, AddingCostsOneWriteAndAKnownContactOffersMessage) {
     AddContactController page(shared, "qz-k3m9px");
     ASSERT_TRUE(processEventsUntil([&] { return page.hasResult(); }));

@@ -257,6 +257,17 @@ TEST_F(DevicesControllerTest, ThisDeviceComesFirstThenTheNewest) {
     EXPECT_EQ(never->name, QStringLiteral("Device"));
 }
 
+TEST_F(DevicesControllerTest, AFailedLoadShowsWhyAndNoDevices) {
+    homeserver.routeAuthed("GET", devicesPath, [](const RecordedRequest &, const FakeSession &) {
+        return ScriptedResponse::json(QJsonObject{{"errcode", "M_UNKNOWN"}, {"error", "Down"}},
+                                      500);
+    });
+    openPage();
+    EXPECT_EQ(page->errorText(), qtTrId("serverErrorMessage").arg(QStringLiteral("Down")));
+    EXPECT_FALSE(page->hasThisDevice());
+    EXPECT_TRUE(page->otherDevices().isEmpty());
+}
+
 TEST_F(DevicesControllerTest, AListWithoutThisDeviceHasNoSuchSection) {
     serveDevices({device(QStringLiteral("ELSE"), QStringLiteral("Phone"), 5)});
     openPage();
@@ -383,6 +394,40 @@ TEST_F(DevicesControllerTest, ARefusedSignOutSaysHowLongToWait) {
         EXPECT_EQ(messages->at(0).at(0).toString(), c.text);
     }
     EXPECT_EQ(deleted.last(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+}
+
+TEST_F(DevicesControllerTest, TappingADeviceOffersToRenameItOrSignItOut) {
+    serveDevices({device(session.deviceId, QStringLiteral("Desktop"), 9),
+                  device(QStringLiteral("PH"), QStringLiteral("Phone"), 5),
+                  device(QStringLiteral("NONAME"), QStringLiteral(""), 4)});
+    openPage();
+    EXPECT_EQ(page->deviceActionsTitle(QStringLiteral("PH")), QStringLiteral("Phone"));
+    EXPECT_EQ(page->deviceActionsTitle(QStringLiteral("NONAME")), QStringLiteral("Device"));
+    const QList<ActionSheetOption> options = DevicesController::deviceActionOptions();
+    const QList<ActionSheetOption> expected = {
+        {QStringLiteral("Change device name"),
+         QVariant::fromValue(int(DevicesController::DeviceAction::rename)),
+         QStringLiteral("edit_outlined"), false},
+        {QStringLiteral("Logout"),
+         QVariant::fromValue(int(DevicesController::DeviceAction::remove)),
+         QStringLiteral("delete"), true},
+    };
+    EXPECT_EQ(options, expected);
+    ASSERT_EQ(page->deviceActions().size(), 2);
+    EXPECT_EQ(page->deviceActions().at(1).toMap().value(QStringLiteral("label")).toString(),
+              QStringLiteral("Logout"));
+
+    page->chooseDeviceAction(QStringLiteral("PH"), int(DevicesController::DeviceAction::rename));
+    ASSERT_TRUE(eventually([&] { return dialogs.current() != nullptr; }));
+    EXPECT_EQ(dialogs.current()->title(), QStringLiteral("Change device name"));
+    EXPECT_EQ(dialogs.current()->initialText(), QStringLiteral("Phone"));
+    dialogs.current()->cancel();
+    ASSERT_TRUE(eventually([&] { return dialogs.current() == nullptr; }));
+
+    page->chooseDeviceAction(QStringLiteral("PH"), int(DevicesController::DeviceAction::remove));
+    EXPECT_EQ(answer(true), QStringLiteral("Sign out Phone?"));
+    ASSERT_TRUE(eventually([&] { return !page->busy() && !page->loading(); }));
+    EXPECT_EQ(deleted, QList<QStringList>{QStringList{QStringLiteral("PH")}});
 }
 
 TEST_F(DevicesControllerTest, SigningThisDeviceOutEndsTheSessionHere) {

@@ -384,6 +384,18 @@ TEST_F(SettingsPagesViewTest, TheDevicesPageShowsThisDeviceAndTheOthers) {
     EXPECT_EQ(textOf(within(item("device_row_PHONE"), "settings_tile_title")),
               QStringLiteral("Android phone"));
     EXPECT_FALSE(item("devices_none"));
+
+    // A tap on a row offers to rename or sign out that device.
+    QMetaObject::invokeMethod(item("device_row_PHONE"), "activated");
+    ASSERT_TRUE(processEventsUntil([&] { return item("device_action_1") != nullptr; }));
+    EXPECT_EQ(textOf(item("device_actions_title")), QStringLiteral("Android phone"));
+    EXPECT_EQ(textOf(within(item("device_action_0"), "settings_tile_title")),
+              QStringLiteral("เปลี่ยนชื่ออุปกรณ์"));
+    EXPECT_EQ(textOf(within(item("device_action_1"), "settings_tile_title")),
+              QStringLiteral("ออกจากระบบ"));
+    EXPECT_TRUE(item("device_action_1")->property("destructive").toBool());
+    click(item("device_actions_cancel"));
+    EXPECT_TRUE(processEventsUntil([&] { return item("device_actions_title") == nullptr; }));
 }
 
 TEST_F(SettingsPagesViewTest, TheProfilePageShowsTheFieldsAndTheId) {

@@ -317,6 +317,9 @@ TEST_F(SignInPageControllerTest, IdErrorsNameTheWaitInMinutes) {
         {ScriptedResponse::json(QJsonObject{{"error", "too_many_attempts"}, {"retry_after", 61}},
                                 429),
          "Too many attempts. Wait 2 minutes"},
+        {ScriptedResponse::json(QJsonObject{{"error", "too_many_attempts"}, {"retry_after", 60}},
+                                429),
+         "Too many attempts. Wait 1 minutes"},
         {ScriptedResponse::json(QJsonObject{{"error", "slow"}, {"retry_after", 120}}, 429),
          "Try again in 2 minutes"},
     };
@@ -326,6 +329,34 @@ TEST_F(SignInPageControllerTest, IdErrorsNameTheWaitInMinutes) {
         await(page->loginWithIdCodeTask());
         EXPECT_EQ(page->idError(), c.error);
     }
+}
+
+TEST_F(SignInPageControllerTest, AnIncompleteIdFormSendsNothing) {
+    page->selectMethod(SignInPageController::Method::id);
+    struct Case {
+        const char *name;
+        QString loginId;
+        QString code;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"a login id of spaces", QStringLiteral("   "), QStringLiteral("abcdefghjkmn"), false},
+        {"11 characters besides the dashes", QStringLiteral("qz-7k4q2m"),
+         QStringLiteral("abcd-efgh-jkm"), false},
+        {"12 characters with dashes", QStringLiteral("qz-7k4q2m"), QStringLiteral("abcd-efgh-jkmn"),
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        page->onLoginIdChanged(c.loginId);
+        page->editIdCode({}, c.code, int(c.code.size()), false);
+        EXPECT_EQ(page->canLoginWithId(), c.valid);
+    }
+    page->onLoginIdChanged(QStringLiteral("   "));
+    await(page->loginWithIdCodeTask());
+    EXPECT_EQ(requests(QStringLiteral("login/id")), 0);
+    EXPECT_FALSE(page->busy());
+    EXPECT_EQ(page->idError(), QString());
 }
 
 // The routes of a signed-in app, for the add-account page.
