@@ -53,9 +53,7 @@ protected:
     bool retriedUntilReady() {
         return processEventsUntil(
             [&] {
-                if (clock->sleepers() > 0) {
-                    clock->advance(CryptoIdentityCoordinator::leaseSettleTime);
-                }
+                testing::advanceCryptoIdentityWaits(*coordinator, *client, *clock);
                 return state() == CryptoIdentityState::ready;
             },
             60000);
@@ -91,6 +89,80 @@ TEST_F(CryptoIdentityCoordinatorTest, AFreshAccountGetsADeviceOnlyIdentityAndIts
     const QJsonObject retired = serverAccountData(QStringLiteral("com.zavivari.escrow_retired"));
     EXPECT_TRUE(retired.value(QStringLiteral("retired_at")).isString());
     EXPECT_EQ(retired.value(QStringLiteral("key_id")).toString(), *defaultKey);
+}
+
+// The first run lets one more sync land before it looks at the identity; a quiet server
+// holds it up for at most twenty seconds on the client's clock, and later runs do not wait.
+TEST_F(CryptoIdentityCoordinatorTest, TheFirstRunWaitsForTheNextSyncUpdateAtMostTwentySeconds) {
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<void> {
+        co_await coordinator->ensureCryptoIdentity(*client);
+        done = true;
+    };
+    QCoro::Task<void> first = run();
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::shared_ptr<CryptoIdentityJob> job = coordinator->jobOf(accountKey());
+        return job && job->waitingForSyncUpdate;
+    }));
+    const std::shared_ptr<CryptoIdentityJob> job = coordinator->jobOf(accountKey());
+    clock->advance(CryptoIdentityCoordinator::firstSyncUpdateTimeout - std::chrono::seconds(1));
+    EXPECT_TRUE(job->waitingForSyncUpdate);
+    EXPECT_EQ(state(), CryptoIdentityState::checking);
+    EXPECT_EQ(company.requestCount(QStringLiteral("keys/recovery/allow-reset")), 0);
+    clock->advance(std::chrono::seconds(1));
+    ASSERT_TRUE(processEventsUntil([&] { return !job->waitingForSyncUpdate; }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            testing::advanceCryptoIdentityWaits(*coordinator, *client, *clock);
+            return done;
+        },
+        60000));
+    await(std::move(first));
+    ASSERT_EQ(state(), CryptoIdentityState::ready);
+
+    // The session is prepared now: the next run goes straight on.
+    done = false;
+    bool waited = false;
+    QCoro::Task<void> second = run();
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            waited = waited || coordinator->jobOf(accountKey())->waitingForSyncUpdate;
+            if (clock->sleepers() > 0) {
+                clock->advance(CryptoIdentityCoordinator::leaseSettleTime);
+            }
+            return done;
+        },
+        60000));
+    await(std::move(second));
+    EXPECT_FALSE(waited);
+    EXPECT_EQ(state(), CryptoIdentityState::ready);
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, ASyncUpdateEndsTheFirstRunsWaitAtOnce) {
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<void> {
+        co_await coordinator->ensureCryptoIdentity(*client);
+        done = true;
+    };
+    QCoro::Task<void> job = run();
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::shared_ptr<CryptoIdentityJob> j = coordinator->jobOf(accountKey());
+        return j && j->waitingForSyncUpdate;
+    }));
+    homeserver.pushSync({});
+    // The clock stands still while the update comes.
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return !coordinator->jobOf(accountKey())->waitingForSyncUpdate; }, 20000));
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            testing::advanceCryptoIdentityWaits(*coordinator, *client, *clock);
+            return done;
+        },
+        60000));
+    await(std::move(job));
+    EXPECT_EQ(state(), CryptoIdentityState::ready);
 }
 
 TEST_F(CryptoIdentityCoordinatorTest, ARetiredIdentityRotatesTheRoomSessionsOnce) {
@@ -297,6 +369,7 @@ TEST_F(CryptoIdentityCoordinatorTest, OfTwoDevicesClaimingTogetherOnlyTheOneRead
     // This device wrote its lease and waits to read it back ...
     ASSERT_TRUE(processEventsUntil(
         [&] {
+            testing::endFirstSyncUpdateWait(*coordinator, *client, *clock);
             return homeserver.accountData(aliceId, retiredType).value("rotating_by").toString() ==
                    QStringLiteral("ALICEDEV");
         },
@@ -307,9 +380,7 @@ TEST_F(CryptoIdentityCoordinatorTest, OfTwoDevicesClaimingTogetherOnlyTheOneRead
         {{"rotating_by", "OTHERDEV"}, {"expires_at", clock->nowMs() + 60'000}});
     ASSERT_TRUE(processEventsUntil(
         [&] {
-            if (clock->sleepers() > 0) {
-                clock->advance(CryptoIdentityCoordinator::leaseSettleTime);
-            }
+            testing::advanceCryptoIdentityWaits(*coordinator, *client, *clock);
             return done;
         },
         60000));
