@@ -316,6 +316,54 @@ TEST_F(CryptoIdentityCoordinatorTest, AnIdentityIsNotReplacedWhileTheBackupHasOl
     EXPECT_EQ(stored(recoveryKeyStorageKey(aliceId)), encodeRecoveryKey(ssssKey));
 }
 
+TEST_F(CryptoIdentityCoordinatorTest, TheHistoryCheckRetriesPreviewsWhoseSessionWasAlreadyHere) {
+    setUpIdentity(true);
+    const QString roomId = homeserver.createRoom(aliceId, {});
+    homeserver.appendEvent(roomId, aliceId, QStringLiteral("m.room.encryption"),
+                           {{"algorithm", "m.megolm.v1.aes-sha2"}}, QString());
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::shared_ptr<Room> room = client->getRoomById(roomId);
+        return room && room->encryptionAlgorithm();
+    }));
+    const QString senderKey = QStringLiteral("c2VuZGVyIGN1cnZlMjU1MTkga2V5IG9mIGJvYiEhISE");
+    testing::LibolmGroupSender session;
+    // Held here as the backup has it, so the restore leaves it alone.
+    InboundGroupSessionOptions uploaded;
+    uploaded.uploaded = true;
+    uploaded.senderUserId = bobId;
+    await(encryption().keyManager().setInboundGroupSession(roomId, session.sessionId, senderKey,
+                                                           session.roomKey(roomId), uploaded));
+    const QJsonObject payload{{"algorithm", "m.megolm.v1.aes-sha2"},
+                              {"forwarding_curve25519_key_chain", QJsonArray()},
+                              {"sender_key", senderKey},
+                              {"sender_claimed_keys", QJsonObject()},
+                              {"session_key", session.exportedKey()}};
+    const QString backupKey =
+        homeserver.keyBackup(aliceId)->authData.value("public_key").toString();
+    homeserver.putBackedUpKey(
+        aliceId, roomId, session.sessionId,
+        {{"first_message_index", 0},
+         {"forwarded_count", 0},
+         {"is_verified", false},
+         {"session_data",
+          pkEncryptToPublicKey(backupKey, QString::fromUtf8(QJsonDocument(payload).toJson()))}});
+    // The room's preview was kept from before this device had the session.
+    const std::shared_ptr<Room> room = client->getRoomById(roomId);
+    const QJsonObject encrypted = session.encryptedContent(
+        roomId, QStringLiteral("m.room.message"), {{"msgtype", "m.text"}, {"body", "see you at 9"}},
+        senderKey, QStringLiteral("BOBDEV"));
+    const Event preview(encrypted, QStringLiteral("m.room.encrypted"), QStringLiteral("$preview"),
+                        bobId, clock->now(), room.get());
+    room->setLastEvent(preview);
+    ASSERT_EQ(room->lastEvent()->type, QStringLiteral("m.room.encrypted"));
+
+    await(checkHistoryBackup(*client));
+
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return room->lastEvent()->type == QStringLiteral("m.room.message"); }));
+    EXPECT_EQ(room->lastEvent()->content.value("body").toString(), QStringLiteral("see you at 9"));
+}
+
 TEST_F(CryptoIdentityCoordinatorTest, ACompanyServerWithoutPasswordLeavesTheJobRetrying) {
     company.allowIdentityReset(aliceId, QString());
     runJob();
