@@ -1,5 +1,6 @@
 #include "api/matrix_api.h"
 
+#include "api/endpoint_answer.h"
 #include "api/exception.h"
 #include "api/json_fields.h"
 #include "api/json_text.h"
@@ -11,7 +12,6 @@ namespace zv {
 
 namespace {
 
-constexpr qsizetype syncReadOnPoolFrom = 64 * 1024;
 constexpr Endpoint<SyncUpdate> syncEndpoint{RequestType::GET, "_matrix/client/v3/sync",
                                             Authorization::required, &SyncUpdate::fromJson};
 constexpr Endpoint<QString> defineFilterEndpoint{
@@ -163,20 +163,11 @@ QCoro::Task<SyncUpdate> MatrixApi::sync(std::optional<QString> filter, std::opti
     request.abortTrigger = std::move(abort);
     const std::shared_ptr<HttpClient> client = httpClient;
     Q_ASSERT(client);
-    const HttpResponse response = co_await client->send(std::move(request));
-    if (response.statusCode != 200) {
-        throwMatrixErrorResponse(response.body, response.statusCode);
-    }
-    auto read = [body = response.body] {
-        return syncEndpoint.result(requireJsonObject(decodeJson(decodeUtf8Strict(body))));
-    };
+    HttpResponse response = co_await client->send(std::move(request));
     // The initial sync of a large account is megabytes of JSON, and its parsed form many times
     // that: it is read on the pool, whose memory the rooms do not share. The small answers of
     // the long poll are read here, behind no work waiting on the pool.
-    if (response.body.size() < syncReadOnPoolFrom) {
-        co_return read();
-    }
-    co_return co_await onThreadPool(std::move(read));
+    co_return co_await readEndpointAnswer(syncEndpoint, std::move(response));
 }
 
 QCoro::Task<QString> MatrixApi::defineFilter(QString userId, SyncFilter filter) {

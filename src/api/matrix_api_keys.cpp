@@ -1,3 +1,4 @@
+#include "api/endpoint_answer.h"
 #include "api/json_fields.h"
 #include "api/matrix_api.h"
 
@@ -144,7 +145,15 @@ QCoro::Task<KeyBackupUpdateResponse> MatrixApi::putRoomKeys(QString version, Key
 }
 
 QCoro::Task<KeyBackupData> MatrixApi::getRoomKeys(QString version) {
-    return call(getRoomKeysEndpoint, {}, QueryParameters{{QStringLiteral("version"), version}});
+    const QueryParameters query{{QStringLiteral("version"), version}};
+    HttpRequest request =
+        buildEndpointRequest(getRoomKeysEndpoint.method, expandPath(getRoomKeysEndpoint.path, {}),
+                             getRoomKeysEndpoint.authorization, query, {});
+    const std::shared_ptr<HttpClient> client = httpClient;
+    Q_ASSERT(client);
+    HttpResponse response = co_await client->send(std::move(request));
+    // A backup of many thousand sessions is megabytes: read on the pool, as a large sync is.
+    co_return co_await readEndpointAnswer(getRoomKeysEndpoint, std::move(response));
 }
 
 QCoro::Task<void> MatrixApi::sendToDevice(QString eventType, QString txnId,

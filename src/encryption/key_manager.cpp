@@ -525,6 +525,31 @@ KeyManager::updateAllowedAtIndex(QString roomId, QString sessionId,
     co_await database.inboundGroupSessionBox().put(sessionId, json);
 }
 
+QCoro::Task<void> KeyManager::retryUndecryptedLastEvents() {
+    const std::weak_ptr<int> alive = lifetime_;
+    QList<std::pair<QString, QString>> waiting;
+    for (const auto &room : encryption_.client().rooms) {
+        const std::optional<Event> &last = room->lastEvent();
+        if (!last || last->type != eventType::roomEncrypted) {
+            continue;
+        }
+        const QJsonValue sessionId = last->content.value(QStringLiteral("session_id"));
+        if (sessionId.isString()) {
+            waiting.append({room->id(), sessionId.toString()});
+        }
+    }
+    for (const auto &[roomId, sessionId] : std::as_const(waiting)) {
+        const std::shared_ptr<InboundGroupSessionRecord> session =
+            co_await loadInboundGroupSession(roomId, sessionId);
+        if (alive.expired()) {
+            co_return;
+        }
+        if (session) {
+            startWrite(refreshLastEvent(roomId, sessionId));
+        }
+    }
+}
+
 QCoro::Task<void> KeyManager::refreshLastEvent(QString roomId, QString sessionId) {
     Client &client = encryption_.client();
     const auto room = client.getRoomById(roomId);

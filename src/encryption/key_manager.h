@@ -138,6 +138,9 @@ public:
     // Memory first, then the store; none when unknown or unusable.
     QCoro::Task<std::shared_ptr<InboundGroupSessionRecord>>
     loadInboundGroupSession(QString roomId, QString sessionId);
+    // Tries the preview of every room whose last event is still undecryptable again, with its
+    // session from memory or the store; the previews are written in the background.
+    QCoro::Task<void> retryUndecryptedLastEvents();
     // Keeps the better of this and an existing copy, held in memory or only in the store
     // (lower first index, then fewer forwarding hops; a forwarded copy never replaces one
     // received directly), stores it and re-tries the room's preview event. Completes when

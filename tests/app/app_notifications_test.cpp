@@ -7,6 +7,9 @@
 #include "client/client.h"
 #include "client/in_memory_credential_store.h"
 #include "company/client_factory.h"
+#include "company/crypto_identity/crypto_identity_coordinator.h"
+#include "company/crypto_identity/key_escrow_service.h"
+#include "encryption/encryption_factory.h"
 #include "recording_desktop_notifier.h"
 #include "room/room.h"
 #include "services/settings_store.h"
@@ -680,6 +683,52 @@ TEST_F(AppNotificationsTest, ABackgroundResponseForAnAccountNotSignedInFailsAndS
     worker.run(action("nobody|!r:localhost|$e", "mute"), services);
     ASSERT_TRUE(processEventsUntil([&] { return worker.finished() && done; }, 20000));
     EXPECT_EQ(worker.failure(), "Notification tab in background but not logged in!");
+}
+
+// After the holder's app answered an unlock request, the holder reads for three seconds whose
+// old messages it opened: the requester's display name, else the user id; never the device.
+TEST_F(AppNotificationsTest, TheKeyHoldersNoticeNamesWhoseOldMessagesWereUnlocked) {
+    const QString carol = QStringLiteral("@carol:localhost");
+    homeserver.addUser(testing::FakeUser{carol, "pw", {}, {}});
+    CryptoIdentityCoordinator coordinator(std::make_shared<InMemoryCredentialStore>(), nullptr);
+    KeyEscrowServices escrow(coordinator, std::make_shared<InMemoryCredentialStore>());
+    notifications->setKeyEscrow(&escrow);
+    // The escrow runs for accounts with end-to-end encryption only.
+    environment.createEncryption = encryptionFactory(environment.database.credentialStore);
+    startWithBoth();
+    KeyEscrowService *service = escrow.find(*main);
+    ASSERT_NE(service, nullptr);
+    ASSERT_TRUE(service->noticeCallback());
+    QList<std::pair<QString, int>> shown;
+    QObject::connect(controller.get(), &ClientsController::messageBarShown,
+                     [&](const QString &text, int durationMs) {
+                         shown.append({text, durationMs});
+                     });
+
+    struct Case {
+        Language language;
+        QString requester;
+        QString expected;
+    };
+    const QList<Case> cases{
+        {Language::english, bob, QStringLiteral("Unlocked old messages for Bob on a new device")},
+        {Language::thai, bob, QStringLiteral("เปิดข้อความเก่าให้ Bob บนเครื่องใหม่แล้ว")},
+        {Language::english, carol,
+         QStringLiteral("Unlocked old messages for @carol:localhost on a new device")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        testing::LanguageScope language(c.language);
+        shown.clear();
+        service->noticeCallback()(c.requester, QStringLiteral("Office laptop"));
+        ASSERT_TRUE(processEventsUntil([&] { return !shown.isEmpty(); }));
+        EXPECT_EQ(shown.first().first, c.expected);
+        EXPECT_EQ(shown.first().second, 3000);
+        EXPECT_FALSE(shown.first().first.contains(QStringLiteral("Office laptop")));
+    }
+    notifications->setKeyEscrow(nullptr);
+    escrow.dispose(*main);
+    escrow.dispose(*second);
 }
 
 } // namespace

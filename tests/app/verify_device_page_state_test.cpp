@@ -8,6 +8,7 @@
 #include "encryption/secret_storage_keys.h"
 #include "encryption/secure_random.h"
 #include "services/l10n.h"
+#include "support/crypto_identity_job.h"
 #include "support/held_dialog_host.h"
 #include "support/language_scope.h"
 
@@ -60,7 +61,12 @@ protected:
     }
 
     void waitIdle() {
-        ASSERT_TRUE(processEventsUntil([&] { return !page->busy(); }, 60000));
+        ASSERT_TRUE(processEventsUntil(
+            [&] {
+                testing::endFirstSyncUpdateWait(*coordinator, *client, *clock);
+                return !page->busy();
+            },
+            60000));
     }
 
     QStringList stepsReceivedByOther(QList<QJsonObject> *steps = nullptr) {
@@ -214,9 +220,7 @@ TEST_F(VerifyDevicePageStateTest, StartOverConfirmedRunsTheJobAndShowsItsFailure
     // The identity change holds a lease for a moment, played on the fake clock.
     ASSERT_TRUE(processEventsUntil(
         [&] {
-            if (clock->sleepers() > 0) {
-                clock->advance(CryptoIdentityCoordinator::leaseSettleTime);
-            }
+            testing::advanceCryptoIdentityWaits(*coordinator, *client, *clock);
             return !page->busy() && (page->failed() || page->verified());
         },
         60000));

@@ -53,9 +53,7 @@ protected:
     bool retriedUntilReady() {
         return processEventsUntil(
             [&] {
-                if (clock->sleepers() > 0) {
-                    clock->advance(CryptoIdentityCoordinator::leaseSettleTime);
-                }
+                testing::advanceCryptoIdentityWaits(*coordinator, *client, *clock);
                 return state() == CryptoIdentityState::ready;
             },
             60000);
@@ -65,6 +63,69 @@ protected:
         return await(client->getAccountData(aliceId, type));
     }
 
+    // A room of Alice's with encryption on, once the client has it; empty when it did not come.
+    QString encryptedRoom() {
+        const QString roomId = homeserver.createRoom(aliceId, {});
+        homeserver.appendEvent(roomId, aliceId, QStringLiteral("m.room.encryption"),
+                               {{"algorithm", "m.megolm.v1.aes-sha2"}}, QString());
+        const bool arrived = processEventsUntil([&] {
+            const std::shared_ptr<Room> room = client->getRoomById(roomId);
+            return room && room->encryptionAlgorithm();
+        });
+        return arrived ? roomId : QString();
+    }
+
+    // The automatic job; done is set once it has ended.
+    QCoro::Task<void> ensureIdentity(bool &done) {
+        co_await coordinator->ensureCryptoIdentity(*client);
+        done = true;
+    }
+
+    // Plays the job's waits on the fake clock until it ended; false when it did not in time.
+    bool playedToItsEnd(QCoro::Task<void> job, const bool &done) {
+        const bool ended = processEventsUntil(
+            [&] {
+                testing::advanceCryptoIdentityWaits(*coordinator, *client, *clock);
+                return done;
+            },
+            60000);
+        if (ended) {
+            await(std::move(job));
+        }
+        return ended;
+    }
+
+    bool waitsForSyncUpdate() const {
+        const std::shared_ptr<CryptoIdentityJob> job = coordinator->jobOf(accountKey());
+        return job && job->waitingForSyncUpdate;
+    }
+
+    // This device holds the session from its current index, already uploaded; the backup lists
+    // it from the first message with a copy exported from that same index.
+    void holdAndBackUp(const QString &roomId, testing::LibolmGroupSender &session,
+                       const QString &senderUserId = {}) {
+        InboundGroupSessionOptions uploaded;
+        uploaded.uploaded = true;
+        uploaded.senderUserId = senderUserId;
+        await(encryption().keyManager().setInboundGroupSession(roomId, session.sessionId, senderKey,
+                                                               session.roomKey(roomId), uploaded));
+        const QJsonObject payload{{"algorithm", "m.megolm.v1.aes-sha2"},
+                                  {"forwarding_curve25519_key_chain", QJsonArray()},
+                                  {"sender_key", senderKey},
+                                  {"sender_claimed_keys", QJsonObject()},
+                                  {"session_key", session.exportedKey()}};
+        const QString backupKey =
+            homeserver.keyBackup(aliceId)->authData.value("public_key").toString();
+        homeserver.putBackedUpKey(
+            aliceId, roomId, session.sessionId,
+            {{"first_message_index", 0},
+             {"forwarded_count", 0},
+             {"is_verified", false},
+             {"session_data", pkEncryptToPublicKey(
+                                  backupKey, QString::fromUtf8(QJsonDocument(payload).toJson()))}});
+    }
+
+    const QString senderKey = QStringLiteral("c2VuZGVyIGN1cnZlMjU1MTkga2V5IG9mIGJvYiEhISE");
     testing::FakeCompanyServer company;
     std::unique_ptr<CryptoIdentityCoordinator> coordinator;
 };
@@ -93,14 +154,56 @@ TEST_F(CryptoIdentityCoordinatorTest, AFreshAccountGetsADeviceOnlyIdentityAndIts
     EXPECT_EQ(retired.value(QStringLiteral("key_id")).toString(), *defaultKey);
 }
 
+// The first run lets one more sync land before it looks at the identity; a quiet server
+// holds it up for at most twenty seconds on the client's clock, and later runs do not wait.
+TEST_F(CryptoIdentityCoordinatorTest, TheFirstRunWaitsForTheNextSyncUpdateAtMostTwentySeconds) {
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    bool done = false;
+    QCoro::Task<void> first = ensureIdentity(done);
+    ASSERT_TRUE(processEventsUntil([&] { return waitsForSyncUpdate(); }));
+    const std::shared_ptr<CryptoIdentityJob> job = coordinator->jobOf(accountKey());
+    clock->advance(CryptoIdentityCoordinator::firstSyncUpdateTimeout - std::chrono::seconds(1));
+    EXPECT_TRUE(job->waitingForSyncUpdate);
+    EXPECT_EQ(state(), CryptoIdentityState::checking);
+    EXPECT_EQ(company.requestCount(QStringLiteral("keys/recovery/allow-reset")), 0);
+    clock->advance(std::chrono::seconds(1));
+    ASSERT_TRUE(processEventsUntil([&] { return !job->waitingForSyncUpdate; }));
+    ASSERT_TRUE(playedToItsEnd(std::move(first), done));
+    ASSERT_EQ(state(), CryptoIdentityState::ready);
+
+    // The session is prepared now: the next run goes straight on.
+    done = false;
+    bool waited = false;
+    QCoro::Task<void> second = ensureIdentity(done);
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            waited = waited || waitsForSyncUpdate();
+            if (clock->sleepers() > 0) {
+                clock->advance(CryptoIdentityCoordinator::leaseSettleTime);
+            }
+            return done;
+        },
+        60000));
+    await(std::move(second));
+    EXPECT_FALSE(waited);
+    EXPECT_EQ(state(), CryptoIdentityState::ready);
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, ASyncUpdateEndsTheFirstRunsWaitAtOnce) {
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    bool done = false;
+    QCoro::Task<void> job = ensureIdentity(done);
+    ASSERT_TRUE(processEventsUntil([&] { return waitsForSyncUpdate(); }));
+    homeserver.pushSync({});
+    // The clock stands still while the update comes.
+    ASSERT_TRUE(processEventsUntil([&] { return !waitsForSyncUpdate(); }, 20000));
+    ASSERT_TRUE(playedToItsEnd(std::move(job), done));
+    EXPECT_EQ(state(), CryptoIdentityState::ready);
+}
+
 TEST_F(CryptoIdentityCoordinatorTest, ARetiredIdentityRotatesTheRoomSessionsOnce) {
-    const QString roomId = homeserver.createRoom(aliceId, {});
-    homeserver.appendEvent(roomId, aliceId, QStringLiteral("m.room.encryption"),
-                           {{"algorithm", "m.megolm.v1.aes-sha2"}}, QString());
-    ASSERT_TRUE(processEventsUntil([&] {
-        const std::shared_ptr<Room> room = client->getRoomById(roomId);
-        return room && room->encryptionAlgorithm();
-    }));
+    const QString roomId = encryptedRoom();
+    ASSERT_FALSE(roomId.isEmpty());
     OutboundGroupSessions &sessions = encryption().outboundGroupSessions();
     await(sessions.newOutboundGroupSession(roomId));
     ASSERT_TRUE(sessions.getOutboundGroupSession(roomId));
@@ -202,30 +305,12 @@ TEST_F(CryptoIdentityCoordinatorTest, AnIdentityIsNotReplacedWhileTheBackupHasOl
     // This device holds the session only from its sixth message; the backup lists it from the
     // first, with a copy that starts at the sixth too.
     const QString roomId = QStringLiteral("!old:localhost");
-    const QString senderKey = QStringLiteral("c2VuZGVyIGN1cnZlMjU1MTkga2V5IG9mIGJvYiEhISE");
     testing::LibolmGroupSender session;
     for (int i = 0; i < 5; ++i) {
         session.encrypt("message");
     }
     // Already in the backup as this device has it: not sent again.
-    InboundGroupSessionOptions uploaded;
-    uploaded.uploaded = true;
-    await(encryption().keyManager().setInboundGroupSession(roomId, session.sessionId, senderKey,
-                                                           session.roomKey(roomId), uploaded));
-    const QJsonObject payload{{"algorithm", "m.megolm.v1.aes-sha2"},
-                              {"forwarding_curve25519_key_chain", QJsonArray()},
-                              {"sender_key", senderKey},
-                              {"sender_claimed_keys", QJsonObject()},
-                              {"session_key", session.exportedKey()}};
-    const QString backupKey =
-        homeserver.keyBackup(aliceId)->authData.value("public_key").toString();
-    homeserver.putBackedUpKey(
-        aliceId, roomId, session.sessionId,
-        {{"first_message_index", 0},
-         {"forwarded_count", 0},
-         {"is_verified", false},
-         {"session_data",
-          pkEncryptToPublicKey(backupKey, QString::fromUtf8(QJsonDocument(payload).toJson()))}});
+    holdAndBackUp(roomId, session);
     // The public keys; signing this device in adds signatures to them.
     const auto publishedKeys = [&] {
         QJsonObject keys;
@@ -242,6 +327,30 @@ TEST_F(CryptoIdentityCoordinatorTest, AnIdentityIsNotReplacedWhileTheBackupHasOl
     EXPECT_EQ(encryption().ssss().defaultKeyId(), QStringLiteral("K"));
     EXPECT_EQ(publishedKeys(), before);
     EXPECT_EQ(stored(recoveryKeyStorageKey(aliceId)), encodeRecoveryKey(ssssKey));
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, TheHistoryCheckRetriesPreviewsWhoseSessionWasAlreadyHere) {
+    setUpIdentity(true);
+    const QString roomId = encryptedRoom();
+    ASSERT_FALSE(roomId.isEmpty());
+    testing::LibolmGroupSender session;
+    // Held here as the backup has it, so the restore leaves it alone.
+    holdAndBackUp(roomId, session, bobId);
+    // The room's preview was kept from before this device had the session.
+    const std::shared_ptr<Room> room = client->getRoomById(roomId);
+    const QJsonObject encrypted = session.encryptedContent(
+        roomId, QStringLiteral("m.room.message"), {{"msgtype", "m.text"}, {"body", "see you at 9"}},
+        senderKey, QStringLiteral("BOBDEV"));
+    const Event preview(encrypted, QStringLiteral("m.room.encrypted"), QStringLiteral("$preview"),
+                        bobId, clock->now(), room.get());
+    room->setLastEvent(preview);
+    ASSERT_EQ(room->lastEvent()->type, QStringLiteral("m.room.encrypted"));
+
+    await(checkHistoryBackup(*client));
+
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return room->lastEvent()->type == QStringLiteral("m.room.message"); }));
+    EXPECT_EQ(room->lastEvent()->content.value("body").toString(), QStringLiteral("see you at 9"));
 }
 
 TEST_F(CryptoIdentityCoordinatorTest, ACompanyServerWithoutPasswordLeavesTheJobRetrying) {
@@ -297,6 +406,7 @@ TEST_F(CryptoIdentityCoordinatorTest, OfTwoDevicesClaimingTogetherOnlyTheOneRead
     // This device wrote its lease and waits to read it back ...
     ASSERT_TRUE(processEventsUntil(
         [&] {
+            testing::endFirstSyncUpdateWait(*coordinator, *client, *clock);
             return homeserver.accountData(aliceId, retiredType).value("rotating_by").toString() ==
                    QStringLiteral("ALICEDEV");
         },
@@ -305,15 +415,7 @@ TEST_F(CryptoIdentityCoordinatorTest, OfTwoDevicesClaimingTogetherOnlyTheOneRead
     homeserver.setAccountData(
         aliceId, retiredType,
         {{"rotating_by", "OTHERDEV"}, {"expires_at", clock->nowMs() + 60'000}});
-    ASSERT_TRUE(processEventsUntil(
-        [&] {
-            if (clock->sleepers() > 0) {
-                clock->advance(CryptoIdentityCoordinator::leaseSettleTime);
-            }
-            return done;
-        },
-        60000));
-    await(std::move(job));
+    ASSERT_TRUE(playedToItsEnd(std::move(job), done));
 
     EXPECT_EQ(state(), CryptoIdentityState::retrying);
     EXPECT_TRUE(homeserver.crossSigningKeys(aliceId).isEmpty());

@@ -8,8 +8,29 @@
 
 namespace zv::testing {
 
-// Runs the account's automatic identity job, called `calls` times at once, to its end; the
-// lease's settling wait is played on the fake clock. False when it did not end in time.
+// Ends the first run's wait for a sync update, which the test's quiet server does not send,
+// on the fake clock. False when the job does not wait for one.
+inline bool endFirstSyncUpdateWait(CryptoIdentityCoordinator &coordinator, Client &client,
+                                   FakeClock &clock) {
+    const std::shared_ptr<CryptoIdentityJob> job = coordinator.jobOf(cryptoAccountKey(client));
+    if (!job || !job->waitingForSyncUpdate) {
+        return false;
+    }
+    clock.advance(CryptoIdentityCoordinator::firstSyncUpdateTimeout);
+    return true;
+}
+
+// Plays the identity job's waits on the fake clock: the first run's wait for a sync update
+// and the lease's settling wait.
+inline void advanceCryptoIdentityWaits(CryptoIdentityCoordinator &coordinator, Client &client,
+                                       FakeClock &clock) {
+    if (!endFirstSyncUpdateWait(coordinator, client, clock) && clock.sleepers() > 0) {
+        clock.advance(CryptoIdentityCoordinator::leaseSettleTime);
+    }
+}
+
+// Runs the account's automatic identity job, called `calls` times at once, to its end; its
+// waits are played on the fake clock. False when it did not end in time.
 inline bool runCryptoIdentityJob(CryptoIdentityCoordinator &coordinator, Client &client,
                                  FakeClock &clock, int calls = 1) {
     int done = 0;
@@ -23,9 +44,7 @@ inline bool runCryptoIdentityJob(CryptoIdentityCoordinator &coordinator, Client 
     }
     const bool finished = processEventsUntil(
         [&] {
-            if (clock.sleepers() > 0) {
-                clock.advance(CryptoIdentityCoordinator::leaseSettleTime);
-            }
+            advanceCryptoIdentityWaits(coordinator, client, clock);
             return done == calls;
         },
         60000);

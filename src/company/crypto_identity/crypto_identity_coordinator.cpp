@@ -583,11 +583,43 @@ QCoro::Task<void> CryptoIdentityCoordinator::startOverJob(std::shared_ptr<Crypto
     }
 }
 
+namespace {
+
+// Ends with the client's next sync update, after the limit on the client's clock, or when the
+// client goes; never fails.
+QCoro::Task<void> waitForSyncUpdate(Client &client, std::chrono::milliseconds limit) {
+    if (client.onSync.closedBy()) {
+        co_return;
+    }
+    detail::CompletionSignal signal;
+    bool ended = false;
+    const auto end = [&] {
+        if (!ended) {
+            ended = true;
+            emit signal.completed();
+        }
+    };
+    auto updates = client.onSync.listen(&signal, [&](const SyncUpdate &) { end(); });
+    auto closing = client.onSync.onClose([&](const std::exception_ptr &) { end(); });
+    auto timer = client.clock().callAfter(limit, end);
+    co_await qCoro(&signal, &detail::CompletionSignal::completed);
+}
+
+} // namespace
+
 QCoro::Task<void> CryptoIdentityCoordinator::prepare(std::shared_ptr<CryptoIdentityJob> job) {
     ensureLive(*job);
     const QPointer<Client> client = job->client;
     if (!client->prevBatch()) {
         co_await client->waitForSyncRound();
+        ensureLive(*job);
+    }
+    if (!job->prepared) {
+        // The first run lets one more sync land, so that the identity's account data and
+        // keys it brings are seen; a quiet server holds the job up no longer than the limit.
+        job->waitingForSyncUpdate = true;
+        co_await waitForSyncUpdate(*client, firstSyncUpdateTimeout);
+        job->waitingForSyncUpdate = false;
         ensureLive(*job);
     }
     if (const std::shared_ptr<SharedOperation> loads = client->startupLoads()) {

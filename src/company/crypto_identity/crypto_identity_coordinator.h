@@ -58,6 +58,8 @@ struct CryptoIdentityJob {
     QString accountKey;
     QString deviceId;
     bool prepared = false;
+    // The first run waits for the client's next sync update (at most firstSyncUpdateTimeout).
+    bool waitingForSyncUpdate = false;
     std::optional<PendingIdentityCreation> pendingCreation;
     std::optional<QString> lastRetiredAt;
 

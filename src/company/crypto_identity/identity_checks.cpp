@@ -220,6 +220,8 @@ QCoro::Task<void> checkHistoryBackup(Client &client) {
             }
         }
     }
+    // A preview whose session was here before the restore is not retried by it.
+    co_await encryption.keyManager().retryUndecryptedLastEvents();
 }
 
 } // namespace zv

@@ -43,6 +43,7 @@ QCoro::Task<bool> unlockWithKey(Client &client, QString keyText);
 bool isDeviceOnlyIdentityComplete(Client &client, std::optional<QString> keyId = std::nullopt);
 // Restores every room key of the current backup and checks that each backed-up session is
 // on this device from its backed-up first index on; fails with "History backup incomplete".
+// Then retries the rooms' previews that are still undecryptable.
 QCoro::Task<void> checkHistoryBackup(Client &client);
 
 // A new secret-storage key that only this device knows, written to account data and

@@ -90,6 +90,7 @@ public:
     ~KeyEscrowService() override;
 
     void setNoticeCallback(NoticeCallback callback) { noticeCallback_ = std::move(callback); }
+    const NoticeCallback &noticeCallback() const { return noticeCallback_; }
     // Listens to the account and runs the first refresh; once.
     void start();
     // Stops everything; the service does nothing afterwards.
