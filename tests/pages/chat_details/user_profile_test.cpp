@@ -266,5 +266,21 @@ TEST_F(UserProfileTest, CallingOpensTheDirectChatThenCallsInIt) {
         << "the call goes to the direct chat just made with Bob";
 }
 
+TEST_F(UserProfileTest, AContactBookEditOnAnotherDeviceRedrawsTheOpenProfile) {
+    open(bob);
+    const auto redraws = recordSignal(profile.get(), &UserProfileController::changed);
+    ASSERT_TRUE(eventually([&] { return !redraws->isEmpty(); })) << "the profile was loaded";
+    ASSERT_TRUE(profile->canAddContact());
+    const qsizetype loaded = redraws->size();
+
+    homeserver.setAccountData(
+        alice, QStringLiteral("com.zavivari.contacts"),
+        QJsonObject{
+            {bob,
+             QJsonObject{{"first_name", "Bob"}, {"last_name", ""}, {"phone", ""}, {"note", ""}}}});
+    ASSERT_TRUE(eventually([&] { return redraws->size() > loaded; }));
+    EXPECT_FALSE(profile->canAddContact()) << "the add action is gone at the redraw";
+}
+
 } // namespace
 } // namespace zv::testing
