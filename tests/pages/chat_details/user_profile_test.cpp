@@ -1,9 +1,11 @@
+#include "client/open_client_database.h"
 #include "pages/chat_details/answering_dialogs.h"
 #include "pages/chat_details/user_profile_controller.h"
 #include "pages/contacts/my_qr_code_controller.h"
 #include "support/event_json.h"
 #include "support/language_scope.h"
 #include "support/signal_recorder.h"
+#include "support/stored_session.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -302,6 +304,51 @@ TEST_F(UserProfileTest, CallingOpensTheDirectChatThenCallsInIt) {
     ASSERT_EQ(called.size(), 1);
     EXPECT_EQ(homeserver.membership(called.first(), bob), QStringLiteral("invite"))
         << "the call goes to the direct chat just made with Bob";
+}
+
+TEST_F(UserProfileTest, AContactBookEditOnAnotherDeviceRedrawsTheOpenProfile) {
+    open(bob);
+    const auto redraws = recordSignal(profile.get(), &UserProfileController::changed);
+    ASSERT_TRUE(eventually([&] { return !redraws->isEmpty(); })) << "the profile was loaded";
+    ASSERT_TRUE(profile->canAddContact());
+    const qsizetype loaded = redraws->size();
+
+    homeserver.setAccountData(
+        alice, QStringLiteral("com.zavivari.contacts"),
+        QJsonObject{
+            {bob,
+             QJsonObject{{"first_name", "Bob"}, {"last_name", ""}, {"phone", ""}, {"note", ""}}}});
+    ASSERT_TRUE(eventually([&] { return redraws->size() > loaded; }));
+    EXPECT_FALSE(profile->canAddContact()) << "the add action is gone at the redraw";
+}
+
+TEST_F(UserProfileTest, SwitchingTheActiveAccountFollowsTheOtherAccountsContactBook) {
+    const QString carol = QStringLiteral("@carol:localhost");
+    homeserver.addUser(carol, QStringLiteral("pw"));
+    const FakeSession carolSession = homeserver.createSession(carol, QStringLiteral("CAROLDEV"));
+    std::unique_ptr<ClientDatabase> database =
+        await(openClientDatabase(QStringLiteral("carol"), environment));
+    await(database->insertClient(storedSession(homeserver, carolSession)));
+    auto carolClient =
+        std::make_unique<Client>(QStringLiteral("carol"), std::move(database), clientOptions());
+    await(carolClient->init());
+
+    open(bob);
+    profile->setActiveClient(std::shared_ptr<Client>(carolClient.get(), [](Client *) {}));
+    const auto redraws = recordSignal(profile.get(), &UserProfileController::changed);
+    const bool loaded = eventually([&] { return !redraws->isEmpty(); });
+    const QJsonObject bobEntry{{"first_name", ""}, {"last_name", ""}, {"phone", ""}, {"note", ""}};
+    homeserver.setAccountData(carol, QStringLiteral("com.zavivari.contacts"),
+                              QJsonObject{{bob, bobEntry}});
+    const qsizetype before = redraws->size();
+    const bool followed = eventually([&] { return redraws->size() > before; });
+    const bool addGone = !profile->canAddContact();
+    profile.reset();
+    await(carolClient->dispose());
+    carolClient.reset();
+    EXPECT_TRUE(loaded) << "the profile was loaded for the new account";
+    EXPECT_TRUE(followed) << "the new account's sync redraws the page";
+    EXPECT_TRUE(addGone) << "Bob is in the new account's book";
 }
 
 } // namespace
