@@ -9,6 +9,10 @@
 #include "company/contacts/contact_book.h"
 #include "company/privacy/privacy_rules.h"
 #include "pages/chat_list/chat_list_controller.h"
+#include "pages/chat_list/new_chat_controller.h"
+#include "pages/chat_list/new_group_controller.h"
+#include "pages/settings/settings_page_factory.h"
+#include "services/app_setting.h"
 #include "services/l10n.h"
 
 #include <QPointer>
@@ -52,6 +56,35 @@ ChatListController *createChatListPageController(ChatApp &app, QObject *parent) 
     if (SettingsStore *store = app.settingsStore()) {
         runDetached(showPushHelperCrashReport(*store, app.dialogs()));
     }
+    return page;
+}
+
+namespace {
+
+ContactPickerEnvironment contactPickerEnvironment(ChatApp &app) {
+    static const AccountContactBooks contacts;
+    ContactPickerEnvironment environment;
+    environment.clock = Clock::system();
+    environment.contacts = &contacts;
+    SettingsStore *store = app.settingsStore();
+    environment.makeApi = [store](Client &client) -> std::unique_ptr<TelegramBridgeApi> {
+        const QString url = getSetting<QString>(AppSetting::telegramBridgeUrl, store);
+        return url.isEmpty() ? nullptr : TelegramBridgeApi::forClient(client, url);
+    };
+    return environment;
+}
+
+} // namespace
+
+NewChatController *createNewChatPageController(ChatApp &app, QObject *parent) {
+    auto *page = new NewChatController(contactPickerEnvironment(app), parent);
+    followActiveClient(app, page);
+    return page;
+}
+
+NewGroupController *createNewGroupPageController(ChatApp &app, QObject *parent) {
+    auto *page = new NewGroupController(contactPickerEnvironment(app), parent);
+    followActiveClient(app, page);
     return page;
 }
 

@@ -11,7 +11,9 @@ AppDialog {
     id: sheet
     objectName: "add_contact_sheet"
 
-    required property ContactsPageController contacts
+    // The contacts page that opened the sheet; elsewhere the app makes its controller.
+    property ContactsPageController contacts: null
+    property ChatApp app: null
     required property AvatarHelper avatarHelper
     property string initialUsername: ""
     property AddContactController controller: null
@@ -19,6 +21,8 @@ AppDialog {
     readonly property int foundAvatarSize: 48
 
     signal contactChosen(string userId, bool added)
+    // The same with what the sheet found of the colleague.
+    signal contactResult(string userId, string displayName, string avatarUrl, bool added)
     signal myQrCodeRequested()
 
     width: parent ? Math.min(sheetWidth, parent.width - 2 * Theme.spacingXLarge) : sheetWidth
@@ -27,7 +31,8 @@ AppDialog {
     title: qsTrId("addContactTitle")
 
     onAboutToShow: {
-        controller = contacts.createAddContact(initialUsername, sheet)
+        controller = contacts ? contacts.createAddContact(initialUsername, sheet)
+                              : app.createAddContactSheet(initialUsername, sheet)
         field.text = initialUsername
         if (initialUsername === "")
             field.forceActiveFocus()
@@ -44,6 +49,7 @@ AppDialog {
             sheet.controller = null
             sheet.close()
             sheet.contactChosen(result.userId, result.added)
+            sheet.contactResult(result.userId, result.displayName, result.avatarUrl, result.added)
         }
     }
 

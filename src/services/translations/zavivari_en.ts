@@ -3793,5 +3793,93 @@ Cannot approve for the owner or an admin</translation>
         <source>Active sessions</source>
         <translation>Active sessions</translation>
     </message>
+    <message id="newChatSearchTelegram">
+        <source>Search Telegram</source>
+        <translation>Search Telegram</translation>
+    </message>
+    <message id="newChatTelegramContacts">
+        <source>Telegram contacts</source>
+        <translation>Telegram contacts</translation>
+    </message>
+    <message id="newChatPickColleague">
+        <source>Pick a colleague</source>
+        <translation>Pick a colleague</translation>
+    </message>
+    <message id="newChatCreateIn">
+        <source>Create in</source>
+        <translation>Create in</translation>
+    </message>
+    <message id="newChatGroupSubtitle">
+        <source>Chat with several people at once</source>
+        <translation>Chat with several people at once</translation>
+    </message>
+    <message id="newGroupNoOneSelected">
+        <source>No one selected</source>
+        <translation>No one selected</translation>
+    </message>
+    <message id="newGroupOnePersonSelected">
+        <source>1 person selected</source>
+        <translation>1 person selected</translation>
+    </message>
+    <message id="newGroupPeopleSelected">
+        <source>%1 people selected</source>
+        <translation>%1 people selected</translation>
+    </message>
+    <message id="newGroupNext">
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message id="newGroupSkip">
+        <source>Skip, add members later</source>
+        <translation>Skip, add members later</translation>
+    </message>
+    <message id="newGroupAddAsContact">
+        <source>Add “%1” as a contact</source>
+        <translation>Add “%1” as a contact</translation>
+    </message>
+    <message id="newGroupNotAPicture">
+        <source>The picked file is not a picture</source>
+        <translation>The picked file is not a picture</translation>
+    </message>
+    <message id="newGroupEnterName">
+        <source>Enter a group name</source>
+        <translation>Enter a group name</translation>
+    </message>
+    <message id="newGroupFailed">
+        <source>Could not do that. Try again</source>
+        <translation>Could not do that. Try again</translation>
+    </message>
+    <message id="newGroupCouldNotAdd">
+        <source>Could not add: </source>
+        <translation>Could not add: </translation>
+    </message>
+    <message id="newGroupSelectMembers">
+        <source>Select members</source>
+        <translation>Select members</translation>
+    </message>
+    <message id="newGroupName">
+        <source>Group name</source>
+        <translation>Group name</translation>
+    </message>
+    <message id="newGroupAddPhoto">
+        <source>Add group photo</source>
+        <translation>Add group photo</translation>
+    </message>
+    <message id="newGroupCreatingOnTelegram">
+        <source>Creating the group on Telegram…</source>
+        <translation>Creating the group on Telegram…</translation>
+    </message>
+    <message id="newGroupCreate">
+        <source>Create</source>
+        <translation>Create</translation>
+    </message>
+    <message id="newGroupWorking">
+        <source>Working…</source>
+        <translation>Working…</translation>
+    </message>
+    <message id="newGroupBack">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
 </context>
 </TS>
