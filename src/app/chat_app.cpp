@@ -45,6 +45,8 @@
 #include "pages/chat_details/user_profile_controller.h"
 #include "pages/chat_list/chat_list_controller.h"
 #include "pages/chat_list/chat_list_page_factory.h"
+#include "pages/chat_list/new_chat_controller.h"
+#include "pages/chat_list/new_group_controller.h"
 #include "pages/contacts/add_contact_controller.h"
 #include "pages/contacts/contacts_page_controller.h"
 #include "pages/contacts/my_qr_code_controller.h"
@@ -507,7 +509,7 @@ ContactsPageController *ChatApp::createContactsPage(QObject *view) {
 }
 
 AddContactController *ChatApp::createAddContactSheet(const QString &initialUsername,
-                                                    QObject *view) {
+                                                     QObject *view) {
     const std::shared_ptr<Client> client = clientsController_->activeClient();
     if (!client || !client->userID()) {
         return nullptr;

@@ -166,6 +166,8 @@ public:
     Q_INVOKABLE void openMessageResult(const QString &roomId, const QString &eventId);
     // A tap on a row.
     Q_INVOKABLE void activateRow(int row);
+    // The contact sheet closed with a change: the people are searched again.
+    Q_INVOKABLE void contactSheetChanged();
     Q_INVOKABLE void openChat(const QString &roomId);
     // The buttons of an invitation's row: accepting joins and opens the chat, declining
     // leaves the room.
@@ -261,6 +263,8 @@ signals:
     // The folders the chat is not in yet (names without "u."); none asks for a new name.
     void folderChoiceRequested(const QString &roomId, const QStringList &folders);
     void folderNameRequested(const QString &roomId);
+    // The look-up row: the contact sheet for the typed user name.
+    void contactSheetRequested(const QString &username);
 
 protected:
     void onActiveClientChanged(const std::shared_ptr<Client> &previous) override;
@@ -334,6 +338,8 @@ private:
     bool userSearchLoading_ = false;
     int runningUserSearches_ = 0;
     std::optional<QList<Profile>> userSearchResults_;
+    // The typed user name the look-up row offers, when nobody found is that user.
+    std::optional<QString> userLookup_;
     QString openRoomId_;
     Subscription syncSubscription_;
     Subscription statusSubscription_;

@@ -108,10 +108,17 @@ QList<TelegramBridgeLogin> ContactPicker::offeredLogins() const {
 QVariantList ContactPicker::loginEntries() const {
     QVariantList entries;
     for (const TelegramBridgeLogin &login : offeredLogins()) {
-        entries.append(QVariantMap{{QStringLiteral("id"), login.id},
-                                   {QStringLiteral("label"), QStringLiteral("Telegram · ") +
-                                                                 bridgeAccountLabel(login)}});
+        const QString label = QStringLiteral("Telegram · ") + bridgeAccountLabel(login);
+        entries.append(
+            QVariantMap{{QStringLiteral("id"), login.id}, {QStringLiteral("label"), label}});
     }
+    return entries;
+}
+
+QVariantList ContactPicker::choices() const {
+    QVariantList entries{
+        QVariantMap{{QStringLiteral("id"), QString()}, {QStringLiteral("label"), appLabel()}}};
+    entries.append(loginEntries());
     return entries;
 }
 
@@ -274,9 +281,8 @@ QCoro::Task<void> ContactPicker::searchTelegram(TelegramBridgeLogin login, QStri
     try {
         QList<TelegramContact> found;
         const auto put = [&found](const TelegramContact &contact) {
-            const auto same = std::find_if(found.begin(), found.end(), [&](const auto &c) {
-                return c.id == contact.id;
-            });
+            const auto same = std::find_if(found.begin(), found.end(),
+                                           [&](const auto &c) { return c.id == contact.id; });
             if (same != found.end()) {
                 *same = contact;
             } else {
@@ -424,8 +430,7 @@ QString ContactPicker::contactBookName(const QString &userId) const {
     if (!client_ || !env_.contacts) {
         return {};
     }
-    const std::optional<ContactEntry> entry =
-        env_.contacts->contactBook(*client_).entryFor(userId);
+    const std::optional<ContactEntry> entry = env_.contacts->contactBook(*client_).entryFor(userId);
     return entry ? entry->displayName() : QString();
 }
 
@@ -477,12 +482,11 @@ QCoro::Task<void> ContactPicker::waitForRoom(QString roomId) {
             }
         });
     const QMetaObject::Connection closing =
-        connect(this, &ContactPicker::pageClosed, &wait->signal,
-                [weak] {
-                    if (const auto w = weak.lock()) {
-                        w->finish(std::make_exception_ptr(TelegramBridgeCancelled()));
-                    }
-                });
+        connect(this, &ContactPicker::pageClosed, &wait->signal, [weak] {
+            if (const auto w = weak.lock()) {
+                w->finish(std::make_exception_ptr(TelegramBridgeCancelled()));
+            }
+        });
     std::shared_ptr<void> limit = env_.clock->callAfter(roomWait, [weak] {
         if (const auto w = weak.lock()) {
             w->finish(std::make_exception_ptr(

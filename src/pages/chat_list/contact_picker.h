@@ -48,6 +48,8 @@ class ContactPicker : public QObject {
     Q_PROPERTY(QString text READ text WRITE search NOTIFY changed)
     // {id, label} per login offered besides the app.
     Q_PROPERTY(QVariantList logins READ loginEntries NOTIFY changed)
+    // The "Create in" entries: the app ({id: ""}) and then the logins.
+    Q_PROPERTY(QVariantList choices READ choices NOTIFY changed)
     // The chosen login's id; empty for the app.
     Q_PROPERTY(QString loginId READ loginId NOTIFY changed)
     Q_PROPERTY(bool telegramMode READ telegramMode NOTIFY changed)
@@ -83,6 +85,7 @@ public:
 
     QList<TelegramBridgeLogin> offeredLogins() const;
     QVariantList loginEntries() const;
+    QVariantList choices() const;
     QString loginId() const { return login_ ? login_->id : QString(); }
     const std::optional<TelegramBridgeLogin> &login() const { return login_; }
     bool telegramMode() const { return login_.has_value(); }
@@ -130,8 +133,7 @@ private:
     void searchTelegramSource(const QString &query);
     QCoro::Task<void> runCompany(quint64 generation, QString query);
     QCoro::Task<void> loadTelegramContacts(TelegramBridgeLogin login, quint64 generation);
-    QCoro::Task<void> searchTelegram(TelegramBridgeLogin login, QString query,
-                                     quint64 generation);
+    QCoro::Task<void> searchTelegram(TelegramBridgeLogin login, QString query, quint64 generation);
     void showTelegramError(quint64 generation);
 
     ContactPickerEnvironment env_;

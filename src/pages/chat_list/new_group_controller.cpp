@@ -229,8 +229,12 @@ QCoro::Task<void> NewGroupController::createTask() {
     errorText_.clear();
     emit changed();
     try {
-        const QString roomId = login ? co_await createTelegramGroup(*login)
-                                     : co_await createAppGroup(client);
+        QString roomId;
+        if (login) {
+            roomId = co_await createTelegramGroup(*login);
+        } else {
+            roomId = co_await createAppGroup(client);
+        }
         if (self && self->mounted() && !roomId.isEmpty()) {
             // Creating stays set until the page is gone.
             emit self->navigate(QStringLiteral("/rooms/") + roomId);
@@ -309,9 +313,8 @@ QCoro::Task<QString> NewGroupController::createTelegramGroup(TelegramBridgeLogin
             const auto member =
                 std::find_if(selection_.cbegin(), selection_.cend(),
                              [&](const Profile &p) { return p.userId == it.key(); });
-            names.append(member != selection_.cend() && member->displayName
-                             ? *member->displayName
-                             : it.key());
+            names.append(member != selection_.cend() && member->displayName ? *member->displayName
+                                                                            : it.key());
         }
         emit messageShown(qtTrId("newGroupCouldNotAdd") + names.join(QStringLiteral(", ")),
                           messageDurationMs);

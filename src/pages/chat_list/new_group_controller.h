@@ -44,6 +44,7 @@ class NewGroupController : public zv::PageState {
     Q_PROPERTY(bool canGoNext READ canGoNext NOTIFY changed)
     Q_PROPERTY(QString groupName READ groupName WRITE setGroupName NOTIFY changed)
     Q_PROPERTY(QUrl photoFile READ photoFile NOTIFY changed)
+    Q_PROPERTY(bool hasPhoto READ hasPhoto NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool creating READ creating NOTIFY changed)
     // The typed text names a colleague who is neither found nor a contact.
@@ -67,6 +68,7 @@ public:
     const QString &groupName() const { return groupName_; }
     void setGroupName(const QString &name);
     const QUrl &photoFile() const { return photoFile_; }
+    bool hasPhoto() const { return photo_.has_value(); }
     const QString &errorText() const { return errorText_; }
     bool creating() const { return creating_; }
     bool offerAddContact() const;

@@ -30,7 +30,7 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: Theme.spacingSmall
         Repeater {
-            model: [{ id: "", label: selector.picker.appLabel }].concat(selector.picker.logins)
+            model: selector.picker.choices
             delegate: Button {
                 id: chip
                 required property var modelData

@@ -460,6 +460,19 @@ Item {
             page.askedRoomId = roomId
             folderNameDialog.ask()
         }
+        function onContactSheetRequested(username: string) {
+            lookupSheet.initialUsername = username
+            lookupSheet.open()
+        }
+    }
+
+    // The people search's look-up row: the typed user name in the contact sheet.
+    AddContactSheet {
+        id: lookupSheet
+        parent: Overlay.overlay
+        app: page.app
+        avatarHelper: page.app.avatar
+        onContactResult: page.controller.contactSheetChanged()
     }
 
     MuteDurationSheet {

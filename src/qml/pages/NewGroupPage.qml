@@ -202,14 +202,14 @@ Item {
                 implicitHeight: page.photoSize
                 Image {
                     anchors.fill: parent
-                    visible: page.controller.photoFile.toString() !== ""
+                    visible: page.controller.hasPhoto
                     source: page.controller.photoFile
                     fillMode: Image.PreserveAspectCrop
                 }
                 Avatar {
                     objectName: "new_group_avatar_preview"
                     anchors.fill: parent
-                    visible: page.controller.photoFile.toString() === ""
+                    visible: !page.controller.hasPhoto
                              && page.controller.groupName.trim() !== ""
                     helper: page.app.avatar
                     name: page.controller.groupName.trim()
@@ -217,7 +217,7 @@ Item {
                 }
                 AppIcon {
                     anchors.centerIn: parent
-                    visible: page.controller.photoFile.toString() === ""
+                    visible: !page.controller.hasPhoto
                              && page.controller.groupName.trim() === ""
                     name: "add_a_photo"
                     size: Theme.iconLarge

@@ -3881,5 +3881,9 @@ Cannot approve for the owner or an admin</translation>
         <source>Back</source>
         <translation>Back</translation>
     </message>
+    <message id="chatListFindUsername">
+        <source>Find username @%1</source>
+        <translation>Find username @%1</translation>
+    </message>
 </context>
 </TS>

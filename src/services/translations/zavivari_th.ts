@@ -3881,5 +3881,9 @@ Cannot approve for the owner or an admin</source>
         <source>Back</source>
         <translation>ย้อนกลับ</translation>
     </message>
+    <message id="chatListFindUsername">
+        <source>Find username @%1</source>
+        <translation>ค้นหาชื่อผู้ใช้ @%1</translation>
+    </message>
 </context>
 </TS>

@@ -119,9 +119,9 @@ protected:
         bridge.addContact(telegramContact(QStringLiteral("me"), QStringLiteral("Me")));
         bridge.addContact(telegramContact(QStringLiteral("101"), QStringLiteral("Ann"),
                                           {QStringLiteral("telegram:ann")}));
-        bridge.addContact(telegramContact(QStringLiteral("102"), QStringLiteral("Abe"),
-                                          {QStringLiteral("telegram:ab"),
-                                           QStringLiteral("tel:+66812345678")}));
+        bridge.addContact(
+            telegramContact(QStringLiteral("102"), QStringLiteral("Abe"),
+                            {QStringLiteral("telegram:ab"), QStringLiteral("tel:+66812345678")}));
         bridge.addContact(telegramContact(QStringLiteral("103"), QStringLiteral("Dan"), {},
                                           QStringLiteral("!dan:localhost")));
     }
@@ -145,6 +145,15 @@ protected:
         ASSERT_TRUE(eventually([&] { return !picker.offeredLogins().isEmpty(); }));
         picker.selectLogin(QStringLiteral("me"));
         ASSERT_TRUE(eventually([&] { return !picker.loading(); }));
+    }
+    // The identifier the nth look-up asked for, as the bridge read it.
+    std::string resolved(int n) const {
+        const QList<RecordedRequest> lookups =
+            bridge.requests(QStringLiteral("resolve_identifier"));
+        return n < lookups.size() ? QUrl::fromPercentEncoding(
+                                        lookups[n].path.section(QLatin1Char('/'), -1).toUtf8())
+                                        .toStdString()
+                                  : std::string();
     }
     static QStringList shownIds(const ContactPicker &picker) {
         QStringList ids;
@@ -199,22 +208,19 @@ TEST_F(NewChatTest, TelegramContactsAreKeptPerLoginAndTypedNamesAreResolved) {
     // The own account is never listed.
     EXPECT_EQ(shownIds(picker), (QStringList{"101", "102", "103"}));
     EXPECT_EQ(bridge.requestCount(QStringLiteral("contacts")), 1);
-    EXPECT_EQ(picker.rows().value(1).toMap().value("identifiers").toString(),
-              "@ab · +66812345678");
+    EXPECT_EQ(picker.rows().value(1).toMap().value("identifiers").toString(), "@ab · +66812345678");
 
     picker.search(QStringLiteral("@ab"));
     ASSERT_TRUE(settled(*chat));
     ASSERT_EQ(bridge.requests(QStringLiteral("search_users")).size(), 1);
     EXPECT_EQ(bridge.requests(QStringLiteral("search_users"))[0].json().value("query"), "@ab");
     ASSERT_EQ(bridge.requests(QStringLiteral("resolve_identifier")).size(), 1);
-    EXPECT_EQ(bridge.requests(QStringLiteral("resolve_identifier"))[0].path,
-              bridge.path(QStringLiteral("resolve_identifier/telegram:ab")));
+    EXPECT_EQ(resolved(0), "telegram:ab");
     EXPECT_EQ(shownIds(picker), QStringList{"102"});
 
     picker.search(QStringLiteral("+66 (81) 234-5678"));
     ASSERT_TRUE(settled(*chat));
-    EXPECT_EQ(bridge.requests(QStringLiteral("resolve_identifier")).last().path,
-              bridge.path(QStringLiteral("resolve_identifier/tel:+66812345678")));
+    EXPECT_EQ(resolved(1), "tel:+66812345678");
     EXPECT_EQ(shownIds(picker), QStringList{"102"});
 
     // Four digits name nobody: searched, not resolved.
@@ -268,8 +274,7 @@ TEST_F(NewChatTest, ATelegramChatThatNeverArrivesLeavesAUsablePage) {
     QSignalSpy navigated(chat.get(), &NewChatController::navigate);
     chat->openChatWith(QStringLiteral("101"));
     ASSERT_TRUE(eventually([&] { return bridge.requestCount(QStringLiteral("create_dm")) == 1; }));
-    EXPECT_EQ(bridge.requests(QStringLiteral("create_dm"))[0].path,
-              bridge.path(QStringLiteral("create_dm/101")));
+    EXPECT_TRUE(bridge.requests(QStringLiteral("create_dm"))[0].path.endsWith("/create_dm/101"));
     // The bridge's room never reaches the client: after 30 s the page says so and is free.
     ASSERT_TRUE(eventually([&] { return messages.size() == 1; }, 60000));
     EXPECT_EQ(messages[0][0].toString(), "Telegram connection unavailable");
@@ -340,15 +345,15 @@ TEST_F(NewGroupTest, AnAppGroupIsMadeOnceWithItsNameInvitesAndPhoto) {
     EXPECT_EQ(body.value("creation_content").toObject().value("m.federate"), false);
     EXPECT_EQ(body.value("visibility").toString(), "private");
     EXPECT_EQ(body.value("power_level_content_override").toObject(), newGroupPowerLevels());
-    const QJsonObject events =
-        newGroupPowerLevels().value("events").toObject();
+    const QJsonObject events = newGroupPowerLevels().value("events").toObject();
     EXPECT_EQ(events.value("m.room.history_visibility").toInt(), 100);
     EXPECT_EQ(events.value("org.matrix.msc3401.call.member").toInt(), 0);
     bool avatar = false;
     for (const QJsonValue &state : body.value("initial_state").toArray()) {
         if (state.toObject().value("type") == "m.room.avatar") {
-            avatar = state.toObject().value("content").toObject().value("url").toString().startsWith(
-                "mxc://");
+            avatar =
+                state.toObject().value("content").toObject().value("url").toString().startsWith(
+                    "mxc://");
         }
     }
     EXPECT_TRUE(avatar);
@@ -388,7 +393,8 @@ TEST_F(NewGroupTest, ATelegramGroupIsWaitedForAgainNotMadeTwice) {
     QSignalSpy navigated(group.get(), &NewGroupController::navigate);
     QSignalSpy messages(group.get(), &NewGroupController::messageShown);
     group->create();
-    homeserver.createRoom(ownUserId(), {}, QStringLiteral("Trip"), QStringLiteral("!trip:localhost"));
+    homeserver.createRoom(ownUserId(), {}, QStringLiteral("Trip"),
+                          QStringLiteral("!trip:localhost"));
     ASSERT_TRUE(eventually([&] { return navigated.size() == 1; }));
     EXPECT_EQ(navigated[0][0].toString(), "/rooms/!trip:localhost");
     EXPECT_EQ(bridge.requestCount(QStringLiteral("create_group")), 1);
@@ -422,7 +428,9 @@ TEST_F(NewGroupTest, SwitchingWhereToCreateStartsTheSelectionAgain) {
     ASSERT_NO_FATAL_FAILURE(openGroup());
     group->toggleMember(bob);
     group->next();
-    ASSERT_NO_FATAL_FAILURE(chooseTelegram(*group->picker()));
+    ASSERT_TRUE(eventually([&] { return !group->picker()->offeredLogins().isEmpty(); }));
+    group->selectLogin(QStringLiteral("me"));
+    ASSERT_TRUE(settled(*group));
     EXPECT_EQ(group->step(), int(NewGroupController::members));
     EXPECT_TRUE(group->selectedIds().isEmpty());
     // The chip already chosen changes nothing.
