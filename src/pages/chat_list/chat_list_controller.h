@@ -26,7 +26,11 @@
 #include <unordered_map>
 #include <vector>
 
+Q_MOC_INCLUDE("pages/chat_list/chat_folder_editor.h")
+
 namespace zv {
+
+class ChatFolderEditor;
 
 class ArchivedChatsWatcher;
 class Client;
@@ -224,6 +228,10 @@ public:
     Q_INVOKABLE QList<zv::ChatRowMenuEntry> folderMenuEntries(int folderIndex) const;
     // "Edit folder": asks the view for the folder's editor.
     Q_INVOKABLE void editFolder(int folderIndex);
+    // The editor of the tag folder, owned by the view that shows it.
+    Q_INVOKABLE zv::ChatFolderEditor *createFolderEditor(const QString &tag, QObject *view);
+    // The stored chatFilter and the shown folder follow a renamed tag folder.
+    void followFolderRename(const QString &oldTag, const QString &newTag);
     // Where the page's questions go: a dialog in the wide layout, else a bottom sheet.
     Q_INVOKABLE zv::SheetPlacement sheetGeometry(qreal windowWidth, qreal windowHeight) const {
         return adaptiveSheetPlacement(QSizeF(windowWidth, windowHeight));

@@ -25,6 +25,17 @@ void NewChatController::release() {
     picker_->close();
 }
 
+bool NewChatController::telegramEntryShown() const {
+    const TelegramBridgeStatus *status = picker_->bridgeStatus();
+    return status && !status->loading() && picker_->offeredLogins().isEmpty();
+}
+
+void NewChatController::connectTelegram() {
+    if (!busy() && mounted()) {
+        emit navigate(QStringLiteral("/rooms/settings/telegram"));
+    }
+}
+
 void NewChatController::openChatWith(const QString &userId) {
     runDetached(openChatWithTask(userId));
 }

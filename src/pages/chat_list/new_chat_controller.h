@@ -24,6 +24,8 @@ class NewChatController : public zv::PageState {
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     // The person whose chat is opening; empty while not busy.
     Q_PROPERTY(QString openingUserId READ openingUserId NOTIFY changed)
+    // A bridge is configured but no Telegram account is linked: the page offers to link one.
+    Q_PROPERTY(bool telegramEntryShown READ telegramEntryShown NOTIFY changed)
 
 public:
     static constexpr int messageDurationMs = 4000;
@@ -35,7 +37,11 @@ public:
     bool busy() const { return !openingUserId_.isEmpty(); }
     const QString &openingUserId() const { return openingUserId_; }
 
+    bool telegramEntryShown() const;
+
     Q_INVOKABLE void openChatWith(const QString &userId);
+    // "Connect Telegram": where an account is linked.
+    Q_INVOKABLE void connectTelegram();
     QCoro::Task<void> openChatWithTask(QString userId);
 
 signals:

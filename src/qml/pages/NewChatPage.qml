@@ -64,6 +64,15 @@ Item {
             Layout.fillWidth: true
             wide: page.wide
             SettingsTile {
+                objectName: "new_chat_connect_telegram"
+                visible: page.controller.telegramEntryShown
+                wide: page.wide
+                iconName: "telegram"
+                title: qsTrId("telegramConnect")
+                hasAction: !page.controller.busy
+                onActivated: page.controller.connectTelegram()
+            }
+            SettingsTile {
                 objectName: "new_chat_new_group"
                 wide: page.wide
                 iconName: "group_add"

@@ -3885,5 +3885,37 @@ Cannot approve for the owner or an admin</translation>
         <source>Find username @%1</source>
         <translation>Find username @%1</translation>
     </message>
+    <message id="chatFolderNameTaken">
+        <source>There is already a folder with this name</source>
+        <translation>There is already a folder with this name</translation>
+    </message>
+    <message id="chatFolderEditTitle">
+        <source>Edit folder</source>
+        <translation>Edit folder</translation>
+    </message>
+    <message id="chatFolderClose">
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message id="chatFolderNameLabel">
+        <source>Folder name</source>
+        <translation>Folder name</translation>
+    </message>
+    <message id="chatFolderChatsHeading">
+        <source>Chats in this folder</source>
+        <translation>Chats in this folder</translation>
+    </message>
+    <message id="chatFolderSearch">
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message id="chatFolderNothingFound">
+        <source>Nothing found</source>
+        <translation>Nothing found</translation>
+    </message>
+    <message id="chatFolderSave">
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
 </context>
 </TS>

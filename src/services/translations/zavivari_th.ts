@@ -3885,5 +3885,37 @@ Cannot approve for the owner or an admin</source>
         <source>Find username @%1</source>
         <translation>ค้นหาชื่อผู้ใช้ @%1</translation>
     </message>
+    <message id="chatFolderNameTaken">
+        <source>There is already a folder with this name</source>
+        <translation>มีโฟลเดอร์ชื่อนี้แล้ว</translation>
+    </message>
+    <message id="chatFolderEditTitle">
+        <source>Edit folder</source>
+        <translation>แก้ไขโฟลเดอร์</translation>
+    </message>
+    <message id="chatFolderClose">
+        <source>Close</source>
+        <translation>ปิด</translation>
+    </message>
+    <message id="chatFolderNameLabel">
+        <source>Folder name</source>
+        <translation>ชื่อโฟลเดอร์</translation>
+    </message>
+    <message id="chatFolderChatsHeading">
+        <source>Chats in this folder</source>
+        <translation>แชทในโฟลเดอร์นี้</translation>
+    </message>
+    <message id="chatFolderSearch">
+        <source>Search</source>
+        <translation>ค้นหา</translation>
+    </message>
+    <message id="chatFolderNothingFound">
+        <source>Nothing found</source>
+        <translation>ไม่พบผลลัพธ์</translation>
+    </message>
+    <message id="chatFolderSave">
+        <source>Save</source>
+        <translation>บันทึก</translation>
+    </message>
 </context>
 </TS>

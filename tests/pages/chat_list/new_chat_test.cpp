@@ -172,8 +172,9 @@ protected:
 
 TEST_F(NewChatTest, ColleaguesShowWithoutBridgedUsersAndOpenTheirDirectChat) {
     ASSERT_NO_FATAL_FAILURE(openChat());
-    // No Telegram login: only the app, colleagues only.
+    // No Telegram login: only the app, colleagues only, and the entry that links an account.
     EXPECT_TRUE(chat->picker()->loginEntries().isEmpty());
+    ASSERT_TRUE(eventually([&] { return chat->telegramEntryShown(); }));
     EXPECT_EQ(shownIds(*chat->picker()), (QStringList{bob, carol}));
     EXPECT_EQ(chat->picker()->sourceLine(), "Pick a colleague");
 
@@ -184,6 +185,9 @@ TEST_F(NewChatTest, ColleaguesShowWithoutBridgedUsersAndOpenTheirDirectChat) {
               "made a typo.");
 
     QSignalSpy navigated(chat.get(), &NewChatController::navigate);
+    chat->connectTelegram();
+    ASSERT_EQ(navigated.size(), 1);
+    EXPECT_EQ(navigated.takeFirst()[0].toString(), "/rooms/settings/telegram");
     chat->openChatWith(bob);
     EXPECT_TRUE(chat->busy());
     // A second pick while the first opens does nothing.
@@ -202,6 +206,7 @@ TEST_F(NewChatTest, TelegramContactsAreKeptPerLoginAndTypedNamesAreResolved) {
     ASSERT_NO_FATAL_FAILURE(openChat());
     ContactPicker &picker = *chat->picker();
     ASSERT_NO_FATAL_FAILURE(chooseTelegram(picker));
+    EXPECT_FALSE(chat->telegramEntryShown());
     EXPECT_EQ(picker.loginEntries().value(0).toMap().value("label").toString(),
               "Telegram · Somchai");
     EXPECT_EQ(picker.searchHint(), "Search Telegram");
