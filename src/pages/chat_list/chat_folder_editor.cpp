@@ -114,10 +114,11 @@ QVariantList ChatFolderEditor::rows() const {
         if (!candidate.name.toLower().contains(wanted)) {
             continue;
         }
-        rows.append(QVariantMap{{QStringLiteral("roomId"), candidate.roomId},
-                                {QStringLiteral("name"), candidate.name},
-                                {QStringLiteral("avatarUrl"), candidate.avatarUrl},
-                                {QStringLiteral("selected"), selected_.contains(candidate.roomId)}});
+        rows.append(
+            QVariantMap{{QStringLiteral("roomId"), candidate.roomId},
+                        {QStringLiteral("name"), candidate.name},
+                        {QStringLiteral("avatarUrl"), candidate.avatarUrl},
+                        {QStringLiteral("selected"), selected_.contains(candidate.roomId)}});
     }
     return rows;
 }

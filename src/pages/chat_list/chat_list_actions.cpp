@@ -228,7 +228,8 @@ ChatFolderEditor *ChatListController::createFolderEditor(const QString &tag, QOb
     // The chats a folder may hold, those in it first, each part in the client's order.
     QList<std::shared_ptr<Room>> inFolder;
     QList<std::shared_ptr<Room>> others;
-    for (const ChatListRoomFacts &facts : chatListFactsOf(*client_, environment_.isHiddenByPrivacy)) {
+    for (const ChatListRoomFacts &facts :
+         chatListFactsOf(*client_, environment_.isHiddenByPrivacy)) {
         if (!facts.join || facts.space || !isVisibleInChatList(facts, ChatListLocation::folder) ||
             (facts.linkedSystem == &telegramLinkedSystem() &&
              bridgeRoomKindOf(*facts.room) == BridgeRoomKind::space)) {

@@ -76,7 +76,8 @@ TEST_F(ChatFolderEditorTest, RenamingMovesEveryChatWithItsOrderAndTheFilterFollo
         }
         return false;
     }));
-    ASSERT_TRUE(eventually([&] { return getSetting<QString>(AppSetting::chatFilter, store.get()) == work; }));
+    ASSERT_TRUE(eventually(
+        [&] { return getSetting<QString>(AppSetting::chatFilter, store.get()) == work; }));
 
     homeserver.server().clearRequests();
     std::unique_ptr<ChatFolderEditor> editor(page.createFolderEditor(work, nullptr));
@@ -136,7 +137,8 @@ TEST_F(ChatFolderEditorTest, RenamingMovesEveryChatWithItsOrderAndTheFilterFollo
         [&] { return getSetting<QString>(AppSetting::chatFilter, store.get()) == "u.Projects"; }));
 
     // Other letter case only: allowed, and the chats move again.
-    ASSERT_TRUE(eventually([&] { return a->tags().contains("u.Projects") && !a->tags().contains(work); }));
+    ASSERT_TRUE(
+        eventually([&] { return a->tags().contains("u.Projects") && !a->tags().contains(work); }));
     std::unique_ptr<ChatFolderEditor> again(page.createFolderEditor("u.Projects", nullptr));
     again->setName(QStringLiteral("projects"));
     await(again->saveTask());
