@@ -116,7 +116,7 @@ AppSheet {
                 visible: sheet.editor !== null && sheet.editor.nothingFound
                 textFormat: Text.PlainText
                 color: Theme.textSecondary
-                text: qsTrId("chatFolderNothingFound")
+                text: qsTrId("chatListNothingFound")
             }
         }
         Label {

@@ -3909,13 +3909,25 @@ Cannot approve for the owner or an admin</translation>
         <source>Search</source>
         <translation>Search</translation>
     </message>
-    <message id="chatFolderNothingFound">
-        <source>Nothing found</source>
-        <translation>Nothing found</translation>
-    </message>
     <message id="chatFolderSave">
         <source>Save</source>
         <translation>Save</translation>
+    </message>
+    <message id="contactSeenRecently">
+        <source>last seen recently</source>
+        <translation>last seen recently</translation>
+    </message>
+    <message id="contactSeenDaysAgo">
+        <source>last seen %1 days ago</source>
+        <translation>last seen %1 days ago</translation>
+    </message>
+    <message id="contactSeenHoursAgo">
+        <source>last seen %1 hours ago</source>
+        <translation>last seen %1 hours ago</translation>
+    </message>
+    <message id="contactSeenMinutesAgo">
+        <source>last seen %1 minutes ago</source>
+        <translation>last seen %1 minutes ago</translation>
     </message>
 </context>
 </TS>

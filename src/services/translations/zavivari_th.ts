@@ -3909,13 +3909,25 @@ Cannot approve for the owner or an admin</source>
         <source>Search</source>
         <translation>ค้นหา</translation>
     </message>
-    <message id="chatFolderNothingFound">
-        <source>Nothing found</source>
-        <translation>ไม่พบผลลัพธ์</translation>
-    </message>
     <message id="chatFolderSave">
         <source>Save</source>
         <translation>บันทึก</translation>
+    </message>
+    <message id="contactSeenRecently">
+        <source>last seen recently</source>
+        <translation>ใช้งานเมื่อเร็วๆ นี้</translation>
+    </message>
+    <message id="contactSeenDaysAgo">
+        <source>last seen %1 days ago</source>
+        <translation>ใช้งานล่าสุด %1 วันที่แล้ว</translation>
+    </message>
+    <message id="contactSeenHoursAgo">
+        <source>last seen %1 hours ago</source>
+        <translation>ใช้งานล่าสุด %1 ชั่วโมงที่แล้ว</translation>
+    </message>
+    <message id="contactSeenMinutesAgo">
+        <source>last seen %1 minutes ago</source>
+        <translation>ใช้งานล่าสุด %1 นาทีที่แล้ว</translation>
     </message>
 </context>
 </TS>
