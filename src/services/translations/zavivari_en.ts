@@ -3929,5 +3929,13 @@ Cannot approve for the owner or an admin</translation>
         <source>last seen %1 minutes ago</source>
         <translation>last seen %1 minutes ago</translation>
     </message>
+    <message id="telegramChatsFound">
+        <source>%1 chats found</source>
+        <translation>%1 chats found</translation>
+    </message>
+    <message id="telegramLoadingChats">
+        <source>Loading chats from Telegram…</source>
+        <translation>Loading chats from Telegram…</translation>
+    </message>
 </context>
 </TS>

@@ -3929,5 +3929,13 @@ Cannot approve for the owner or an admin</source>
         <source>last seen %1 minutes ago</source>
         <translation>ใช้งานล่าสุด %1 นาทีที่แล้ว</translation>
     </message>
+    <message id="telegramChatsFound">
+        <source>%1 chats found</source>
+        <translation>พบแล้ว %1 แชท</translation>
+    </message>
+    <message id="telegramLoadingChats">
+        <source>Loading chats from Telegram…</source>
+        <translation>กำลังโหลดแชทจาก Telegram…</translation>
+    </message>
 </context>
 </TS>
