@@ -25,6 +25,19 @@ TelegramFolderWatcher::TelegramFolderWatcher(Client &client,
     });
 }
 
+TelegramFolderWatcher &TelegramFolderWatcher::of(
+    Client &client,
+    const std::function<std::unique_ptr<TelegramBridgeStatus>(Client &)> &makeStatus) {
+    for (TelegramFolderWatcher *existing :
+         client.findChildren<TelegramFolderWatcher *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!existing->disposed()) {
+            return *existing;
+        }
+    }
+    // A child of the client: it lives as long as the account.
+    return *new TelegramFolderWatcher(client, makeStatus ? makeStatus(client) : nullptr, &client);
+}
+
 TelegramFolderWatcher::~TelegramFolderWatcher() {
     dispose();
 }

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,6 +32,11 @@ public:
     // Without a status the bridge is not configured: only the marks drive the views.
     TelegramFolderWatcher(Client &client, std::unique_ptr<TelegramBridgeStatus> status,
                           QObject *parent = nullptr);
+    // The account's watcher, made on first use with the status the factory gives (none
+    // without a configured bridge); after a sign-out the next call makes a new one.
+    static TelegramFolderWatcher &
+    of(Client &client,
+       const std::function<std::unique_ptr<TelegramBridgeStatus>(Client &)> &makeStatus);
     ~TelegramFolderWatcher() override;
 
     TelegramBridgeMonitor &monitor() { return monitor_; }

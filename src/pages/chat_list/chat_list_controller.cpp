@@ -6,6 +6,7 @@
 #include "app/exception_to_user_text.h"
 #include "client/archived_chats_watcher.h"
 #include "client/client.h"
+#include "company/telegram/telegram_folder_watcher.h"
 #include "pages/chat/chat_drafts.h"
 #include "pages/chat/chat_read_state.h"
 #include "pages/chat_list/chat_list_texts.h"
@@ -80,6 +81,8 @@ ChatListController::ChatListController(ChatListEnvironment environment, QObject 
     holdTimer(pause_);
     holdTimer(messageSearchTimer_);
     holdTimer(userSearchTimer_);
+    // The Telegram loading line depends on the folder shown.
+    connect(this, &ChatListController::folderChanged, this, &ChatListController::telegramChanged);
     connect(messageSearch_, &MessageSearchEngine::changed, this, [this] {
         emit messageSearchChanged();
         if (state_.searchActive) {
@@ -110,9 +113,42 @@ void ChatListController::release() {
     loginSubscription_.cancel();
     disconnect(joiningConnection_);
     watcher_.clear();
+    followTelegram(nullptr);
     roomWatches_.clear();
     held_.clear();
     resetMessageSearch();
+}
+
+void ChatListController::followTelegram(TelegramFolderWatcher *watcher) {
+    if (telegramWatcher_ == watcher) {
+        return;
+    }
+    disconnect(telegramConnection_);
+    if (telegramWatcher_ && !telegramWatcher_->disposed()) {
+        telegramWatcher_->removeListener();
+    }
+    telegramWatcher_ = watcher;
+    if (watcher) {
+        telegramConnection_ = connect(watcher, &TelegramFolderWatcher::changed, this,
+                                      &ChatListController::telegramChanged);
+        watcher->addListener();
+    }
+    emit telegramChanged();
+}
+
+TelegramFolderWatcher *ChatListController::telegramWatcher() const {
+    return telegramWatcher_.data();
+}
+
+bool ChatListController::telegramLoading() const {
+    const bool telegramFolder = state_.filter == ActiveFilter::bridge &&
+                                state_.bridgeSystem == &telegramLinkedSystem() &&
+                                !state_.showArchived;
+    return telegramFolder && telegramWatcher_ && telegramWatcher_->isLoading();
+}
+
+QString ChatListController::telegramFoundText() const {
+    return telegramWatcher_ ? telegramChatsFoundText(telegramWatcher_->chatCount()) : QString();
 }
 
 ChatListItemActions *ChatListController::createItemActions(const QString &roomId, QObject *view) {
@@ -138,6 +174,7 @@ void ChatListController::onActiveClientChanged(const std::shared_ptr<Client> &) 
     loginSubscription_.cancel();
     disconnect(joiningConnection_);
     watcher_.clear();
+    followTelegram(nullptr);
     pause_.reset();
     rebuildDue_ = false;
     firstAnswerApplied_ = false;
@@ -151,6 +188,7 @@ void ChatListController::onActiveClientChanged(const std::shared_ptr<Client> &) 
         client_->setSortRoomsBy(&chatListRoomOrder);
         // Colleagues' invitations are joined while the list of the account is shown.
         watcher_ = &ArchivedChatsWatcher::forClient(*client_);
+        followTelegram(&TelegramFolderWatcher::of(*client_, environment_.makeBridgeStatus));
         joiningConnection_ = connect(watcher_, &ArchivedChatsWatcher::joiningChanged, this,
                                      &ChatListController::onJoiningChanged);
         lastStatus_ = client_->onSyncStatus.latest();

@@ -31,6 +31,8 @@ Q_MOC_INCLUDE("pages/chat_list/chat_folder_editor.h")
 namespace zv {
 
 class ChatFolderEditor;
+class TelegramBridgeStatus;
+class TelegramFolderWatcher;
 
 class ArchivedChatsWatcher;
 class Client;
@@ -84,6 +86,8 @@ struct ChatListEnvironment {
     std::function<bool(const Room &)> isHiddenByPrivacy;
     // The address books the people search reads; none finds partners only.
     const ContactBookReader *contacts = nullptr;
+    // The bridge status of an account's Telegram folder watcher; none: no bridge.
+    std::function<std::unique_ptr<TelegramBridgeStatus>(Client &)> makeBridgeStatus;
 };
 
 // The state behind the chat list page of the active account: the folder, the archive,
@@ -113,6 +117,10 @@ class ChatListController : public zv::PageState {
     Q_PROPERTY(bool messageSearchHasMore READ messageSearchHasMore NOTIFY messageSearchChanged)
     // A pin, unpin or reorder of the pinned chats is running.
     Q_PROPERTY(bool pinBusy READ pinBusy NOTIFY pinBusyChanged)
+    // The Telegram folder is shown while its chats still arrive: "Loading chats from
+    // Telegram…" with how many were found.
+    Q_PROPERTY(bool telegramLoading READ telegramLoading NOTIFY telegramChanged)
+    Q_PROPERTY(QString telegramFoundText READ telegramFoundText NOTIFY telegramChanged)
 
 public:
     static constexpr std::chrono::milliseconds rebuildPause = std::chrono::seconds(1);
@@ -134,6 +142,9 @@ public:
     QString activeTag() const { return state_.tag; }
     const QList<ChatListFolder> &folders() const { return folders_; }
     bool showArchived() const { return state_.showArchived; }
+    bool telegramLoading() const;
+    QString telegramFoundText() const;
+    TelegramFolderWatcher *telegramWatcher() const;
     bool searchActive() const { return state_.searchActive; }
     QString searchText() const { return searchText_; }
     // The people search of the search mode runs; its colleagues, once it has answered.
@@ -259,6 +270,7 @@ signals:
     void openRoomIdChanged();
     void rebuilt();
     void pinBusyChanged();
+    void telegramChanged();
     void messageSearchChanged();
     // The folder editor for the tag ("u." + name).
     void folderEditorRequested(const QString &tag);
@@ -279,6 +291,8 @@ protected:
     void release() override;
 
 private:
+    // Listens to the account's Telegram folder watcher (none: to nobody).
+    void followTelegram(TelegramFolderWatcher *watcher);
     // Stops the waiting and the running message search and forgets its results.
     void resetMessageSearch();
     // Runs the message search 400 ms after the last change of the text.
@@ -348,6 +362,8 @@ private:
     std::optional<QList<Profile>> userSearchResults_;
     // The typed user name the look-up row offers, when nobody found is that user.
     std::optional<QString> userLookup_;
+    QPointer<TelegramFolderWatcher> telegramWatcher_;
+    QMetaObject::Connection telegramConnection_;
     QString openRoomId_;
     Subscription syncSubscription_;
     Subscription statusSubscription_;

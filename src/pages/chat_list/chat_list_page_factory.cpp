@@ -8,6 +8,7 @@
 #include "app/push_helper_crash_report.h"
 #include "company/contacts/contact_book.h"
 #include "company/privacy/privacy_rules.h"
+#include "company/telegram/telegram_bridge_status.h"
 #include "pages/chat_list/chat_list_controller.h"
 #include "pages/chat_list/new_chat_controller.h"
 #include "pages/chat_list/new_group_controller.h"
@@ -38,6 +39,16 @@ ChatListController *createChatListPageController(ChatApp &app, QObject *parent) 
     environment.isHiddenByPrivacy = [](const Room &room) { return isHiddenByPrivacyOf(room); };
     static const AccountContactBooks contacts;
     environment.contacts = &contacts;
+    SettingsStore *settings = app.settingsStore();
+    environment.makeBridgeStatus =
+        [settings](Client &client) -> std::unique_ptr<TelegramBridgeStatus> {
+        const QString url = getSetting<QString>(AppSetting::telegramBridgeUrl, settings);
+        if (url.isEmpty() || !client.userID()) {
+            return nullptr;
+        }
+        return std::make_unique<TelegramBridgeStatus>(client,
+                                                      TelegramBridgeApi::forClient(client, url));
+    };
     auto *page = new ChatListController(std::move(environment), parent);
     if (ClientsController *accounts = app.clientsController()) {
         page->setClient(accounts->activeClient());

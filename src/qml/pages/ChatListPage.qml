@@ -312,6 +312,38 @@ Item {
                 }
             }
 
+            // The Telegram folder while its chats still arrive.
+            RowLayout {
+                objectName: "telegram_loading_row"
+                visible: page.controller.telegramLoading
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.spacingLarge
+                Layout.rightMargin: Theme.spacingLarge
+                Layout.topMargin: Theme.spacingSmall
+                Layout.bottomMargin: Theme.spacingSmall
+                spacing: Theme.spacingSmall
+                BusyIndicator {
+                    Layout.preferredWidth: Theme.iconSmall
+                    Layout.preferredHeight: Theme.iconSmall
+                    running: parent.visible
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+                    Label {
+                        textFormat: Text.PlainText
+                        font.pixelSize: Theme.textSmall
+                        text: qsTrId("telegramLoadingChats")
+                    }
+                    Label {
+                        textFormat: Text.PlainText
+                        font.pixelSize: Theme.textSmall
+                        color: Theme.textSecondary
+                        text: page.controller.telegramFoundText
+                    }
+                }
+            }
+
             // Narrow: the folders as chips over the list.
             ListView {
                 id: chips
