@@ -4,6 +4,7 @@
 
 #include "api/async.h"
 #include "api/logger.h"
+#include "client/archived_chats_watcher.h"
 #include "client/client.h"
 #include "company/contacts/contact_book.h"
 #include "company/contacts/contact_profiles.h"
@@ -126,7 +127,9 @@ QCoro::Task<void> ChatListController::openPerson(QString userId) {
     }
     QString roomId;
     try {
-        roomId = co_await client->startDirectChat(userId);
+        // A partner who left the chat is invited again.
+        ArchivedChatsWatcher &watcher = ArchivedChatsWatcher::forClient(*client);
+        roomId = co_await watcher.startDirectChat(userId);
     } catch (const std::exception &e) {
         if (self) {
             self->reportFailure("Unable to start the direct chat", e);

@@ -3,6 +3,7 @@
 #include "api/async.h"
 #include "api/logger.h"
 #include "app/exception_to_user_text.h"
+#include "client/archived_chats_watcher.h"
 #include "client/client.h"
 
 #include <QPointer>
@@ -53,7 +54,9 @@ QCoro::Task<void> NewChatController::openChatWithTask(QString userId) {
     try {
         QString roomId;
         if (!login) {
-            roomId = co_await client->startDirectChat(userId);
+            // A partner who left the chat is invited again.
+            ArchivedChatsWatcher &watcher = ArchivedChatsWatcher::forClient(*client);
+            roomId = co_await watcher.startDirectChat(userId);
         } else {
             TelegramBridgeApi *api = picker_->bridgeApi();
             if (!api) {

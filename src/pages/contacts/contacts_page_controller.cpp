@@ -4,6 +4,7 @@
 #include "api/logger.h"
 #include "api/matrix_id.h"
 #include "app/exception_to_user_text.h"
+#include "client/archived_chats_watcher.h"
 #include "client/client.h"
 #include "company/contacts/contact_profiles.h"
 #include "company/contacts/contacts_service.h"
@@ -328,7 +329,9 @@ void ContactsPageController::openDirectChat(const QString &userId) {
     auto open = [](QPointer<ContactsPageController> self, std::shared_ptr<Client> client,
                    QString userId) -> QCoro::Task<void> {
         try {
-            const QString roomId = co_await client->startDirectChat(userId);
+            // A partner who left the chat is invited again.
+            ArchivedChatsWatcher &watcher = ArchivedChatsWatcher::forClient(*client);
+            const QString roomId = co_await watcher.startDirectChat(userId);
             if (self) {
                 emit self->roomOpened(roomId);
             }

@@ -201,6 +201,25 @@ TEST_F(NewChatTest, ColleaguesShowWithoutBridgedUsersAndOpenTheirDirectChat) {
     ASSERT_NE(client->getRoomById(roomId), nullptr);
 }
 
+TEST_F(NewChatTest, AColleagueWhoLeftTheDirectChatIsInvitedAgain) {
+    const QString dm = homeserver.createDirectChat(ownUserId(), bob);
+    homeserver.appendEvent(dm, bob, QStringLiteral("m.room.member"),
+                           QJsonObject{{"membership", "leave"}}, bob);
+    ASSERT_TRUE(eventually([&] {
+        const std::shared_ptr<Room> room = client->getRoomById(dm);
+        return room && room->directChatPartnerId() == bob;
+    }));
+    ASSERT_NO_FATAL_FAILURE(openChat());
+    QSignalSpy navigated(chat.get(), &NewChatController::navigate);
+    chat->openChatWith(bob);
+    ASSERT_TRUE(eventually([&] { return navigated.size() == 1; }));
+    EXPECT_EQ(navigated[0][0].toString(), QStringLiteral("/rooms/") + dm);
+    const QString invitePath = QStringLiteral("/_matrix/client/v3/rooms/") + dm + "/invite";
+    ASSERT_EQ(homeserver.server().requests(invitePath).size(), 1);
+    EXPECT_EQ(homeserver.server().requests(invitePath)[0].json().value("user_id"), bob);
+    EXPECT_EQ(homeserver.server().requestCount(createRoomPath), 0);
+}
+
 TEST_F(NewChatTest, TelegramContactsAreKeptPerLoginAndTypedNamesAreResolved) {
     ASSERT_NO_FATAL_FAILURE(linkTelegram());
     ASSERT_NO_FATAL_FAILURE(openChat());
