@@ -263,6 +263,29 @@ TEST_F(NewChatTest, TelegramContactsAreKeptPerLoginAndTypedNamesAreResolved) {
     EXPECT_EQ(bridge.requestCount(QStringLiteral("contacts")), 1);
 }
 
+TEST_F(NewChatTest, AFailedLookupKeepsWhatTheSearchFoundAndFailsAnEmptySearch) {
+    ASSERT_NO_FATAL_FAILURE(linkTelegram());
+    ASSERT_NO_FATAL_FAILURE(openChat());
+    ContactPicker &picker = *chat->picker();
+    ASSERT_NO_FATAL_FAILURE(chooseTelegram(picker));
+    // "telegram:an" names nobody, but the search found Ann and Dan.
+    picker.search(QStringLiteral("@an"));
+    ASSERT_TRUE(settled(*chat));
+    EXPECT_EQ(resolved(0), "telegram:an");
+    EXPECT_EQ(shownIds(picker), (QStringList{"101", "103"}));
+    EXPECT_TRUE(picker.errorText().isEmpty());
+    // Nobody found and the lookup failed: the bridge's trouble is worded as unavailable.
+    picker.search(QStringLiteral("@zz"));
+    ASSERT_TRUE(settled(*chat));
+    EXPECT_TRUE(picker.results().isEmpty());
+    EXPECT_EQ(picker.errorText(), "Telegram connection unavailable");
+    EXPECT_EQ(picker.statusText(), "Telegram connection unavailable");
+    // A lone "@" is searched but not looked up.
+    picker.search(QStringLiteral("@"));
+    ASSERT_TRUE(settled(*chat));
+    EXPECT_EQ(bridge.requestCount(QStringLiteral("resolve_identifier")), 2);
+}
+
 TEST_F(NewChatTest, AnOlderTelegramAnswerIsDropped) {
     ASSERT_NO_FATAL_FAILURE(linkTelegram());
     ASSERT_NO_FATAL_FAILURE(openChat());
