@@ -1,12 +1,18 @@
 // The administrators' employee list of a company with 5,000 employees: the answer of
 // "admin/users" parsed into the administration model (from its bytes, no network), a search
 // answer merged into it, then one search through the fake company server over loopback.
-// Aim: under 50 ms each, the merge under 16 ms.
+// Then, for an account with 1,000 rooms, the protected accounts read from the rooms and one
+// keystroke in the role picker over the 5,000 employees.
+// Aim: parse and search under 50 ms each; merge, protected accounts and keystroke under 16 ms.
 
 #include "api/matrix_api.h"
+#include "api/matrix_names.h"
 #include "api/network_http_client.h"
+#include "bench_support.h"
 #include "company/api/company_api.h"
 #include "pages/admin/admin_console_model.h"
+#include "pages/admin/roles_page_controller.h"
+#include "services/l10n.h"
 #include "support/fake_company_server.h"
 #include "support/fake_homeserver.h"
 
@@ -23,6 +29,7 @@ using namespace zv;
 namespace {
 
 constexpr int employeeCount = 5'000;
+constexpr int roomCount = 1'000;
 const QString alice = QStringLiteral("@alice:localhost");
 
 QJsonObject employee(int i) {
@@ -38,6 +45,48 @@ QJsonObject employee(int i) {
                        {QStringLiteral("roles"), QJsonArray{QStringLiteral("developer")}},
                        {QStringLiteral("last_seen_ts"), qint64(1'700'000'000'000) + i},
                        {QStringLiteral("devices"), i % 3}};
+}
+
+QJsonObject stateEvent(const QString &type, const QString &eventId, const QString &sender,
+                       const QJsonObject &content, const QString &stateKey = QString()) {
+    return QJsonObject{{QStringLiteral("type"), type},
+                       {QStringLiteral("event_id"), eventId},
+                       {QStringLiteral("sender"), sender},
+                       {QStringLiteral("state_key"), stateKey},
+                       {QStringLiteral("origin_server_ts"), qint64(1'700'000'000'000)},
+                       {QStringLiteral("content"), content}};
+}
+
+// 1,000 joined rooms: every tenth one managed by an employee, and the announcements room
+// whose company roles the founder set.
+SyncUpdate thousandRooms() {
+    QJsonObject join;
+    for (int i = 0; i < roomCount; ++i) {
+        const QString id = QStringLiteral("$%1").arg(i);
+        QJsonArray state{
+            stateEvent(QStringLiteral("m.room.member"), id + QStringLiteral("m"), alice,
+                       QJsonObject{{QStringLiteral("membership"), QStringLiteral("join")}}, alice)};
+        if (i % 10 == 0) {
+            state.append(stateEvent(QStringLiteral("com.zavivari.managed_room"),
+                                    id + QStringLiteral("o"), QStringLiteral("@bot:localhost"),
+                                    QJsonObject{{QStringLiteral("owner"),
+                                                 QStringLiteral("@user%1:localhost").arg(i)}}));
+        }
+        if (i == 0) {
+            state.append(stateEvent(QStringLiteral("m.room.canonical_alias"),
+                                    id + QStringLiteral("a"), alice,
+                                    QJsonObject{{QStringLiteral("alias"),
+                                                 QStringLiteral("#announcements:localhost")}}));
+            state.append(stateEvent(eventType::companyRoles, id + QStringLiteral("r"),
+                                    QStringLiteral("@founder:localhost"), QJsonObject()));
+        }
+        join.insert(
+            QStringLiteral("!room%1:localhost").arg(i),
+            QJsonObject{{QStringLiteral("state"), QJsonObject{{QStringLiteral("events"), state}}}});
+    }
+    return SyncUpdate::fromJson(
+        QJsonObject{{QStringLiteral("next_batch"), QStringLiteral("s1")},
+                    {QStringLiteral("rooms"), QJsonObject{{QStringLiteral("join"), join}}}});
 }
 
 QCoro::Task<void> run(testing::FakeCompanyServer &company, std::shared_ptr<CompanyApi> api,
@@ -72,17 +121,60 @@ QCoro::Task<void> run(testing::FakeCompanyServer &company, std::shared_ptr<Compa
     model.mergeEmployees(found);
     const double searchMs = double(timer.nsecsElapsed()) / 1e6;
 
+    // The account's rooms, as sync brought them.
+    QTemporaryDir dir;
+    ClientOptions options;
+    options.httpClient = std::make_shared<NetworkHttpClient>();
+    options.importantStateEvents = {eventType::companyRoles,
+                                    QStringLiteral("com.zavivari.managed_room")};
+    auto client = std::make_unique<Client>(
+        QStringLiteral("bench"),
+        co_await openClientDatabase(QStringLiteral("bench"), bench::storeEnvironment(dir)),
+        options);
+    {
+        const SyncUpdate update = thousandRooms();
+        Client *owner = client.get();
+        auto store = [owner, &update](StoreTransaction &t) -> QCoro::Task<void> {
+            co_await owner->handleSync(update, std::nullopt, &t);
+        };
+        co_await client->database().transaction(std::move(store));
+    }
+    timer.restart();
+    const QSet<QString> protectedIds = protectedUserIds(*client);
+    const double protectedMs = double(timer.nsecsElapsed()) / 1e6;
+
+    // One keystroke in the role picker: the candidates for the approver role matching it.
+    CompanyWhoami owner;
+    owner.userId = alice;
+    owner.isAdmin = true;
+    owner.isOwner = true;
+    model.setWhoami(owner);
+    RolesPageController roles(&model, Clock::system(), {});
+    timer.restart();
+    const QList<EmployeeRow> candidates =
+        roles.candidates(QStringLiteral("login_approver"), QStringLiteral("employee 49"));
+    const double keystrokeMs = double(timer.nsecsElapsed()) / 1e6;
+    roles.dispose();
+    co_await client->dispose();
+
     std::printf("employees: %d (%.1f KiB answer)\n", employeeCount, double(bytes.size()) / 1024);
     std::printf("parse into the model: %.1f ms\n", parseMs);
     std::printf("merge of the whole list again: %.1f ms\n", mergeMs);
     std::printf("one search over loopback: %.1f ms (%lld found)\n", searchMs, qint64(found.size()));
-    result = parseMs < 50 && mergeMs < 16 && searchMs < 50 ? 0 : 2;
+    std::printf("protected accounts over %d rooms: %.1f ms (%lld)\n", roomCount, protectedMs,
+                qint64(protectedIds.size()));
+    std::printf("one role picker keystroke: %.1f ms (%lld candidates)\n", keystrokeMs,
+                qint64(candidates.size()));
+    result = parseMs < 50 && mergeMs < 16 && searchMs < 50 && protectedMs < 16 && keystrokeMs < 16
+                 ? 0
+                 : 2;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    L10n::instance().setLanguage(Language::english);
     testing::FakeHomeserver homeserver;
     testing::FakeCompanyServer company;
     homeserver.addUser(alice, QStringLiteral("pw"));

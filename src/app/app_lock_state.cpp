@@ -113,9 +113,9 @@ bool StoredPin::matches(const QString &pin) const {
 AppLockState::AppLockState(Environment environment, AppLockStartState start, QObject *parent)
     : QObject(parent)
     , environment_(std::move(environment))
-    , pinEntry_(std::move(start.pin))
     , useBiometrics_(start.useBiometrics)
     , pinReadFailed_(start.pinReadFailed) {
+    setPinEntry(std::move(start.pin));
     locked_ = isLockEnabled() || pinReadFailed_;
     connect(&appLockSuspended(), &AppLockSuspended::changed, this,
             &AppLockState::restartInactivityTimer);
@@ -160,13 +160,17 @@ int AppLockState::pinLength() const {
 }
 
 bool AppLockState::isLockEnabled() const {
-    if (suspended_ || !pinEntry_) {
-        return false;
+    return !suspended_ && pinLocks_;
+}
+
+void AppLockState::setPinEntry(std::optional<QString> entry) {
+    pinEntry_ = std::move(entry);
+    // Read here once: every key and pointer event asks whether the lock is on.
+    pinLocks_ = false;
+    if (pinEntry_) {
+        const std::optional<StoredPin> stored = StoredPin::fromText(*pinEntry_);
+        pinLocks_ = stored ? stored->length >= 4 : isValidPin(*pinEntry_);
     }
-    if (const std::optional<StoredPin> stored = StoredPin::fromText(*pinEntry_)) {
-        return stored->length >= 4;
-    }
-    return isValidPin(*pinEntry_);
 }
 
 void AppLockState::setSuspended(bool suspended) {
@@ -210,7 +214,7 @@ QCoro::Task<void> AppLockState::start() {
             if (!alive.lock()) {
                 co_return;
             }
-            pinEntry_ = std::move(entry);
+            setPinEntry(std::move(entry));
         } catch (...) {
             Logger::instance().warning(QStringLiteral("Unable to read PIN, keeping the app locked"),
                                        std::current_exception());
@@ -243,18 +247,35 @@ void AppLockState::onWindowShownChanged(bool shown) {
 }
 
 void AppLockState::restartInactivityTimer() {
-    inactivityTimer_.reset();
     if (!environment_.desktop || appLockSuspended().value() || !isLockEnabled() || locked_) {
+        inactivityTimer_.reset();
         return;
     }
     if (inBackground_) {
         lockNow();
         return;
     }
+    // Input only moves the start of the idle time; the one timer, when it runs out, waits
+    // again for what is left of it.
+    lastInputMs_ = environment_.clock->nowMs();
+    if (!inactivityTimer_) {
+        armInactivityTimer(inactivityTimeout);
+    }
+}
+
+void AppLockState::armInactivityTimer(std::chrono::milliseconds wait) {
     std::weak_ptr<bool> alive = alive_;
-    inactivityTimer_ = environment_.clock->callAfter(inactivityTimeout, [this, alive] {
-        if (alive.lock() && !appLockSuspended().value()) {
+    inactivityTimer_ = environment_.clock->callAfter(wait, [this, alive] {
+        if (!alive.lock()) {
+            return;
+        }
+        const std::chrono::milliseconds idle(environment_.clock->nowMs() - lastInputMs_);
+        if (idle < inactivityTimeout) {
+            armInactivityTimer(inactivityTimeout - idle);
+        } else if (!appLockSuspended().value()) {
             lockNow();
+        } else {
+            inactivityTimer_.reset();
         }
     });
 }
@@ -319,7 +340,7 @@ QCoro::Task<void> AppLockState::retryPinRead() {
             co_return;
         }
         pinReadFailed_ = false;
-        pinEntry_ = std::move(entry);
+        setPinEntry(std::move(entry));
         useBiometrics_ = biometrics == QLatin1String("true");
         locked_ = isLockEnabled();
         emit changed();
@@ -400,7 +421,7 @@ QCoro::Task<void> AppLockState::setPin(std::optional<QString> pin) {
     if (!alive.lock()) {
         co_return;
     }
-    pinEntry_ = entry;
+    setPinEntry(entry);
     pinReadFailed_ = false;
     if (!entry) {
         locked_ = false;

@@ -165,10 +165,14 @@ private:
     // The stored PIN entry, moved to its hashed form when it still held the PIN itself.
     QCoro::Task<std::optional<QString>> readPinEntry();
     void setLocked(bool locked);
+    void setPinEntry(std::optional<QString> entry);
+    void armInactivityTimer(std::chrono::milliseconds wait);
     QCoro::Task<void> submit(QString pin);
 
     Environment environment_;
     std::optional<QString> pinEntry_;
+    // The entry is a PIN that can lock the app.
+    bool pinLocks_ = false;
     bool locked_ = false;
     bool useBiometrics_ = false;
     bool promptShown_ = false;
@@ -177,6 +181,7 @@ private:
     bool pinReadFailed_ = false;
     bool inBackground_ = false;
     std::shared_ptr<void> inactivityTimer_;
+    qint64 lastInputMs_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

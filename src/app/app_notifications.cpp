@@ -284,6 +284,12 @@ void AppNotifications::removeClientRings(Client &client) {
     rings_.removeClient(client);
 }
 
+void AppNotifications::startCall(Client &client, const QString &roomId) {
+    if (startCall_) {
+        startCall_(client, roomId);
+    }
+}
+
 CryptoIdentityCoordinator *AppNotifications::cryptoIdentity() const {
     return cryptoIdentity_;
 }

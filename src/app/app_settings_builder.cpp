@@ -171,6 +171,12 @@ void AppSettingsBuilder::installFontSubstitutions() {
     QFont::insertSubstitutions(defaultFontFamily(),
                                {QStringLiteral("Noto Sans Thai"), QStringLiteral("Noto Sans"),
                                 QStringLiteral("Noto Color Emoji")});
+    // A text that names no family of its own (every plain Text of the views) takes the
+    // application's font; without this it would draw emoji from whichever font the system
+    // finds first, often a black-and-white one.
+    QFont font = QGuiApplication::font();
+    font.setFamilies({defaultFontFamily()});
+    QGuiApplication::setFont(font);
 }
 
 } // namespace zv

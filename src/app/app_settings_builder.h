@@ -67,7 +67,8 @@ public:
     // The family every text style names.
     static QString defaultFontFamily() { return QStringLiteral("NotoSansThai"); }
     // Maps the app's family onto the installed Thai font, with emoji behind it, so that
-    // Thai and emoji draw with real glyphs. Once per process, before the first view.
+    // Thai and emoji draw with real glyphs, and makes it the application's font. Once per
+    // process, before the first view.
     static void installFontSubstitutions();
 
     // Whether the operating system prefers a dark theme; replaceable for tests.

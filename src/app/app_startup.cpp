@@ -37,7 +37,38 @@ QCoro::Task<void> awaitAll(std::vector<QCoro::Task<void>> tasks) {
     }
 }
 
+// The engine, then its video part: whether videos play in the app.
+bool setUpMediaEngine(MediaEngine &media) {
+    try {
+        media.initialise();
+    } catch (...) {
+        Logger::instance().error(QStringLiteral("Unable to initialise the media player"),
+                                 std::current_exception());
+        return false;
+    }
+    try {
+        media.initVideoPlayback();
+        return true;
+    } catch (...) {
+        Logger::instance().warning(
+            QStringLiteral("Video cannot be played in the app on this computer"),
+            std::current_exception());
+        return false;
+    }
+}
+
 } // namespace
+
+AppStartup::~AppStartup() {
+    // The engine may go with this start; a check not yet run must not reach it.
+    if (installedVideoCheck_) {
+        MediaPlayer::setVideoPlaybackCheck({});
+    }
+}
+
+bool AppStartup::videoPlaybackAvailable() const {
+    return MediaPlayer::videoPlaybackAvailable();
+}
 
 AppStartup::AppStartup(AppStartupServices services)
     : services_(std::move(services)) {
@@ -103,27 +134,12 @@ QCoro::Task<void> AppStartup::startApp() {
 QCoro::Task<void> AppStartup::runRootApp(std::shared_ptr<ClientList> clients,
                                          SettingsStore *store) {
     const AppLockStartState appLock = co_await readAppLockStartState();
-    // Without a media engine the app still starts, only without playback.
-    bool mediaReady = false;
-    try {
-        services_.media->initialise();
-        mediaReady = true;
-    } catch (...) {
-        Logger::instance().error(QStringLiteral("Unable to initialise the media player"),
-                                 std::current_exception());
-    }
-    videoPlaybackAvailable_ = false;
-    if (mediaReady) {
-        try {
-            services_.media->initVideoPlayback();
-            videoPlaybackAvailable_ = true;
-            MediaPlayer::setVideoPlaybackAvailable(true);
-        } catch (...) {
-            Logger::instance().warning(
-                QStringLiteral("Video cannot be played in the app on this computer"),
-                std::current_exception());
-        }
-    }
+    // The media engine loads libmpv and its decoders (a fifth of the resident memory of a warm
+    // start): it is set up when something first asks whether videos play, not now. Without
+    // it the app still runs, only without playback.
+    MediaEngine *media = services_.media;
+    MediaPlayer::setVideoPlaybackCheck([media] { return setUpMediaEngine(*media); });
+    installedVideoCheck_ = true;
     runGuarded(readWindowsRunnerState());
     // The window comes first: the chat list shows the stored rooms as soon as they are read.
     std::vector<QCoro::Task<void>> loads;

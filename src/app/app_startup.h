@@ -46,6 +46,9 @@ public:
     static inline const QString useBiometricsKey = QStringLiteral("chat.zavivari.use_biometrics");
 
     explicit AppStartup(AppStartupServices services);
+    ~AppStartup();
+    AppStartup(const AppStartup &) = delete;
+    AppStartup &operator=(const AppStartup &) = delete;
 
     // Runs the start function; when it throws, the start-failure screen with a retry that
     // runs this again.
@@ -60,7 +63,8 @@ public:
     QCoro::Task<void> readWindowsRunnerState();
     QCoro::Task<void> resetSoundCacheOnNewBuild(SettingsStore &store);
 
-    bool videoPlaybackAvailable() const { return videoPlaybackAvailable_; }
+    // Sets the media engine up on the first question (see runRootApp).
+    bool videoPlaybackAvailable() const;
     const std::shared_ptr<ClientList> &loadedClients() const { return loadedClients_; }
     QString currentBuildTag() const;
 
@@ -68,7 +72,7 @@ private:
     AppStartupServices services_;
     bool encryptionReady_ = false;
     std::shared_ptr<ClientList> loadedClients_;
-    bool videoPlaybackAvailable_ = false;
+    bool installedVideoCheck_ = false;
 };
 
 // The application name, the computer's host name and the platform: the default account name

@@ -25,6 +25,7 @@
 #include "app/system_tray.h"
 #include "app/trusted_roots.h"
 #include "app/unbuilt_startup_services.h"
+#include "calls/group_call_controller.h"
 #include "company/crypto_identity/crypto_identity_coordinator.h"
 #include "company/crypto_identity/key_escrow_service.h"
 #include "company/http/company_http_overrides.h"
@@ -224,6 +225,16 @@ int runApplication(int argc, char **argv, ApplicationOptions options) {
     VoiceRecorder::setScreenAwake(
         [screenSaver = ScreenSaverInhibitor(QDBusConnection::sessionBus())](const QString &reason) {
             return screenSaver.inhibit(reason);
+        });
+    // The screen stays awake from the first call's start to the last call's teardown.
+    GroupCallController::setScreenWakeLock(
+        [screenSaver = ScreenSaverInhibitor(QDBusConnection::sessionBus()),
+         release = std::function<void()>()](bool awake) mutable {
+            if (awake && !release) {
+                release = screenSaver.inhibit(QStringLiteral("In a call"));
+            } else if (!awake && release) {
+                std::exchange(release, {})();
+            }
         });
 
     ChatAppAccountServices accountServices;

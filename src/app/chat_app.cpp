@@ -4,6 +4,7 @@
 #include "api/matrix_id.h"
 #include "app/about_app_dialog.h"
 #include "app/account_switcher.h"
+#include "app/active_call.h"
 #include "app/alert_sound_player.h"
 #include "app/app_notifications.h"
 #include "app/app_presence.h"
@@ -17,6 +18,7 @@
 #include "app/save_recovery_key_prompt.h"
 #include "app/service_message_prompt.h"
 #include "app/settings_service_message_preferences.h"
+#include "calls/loopback_call_engine.h"
 #include "client/client.h"
 #include "client/in_memory_credential_store.h"
 #include "company/api/company_api.h"
@@ -26,6 +28,7 @@
 #include "company/crypto_identity/key_escrow_service.h"
 #include "company/privacy/privacy_rules.h"
 #include "company/service_messages/service_message_center.h"
+#include "company/telegram/telegram_bridge_status.h"
 #include "company_profile.h"
 #include "encryption/encryption.h"
 #include "pages/admin/admin_console_gate.h"
@@ -64,6 +67,7 @@
 #include "pages/settings/settings_home_controller.h"
 #include "pages/settings/settings_page_factory.h"
 #include "pages/settings/telegram_accounts_controller.h"
+#include "pages/settings/telegram_link_flow.h"
 #include "pages/sign_in/sign_in_page_controller.h"
 #include "pages/sign_in/sign_in_page_factory.h"
 #include "services/app_setting.h"
@@ -72,6 +76,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QUrl>
@@ -244,6 +249,7 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
     LockedHistoryBanner::Environment banner;
     banner.activeClient = [this] { return clientsController_->activeClient(); };
     banner.escrow = accountServices.keyEscrow;
+    keyEscrow_ = accountServices.keyEscrow;
     banner.clock = clock;
     banner.openVerifyDevicePage = [this](Client &client) { openVerifyDevicePage(client); };
     banner.promptToSaveRecoveryKey = [this](std::shared_ptr<Client> client) {
@@ -286,8 +292,7 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
         updates_ = std::make_unique<UpdatePrompts>(std::move(updates));
         // The start's check, once the first frame is on its way; it always fetches.
         QMetaObject::invokeMethod(
-            this, [this] { runDetached(updates_->checkForUpdates(false, true)); },
-            Qt::QueuedConnection);
+            this, [this] { runDetached(runStartupUpdateStep()); }, Qt::QueuedConnection);
     }
 
     if (AppNotifications *notifications = accountServices.notifications) {
@@ -295,6 +300,35 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
         notifications->setAppLock(appLockState_.get());
         notifications->setServiceMessages(serviceMessages_.get());
         notifications->setSettingsStore(store_);
+        ActiveCall::Environment calls;
+        calls.clients = clientsController_.get();
+        calls.settings = store_;
+        calls.clock = clock;
+        calls.engine = &LoopbackCallEngine::shared();
+        calls.soundCopiesFolder = accountServices.soundCopiesFolder;
+        activeCall_ = std::make_unique<ActiveCall>(std::move(calls));
+        const auto clientOf = [accounts = clientsController_.get()](Client &client) {
+            return accounts->clientByName(client.clientName());
+        };
+        notifications->setStartCall([this, clientOf](Client &client, const QString &roomId) {
+            activeCall_->start(clientOf(client), roomId);
+        });
+        notifications->setCallHistoryWriter(
+            [this](Client &client, const Event &ring, RingEndReason reason) {
+                activeCall_->writeRingRow(client, ring, reason);
+            });
+        notifications->setAcceptIncomingCall([this, clientOf, notifications](Client &client,
+                                                                             const Event &ring) {
+            const Event answered = ring;
+            // Answered here: the ring ends, and no missed call is written for it.
+            notifications->rings().end(client, answered.eventId, RingEndReason::accepted);
+            const QString roomId =
+                answered.room ? answered.room->id() : answered.roomId.value_or(QString());
+            const bool video = answered.content.value(QStringLiteral("m.call.intent")).toString() ==
+                               QLatin1String("video");
+            activeCall_->start(clientOf(client), roomId, answered,
+                               video ? CallIntent::video : CallIntent::voice);
+        });
     }
     clientsController_->start();
     router_->go(QStringLiteral("/"));
@@ -314,6 +348,12 @@ ChatApp::~ChatApp() {
 
 SheetPlacement ChatApp::sheetPlacement(qreal windowWidth, qreal windowHeight) const {
     return adaptiveSheetPlacement(QSizeF(windowWidth, windowHeight));
+}
+
+SheetPlacement ChatApp::formSheetPlacement(qreal windowWidth, qreal windowHeight) const {
+    const QInputMethod *input = QGuiApplication::inputMethod();
+    const qreal keyboard = input && input->isVisible() ? input->keyboardRectangle().height() : 0;
+    return zv::formSheetPlacement(QSizeF(windowWidth, windowHeight), keyboard);
 }
 
 MacAppSettings *ChatApp::createMacAppSettings(QObject *view) {
@@ -359,6 +399,15 @@ void ChatApp::onApplicationStateChanged(Qt::ApplicationState applicationState) {
     if (resumed && updates_) {
         runDetached(updates_->checkForUpdates());
     }
+}
+
+QCoro::Task<void> ChatApp::runStartupUpdateStep() {
+    if (!updates_ || !updates_->service().platform()) {
+        co_return;
+    }
+    const bool firstRun = !updateStepRan_;
+    updateStepRan_ = true;
+    co_await updates_->checkForUpdates(false, firstRun);
 }
 
 void ChatApp::onWindowVisibilityChanged(QWindow::Visibility visibility) {
@@ -571,6 +620,32 @@ TelegramAccountsController *ChatApp::createTelegramAccountsPage(QObject *view) {
     return ownedByItsView(createTelegramAccountsController(*this, view));
 }
 
+bool ChatApp::openTelegramLinkSheet(const QString &loginId) {
+    const std::shared_ptr<Client> client =
+        clientsController_ ? clientsController_->activeClient() : nullptr;
+    if (!client) {
+        return false;
+    }
+    std::optional<TelegramBridgeLogin> existing;
+    if (const std::optional<TelegramBridgeWhoami> &whoami = PublishedWhoami::of(*client).value();
+        whoami && !loginId.isEmpty()) {
+        for (const TelegramBridgeLogin &login : whoami->logins) {
+            if (login.id == loginId) {
+                existing = login;
+            }
+        }
+    }
+    return openTelegramLinkSheet(*client, std::move(existing));
+}
+
+bool ChatApp::openTelegramLinkSheet(Client &client, std::optional<TelegramBridgeLogin> existing,
+                                    std::function<void()> onLinked) {
+    if (!telegramLink_) {
+        telegramLink_ = createTelegramLinkFlow(*this, this);
+    }
+    return telegramLink_->open(client, std::move(existing), std::move(onLinked)) != nullptr;
+}
+
 LinkedSystemsController *ChatApp::createLinkedSystemsPage(QObject *view) {
     return ownedByItsView(createLinkedSystemsController(*this, view));
 }
@@ -683,6 +758,13 @@ EmployeePageController *ChatApp::createEmployeePage(const QString &userId, QObje
             co_await afterEmployeeLogout(*held, std::move(employee), std::move(ids));
         }
     };
+    environment.protectedIds = [weakClient]() {
+        const std::shared_ptr<Client> held = weakClient.lock();
+        return held ? protectedUserIds(*held) : QSet<QString>();
+    };
+    environment.clipboard = [](const QString &text) {
+        QGuiApplication::clipboard()->setText(text);
+    };
     if (client) {
         environment.clock = client->sharedClock();
     }
@@ -774,11 +856,22 @@ void ChatApp::openVerifyDevicePage() {
     }
 }
 
+KeyEscrowServices *ChatApp::keyEscrow() const {
+    return keyEscrow_;
+}
+
+void ChatApp::showRecoveryKeyFlow(std::shared_ptr<Client> client) {
+    if (client && saveRecoveryKeyPrompt_) {
+        runDetached(saveRecoveryKeyPrompt_->showFlow(dialogs_, std::move(client)));
+    }
+}
+
 void ChatApp::openVerifyDevicePage(Client &client) {
     VerifyDevicePageState::Environment page;
     page.client = &client;
     page.coordinator = cryptoIdentity_;
     page.dialogs = &dialogs_;
+    page.escrow = keyEscrow_;
     emit verifyDevicePageShown(new VerifyDevicePageState(std::move(page), this));
 }
 

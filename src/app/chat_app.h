@@ -14,6 +14,7 @@
 #include "app/verification_dialog_state.h"
 #include "app/verify_device_page_state.h"
 #include "pages/chat/sheet_layout.h"
+#include "pages/settings/telegram_login_controller.h"
 
 Q_MOC_INCLUDE("app/about_app_dialog.h")
 Q_MOC_INCLUDE("app/account_switcher.h")
@@ -70,6 +71,7 @@ namespace zv {
 class SettingsStore;
 class KeyEscrowServices;
 class AboutAppDialog;
+class ActiveCall;
 class AlertSoundPlayer;
 class AppLockScreenController;
 class BlockedUsersController;
@@ -81,6 +83,7 @@ class UserProfileController;
 class DevicesController;
 class TelegramAccountsController;
 class LinkedSystemsController;
+class TelegramLinkFlow;
 class EditProfileController;
 class PrivacySecurityController;
 class ContactsPageController;
@@ -252,6 +255,10 @@ public:
     CaseAlerts *caseAlerts() const { return caseAlerts_.get(); }
     // The owner's offer to write the recovery key down, run when a page of the account shows.
     SaveRecoveryKeyPrompt *saveRecoveryKeyPrompt() const { return saveRecoveryKeyPrompt_.get(); }
+    // The accounts' key escrow services; none when the app was made without them.
+    KeyEscrowServices *keyEscrow() const;
+    // The owner's recovery key: the question, then the key to write down.
+    void showRecoveryKeyFlow(std::shared_ptr<Client> client);
     // Ctrl+K and Ctrl+F; null without a settings store.
     AppShortcutsScope *shortcuts() const { return shortcuts_.get(); }
     // The router's global redirect: incoming links as mapIncomingLink maps them, to the
@@ -261,6 +268,10 @@ public:
     QString shownPlaceOf(const QString &location) const;
     // Self-update's prompts and banner; null when this app checks for no updates.
     UpdatePrompts *updates() const { return updates_.get(); }
+    // The update check of a start, after the first frame of the app and of every chat list
+    // page: the first run of the app fetches the feed whatever its age, later runs only once
+    // its six hours are up. Nothing where the app cannot update itself.
+    QCoro::Task<void> runStartupUpdateStep();
     LockedHistoryBanner *lockedHistoryBanner() const { return lockedHistoryBanner_.get(); }
     // The view reports the application's state and the first frame.
     Q_INVOKABLE void onApplicationStateChanged(Qt::ApplicationState state);
@@ -273,6 +284,8 @@ public:
     Q_INVOKABLE void showAppMessage(const QString &text);
     // Where a window-wide sheet goes: a dialog in the wide layout, else a bottom sheet.
     Q_INVOKABLE zv::SheetPlacement sheetPlacement(qreal windowWidth, qreal windowHeight) const;
+    // The add-employee forms: a dialog when wide, else a sheet that stays above the keyboard.
+    Q_INVOKABLE zv::SheetPlacement formSheetPlacement(qreal windowWidth, qreal windowHeight) const;
     // Opens a link the user tapped; the shown name is the text they saw for it, when that
     // was not the link itself.
     Q_INVOKABLE void openLink(const QString &link, const QString &shownName = {});
@@ -326,6 +339,12 @@ public:
     Q_INVOKABLE zv::DevicesController *createDevicesPage(QObject *view);
     Q_INVOKABLE zv::TelegramAccountsController *createTelegramAccountsPage(QObject *view);
     Q_INVOKABLE zv::LinkedSystemsController *createLinkedSystemsPage(QObject *view);
+    // The Telegram link sheet for the active account: a new Telegram account, or the login
+    // with that id linked again. False when none opens (no bridge, or one is open already).
+    Q_INVOKABLE bool openTelegramLinkSheet(const QString &loginId = {});
+    // The same for an account; onLinked runs after a link.
+    bool openTelegramLinkSheet(Client &client, std::optional<TelegramBridgeLogin> existing,
+                               std::function<void()> onLinked = {});
     Q_INVOKABLE zv::EditProfileController *createEditProfilePage(QObject *view);
     // The PIN screen over the locked app.
     Q_INVOKABLE zv::AppLockScreenController *createAppLockScreen(QObject *view);
@@ -359,6 +378,8 @@ signals:
     // Another device of the user asks to verify this one; closeVerificationDialog ends it.
     void verificationDialogShown(zv::VerificationDialogState *dialog);
     void verifyDevicePageShown(zv::VerifyDevicePageState *page);
+    // The view shows the Telegram link sheet; it closes when the controller finishes.
+    void telegramLinkSheetShown(zv::TelegramLoginController *sheet);
 
 private:
     std::shared_ptr<ClientList> clients_;
@@ -367,6 +388,8 @@ private:
     AppSettingsBuilder *settings_;
     ChatAppDialogHost dialogs_{*this};
     CryptoIdentityCoordinator *cryptoIdentity_ = nullptr;
+    // Not owned; the accounts' key escrow, or none.
+    QPointer<KeyEscrowServices> keyEscrow_;
     std::unique_ptr<ChatAppUrlLauncherHost> links_;
     std::unique_ptr<ChatAppInteractiveAuthHost> interactiveAuth_;
     std::unique_ptr<ChatAppDisplayNameDialogHost> displayNameDialogs_;
@@ -379,6 +402,7 @@ private:
     std::unique_ptr<ClientsController> clientsController_;
     std::unique_ptr<AppRouter> router_;
     QPointer<AdminConsoleGate> adminGate_;
+    TelegramLinkFlow *telegramLink_ = nullptr;
     std::unique_ptr<AccountSwitcher> accountSwitcher_;
     std::unique_ptr<BackNavigationScope> backNavigation_;
     std::unique_ptr<AppLockState> appLockState_;
@@ -387,12 +411,14 @@ private:
     std::unique_ptr<Avatar> avatar_;
     std::unique_ptr<ServiceMessagePrompt> serviceMessagePrompt_;
     std::unique_ptr<AlertSoundPlayer> alertSounds_;
+    std::unique_ptr<ActiveCall> activeCall_;
     std::unique_ptr<CaseAlerts> caseAlerts_;
     std::unique_ptr<SaveRecoveryKeyPrompt> saveRecoveryKeyPrompt_;
     std::unique_ptr<AppShortcutsScope> shortcuts_;
     std::unique_ptr<IncomingLinksHandler> incomingLinks_;
     AppPresence *presence_ = nullptr;
     std::unique_ptr<UpdatePrompts> updates_;
+    bool updateStepRan_ = false;
     std::unique_ptr<LockedHistoryBanner> lockedHistoryBanner_;
     Qt::ApplicationState applicationState_ = Qt::ApplicationActive;
 };

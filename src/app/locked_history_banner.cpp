@@ -7,6 +7,14 @@
 
 namespace zv {
 
+QString escrowProgressText(const KeyEscrowService &escrow) {
+    if (!escrow.unlockInProgress()) {
+        return {};
+    }
+    return escrow.unlockState() == EscrowUnlockState::restoring ? qtTrId("escrowPanelRestoring")
+                                                                : qtTrId("escrowPanelWaiting");
+}
+
 LockedHistoryBanner::LockedHistoryBanner(Environment environment, QObject *parent)
     : QObject(parent)
     , env_(std::move(environment)) {
@@ -57,9 +65,7 @@ void LockedHistoryBanner::rebuild() {
         } else if (client->encryption() && client->encryption()->olmAccountReady()) {
             if (escrow && escrow->unlockInProgress()) {
                 panel = true;
-                escrowText = escrow->unlockState() == EscrowUnlockState::restoring
-                                 ? qtTrId("escrowPanelRestoring")
-                                 : qtTrId("escrowPanelWaiting");
+                escrowText = escrowProgressText(*escrow);
             } else if ((state == CryptoIdentityState::locked ||
                         state == CryptoIdentityState::retrying) &&
                        dismissedAccountKey_ != accountKey_) {

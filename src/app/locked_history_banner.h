@@ -15,7 +15,12 @@ namespace zv {
 class Client;
 class Clock;
 class CryptoIdentityCoordinator;
+class KeyEscrowService;
 class KeyEscrowServices;
+
+// What the pages show while the company key escrow unlocks this device's old messages:
+// waiting for the holder or restoring; empty otherwise.
+QString escrowProgressText(const KeyEscrowService &escrow);
 
 // The strip over the chat list that tells the active account's user that old messages on
 // this device are locked, or that the message keys need another try, and leads to

@@ -3,16 +3,40 @@
 #include "api/async.h"
 #include "api/logger.h"
 #include "app/alert_dialog.h"
+#include "app/locked_history_banner.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
 #include "company/crypto_identity/crypto_identity_coordinator.h"
+#include "company/crypto_identity/key_escrow_service.h"
 #include "encryption/encryption.h"
 
 namespace zv {
 
 VerifyDevicePageState::VerifyDevicePageState(Environment environment, QObject *parent)
     : QObject(parent)
-    , env_(std::move(environment)) {}
+    , env_(std::move(environment)) {
+    if (env_.escrow) {
+        connect(env_.escrow, &KeyEscrowServices::changed, this,
+                &VerifyDevicePageState::onEscrowChanged);
+        onEscrowChanged();
+    }
+}
+
+void VerifyDevicePageState::onEscrowChanged() {
+    if (closed_ || !env_.client || !env_.escrow) {
+        return;
+    }
+    const KeyEscrowService *escrow = env_.escrow->find(*env_.client);
+    const QString text = escrow ? escrowProgressText(*escrow) : QString();
+    const bool restored =
+        escrow && escrow->unlockState() == EscrowUnlockState::restored && identityReady();
+    if (text == escrowText_ && (!restored || verified_)) {
+        return;
+    }
+    escrowText_ = text;
+    verified_ = verified_ || restored;
+    emit changed();
+}
 
 VerifyDevicePageState::~VerifyDevicePageState() {
     close();

@@ -16,6 +16,7 @@ namespace zv {
 class Client;
 class CryptoIdentityCoordinator;
 class DialogHost;
+class KeyEscrowServices;
 
 // "Verify this device": connects a new device to the account's identity by emoji with
 // another own device, by the recovery key, or by starting over with a new identity.
@@ -28,6 +29,8 @@ class VerifyDevicePageState : public QObject {
     Q_PROPERTY(bool verified READ verified NOTIFY changed)
     Q_PROPERTY(bool wrongKey READ wrongKey NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    // While the company key escrow unlocks the old messages: what it is doing.
+    Q_PROPERTY(QString escrowText READ escrowText NOTIFY changed)
     // The running verification with another device, or none.
     Q_PROPERTY(zv::VerificationDialogState *verification READ verification NOTIFY changed)
 
@@ -41,6 +44,8 @@ public:
         // A verification with every own device; a KeyVerification of the client's
         // encryption when not given.
         std::function<std::shared_ptr<KeyVerification>(Client &)> makeVerification;
+        // Not owned; the accounts' key escrow, whose unlock the page follows. May be null.
+        QPointer<KeyEscrowServices> escrow;
     };
 
     explicit VerifyDevicePageState(Environment environment, QObject *parent = nullptr);
@@ -52,6 +57,7 @@ public:
     bool busy() const { return busy_; }
     bool verified() const { return verified_; }
     bool wrongKey() const { return wrongKey_; }
+    QString escrowText() const { return escrowText_; }
     bool failed() const { return failed_; }
     VerificationDialogState *verification() const { return verification_.get(); }
 
@@ -76,8 +82,12 @@ private:
     QCoro::Task<void> cancelVerification();
     void dropVerification();
     bool identityReady() const;
+    // The escrow changed: its progress text, and "Device verified" once it restored the
+    // history and the identity is ready.
+    void onEscrowChanged();
 
     Environment env_;
+    QString escrowText_;
     QString recoveryKey_;
     std::unique_ptr<VerificationDialogState> verification_;
     bool busy_ = false;

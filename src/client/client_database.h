@@ -120,8 +120,11 @@ public:
                                   StoreTransaction *running = nullptr) override;
     QCoro::Task<std::optional<Event>> getEventById(QString eventId, Room *room) override;
     QCoro::Task<std::optional<RoomMember>> getUser(QString userId, Room *room) override;
+    QCoro::Task<QList<std::optional<RoomMember>>> getUserInRooms(QString userId,
+                                                                 QList<Room *> rooms) override;
     // Every stored member of the room (client_database_members.cpp).
     QCoro::Task<QList<RoomMember>> getRoomMembers(Room *room) override;
+    QCoro::Task<QList<QList<RoomMember>>> getMembersOfRooms(QList<Room *> rooms) override;
     QCoro::Task<std::optional<StoredProfile>> getStoredProfile(QString userId);
     QCoro::Task<void> storeProfile(QString userId, StoredProfile profile,
                                    StoreTransaction *running = nullptr);

@@ -501,6 +501,31 @@ QCoro::Task<std::optional<RoomMember>> ClientDatabase::getUser(QString userId, R
     co_return std::nullopt;
 }
 
+QCoro::Task<QList<std::optional<RoomMember>>> ClientDatabase::getUserInRooms(QString userId,
+                                                                             QList<Room *> rooms) {
+    QStringList keys;
+    keys.reserve(rooms.size());
+    for (const Room *room : std::as_const(rooms)) {
+        keys.append(TupleKey(room->id(), userId));
+    }
+    const QList<std::optional<QJsonObject>> stored =
+        co_await roomMembersBox().getAll(keys, skipUnreadable(unreadableMember));
+    QList<std::optional<RoomMember>> members;
+    members.reserve(rooms.size());
+    for (qsizetype i = 0; i < rooms.size(); ++i) {
+        std::optional<RoomMember> member;
+        if (i < stored.size() && stored[i]) {
+            try {
+                member = RoomMember::fromEvent(Event::fromJson(copyJsonMap(*stored[i]), rooms[i]));
+            } catch (const std::exception &e) {
+                warnUnreadable(unreadableMember, keys[i], e);
+            }
+        }
+        members.append(std::move(member));
+    }
+    co_return members;
+}
+
 QCoro::Task<std::optional<StoredProfile>> ClientDatabase::getStoredProfile(QString userId) {
     // A cached profile that does not read is fetched again.
     const std::optional<QJsonObject> stored =

@@ -75,6 +75,8 @@ public:
     // The decrypted form of an "m.room.encrypted" event; on failure the event keeps its
     // type with an error body. Without Megolm support the event comes back as it is.
     virtual QCoro::Task<Event> decryptRoomEvent(Event event) { co_return event; }
+    // Every full room event once it is stored: verification steps and own events.
+    virtual QCoro::Task<void> handleEventUpdate(Event, EventUpdateType) { co_return; }
     // How many devices of the user the manager knows; none when it holds no list for them.
     virtual std::optional<int> knownDeviceCount(const QString &userId) const {
         Q_UNUSED(userId);

@@ -431,6 +431,12 @@ QCoro::Task<void> Client::handleRoomEvents(Room &room, QList<RoomEvent> events,
             co_await database_->storeEventUpdate(room.id(), event, type, *this, transaction);
         }
         onEventUpdate.add(EventUpdateMarker{type});
+        if (encryption_ && encryption_->olmAccountReady() && event.full()) {
+            Event update = *event.full();
+            update.room = &room;
+            update.roomId = room.id();
+            co_await encryption_->handleEventUpdate(std::move(update), type);
+        }
 
         const bool sinceTokenSet = prevBatch_ && !prevBatch_->isEmpty();
         if (const Event *full = event.full()) {

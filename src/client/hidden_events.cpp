@@ -33,6 +33,13 @@ bool HiddenEvents::isHidden(const QString &roomId, const QString &eventId) const
     return found != sets_.constEnd() && found->contains(eventId);
 }
 
+std::function<bool(const QString &, const QString &)> HiddenEvents::hiddenTest() {
+    const QPointer<HiddenEvents> self(this);
+    return [self](const QString &roomId, const QString &eventId) {
+        return self && self->isHidden(roomId, eventId);
+    };
+}
+
 void HiddenEvents::reload() {
     const auto entry = client_.accountData().constFind(hiddenEventsAccountDataType);
     if (entry == client_.accountData().constEnd()) {
@@ -50,11 +57,21 @@ void HiddenEvents::apply(IdMap merged) {
     for (auto it = merged.cbegin(); it != merged.cend(); ++it) {
         newSets.insert(it.key(), QSet<QString>(it->cbegin(), it->cend()));
     }
-    const bool changed = newSets != sets_;
+    QStringList changedRooms;
+    for (auto it = newSets.cbegin(); it != newSets.cend(); ++it) {
+        if (sets_.value(it.key()) != *it) {
+            changedRooms.append(it.key());
+        }
+    }
+    for (auto it = sets_.cbegin(); it != sets_.cend(); ++it) {
+        if (!newSets.contains(it.key()) && !it->isEmpty()) {
+            changedRooms.append(it.key());
+        }
+    }
     ids_ = std::move(merged);
     sets_ = std::move(newSets);
-    if (changed) {
-        emit this->changed();
+    if (!changedRooms.isEmpty()) {
+        emit changed(changedRooms);
     }
 }
 

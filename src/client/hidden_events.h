@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,11 +35,13 @@ public:
     static HiddenEvents &of(Client &client);
 
     bool isHidden(const QString &roomId, const QString &eventId) const;
+    // isHidden for a timeline's display settings; false once the account has gone.
+    std::function<bool(const QString &, const QString &)> hiddenTest();
     const IdMap &ids() const { return ids_; }
 
     // Merges in the account data when it changed since it was last read.
     void reload();
-    // Installs the map; changed() when a room's set differs.
+    // Installs the map; changed() with the rooms whose set differs.
     void apply(IdMap merged);
     // Hides the events on every device: one write after the other, in call order. A failed
     // write reaches its own caller and does not stop the later ones.
@@ -51,7 +54,7 @@ public:
     static QJsonObject toContent(const IdMap &ids);
 
 signals:
-    void changed();
+    void changed(const QStringList &roomIds);
 
 private:
     explicit HiddenEvents(Client &client);

@@ -392,6 +392,21 @@ QCoro::Task<void> Encryption::handleToDeviceEvent(ToDeviceEvent event) {
     }
 }
 
+QCoro::Task<void> Encryption::handleEventUpdate(Event event, EventUpdateType type) {
+    if (type == EventUpdateType::history) {
+        co_return;
+    }
+    const QJsonValue msgtype = event.content.value(QStringLiteral("msgtype"));
+    if (event.type.startsWith(eventType::keyVerificationPrefix) ||
+        (event.type == eventType::roomMessage && msgtype.isString() &&
+         msgtype.toString().startsWith(eventType::keyVerificationPrefix))) {
+        runDetached(keyVerificationManager_.handleEventUpdate(event));
+    }
+    if (event.sender == ownUserId() && event.status == EventStatus::synced) {
+        runDetached(ssss_.periodicallyRequestMissingCache());
+    }
+}
+
 QCoro::Task<Event> Encryption::decryptRoomEvent(Event event) {
     co_return co_await keyManager_.decryptRoomEvent(std::move(event));
 }

@@ -87,6 +87,7 @@ public:
     QCoro::Task<void> waitForPendingWrites() override;
     // Megolm decryption of a room event (key_manager.cpp); never fails.
     QCoro::Task<Event> decryptRoomEvent(Event event) override;
+    QCoro::Task<void> handleEventUpdate(Event event, EventUpdateType type) override;
     // Megolm encryption of outgoing room events (outbound_group_sessions.cpp).
     QCoro::Task<QJsonObject> encryptGroupMessagePayload(QString roomId, QJsonObject content,
                                                         QString type) override;

@@ -277,6 +277,19 @@ KeyManager::getInboundGroupSession(const QString &roomId, const QString &session
     return nullptr;
 }
 
+bool KeyManager::holdsAtLeast(const QString &roomId, const QString &sessionId, qint64 firstIndex,
+                              qint64 forwardedCount) const {
+    const auto held = getInboundGroupSession(roomId, sessionId);
+    if (!held || !held->usable() || held->sessionId != sessionId) {
+        return false;
+    }
+    const qint64 index = held->firstKnownIndex();
+    if (index != firstIndex) {
+        return index < firstIndex;
+    }
+    return !held->forwarded() || held->forwardingChain().size() <= forwardedCount;
+}
+
 QList<std::shared_ptr<InboundGroupSessionRecord>>
 KeyManager::inboundGroupSessionsOf(const QString &roomId) const {
     QList<std::shared_ptr<InboundGroupSessionRecord>> result;

@@ -145,6 +145,10 @@ public:
     QCoro::Task<void> setInboundGroupSession(QString roomId, QString sessionId, QString senderKey,
                                              QJsonObject content,
                                              InboundGroupSessionOptions options = {});
+    // A usable copy held in memory that a copy starting at firstIndex and passed on
+    // forwardedCount times would not replace (setInboundGroupSession's rule).
+    bool holdsAtLeast(const QString &roomId, const QString &sessionId, qint64 firstIndex,
+                      qint64 forwardedCount) const;
     // Records where new devices were given a session (own outbound sessions).
     QCoro::Task<void> updateAllowedAtIndex(QString roomId, QString sessionId,
                                            QMap<QString, QMap<QString, int>> allowedAtIndex);

@@ -5,6 +5,7 @@
 #include "api/logger.h"
 #include "client/client.h"
 #include "encryption/encryption.h"
+#include "room/room.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -365,8 +366,9 @@ QCoro::Task<void> SasMethod::receiveMac() {
 // KeyVerification
 
 KeyVerification::KeyVerification(Encryption &encryption, QString userId,
-                                 std::optional<QString> deviceId)
-    : userId(std::move(userId))
+                                 std::optional<QString> deviceId, std::shared_ptr<Room> room)
+    : room(std::move(room))
+    , userId(std::move(userId))
     , deviceId(std::move(deviceId))
     , lastActivity(encryption.currentTime())
     , encryption_(encryption)
@@ -437,14 +439,39 @@ bool KeyVerification::acceptsStepFrom(const QString &sender,
 
 void KeyVerification::makePayload(QJsonObject &content) const {
     content.insert(QStringLiteral("from_device"), ownDeviceId());
-    if (transactionId) {
+    if (!transactionId) {
+        return;
+    }
+    if (room) {
+        content.insert(QStringLiteral("m.relates_to"),
+                       QJsonObject{{QStringLiteral("rel_type"), QStringLiteral("m.reference")},
+                                   {QStringLiteral("event_id"), *transactionId}});
+    } else {
         content.insert(QStringLiteral("transaction_id"), *transactionId);
     }
 }
 
+std::optional<QString> KeyVerification::transactionIdOf(const QJsonObject &content) {
+    const QJsonValue id = content.value(QStringLiteral("transaction_id"));
+    if (id.isString()) {
+        return id.toString();
+    }
+    const QJsonValue relation = content.value(QStringLiteral("m.relates_to"));
+    if (relation.isObject()) {
+        const QJsonValue related = relation.toObject().value(QStringLiteral("event_id"));
+        if (related.isString()) {
+            return related.toString();
+        }
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<void> KeyVerification::start() {
     const std::shared_ptr<KeyVerification> self = shared_from_this();
-    transactionId = encryption_.client().generateUniqueTransactionId();
+    // In a room the request's event id becomes the transaction id once it is sent.
+    if (!room) {
+        transactionId = encryption_.client().generateUniqueTransactionId();
+    }
     const bool cached = co_await encryption_.crossSigning().isCached();
     if (alive_.expired()) {
         co_return;
@@ -460,9 +487,11 @@ QCoro::Task<void> KeyVerification::start() {
 QCoro::Task<void> KeyVerification::sendRequest() {
     const std::shared_ptr<KeyVerification> self = shared_from_this();
     QJsonObject content{
-        {QStringLiteral("methods"), QJsonArray::fromStringList(knownVerificationMethods())},
-        {QStringLiteral("timestamp"), encryption_.currentTime().toMSecsSinceEpoch()},
-    };
+        {QStringLiteral("methods"), QJsonArray::fromStringList(knownVerificationMethods())}};
+    // A room event carries the server's time instead.
+    if (!room) {
+        content.insert(QStringLiteral("timestamp"), encryption_.currentTime().toMSecsSinceEpoch());
+    }
     co_await send(requestType, content);
     if (alive_.expired()) {
         co_return;
@@ -477,6 +506,10 @@ QCoro::Task<void> KeyVerification::send(QString type, QJsonObject content) {
     makePayload(content);
     log().info(QStringLiteral("[Key Verification] Sending type ") + type + QStringLiteral(": ") +
                jsonText(content));
+    if (room) {
+        co_await sendInRoom(type, content);
+        co_return;
+    }
     log().info(QStringLiteral("[Key Verification] Sending to ") + userId +
                QStringLiteral(" device ") + deviceId.value_or(QString()) + QStringLiteral("..."));
     const DeviceKeysList list = encryption_.userDeviceKeys().value(userId);
@@ -508,6 +541,33 @@ QCoro::Task<void> KeyVerification::send(QString type, QJsonObject content) {
     co_await encryption_.sendToDeviceEncrypted(targets, type, content);
 }
 
+QCoro::Task<void> KeyVerification::sendInRoom(QString type, QJsonObject content) {
+    const std::shared_ptr<KeyVerification> self = shared_from_this();
+    const std::shared_ptr<Room> target = room;
+    log().info(QStringLiteral("[Key Verification] Sending to ") + userId +
+               QStringLiteral(" in room ") + target->id() + QStringLiteral("..."));
+    SendEventOptions options;
+    if (type == requestType) {
+        // Clients that do not know verification show the fallback text.
+        content.insert(QStringLiteral("msgtype"), requestType);
+        content.insert(QStringLiteral("to"), userId);
+        content.insert(QStringLiteral("body"),
+                       QStringLiteral("Attempting verification request. "
+                                      "(m.key.verification.request) Apparently your client "
+                                      "doesn't support this"));
+    } else {
+        options.type = type;
+    }
+    const std::optional<QString> eventId = co_await target->sendEvent(content, options);
+    if (alive_.expired()) {
+        co_return;
+    }
+    if (!transactionId && eventId) {
+        transactionId = eventId;
+        encryption_.keyVerificationManager().addRequest(self);
+    }
+}
+
 QCoro::Task<bool> KeyVerification::knowsDevice(QString device) {
     if (encryption_.userDeviceKeys().value(userId).deviceKeys.contains(device)) {
         co_return true;
@@ -520,7 +580,8 @@ QCoro::Task<bool> KeyVerification::knowsDevice(QString device) {
     co_return encryption_.userDeviceKeys().value(userId).deviceKeys.contains(device);
 }
 
-QCoro::Task<void> KeyVerification::handlePayload(QString type, QJsonObject content) {
+QCoro::Task<void> KeyVerification::handlePayload(QString type, QJsonObject content,
+                                                 std::optional<QString> eventId) {
     const std::shared_ptr<KeyVerification> self = shared_from_this();
     if (isDone()) {
         co_return;
@@ -541,7 +602,7 @@ QCoro::Task<void> KeyVerification::handlePayload(QString type, QJsonObject conte
     previous_ = previousStep;
     bool failed = false;
     try {
-        co_await handleStep(type, content);
+        co_await handleStep(type, content, eventId);
     } catch (const std::exception &error) {
         log().error(QStringLiteral("[Key Verification] An error occured"),
                     QString::fromUtf8(error.what()));
@@ -558,14 +619,19 @@ QCoro::Task<void> KeyVerification::handlePayload(QString type, QJsonObject conte
     emit held->completed();
 }
 
-QCoro::Task<void> KeyVerification::handleStep(QString type, QJsonObject content) {
+QCoro::Task<void> KeyVerification::handleStep(QString type, QJsonObject content,
+                                              std::optional<QString> eventId) {
+    const auto takeTransactionId = [&] {
+        if (!transactionId) {
+            transactionId =
+                eventId ? *eventId : content.value(QStringLiteral("transaction_id")).toString();
+        }
+    };
     if (type == requestType) {
         if (!deviceId) {
             deviceId = content.value(QStringLiteral("from_device")).toString();
         }
-        if (!transactionId) {
-            transactionId = content.value(QStringLiteral("transaction_id")).toString();
-        }
+        takeTransactionId();
         const QJsonValue timestamp = content.value(QStringLiteral("timestamp"));
         const double ms = timestamp.toDouble();
         if (!timestamp.isDouble() || ms != static_cast<double>(static_cast<qint64>(ms))) {
@@ -593,9 +659,7 @@ QCoro::Task<void> KeyVerification::handleStep(QString type, QJsonObject content)
     } else if (type == readyType) {
         if (deviceId == QStringLiteral("*")) {
             deviceId = content.value(QStringLiteral("from_device")).toString();
-            if (!transactionId) {
-                transactionId = content.value(QStringLiteral("transaction_id")).toString();
-            }
+            takeTransactionId();
             co_await broadcastAccepted(*deviceId);
         } else if (!deviceId) {
             deviceId = content.value(QStringLiteral("from_device")).toString();
@@ -622,9 +686,7 @@ QCoro::Task<void> KeyVerification::handleStep(QString type, QJsonObject content)
         if (!deviceId) {
             deviceId = content.value(QStringLiteral("from_device")).toString();
         }
-        if (!transactionId) {
-            transactionId = content.value(QStringLiteral("transaction_id")).toString();
-        }
+        takeTransactionId();
         if (method) {
             // Both sides sent a start.
             if (content.value(QStringLiteral("method")).toString() != method->type()) {
@@ -664,6 +726,11 @@ QCoro::Task<void> KeyVerification::handleStep(QString type, QJsonObject content)
             method = std::make_unique<SasMethod>(*this);
         }
         if (!lastStep) {
+            // A room verification always begins with a request.
+            if (room) {
+                co_await cancel(QStringLiteral("m.unknown_method"), true);
+                co_return;
+            }
             if (!method->validateStart(content)) {
                 co_await cancel(QStringLiteral("m.unknown_method"));
                 co_return;
@@ -734,7 +801,7 @@ QCoro::Task<void> KeyVerification::cancel(QString code, bool quiet) {
     if (!cancelCode) {
         cancelCode = code;
     }
-    if (!quiet && !wasCanceled && deviceId) {
+    if (!quiet && !wasCanceled && (deviceId || room)) {
         QJsonObject content{{QStringLiteral("reason"), code}, {QStringLiteral("code"), code}};
         try {
             co_await send(cancelType, content);

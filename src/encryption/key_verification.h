@@ -20,6 +20,7 @@ namespace zv {
 
 class Encryption;
 class KeyVerification;
+class Room;
 
 enum class KeyVerificationState {
     askAccept,
@@ -84,16 +85,20 @@ private:
 };
 
 // One interactive verification between this device and one device of a user, step by step
-// over Olm-encrypted to-device messages.
+// over Olm-encrypted to-device messages, or with another user as events of a room.
 class KeyVerification : public std::enable_shared_from_this<KeyVerification> {
 public:
     static constexpr std::chrono::minutes activityTimeout{10};
 
     KeyVerification(Encryption &encryption, QString userId,
-                    std::optional<QString> deviceId = std::nullopt);
+                    std::optional<QString> deviceId = std::nullopt,
+                    std::shared_ptr<Room> room = nullptr);
     ~KeyVerification();
 
+    // To-device: the request's transaction_id; in a room: the event id of the request.
     std::optional<QString> transactionId;
+    // Set for a verification in a room.
+    std::shared_ptr<Room> room;
     QString userId;
     std::function<void()> onUpdate;
     // "*" while a request goes to all devices of the user and none has answered.
@@ -117,7 +122,10 @@ public:
     QCoro::Task<void> sendRequest();
     QCoro::Task<void> send(QString type, QJsonObject content);
     void makePayload(QJsonObject &content) const;
-    QCoro::Task<void> handlePayload(QString type, QJsonObject content);
+    QCoro::Task<void> handlePayload(QString type, QJsonObject content,
+                                    std::optional<QString> eventId = std::nullopt);
+    // The transaction id a step names: its transaction_id, else the event it refers to.
+    static std::optional<QString> transactionIdOf(const QJsonObject &content);
     QCoro::Task<void> cancel(QString code = QStringLiteral("m.unknown"), bool quiet = false);
     QCoro::Task<void> acceptVerification();
     QCoro::Task<void> rejectVerification() { return cancel(QStringLiteral("m.user")); }
@@ -150,7 +158,8 @@ public:
 
 private:
     QCoro::Task<bool> knowsDevice(QString deviceId);
-    QCoro::Task<void> handleStep(QString type, QJsonObject content);
+    QCoro::Task<void> handleStep(QString type, QJsonObject content, std::optional<QString> eventId);
+    QCoro::Task<void> sendInRoom(QString type, QJsonObject content);
     QCoro::Task<void> broadcastAccepted(QString answeringDevice);
 
     Encryption &encryption_;

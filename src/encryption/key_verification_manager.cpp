@@ -4,6 +4,7 @@
 #include "api/matrix_names.h"
 #include "client/client.h"
 #include "encryption/encryption.h"
+#include "room/room.h"
 
 namespace zv {
 
@@ -50,6 +51,10 @@ QCoro::Task<void> KeyVerificationManager::handleToDeviceEvent(ToDeviceEvent even
             co_return;
         }
         const std::shared_ptr<KeyVerification> request = *existing;
+        // A verification in a room takes its steps from the room only.
+        if (request->room) {
+            co_return;
+        }
         // Steps of a verification come from its user and, once it is known, its device only:
         // anyone else knowing the transaction id could otherwise cancel it or inject steps.
         if (!request->acceptsStepFrom(event.sender, senderDevice)) {
@@ -66,6 +71,89 @@ QCoro::Task<void> KeyVerificationManager::handleToDeviceEvent(ToDeviceEvent even
     }
     const auto request = std::make_shared<KeyVerification>(encryption_, event.sender);
     co_await request->handlePayload(event.type, event.content);
+    if (alive.expired()) {
+        co_return;
+    }
+    if (request->state == KeyVerificationState::askAccept && request->transactionId &&
+        !requests_.contains(*request->transactionId)) {
+        addRequest(request);
+        if (onIncomingRequest) {
+            onIncomingRequest(request);
+        }
+    } else {
+        request->dispose();
+    }
+}
+
+QCoro::Task<void> KeyVerificationManager::handleEventUpdate(Event event) {
+    QString type = event.type;
+    if (!type.startsWith(eventType::keyVerificationPrefix)) {
+        const QJsonValue msgtype = event.content.value(QStringLiteral("msgtype"));
+        type = msgtype.isString() ? msgtype.toString() : QString();
+    }
+    if (!type.startsWith(eventType::keyVerificationPrefix) ||
+        encryption_.client().options().verificationMethods.isEmpty()) {
+        co_return;
+    }
+    const bool isRequest = type == QLatin1String("m.key.verification.request");
+    QJsonObject content = event.content;
+    if (isRequest) {
+        content.insert(QStringLiteral("timestamp"), event.originServerTs.toMSecsSinceEpoch());
+    }
+    const QString transactionId = KeyVerification::transactionIdOf(content).value_or(event.eventId);
+    if (transactionId.isEmpty()) {
+        co_return;
+    }
+    const QString ownUser = encryption_.ownUserId();
+    const QJsonValue fromDevice = content.value(QStringLiteral("from_device"));
+    const std::weak_ptr<int> alive = encryption_.lifetime();
+    const auto existing = requests_.constFind(transactionId);
+    if (existing != requests_.constEnd()) {
+        const std::shared_ptr<KeyVerification> request = *existing;
+        if (!request->room) {
+            co_return;
+        }
+        if (event.sender == ownUser) {
+            // Another device of ours answered: this one has nothing more to do.
+            if (fromDevice.isString() && fromDevice.toString() != request->ownDeviceId()) {
+                request->otherDeviceAccepted();
+                request->dispose();
+                requests_.remove(transactionId);
+            }
+            co_return;
+        }
+        std::optional<QString> senderDevice;
+        if (fromDevice.isString()) {
+            senderDevice = fromDevice.toString();
+        }
+        // Every member of the room can write into it: only the verification's user, and
+        // once it is known its device, may take it further.
+        if (!request->acceptsStepFrom(event.sender, senderDevice)) {
+            Logger::instance().warning(
+                QStringLiteral("[Key Verification] Ignoring a step from another sender"));
+            co_return;
+        }
+        co_await request->handlePayload(type, content, event.eventId);
+        co_return;
+    }
+    if ((!isRequest && type != QLatin1String("m.key.verification.start")) ||
+        event.sender == ownUser) {
+        co_return;
+    }
+    // A request names the user it is for; the other members of the room leave it alone.
+    if (isRequest && content.value(QStringLiteral("to")).toString() != ownUser) {
+        co_return;
+    }
+    const QString roomId = event.roomId.value_or(event.room ? event.room->id() : QString());
+    const std::shared_ptr<Room> room = encryption_.client().getRoomById(roomId);
+    if (!room) {
+        Logger::instance().warning(
+            QStringLiteral("[Key Verification] A verification in an unknown room"), roomId);
+        co_return;
+    }
+    const auto request =
+        std::make_shared<KeyVerification>(encryption_, event.sender, std::nullopt, room);
+    co_await request->handlePayload(type, content, event.eventId);
     if (alive.expired()) {
         co_return;
     }

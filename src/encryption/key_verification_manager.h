@@ -21,8 +21,9 @@ public:
     explicit KeyVerificationManager(Encryption &encryption);
 
     QCoro::Task<void> handleToDeviceEvent(ToDeviceEvent event);
-    // Verification in rooms is not offered: its events are left alone.
-    QCoro::Task<void> handleEventUpdate(Event) { co_return; }
+    // A verification step sent as a room event: a request or start of another user addressed
+    // to us opens a verification in that room; an own device's answer ends ours.
+    QCoro::Task<void> handleEventUpdate(Event event);
     void addRequest(const std::shared_ptr<KeyVerification> &request);
     // Drops finished and idle verifications; run after every sync.
     QCoro::Task<void> cleanup();

@@ -12,6 +12,8 @@
 #include <QtConcurrent>
 #include <qcorofuture.h>
 
+#include <variant>
+
 namespace zv {
 
 namespace {
@@ -122,25 +124,72 @@ QCoro::Task<void> OnlineKeyBackup::restoreFromBackup(KeyBackupData keys) {
     if (!publicKey || alive.expired()) {
         co_return;
     }
+    struct Wanted {
+        QString roomId;
+        QString sessionId;
+        QJsonObject sessionData;
+    };
+    QList<Wanted> wanted;
     for (auto room = keys.rooms.constBegin(); room != keys.rooms.constEnd(); ++room) {
         const auto &sessions = room->sessions;
         for (auto it = sessions.constBegin(); it != sessions.constEnd(); ++it) {
-            QJsonObject decrypted;
-            try {
-                decrypted = QJsonDocument::fromJson(
-                                pkDecryptWithPrivateKey(*privateKey, it->sessionData).toUtf8())
-                                .object();
-            } catch (const std::exception &e) {
+            if (!encryption_.keyManager().holdsAtLeast(room.key(), it.key(), it->firstMessageIndex,
+                                                       it->forwardedCount)) {
+                wanted.append(Wanted{room.key(), it.key(), it->sessionData});
+            }
+        }
+    }
+    // The decrypted record, or the reason it did not decrypt.
+    using Decrypted = std::variant<QJsonObject, QString>;
+    ClientDatabase &database = encryption_.client().database();
+    for (qsizetype start = 0; start < wanted.size(); start += restoreChunkSize) {
+        const QList<Wanted> chunk = wanted.mid(start, restoreChunkSize);
+        const QString key = *privateKey;
+        auto decryptChunk = [chunk, key]() {
+            QList<Decrypted> results;
+            results.reserve(chunk.size());
+            for (const Wanted &entry : chunk) {
+                try {
+                    results.append(QJsonDocument::fromJson(
+                                       pkDecryptWithPrivateKey(key, entry.sessionData).toUtf8())
+                                       .object());
+                } catch (const std::exception &e) {
+                    results.append(QString::fromUtf8(e.what()));
+                }
+            }
+            return results;
+        };
+        QFuture<QList<Decrypted>> decrypting = QtConcurrent::run(std::move(decryptChunk));
+        const QList<Decrypted> results = co_await decrypting;
+        if (alive.expired()) {
+            co_return;
+        }
+        // One read for the chunk: each session below then finds what the store holds of it
+        // without a query of its own.
+        QStringList ids;
+        for (const Wanted &entry : chunk) {
+            ids.append(entry.sessionId);
+        }
+        co_await database.inboundGroupSessionBox().getAll(
+            ids, [](const QString &, const std::exception &) {});
+        if (alive.expired()) {
+            co_return;
+        }
+        for (qsizetype i = 0; i < chunk.size(); ++i) {
+            if (const QString *error = std::get_if<QString>(&results[i])) {
                 Logger::instance().error(QStringLiteral("[Vodozemac] Error decrypting room key"),
-                                         e);
+                                         *error);
                 continue;
             }
+            QJsonObject decrypted = std::get<QJsonObject>(results[i]);
             const QJsonValue senderKey = decrypted.value(QStringLiteral("sender_key"));
             if (!senderKey.isString()) {
                 continue;
             }
-            decrypted.insert(QStringLiteral("session_id"), it.key());
-            decrypted.insert(QStringLiteral("room_id"), room.key());
+            const QString &roomId = chunk[i].roomId;
+            const QString &sessionId = chunk[i].sessionId;
+            decrypted.insert(QStringLiteral("session_id"), sessionId);
+            decrypted.insert(QStringLiteral("room_id"), roomId);
             InboundGroupSessionOptions options;
             options.forwarded = true;
             options.uploaded = true;
@@ -152,7 +201,7 @@ QCoro::Task<void> OnlineKeyBackup::restoreFromBackup(KeyBackupData keys) {
                 }
             }
             co_await encryption_.keyManager().setInboundGroupSession(
-                room.key(), it.key(), senderKey.toString(), decrypted, options);
+                roomId, sessionId, senderKey.toString(), decrypted, options);
             if (alive.expired()) {
                 co_return;
             }

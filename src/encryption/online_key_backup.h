@@ -36,7 +36,11 @@ public:
     // Every backed-up session of the current version.
     QCoro::Task<void> loadAllKeys();
     // Nothing unless the backup is usable and the version's public key is that of the
-    // cached private key. A session that does not decrypt is skipped.
+    // cached private key. A session that does not decrypt is skipped, and so is one this
+    // device already holds as well as the backup says it has it. The sessions are decrypted
+    // on the thread pool, restoreChunkSize at a time, so a large backup never holds up the
+    // event loop.
+    static constexpr qsizetype restoreChunkSize = 100;
     QCoro::Task<void> restoreFromBackup(KeyBackupData keys);
     // Uploads up to maxSessionsPerUpload queued sessions. One run at a time: with
     // skipIfRunning a call during a run returns at once, else it waits for it first.

@@ -152,11 +152,12 @@ public:
     // never from a device the own identity does not vouch for.
     QCoro::Task<void> periodicallyRequestMissingCache();
     const QHash<QString, PendingSecretRequest> &pendingRequests() const { return pending_; }
+    // Keeps the decrypted secret beside the ciphertext it came from, as a read would.
+    QCoro::Task<void> putCacheEntry(QString type, QString keyId, QString ciphertext,
+                                    QString content);
 
 private:
     QJsonObject accountDataContent(const QString &type) const;
-    QCoro::Task<void> putCacheEntry(QString type, QString keyId, QString ciphertext,
-                                    QString content);
     Encryption *encryption() const;
     bool isRequestTarget(DeviceKeys &device) const;
     QCoro::Task<void> handleRequest(ToDeviceEvent event);

@@ -367,6 +367,15 @@ QCoro::Task<MatrixFile> getAttachment(Event event, bool getThumbnail,
     co_return attachmentFile(std::move(bytes), nameOf(event, false), mimeTypeOf(event, false));
 }
 
+bool isTelegramFileGone(const Event &event) {
+    Client *client = event.room ? Client::of(*event.room) : nullptr;
+    if (!client || !isTelegramChat(*event.room)) {
+        return false;
+    }
+    const std::optional<AttachmentSource> file = fileSourceOf(event);
+    return file && MediaDownloadCoordinator::of(*client).isMissing(file->uri);
+}
+
 QCoro::Task<void> saveAttachment(Event event, QString path,
                                  std::function<void(std::optional<double>)> onProgress) {
     const std::optional<MessageAttachment> attachment = messageAttachmentOf(event);

@@ -63,6 +63,10 @@ QCoro::Task<MatrixFile> downloadAndDecryptAttachment(Event event, bool getThumbn
 QCoro::Task<MatrixFile> getAttachment(Event event, bool getThumbnail = false,
                                       std::function<void(qint64)> onDownloadProgress = {});
 
+// The event is in a chat bridged to Telegram and its file (the encrypted file's address, else
+// the content's) is one the bridge no longer keeps: a download of it found nothing.
+bool isTelegramFileGone(const Event &event);
+
 // GET of the file on the client's homeserver; 404 fails with MediaNotFound.
 QCoro::Task<QByteArray> downloadBridgedMedia(Client *client, MxcUri uri,
                                              std::function<void(qint64)> onProgress = {});

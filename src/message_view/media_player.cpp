@@ -1,5 +1,7 @@
 #include "message_view/media_player.h"
 
+#include <utility>
+
 namespace zv {
 
 namespace {
@@ -14,6 +16,11 @@ bool &videoAvailable() {
     return available;
 }
 
+std::function<bool()> &videoCheck() {
+    static std::function<bool()> check;
+    return check;
+}
+
 } // namespace
 
 void MediaPlayer::setFactory(Factory made) {
@@ -25,10 +32,22 @@ MediaPlayer *MediaPlayer::create() {
 }
 
 void MediaPlayer::setVideoPlaybackAvailable(bool available) {
+    videoCheck() = nullptr;
     videoAvailable() = available;
 }
 
+void MediaPlayer::setVideoPlaybackCheck(std::function<bool()> check) {
+    if (check) {
+        videoAvailable() = false;
+    }
+    videoCheck() = std::move(check);
+}
+
 bool MediaPlayer::videoPlaybackAvailable() {
+    if (videoCheck()) {
+        const std::function<bool()> check = std::exchange(videoCheck(), nullptr);
+        videoAvailable() = check();
+    }
     return videoAvailable();
 }
 

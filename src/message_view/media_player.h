@@ -35,6 +35,9 @@ public:
     static MediaPlayer *create();
     // Whether videos play in the app (libmpv renders them); false when its setup failed.
     static void setVideoPlaybackAvailable(bool available);
+    // The start's check, run at the first question instead (it loads the media engine, which
+    // is costly in memory), its answer kept. An empty check drops one not yet run.
+    static void setVideoPlaybackCheck(std::function<bool()> check);
     static bool videoPlaybackAvailable();
 
     qint64 position() const { return position_; }

@@ -5,6 +5,7 @@
 #include "api/matrix_names.h"
 #include "client/client.h"
 #include "media/attachment_download.h"
+#include "media/media_download_coordinator.h"
 #include "message_view/bubble_geometry.h"
 #include "message_view/code_highlighter.h"
 #include "message_view/image_size.h"
@@ -184,6 +185,13 @@ void MessageDisplay::setTimeline(std::shared_ptr<Timeline> timeline) {
     pollReferencesAsked_.clear();
     Room *room = timeline_ ? timeline_->room : nullptr;
     developerRoles_.setHost(room ? room->host() : nullptr);
+    disconnect(filesGoneConnection_);
+    // A file the Telegram bridge turns out not to keep any more changes its tile.
+    if (Client *client = room ? Client::of(*room) : nullptr; client && isTelegramChat(*room)) {
+        filesGoneConnection_ =
+            connect(&MediaDownloadCoordinator::of(*client),
+                    &MediaDownloadCoordinator::missingChanged, this, &MessageDisplay::refresh);
+    }
     if (room && room->host()) {
         const QString roomId = room->id();
         // Receipts change the ticks without touching the timeline.
@@ -470,6 +478,11 @@ MessageItem MessageDisplay::item(const QString &eventId, const QString &olderEve
         ((event.type == eventType::roomMessage || event.type == eventType::roomEncrypted) &&
          badgeInside.contains(messageType));
     item.badgeBelow = !inside;
+    static const QSet<QString> attachments{msgType::image, msgType::video, msgType::audio,
+                                           msgType::file};
+    item.fileGone = attachments.contains(messageType) && isTelegramFileGone(event);
+    // The notice in its place shows no time of its own.
+    item.badgeBelow = item.badgeBelow || item.fileGone;
     item.badge = badge(event, own, edited, false);
     item.fullBadge = badge(event, own, edited, true);
     return item;
@@ -734,7 +747,12 @@ AlbumGrid MessageDisplay::caseMedia(const QStringList &eventIds, qreal available
     AlbumLayout layout;
     layout.size = QSizeF(availableWidth, height);
     layout.items = {QRectF(0, 0, availableWidth, height)};
-    return gridOf(shown, layout);
+    AlbumGrid grid = gridOf(shown, layout);
+    // Held within its height limits, the one picture is shown whole, never cut.
+    for (AlbumCell &cell : grid.cells) {
+        cell.contain = true;
+    }
+    return grid;
 }
 
 AlbumGrid MessageDisplay::gridOf(const QStringList &eventIds, const AlbumLayout &layout) const {

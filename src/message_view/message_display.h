@@ -47,6 +47,8 @@ struct AlbumCell {
     Q_PROPERTY(bool sending MEMBER sending)
     Q_PROPERTY(bool failed MEMBER failed)
     Q_PROPERTY(bool compressing MEMBER compressing)
+    // Shown whole inside the cell (letterboxed) rather than cropped to fill it.
+    Q_PROPERTY(bool contain MEMBER contain)
 
 public:
     QString eventId;
@@ -61,6 +63,7 @@ public:
     bool sending = false;
     bool failed = false;
     bool compressing = false;
+    bool contain = false;
 
     bool operator==(const AlbumCell &) const = default;
 };
@@ -273,6 +276,7 @@ private:
     // Longer texts are cut behind "Show more"; below 1 never.
     int maxLines_ = 0;
     int revision_ = 0;
+    QMetaObject::Connection filesGoneConnection_;
     QHash<QString, QSet<int>> shownSpoilers_;
     QHash<QString, QSet<int>> openDetails_;
     // What each event's text shows now, which the activated links point into, with the

@@ -282,6 +282,9 @@ struct MessageItem {
     Q_PROPERTY(zv::MessageFileTile fileTile MEMBER fileTile)
     Q_PROPERTY(zv::MessageCallTile callTile MEMBER callTile)
     Q_PROPERTY(zv::MessageLocationTile locationTile MEMBER locationTile)
+    // A picture, video, audio or file of a Telegram chat whose file the bridge no longer keeps:
+    // the notice stands in for the tile.
+    Q_PROPERTY(bool fileGone MEMBER fileGone)
     // The badge goes on a line of its own under the content (the tile does not place it).
     Q_PROPERTY(bool badgeBelow MEMBER badgeBelow)
     // With the short time; fullBadge with the date and time, shown while selected.
@@ -315,6 +318,7 @@ public:
     MessageFileTile fileTile;
     MessageCallTile callTile;
     MessageLocationTile locationTile;
+    bool fileGone = false;
     bool badgeBelow = false;
     MessageBadge badge;
     MessageBadge fullBadge;

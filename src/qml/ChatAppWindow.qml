@@ -681,6 +681,12 @@ ApplicationWindow {
         scope: window.controller.shortcuts
     }
 
+    // Links a Telegram account, from the settings or the new-chat page.
+    TelegramLinkSheet {
+        id: telegramLinkSheet
+        placement: window.controller.sheetPlacement(window.width, window.height)
+    }
+
     // The open-source licences over the About page: each library's Debian copyright text,
     // the program's own licence and "Source code".
     // A dialog in the wide layout, a bottom sheet otherwise, as the About page it opens from.
@@ -961,6 +967,10 @@ ApplicationWindow {
         function onLoadingDialogShown(dialog: LoadingDialog) {
             loadingDialog.model = dialog
             loadingDialog.open()
+        }
+        function onTelegramLinkSheetShown(sheet: TelegramLoginController) {
+            telegramLinkSheet.controller = sheet
+            telegramLinkSheet.open()
         }
     }
 }

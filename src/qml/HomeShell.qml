@@ -54,7 +54,8 @@ Item {
         } else if (router && (page === "chatDetails" || page === "members")) {
             routedPages.replace(null, groupDetailsPage, {
                 app: shell.app,
-                roomId: router.roomId
+                roomId: router.roomId,
+                searchMembers: page === "members"
             }, StackView.Immediate)
         } else if (router && page === "userProfile") {
             routedPages.replace(null, userProfilePage, {
@@ -349,7 +350,9 @@ Item {
     // The approvers' sign-in requests (pages/SignInRequestsPage.qml).
     Component {
         id: signInRequestsPage
-        SignInRequestsPage {}
+        SignInRequestsPage {
+            wide: shell.wide
+        }
     }
 
     function tabName(tabId) {

@@ -44,6 +44,13 @@ public:
                                           StoreTransaction *running = nullptr) = 0;
     virtual QCoro::Task<std::optional<RoomMember>> getUser(QString userId, Room *room) = 0;
     virtual QCoro::Task<QList<RoomMember>> getRoomMembers(Room *room) = 0;
+    // The same for several rooms, in their order, with one read of the keys and one of the
+    // records. The caller keeps the rooms alive until it has the answer.
+    virtual QCoro::Task<QList<QList<RoomMember>>> getMembersOfRooms(QList<Room *> rooms) = 0;
+    // One user's stored member record in each of the rooms, in their order, with one query.
+    // The caller keeps the rooms alive until it has the answer.
+    virtual QCoro::Task<QList<std::optional<RoomMember>>> getUserInRooms(QString userId,
+                                                                         QList<Room *> rooms) = 0;
     virtual QCoro::Task<QList<Event>> getEventList(Room *room, int start = 0,
                                                    bool onlySending = false,
                                                    std::optional<int> limit = std::nullopt) = 0;

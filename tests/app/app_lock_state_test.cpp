@@ -140,6 +140,37 @@ TEST_F(AppLockStateTest, IdleLocksAfterFiveMinutesAndActivityRestartsTheWait) {
     }
 }
 
+// Counts the timers asked for.
+class CountingClock final : public testing::FakeClock {
+public:
+    std::shared_ptr<void> callAfter(std::chrono::milliseconds duration,
+                                    std::function<void()> callback) override {
+        ++made;
+        return FakeClock::callAfter(duration, std::move(callback));
+    }
+    int made = 0;
+};
+
+TEST_F(AppLockStateTest, InputMakesNoTimerOfItsOwnAndTheIdleTimeCountsFromTheLastEvent) {
+    auto counting = std::make_shared<CountingClock>();
+    clock = counting;
+    auto lock = unlockedWithPin(QStringLiteral("1234"));
+    const int before = counting->made;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    for (int i = 0; i < 1000; ++i) {
+        clock->advance(100ms);
+        QCoreApplication::sendEvent(&keyTarget, &press);
+    }
+    EXPECT_EQ(counting->made, before) << "a thousand events within the first wait";
+    EXPECT_EQ(counting->pendingTimers(), 1);
+    // The last event came at 100 s: locked 300 s after it, not before.
+    clock->advance(299s);
+    EXPECT_FALSE(lock->locked());
+    clock->advance(1s);
+    EXPECT_TRUE(lock->locked());
+    EXPECT_EQ(counting->pendingTimers(), 0);
+}
+
 TEST_F(AppLockStateTest, WrongPinsBlockFromTheCredentialStore) {
     auto lock = unlockedWithPin(QStringLiteral("1234"));
     lock->lockNow();

@@ -172,15 +172,18 @@ protected:
 TEST_F(AppStartupTest, StartsInOrderAndShowsTheApp) {
     clients.clientCount = 1;
     await(startup->start());
-    EXPECT_EQ(steps.list,
-              (QStringList{"settings", "encryption ./assets/assets/vodozemac/0.8.1/",
-                           "load clients", "media", "video", "runner getState", "ChatApp"}));
+    EXPECT_EQ(steps.list, (QStringList{"settings", "encryption ./assets/assets/vodozemac/0.8.1/",
+                                       "load clients", "runner getState", "ChatApp"}));
     const QStringList info = testing::loggedMessages(LogLevel::info);
     ASSERT_GE(info.size(), 2);
     EXPECT_EQ(info.at(0), QStringLiteral("Welcome to ZaviVari <3"));
     EXPECT_EQ(info.at(1), QStringLiteral("ZaviVari started in foreground mode. Rendering GUI..."));
     EXPECT_EQ(rootView.shownClients->size(), 1);
+    // The media engine is set up when something first asks whether videos play, once.
     EXPECT_TRUE(startup->videoPlaybackAvailable());
+    EXPECT_TRUE(startup->videoPlaybackAvailable());
+    EXPECT_EQ(steps.list.mid(steps.list.size() - 2), (QStringList{"media", "video"}));
+    EXPECT_EQ(steps.list.count(QStringLiteral("media")), 1);
     EXPECT_EQ(store->getString("chat.zavivari.sound_copies_build"), QStringLiteral("1.2.0+7"));
 }
 
@@ -196,8 +199,7 @@ TEST_F(AppStartupTest, AFailedStartShowsTheFailureScreenAndRetryLoadsAgain) {
     steps.list.clear();
     await(rootView.failure->retry());
     // The encryption library stays initialised; the accounts are loaded again.
-    EXPECT_EQ(steps.list, (QStringList{"settings", "load clients", "media", "video",
-                                       "runner getState", "ChatApp"}));
+    EXPECT_EQ(steps.list, (QStringList{"settings", "load clients", "runner getState", "ChatApp"}));
 }
 
 TEST_F(AppStartupTest, AnUnreadableDatabaseKeyIsFlagged) {
@@ -214,8 +216,7 @@ TEST_F(AppStartupTest, ARetryAfterTheAccountsLoadedReusesThem) {
     const std::shared_ptr<ClientList> loaded = startup->loadedClients();
     steps.list.clear();
     await(rootView.failure->retry());
-    EXPECT_EQ(steps.list,
-              (QStringList{"settings", "media", "video", "runner getState", "ChatApp"}));
+    EXPECT_EQ(steps.list, (QStringList{"settings", "runner getState", "ChatApp"}));
     EXPECT_EQ(rootView.shownClients, loaded);
 }
 
@@ -224,8 +225,10 @@ TEST_F(AppStartupTest, AMediaEngineThatFailsOnlyTurnsPlaybackOff) {
     await(startup->start());
     EXPECT_FALSE(rootView.failure);
     EXPECT_EQ(steps.list.last(), QStringLiteral("ChatApp"));
-    EXPECT_FALSE(steps.list.contains(QStringLiteral("video")));
+    EXPECT_FALSE(steps.list.contains(QStringLiteral("media")));
     EXPECT_FALSE(startup->videoPlaybackAvailable());
+    EXPECT_TRUE(steps.list.contains(QStringLiteral("media")));
+    EXPECT_FALSE(steps.list.contains(QStringLiteral("video")));
     EXPECT_TRUE(
         testing::loggedMessages(LogLevel::error).contains("Unable to initialise the media player"));
 }

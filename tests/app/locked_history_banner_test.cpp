@@ -1,6 +1,9 @@
 #include "app/locked_history_banner.h"
+#include "app/verify_device_page_state.h"
 #include "company/crypto_identity/key_escrow_service.h"
+#include "encryption/escrow_records.h"
 #include "encryption/identity_fixture.h"
+#include "encryption/secret_storage_keys.h"
 #include "support/crypto_identity_job.h"
 #include "support/fake_company_server.h"
 #include "support/language_scope.h"
@@ -47,12 +50,30 @@ protected:
         ASSERT_TRUE(testing::runCryptoIdentityJob(*coordinator, *client, *clock));
     }
 
+    // A locked account whose escrow names the company key Bob published: the holder can be
+    // asked once the account's escrow service runs.
+    void askTheHolder() {
+        setUpIdentity(true);
+        runIdentityJob();
+        ASSERT_EQ(coordinator->stateOf(cryptoAccountKey(*client)), CryptoIdentityState::locked);
+        const QString roomId = homeserver.createRoom(bobId, {aliceId});
+        homeserver.appendEvent(roomId, bobId, "m.room.canonical_alias",
+                               {{"alias", "#announcements:localhost"}}, QString());
+        homeserver.appendEvent(roomId, bobId, escrowType::companyKey,
+                               {{"public_key", companyPair.publicKey}}, QString());
+        ASSERT_TRUE(
+            processEventsUntil([&] { return companyKeyPublication(*client).has_value(); }, 30000));
+        setAccountData(escrowType::keyEscrow, testing::escrowFor(companyPair.publicKey, aliceId,
+                                                                 "K", encodeRecoveryKey(ssssKey)));
+    }
+
     const testing::LanguageScope english{Language::english};
     testing::FakeCompanyServer company;
     std::unique_ptr<CryptoIdentityCoordinator> coordinator;
     std::unique_ptr<KeyEscrowServices> services;
     std::unique_ptr<LockedHistoryBanner> banner;
     QStringList verified;
+    const PkKeyPair companyPair = generatePkKeyPair();
 };
 
 TEST_F(LockedHistoryBannerTest, ShowsNothingWhileCheckingAndAsksForAnotherTryWhenRetrying) {
@@ -90,27 +111,64 @@ TEST_F(LockedHistoryBannerTest, ALockedDeviceIsToldAndNotNowHidesItForAnHour) {
 }
 
 TEST_F(LockedHistoryBannerTest, TheEscrowPanelReplacesTheBannerWhileTheHolderIsAsked) {
-    setUpIdentity(true);
-    runIdentityJob();
-    ASSERT_EQ(coordinator->stateOf(cryptoAccountKey(*client)), CryptoIdentityState::locked);
+    ASSERT_NO_FATAL_FAILURE(askTheHolder());
     banner->dismiss();
-    const PkKeyPair companyPair = generatePkKeyPair();
-    const QString roomId = homeserver.createRoom(bobId, {aliceId});
-    homeserver.appendEvent(roomId, bobId, "m.room.canonical_alias",
-                           {{"alias", "#announcements:localhost"}}, QString());
-    homeserver.appendEvent(roomId, bobId, escrowType::companyKey,
-                           {{"public_key", companyPair.publicKey}}, QString());
-    ASSERT_TRUE(
-        processEventsUntil([&] { return companyKeyPublication(*client).has_value(); }, 30000));
-    QJsonObject escrow = pkEncryptToPublicKey(companyPair.publicKey, "{}");
-    escrow.insert("company_key", companyPair.publicKey);
-    escrow.insert("key_id", "K");
-    setAccountData(escrowType::keyEscrow, escrow);
-
     services->of(*client);
     ASSERT_TRUE(processEventsUntil([&] { return banner->escrowPanelShown(); }));
     EXPECT_FALSE(banner->shown());
     EXPECT_EQ(banner->escrowText(), "Asking your company to unlock old messages on this device…");
+}
+
+// The verify-this-device page follows the same unlock while it is open.
+TEST_F(LockedHistoryBannerTest, TheVerifyPageShowsTheEscrowWhileTheHolderIsAsked) {
+    ASSERT_NO_FATAL_FAILURE(askTheHolder());
+    VerifyDevicePageState::Environment environment;
+    environment.client = client.get();
+    environment.coordinator = coordinator.get();
+    environment.escrow = services.get();
+    VerifyDevicePageState page(std::move(environment));
+    EXPECT_EQ(page.escrowText(), QString());
+    services->of(*client);
+    ASSERT_TRUE(processEventsUntil([&] { return !page.escrowText().isEmpty(); }));
+    EXPECT_EQ(page.escrowText(), "Asking your company to unlock old messages on this device…");
+    EXPECT_FALSE(page.verified());
+}
+
+// The holder answers: the escrow restores the history by itself and the open page shows
+// "Device verified".
+TEST_F(LockedHistoryBannerTest, TheVerifyPageEndsVerifiedWhenTheEscrowRestoredTheHistory) {
+    // The account's escrow was retired from the device that made the identity: the answer's
+    // key opens it as it is.
+    homeserver.setAccountData(aliceId, QStringLiteral("com.zavivari.escrow_retired"),
+                              {{"retired_at", "2026-12-01T00:00:00.000Z"}, {"key_id", "K"}});
+    ASSERT_NO_FATAL_FAILURE(askTheHolder());
+    homeserver.createSession(bobId, "BOBDEV");
+    VerifyDevicePageState::Environment environment;
+    environment.client = client.get();
+    environment.coordinator = coordinator.get();
+    environment.escrow = services.get();
+    VerifyDevicePageState page(std::move(environment));
+    KeyEscrowService &escrow = services->of(*client);
+    escrow.start();
+    QJsonObject request;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            for (const QJsonObject &event : homeserver.pendingToDevice(bobId, "BOBDEV")) {
+                if (event.value("type").toString() == escrowType::unlockRequest) {
+                    request = event.value("content").toObject();
+                }
+            }
+            return !request.isEmpty();
+        },
+        60000));
+    EXPECT_FALSE(page.verified());
+    homeserver.sendToDevice(bobId, aliceId, "ALICEDEV", escrowType::unlockAnswer,
+                            testing::holderAnswer(companyPair.privateKey, request, aliceId,
+                                                  request.value("request_id").toString()));
+    ASSERT_TRUE(processEventsUntil([&] { return page.verified(); }, 60000));
+    EXPECT_EQ(escrow.unlockState(), EscrowUnlockState::restored);
+    EXPECT_EQ(page.escrowText(), QString());
+    ASSERT_TRUE(processEventsUntil([&] { return !escrow.busy(); }, 60000));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTouchEvent>
 
@@ -102,6 +103,29 @@ QString decoded(const QImage &shot) {
     const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(),
                                 ZXing::ImageFormat::Lum, int(gray.bytesPerLine()));
     return QString::fromStdWString(ZXing::ReadBarcode(view).text());
+}
+
+// A plain Text names no family: its emoji must still come from the colour emoji font, not
+// from a black-and-white symbol font the system happens to list first (a reaction chip's
+// thumbs up was drawn as an outline).
+TEST(AppFont, AnEmojiInATextWithoutAFamilyDrawsInColour) {
+    ShownView view(QStringLiteral("import QtQuick\n"
+                                  "Rectangle { width: 80; height: 60; color: \"white\"\n"
+                                  "  Text { anchors.centerIn: parent; font.pixelSize: 24;"
+                                  " text: \"\U0001F44D\" } }"),
+                   {}, QSize(80, 60));
+    ASSERT_TRUE(view.item()) << view.error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(testing::waitUntilPlaced(view.window()));
+    const QImage shot = view.grab();
+    int colourful = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (shot.pixelColor(x, y).hsvSaturation() > 120) {
+                ++colourful;
+            }
+        }
+    }
+    EXPECT_GT(colourful, 40);
 }
 
 TEST(MyQrCard, TheCodeIsTheWidthLessTheMarginsAtMost240AndNeverNegative) {
@@ -322,6 +346,59 @@ TEST_F(BackSwipeTest, AFlingPopsAndASlowShortDragSlidesBack) {
     EXPECT_EQ(scope->slideBack().duration(), 350);
     EXPECT_TRUE(testing::processEventsUntil([&] { return scope->progress() == 0; }))
         << "the page slides back in";
+}
+
+} // namespace
+} // namespace zv
+
+namespace zv {
+namespace {
+
+// The items under the item named so, depth first.
+QList<QQuickItem *> namedItems(QQuickItem *item, const QString &name) {
+    QList<QQuickItem *> found;
+    if (!item) {
+        return found;
+    }
+    if (item->objectName() == name) {
+        found.append(item);
+    }
+    for (QQuickItem *child : item->childItems()) {
+        found += namedItems(child, name);
+    }
+    return found;
+}
+
+TEST(RoleTeamPicker, OnlyTheChosenTeamShowsWhatItAllowsUnlessAllAreAskedFor) {
+    ShownView view(QStringLiteral("components/RoleTeamPicker.qml"),
+                   {{"value", 1}, {"animationsDisabled", true}, {"width", 400}}, QSize(400, 900));
+    ASSERT_NE(view.item(), nullptr) << view.error().toStdString();
+    const auto openOnes = [&] {
+        QCoreApplication::processEvents();
+        QList<bool> open;
+        for (QQuickItem *details : namedItems(view.item(), QStringLiteral("role_option_details"))) {
+            open.append(details->isVisible());
+        }
+        return open;
+    };
+    EXPECT_EQ(openOnes(), (QList<bool>{false, true, false}));
+    view.item()->setProperty("value", 2);
+    EXPECT_EQ(openOnes(), (QList<bool>{false, false, true}));
+    view.item()->setProperty("showAllDescriptions", true);
+    EXPECT_EQ(openOnes(), (QList<bool>{true, true, true}));
+
+    // A radio asks for its team; the one chosen asks nothing.
+    QSignalSpy chosen(view.item(), SIGNAL(chosen(int)));
+    const QList<QQuickItem *> general =
+        namedItems(view.item(), QStringLiteral("role_team_general"));
+    const QList<QQuickItem *> developer =
+        namedItems(view.item(), QStringLiteral("role_team_developer"));
+    ASSERT_EQ(general.size(), 1);
+    ASSERT_EQ(developer.size(), 1);
+    QMetaObject::invokeMethod(developer.first(), "clicked");
+    QMetaObject::invokeMethod(general.first(), "clicked");
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).toInt(), 0);
 }
 
 } // namespace

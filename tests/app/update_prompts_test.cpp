@@ -475,6 +475,40 @@ TEST_F(UpdateWindowTest, TheAboutDialogsCheckSaysUpToDateWithTheVersion) {
     EXPECT_TRUE(processEventsUntil([&] { return check->property("enabled").toBool(); }));
 }
 
+TEST_F(UpdateWindowTest, OnlyTheFirstStartStepFetchesAtOnceLaterOnesWaitForTheFeedsHours) {
+    company.setUpdateFeed(feed(120, 100));
+    show();
+    ASSERT_TRUE(app && app->updates());
+    const QString feedPath = QString::fromLatin1(FakeCompanyServer::updateFeedPath);
+    ASSERT_TRUE(processEventsUntil([&] { return company.server().requestCount(feedPath) == 1; }));
+    // A chat list page opened again in the same process: the feed is fresh.
+    await(app->runStartupUpdateStep());
+    await(app->runStartupUpdateStep());
+    EXPECT_EQ(company.server().requestCount(feedPath), 1);
+    clock->advance(std::chrono::milliseconds(updateCheckIntervalMs + 1000));
+    await(app->runStartupUpdateStep());
+    EXPECT_EQ(company.server().requestCount(feedPath), 2);
+}
+
+TEST_F(UpdateWindowTest, WhereTheAppCannotUpdateItselfTheStartStepDoesNothing) {
+    company.setUpdateFeed(feed(130, 125));
+    ChatAppAccountServices services;
+    services.updates = environment();
+    services.updates->service.platform = std::nullopt;
+    services.updates->service.feedUrl = company.updateFeedUrl();
+    host = std::make_unique<QmlRootViewHost>(engine);
+    host->setAccountServices(std::move(services));
+    host->showChatApp(std::make_shared<ClientList>(), {}, store.get());
+    app = qobject_cast<ChatApp *>(host->controller());
+    ASSERT_TRUE(app && app->updates());
+    // The start's own step is posted; deliver it, then run a page's.
+    QCoreApplication::sendPostedEvents(app);
+    await(app->runStartupUpdateStep());
+    EXPECT_EQ(company.server().requestCount(QString::fromLatin1(FakeCompanyServer::updateFeedPath)),
+              0);
+    EXPECT_FALSE(app->updates()->requiredView());
+}
+
 TEST_F(UpdateWindowTest, AManualCheckOpensTheOptionalPromptAndBackPutsItOff) {
     company.setUpdateFeed(feed(130, 100));
     show();

@@ -1,6 +1,8 @@
+#include "app/clients_controller.h"
 #include "app/verification_dialog_state.h"
 #include "encryption/olm_sas.h"
 #include "encryption/verification_fixture.h"
+#include "services/settings_store.h"
 #include "support/language_scope.h"
 
 #include <QCryptographicHash>
@@ -160,6 +162,57 @@ TEST(IncomingVerificationTest, OnlyAnUnverifiedOtherOwnDeviceIsAskedAbout) {
             answerIncomingVerification(me, QStringLiteral("DEV"), c.user, c.device, c.verified),
             c.answer);
     }
+}
+
+// Bob asks Alice in their chat to verify; the app verifies only the user's own devices and
+// declines it in the chat.
+TEST_F(VerificationDialogStateTest, ARequestOfAnotherUserInAChatIsDeclinedThere) {
+    testing::LibolmPeer bob{"@bob:localhost", "BOBDEV"};
+    homeserver.setDeviceKeys(bobId, bob.deviceId, bob.deviceKeys());
+    const QString roomId = homeserver.createRoom(bobId, {aliceId});
+    ASSERT_TRUE(processEventsUntil([&] { return client->getRoomById(roomId) != nullptr; }));
+    const QString txn = homeserver.appendEvent(roomId, bobId, "m.room.message",
+                                               {{"msgtype", "m.key.verification.request"},
+                                                {"body", "Attempting verification request."},
+                                                {"from_device", bob.deviceId},
+                                                {"methods", QJsonArray{"m.sas.v1"}},
+                                                {"to", aliceId}},
+                                               std::nullopt, nowMs());
+    ASSERT_TRUE(processEventsUntil([&] { return open(txn) != nullptr; }));
+    // Held here: a finished verification leaves the manager at the next sync.
+    const std::shared_ptr<KeyVerification> request = open(txn);
+
+    QTemporaryDir settingsDir;
+    const std::unique_ptr<SettingsStore> store =
+        await(SettingsStore::open(settingsDir.filePath(QStringLiteral("settings.json"))));
+    auto clients = std::make_shared<ClientList>();
+    // The fixture owns the client.
+    clients->append(std::shared_ptr<Client>(client.get(), [](Client *) {}));
+    ClientsController controller(
+        clients, *store,
+        [](QString) -> QCoro::Task<std::shared_ptr<Client>> {
+            throw Exception("No sign-in here");
+            co_return std::shared_ptr<Client>();
+        },
+        clock);
+    controller.onIncomingVerification(*client, request);
+
+    QJsonObject cancel;
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (const QJsonObject &event : homeserver.roomEvents(roomId)) {
+            const QJsonObject content = event.value("content").toObject();
+            if (event.value("type").toString() == "m.key.verification.cancel" &&
+                content.value("m.relates_to").toObject().value("event_id").toString() == txn) {
+                cancel = content;
+                return true;
+            }
+        }
+        return false;
+    }));
+    EXPECT_EQ(cancel.value("code").toString(), "m.user");
+    EXPECT_TRUE(processEventsUntil([&] { return request->state == KeyVerificationState::error; }));
+    // Nothing went to Bob's device directly.
+    EXPECT_TRUE(homeserver.takeToDevice(bobId, bob.deviceId).isEmpty());
 }
 
 } // namespace

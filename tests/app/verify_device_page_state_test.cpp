@@ -3,6 +3,7 @@
 #include "app/verify_device_page_state.h"
 #include "company/crypto_identity/crypto_identity_coordinator.h"
 #include "encryption/identity_fixture.h"
+#include "encryption/interop_peer.h"
 #include "encryption/libolm_peer.h"
 #include "encryption/secret_storage_keys.h"
 #include "encryption/secure_random.h"
@@ -342,6 +343,126 @@ TEST_F(AfterVerificationTest, CachedSecretsAndAVerifiedMasterKeySignThisDeviceAn
     ASSERT_TRUE(keys);
     const QJsonObject signatures = keys->value("signatures").toObject().value(aliceId).toObject();
     EXPECT_EQ(signatures.size(), 2) << QJsonDocument(signatures).toJson().toStdString();
+}
+
+// The page against another device of Alice's on an independent Matrix implementation that
+// holds her cross-signing and backup keys: the emoji agree, both confirm, the other device sends
+// the secrets and this one ends verified.
+class VerifyDevicePageInteropTest : public VerifyDevicePageStateTest {
+protected:
+    void SetUp() override {
+        ZV_REQUIRE_TEST_INPUT(testing::InteropPeer::missing());
+        // The peer judges the age of a request by its own clock.
+        clock->advance(std::chrono::milliseconds(QDateTime::currentMSecsSinceEpoch() -
+                                                 clock->now().toMSecsSinceEpoch()));
+        VerifyDevicePageStateTest::SetUp();
+        setUpRetiredIdentity();
+        const testing::FakeSession tablet = homeserver.createSession(aliceId, "ALICE4");
+        peer = std::make_unique<testing::InteropPeer>();
+        peer->call({{"cmd", "init"},
+                    {"baseUrl", homeserver.baseUrl().toString()},
+                    {"userId", aliceId},
+                    {"deviceId", "ALICE4"},
+                    {"accessToken", tablet.accessToken}});
+        peer->call({{"cmd", "sync"}});
+        ASSERT_TRUE(
+            peer->call({{"cmd", "queryIdentity"}, {"userId", aliceId}, {"deviceId", "ALICE4"}})
+                .value("found")
+                .toBool());
+        const auto unpadded = [](const QByteArray &seed) {
+            return QString::fromLatin1(seed.toBase64(QByteArray::OmitTrailingEquals));
+        };
+        const QJsonObject status = peer->call({{"cmd", "importCrossSigning"},
+                                               {"master", unpadded(master)},
+                                               {"selfSigning", unpadded(selfSigning)},
+                                               {"userSigning", unpadded(userSigning)}});
+        ASSERT_TRUE(status.value("hasSelfSigning").toBool());
+        peer->call({{"cmd", "importBackupKey"},
+                    {"privateKey", storedSecret(secretType::megolmBackup)},
+                    {"version", homeserver.keyBackup(aliceId)->version}});
+        encryption().mutableUserDeviceKeys()[aliceId].outdated = true;
+        await(encryption().updateUserDeviceKeys({}));
+        ASSERT_TRUE(encryption().userDeviceKeys().value(aliceId).deviceKeys.contains("ALICE4"));
+    }
+
+    void TearDown() override {
+        page.reset();
+        peer.reset();
+        VerifyDevicePageStateTest::TearDown();
+    }
+
+    QJsonObject peerState(const QString &flowId) {
+        peer->call({{"cmd", "sync"}});
+        return peer->call(
+            {{"cmd", "verifyState"}, {"userId", aliceId}, {"flowId", flowId}, {"acceptSas", true}});
+    }
+
+    std::unique_ptr<testing::InteropPeer> peer;
+};
+
+TEST_F(VerifyDevicePageInteropTest, TheEmojiAgreeAndTheSecretsFromTheOtherDeviceEndItVerified) {
+    VerifyDevicePageState::Environment env;
+    env.client = client.get();
+    env.coordinator = coordinator.get();
+    env.dialogs = &dialogs;
+    env.makeVerification = [](Client &c) {
+        return std::make_shared<KeyVerification>(static_cast<Encryption &>(*c.encryption()),
+                                                 QStringLiteral("@alice:localhost"),
+                                                 QStringLiteral("ALICE4"));
+    };
+    page = std::make_unique<VerifyDevicePageState>(std::move(env));
+    page->verifyWithOtherDevice();
+    ASSERT_NE(page->verification(), nullptr);
+    const std::shared_ptr<KeyVerification> ours = page->verification()->request();
+    ASSERT_TRUE(processEventsUntil([&] { return ours->transactionId.has_value(); }));
+    const QString flowId = *ours->transactionId;
+    ASSERT_TRUE(
+        processEventsUntil([&] { return peerState(flowId).value("found").toBool(); }, 30000));
+    peer->call({{"cmd", "verifyAccept"}, {"userId", aliceId}, {"flowId", flowId}});
+
+    QJsonObject theirs;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            theirs = peerState(flowId);
+            return (page->verification()->emojis().size() == 7 &&
+                    theirs.value("emoji").isArray()) ||
+                   ours->isDone();
+        },
+        30000));
+    ASSERT_FALSE(ours->isDone()) << ours->cancelCode.value_or("").toStdString();
+    QStringList shown, peerEmoji;
+    for (const QVariant &emoji : page->verification()->emojis()) {
+        shown.append(emoji.toMap().value("emoji").toString());
+    }
+    for (const QJsonValue &emoji : theirs.value("emoji").toArray()) {
+        peerEmoji.append(emoji["symbol"].toString());
+    }
+    EXPECT_EQ(shown, peerEmoji);
+
+    page->verification()->match();
+    peer->call({{"cmd", "verifyConfirm"}, {"userId", aliceId}, {"flowId", flowId}});
+    // The other device answers the requests for the secrets; the job asks again every 5 s.
+    const bool verified = processEventsUntil(
+        [&] {
+            peer->call({{"cmd", "sync"}});
+            if (clock->sleepers() > 0) {
+                clock->advance(CryptoIdentityCoordinator::deviceSecretsPollInterval);
+            }
+            return page->verified() || page->failed() ||
+                   (page->verification() && page->verification()->showsFailure()) ||
+                   ours->state == KeyVerificationState::error;
+        },
+        60000);
+    ASSERT_TRUE(verified);
+    EXPECT_TRUE(page->verified()) << ours->cancelCode.value_or("").toStdString();
+    EXPECT_EQ(ours->state, KeyVerificationState::done);
+    EXPECT_EQ(state(), CryptoIdentityState::ready);
+    // This device now carries the self-signing key's signature for the other one too.
+    EXPECT_TRUE(
+        peer->call({{"cmd", "queryIdentity"}, {"userId", aliceId}, {"deviceId", "ALICEDEV"}})
+            .value("deviceCrossSigned")
+            .toBool());
+    waitIdle();
 }
 
 } // namespace

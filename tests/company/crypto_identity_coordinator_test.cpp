@@ -1,8 +1,14 @@
 #include "company/crypto_identity/crypto_identity_coordinator.h"
+#include "company/crypto_identity/identity_checks.h"
 #include "encryption/identity_fixture.h"
+#include "encryption/key_manager.h"
+#include "encryption/libolm_megolm.h"
+#include "encryption/outbound_group_sessions.h"
+#include "room/room.h"
 #include "support/crypto_identity_job.h"
 #include "support/fake_company_server.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -19,6 +25,11 @@ protected:
         IdentityFixture::SetUp();
         company.setOpenIdVerifier(
             [this](const QString &token) { return homeserver.openIdUserId(token); });
+        makeCoordinator();
+    }
+
+    // As the app makes it at start.
+    void makeCoordinator() {
         const QString base = company.baseUrl().toString();
         coordinator = std::make_unique<CryptoIdentityCoordinator>(
             credentials, [base](Client &c) { return makeEscrowClient(c, base); });
@@ -37,6 +48,18 @@ protected:
     }
 
     std::optional<QString> stored(const QString &key) { return await(credentials->read(key)); }
+
+    // The retry that the fake clock set off, run until the account is ready.
+    bool retriedUntilReady() {
+        return processEventsUntil(
+            [&] {
+                if (clock->sleepers() > 0) {
+                    clock->advance(CryptoIdentityCoordinator::leaseSettleTime);
+                }
+                return state() == CryptoIdentityState::ready;
+            },
+            60000);
+    }
 
     QJsonObject serverAccountData(const QString &type) {
         return await(client->getAccountData(aliceId, type));
@@ -68,6 +91,55 @@ TEST_F(CryptoIdentityCoordinatorTest, AFreshAccountGetsADeviceOnlyIdentityAndIts
     const QJsonObject retired = serverAccountData(QStringLiteral("com.zavivari.escrow_retired"));
     EXPECT_TRUE(retired.value(QStringLiteral("retired_at")).isString());
     EXPECT_EQ(retired.value(QStringLiteral("key_id")).toString(), *defaultKey);
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, ARetiredIdentityRotatesTheRoomSessionsOnce) {
+    const QString roomId = homeserver.createRoom(aliceId, {});
+    homeserver.appendEvent(roomId, aliceId, QStringLiteral("m.room.encryption"),
+                           {{"algorithm", "m.megolm.v1.aes-sha2"}}, QString());
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::shared_ptr<Room> room = client->getRoomById(roomId);
+        return room && room->encryptionAlgorithm();
+    }));
+    OutboundGroupSessions &sessions = encryption().outboundGroupSessions();
+    await(sessions.newOutboundGroupSession(roomId));
+    ASSERT_TRUE(sessions.getOutboundGroupSession(roomId));
+
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    runJob();
+    ASSERT_EQ(state(), CryptoIdentityState::ready);
+    // The session shared under the old identity goes; the next message starts another.
+    EXPECT_FALSE(sessions.getOutboundGroupSession(roomId));
+
+    // A later job of the same retirement keeps the new one.
+    await(sessions.newOutboundGroupSession(roomId));
+    const QString retiredAt = serverAccountData(QStringLiteral("com.zavivari.escrow_retired"))
+                                  .value(QStringLiteral("retired_at"))
+                                  .toString();
+    ASSERT_TRUE(processEventsUntil([&] {
+        return client->accountData()
+                   .value(QStringLiteral("com.zavivari.escrow_retired"))
+                   .content.value(QStringLiteral("retired_at"))
+                   .toString() == retiredAt;
+    }));
+    runJob();
+    EXPECT_TRUE(sessions.getOutboundGroupSession(roomId));
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, SecretsSyncHasNotBroughtAreReadFromTheServer) {
+    await(client->abortSync());
+    const EncryptedSecret secret =
+        encryptSecret(testing::b64(secureRandomBytes(32)), ssssKey, secretType::megolmBackup);
+    homeserver.setAccountData(
+        aliceId, secretType::megolmBackup,
+        {{"encrypted", QJsonObject{{"K", QJsonObject{{"iv", secret.iv},
+                                                     {"ciphertext", secret.ciphertext},
+                                                     {"mac", secret.mac}}}}}});
+    ASSERT_FALSE(client->accountData().contains(secretType::megolmBackup));
+
+    const IdentityCheck check = await(checkIdentity(*client));
+    EXPECT_TRUE(check.backupSecretExists);
+    EXPECT_TRUE(client->accountData().contains(secretType::megolmBackup));
 }
 
 TEST_F(CryptoIdentityCoordinatorTest, TwoAutomaticCallsShareOneRun) {
@@ -123,6 +195,55 @@ TEST_F(CryptoIdentityCoordinatorTest, AnIdentityMadeElsewhereIsReplacedUntilTheE
               *defaultKey);
 }
 
+TEST_F(CryptoIdentityCoordinatorTest, AnIdentityIsNotReplacedWhileTheBackupHasOlderMessages) {
+    setUpIdentity(true);
+    await(credentials->write(recoveryKeyStorageKey(aliceId), encodeRecoveryKey(ssssKey)));
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    // This device holds the session only from its sixth message; the backup lists it from the
+    // first, with a copy that starts at the sixth too.
+    const QString roomId = QStringLiteral("!old:localhost");
+    const QString senderKey = QStringLiteral("c2VuZGVyIGN1cnZlMjU1MTkga2V5IG9mIGJvYiEhISE");
+    testing::LibolmGroupSender session;
+    for (int i = 0; i < 5; ++i) {
+        session.encrypt("message");
+    }
+    // Already in the backup as this device has it: not sent again.
+    InboundGroupSessionOptions uploaded;
+    uploaded.uploaded = true;
+    await(encryption().keyManager().setInboundGroupSession(roomId, session.sessionId, senderKey,
+                                                           session.roomKey(roomId), uploaded));
+    const QJsonObject payload{{"algorithm", "m.megolm.v1.aes-sha2"},
+                              {"forwarding_curve25519_key_chain", QJsonArray()},
+                              {"sender_key", senderKey},
+                              {"sender_claimed_keys", QJsonObject()},
+                              {"session_key", session.exportedKey()}};
+    const QString backupKey =
+        homeserver.keyBackup(aliceId)->authData.value("public_key").toString();
+    homeserver.putBackedUpKey(
+        aliceId, roomId, session.sessionId,
+        {{"first_message_index", 0},
+         {"forwarded_count", 0},
+         {"is_verified", false},
+         {"session_data",
+          pkEncryptToPublicKey(backupKey, QString::fromUtf8(QJsonDocument(payload).toJson()))}});
+    // The public keys; signing this device in adds signatures to them.
+    const auto publishedKeys = [&] {
+        QJsonObject keys;
+        const QJsonObject published = homeserver.crossSigningKeys(aliceId);
+        for (auto it = published.constBegin(); it != published.constEnd(); ++it) {
+            keys.insert(it.key(), it->toObject().value("keys"));
+        }
+        return keys;
+    };
+    const QJsonObject before = publishedKeys();
+    runJob();
+
+    EXPECT_EQ(state(), CryptoIdentityState::retrying);
+    EXPECT_EQ(encryption().ssss().defaultKeyId(), QStringLiteral("K"));
+    EXPECT_EQ(publishedKeys(), before);
+    EXPECT_EQ(stored(recoveryKeyStorageKey(aliceId)), encodeRecoveryKey(ssssKey));
+}
+
 TEST_F(CryptoIdentityCoordinatorTest, ACompanyServerWithoutPasswordLeavesTheJobRetrying) {
     company.allowIdentityReset(aliceId, QString());
     runJob();
@@ -144,14 +265,7 @@ TEST_F(CryptoIdentityCoordinatorTest, TheRetryComesFiveSecondsAfterTheFirstFailu
     QCoreApplication::processEvents();
     EXPECT_EQ(company.requestCount(QStringLiteral("keys/recovery/allow-reset")), 1);
     clock->advance(std::chrono::milliseconds(100));
-    ASSERT_TRUE(processEventsUntil(
-        [&] {
-            if (clock->sleepers() > 0) {
-                clock->advance(CryptoIdentityCoordinator::leaseSettleTime);
-            }
-            return state() == CryptoIdentityState::ready;
-        },
-        60000));
+    ASSERT_TRUE(retriedUntilReady());
     EXPECT_EQ(company.requestCount(QStringLiteral("keys/recovery/allow-reset")), 2);
     EXPECT_EQ(coordinator->jobOf(accountKey())->attempts, 0);
 }
@@ -169,6 +283,64 @@ TEST_F(CryptoIdentityCoordinatorTest, ALeaseOfAnotherDeviceStopsTheChange) {
                   .value(QStringLiteral("rotating_by"))
                   .toString(),
               QStringLiteral("OTHERDEV"));
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, OfTwoDevicesClaimingTogetherOnlyTheOneReadBackGoesOn) {
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    const QString retiredType = QStringLiteral("com.zavivari.escrow_retired");
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<void> {
+        co_await coordinator->ensureCryptoIdentity(*client);
+        done = true;
+    };
+    QCoro::Task<void> job = run();
+    // This device wrote its lease and waits to read it back ...
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            return homeserver.accountData(aliceId, retiredType).value("rotating_by").toString() ==
+                   QStringLiteral("ALICEDEV");
+        },
+        60000));
+    // ... when another device writes its own.
+    homeserver.setAccountData(
+        aliceId, retiredType,
+        {{"rotating_by", "OTHERDEV"}, {"expires_at", clock->nowMs() + 60'000}});
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            if (clock->sleepers() > 0) {
+                clock->advance(CryptoIdentityCoordinator::leaseSettleTime);
+            }
+            return done;
+        },
+        60000));
+    await(std::move(job));
+
+    EXPECT_EQ(state(), CryptoIdentityState::retrying);
+    EXPECT_TRUE(homeserver.crossSigningKeys(aliceId).isEmpty());
+    EXPECT_EQ(serverAccountData(retiredType).value(QStringLiteral("rotating_by")).toString(),
+              QStringLiteral("OTHERDEV"));
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, ThePasswordAnswersOnePromptAndALaterOneIsCancelled) {
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    homeserver.setUiaFlows(
+        {{QStringLiteral("m.login.password"), QStringLiteral("m.login.email.identity")}});
+    runJob();
+
+    EXPECT_EQ(state(), CryptoIdentityState::retrying);
+    EXPECT_TRUE(homeserver.crossSigningKeys(aliceId).isEmpty());
+    int passwords = 0;
+    for (const testing::RecordedRequest &request :
+         homeserver.server().requests("/_matrix/client/v3/keys/device_signing/upload")) {
+        const QJsonObject auth =
+            QJsonDocument::fromJson(request.body).object().value("auth").toObject();
+        if (auth.value("type").toString() == QStringLiteral("m.login.password")) {
+            ++passwords;
+            EXPECT_EQ(auth.value("password").toString(), QStringLiteral("pw"));
+        }
+        EXPECT_NE(auth.value("type").toString(), QStringLiteral("m.login.email.identity"));
+    }
+    EXPECT_EQ(passwords, 1);
 }
 
 TEST_F(CryptoIdentityCoordinatorTest, AnExpiredLeaseIsTakenOver) {
@@ -202,6 +374,62 @@ TEST_F(CryptoIdentityCoordinatorTest, ACreationOvertakenByANewerResetIsDropped) 
               *defaultKey);
 }
 
+TEST_F(CryptoIdentityCoordinatorTest, AnInterruptedCreationResumesWithTheKeyItMade) {
+    // The homeserver refuses this password: the creation stops after its key was made.
+    company.allowIdentityReset(aliceId, QStringLiteral("not the password"));
+    runJob();
+    ASSERT_EQ(state(), CryptoIdentityState::retrying);
+    const std::optional<QString> record = stored(cryptoCreationStorageKey(accountKey()));
+    ASSERT_TRUE(record);
+    const QJsonObject pending = QJsonDocument::fromJson(record->toUtf8()).object();
+    const QString keyId = pending.value(QStringLiteral("id")).toString();
+    const QString recoveryKey = pending.value(QStringLiteral("key")).toString();
+    ASSERT_FALSE(keyId.isEmpty());
+    ASSERT_TRUE(looksLikeRecoveryKey(recoveryKey));
+    EXPECT_EQ(encryption().ssss().defaultKeyId(), keyId);
+    EXPECT_TRUE(homeserver.crossSigningKeys(aliceId).isEmpty());
+
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    clock->advance(CryptoIdentityCoordinator::retryDelay(0));
+    ASSERT_TRUE(retriedUntilReady());
+
+    EXPECT_EQ(encryption().ssss().defaultKeyId(), keyId);
+    EXPECT_EQ(stored(recoveryKeyStorageKey(aliceId)), recoveryKey);
+    EXPECT_TRUE(await(unlockWithKey(*client, recoveryKey)));
+    EXPECT_TRUE(isDeviceOnlyIdentityComplete(*client));
+    EXPECT_FALSE(homeserver.crossSigningKeys(aliceId).isEmpty());
+    EXPECT_FALSE(stored(cryptoCreationStorageKey(accountKey())));
+    EXPECT_EQ(serverAccountData(QStringLiteral("com.zavivari.escrow_retired"))
+                  .value(QStringLiteral("key_id"))
+                  .toString(),
+              keyId);
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, ACreationStoppedOnceItsIdentityWasCompleteOnlyGivesItsKey) {
+    company.allowIdentityReset(aliceId, QStringLiteral("pw"));
+    runJob();
+    ASSERT_EQ(state(), CryptoIdentityState::ready);
+    const std::optional<QString> keyId = encryption().ssss().defaultKeyId();
+    const std::optional<QString> recoveryKey = stored(recoveryKeyStorageKey(aliceId));
+    ASSERT_TRUE(keyId && recoveryKey);
+    const QJsonObject published = homeserver.crossSigningKeys(aliceId);
+
+    // The app stopped after the identity was made and before its job finished.
+    const QJsonObject pending{{QStringLiteral("id"), *keyId},
+                              {QStringLiteral("key"), *recoveryKey}};
+    await(credentials->write(cryptoCreationStorageKey(accountKey()),
+                             QString::fromUtf8(QJsonDocument(pending).toJson())));
+    coordinator.reset();
+    makeCoordinator();
+    runJob();
+
+    EXPECT_EQ(state(), CryptoIdentityState::ready);
+    EXPECT_EQ(encryption().ssss().defaultKeyId(), keyId);
+    EXPECT_EQ(stored(recoveryKeyStorageKey(aliceId)), recoveryKey);
+    EXPECT_EQ(homeserver.crossSigningKeys(aliceId), published);
+    EXPECT_FALSE(stored(cryptoCreationStorageKey(accountKey())));
+}
+
 TEST_F(CryptoIdentityCoordinatorTest, TheLeaseKeepsTheRetiredKeyId) {
     company.allowIdentityReset(aliceId, QString());
     homeserver.setAccountData(aliceId, QStringLiteral("com.zavivari.escrow_retired"),
@@ -213,6 +441,33 @@ TEST_F(CryptoIdentityCoordinatorTest, TheLeaseKeepsTheRetiredKeyId) {
     EXPECT_EQ(lease.value(QStringLiteral("retired_at")).toString(),
               QStringLiteral("2026-12-01T00:00:00.000Z"));
     EXPECT_EQ(lease.value(QStringLiteral("key_id")).toString(), QStringLiteral("K0"));
+}
+
+TEST_F(CryptoIdentityCoordinatorTest, AJobFromANewDeviceOfTheAccountCancelsTheOldOne) {
+    company.allowIdentityReset(aliceId, QString());
+    runJob();
+    ASSERT_EQ(state(), CryptoIdentityState::retrying);
+    const std::shared_ptr<CryptoIdentityJob> old = coordinator->jobOf(accountKey());
+    ASSERT_TRUE(old && old->retryTimer);
+
+    // The account signed in again in the same slot, as a new device.
+    const testing::FakeSession second = homeserver.createSession(aliceId, "ALICEDEV2");
+    auto database = await(openClientDatabase(QStringLiteral("alice-again"), environment));
+    await(database->insertClient(storedSession(homeserver, second)));
+    auto again =
+        std::make_unique<Client>(QStringLiteral("alice"), std::move(database), clientOptions());
+    await(again->init());
+    ASSERT_EQ(cryptoAccountKey(*again), accountKey());
+    EXPECT_TRUE(testing::runCryptoIdentityJob(*coordinator, *again, *clock));
+
+    EXPECT_TRUE(old->cancelled);
+    EXPECT_FALSE(old->retryTimer);
+    const std::shared_ptr<CryptoIdentityJob> current = coordinator->jobOf(accountKey());
+    ASSERT_TRUE(current);
+    EXPECT_NE(current, old);
+    EXPECT_EQ(current->deviceId, QStringLiteral("ALICEDEV2"));
+    coordinator->forget(accountKey());
+    await(again->dispose());
 }
 
 TEST_F(CryptoIdentityCoordinatorTest, SignOutForgetsTheAccount) {

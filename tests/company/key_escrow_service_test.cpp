@@ -1,10 +1,12 @@
 #include "company/crypto_identity/key_escrow_service.h"
+#include "encryption/escrow_records.h"
 #include "encryption/identity_fixture.h"
 #include "encryption/libolm_peer.h"
 #include "encryption/secret_storage_keys.h"
 #include "room/room.h"
 #include "room/timeline_display.h"
 #include "support/crypto_identity_job.h"
+#include "support/event_json.h"
 #include "support/fake_company_server.h"
 
 #include <QJsonDocument>
@@ -21,20 +23,7 @@ QJsonObject parse(const QString &text) {
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-QString compact(const QJsonObject &object) {
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-// The escrow of the user's recovery key, as that user's app writes it.
-QJsonObject escrowFor(const QString &companyKey, const QString &userId, const QString &keyId,
-                      const QString &recoveryKey) {
-    QJsonObject escrow = pkEncryptToPublicKey(
-        companyKey,
-        compact({{"user_id", userId}, {"key_id", keyId}, {"recovery_key", recoveryKey}}));
-    escrow.insert("company_key", companyKey);
-    escrow.insert("key_id", keyId);
-    return escrow;
-}
+using testing::escrowFor;
 
 class KeyEscrowServiceTest : public testing::IdentityFixture {
 protected:
@@ -97,9 +86,10 @@ protected:
     }
 
     void startService(bool owner) {
+        isOwner = owner;
         service = std::make_unique<KeyEscrowService>(
             *client, *coordinator, credentials, coordinator->makeEscrowClient(*client),
-            [owner](Client &) -> QCoro::Task<bool> { co_return owner; });
+            [this](Client &) -> QCoro::Task<bool> { co_return isOwner; });
         service->setNoticeCallback([this](const QString &userId, const QString &device) {
             notices.append(userId + "|" + device);
         });
@@ -132,6 +122,8 @@ protected:
     testing::FakeCompanyServer company;
     std::unique_ptr<CryptoIdentityCoordinator> coordinator;
     std::unique_ptr<KeyEscrowService> service;
+    // What the company server answers about Alice being an owner.
+    bool isOwner = false;
     QStringList notices;
 };
 
@@ -182,8 +174,12 @@ TEST_F(KeyEscrowServiceTest, TheOwnersFirstReadyDevicePublishesTheCompanyKeyOnce
     EXPECT_EQ(plain.value("recovery_key").toString(),
               await(credentials->read(recoveryKeyStorageKey(aliceId))).value_or(QString()));
 
-    // Later cycles find it published and escrowed.
+    // A later cycle finds it published and escrowed, and its own local copies of the account
+    // data start no further cycle.
+    const int cycles = service->refreshCycles();
     await(service->refresh());
+    waitUntilIdle();
+    EXPECT_EQ(service->refreshCycles(), cycles + 1);
     EXPECT_EQ(companyKeyStates(roomId), 1);
 }
 
@@ -308,18 +304,9 @@ protected:
     // What Bob's app sends back for the request; for another user or request when given.
     QJsonObject answerTo(const QJsonObject &request, const QString &forUser = {},
                          const QString &forRequest = {}) {
-        const QJsonObject escrow = request.value("escrow").toObject();
-        const QJsonObject plain = parse(pkDecryptWithPrivateKey(companyPair.privateKey, escrow));
-        const QString requestId =
-            forRequest.isEmpty() ? request.value("request_id").toString() : forRequest;
-        QJsonObject answer =
-            pkEncryptToPublicKey(request.value("ephemeral").toString(),
-                                 compact({{"request_id", requestId},
-                                          {"user_id", forUser.isEmpty() ? aliceId : forUser},
-                                          {"key_id", plain.value("key_id")},
-                                          {"recovery_key", plain.value("recovery_key")}}));
-        answer.insert("request_id", requestId);
-        return answer;
+        return testing::holderAnswer(
+            companyPair.privateKey, request, forUser.isEmpty() ? aliceId : forUser,
+            forRequest.isEmpty() ? request.value("request_id").toString() : forRequest);
     }
 
     PkKeyPair companyPair = generatePkKeyPair();
@@ -393,6 +380,207 @@ TEST_F(KeyEscrowRequesterTest, AnEscrowOfAnOlderCompanyKeySendsNoRequest) {
     EXPECT_FALSE(service->needsUnlock());
     EXPECT_TRUE(requests().isEmpty());
     EXPECT_EQ(service->unlockState(), EscrowUnlockState::idle);
+}
+
+// Alice owns the company and published its key. ALICE2 is another device of hers, cross-signed
+// and so trusted; ALICE3 is hers too, but not cross-signed.
+class KeyEscrowCustodyTest : public KeyEscrowServiceTest {
+protected:
+    void SetUp() override {
+        KeyEscrowServiceTest::SetUp();
+        setUpIdentity(false);
+        roomId = announcementsRoom(aliceId, 100);
+        publish(roomId, aliceId, companyPair.publicKey);
+        homeserver.setDeviceKeys(aliceId, trusted.deviceId,
+                                 withSelfSigningSignature(trusted.deviceKeys()));
+        homeserver.setOneTimeKeys(aliceId, trusted.deviceId, trusted.oneTimeKeys(5));
+        homeserver.setDeviceKeys(aliceId, untrusted.deviceId, untrusted.deviceKeys());
+        homeserver.setOneTimeKeys(aliceId, untrusted.deviceId, untrusted.oneTimeKeys(5));
+        trustOwnKeys();
+        ASSERT_TRUE(deviceOf(trusted) && deviceOf(trusted)->isVerified());
+        ASSERT_TRUE(deviceOf(untrusted) && !deviceOf(untrusted)->isVerified());
+        handledSubscription = encryption().onHandledToDeviceEvent.listen(
+            &handledContext, [this](const ToDeviceEvent &event) { handled.append(event.type); });
+    }
+
+    std::shared_ptr<DeviceKeys> deviceOf(const testing::LibolmPeer &peer) {
+        return encryption().userDeviceKeys().value(aliceId).deviceKeys.value(peer.deviceId);
+    }
+
+    // The messages of the type this device sent to the peer, decrypted there, in order.
+    QList<QJsonObject> receivedBy(testing::LibolmPeer &peer, const QString &type) {
+        QList<QJsonObject> found;
+        for (const QJsonObject &event : homeserver.takeToDevice(aliceId, peer.deviceId)) {
+            EXPECT_EQ(event.value("type").toString(), "m.room.encrypted");
+            const QJsonObject content = event.value("content").toObject();
+            const QJsonObject entry =
+                content.value("ciphertext").toObject().value(peer.curve25519).toObject();
+            const QJsonObject plain =
+                peer.decrypt(content.value("sender_key").toString(), entry.value("type").toInt(),
+                             entry.value("body").toString());
+            if (plain.value("type").toString() == type) {
+                found.append(plain.value("content").toObject());
+            }
+        }
+        return found;
+    }
+
+    // The peer sends the message to this device Olm-encrypted, over a new session the first
+    // time.
+    void sendFrom(testing::LibolmPeer &peer, const QString &type, const QJsonObject &content) {
+        const QString identityKey = *encryption().identityKey();
+        if (peer.lastSessionId.isEmpty()) {
+            const QMap<QString, QJsonObject> oneTime = homeserver.oneTimeKeys(aliceId, "ALICEDEV");
+            for (auto it = oneTime.constBegin(); it != oneTime.constEnd(); ++it) {
+                if (!usedOneTimeKeys.contains(it.key())) {
+                    usedOneTimeKeys.insert(it.key());
+                    peer.startSession(identityKey, it->value("key").toString());
+                    break;
+                }
+            }
+            ASSERT_FALSE(peer.lastSessionId.isEmpty());
+        }
+        const QJsonObject plaintext = testing::olmPlaintext(
+            type, content, {aliceId, peer.ed25519}, {aliceId, *encryption().fingerprintKey()});
+        homeserver.sendToDevice(aliceId, aliceId, "ALICEDEV", "m.room.encrypted",
+                                peer.encrypt(identityKey, plaintext));
+    }
+
+    // Until this device has handled that many messages of the type and the service is done
+    // with them.
+    void waitHandled(const QString &type, qsizetype count) {
+        ASSERT_TRUE(processEventsUntil([&] { return handled.count(type) >= count; }, 60000));
+        await(encryption().onHandledToDeviceEvent.delivered());
+        waitUntilIdle();
+    }
+
+    std::optional<QString> storedCompanyKey() {
+        return await(credentials->read(service->companyKeyEntry()));
+    }
+
+    PkKeyPair companyPair = generatePkKeyPair();
+    testing::LibolmPeer trusted{"@alice:localhost", "ALICE2"};
+    testing::LibolmPeer untrusted{"@alice:localhost", "ALICE3"};
+    QString roomId;
+    QSet<QString> usedOneTimeKeys;
+    QObject handledContext;
+    Subscription handledSubscription;
+    QStringList handled;
+};
+
+TEST_F(KeyEscrowCustodyTest, AnOwnerDeviceWithoutTheKeyAsksItsTrustedDevicesAtMostOnceAMinute) {
+    startService(true);
+    waitUntilIdle();
+    await(service->ensureCompanyKey(std::nullopt));
+    QList<QJsonObject> asked = receivedBy(trusted, escrowType::companyKeyRequest);
+    ASSERT_EQ(asked.size(), 1);
+    const QString requestId = asked[0].value("request_id").toString();
+    EXPECT_FALSE(requestId.isEmpty());
+    EXPECT_EQ(asked[0].value("public_key").toString(), companyPair.publicKey);
+    EXPECT_EQ(service->pendingCompanyKeyRequestId(), requestId);
+    EXPECT_TRUE(receivedBy(untrusted, escrowType::companyKeyRequest).isEmpty());
+
+    await(service->ensureCompanyKey(std::nullopt));
+    EXPECT_TRUE(receivedBy(trusted, escrowType::companyKeyRequest).isEmpty());
+
+    clock->advance(KeyEscrowService::companyKeyRequestInterval);
+    await(service->ensureCompanyKey(std::nullopt));
+    asked = receivedBy(trusted, escrowType::companyKeyRequest);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].value("request_id").toString(), requestId);
+}
+
+TEST_F(KeyEscrowCustodyTest, OnlyATrustedDevicesAnswerWithTheMatchingKeyIsKept) {
+    startService(true);
+    waitUntilIdle();
+    await(service->ensureCompanyKey(std::nullopt));
+    const QList<QJsonObject> asked = receivedBy(trusted, escrowType::companyKeyRequest);
+    ASSERT_EQ(asked.size(), 1);
+    const QString requestId = asked[0].value("request_id").toString();
+    const QJsonObject good{{"request_id", requestId},
+                           {"public_key", companyPair.publicKey},
+                           {"private_key", companyPair.privateKey}};
+    QJsonObject otherKey = good;
+    otherKey.insert("private_key", generatePkKeyPair().privateKey);
+    QJsonObject otherRequest = good;
+    otherRequest.insert("request_id", "another-request");
+
+    // Unencrypted, from the device that is not cross-signed, a key that is not the
+    // published one's half, and for a request never made.
+    homeserver.sendToDevice(aliceId, aliceId, "ALICEDEV", escrowType::companyKeySend, good);
+    sendFrom(untrusted, escrowType::companyKeySend, good);
+    sendFrom(trusted, escrowType::companyKeySend, otherKey);
+    sendFrom(trusted, escrowType::companyKeySend, otherRequest);
+    waitHandled(escrowType::companyKeySend, 4);
+    EXPECT_FALSE(storedCompanyKey());
+    EXPECT_EQ(service->pendingCompanyKeyRequestId(), requestId);
+
+    sendFrom(trusted, escrowType::companyKeySend, good);
+    waitHandled(escrowType::companyKeySend, 5);
+    EXPECT_EQ(storedCompanyKey(), companyPair.privateKey);
+    EXPECT_FALSE(service->pendingCompanyKeyRequestId());
+    EXPECT_EQ(await(service->companyPrivateKey()), companyPair.privateKey);
+}
+
+TEST_F(KeyEscrowCustodyTest, TheOwnerSendsTheKeyOnlyToATrustedDeviceAskingForThePublishedKey) {
+    await(
+        credentials->write(QStringLiteral("company_key_") + accountKey(), companyPair.privateKey));
+    startService(true);
+    waitUntilIdle();
+    const QJsonObject current{{"request_id", "current"}, {"public_key", companyPair.publicKey}};
+    const QJsonObject older{{"request_id", "older"}, {"public_key", generatePkKeyPair().publicKey}};
+    homeserver.sendToDevice(aliceId, aliceId, "ALICEDEV", escrowType::companyKeyRequest, current);
+    sendFrom(untrusted, escrowType::companyKeyRequest, current);
+    sendFrom(trusted, escrowType::companyKeyRequest, older);
+    sendFrom(trusted, escrowType::companyKeyRequest, current);
+    waitHandled(escrowType::companyKeyRequest, 4);
+
+    const QList<QJsonObject> sent = receivedBy(trusted, escrowType::companyKeySend);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0], (QJsonObject{{"request_id", "current"},
+                                    {"public_key", companyPair.publicKey},
+                                    {"private_key", companyPair.privateKey}}));
+    EXPECT_TRUE(receivedBy(untrusted, escrowType::companyKeySend).isEmpty());
+
+    // The company server no longer counts Alice an owner.
+    isOwner = false;
+    sendFrom(trusted, escrowType::companyKeyRequest,
+             {{"request_id", "later"}, {"public_key", companyPair.publicKey}});
+    waitHandled(escrowType::companyKeyRequest, 5);
+    EXPECT_TRUE(receivedBy(trusted, escrowType::companyKeySend).isEmpty());
+}
+
+TEST_F(KeyEscrowCustodyTest, WithTheRecoveryKeyTheKeyComesFromSecretStorageAndIsSharedFromCache) {
+    startService(true);
+    waitUntilIdle();
+    // Nothing stored under the key yet: nothing to cache.
+    const std::shared_ptr<OpenSecretStorageKey> opened = encryption().ssss().open();
+    OpenSecretStorageKey::UnlockArgs args;
+    args.recoveryKey = encodeRecoveryKey(ssssKey);
+    args.postUnlock = false;
+    await(opened->unlock(args));
+    EXPECT_THROW(await(service->cacheCompanyKeySecret(opened, companyPair.privateKey)),
+                 CryptoIdentityStateError);
+
+    storeSecret(escrowType::companyKey, companyPair.privateKey);
+    waitUntilIdle();
+    await(service->ensureCompanyKey(encodeRecoveryKey(ssssKey)));
+    EXPECT_EQ(storedCompanyKey(), companyPair.privateKey);
+    EXPECT_EQ(await(encryption().ssss().getCached(escrowType::companyKey)), companyPair.privateKey);
+    // Already published under this key.
+    EXPECT_EQ(companyKeyStates(roomId), 1);
+
+    // Another device of Alice's asks for the secret and gets it from the cache.
+    sendFrom(trusted, "m.secret.request",
+             {{"action", "request"},
+              {"requesting_device_id", trusted.deviceId},
+              {"request_id", "s1"},
+              {"name", escrowType::companyKey}});
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return !homeserver.pendingToDevice(aliceId, trusted.deviceId).isEmpty(); }, 60000));
+    const QList<QJsonObject> shared = receivedBy(trusted, "m.secret.send");
+    ASSERT_EQ(shared.size(), 1);
+    EXPECT_EQ(shared[0].value("secret").toString(), companyPair.privateKey);
 }
 
 } // namespace

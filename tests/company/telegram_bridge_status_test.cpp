@@ -1,6 +1,7 @@
 #include "api/network_http_client.h"
 #include "company/telegram/telegram_bridge_status.h"
-#include "company/telegram/telegram_folder_watcher.h"
+#include "room/room.h"
+#include "room/room_kinds.h"
 #include "support/fake_telegram_bridge.h"
 #include "support/language_scope.h"
 #include "support/signed_in_client_fixture.h"
@@ -211,42 +212,45 @@ TEST_F(TelegramBridgeStatusTest, MonitorPollsFastWhileChatsAreBeingSetUp) {
     EXPECT_EQ(whoamiCount(), 7);
 }
 
-TEST_F(TelegramBridgeStatusTest, TheFolderWatcherKeepsLoadingTwentySecondsAfterTheLastChat) {
-    testing::LanguageScope english(Language::english);
+TEST_F(TelegramBridgeStatusTest, TheMonitorKeepsLoadingTwentySecondsAfterTheLastChat) {
     bridge.addLogin(ownUserId(), FakeTelegramBridge::Login::make(QStringLiteral("tg1")));
     homeserver.addUser(QStringLiteral("@telegrambot:localhost"), QStringLiteral("pw"));
-    TelegramFolderWatcher watcher(*client, makeStatus());
-    TelegramBridgeMonitor &monitor = watcher.monitor();
+    TelegramBridgeMonitor monitor(*client, makeStatus());
     const auto pollsAfter = [&](int count) {
         return testing::processEventsUntil(
             [&] { return whoamiCount() >= count && monitor.scheduledPoll().has_value(); });
     };
-    watcher.addListener();
+    const auto telegramChats = [&] {
+        int count = 0;
+        for (const std::shared_ptr<Room> &room : client->rooms) {
+            count += isTelegramChat(*room) ? 1 : 0;
+        }
+        return count;
+    };
+    monitor.addListener();
     ASSERT_TRUE(pollsAfter(1));
     EXPECT_EQ(monitor.scheduledPoll(), TelegramBridgeMonitor::slowPoll);
-    EXPECT_FALSE(watcher.isLoading());
+    EXPECT_FALSE(monitor.hasPendingLogin());
 
-    // Ten chats over 13.5 s: loading throughout, the count rising.
+    // Ten chats over 13.5 s: loading throughout.
     for (int i = 0; i < 10; ++i) {
         if (i > 0) {
             clock->advance(std::chrono::milliseconds(1500));
         }
         homeserver.createRoom(QStringLiteral("@telegrambot:localhost"), {ownUserId()},
                               QStringLiteral("Telegram chat %1").arg(i));
-        ASSERT_TRUE(testing::processEventsUntil([&] { return watcher.chatCount() == i + 1; }));
-        EXPECT_TRUE(watcher.isLoading());
-        EXPECT_EQ(telegramChatsFoundText(watcher.chatCount()),
-                  QStringLiteral("%1 chats found").arg(i + 1));
+        ASSERT_TRUE(testing::processEventsUntil([&] { return telegramChats() == i + 1; }));
+        ASSERT_TRUE(testing::processEventsUntil([&] { return monitor.hasPendingLogin(); }));
     }
     // The poll due at 30 s finds chats still loading: the next comes after 5 s.
     clock->advance(std::chrono::milliseconds(16500));
     ASSERT_TRUE(pollsAfter(2));
     EXPECT_EQ(monitor.scheduledPoll(), TelegramBridgeMonitor::fastPoll);
-    EXPECT_TRUE(watcher.isLoading());
+    EXPECT_TRUE(monitor.hasPendingLogin());
     clock->advance(std::chrono::milliseconds(3499));
-    EXPECT_TRUE(watcher.isLoading());
+    EXPECT_TRUE(monitor.hasPendingLogin());
     clock->advance(std::chrono::milliseconds(1));
-    EXPECT_FALSE(watcher.isLoading()) << "20 s after the last chat";
+    EXPECT_FALSE(monitor.hasPendingLogin()) << "20 s after the last chat";
 
     // A failed poll still schedules the next one.
     bridge.server().setOutage(ScriptedResponse::json(QJsonObject(), 503));
@@ -257,7 +261,7 @@ TEST_F(TelegramBridgeStatusTest, TheFolderWatcherKeepsLoadingTwentySecondsAfterT
     bridge.server().setOutage(std::nullopt);
 
     // The last listener leaving stops the polls.
-    watcher.removeListener();
+    monitor.removeListener();
     EXPECT_FALSE(monitor.scheduledPoll());
 }
 

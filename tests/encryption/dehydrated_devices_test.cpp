@@ -3,6 +3,7 @@
 #include "encryption/dehydrated_devices.h"
 #include "encryption/secret_storage_keys.h"
 #include "identity_fixture.h"
+#include "interop_peer.h"
 #include "libolm_megolm.h"
 #include "libolm_peer.h"
 #include "support/event_json.h"
@@ -219,6 +220,45 @@ TEST_F(DehydratedDevicesTest, ARoomKeySentToTheDeviceReachesTheBackupAndTheDevic
     EXPECT_FALSE(homeserver.deviceKeys(aliceId, first));
     // The pickle key is made once.
     EXPECT_EQ(await(key->getStored(DehydratedDevices::pickleKeySecret)), pickleKey);
+}
+
+// Bob's client on an independent Matrix implementation sends a message into a room with
+// Alice while none of her devices is online: its room key, shared with every device of hers,
+// reaches the dehydrated one and from there the backup.
+TEST_F(DehydratedDevicesTest, AnIndependentClientsRoomKeyReachesTheBackupThroughTheDevice) {
+    ZV_REQUIRE_TEST_INPUT(testing::InteropPeer::missing());
+    runPass();
+    const QString first = dehydratedId();
+    ASSERT_FALSE(first.isEmpty());
+    const testing::FakeSession bobSession =
+        homeserver.createSession(bobId, QStringLiteral("BOBPEER"));
+    testing::InteropPeer peer;
+    peer.call({{"cmd", "init"},
+               {"baseUrl", homeserver.baseUrl().toString()},
+               {"userId", bobId},
+               {"deviceId", "BOBPEER"},
+               {"accessToken", bobSession.accessToken}});
+    const QString roomId = homeserver.createRoom(bobId, {aliceId});
+    const QJsonObject known =
+        peer.call({{"cmd", "queryDevice"}, {"userId", aliceId}, {"deviceId", first}});
+    ASSERT_TRUE(known.value("found").toBool());
+    const QJsonObject message{{"msgtype", "m.text"}, {"body", "While you were away"}};
+    const QJsonObject sent = peer.call({{"cmd", "sendRoom"},
+                                        {"roomId", roomId},
+                                        {"users", QJsonArray{aliceId}},
+                                        {"type", "m.room.message"},
+                                        {"content", message}});
+    const QString sessionId = sent.value("sessionId").toString();
+    ASSERT_FALSE(sessionId.isEmpty());
+
+    runPass();
+
+    const auto backup = homeserver.keyBackup(aliceId);
+    ASSERT_TRUE(backup);
+    EXPECT_TRUE(
+        backup->rooms.value(roomId).toObject().value("sessions").toObject().contains(sessionId));
+    EXPECT_NE(dehydratedId(), first);
+    EXPECT_FALSE(homeserver.deviceKeys(aliceId, first));
 }
 
 TEST_F(DehydratedDevicesTest, TheBootstrapThatKeepsCrossSigningReplacesTheDevice) {

@@ -72,12 +72,17 @@ TEST_F(DemoVerifyingDeviceTest, AcceptsShowsTheSameEmojiConfirmsAndSharesTheSecr
         [&] { return printed.contains(QStringLiteral("verification done")); }, 30000))
         << printed.toStdString();
 
-    // Verified, the tablet shares the identity's secrets it unlocked.
-    ASSERT_EQ(await(encryption().ssss().getCached(secretType::selfSigningKey)), std::nullopt);
-    await(encryption().ssss().request(secretType::selfSigningKey));
-    ASSERT_FALSE(encryption().ssss().pendingRequests().isEmpty());
-    ASSERT_TRUE(
-        processEventsUntil([&] { return encryption().ssss().pendingRequests().isEmpty(); }, 30000));
+    // Verified, the tablet shares the identity's secrets it unlocked. The verification of the
+    // master key asks for them by itself; the answer may already be in.
+    if (!await(encryption().ssss().getCached(secretType::selfSigningKey))) {
+        await(encryption().ssss().request(secretType::selfSigningKey));
+    }
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            return encryption().ssss().pendingRequests().isEmpty() &&
+                   await(encryption().ssss().getCached(secretType::selfSigningKey));
+        },
+        30000));
     EXPECT_EQ(await(encryption().ssss().getCached(secretType::selfSigningKey)),
               std::optional<QString>(testing::b64(selfSigning)));
 }

@@ -49,6 +49,16 @@ protected:
             record.olmAccount = storedAccount;
             await(database->insertClient(std::move(record)));
         }
+        client =
+            std::make_unique<Client>(QStringLiteral("alice"), std::move(database), clientOptions());
+        // After this first round the client keeps a long poll open: a message for it
+        // arrives on its own while the test waits for something else, so a test listens
+        // before it causes one.
+        await(client->init());
+    }
+
+    // What the test's clients are made with.
+    ClientOptions clientOptions() {
         ClientOptions options;
         options.httpClient = std::make_shared<NetworkHttpClient>();
         options.clock = clock;
@@ -57,11 +67,7 @@ protected:
                                        KeyVerificationMethod::numbers};
         options.createEncryption = encryptionFactory(credentials);
         options.importantStateEvents += importantStateEvents;
-        client = std::make_unique<Client>(QStringLiteral("alice"), std::move(database), options);
-        // After this first round the client keeps a long poll open: a message for it
-        // arrives on its own while the test waits for something else, so a test listens
-        // before it causes one.
-        await(client->init());
+        return options;
     }
 
     void restartClient() {

@@ -74,6 +74,30 @@ protected:
         return key;
     }
 
+    // The device keys with the self-signing key's signature added, as a cross-signed device
+    // publishes them.
+    QJsonObject withSelfSigningSignature(QJsonObject keys) {
+        QJsonObject signatures = keys.value("signatures").toObject();
+        QJsonObject own = signatures.value(aliceId).toObject();
+        QJsonObject unsignedKeys = keys;
+        unsignedKeys.remove("signatures");
+        unsignedKeys.remove("unsigned");
+        own.insert("ed25519:" + pkSigningPublicKey(selfSigning),
+                   pkSign(selfSigning, canonicalJson(unsignedKeys)));
+        signatures.insert(aliceId, own);
+        keys.insert("signatures", signatures);
+        return keys;
+    }
+
+    // Alice learns the published keys (hers and the users') and trusts her own master key.
+    void trustOwnKeys(const QStringList &users = {}) {
+        encryption().mutableUserDeviceKeys()[aliceId].outdated = true;
+        await(encryption().updateUserDeviceKeys(users));
+        const auto ownMaster = encryption().crossSigning().ownKeyWithUsage("master");
+        ASSERT_TRUE(ownMaster);
+        ownMaster->verified = true;
+    }
+
     // A whole identity made earlier by another device: published keys and every secret.
     void setUpIdentity(bool withBackup) {
         setDefaultKey();

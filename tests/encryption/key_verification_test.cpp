@@ -1,6 +1,8 @@
+#include "encryption/cross_signing.h"
 #include "encryption/key_verification.h"
 #include "encryption/sas_emoji.h"
-#include "encryption_fixture.h"
+#include "encryption/secret_storage_keys.h"
+#include "identity_fixture.h"
 #include "interop_peer.h"
 #include "support/language_scope.h"
 
@@ -62,17 +64,16 @@ TEST(SasEmojiTable, NamesInBothLanguages) {
 
 // Alice's client (ALICEDEV) against her second device ALICE2 on an independent Matrix
 // implementation.
-class KeyVerificationInteropTest : public testing::EncryptionFixture {
+class KeyVerificationInteropTest : public testing::IdentityFixture {
 protected:
     void SetUp() override {
         ZV_REQUIRE_TEST_INPUT(testing::InteropPeer::missing());
-        EncryptionFixture::SetUp();
         // The peer judges the age of a request by its own clock.
         clock->advance(std::chrono::milliseconds(QDateTime::currentMSecsSinceEpoch() -
                                                  clock->now().toMSecsSinceEpoch()));
         otherSession = homeserver.createSession(aliceId, QStringLiteral("ALICE2"));
         peer = std::make_unique<testing::InteropPeer>();
-        startClient();
+        IdentityFixture::SetUp();
         peer->call({{"cmd", "init"},
                     {"baseUrl", homeserver.baseUrl().toString()},
                     {"userId", aliceId},
@@ -89,7 +90,7 @@ protected:
 
     void TearDown() override {
         peer.reset();
-        EncryptionFixture::TearDown();
+        IdentityFixture::TearDown();
     }
 
     std::shared_ptr<DeviceKeys> otherDevice() {
@@ -206,6 +207,65 @@ TEST_F(KeyVerificationInteropTest, ThePeerRequestsAndStartsWeAccept) {
     peerUntil(flowId, [](const QJsonObject &s) { return s.value("phase").toInt() >= 2; });
     peer->call({{"cmd", "verifyStartSas"}, {"userId", aliceId}, {"flowId", flowId}});
     compareAndConfirm(ours, flowId);
+}
+
+// With a cross-signing identity whose secrets this device holds, the verified device is
+// signed with the self-signing key, as the peer's own keys query then shows.
+TEST_F(KeyVerificationInteropTest, WithAnIdentityTheVerifiedDeviceIsCrossSigned) {
+    setUpIdentity(false);
+    const std::shared_ptr<OpenSecretStorageKey> key = encryption().ssss().open("K");
+    OpenSecretStorageKey::UnlockArgs args;
+    args.recoveryKey = encodeRecoveryKey(ssssKey);
+    args.postUnlock = false;
+    await(key->unlock(std::move(args)));
+    await(key->cacheAll());
+    await(encryption().crossSigning().selfSign(*key));
+    const QJsonObject before =
+        peer->call({{"cmd", "queryIdentity"}, {"userId", aliceId}, {"deviceId", "ALICE2"}});
+    ASSERT_TRUE(before.value("found").toBool());
+    EXPECT_FALSE(before.value("deviceCrossSigned").toBool());
+    EXPECT_TRUE(
+        peer->call({{"cmd", "queryIdentity"}, {"userId", aliceId}, {"deviceId", "ALICEDEV"}})
+            .value("deviceCrossSigned")
+            .toBool());
+
+    const auto ours = std::make_shared<KeyVerification>(encryption(), aliceId, "ALICE2");
+    await(ours->start());
+    encryption().keyVerificationManager().addRequest(ours);
+    ASSERT_EQ(ours->state, KeyVerificationState::waitingAccept);
+    const QString flowId = *ours->transactionId;
+    peerUntil(flowId, [](const QJsonObject &s) { return s.value("found").toBool(); });
+    peer->call({{"cmd", "verifyAccept"}, {"userId", aliceId}, {"flowId", flowId}});
+    compareAndConfirm(ours, flowId);
+
+    QJsonObject after;
+    EXPECT_TRUE(processEventsUntil(
+        [&] {
+            after =
+                peer->call({{"cmd", "queryIdentity"}, {"userId", aliceId}, {"deviceId", "ALICE2"}});
+            return after.value("deviceCrossSigned").toBool();
+        },
+        30000));
+}
+
+TEST_F(KeyVerificationInteropTest, BothStartAtOnceAndTheLowerDeviceKeepsItsStart) {
+    std::shared_ptr<KeyVerification> ours;
+    const auto subscription = client->onKeyVerificationRequest.listen(
+        client.get(), [&](const std::shared_ptr<KeyVerification> &request) { ours = request; });
+    const QString flowId =
+        peer->call({{"cmd", "verifyRequest"}, {"userId", aliceId}, {"deviceId", "ALICEDEV"}})
+            .value("flowId")
+            .toString();
+    ASSERT_TRUE(processEventsUntil([&] { return ours != nullptr; }, 30000));
+    await(ours->acceptVerification());
+    peerUntil(flowId, [](const QJsonObject &s) { return s.value("phase").toInt() >= 2; });
+    // Each sends its start before it saw the other's.
+    await(ours->continueVerification());
+    ASSERT_TRUE(ours->method);
+    peer->call({{"cmd", "verifyStartSas"}, {"userId", aliceId}, {"flowId", flowId}});
+    // "ALICE2" sorts before "ALICEDEV": the peer's start is kept on both sides.
+    compareAndConfirm(ours, flowId);
+    EXPECT_FALSE(ours->startedVerification);
 }
 
 } // namespace

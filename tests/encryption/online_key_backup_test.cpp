@@ -1,3 +1,4 @@
+#include "api/logger.h"
 #include "api/matrix_names.h"
 #include "encryption/encryption_fixture.h"
 #include "encryption/interop_peer.h"
@@ -176,6 +177,58 @@ TEST_F(OnlineKeyBackupTest, BackupInfoIsCachedForFiveMinutes) {
     clock->advance(std::chrono::seconds(300));
     EXPECT_EQ(await(keys.getRoomKeysBackupInfo()).version, QStringLiteral("3"));
     EXPECT_EQ(versionGets(), 3);
+}
+
+TEST_F(OnlineKeyBackupTest, ARestoreReadsOnlyTheSessionsItCanImprove) {
+    const QString privateKey = QString::fromLatin1(secureRandomBytes(32).toBase64());
+    setUpBackup(privateKey);
+    const QString publicKey = pkPublicKeyFromPrivateKey(privateKey);
+    // Held here from its first message on; the backup's copy of it is damaged.
+    testing::LibolmGroupSender held;
+    // Held here only from its fourth message on; the backup has it from the first.
+    testing::LibolmGroupSender improved;
+    const QString improvedFromStart = improved.exportedKey();
+    for (int i = 0; i < 3; ++i) {
+        improved.encrypt("message");
+    }
+    for (const testing::LibolmGroupSender *session : {&held, &improved}) {
+        await(encryption().keyManager().setInboundGroupSession(
+            roomId, session->sessionId, senderKey, session->roomKey(roomId)));
+    }
+    const auto backedUp = [&](const QString &sessionKey, bool damaged) {
+        const QJsonObject payload{{"algorithm", algorithm::megolm},
+                                  {"forwarding_curve25519_key_chain", QJsonArray()},
+                                  {"sender_key", senderKey},
+                                  {"sender_claimed_keys", QJsonObject()},
+                                  {"session_key", sessionKey}};
+        QJsonObject data = pkEncryptToPublicKey(
+            publicKey, QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)));
+        if (damaged) {
+            data.insert("mac", QStringLiteral("AAAAAAAAAAA"));
+        }
+        return QJsonObject{{"first_message_index", 0},
+                           {"forwarded_count", 0},
+                           {"is_verified", false},
+                           {"session_data", data}};
+    };
+    homeserver.putBackedUpKey(aliceId, roomId, held.sessionId, backedUp(held.exportedKey(), true));
+    homeserver.putBackedUpKey(aliceId, roomId, improved.sessionId,
+                              backedUp(improvedFromStart, false));
+    Logger::instance().entries.clear();
+
+    await(backup().loadAllKeys());
+
+    KeyManager &keys = encryption().keyManager();
+    const auto restored = await(keys.loadInboundGroupSession(roomId, improved.sessionId));
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->firstKnownIndex(), 0u);
+    const auto kept = await(keys.loadInboundGroupSession(roomId, held.sessionId));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->firstKnownIndex(), 0u);
+    // The copy of the session held as well as the backup has it was never decrypted.
+    for (const LogEvent &entry : Logger::instance().entries) {
+        EXPECT_NE(entry.message, QStringLiteral("[Vodozemac] Error decrypting room key"));
+    }
 }
 
 class OnlineKeyBackupInteropTest : public OnlineKeyBackupTest {

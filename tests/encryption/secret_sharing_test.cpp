@@ -30,24 +30,7 @@ protected:
         homeserver.setDeviceKeys(device.userId, device.deviceId, keys);
     }
 
-    QJsonObject withSelfSigningSignature(QJsonObject keys) {
-        QJsonObject signatures = keys.value("signatures").toObject();
-        QJsonObject own = signatures.value(aliceId).toObject();
-        own.insert("ed25519:" + pkSigningPublicKey(selfSigning),
-                   pkSign(selfSigning, testing::LibolmPeer::canonical(keys)));
-        signatures.insert(aliceId, own);
-        keys.insert("signatures", signatures);
-        return keys;
-    }
-
-    // Alice learns the published keys and trusts her own master key.
-    void refresh(const QStringList &users = {}) {
-        encryption().mutableUserDeviceKeys()[aliceId].outdated = true;
-        await(encryption().updateUserDeviceKeys(users));
-        const auto master = encryption().crossSigning().ownKeyWithUsage("master");
-        ASSERT_TRUE(master);
-        master->verified = true;
-    }
+    void refresh(const QStringList &users = {}) { trustOwnKeys(users); }
 
     std::shared_ptr<DeviceKeys> device(const QString &userId, const QString &deviceId) {
         return encryption().userDeviceKeys().value(userId).deviceKeys.value(deviceId);

@@ -1,5 +1,6 @@
 #include "api/matrix_permalink.h"
 #include "client/client.h"
+#include "media/media_download_coordinator.h"
 #include "media/media_test_support.h"
 #include "message_view/code_highlighter.h"
 #include "message_view/formatted_message_cache.h"
@@ -8,6 +9,7 @@
 #include "message_view/url_preview_cache.h"
 #include "room/event_texts.h"
 #include "room/room.h"
+#include "room/room_kinds.h"
 #include "room/signed_in_room_fixture.h"
 #include "room/timeline.h"
 #include "room/timeline_display.h"
@@ -204,12 +206,14 @@ TEST_F(MessageDisplayTest, ACasesMediaGridFillsTheWidthWithinItsLimits) {
         qreal width;
         qreal height;
         qsizetype cells;
+        // The one picture is shown whole inside its box; an album's are cropped to theirs.
+        bool whole;
     };
     const Case cases[] = {
-        {"a wide picture is raised to the least height", {wide}, 300, 120, 1},
-        {"a tall picture is held to the greatest height", {tall}, 300, 420, 1},
-        {"three make an album of the whole width", {wide, tall, third}, 300, 300, 3},
-        {"none", {}, 0, 0, 0},
+        {"a wide picture is raised to the least height", {wide}, 300, 120, 1, true},
+        {"a tall picture is held to the greatest height", {tall}, 300, 420, 1, true},
+        {"three make an album of the whole width", {wide, tall, third}, 300, 300, 3, false},
+        {"none", {}, 0, 0, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,6 +221,9 @@ TEST_F(MessageDisplayTest, ACasesMediaGridFillsTheWidthWithinItsLimits) {
         EXPECT_EQ(grid.width, c.width);
         EXPECT_EQ(grid.height, c.height);
         EXPECT_EQ(grid.cells.size(), c.cells);
+        for (const AlbumCell &cell : grid.cells) {
+            EXPECT_EQ(cell.contain, c.whole);
+        }
     }
     QStringList eleven;
     for (int i = 0; i < 11; ++i) {
@@ -939,6 +946,79 @@ TEST_F(MessageDisplayTest, LocationsInRangeAreCardsAndOthersTheirText) {
     // The signed-in account has a map session service; it is the same for every card.
     EXPECT_TRUE(display.mapSession().available());
     EXPECT_EQ(display.mapSession(), display.mapSession());
+}
+
+} // namespace
+} // namespace zv
+
+namespace zv {
+namespace {
+
+// A download of the file found nothing: the coordinator keeps its address as missing.
+void markFileMissing(Client &client, const QString &uri) {
+    MediaDownloadCoordinator::Download missing = []() -> QCoro::Task<QByteArray> {
+        throw MediaNotFound();
+        co_return QByteArray();
+    };
+    EXPECT_THROW(
+        testing::await(MediaDownloadCoordinator::of(client).run(true, std::move(missing), uri)),
+        MediaNotFound);
+}
+
+class TelegramFileGoneTest : public MessageDisplayTest {
+protected:
+    QString post(const QString &msgtype, const QString &uri, bool encrypted = false) {
+        QJsonObject content{{"msgtype", msgtype}, {"body", "report.pdf"}};
+        if (encrypted) {
+            content.insert("file", QJsonObject{{"url", uri}, {"v", "v2"}});
+        } else {
+            content.insert("url", uri);
+        }
+        return homeserver.appendEvent(roomId, bob, "m.room.message", content);
+    }
+    void bridgeToTelegram() {
+        homeserver.appendEvent(roomId, QStringLiteral("@telegrambot:localhost"), "m.bridge",
+                               {{"protocol", QJsonObject{{"id", "telegram"}}}},
+                               QStringLiteral("telegram-bridge"));
+    }
+};
+
+TEST_F(TelegramFileGoneTest, TheTilesOfAFileTheBridgeNoLongerKeepsShowTheNotice) {
+    bridgeToTelegram();
+    const QString file = post("m.file", "mxc://localhost/report");
+    const QString video = post("m.video", "mxc://localhost/clip", true);
+    const QString audio = post("m.audio", "mxc://localhost/voice");
+    const QString picture = post("m.image", "mxc://localhost/kept");
+    const QString text = homeserver.sendTextMessage(roomId, bob, "mxc://localhost/report");
+    open();
+    ASSERT_TRUE(loaded(text));
+    ASSERT_TRUE(isTelegramChat(*room));
+    EXPECT_FALSE(itemOf(file).fileGone);
+
+    QSignalSpy changes(&display, &MessageDisplay::changed);
+    markFileMissing(*client, "mxc://localhost/report");
+    markFileMissing(*client, "mxc://localhost/clip");
+    markFileMissing(*client, "mxc://localhost/voice");
+    EXPECT_GE(changes.size(), 3) << "the tiles are drawn again";
+    const struct {
+        QString eventId;
+        bool gone;
+    } cases[] = {{file, true}, {video, true}, {audio, true}, {picture, false}, {text, false}};
+    for (const auto &entry : cases) {
+        const MessageItem item = itemOf(entry.eventId);
+        EXPECT_EQ(item.fileGone, entry.gone) << entry.eventId.toStdString();
+        if (entry.gone) {
+            EXPECT_TRUE(item.badgeBelow) << "the time stays under the notice";
+        }
+    }
+}
+
+TEST_F(TelegramFileGoneTest, OutsideATelegramChatAMissingFileKeepsItsTile) {
+    const QString file = post("m.file", "mxc://localhost/report");
+    open();
+    ASSERT_TRUE(loaded(file));
+    markFileMissing(*client, "mxc://localhost/report");
+    EXPECT_FALSE(itemOf(file).fileGone);
 }
 
 } // namespace

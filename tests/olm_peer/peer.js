@@ -15,6 +15,7 @@ const paths = {
     [sdk.RequestType.KeysUpload]: () => ["POST", "/_matrix/client/v3/keys/upload"],
     [sdk.RequestType.KeysQuery]: () => ["POST", "/_matrix/client/v3/keys/query"],
     [sdk.RequestType.KeysClaim]: () => ["POST", "/_matrix/client/v3/keys/claim"],
+    [sdk.RequestType.SignatureUpload]: () => ["POST", "/_matrix/client/v3/keys/signatures/upload"],
     [sdk.RequestType.ToDevice]: (r) => [
         "PUT",
         `/_matrix/client/v3/sendToDevice/${encodeURIComponent(r.event_type)}/${encodeURIComponent(r.txn_id)}`,
@@ -270,6 +271,20 @@ const commands = {
     async deviceVerified(c) {
         const device = await machine.getDevice(new sdk.UserId(c.userId), new sdk.DeviceId(c.deviceId));
         return { verified: device ? device.isVerified() : false, locallyTrusted: device ? device.isLocallyTrusted() : false };
+    },
+
+    // Takes the user's cross-signing private keys (unpadded base64), as after unlocking them;
+    // the identity must have been queried first.
+    async importCrossSigning(c) {
+        const status = await machine.importCrossSigningKeys(c.master, c.selfSigning, c.userSigning);
+        await flush();
+        return { hasMaster: status.hasMaster, hasSelfSigning: status.hasSelfSigning, hasUserSigning: status.hasUserSigning };
+    },
+
+    // Keeps the key of the current backup version, as after reading it from secret storage.
+    async importBackupKey(c) {
+        await machine.saveBackupDecryptionKey(sdk.BackupDecryptionKey.fromBase64(c.privateKey), c.version);
+        return {};
     },
 
     async backupDecrypt(c) {

@@ -77,12 +77,17 @@ TEST_F(HiddenEventsTest, TwoQuickHidesWriteOneAfterTheOtherInCallOrder) {
 TEST_F(HiddenEventsTest, AnEventHiddenOnAnotherDeviceIsHiddenAfterTheSync) {
     HiddenEvents &hidden = HiddenEvents::of(*client);
     int changes = 0;
+    QStringList changedRooms;
     QObject context;
-    QObject::connect(&hidden, &HiddenEvents::changed, &context, [&] { ++changes; });
+    QObject::connect(&hidden, &HiddenEvents::changed, &context, [&](const QStringList &rooms) {
+        ++changes;
+        changedRooms += rooms;
+    });
     homeserver.setAccountData(alice, hiddenEventsAccountDataType,
                               QJsonObject{{roomId, QJsonArray{"$elsewhere"}}});
     ASSERT_TRUE(processEventsUntil([&] { return hidden.isHidden(roomId, "$elsewhere"); }));
     EXPECT_EQ(changes, 1);
+    EXPECT_EQ(changedRooms, QStringList{roomId}) << "the room whose set changed";
     // The same content read again changes nothing.
     hidden.reload();
     EXPECT_EQ(changes, 1);

@@ -255,5 +255,33 @@ TEST_F(RoomMembersTest, StoredMembersOfOneRoomOnly) {
     EXPECT_EQ(await(client->database().getRoomMembers(client->getRoomById(other).get())).size(), 2);
 }
 
+TEST_F(RoomMembersTest, StoredMembersAndOneUserOfSeveralRoomsAtOnce) {
+    const QString other = homeserver.createRoom(carol, {alice}, QStringLiteral("Other"));
+    initAndSync();
+    Room *second = client->getRoomById(other).get();
+    // One list per room, in the order asked, each the room's own (as one room at a time).
+    const QList<QList<RoomMember>> lists =
+        await(client->database().getMembersOfRooms({second, room.get()}));
+    ASSERT_EQ(lists.size(), 2);
+    const auto idsOf = [](const QList<RoomMember> &members, const Room *expected) {
+        QStringList ids;
+        for (const RoomMember &member : members) {
+            ids.append(member.userId());
+            EXPECT_EQ(member.room, expected);
+        }
+        ids.sort();
+        return ids;
+    };
+    EXPECT_EQ(idsOf(lists[0], second), (QStringList{alice, carol}));
+    EXPECT_EQ(idsOf(lists[1], room.get()), (QStringList{alice, bob}));
+    // Bob's record: in the first room, not in the other.
+    const QList<std::optional<RoomMember>> bobs =
+        await(client->database().getUserInRooms(bob, {room.get(), second}));
+    ASSERT_EQ(bobs.size(), 2);
+    ASSERT_TRUE(bobs[0].has_value());
+    EXPECT_EQ(bobs[0]->userId(), bob);
+    EXPECT_FALSE(bobs[1].has_value());
+}
+
 } // namespace
 } // namespace zv

@@ -571,6 +571,21 @@ void FakeCompanyServer::routeAdministration() {
         if (deviceSignOut_) {
             deviceSignOut_(id, deviceIds);
         }
+        // The devices signed out leave the employee's list.
+        if (adminEmployees_.contains(id)) {
+            QJsonObject &user = adminEmployees_[id];
+            QJsonArray kept;
+            for (const QJsonValue &device : user.value(QStringLiteral("device_list")).toArray()) {
+                if (!deviceIds.contains(
+                        device.toObject().value(QStringLiteral("device_id")).toString())) {
+                    kept.append(device);
+                }
+            }
+            if (user.contains(QStringLiteral("device_list"))) {
+                user.insert(QStringLiteral("device_list"), kept);
+                user.insert(QStringLiteral("devices"), kept.size());
+            }
+        }
         return ScriptedResponse::json(QJsonObject());
     });
     admin(QStringLiteral("admin/users/create"), [this](const QJsonObject &body) {
@@ -602,6 +617,38 @@ void FakeCompanyServer::routeAdministration() {
                         {QStringLiteral("code"), QStringLiteral("482913")},
                         {QStringLiteral("admin"), body.value(QStringLiteral("admin"))},
                         {QStringLiteral("roles"), body.value(QStringLiteral("roles"))}});
+    });
+    admin(QStringLiteral("admin/users/deactivate"), [this](const QJsonObject &body) {
+        const QString id = body.value(QStringLiteral("user_id")).toString();
+        if (!adminEmployees_.contains(id)) {
+            return companyError(404, QStringLiteral("not_found"));
+        }
+        QJsonObject &user = adminEmployees_[id];
+        user.insert(QStringLiteral("deactivated"), true);
+        user.insert(QStringLiteral("devices"), 0);
+        user.remove(QStringLiteral("device_list"));
+        return ScriptedResponse::json(QJsonObject());
+    });
+    admin(QStringLiteral("admin/users/reset-code"), [this](const QJsonObject &body) {
+        const QString id = body.value(QStringLiteral("user_id")).toString();
+        if (!adminEmployees_.contains(id)) {
+            return companyError(404, QStringLiteral("not_found"));
+        }
+        QJsonObject &user = adminEmployees_[id];
+        user.insert(QStringLiteral("has_id_code"), true);
+        return ScriptedResponse::json(
+            QJsonObject{{QStringLiteral("user_id"), id},
+                        {QStringLiteral("login_id"), user.value(QStringLiteral("login_id"))},
+                        {QStringLiteral("code"), QStringLiteral("Q7XK2M9PLR4T")},
+                        {QStringLiteral("admin"), user.value(QStringLiteral("admin"))},
+                        {QStringLiteral("roles"), user.value(QStringLiteral("roles"))}});
+    });
+    admin(QStringLiteral("admin/users/login-code"), [this](const QJsonObject &body) {
+        if (!adminEmployees_.contains(body.value(QStringLiteral("user_id")).toString())) {
+            return companyError(404, QStringLiteral("not_found"));
+        }
+        return ScriptedResponse::json(
+            QJsonObject{{QStringLiteral("code"), QStringLiteral("731904")}});
     });
     admin(QStringLiteral("admin/reports"), [this](const QJsonObject &) {
         QJsonArray reports;

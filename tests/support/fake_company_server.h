@@ -98,7 +98,9 @@ public:
     // The administration endpoints for administrators (setCompanyRoles): "admin/users" (with
     // "query" matching the name or user id, and "include_deactivated"), "admin/roles/set",
     // "admin/users/set-admin", "admin/users/devices" (the employee's "device_list"),
-    // "admin/users/logout" (through the device sign-out), "admin/reports" and
+    // "admin/users/logout" (through the device sign-out), "admin/users/deactivate",
+    // "admin/users/reset-code" (code "Q7XK2M9PLR4T"), "admin/users/login-code" (code
+    // "731904"), "admin/reports" and
     // "admin/reports/handle" (404 "not_found" for an unknown report).
     void addAdminEmployee(QJsonObject employee);
     QJsonObject adminEmployee(const QString &userId) const { return adminEmployees_.value(userId); }

@@ -184,6 +184,91 @@ void startTypingColleague(FakeHomeserver &homeserver, const QString &roomId, con
     timer->start(pauseMs);
 }
 
+// Somchai calls Alice in their chat now and then: his phone joins the call, rings her for 45 s
+// and hangs up unanswered, unless she declined first. No media flows: the call's other end is
+// only its signalling.
+void startRingingColleague(FakeHomeserver &homeserver, const QString &roomId, const QString &caller,
+                           const QString &callee, const QString &liveKitService, QObject *owner) {
+    constexpr int firstRingMs = 30000;
+    constexpr int ringMs = 45000;
+    constexpr int betweenRingsMs = 5 * 60 * 1000;
+    const QString device = QStringLiteral("SOMCHAI_PHONE");
+    const QString stateKey =
+        QLatin1Char('_') + caller + QLatin1Char('_') + device + QStringLiteral("_m.call");
+    auto *timer = new QTimer(owner);
+    timer->setSingleShot(true);
+    auto ring = std::make_shared<QString>();
+    QObject::connect(timer, &QTimer::timeout, owner, [=, &homeserver] {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!ring->isEmpty()) {
+            // The ring is over: he leaves, and says how it went unless she declined.
+            homeserver.appendEvent(roomId, caller, QStringLiteral("org.matrix.msc3401.call.member"),
+                                   QJsonObject(), stateKey);
+            bool declined = false;
+            for (const QJsonObject &event : homeserver.roomEvents(roomId)) {
+                declined =
+                    declined || (event.value("type").toString() == "com.zavivari.call.decline" &&
+                                 event.value("content")
+                                         .toObject()
+                                         .value("m.relates_to")
+                                         .toObject()
+                                         .value("event_id")
+                                         .toString() == *ring);
+            }
+            homeserver.appendEvent(
+                roomId, caller, QStringLiteral("com.zavivari.call.summary"),
+                QJsonObject{{"answered", false},
+                            {"duration_ms", 0},
+                            {"video", false},
+                            {"group", false},
+                            {"outcome", declined ? "declined" : "noAnswer"},
+                            {"m.relates_to",
+                             QJsonObject{{"rel_type", "m.reference"}, {"event_id", *ring}}}});
+            ring->clear();
+            timer->start(betweenRingsMs);
+            return;
+        }
+        if (homeserver.heldSyncCount(callee) == 0) {
+            // Nobody there to ring yet.
+            timer->start(firstRingMs);
+            return;
+        }
+        const QString session = QStringLiteral("dev-call-%1").arg(now);
+        homeserver.appendEvent(
+            roomId, caller, QStringLiteral("org.matrix.msc3401.call.member"),
+            QJsonObject{
+                {"application", "m.call"},
+                {"call_id", ""},
+                {"scope", "m.room"},
+                {"device_id", device},
+                {"expires", ringMs + 60000},
+                {"created_at", now},
+                {"focus_active",
+                 QJsonObject{{"type", "livekit"}, {"focus_selection", "oldest_membership"}}},
+                {"foci_preferred", QJsonArray{QJsonObject{{"type", "livekit"},
+                                                          {"livekit_service_url", liveKitService},
+                                                          {"livekit_alias", roomId}}}},
+                {"m.call.intent", "voice"},
+                {"membershipID", QString(caller + QLatin1Char(':') + device)},
+                {"com.zavivari.call.session_id", session}},
+            stateKey);
+        *ring = homeserver.appendEvent(
+            roomId, caller, QStringLiteral("org.matrix.msc4075.rtc.notification"),
+            QJsonObject{{"sender_ts", now},
+                        {"lifetime", ringMs},
+                        {"notification_type", "ring"},
+                        {"m.mentions", QJsonObject{{"user_ids", QJsonArray{callee}}}},
+                        {"m.call.intent", "voice"},
+                        {"video", false},
+                        {"group", false},
+                        {"com.zavivari.call.session_id", session}});
+        timer->start(ringMs);
+    });
+    timer->start(firstRingMs);
+}
+
+QString seededRingRoom;
+
 const QString demoPassword = QStringLiteral("password");
 // An administrator-issued login ID and code for the sign-in by ID.
 const QString demoLoginId = QStringLiteral("qz-7k4q2m");
@@ -581,6 +666,13 @@ QString seedTelegramSpace(FakeHomeserver &homeserver, const QString &userId, con
         homeserver.createRoom(friendId, {userId, bot}, QStringLiteral("Nattapong (Telegram)"));
     bridged(direct, QStringLiteral("user:%1001").arg(tag));
     homeserver.sendTextMessage(direct, friendId, QStringLiteral("สวัสดีครับ เจอกันพรุ่งนี้นะ"));
+    // A file the bridge no longer keeps: saving it finds nothing, and its tile says so.
+    const QJsonObject goneInfo{{"mimetype", "application/pdf"}, {"size", 48213}};
+    const QJsonObject gone{{"msgtype", "m.file"},
+                           {"body", "trip-plan.pdf"},
+                           {"url", QString(QStringLiteral("mxc://localhost/telegram-gone-") + tag)},
+                           {"info", goneInfo}};
+    homeserver.appendEvent(direct, friendId, QStringLiteral("m.room.message"), gone);
     const QString group = homeserver.createRoom(other, {userId, bot, friendId},
                                                 QStringLiteral("Weekend trip (Telegram)"));
     bridged(group, QStringLiteral("chat:%1002").arg(tag));
@@ -663,6 +755,7 @@ QString seed(FakeHomeserver &homeserver, FakeCompanyServer &company) {
     const auto minutesAgo = [now](int minutes) { return now - qint64(minutes) * 60 * 1000; };
 
     const QString withAlice = homeserver.createDirectChat(somchai, alice);
+    seededRingRoom = withAlice;
     homeserver.sendTextMessage(
         withAlice, alice, QStringLiteral("Hi Somchai, are we still on for lunch?"), minutesAgo(95));
     homeserver.sendTextMessage(withAlice, somchai, QStringLiteral("Yes! 12:30 at the usual place."),
@@ -1213,6 +1306,9 @@ int main(int argc, char **argv) {
     });
     delayedEvents.start(5000);
     const QString team = seed(homeserver, company);
+    // Somchai rings Alice: the ring shows, and ends declined or missed with its history row.
+    startRingingColleague(homeserver, seededRingRoom, QStringLiteral("@somchai:localhost"),
+                          QStringLiteral("@alice:localhost"), liveKitService, &app);
     const QString recoveryKey = seedKeyBackup(homeserver, QStringLiteral("@alice:localhost"));
     // Bob keeps typing in the team chat.
     startTypingColleague(homeserver, team, QStringLiteral("@bob:localhost"),
@@ -1242,6 +1338,18 @@ int main(int argc, char **argv) {
             roles.append(QStringLiteral("case_reporter"));
             roles.append(QStringLiteral("login_approver"));
         }
+        // One phone each, shown on the employee's page; Bob is signed in nowhere.
+        const bool bob = userId == QStringLiteral("@bob:localhost");
+        QJsonArray devices;
+        if (!bob) {
+            devices.append(
+                QJsonObject{{QStringLiteral("device_id"), QStringLiteral("PHONE")},
+                            {QStringLiteral("display_name"),
+                             QStringLiteral("%1's phone").arg(QString::fromUtf8(user.displayName))},
+                            {QStringLiteral("last_seen_ts"),
+                             QDateTime::currentMSecsSinceEpoch() - 5 * 60 * 1000},
+                            {QStringLiteral("last_seen_ip"), QStringLiteral("203.0.113.7")}});
+        }
         company.addAdminEmployee(QJsonObject{
             {QStringLiteral("user_id"), userId},
             {QStringLiteral("display_name"), QString::fromUtf8(user.displayName)},
@@ -1254,7 +1362,8 @@ int main(int argc, char **argv) {
             {QStringLiteral("deactivated"), false},
             {QStringLiteral("roles"), roles},
             {QStringLiteral("last_seen_ts"), QDateTime::currentMSecsSinceEpoch() - 5 * 60 * 1000},
-            {QStringLiteral("devices"), 1}});
+            {QStringLiteral("devices"), bob ? 0 : 1},
+            {QStringLiteral("device_list"), devices}});
     }
     company.addAdminEmployee(
         QJsonObject{{QStringLiteral("user_id"), QStringLiteral("@former:localhost")},

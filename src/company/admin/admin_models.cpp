@@ -50,11 +50,22 @@ QCoro::Task<void> EmployeeDevicesView::load() {
                              return seconds(a) > seconds(b);
                          });
         devices_ = std::move(*found);
+        loaded_ = true;
         error_ = nullptr;
     } else {
         error_ = failure;
     }
     loading_ = false;
+    emit changed();
+}
+
+void EmployeeDevicesView::removeDevices(const std::optional<QStringList> &deviceIds) {
+    if (!deviceIds) {
+        devices_.clear();
+    } else {
+        devices_.removeIf(
+            [&](const EmployeeDevice &device) { return deviceIds->contains(device.deviceId); });
+    }
     emit changed();
 }
 

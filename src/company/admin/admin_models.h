@@ -30,7 +30,11 @@ public:
     const QList<EmployeeDevice> &devices() const { return devices_; }
     bool loading() const { return loading_; }
     const std::exception_ptr &error() const { return error_; }
+    // A list came; before that there is none, not an empty one.
+    bool loaded() const { return loaded_; }
     QCoro::Task<void> load();
+    // After a sign-out: those devices (none: all of them) leave the list at once.
+    void removeDevices(const std::optional<QStringList> &deviceIds);
 
 signals:
     void changed();
@@ -41,6 +45,7 @@ private:
     bool loadingAllowed_;
     int request_ = 0;
     bool loading_ = false;
+    bool loaded_ = false;
     QList<EmployeeDevice> devices_;
     std::exception_ptr error_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -595,6 +595,37 @@ QCoro::Task<void> CryptoIdentityCoordinator::prepare(std::shared_ptr<CryptoIdent
         ensureLive(*job);
     }
     job->prepared = true;
+    const QJsonValue retiredAt =
+        client->accountData().value(escrowRetiredType).content.value(QStringLiteral("retired_at"));
+    if (retiredAt.isString()) {
+        co_await rotateRoomSessionsOnce(job, retiredAt.toString());
+    }
+}
+
+QCoro::Task<void>
+CryptoIdentityCoordinator::rotateRoomSessionsOnce(std::shared_ptr<CryptoIdentityJob> job,
+                                                  QString retiredAt) {
+    if (job->lastRetiredAt == retiredAt) {
+        co_return;
+    }
+    ensureLive(*job);
+    Encryption &encryption = encryptionOf(*job->client);
+    QStringList encrypted;
+    for (const std::shared_ptr<Room> &room : job->client->rooms) {
+        if (room->encryptionAlgorithm()) {
+            encrypted.append(room->id());
+        }
+    }
+    for (const QString &roomId : std::as_const(encrypted)) {
+        OutboundGroupSessions &sessions = encryption.outboundGroupSessions();
+        co_await sessions.loadOutboundGroupSession(roomId);
+        ensureLive(*job);
+        co_await encryptionOf(*job->client)
+            .outboundGroupSessions()
+            .reviewOutboundGroupSession(roomId, true, false);
+        ensureLive(*job);
+    }
+    job->lastRetiredAt = retiredAt;
 }
 
 QCoro::Task<void> CryptoIdentityCoordinator::executeJob(std::shared_ptr<CryptoIdentityJob> job) {
@@ -719,10 +750,10 @@ QCoro::Task<void> CryptoIdentityCoordinator::finishJob(std::shared_ptr<CryptoIde
         if (const std::optional<QString> keyId = encryption.ssss().defaultKeyId()) {
             record.insert(QStringLiteral("key_id"), *keyId);
         }
+        co_await rotateRoomSessionsOnce(job, retiredAt);
         const QString userId = job->userId;
         co_await job->client->setAccountData(userId, escrowRetiredType, record);
         ensureLive(*job);
-        job->lastRetiredAt = retiredAt;
         job->retireEscrow = false;
     }
     if (job->checkHistoryBackup) {

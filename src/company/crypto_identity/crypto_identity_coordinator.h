@@ -176,6 +176,10 @@ private:
 
     // The session's steps.
     QCoro::Task<void> prepare(std::shared_ptr<CryptoIdentityJob> job);
+    // Every encrypted room starts a new outbound session with its next message, once per
+    // retirement of the identity.
+    QCoro::Task<void> rotateRoomSessionsOnce(std::shared_ptr<CryptoIdentityJob> job,
+                                             QString retiredAt);
     QCoro::Task<bool> claimIdentityChange(std::shared_ptr<CryptoIdentityJob> job, bool force);
     QCoro::Task<bool> loadPendingCreation(std::shared_ptr<CryptoIdentityJob> job);
     QCoro::Task<void> clearPendingCreation(std::shared_ptr<CryptoIdentityJob> job);

@@ -113,6 +113,23 @@ QCoro::Task<IdentityCheck> checkIdentity(Client &client) {
     if (!weak || alive.expired()) {
         throw closedError();
     }
+    // A secret the local account data lacks is asked of the server: an identity must not
+    // look missing, and be replaced, only because sync has not brought it here yet.
+    const QStringList secrets{secretType::megolmBackup, secretType::selfSigningKey,
+                              secretType::userSigningKey, secretType::masterKey};
+    for (const QString &type : secrets) {
+        if (weak->accountData().contains(type)) {
+            continue;
+        }
+        const std::optional<QJsonObject> fetched =
+            co_await serverAccountDataOrNone(*weak, userId, type);
+        if (!weak || alive.expired()) {
+            throw closedError();
+        }
+        if (fetched && !weak->accountData().contains(type)) {
+            weak->applyAccountData(BasicEvent(type, *fetched));
+        }
+    }
     SecretStorage &ssss = encryption->ssss();
     check.backupSecretExists = ssss.isSecret(secretType::megolmBackup);
     check.crossSigningSecretsExist = encryption->crossSigning().enabled();

@@ -6,6 +6,7 @@
 #include "api/logger.h"
 #include "api/matrix_exception.h"
 #include "api/matrix_names.h"
+#include "api/sync_update.h"
 #include "client/client.h"
 #include "client/credential_store.h"
 #include "company/api/company_api.h"
@@ -14,6 +15,7 @@
 #include "encryption/encryption.h"
 #include "encryption/pk_encryption.h"
 #include "encryption/secret_storage.h"
+#include "encryption/to_device_event.h"
 #include "room/event.h"
 #include "room/room.h"
 #include "room/timeline_display.h"
@@ -61,6 +63,18 @@ QCoro::Task<bool> companyApiOwner(Client &client) {
     const std::shared_ptr<CompanyApi> api = CompanyApi::of(client);
     const CompanyWhoami whoami = co_await api->whoami();
     co_return whoami.isOwner;
+}
+
+// Whether the private key is the private half of the public key.
+bool privateKeyMatches(const std::optional<QString> &privateKey, const QString &publicKey) {
+    if (!privateKey || privateKey->isEmpty()) {
+        return false;
+    }
+    try {
+        return pkPublicKeyFromPrivateKey(*privateKey) == publicKey;
+    } catch (...) {
+        return false;
+    }
 }
 
 // Runs the step after the one before and logs its failure; the chain goes on either way.
@@ -223,8 +237,17 @@ void KeyEscrowService::start() {
                                              }
                                          });
     }
-    subscriptions_.push_back(client_->onToDeviceEvent.listen(
-        this, [this](const BasicEventWithSender &event) { handleToDevice(event); }));
+    if (auto *encryption = dynamic_cast<Encryption *>(client_->encryption())) {
+        // After the encryption handled them: decrypted ones still name the device that sent
+        // them, which the company key exchange rests on.
+        subscriptions_.push_back(encryption->onHandledToDeviceEvent.listen(
+            this, [this](const ToDeviceEvent &event) { handleToDevice(event); }));
+    } else {
+        subscriptions_.push_back(
+            client_->onToDeviceEvent.listen(this, [this](const BasicEventWithSender &event) {
+                handleToDevice(ToDeviceEvent::fromBasicEvent(event));
+            }));
+    }
     subscriptions_.push_back(
         client_->onRoomStateEvent.listen(this, [this](const RoomStateUpdate &update) {
             const QString type = update.event.type();
@@ -233,10 +256,18 @@ void KeyEscrowService::start() {
                 runDetached(refresh());
             }
         }));
-    subscriptions_.push_back(client_->onAccountData.listen(this, [this](const BasicEvent &event) {
-        if (event.type == escrowType::keyEscrow || event.type == escrowType::companyKey ||
-            event.type == QLatin1String("m.secret_storage.default_key")) {
-            runDetached(refresh());
+    // What sync brings, not the local copies a cycle itself writes: those would start the
+    // next cycle, and that one the next.
+    subscriptions_.push_back(client_->onSync.listen(this, [this](const SyncUpdate &update) {
+        if (!update.accountData) {
+            return;
+        }
+        for (const BasicEvent &event : *update.accountData) {
+            if (event.type == escrowType::keyEscrow || event.type == escrowType::companyKey ||
+                event.type == QLatin1String("m.secret_storage.default_key")) {
+                runDetached(refresh());
+                return;
+            }
         }
     }));
     runDetached(refresh());
@@ -277,6 +308,7 @@ QCoro::Task<void> KeyEscrowService::refresh() {
 
 QCoro::Task<void> KeyEscrowService::runRefresh() {
     const std::weak_ptr<int> alive = lifetime_;
+    ++refreshCycles_;
     bool failed = false;
     try {
         if (const std::shared_ptr<SharedOperation> loads = client_->startupLoads()) {
@@ -499,14 +531,7 @@ QCoro::Task<std::optional<QString>> KeyEscrowService::companyPrivateKey() {
         co_return std::nullopt;
     }
     const auto matches = [&publication](const std::optional<QString> &key) {
-        if (!key || key->isEmpty()) {
-            return false;
-        }
-        try {
-            return pkPublicKeyFromPrivateKey(*key) == publication->publicKey;
-        } catch (...) {
-            return false;
-        }
+        return privateKeyMatches(key, publication->publicKey);
     };
     const std::shared_ptr<CredentialStore> credentials = credentials_;
     const std::optional<QString> stored = co_await credentials->read(companyKeyEntry());
@@ -532,6 +557,7 @@ QCoro::Task<std::optional<QString>> KeyEscrowService::companyPrivateKey() {
 }
 
 QCoro::Task<void> KeyEscrowService::requestCompanyKey(CompanyKeyPublication publication) {
+    const std::weak_ptr<int> alive = lifetime_;
     if (!isCurrent() || publication.holder != userId_) {
         co_return;
     }
@@ -543,8 +569,31 @@ QCoro::Task<void> KeyEscrowService::requestCompanyKey(CompanyKeyPublication publ
         co_return;
     }
     lastCompanyKeyRequestAtMs_ = now;
-    if (!pendingCompanyKeyRequest_ || pendingCompanyKeyRequest_->second != publication.publicKey) {
-        pendingCompanyKeyRequest_ = std::make_pair(newUuid(), publication.publicKey);
+    auto *encryption = dynamic_cast<Encryption *>(client_->encryption());
+    if (!encryption) {
+        co_return;
+    }
+    QList<std::shared_ptr<DeviceKeys>> trusted;
+    const auto own = encryption->userDeviceKeys().constFind(userId_);
+    if (own != encryption->userDeviceKeys().constEnd()) {
+        for (const std::shared_ptr<DeviceKeys> &device : own->deviceKeys) {
+            if (device && isTrustedOwnDevice(*device)) {
+                trusted.append(device);
+            }
+        }
+    }
+    if (!trusted.isEmpty()) {
+        if (!pendingCompanyKeyRequest_ ||
+            pendingCompanyKeyRequest_->second != publication.publicKey) {
+            pendingCompanyKeyRequest_ = std::make_pair(newUuid(), publication.publicKey);
+        }
+        const QJsonObject payload{{QStringLiteral("request_id"), pendingCompanyKeyRequest_->first},
+                                  {QStringLiteral("public_key"), publication.publicKey}};
+        co_await encryption->sendToDeviceEncrypted(trusted, escrowType::companyKeyRequest, payload,
+                                                   true);
+        if (alive.expired() || !isCurrent()) {
+            co_return;
+        }
     }
     if (client_->encryption() && encryptionOf(*client_).ssss().isSecret(escrowType::companyKey)) {
         // The owner's other devices answer from their secret cache; the validator checks
@@ -641,8 +690,14 @@ QCoro::Task<void> KeyEscrowService::ensureCompanyKey(std::optional<QString> reco
             throw EscrowStopped();
         }
     }
-    if (opened && decrypted != localKey) {
-        co_await opened->store(escrowType::companyKey, *localKey);
+    if (opened) {
+        if (decrypted != localKey) {
+            co_await opened->store(escrowType::companyKey, *localKey);
+            if (alive.expired() || !isCurrent()) {
+                throw EscrowStopped();
+            }
+        }
+        co_await cacheCompanyKeySecret(opened, *localKey);
         if (alive.expired() || !isCurrent()) {
             throw EscrowStopped();
         }
@@ -683,7 +738,130 @@ QCoro::Task<void> KeyEscrowService::ensureCompanyKey(std::optional<QString> reco
     }
 }
 
-void KeyEscrowService::handleToDevice(const BasicEventWithSender &event) {
+QCoro::Task<void>
+KeyEscrowService::cacheCompanyKeySecret(std::shared_ptr<OpenSecretStorageKey> opened,
+                                        QString privateKey) {
+    const std::weak_ptr<int> alive = lifetime_;
+    if (!client_ || !client_->encryption() || !opened) {
+        throw CryptoIdentityStateError(secretUnavailableText);
+    }
+    const QString keyId = opened->keyId();
+    const QJsonValue ciphertext = client_->accountData()
+                                      .value(escrowType::companyKey)
+                                      .content.value(QStringLiteral("encrypted"))
+                                      .toObject()
+                                      .value(keyId)
+                                      .toObject()
+                                      .value(QStringLiteral("ciphertext"));
+    if (!ciphertext.isString()) {
+        throw CryptoIdentityStateError(secretUnavailableText);
+    }
+    SecretStorage &ssss = encryptionOf(*client_).ssss();
+    co_await ssss.putCacheEntry(escrowType::companyKey, keyId, ciphertext.toString(), privateKey);
+    if (alive.expired() || !isCurrent()) {
+        throw EscrowStopped();
+    }
+    co_await opened->cacheAll();
+}
+
+bool KeyEscrowService::isTrustedOwnDevice(DeviceKeys &device) const {
+    return device.userId() == userId_ && device.deviceId != deviceId_ && device.isVerified() &&
+           device.hasValidSignatureChain() && !device.blocked.value_or(false) &&
+           device.hasValidSelfSignature();
+}
+
+std::shared_ptr<DeviceKeys>
+KeyEscrowService::trustedSenderDevice(const ToDeviceEvent &event) const {
+    auto *encryption = client_ ? dynamic_cast<Encryption *>(client_->encryption()) : nullptr;
+    if (!encryption || event.sender != userId_ || !event.encryptedContent ||
+        event.encryptedContent->value(QStringLiteral("algorithm")).toString() !=
+            QLatin1String("m.olm.v1.curve25519-aes-sha2")) {
+        return nullptr;
+    }
+    const QJsonValue senderKey = event.encryptedContent->value(QStringLiteral("sender_key"));
+    if (!senderKey.isString()) {
+        return nullptr;
+    }
+    const auto own = encryption->userDeviceKeys().constFind(userId_);
+    if (own == encryption->userDeviceKeys().constEnd()) {
+        return nullptr;
+    }
+    for (const std::shared_ptr<DeviceKeys> &device : own->deviceKeys) {
+        if (device &&
+            device->key.keys.value(QStringLiteral("curve25519:") + device->deviceId) ==
+                senderKey.toString() &&
+            isTrustedOwnDevice(*device)) {
+            return device;
+        }
+    }
+    return nullptr;
+}
+
+QCoro::Task<void> KeyEscrowService::sendCompanyKey(ToDeviceEvent event) {
+    const std::weak_ptr<int> alive = lifetime_;
+    if (!isCurrent()) {
+        co_return;
+    }
+    const std::shared_ptr<DeviceKeys> device = trustedSenderDevice(event);
+    const std::optional<CompanyKeyPublication> publication = companyKeyPublication(*client_);
+    const QJsonValue requestId = event.content.value(QStringLiteral("request_id"));
+    if (!device || !publication || publication->holder != userId_ ||
+        event.content.value(QStringLiteral("public_key")).toString() != publication->publicKey ||
+        !requestId.isString() || requestId.toString().isEmpty()) {
+        co_return;
+    }
+    const QString deviceId = device->deviceId;
+    const bool owner = co_await isOwner();
+    if (alive.expired() || !owner) {
+        co_return;
+    }
+    const std::optional<QString> privateKey = co_await companyPrivateKey();
+    if (alive.expired() || !privateKey || !isCurrent() ||
+        companyKeyPublication(*client_) != publication) {
+        co_return;
+    }
+    // The device list may have changed while the key was read.
+    const std::shared_ptr<DeviceKeys> still = trustedSenderDevice(event);
+    auto *encryption = dynamic_cast<Encryption *>(client_->encryption());
+    if (!still || still->deviceId != deviceId || !encryption) {
+        co_return;
+    }
+    QList<std::shared_ptr<DeviceKeys>> devices{still};
+    const QJsonObject payload{{QStringLiteral("request_id"), requestId},
+                              {QStringLiteral("public_key"), publication->publicKey},
+                              {QStringLiteral("private_key"), *privateKey}};
+    co_await encryption->sendToDeviceEncrypted(devices, escrowType::companyKeySend, payload, true);
+}
+
+QCoro::Task<void> KeyEscrowService::acceptCompanyKey(ToDeviceEvent event) {
+    const std::weak_ptr<int> alive = lifetime_;
+    if (!isCurrent() || !credentials_) {
+        co_return;
+    }
+    const std::optional<CompanyKeyPublication> publication = companyKeyPublication(*client_);
+    if (!trustedSenderDevice(event) || !pendingCompanyKeyRequest_ || !publication ||
+        publication->holder != userId_) {
+        co_return;
+    }
+    const auto [requestId, publicKey] = *pendingCompanyKeyRequest_;
+    const QJsonValue privateKey = event.content.value(QStringLiteral("private_key"));
+    if (event.content.value(QStringLiteral("request_id")).toString() != requestId ||
+        event.content.value(QStringLiteral("public_key")).toString() != publicKey ||
+        publicKey != publication->publicKey || !privateKey.isString() ||
+        !privateKeyMatches(privateKey.toString(), publicKey)) {
+        co_return;
+    }
+    const std::shared_ptr<CredentialStore> credentials = credentials_;
+    co_await credentials->write(companyKeyEntry(), privateKey.toString());
+    if (alive.expired()) {
+        co_return;
+    }
+    pendingCompanyKeyRequest_.reset();
+    runDetached(refresh());
+    runDetached(processRequestQueue());
+}
+
+void KeyEscrowService::handleToDevice(const ToDeviceEvent &event) {
     if (!isCurrent()) {
         return;
     }
@@ -699,13 +877,24 @@ void KeyEscrowService::handleToDevice(const BasicEventWithSender &event) {
                 return;
             }
             seenRequests_.insert(seen);
-            requestQueue_.append(event);
+            requestQueue_.append(event.toBasicEvent());
             runDetached(processRequestQueue());
-        } else if (event.type == escrowType::unlockAnswer) {
+        } else if (event.type == escrowType::unlockAnswer ||
+                   event.type == escrowType::companyKeySend ||
+                   event.type == escrowType::companyKeyRequest) {
+            // One after the other; the owner's requests join the chain too, so a request is
+            // answered with the key an earlier send just brought.
             const QPointer<KeyEscrowService> self(this);
             std::function<QCoro::Task<void>()> step = [self, event]() -> QCoro::Task<void> {
-                if (self) {
-                    co_await self->acceptUnlockAnswer(event);
+                if (!self) {
+                    co_return;
+                }
+                if (event.type == escrowType::unlockAnswer) {
+                    co_await self->acceptUnlockAnswer(event.toBasicEvent());
+                } else if (event.type == escrowType::companyKeySend) {
+                    co_await self->acceptCompanyKey(event);
+                } else {
+                    co_await self->sendCompanyKey(event);
                 }
             };
             serialChain_ = SharedOperation::start(chained(serialChain_, std::move(step)));

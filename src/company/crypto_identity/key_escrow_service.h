@@ -23,7 +23,9 @@ namespace zv {
 class Client;
 class CredentialStore;
 class DeviceKeys;
+class OpenSecretStorageKey;
 class SharedOperation;
+struct ToDeviceEvent;
 
 // Where an unlock of this device's old messages through the company key holder stands.
 enum class EscrowUnlockState {
@@ -97,6 +99,8 @@ public:
     // The refresh cycle; a call while one runs asks for one more after it.
     QCoro::Task<void> refresh();
     bool refreshRunning() const;
+    // How many refresh cycles have started.
+    int refreshCycles() const { return refreshCycles_; }
     // Some step of the service is under way.
     bool busy() const;
 
@@ -118,6 +122,25 @@ public:
     QCoro::Task<void> ensureCompanyKey(std::optional<QString> recoveryKey);
     // The private half for the publishing owner; none elsewhere.
     QCoro::Task<std::optional<QString>> companyPrivateKey();
+    // Keeps the company key decrypted beside its ciphertext under the opened key, so this
+    // device can hand it to the owner's other devices; fails without that ciphertext.
+    QCoro::Task<void> cacheCompanyKeySecret(std::shared_ptr<OpenSecretStorageKey> opened,
+                                            QString privateKey);
+    // Another device of the owner asks for the company key: it gets it Olm-encrypted when
+    // it is trusted and asks for the published key.
+    QCoro::Task<void> sendCompanyKey(ToDeviceEvent event);
+    // The company key from another trusted device of the owner, for the request this
+    // device made.
+    QCoro::Task<void> acceptCompanyKey(ToDeviceEvent event);
+    // A verified, cross-signed and unblocked device of the own user other than this one.
+    bool isTrustedOwnDevice(DeviceKeys &device) const;
+    // The trusted own device that sent the Olm-encrypted event; none for anything else.
+    std::shared_ptr<DeviceKeys> trustedSenderDevice(const ToDeviceEvent &event) const;
+    // The id of the company key request out to the owner's other devices.
+    std::optional<QString> pendingCompanyKeyRequestId() const {
+        return pendingCompanyKeyRequest_ ? std::optional<QString>(pendingCompanyKeyRequest_->first)
+                                         : std::nullopt;
+    }
 
     // Requesting device.
     QCoro::Task<void> loadPendingUnlock();
@@ -130,7 +153,7 @@ public:
     // could not be sent.
     QCoro::Task<bool> answerUnlockRequest(BasicEventWithSender request, QString privateKey);
 
-    void handleToDevice(const BasicEventWithSender &event);
+    void handleToDevice(const ToDeviceEvent &event);
 
     // The credential-store entries.
     QString companyKeyEntry() const;
@@ -182,6 +205,7 @@ private:
     bool unlockInProgress_ = false;
     bool rerunRequested_ = false;
     bool refreshFailed_ = false;
+    int refreshCycles_ = 0;
     std::optional<QJsonObject> pendingUnlock_;
     std::optional<QString> pendingRequestId_;
     std::optional<qint64> lastCompanyKeyRequestAtMs_;

@@ -193,6 +193,91 @@ TelegramBridgeMonitor::TelegramBridgeMonitor(Client &client,
     , status_(std::move(status)) {
     connect(&PublishedWhoami::of(client), &PublishedWhoami::changed, this,
             &TelegramBridgeMonitor::changed);
+    scanChats(false);
+    syncSubscription_ = client.onSync.listen(this, [this](const SyncUpdate &) { scanChats(true); });
+    // A signed-out account's monitor ends; signing in again makes a new one.
+    loginSubscription_ = client.onLoginState.listen(this, [this](const LoginState &state) {
+        if (state == LoginState::loggedOut && !closed_) {
+            close();
+            setParent(nullptr);
+            deleteLater();
+        }
+    });
+    // The rooms read from the store at start are not arrivals.
+    if (const std::shared_ptr<SharedOperation> loads = client.startupLoads();
+        loads && !loads->done()) {
+        runDetached([](QPointer<TelegramBridgeMonitor> self,
+                       std::shared_ptr<SharedOperation> loads) -> QCoro::Task<void> {
+            try {
+                co_await loads->wait();
+            } catch (...) {
+            }
+            if (self && !self->closed_) {
+                self->scanChats(false);
+            }
+        }(QPointer<TelegramBridgeMonitor>(this), loads));
+    }
+}
+
+TelegramBridgeMonitor &TelegramBridgeMonitor::of(Client &client, const QString &bridgeUrl) {
+    const QPointer<Client> account(&client);
+    return of(client, [account, bridgeUrl]() -> std::unique_ptr<TelegramBridgeApi> {
+        if (bridgeUrl.isEmpty() || !account) {
+            return nullptr;
+        }
+        return TelegramBridgeApi::forClient(*account, bridgeUrl);
+    });
+}
+
+TelegramBridgeMonitor &
+TelegramBridgeMonitor::of(Client &client,
+                          const std::function<std::unique_ptr<TelegramBridgeApi>()> &makeApi) {
+    if (TelegramBridgeMonitor *found = find(client)) {
+        return *found;
+    }
+    std::unique_ptr<TelegramBridgeStatus> status;
+    if (client.bearerToken && client.userID()) {
+        if (std::unique_ptr<TelegramBridgeApi> api = makeApi ? makeApi() : nullptr) {
+            status = std::make_unique<TelegramBridgeStatus>(client, std::move(api));
+        }
+    }
+    return *new TelegramBridgeMonitor(client, std::move(status), &client);
+}
+
+TelegramBridgeMonitor *TelegramBridgeMonitor::find(Client &client) {
+    return client.findChild<TelegramBridgeMonitor *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void TelegramBridgeMonitor::scanChats(bool markArrivals) {
+    if (!client_ || closed_) {
+        return;
+    }
+    QHash<QString, bool> chats;
+    for (const std::shared_ptr<Room> &room : client_->rooms) {
+        if (isTelegramChat(*room)) {
+            chats.insert(room->id(), room->membership() == Membership::join);
+        }
+    }
+    if (chats == knownChats_) {
+        return;
+    }
+    const QHash<QString, bool> before = std::exchange(knownChats_, chats);
+    if (!markArrivals) {
+        emit changed();
+        return;
+    }
+    bool marked = false;
+    for (auto it = chats.cbegin(); it != chats.cend(); ++it) {
+        const auto old = before.constFind(it.key());
+        if (old != before.cend() && (*old || !it.value())) {
+            continue;
+        }
+        markPendingJoin(it.key());
+        marked = true;
+    }
+    if (!marked) {
+        emit changed();
+    }
 }
 
 TelegramBridgeMonitor::~TelegramBridgeMonitor() {
@@ -201,6 +286,7 @@ TelegramBridgeMonitor::~TelegramBridgeMonitor() {
 
 void TelegramBridgeMonitor::close() {
     closed_ = true;
+    syncSubscription_.cancel();
     cancelTimer();
     pendingLogins_.clear();
     pendingJoins_.clear();

@@ -87,10 +87,21 @@ private:
 };
 
 // The per-account model of the bridge that pages watch: it polls the status while anyone
-// listens, every 5 s while a login is still setting up its chats, else every 30 s.
+// listens, every 5 s while a login is still setting up its chats, else every 30 s. A Telegram
+// chat that appears or becomes joined counts as still loading for 20 s.
 class TelegramBridgeMonitor : public QObject {
     Q_OBJECT
 public:
+    // The account's monitor, made on first use and gone with the client. Its status asks the
+    // bridge at the address; without one, or without a session, nothing is polled.
+    static TelegramBridgeMonitor &of(Client &client, const QString &bridgeUrl);
+    // The same with the bridge client the factory makes (tests give one over a fake bridge);
+    // a factory that gives none leaves the monitor without a status.
+    static TelegramBridgeMonitor &
+    of(Client &client, const std::function<std::unique_ptr<TelegramBridgeApi>()> &makeApi);
+    // The account's monitor when one was made.
+    static TelegramBridgeMonitor *find(Client &client);
+
     static constexpr std::chrono::milliseconds fastPoll = std::chrono::seconds(5);
     static constexpr std::chrono::milliseconds slowPoll = std::chrono::seconds(30);
     static constexpr std::chrono::milliseconds pendingMark = std::chrono::seconds(20);
@@ -127,8 +138,14 @@ signals:
 private:
     void schedule();
     void cancelTimer();
+    // Notes the account's Telegram chats; the new and the newly joined ones are marked.
+    void scanChats(bool markArrivals);
 
     QPointer<Client> client_;
+    Subscription syncSubscription_;
+    Subscription loginSubscription_;
+    // The account's Telegram chats, true for the joined ones.
+    QHash<QString, bool> knownChats_;
     std::unique_ptr<TelegramBridgeStatus> status_;
     int listeners_ = 0;
     bool closed_ = false;

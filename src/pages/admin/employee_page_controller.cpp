@@ -4,6 +4,7 @@
 #include "company/admin/admin_api_error_text.h"
 #include "company/api/company_api.h"
 #include "pages/admin/admin_console_model.h"
+#include "pages/admin/issued_code_view.h"
 #include "services/format_time_ago.h"
 
 #include <QCoreApplication>
@@ -90,12 +91,23 @@ QList<EmployeeDeviceRow> EmployeePageController::devices() const {
     return rows;
 }
 
+bool EmployeePageController::noDevices() const {
+    return canManage() && devices_ && devices_->loaded() && !devices_->loading() &&
+           !devices_->error() && devices_->devices().isEmpty();
+}
+
 void EmployeePageController::makeDevicesView() {
     if (!devices_ && model_) {
         devices_ =
             std::make_unique<EmployeeDevicesView>(model_->companyApi(), userId_, canManage());
         connect(devices_.get(), &EmployeeDevicesView::changed, this,
                 &EmployeePageController::changed);
+    }
+}
+
+void EmployeePageController::reloadEmployees() {
+    if (!disposed_ && model_ && allowed()) {
+        runDetached(model_->reloadEmployees());
     }
 }
 
@@ -149,7 +161,12 @@ QCoro::Task<void> EmployeePageController::logoutTask(std::optional<QString> devi
         }
         const bool explained = held.status() == 429 || held.status() == 403;
         emit errorReported(explained ? adminApiErrorText(failure) : qtTrId("adminCouldNotSignOut"));
-    } else if (env_.afterLogout) {
+    } else {
+        if (devices_) {
+            devices_->removeDevices(deviceIds);
+        }
+    }
+    if (!failure && env_.afterLogout) {
         const std::function<QCoro::Task<void>(QString, std::optional<QStringList>)> after =
             env_.afterLogout;
         co_await after(userId, deviceIds);
@@ -160,9 +177,281 @@ QCoro::Task<void> EmployeePageController::logoutTask(std::optional<QString> devi
         if (!self || self->disposed_) {
             co_return;
         }
+        // The employee's device count changed with it.
+        const QPointer<AdminConsoleModel> model = model_;
+        if (model) {
+            co_await model->reloadEmployees();
+            if (!self || self->disposed_) {
+                co_return;
+            }
+        }
     }
     busy_ = false;
     emit changed();
+}
+
+bool EmployeePageController::busy() const {
+    return busy_ || (model_ && model_->pendingChangeUserIds().contains(userId_));
+}
+
+QString EmployeePageController::deviceCountText() const {
+    const std::optional<Employee> shown = employee();
+    return shown ? qtTrId("adminDeviceCount").arg(shown->devices) : QString();
+}
+
+QString EmployeePageController::statusChip() const {
+    const std::optional<Employee> shown = employee();
+    if (!shown) {
+        return {};
+    }
+    return shown->owner ? qtTrId("adminOwner") : (shown->admin ? qtTrId("adminAdmin") : QString());
+}
+
+bool EmployeePageController::isOwner() const {
+    const std::optional<Employee> shown = employee();
+    return shown && shown->owner;
+}
+
+bool EmployeePageController::isAdmin() const {
+    const std::optional<Employee> shown = employee();
+    return shown && shown->admin;
+}
+
+bool EmployeePageController::viewerIsOwner() const {
+    return model_ && model_->isOwner();
+}
+
+int EmployeePageController::team() const {
+    const std::optional<Employee> shown = employee();
+    return static_cast<int>(employeeTeamOf(shown ? shown->roles : QSet<EmployeeRole>()));
+}
+
+bool EmployeePageController::loginApprover() const {
+    const std::optional<Employee> shown = employee();
+    return shown && shown->roles.contains(EmployeeRole::loginApprover);
+}
+
+bool EmployeePageController::oneTimeCodeEnabled() const {
+    const std::optional<Employee> shown = employee();
+    return shown && shown->phone && !shown->phone->isEmpty();
+}
+
+bool EmployeePageController::showDeactivate() const {
+    const std::optional<Employee> shown = employee();
+    if (!canManage()) {
+        return false;
+    }
+    const QSet<QString> protectedIds = env_.protectedIds ? env_.protectedIds() : QSet<QString>();
+    return canDeactivateEmployee(*shown, model_->whoami()->userId, protectedIds, model_->isOwner());
+}
+
+bool EmployeePageController::beginAction() {
+    if (disposed_ || busy_ || !model_) {
+        return false;
+    }
+    busy_ = true;
+    emit changed();
+    return true;
+}
+
+void EmployeePageController::endAction(const std::exception_ptr &failure) {
+    if (disposed_) {
+        return;
+    }
+    busy_ = false;
+    emit changed();
+    if (failure) {
+        emit errorReported(adminApiErrorText(failure));
+    }
+}
+
+void EmployeePageController::reportFailure(const std::exception_ptr &failure) {
+    if (!disposed_ && failure) {
+        emit errorReported(adminApiErrorText(failure));
+    }
+}
+
+void EmployeePageController::changeAdmin(bool admin) {
+    runDetached(changeAdminTask(admin));
+}
+
+QCoro::Task<void> EmployeePageController::changeAdminTask(bool admin) {
+    if (disposed_ || !showAdminSwitch() || busy()) {
+        co_return;
+    }
+    QPointer<EmployeePageController> self(this);
+    const QPointer<AdminConsoleModel> model = model_;
+    const QString userId = userId_;
+    std::exception_ptr failure;
+    try {
+        co_await model->setAdmin(userId, admin);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        self->reportFailure(failure);
+    }
+}
+
+void EmployeePageController::changeTeam(int team) {
+    runDetached(changeTeamTask(team));
+}
+
+QCoro::Task<void> EmployeePageController::changeTeamTask(int team) {
+    if (disposed_ || !canManage() || busy() || team == this->team() || team < 0 ||
+        team > static_cast<int>(EmployeeTeam::developer)) {
+        co_return;
+    }
+    QPointer<EmployeePageController> self(this);
+    const QPointer<AdminConsoleModel> model = model_;
+    const QString userId = userId_;
+    const auto chosen = static_cast<EmployeeTeam>(team);
+    std::exception_ptr failure;
+    try {
+        co_await model->changeEmployeeTeam(userId, chosen);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        self->reportFailure(failure);
+    }
+}
+
+void EmployeePageController::changeLoginApprover(bool enabled) {
+    runDetached(changeLoginApproverTask(enabled));
+}
+
+QCoro::Task<void> EmployeePageController::changeLoginApproverTask(bool enabled) {
+    if (disposed_ || !canManage() || busy()) {
+        co_return;
+    }
+    QPointer<EmployeePageController> self(this);
+    const QPointer<AdminConsoleModel> model = model_;
+    const QString userId = userId_;
+    std::exception_ptr failure;
+    try {
+        co_await model->toggleRole(userId, EmployeeRole::loginApprover, enabled);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        self->reportFailure(failure);
+    }
+}
+
+void EmployeePageController::resetCode() {
+    runDetached(resetCodeTask());
+}
+
+QCoro::Task<void> EmployeePageController::resetCodeTask() {
+    if (!showNewCode() || !beginAction()) {
+        co_return;
+    }
+    QPointer<EmployeePageController> self(this);
+    const QPointer<AdminConsoleModel> model = model_;
+    const std::shared_ptr<CompanyApi> api = model_->companyApi();
+    const QString userId = userId_;
+    std::exception_ptr failure;
+    std::optional<IssuedLoginCode> issued;
+    try {
+        issued = co_await runCompanyCall(api->resetLoginCode(userId));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (issued && !disposed_) {
+        // A code of an account that stays: shown without "Delete this account".
+        if (issuedCode_) {
+            issuedCode_->deleteLater();
+        }
+        issuedCode_ = new IssuedCodeView(*issued, nullptr, this);
+        issuedCode_->clipboard = env_.clipboard;
+        emit changed();
+        emit codeIssued();
+    }
+    if (issued && model) {
+        co_await model->reloadEmployees();
+        if (!self) {
+            co_return;
+        }
+    }
+    endAction(failure);
+}
+
+void EmployeePageController::createOneTimeCode() {
+    runDetached(createOneTimeCodeTask());
+}
+
+QCoro::Task<void> EmployeePageController::createOneTimeCodeTask() {
+    if (!canManage() || !oneTimeCodeEnabled() || !beginAction()) {
+        co_return;
+    }
+    QPointer<EmployeePageController> self(this);
+    const std::shared_ptr<CompanyApi> api = model_->companyApi();
+    const QString userId = userId_;
+    const QString name = row().displayName;
+    std::exception_ptr failure;
+    std::optional<QString> code;
+    try {
+        code = co_await runCompanyCall(api->issueLoginCode(userId));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    endAction(failure);
+    if (code && !disposed_) {
+        emit oneTimeCodeIssued(*code, qtTrId("adminOneTimeCodeFor").arg(name, *code));
+    }
+}
+
+void EmployeePageController::copyCode(const QString &code) const {
+    if (env_.clipboard) {
+        env_.clipboard(code);
+    }
+}
+
+void EmployeePageController::deactivate() {
+    runDetached(deactivateTask());
+}
+
+QCoro::Task<void> EmployeePageController::deactivateTask() {
+    if (!showDeactivate() || !beginAction()) {
+        co_return;
+    }
+    QPointer<EmployeePageController> self(this);
+    const QPointer<AdminConsoleModel> model = model_;
+    const std::shared_ptr<CompanyApi> api = model_->companyApi();
+    const QString userId = userId_;
+    std::exception_ptr failure;
+    try {
+        co_await runCompanyCall(api->deactivateEmployee(userId));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        endAction(failure);
+        co_return;
+    }
+    if (model) {
+        co_await model->reloadEmployees();
+        if (!self) {
+            co_return;
+        }
+    }
+    endAction(nullptr);
+    if (!disposed_) {
+        emit messageReported(qtTrId("adminAccountDeactivated"));
+        if (env_.go) {
+            env_.go(QStringLiteral("/rooms/settings/admin/employees"));
+        }
+    }
 }
 
 void EmployeePageController::dispose() {

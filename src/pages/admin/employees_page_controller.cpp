@@ -76,6 +76,13 @@ void EmployeesPageController::load() {
     }
 }
 
+void EmployeesPageController::reloadAfterAdding() {
+    if (!disposed_ && allowed()) {
+        runDetached(model_->reloadEmployees());
+        load();
+    }
+}
+
 QCoro::Task<void> EmployeesPageController::loadTask() {
     if (disposed_ || !model_) {
         co_return;

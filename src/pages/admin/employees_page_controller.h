@@ -61,6 +61,9 @@ public:
     // Loads at once with the text and the switch (the first load, "Try again", a pull).
     Q_INVOKABLE void load();
     QCoro::Task<void> loadTask();
+    // After an add-employee dialog closed, whether or not it made an account: the area's
+    // list and the page's own load again.
+    Q_INVOKABLE void reloadAfterAdding();
     Q_INVOKABLE void open(const QString &userId);
     // The page goes: no timer, no more updates.
     Q_INVOKABLE void dispose();

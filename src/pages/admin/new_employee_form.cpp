@@ -6,6 +6,7 @@
 #include "company/signin/thai_mobile_number.h"
 #include "pages/admin/admin_forms.h"
 #include "pages/admin/employee_row.h"
+#include "pages/admin/issued_code_view.h"
 
 #include <QPointer>
 
@@ -134,6 +135,10 @@ QCoro::Task<void> NewEmployeeForm::submitTask() {
     }
     busy_ = false;
     error_ = failure;
+    if (code) {
+        issuedCode_ = new IssuedCodeView(*code, api_, this);
+        issuedCode_->clipboard = clipboard;
+    }
     emit changed();
     if (userId) {
         emit created(*userId);

@@ -2,6 +2,7 @@
 
 #include "company/admin/admin_records.h"
 #include "pages/admin/admin_console_model.h"
+#include "pages/admin/issued_code_view.h"
 
 #include <QObject>
 #include <QPointer>
@@ -43,6 +44,8 @@ class NewEmployeeForm : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     // The last attempt's failure, "" for none.
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    // The ID and code of the account "New account" made, shown once; none before.
+    Q_PROPERTY(zv::IssuedCodeView *issuedCode READ issuedCode NOTIFY changed)
 
 public:
     enum class Kind { byPhone, loginId };
@@ -73,6 +76,7 @@ public:
     QString userNameError() const;
     bool busy() const { return busy_; }
     QString errorText() const;
+    IssuedCodeView *issuedCode() const { return issuedCode_; }
 
     // Sends the form; ignored while busy. Ends with created or issued, or the error shown.
     Q_INVOKABLE void submit();
@@ -103,6 +107,7 @@ private:
     bool checked_ = false;
     bool busy_ = false;
     std::exception_ptr error_;
+    IssuedCodeView *issuedCode_ = nullptr;
 };
 
 // The chips of an issued code: "Admin" first, then the roles held in the order developer,

@@ -475,10 +475,7 @@ TimelineDisplaySettings ChatPageController::displaySettings() const {
     settings.hideUnknownEvents =
         getSetting<bool>(AppSetting::hideUnknownEvents, environment_.store);
     if (environment_.client) {
-        const QPointer<HiddenEvents> hidden(&HiddenEvents::of(*environment_.client));
-        settings.isHidden = [hidden](const QString &roomId, const QString &eventId) {
-            return hidden && hidden->isHidden(roomId, eventId);
-        };
+        settings.isHidden = HiddenEvents::of(*environment_.client).hiddenTest();
     }
     return settings;
 }

@@ -51,7 +51,10 @@ ChatPageController *createChatPageController(ChatApp &app, const QString &roomId
     environment.partnerAcceptsMessages = [weakClient](const QString &userId) {
         return partnerAcceptsMessages(weakClient, userId);
     };
-    return new ChatPageController(std::move(environment), roomId, eventId, parent);
+    auto *page = new ChatPageController(std::move(environment), roomId, eventId, parent);
+    // Calls run through the app's call holder (ClientsController::startCall).
+    page->setCallsAvailable(true);
+    return page;
 }
 
 } // namespace zv

@@ -28,4 +28,16 @@ SheetPlacement adaptiveSheetPlacement(QSizeF window, qreal keyboardHeight) {
     return {false, QSizeF(std::min(sheetMaxWidth, window.width()), height)};
 }
 
+SheetPlacement formSheetPlacement(QSizeF window, qreal keyboardHeight) {
+    constexpr qreal formMaxWidth = 480;
+    constexpr qreal sheetHeightShare = 0.85;
+    if (isWideLayout(window.width())) {
+        return {true, QSizeF(std::min(formMaxWidth, window.width() - screenMargin),
+                             std::min<qreal>(720, window.height() - screenMargin))};
+    }
+    const qreal keyboard = std::max<qreal>(0, keyboardHeight);
+    const qreal room = std::max<qreal>(0, window.height() - keyboard);
+    return {false, QSizeF(window.width(), room * sheetHeightShare), keyboard};
+}
+
 } // namespace zv

@@ -15,12 +15,15 @@ struct SheetPlacement {
     Q_PROPERTY(bool dialog MEMBER dialog)
     Q_PROPERTY(qreal width READ width)
     Q_PROPERTY(qreal height READ height)
+    Q_PROPERTY(qreal bottomInset MEMBER bottomInset)
 
 public:
     // A dialog in the middle of the window, else a sheet at the bottom.
     bool dialog = false;
     // The largest size the content may take.
     QSizeF maximum{512, 600};
+    // A bottom sheet stands this far above the window's bottom (the on-screen keyboard).
+    qreal bottomInset = 0;
 
     qreal width() const { return maximum.width(); }
     qreal height() const { return maximum.height(); }
@@ -31,5 +34,8 @@ SheetPlacement constrainedSheetPlacement(QSizeF window);
 // A view as a dialog in the wide layout (above 840 wide), else as a bottom sheet; the
 // keyboard's height adds to the sheet's room.
 SheetPlacement adaptiveSheetPlacement(QSizeF window, qreal keyboardHeight = 0);
+// A form (the add-employee dialogs): a dialog at most 480 wide in the wide layout, else a
+// bottom sheet at most 85 % of the height above the on-screen keyboard.
+SheetPlacement formSheetPlacement(QSizeF window, qreal keyboardHeight = 0);
 
 } // namespace zv

@@ -15,6 +15,7 @@
 #include "services/l10n.h"
 
 #include <QPointer>
+#include <QQmlEngine>
 
 #include <chrono>
 
@@ -128,8 +129,23 @@ QString AddMembersController::statusText() const {
         return {};
     }
     const QString trimmed = query_.trimmed();
+    if (offersAddContact()) {
+        return {};
+    }
     return trimmed.isEmpty() ? qtTrId("addMembersNoContacts")
                              : qtTrId("addMembersNoUser").arg(trimmed);
+}
+
+bool AddMembersController::offersAddContact() const {
+    const std::shared_ptr<Client> &client = activeClient();
+    if (searching_ || error_ || !client || !contacts_) {
+        return false;
+    }
+    return shouldOfferLookup(results_, query_, contacts_->contactBook(*client));
+}
+
+QString AddMembersController::addContactLabel() const {
+    return qtTrId("addMembersAddContact").arg(query_.trimmed());
 }
 
 QString AddMembersController::addLabel() const {
@@ -236,6 +252,50 @@ void AddMembersController::toggle(const QString &userId) {
 
 void AddMembersController::openProfile(const QString &userId) {
     emit profileRequested(userId);
+}
+
+void AddMembersController::addTypedContact() {
+    if (!busy_ && offersAddContact()) {
+        emit addContactRequested(query_.trimmed());
+    }
+}
+
+AddContactController *AddMembersController::createAddContact(const QString &username,
+                                                             QObject *view) {
+    auto *sheet = new AddContactController(activeClient(), username, view);
+    QQmlEngine::setObjectOwnership(sheet, QQmlEngine::CppOwnership);
+    return sheet;
+}
+
+void AddMembersController::contactAdded(const AddContactResult &result) {
+    if (!mounted() || result.userId.isEmpty()) {
+        return;
+    }
+    // A search still under way would replace the list the new contact joins.
+    debounce_.reset();
+    ++searchGeneration_;
+    Profile profile;
+    profile.userId = result.userId;
+    QString name = result.displayName;
+    const std::shared_ptr<Client> &client = activeClient();
+    if (client && contacts_) {
+        if (const std::optional<ContactEntry> entry =
+                contacts_->contactBook(*client).entryFor(result.userId);
+            entry && !entry->displayName().isEmpty()) {
+            name = entry->displayName();
+        }
+    }
+    if (!name.isEmpty()) {
+        profile.displayName = name;
+    }
+    if (!result.avatarUrl.isEmpty()) {
+        profile.avatarUrl = QUrl(result.avatarUrl);
+    }
+    results_.removeIf([&](const Profile &p) { return p.userId == result.userId; });
+    results_.append(profile);
+    searching_ = false;
+    error_ = nullptr;
+    emit changed();
 }
 
 void AddMembersController::inviteSelected() {

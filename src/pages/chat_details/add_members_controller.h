@@ -2,6 +2,7 @@
 
 #include "api/user_directory_search_response.h"
 #include "app/page_state.h"
+#include "pages/contacts/add_contact_controller.h"
 
 #include <QList>
 #include <QObject>
@@ -41,6 +42,10 @@ class AddMembersController : public zv::PageState {
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
     Q_PROPERTY(QString addLabel READ addLabel NOTIFY changed)
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY changed)
+    // The typed text names a colleague who is neither found nor in the contact book: the list
+    // ends with a row that adds them as a contact.
+    Q_PROPERTY(bool offersAddContact READ offersAddContact NOTIFY changed)
+    Q_PROPERTY(QString addContactLabel READ addContactLabel NOTIFY changed)
 
 public:
     static constexpr int searchDelayMs = 350;
@@ -64,6 +69,8 @@ public:
     int selectedCount() const { return int(selection_.size()); }
     QString addLabel() const;
     bool canAdd() const { return !busy_ && !selection_.isEmpty(); }
+    bool offersAddContact() const;
+    QString addContactLabel() const;
     // The ticked users in ticking order.
     QStringList selectedUserIds() const;
     // Searches still waiting for their answer, dropped ones included.
@@ -77,6 +84,13 @@ public:
     Q_INVOKABLE void retry();
     Q_INVOKABLE void inviteSelected();
     Q_INVOKABLE void openProfile(const QString &userId);
+    // The add-contact row: asks the view for the contact sheet with the typed text.
+    Q_INVOKABLE void addTypedContact();
+    // The contact sheet's state for the active account, owned by the view it is made for.
+    Q_INVOKABLE zv::AddContactController *createAddContact(const QString &username, QObject *view);
+    // The sheet closed with a colleague: they join the results, not ticked, and a search
+    // still under way is dropped.
+    Q_INVOKABLE void contactAdded(const zv::AddContactResult &result);
 
     QCoro::Task<void> inviteSelectedTask();
 
@@ -86,6 +100,7 @@ signals:
     // Every ticked user was invited: the page goes back.
     void closeRequested();
     void profileRequested(const QString &userId);
+    void addContactRequested(const QString &username);
 
 protected:
     void onActiveClientChanged(const std::shared_ptr<Client> &previous) override;

@@ -15,7 +15,7 @@ namespace zv {
 
 GroupDetailsController *createGroupDetailsController(ChatApp &app, const QString &roomId,
                                                      QObject *parent) {
-    auto *page = new GroupDetailsController(&app.dialogs(), parent);
+    auto *page = new GroupDetailsController(&app.dialogs(), Clock::system(), parent);
     followActiveClient(app, page);
     page->setRoomId(roomId);
     return page;

@@ -73,18 +73,76 @@ loadCommonGroups(std::shared_ptr<Client> client, QString userId,
     QList<std::shared_ptr<Room>> toAsk;
     const QList<std::shared_ptr<Room>> rooms = client->rooms;
     NotInGroupCache &cache = NotInGroupCache::instance();
+    const auto joinedIn = [&](const Room &room) -> std::optional<bool> {
+        const RoomEvent *member = room.stateEvent(eventType::roomMember, userId);
+        if (!member) {
+            return std::nullopt;
+        }
+        return member->content().value(QStringLiteral("membership")).toString() ==
+               QLatin1String("join");
+    };
+    // What the rooms hold in memory decides first; the store is asked once for the others.
+    QList<std::shared_ptr<Room>> unknown;
+    QList<Room *> unknownRooms;
     for (const std::shared_ptr<Room> &room : rooms) {
         if (!isCommonGroupCandidate(*room)) {
             continue;
         }
-        // The stored members of a room loaded from the store come into memory first.
-        co_await loadRoomState(room);
+        if (const std::optional<bool> joined = joinedIn(*room)) {
+            if (*joined) {
+                groups.append(room);
+            }
+        } else {
+            unknown.append(room);
+            unknownRooms.append(room.get());
+        }
+    }
+    QList<std::optional<RoomMember>> stored;
+    if (!unknown.isEmpty()) {
+        stored = co_await client->roomStore().getUserInRooms(userId, unknownRooms);
         if (!shown()) {
             co_return groups;
         }
-        if (const RoomEvent *member = room->stateEvent(eventType::roomMember, userId)) {
-            if (member->content().value(QStringLiteral("membership")).toString() ==
-                QLatin1String("join")) {
+    }
+    // A room that does not know its member list whole reads its stored members, which may
+    // show it whole: one read for all such rooms.
+    QList<std::shared_ptr<Room>> unsure;
+    for (qsizetype i = 0; i < unknown.size(); ++i) {
+        const std::shared_ptr<Room> &room = unknown[i];
+        if (i < stored.size() && stored[i] && !room->stateEvent(eventType::roomMember, userId)) {
+            room->storeStateEvent(RoomEvent(StrippedStateEvent(*stored[i])));
+        }
+        if (const std::optional<bool> joined = joinedIn(*room)) {
+            if (*joined) {
+                groups.append(room);
+            }
+        } else if (!room->participantListComplete()) {
+            unsure.append(room);
+        }
+    }
+    if (!unsure.isEmpty()) {
+        QList<Room *> unsureRooms;
+        unsureRooms.reserve(unsure.size());
+        for (const std::shared_ptr<Room> &room : std::as_const(unsure)) {
+            unsureRooms.append(room.get());
+        }
+        const QList<QList<RoomMember>> members =
+            co_await client->roomStore().getMembersOfRooms(unsureRooms);
+        for (qsizetype i = 0; i < unsure.size() && i < members.size(); ++i) {
+            const std::shared_ptr<Room> &room = unsure[i];
+            for (const RoomMember &member : members[i]) {
+                if (!room->stateEvent(eventType::roomMember, member.userId())) {
+                    room->storeStateEvent(RoomEvent(StrippedStateEvent(member)));
+                }
+            }
+        }
+    }
+    if (!shown()) {
+        co_return groups;
+    }
+    for (const std::shared_ptr<Room> &room : std::as_const(unsure)) {
+        if (const std::optional<bool> joined = joinedIn(*room)) {
+            if (*joined) {
                 groups.append(room);
             }
         } else if (!room->participantListComplete() && !cache.lists(*room, userId)) {

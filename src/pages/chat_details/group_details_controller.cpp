@@ -1,6 +1,7 @@
 #include "pages/chat_details/group_details_controller.h"
 
 #include "api/async.h"
+#include "api/clock.h"
 #include "api/logger.h"
 #include "api/matrix_names.h"
 #include "app/run_with_loading_dialog.h"
@@ -21,9 +22,11 @@ namespace {
 const QSet<Membership> joinedAndInvited{Membership::join, Membership::invite};
 } // namespace
 
-GroupDetailsController::GroupDetailsController(DialogHost *dialogs, QObject *parent)
+GroupDetailsController::GroupDetailsController(DialogHost *dialogs, std::shared_ptr<Clock> clock,
+                                               QObject *parent)
     : PageState(parent)
-    , dialogs_(dialogs) {
+    , dialogs_(dialogs)
+    , clock_(std::move(clock)) {
     connect(&L10n::instance(), &L10n::languageChanged, this, &GroupDetailsController::changed);
 }
 
@@ -181,12 +184,64 @@ bool GroupDetailsController::canOpenSettings() const {
 
 bool GroupDetailsController::canLeave() const {
     const std::shared_ptr<Room> current = room();
-    return current && canLeaveRoom(*current);
+    return current && canLeaveRoom(*current) && !savedMessages();
+}
+
+QList<ChatMenuAction::Value> GroupDetailsController::menuActions() const {
+    const std::shared_ptr<Room> current = room();
+    if (!current) {
+        return {};
+    }
+    QList<ChatMenuAction::Value> actions{ChatMenuAction::Search};
+    if (savedMessages()) {
+        return actions;
+    }
+    const bool direct = current->directChatPartnerId().has_value();
+    if (!direct && canPostHere(*current)) {
+        actions.append(ChatMenuAction::Members);
+    }
+    if (canLeaveRoom(*current)) {
+        actions.append(ChatMenuAction::Leave);
+    }
+    if (canDeleteGroup()) {
+        actions.append(ChatMenuAction::Delete);
+    }
+    return actions;
+}
+
+QList<MemberActionItem> GroupDetailsController::menuEntries() const {
+    const std::shared_ptr<Room> current = room();
+    QList<MemberActionItem> entries;
+    for (const ChatMenuAction::Value action : menuActions()) {
+        switch (action) {
+        case ChatMenuAction::Search:
+            entries.append({action, qtTrId("search"), false});
+            break;
+        case ChatMenuAction::Members:
+            entries.append({action, qtTrId("chatMenuSearchMembers"), false});
+            break;
+        case ChatMenuAction::Leave:
+            entries.append({action,
+                            current->directChatPartnerId() ? qtTrId("chatDeleteChat")
+                                                           : qtTrId("leaveGroupAction"),
+                            true});
+            break;
+        case ChatMenuAction::Delete:
+            entries.append({action, qtTrId("deleteGroupAction"), true});
+            break;
+        }
+    }
+    return entries;
+}
+
+bool GroupDetailsController::savedMessages() const {
+    const std::shared_ptr<Room> current = room();
+    return current && current->tags().contains(roomTag::savedMessages);
 }
 
 bool GroupDetailsController::canDeleteGroup() const {
     const std::shared_ptr<Room> current = room();
-    if (!current || !canLeaveRoom(*current)) {
+    if (!current || !canLeaveRoom(*current) || savedMessages()) {
         return false;
     }
     const RoomPermissions permissions(*current);
@@ -434,6 +489,61 @@ QCoro::Task<bool> GroupDetailsController::deleteGroupTask() {
             showFailure();
         }
     }
+    if (ticket) {
+        busy_ = false;
+        emit changed();
+        if (deleted) {
+            emit groupClosed();
+        }
+    }
+    co_return deleted;
+}
+
+} // namespace zv
+
+namespace zv {
+
+void GroupDetailsController::runMenuAction(int action) {
+    runDetached(runMenuActionTask(ChatMenuAction::Value(action)));
+}
+
+QCoro::Task<void> GroupDetailsController::runMenuActionTask(ChatMenuAction::Value action) {
+    const std::shared_ptr<Room> current = room();
+    if (!current || busy_ || !menuActions().contains(action)) {
+        co_return;
+    }
+    const QString roomId = roomId_;
+    switch (action) {
+    case ChatMenuAction::Search:
+        emit locationRequested(QStringLiteral("/rooms/") + roomId + QStringLiteral("/search"));
+        break;
+    case ChatMenuAction::Members:
+        emit locationRequested(QStringLiteral("/rooms/") + roomId +
+                               QStringLiteral("/details/members"));
+        break;
+    case ChatMenuAction::Leave:
+        if (current->directChatPartnerId()) {
+            co_await deleteDirectChatTask();
+        } else {
+            co_await leaveGroupTask();
+        }
+        break;
+    case ChatMenuAction::Delete:
+        co_await deleteGroupTask();
+        break;
+    }
+}
+
+QCoro::Task<bool> GroupDetailsController::deleteDirectChatTask() {
+    const std::shared_ptr<Room> current = room();
+    if (!current || !dialogs_ || !clock_ || busy_) {
+        co_return false;
+    }
+    const Ticket ticket = this->ticket();
+    busy_ = true;
+    emit changed();
+    const bool deleted = co_await leaveOrDeleteChatWithConfirm(*dialogs_, *clock_, current,
+                                                               ChatLeaveKind::delete_, ticket);
     if (ticket) {
         busy_ = false;
         emit changed();

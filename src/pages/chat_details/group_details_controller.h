@@ -16,6 +16,7 @@
 
 namespace zv {
 
+class Clock;
 class DialogHost;
 class Room;
 
@@ -34,6 +35,16 @@ enum Value : int {
 Q_ENUM_NS(Value)
 
 } // namespace GroupAccess
+
+// The entries of a chat's details "more" menu, in their order.
+namespace ChatMenuAction {
+Q_NAMESPACE
+QML_ELEMENT
+
+enum Value : int { Search, Members, Leave, Delete };
+Q_ENUM_NS(Value)
+
+} // namespace ChatMenuAction
 
 struct PendingMemberChoice;
 
@@ -57,11 +68,14 @@ class GroupDetailsController : public zv::PageState {
     Q_PROPERTY(bool canOpenSettings READ canOpenSettings NOTIFY changed)
     Q_PROPERTY(bool canLeave READ canLeave NOTIFY changed)
     Q_PROPERTY(bool canDeleteGroup READ canDeleteGroup NOTIFY changed)
+    // The "more" menu: a ChatMenuAction, its label and whether it is drawn as destructive.
+    Q_PROPERTY(QList<zv::MemberActionItem> menuEntries READ menuEntries NOTIFY changed)
 
 public:
     static constexpr int messageDurationMs = 4000;
 
-    GroupDetailsController(DialogHost *dialogs, QObject *parent = nullptr);
+    GroupDetailsController(DialogHost *dialogs, std::shared_ptr<Clock> clock,
+                           QObject *parent = nullptr);
     ~GroupDetailsController() override;
 
     QString roomId() const { return roomId_; }
@@ -79,12 +93,16 @@ public:
     bool canOpenSettings() const;
     bool canLeave() const;
     bool canDeleteGroup() const;
+    QList<ChatMenuAction::Value> menuActions() const;
+    QList<MemberActionItem> menuEntries() const;
 
     Q_INVOKABLE void reload();
     Q_INVOKABLE QList<zv::MemberActionItem> actionsFor(const QString &userId) const;
     Q_INVOKABLE void runMemberAction(const QString &userId, int action);
     Q_INVOKABLE void leaveGroup();
     Q_INVOKABLE void deleteGroup();
+    // Carries out a ChatMenuAction the menu offers; the page is busy while it runs.
+    Q_INVOKABLE void runMenuAction(int action);
     // The view's answer to memberChoiceRequested: a user id, or "" for cancel.
     Q_INVOKABLE void answerMemberChoice(const QString &userId);
 
@@ -92,6 +110,7 @@ public:
     QCoro::Task<void> runMemberActionTask(QString userId, int action);
     QCoro::Task<bool> leaveGroupTask();
     QCoro::Task<bool> deleteGroupTask();
+    QCoro::Task<void> runMenuActionTask(ChatMenuAction::Value action);
 
 signals:
     void changed();
@@ -100,6 +119,8 @@ signals:
     void profileRequested(const QString &userId);
     // The group was left or deleted: the app goes to the chat list.
     void groupClosed();
+    // The app should show this location ("/rooms/<id>/search", the members list).
+    void locationRequested(const QString &location);
 
 protected:
     void onActiveClientChanged(const std::shared_ptr<Client> &previous) override;
@@ -112,7 +133,11 @@ private:
     QCoro::Task<std::optional<RoomMember>> chooseMember(QString title, QList<RoomMember> members);
     void showFailure();
 
+    bool savedMessages() const;
+    QCoro::Task<bool> deleteDirectChatTask();
+
     DialogHost *dialogs_;
+    std::shared_ptr<Clock> clock_;
     QString roomId_;
     QString query_;
     std::optional<QList<RoomMember>> allMembers_;

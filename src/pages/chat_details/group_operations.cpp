@@ -3,6 +3,8 @@
 #include "api/matrix_api.h"
 #include "api/matrix_id.h"
 #include "api/matrix_names.h"
+#include "app/alert_dialog.h"
+#include "app/run_with_loading_dialog.h"
 #include "room/room.h"
 #include "room/room_host.h"
 #include "room/room_kinds.h"
@@ -269,6 +271,54 @@ QCoro::Task<bool> leaveGroup(std::shared_ptr<Room> room, ChooseMember chooseAdmi
     co_await room->leave();
     co_await room->forget();
     co_return true;
+}
+
+namespace {
+
+QCoro::Task<bool> leaveChatOf(std::shared_ptr<Room> room, bool forget) {
+    if (room->membership() != Membership::leave && room->membership() != Membership::ban) {
+        co_await room->leave();
+    }
+    if (forget) {
+        co_await room->forget();
+    }
+    co_return true;
+}
+
+} // namespace
+
+QCoro::Task<bool> leaveOrDeleteChatWithConfirm(DialogHost &dialogs, Clock &clock,
+                                               std::shared_ptr<Room> room, ChatLeaveKind kind,
+                                               PageState::Ticket page) {
+    if (!room || !canLeaveRoom(*room)) {
+        co_return false;
+    }
+    AlertDialog::Options options;
+    switch (kind) {
+    case ChatLeaveKind::delete_:
+        options.title = qtTrId("chatDeleteChat");
+        options.message = qtTrId("chatDeleteChatQuestion");
+        break;
+    case ChatLeaveKind::decline:
+        options.title = qtTrId("chatListDeclineInvite");
+        options.message = qtTrId("chatMenuDeclineQuestion");
+        break;
+    case ChatLeaveKind::leave:
+        options.title = qtTrId("chatLeaveGroup");
+        options.message = qtTrId("chatMenuLeaveQuestion");
+        break;
+    }
+    options.isDestructive = true;
+    const std::optional<OkCancelResult> answer =
+        co_await showOkCancelAlertDialog(dialogs, std::move(options));
+    if (answer != OkCancelResult::ok || !page) {
+        co_return false;
+    }
+    const bool forget = kind == ChatLeaveKind::delete_;
+    std::function<QCoro::Task<bool>()> run = [room, forget] { return leaveChatOf(room, forget); };
+    const TaskResult<bool> result =
+        co_await runWithErrorDialog<bool>(dialogs, clock, std::move(run));
+    co_return !result.isError();
 }
 
 QString groupNameOrDefault(const Room &room) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/exception.h"
+#include "app/page_state.h"
 #include "room/room_member.h"
 #include "room/room_permissions.h"
 
@@ -15,6 +16,8 @@
 
 namespace zv {
 
+class Clock;
+class DialogHost;
 class Room;
 
 // A right the viewer lost before a group change went out.
@@ -81,6 +84,17 @@ LeaveGroupPlan leaveGroupPlan(Room &room, const QList<RoomMember> &joinedAndInvi
 using ChooseMember =
     std::function<QCoro::Task<std::optional<RoomMember>>(QList<RoomMember> candidates)>;
 QCoro::Task<bool> leaveGroup(std::shared_ptr<Room> room, ChooseMember chooseAdmin);
+
+// How a chat is given up: deleted (left and forgotten), an invitation declined, or left.
+enum class ChatLeaveKind { delete_, decline, leave };
+
+// Asks whether to give the chat up the `kind` way and, when the user agrees while `page` is
+// still current, leaves it (unless already out) and, to delete it, forgets it, behind a
+// progress dialog that reports a failure in one fixed sentence. True when that ran without
+// error; false at once when the room may not be left.
+QCoro::Task<bool> leaveOrDeleteChatWithConfirm(DialogHost &dialogs, Clock &clock,
+                                               std::shared_ptr<Room> room, ChatLeaveKind kind,
+                                               PageState::Ticket page);
 
 // The group's name for dialogs: its name, else "Group".
 QString groupNameOrDefault(const Room &room);

@@ -2,9 +2,9 @@
 
 #include "api/async.h"
 #include "api/clock.h"
-#include "app/alert_dialog.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
+#include "pages/chat_details/group_operations.h"
 #include "pages/chat_details/user_profile_controller.h"
 #include "room/push_rule_state.h"
 #include "room/room.h"
@@ -14,12 +14,6 @@
 namespace zv {
 
 namespace {
-
-QCoro::Task<bool> deleteChatOf(std::shared_ptr<Room> room) {
-    co_await room->leave();
-    co_await room->forget();
-    co_return true;
-}
 
 QCoro::Task<bool> unmuteChatOf(std::shared_ptr<Room> room) {
     co_await unmuteRoom(*room);
@@ -69,31 +63,13 @@ QCoro::Task<void> UserProfileController::muteOrUnmuteTask() {
 
 QCoro::Task<void> UserProfileController::deleteDirectChatTask() {
     const std::shared_ptr<Room> room = directChat();
-    if (!room) {
-        co_return;
-    }
-    co_await deleteDirectChatTask(room);
-}
-
-QCoro::Task<void> UserProfileController::deleteDirectChatTask(std::shared_ptr<Room> room) {
-    if (!dialogs_ || !clock_) {
+    if (!room || !dialogs_ || !clock_) {
         co_return;
     }
     const Ticket ticket = this->ticket();
-    AlertDialog::Options options;
-    options.title = qtTrId("chatDeleteChat");
-    options.message = qtTrId("chatDeleteChatQuestion");
-    options.okLabel = qtTrId("chatDeleteChat");
-    options.isDestructive = true;
-    const std::optional<OkCancelResult> answer =
-        co_await showOkCancelAlertDialog(*dialogs_, std::move(options));
-    if (answer != OkCancelResult::ok || !ticket) {
-        co_return;
-    }
-    std::function<QCoro::Task<bool>()> remove = [room] { return deleteChatOf(room); };
-    const TaskResult<bool> result =
-        co_await runWithLoadingDialog<bool>(*dialogs_, *clock_, std::move(remove));
-    if (ticket && !result.isError()) {
+    const bool deleted = co_await leaveOrDeleteChatWithConfirm(*dialogs_, *clock_, room,
+                                                               ChatLeaveKind::delete_, ticket);
+    if (ticket && deleted) {
         emit locationRequested(QStringLiteral("/rooms"));
     }
 }

@@ -197,18 +197,39 @@ QCoro::Task<bool> UserProfileController::addContactTask() {
     co_return true;
 }
 
+bool UserProfileController::canCall() const {
+    if (!valid() || isOwnProfile() || !isPersonUser(userId_) || !startCall_ || !activeClient()) {
+        return false;
+    }
+    const std::shared_ptr<Room> room = directChat();
+    return !room || canStartCall(*room);
+}
+
 void UserProfileController::call() {
     runDetached(
         [](UserProfileController *self) -> QCoro::Task<void> { co_await self->callTask(); }(this));
 }
 
-QCoro::Task<bool> UserProfileController::callTask() {
-    const QPointer<UserProfileController> self(this);
-    const std::optional<QString> roomId = co_await openDirectChatTask();
-    if (!self || !roomId || roomId->isEmpty() || !self->startCall_) {
+void UserProfileController::videoCall() {
+    runDetached([](UserProfileController *self) -> QCoro::Task<void> {
+        co_await self->callTask(true);
+    }(this));
+}
+
+QCoro::Task<bool> UserProfileController::callTask(bool video) {
+    if (video ? !canVideoCall() : !canCall()) {
         co_return false;
     }
-    self->startCall_(*roomId);
+    const QPointer<UserProfileController> self(this);
+    const std::optional<QString> roomId = co_await openDirectChatTask();
+    if (!self || !roomId || roomId->isEmpty()) {
+        co_return false;
+    }
+    const auto &start = video ? self->startVideoCall_ : self->startCall_;
+    if (!start) {
+        co_return false;
+    }
+    start(*roomId);
     co_return true;
 }
 

@@ -63,6 +63,10 @@ class UserProfileController : public zv::PageState {
     // {entry, label, subtitle, icon, destructive} per entry of the "More" menu; none on the own
     // profile.
     Q_PROPERTY(QVariantList menuEntries READ menuEntries NOTIFY changed)
+    // "Call" (and "Video" once video calls can be started): a person other than the viewer,
+    // and a direct chat that allows calls, or none yet.
+    Q_PROPERTY(bool canCall READ canCall NOTIFY changed)
+    Q_PROPERTY(bool canVideoCall READ canVideoCall NOTIFY changed)
     // The direct chat notifies less than everything: its menu entry unmutes.
     Q_PROPERTY(bool muted READ muted NOTIFY changed)
 
@@ -75,6 +79,9 @@ public:
     // Starts a call in the direct chat of the active account; given by the app.
     void setStartCall(std::function<void(const QString &roomId)> startCall) {
         startCall_ = std::move(startCall);
+    }
+    void setStartVideoCall(std::function<void(const QString &roomId)> startVideoCall) {
+        startVideoCall_ = std::move(startVideoCall);
     }
 
     bool valid() const;
@@ -91,6 +98,8 @@ public:
     // The link of the person's profile; "" without a username.
     QString profileLink() const;
     bool muted() const;
+    bool canCall() const;
+    bool canVideoCall() const { return canCall() && bool(startVideoCall_); }
 
     Q_INVOKABLE void openDirectChat();
     // A chosen entry of the "More" menu.
@@ -100,11 +109,12 @@ public:
     Q_INVOKABLE void addContact();
     // Opens the direct chat, then calls in it.
     Q_INVOKABLE void call();
+    Q_INVOKABLE void videoCall();
     QCoro::Task<std::optional<QString>> openDirectChatTask();
     QCoro::Task<bool> blockTask();
     QCoro::Task<bool> addContactTask();
     // Whether the call was started.
-    QCoro::Task<bool> callTask();
+    QCoro::Task<bool> callTask(bool video = false);
     // The mute sheet's answer for the direct chat.
     Q_INVOKABLE void muteChosen(zv::MuteDuration::Value duration);
     QCoro::Task<void> muteChosenTask(MuteDuration::Value duration);
@@ -134,7 +144,6 @@ private:
     // Asks how long to mute it, or unmutes it when it is muted.
     QCoro::Task<void> muteOrUnmuteTask();
     QCoro::Task<void> deleteDirectChatTask();
-    QCoro::Task<void> deleteDirectChatTask(std::shared_ptr<Room> room);
 
     QString userId_;
     DialogHost *dialogs_;
@@ -143,6 +152,7 @@ private:
     QString directChatId_;
     Subscription sync_;
     std::function<void(const QString &roomId)> startCall_;
+    std::function<void(const QString &roomId)> startVideoCall_;
     Subscription presence_;
 };
 

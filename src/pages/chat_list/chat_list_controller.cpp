@@ -6,7 +6,8 @@
 #include "app/exception_to_user_text.h"
 #include "client/archived_chats_watcher.h"
 #include "client/client.h"
-#include "company/telegram/telegram_folder_watcher.h"
+#include "client/hidden_events.h"
+#include "company/telegram/telegram_bridge_status.h"
 #include "pages/chat/chat_drafts.h"
 #include "pages/chat/chat_read_state.h"
 #include "pages/chat_list/chat_list_texts.h"
@@ -18,6 +19,7 @@
 #include "services/message_search_engine.h"
 #include "services/settings_store.h"
 
+#include <QJsonArray>
 #include <QVariantMap>
 
 #include <cmath>
@@ -81,7 +83,7 @@ ChatListController::ChatListController(ChatListEnvironment environment, QObject 
     holdTimer(pause_);
     holdTimer(messageSearchTimer_);
     holdTimer(userSearchTimer_);
-    // The Telegram loading line depends on the folder shown.
+    // The loading line shows in the Telegram folder only.
     connect(this, &ChatListController::folderChanged, this, &ChatListController::telegramChanged);
     connect(messageSearch_, &MessageSearchEngine::changed, this, [this] {
         emit messageSearchChanged();
@@ -112,43 +114,12 @@ void ChatListController::release() {
     statusSubscription_.cancel();
     loginSubscription_.cancel();
     disconnect(joiningConnection_);
+    disconnect(hiddenEventsConnection_);
     watcher_.clear();
-    followTelegram(nullptr);
+    followTelegramMonitor(nullptr);
     roomWatches_.clear();
     held_.clear();
     resetMessageSearch();
-}
-
-void ChatListController::followTelegram(TelegramFolderWatcher *watcher) {
-    if (telegramWatcher_ == watcher) {
-        return;
-    }
-    disconnect(telegramConnection_);
-    if (telegramWatcher_ && !telegramWatcher_->disposed()) {
-        telegramWatcher_->removeListener();
-    }
-    telegramWatcher_ = watcher;
-    if (watcher) {
-        telegramConnection_ = connect(watcher, &TelegramFolderWatcher::changed, this,
-                                      &ChatListController::telegramChanged);
-        watcher->addListener();
-    }
-    emit telegramChanged();
-}
-
-TelegramFolderWatcher *ChatListController::telegramWatcher() const {
-    return telegramWatcher_.data();
-}
-
-bool ChatListController::telegramLoading() const {
-    const bool telegramFolder = state_.filter == ActiveFilter::bridge &&
-                                state_.bridgeSystem == &telegramLinkedSystem() &&
-                                !state_.showArchived;
-    return telegramFolder && telegramWatcher_ && telegramWatcher_->isLoading();
-}
-
-QString ChatListController::telegramFoundText() const {
-    return telegramWatcher_ ? telegramChatsFoundText(telegramWatcher_->chatCount()) : QString();
 }
 
 ChatListItemActions *ChatListController::createItemActions(const QString &roomId, QObject *view) {
@@ -173,8 +144,9 @@ void ChatListController::onActiveClientChanged(const std::shared_ptr<Client> &) 
     statusSubscription_.cancel();
     loginSubscription_.cancel();
     disconnect(joiningConnection_);
+    disconnect(hiddenEventsConnection_);
     watcher_.clear();
-    followTelegram(nullptr);
+    followTelegramMonitor(nullptr);
     pause_.reset();
     rebuildDue_ = false;
     firstAnswerApplied_ = false;
@@ -188,9 +160,18 @@ void ChatListController::onActiveClientChanged(const std::shared_ptr<Client> &) 
         client_->setSortRoomsBy(&chatListRoomOrder);
         // Colleagues' invitations are joined while the list of the account is shown.
         watcher_ = &ArchivedChatsWatcher::forClient(*client_);
-        followTelegram(&TelegramFolderWatcher::of(*client_, environment_.makeBridgeStatus));
         joiningConnection_ = connect(watcher_, &ArchivedChatsWatcher::joiningChanged, this,
                                      &ChatListController::onJoiningChanged);
+        // A message deleted for oneself, here or on another device, leaves its row's preview.
+        hiddenEventsConnection_ = connect(&HiddenEvents::of(*client_), &HiddenEvents::changed, this,
+                                          [this](const QStringList &roomIds) {
+                                              for (const QString &id : roomIds) {
+                                                  dirtyRooms_.insert(id);
+                                              }
+                                              scheduleRebuild();
+                                          });
+        followTelegramMonitor(environment_.telegramMonitor ? environment_.telegramMonitor(*client_)
+                                                           : nullptr);
         lastStatus_ = client_->onSyncStatus.latest();
         syncSubscription_ = client_->onSync.listen(
             this, [this](const SyncUpdate &update) { onSyncUpdate(update); });
@@ -221,6 +202,94 @@ void ChatListController::onActiveClientChanged(const std::shared_ptr<Client> &) 
     }
     emit syncStateChanged();
     rebuild();
+}
+
+void ChatListController::followTelegramMonitor(TelegramBridgeMonitor *monitor) {
+    if (telegramMonitor_ == monitor) {
+        return;
+    }
+    disconnect(telegramConnection_);
+    if (telegramMonitor_) {
+        telegramMonitor_->removeListener();
+    }
+    telegramMonitor_ = monitor;
+    if (monitor) {
+        telegramConnection_ = connect(monitor, &TelegramBridgeMonitor::changed, this, [this] {
+            emit telegramChanged();
+            rebuild();
+        });
+        monitor->addListener();
+    }
+    emit telegramChanged();
+}
+
+namespace {
+
+// The Telegram chats whose messages are still coming in: a chat in a login's folder (the
+// children of its bridge space) while that login loads, one in no folder while anything does.
+QSet<QString> loadingTelegramChats(Client &client, const TelegramBridgeMonitor &monitor) {
+    QSet<QString> loading;
+    if (!monitor.hasPendingLogin()) {
+        return loading;
+    }
+    QHash<QString, QSet<QString>> folders;
+    QHash<QString, QStringList> spacesOf;
+    for (const std::shared_ptr<Room> &room : client.rooms) {
+        if (room->membership() != Membership::join || !isTelegramBridgeSpace(*room)) {
+            continue;
+        }
+        const auto children = room->states().constFind(QStringLiteral("m.space.child"));
+        if (children == room->states().constEnd()) {
+            continue;
+        }
+        QSet<QString> &folder = folders[room->id()];
+        for (auto it = children->constBegin(); it != children->constEnd(); ++it) {
+            if (!it.value().content().value(QStringLiteral("via")).toArray().isEmpty()) {
+                folder.insert(it.key());
+                spacesOf[it.key()].append(room->id());
+            }
+        }
+    }
+    for (const std::shared_ptr<Room> &room : client.rooms) {
+        if (!isTelegramChat(*room)) {
+            continue;
+        }
+        const auto spaces = spacesOf.constFind(room->id());
+        bool pending = spaces == spacesOf.constEnd();
+        if (!pending) {
+            for (const QString &space : *spaces) {
+                if (monitor.hasPendingLogin(space, folders.value(space))) {
+                    pending = true;
+                    break;
+                }
+            }
+        }
+        if (pending) {
+            loading.insert(room->id());
+        }
+    }
+    return loading;
+}
+
+} // namespace
+
+TelegramBridgeMonitor *ChatListController::telegramMonitor() const {
+    return telegramMonitor_.data();
+}
+
+bool ChatListController::telegramLoading() const {
+    return telegramMonitor_ && state_.filter == ActiveFilter::bridge && !state_.showArchived &&
+           telegramMonitor_->hasPendingLogin();
+}
+
+QString ChatListController::telegramChatsFound() const {
+    int count = 0;
+    if (client_) {
+        for (const std::shared_ptr<Room> &room : client_->rooms) {
+            count += isTelegramChat(*room) ? 1 : 0;
+        }
+    }
+    return qtTrId("chatListTelegramChatsFound").arg(count);
 }
 
 void ChatListController::rebuildWhenLoaded() {
@@ -353,6 +422,14 @@ void ChatListController::onPauseEnded() {
     rebuild();
     if (client_) {
         pause_ = client_->clock().callAfter(rebuildPause, [this] { onPauseEnded(); });
+    }
+}
+
+void ChatListController::setScrollOffset(double offset) {
+    const bool top = !std::isnan(offset) && offset <= 0;
+    if (top != atTop_) {
+        atTop_ = top;
+        emit atTopChanged();
     }
 }
 
@@ -658,6 +735,7 @@ void ChatListController::buildFolders(const QList<ChatListRoomFacts> &facts) {
                   return room.linkedSystem == telegram &&
                          isVisibleInChatList(room, ChatListLocation::folder);
               });
+        entries.last().loading = telegramMonitor_ && telegramMonitor_->hasPendingLogin();
     }
     entry(qtTrId("chatListDirect"), ActiveFilter::messages, {},
           state_.filter == ActiveFilter::messages, fixed(ActiveFilter::messages));
@@ -781,6 +859,7 @@ ChatListRow ChatListController::chatRow(const ChatListRoomFacts &facts) const {
     if (row.typing.isEmpty()) {
         const ChatPreview preview = chatPreview(room);
         row.preview = preview.text;
+        row.previewEmpty = preview.empty;
         row.senderName = preview.senderName;
         row.previewRedacted = preview.redacted;
         row.thread = preview.thread;
@@ -801,8 +880,14 @@ void ChatListController::invalidateAll() {
 QList<ChatListRoomFacts> ChatListController::currentFacts() {
     const QDate today = client_->clock().now().toLocalTime().date();
     const QString locale = L10n::instance().localeName();
+    if (today != cacheDay_ || locale != cacheLocale_) {
+        // Every row's texts change: none of the old ones may stand in.
+        staleRows_.clear();
+        rowCache_.clear();
+    }
     if (allDirty_ || today != cacheDay_ || locale != cacheLocale_) {
         factsCache_.clear();
+        staleRows_.insert(rowCache_);
         rowCache_.clear();
         dirtyRooms_.clear();
         allDirty_ = false;
@@ -811,7 +896,11 @@ QList<ChatListRoomFacts> ChatListController::currentFacts() {
     }
     for (const QString &id : std::as_const(dirtyRooms_)) {
         factsCache_.remove(id);
-        rowCache_.remove(id);
+        const auto row = rowCache_.constFind(id);
+        if (row != rowCache_.constEnd()) {
+            staleRows_.insert(id, *row);
+            rowCache_.erase(row);
+        }
     }
     dirtyRooms_.clear();
     QList<ChatListRoomFacts> facts;
@@ -852,17 +941,39 @@ QList<ChatListRoomFacts> ChatListController::currentFacts() {
         }
         std::erase_if(roomWatches_,
                       [&ids](const auto &entry) { return !ids.contains(entry.first); });
+        staleRows_.removeIf([&ids](const auto &entry) { return !ids.contains(entry.key()); });
     }
     return facts;
 }
 
 const ChatListRow &ChatListController::cachedRow(const ChatListRoomFacts &facts) {
     auto it = rowCache_.find(facts.id);
-    if (it == rowCache_.end()) {
-        loadHeroesWhenDue(facts);
-        it = rowCache_.insert(facts.id, chatRow(facts));
+    if (it != rowCache_.end()) {
+        return *it;
     }
+    const auto stale = staleRows_.constFind(facts.id);
+    if (stale != staleRows_.constEnd()) {
+        if (freshRowBudget_ <= 0) {
+            staleRowsShown_ = true;
+            return *stale;
+        }
+        staleRows_.erase(stale);
+    }
+    --freshRowBudget_;
+    loadHeroesWhenDue(facts);
+    it = rowCache_.insert(facts.id, chatRow(facts));
     return *it;
+}
+
+void ChatListController::continueWithStaleRows() {
+    if (!staleRowsShown_ || continuationDue_) {
+        return;
+    }
+    continuationDue_ = true;
+    afterFrame([this] {
+        continuationDue_ = false;
+        rebuild();
+    });
 }
 
 void ChatListController::loadHeroesWhenDue(const ChatListRoomFacts &facts) {
@@ -908,6 +1019,10 @@ const std::optional<QString> &ChatListController::draftPreview(const QString &ro
 
 ChatListRow ChatListController::rowWithDraft(const ChatListRoomFacts &facts) {
     ChatListRow row = cachedRow(facts);
+    if (row.previewEmpty && telegramLoadingChats_.contains(facts.id)) {
+        // The bridge is still bringing in this chat's messages.
+        row.preview = qtTrId("loading");
+    }
     const std::optional<QString> &draft = draftPreview(facts.id);
     if (draft) {
         // A draft hides the send status and the preview; someone typing covers the draft.
@@ -924,12 +1039,19 @@ ChatListRow ChatListController::rowWithDraft(const ChatListRoomFacts &facts) {
 
 void ChatListController::rebuild() {
     QList<ChatListRow> rows;
+    telegramLoadingChats_ = client_ && telegramMonitor_
+                                ? loadingTelegramChats(*client_, *telegramMonitor_)
+                                : QSet<QString>();
     if (!client_) {
         model_.setRows(rows);
         buildFolders({});
         emit rebuilt();
         return;
     }
+    freshRowBudget_ = freshRowsPerRebuild;
+    staleRowsShown_ = false;
+    // A continuation dropped with an older generation of the page must not block the next.
+    continuationDue_ = false;
     const QList<ChatListRoomFacts> facts = currentFacts();
     const FolderTagCounts tags = countFolderTags(facts);
     tagCounts_ = tags;
@@ -1043,6 +1165,7 @@ void ChatListController::rebuild() {
     appendMessageResultRows(rows, !chats.isEmpty());
     model_.setRows(std::move(rows));
     buildFolders(facts);
+    continueWithStaleRows();
     emit rebuilt();
 }
 

@@ -31,8 +31,6 @@ Q_MOC_INCLUDE("pages/chat_list/chat_folder_editor.h")
 namespace zv {
 
 class ChatFolderEditor;
-class TelegramBridgeStatus;
-class TelegramFolderWatcher;
 
 class ArchivedChatsWatcher;
 class Client;
@@ -41,6 +39,7 @@ class Room;
 class MessageSearchEngine;
 class MessageSearchSource;
 class SettingsStore;
+class TelegramBridgeMonitor;
 
 // One entry of the folder bar (chips when narrow, a rail when wide).
 struct ChatListFolder {
@@ -54,6 +53,7 @@ struct ChatListFolder {
     Q_PROPERTY(int unread MEMBER unread)
     // Every one of them is muted or notifies on mentions only.
     Q_PROPERTY(bool unreadQuiet MEMBER unreadQuiet)
+    Q_PROPERTY(bool loading MEMBER loading)
     // The folder of a tag; it has no tooltip.
     Q_PROPERTY(bool isTag READ isTag)
     // What its view keys end in: the tag, else the filter's name.
@@ -66,6 +66,8 @@ public:
     bool selected = false;
     int unread = 0;
     bool unreadQuiet = true;
+    // A Telegram folder whose chats the bridge is still bringing in.
+    bool loading = false;
 
     QString icon() const { return folderIconName(filter); }
     bool isTag() const { return filter == ActiveFilter::tag; }
@@ -86,8 +88,9 @@ struct ChatListEnvironment {
     std::function<bool(const Room &)> isHiddenByPrivacy;
     // The address books the people search reads; none finds partners only.
     const ContactBookReader *contacts = nullptr;
-    // The bridge status of an account's Telegram folder watcher; none: no bridge.
-    std::function<std::unique_ptr<TelegramBridgeStatus>(Client &)> makeBridgeStatus;
+    // The account's Telegram bridge monitor, which the list listens to while it shows the
+    // account; none without a bridge.
+    std::function<TelegramBridgeMonitor *(Client &)> telegramMonitor;
 };
 
 // The state behind the chat list page of the active account: the folder, the archive,
@@ -117,16 +120,20 @@ class ChatListController : public zv::PageState {
     Q_PROPERTY(bool messageSearchHasMore READ messageSearchHasMore NOTIFY messageSearchChanged)
     // A pin, unpin or reorder of the pinned chats is running.
     Q_PROPERTY(bool pinBusy READ pinBusy NOTIFY pinBusyChanged)
-    // The Telegram folder is shown while its chats still arrive: "Loading chats from
-    // Telegram…" with how many were found.
+    // The Telegram folder is open while the bridge still brings in its chats: the loading line
+    // and its "N chats found".
     Q_PROPERTY(bool telegramLoading READ telegramLoading NOTIFY telegramChanged)
-    Q_PROPERTY(QString telegramFoundText READ telegramFoundText NOTIFY telegramChanged)
+    Q_PROPERTY(QString telegramChatsFound READ telegramChatsFound NOTIFY telegramChanged)
+    // The list is scrolled to its top (it starts there).
+    Q_PROPERTY(bool atTop READ atTop NOTIFY atTopChanged)
 
 public:
     static constexpr std::chrono::milliseconds rebuildPause = std::chrono::seconds(1);
     static constexpr int maxPinnedChats = 10;
     static constexpr std::chrono::milliseconds messageSearchDelay{400};
     static constexpr std::chrono::milliseconds userSearchDelay{500};
+    // About 3 ms of rows on a desktop, rooms with a preview to format.
+    static constexpr int freshRowsPerRebuild = 60;
 
     explicit ChatListController(ChatListEnvironment environment, QObject *parent = nullptr);
     ~ChatListController() override;
@@ -142,9 +149,6 @@ public:
     QString activeTag() const { return state_.tag; }
     const QList<ChatListFolder> &folders() const { return folders_; }
     bool showArchived() const { return state_.showArchived; }
-    bool telegramLoading() const;
-    QString telegramFoundText() const;
-    TelegramFolderWatcher *telegramWatcher() const;
     bool searchActive() const { return state_.searchActive; }
     QString searchText() const { return searchText_; }
     // The people search of the search mode runs; its colleagues, once it has answered.
@@ -159,6 +163,10 @@ public:
     double syncProgress() const;
     QString openRoomId() const { return openRoomId_; }
     void setOpenRoomId(const QString &roomId);
+    bool atTop() const { return atTop_; }
+    // The list's scroll offset after each scroll: at the top when it is 0 or less; an offset
+    // that is not a number is not at the top. Told only when that changes.
+    Q_INVOKABLE void setScrollOffset(double offset);
     // Keeps a registration of the page (its back handler) as long as the page lives.
     void holdSubscription(Subscription subscription) { held_.push_back(std::move(subscription)); }
 
@@ -252,6 +260,9 @@ public:
     QCoro::Task<void> openSavedMessagesTask();
 
     bool pinBusy() const { return pinBusy_; }
+    bool telegramLoading() const;
+    QString telegramChatsFound() const;
+    TelegramBridgeMonitor *telegramMonitor() const;
     // The account's pinned chats the list can show, in their order.
     QStringList pinnedChatIds();
     // Pins the room first among the pinned chats, or unpins it.
@@ -271,6 +282,7 @@ signals:
     void rebuilt();
     void pinBusyChanged();
     void telegramChanged();
+    void atTopChanged();
     void messageSearchChanged();
     // The folder editor for the tag ("u." + name).
     void folderEditorRequested(const QString &tag);
@@ -291,8 +303,6 @@ protected:
     void release() override;
 
 private:
-    // Listens to the account's Telegram folder watcher (none: to nobody).
-    void followTelegram(TelegramFolderWatcher *watcher);
     // Stops the waiting and the running message search and forgets its results.
     void resetMessageSearch();
     // Runs the message search 400 ms after the last change of the text.
@@ -311,6 +321,8 @@ private:
     void onSyncUpdate(const SyncUpdate &update);
     // Rebuilds once the client's rooms are read from its store, when that is still running.
     void rebuildWhenLoaded();
+    // Listens to the account's Telegram monitor (none: to none) in place of the last one.
+    void followTelegramMonitor(TelegramBridgeMonitor *monitor);
     void scheduleRebuild();
     void onPauseEnded();
     // Typing that ends on its own changes the room without a sync update.
@@ -330,7 +342,11 @@ private:
     QCoro::Task<void> blockPartner(std::shared_ptr<Room> room);
     QCoro::Task<void> runGuarded(std::function<QCoro::Task<void>()> action);
     // The row of a room without its draft; kept until the room changes.
+    // The room's row: built when it changed and this rebuild's budget allows, else its last
+    // one until the next turn.
     const ChatListRow &cachedRow(const ChatListRoomFacts &facts);
+    // A rebuild that showed old rows goes on after the current frame.
+    void continueWithStaleRows();
     ChatListRow chatRow(const ChatListRoomFacts &facts) const;
     // Starts the load of the members a room without a name is named after, once per change
     // of what names it; the row is built again when they are in.
@@ -362,15 +378,18 @@ private:
     std::optional<QList<Profile>> userSearchResults_;
     // The typed user name the look-up row offers, when nobody found is that user.
     std::optional<QString> userLookup_;
-    QPointer<TelegramFolderWatcher> telegramWatcher_;
-    QMetaObject::Connection telegramConnection_;
     QString openRoomId_;
     Subscription syncSubscription_;
     Subscription statusSubscription_;
     Subscription loginSubscription_;
     // The client's watcher, which joins colleagues' invitations while the list is shown.
     QPointer<ArchivedChatsWatcher> watcher_;
+    QPointer<TelegramBridgeMonitor> telegramMonitor_;
+    // The Telegram chats the last rebuild found still loading.
+    QSet<QString> telegramLoadingChats_;
+    QMetaObject::Connection telegramConnection_;
     QMetaObject::Connection joiningConnection_;
+    QMetaObject::Connection hiddenEventsConnection_;
     std::optional<SyncStatusUpdate> lastStatus_;
     // The last rebuild saw the client's since-token, so it listed the rooms.
     bool rowsSynced_ = false;
@@ -383,6 +402,13 @@ private:
     // What a rebuild reuses of rooms no sync update touched since the last one.
     QHash<QString, ChatListRoomFacts> factsCache_;
     QHash<QString, ChatListRow> rowCache_;
+    // The last rows of rooms changed since, shown until their turn to be built again comes: a
+    // rebuild builds at most `freshRowsPerRebuild` rows and goes on with the rest on the next
+    // turn, so a thousand changed rooms never hold the UI thread for one long turn.
+    QHash<QString, ChatListRow> staleRows_;
+    int freshRowBudget_ = 0;
+    bool staleRowsShown_ = false;
+    bool continuationDue_ = false;
     QSet<QString> dirtyRooms_;
     bool allDirty_ = true;
     QDate cacheDay_;
@@ -402,6 +428,7 @@ private:
     std::vector<Subscription> held_;
     QPointer<ChatListItemActions> openItemActions_;
     bool pinBusy_ = false;
+    bool atTop_ = true;
 };
 
 } // namespace zv

@@ -53,6 +53,8 @@ struct ChatListRow {
     QString time;
     Tick tick = Tick::none;
     QString preview;
+    // The chat has no message to preview yet.
+    bool previewEmpty = false;
     QString senderName;
     bool previewRedacted = false;
     bool thread = false;

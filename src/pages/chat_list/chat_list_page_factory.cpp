@@ -13,6 +13,7 @@
 #include "pages/chat_list/new_chat_controller.h"
 #include "pages/chat_list/new_group_controller.h"
 #include "pages/settings/settings_page_factory.h"
+#include "pages/settings/telegram_link_flow.h"
 #include "services/app_setting.h"
 #include "services/l10n.h"
 
@@ -39,15 +40,9 @@ ChatListController *createChatListPageController(ChatApp &app, QObject *parent) 
     environment.isHiddenByPrivacy = [](const Room &room) { return isHiddenByPrivacyOf(room); };
     static const AccountContactBooks contacts;
     environment.contacts = &contacts;
-    SettingsStore *settings = app.settingsStore();
-    environment.makeBridgeStatus =
-        [settings](Client &client) -> std::unique_ptr<TelegramBridgeStatus> {
-        const QString url = getSetting<QString>(AppSetting::telegramBridgeUrl, settings);
-        if (url.isEmpty() || !client.userID()) {
-            return nullptr;
-        }
-        return std::make_unique<TelegramBridgeStatus>(client,
-                                                      TelegramBridgeApi::forClient(client, url));
+    SettingsStore *store = app.settingsStore();
+    environment.telegramMonitor = [store](Client &client) {
+        return telegramMonitorOf(client, store);
     };
     auto *page = new ChatListController(std::move(environment), parent);
     if (ClientsController *accounts = app.clientsController()) {
@@ -67,6 +62,13 @@ ChatListController *createChatListPageController(ChatApp &app, QObject *parent) 
     if (SettingsStore *store = app.settingsStore()) {
         runDetached(showPushHelperCrashReport(*store, app.dialogs()));
     }
+    // Every new list checks for updates after its first frame (later ones only when the
+    // feed's hours are up).
+    page->afterFrame([shownBy] {
+        if (shownBy) {
+            runDetached(shownBy->runStartupUpdateStep());
+        }
+    });
     return page;
 }
 
@@ -88,7 +90,14 @@ ContactPickerEnvironment contactPickerEnvironment(ChatApp &app) {
 } // namespace
 
 NewChatController *createNewChatPageController(ChatApp &app, QObject *parent) {
-    auto *page = new NewChatController(contactPickerEnvironment(app), parent);
+    ContactPickerEnvironment environment = contactPickerEnvironment(app);
+    QPointer<ChatApp> shownBy(&app);
+    environment.openTelegramLink = [shownBy] {
+        if (shownBy) {
+            shownBy->openTelegramLinkSheet();
+        }
+    };
+    auto *page = new NewChatController(std::move(environment), parent);
     followActiveClient(app, page);
     return page;
 }
@@ -96,6 +105,15 @@ NewChatController *createNewChatPageController(ChatApp &app, QObject *parent) {
 NewGroupController *createNewGroupPageController(ChatApp &app, QObject *parent) {
     auto *page = new NewGroupController(contactPickerEnvironment(app), parent);
     followActiveClient(app, page);
+    // The back action steps back from the details and waits while the group is made; on the
+    // members step it leaves the page.
+    if (BackNavigationScope *back = app.backNavigation()) {
+        QPointer<AppRouter> router = app.router();
+        const auto onBack = [page] { return page->stepBack(); };
+        page->holdSubscription(back->addHandler(
+            BackHandler{[router] { return router && router->page() == QLatin1String("newGroup"); },
+                        onBack, onBack}));
+    }
     return page;
 }
 

@@ -2,6 +2,7 @@
 
 #include "api/matrix_names.h"
 #include "client/client.h"
+#include "client/hidden_events.h"
 #include "pages/chat/chat_drafts.h"
 #include "pages/chat_list/last_shown_event_cache.h"
 #include "room/event_texts.h"
@@ -123,13 +124,22 @@ std::optional<Event> lastDisplayableEvent(Room &room) {
     if (!last) {
         return std::nullopt;
     }
-    if (!isProfileChangeOnly(*last) && !isDeveloperAlert(*last) && !isHiddenByHistoryClear(*last)) {
+    // The messages the user deleted for himself leave the preview as they leave the chat.
+    auto *client = qobject_cast<Client *>(room.host());
+    HiddenEvents *hidden = client ? &HiddenEvents::of(*client) : nullptr;
+    if (!isProfileChangeOnly(*last) && !isDeveloperAlert(*last) && !isHiddenByHistoryClear(*last) &&
+        !(hidden && hidden->isHidden(room.id(), last->eventId))) {
         return last;
     }
     TimelineDisplaySettings settings;
     settings.hideRedactedEvents = getSetting<bool>(AppSetting::hideRedactedEvents);
     settings.hideUnknownEvents = getSetting<bool>(AppSetting::hideUnknownEvents);
-    return LastShownEventCache::of(room)->lastShownEvent(room, settings);
+    QStringList hiddenIds;
+    if (hidden) {
+        settings.isHidden = hidden->hiddenTest();
+        hiddenIds = hidden->ids().value(room.id());
+    }
+    return LastShownEventCache::of(room)->lastShownEvent(room, settings, hiddenIds);
 }
 
 ChatPreview chatPreview(Room &room, bool fetchSender) {

@@ -35,6 +35,8 @@ struct ContactPickerEnvironment {
     const ContactBookReader *contacts = nullptr;
     // A bridge client for the account; none (or a null one) when no bridge is configured.
     std::function<std::unique_ptr<TelegramBridgeApi>(Client &)> makeApi;
+    // Opens the Telegram link sheet for a new account of the active user.
+    std::function<void()> openTelegramLink;
 };
 
 // The people search of the new chat and new group pages: the colleagues of the active account

@@ -35,7 +35,11 @@ std::map<const Room *, Entry> &caches() {
 }
 
 bool isShownEvent(const Event &event, const TimelineDisplaySettings &settings) {
-    return !event.isRedacted() && isShownInTimeline(event, settings);
+    if (event.isRedacted() || !isShownInTimeline(event, settings)) {
+        return false;
+    }
+    const QString roomId = event.roomId.value_or(event.room ? event.room->id() : QString());
+    return !settings.isHidden || !settings.isHidden(roomId, event.eventId);
 }
 
 // A list of a thousand such rooms loads a few rooms at a time: each answer is decoded on the UI
@@ -126,35 +130,48 @@ std::shared_ptr<LastShownEventCache> LastShownEventCache::of(Room &room) {
     return entry.cache;
 }
 
-std::optional<Event> LastShownEventCache::lastShownEvent(Room &room,
-                                                         const TimelineDisplaySettings &settings) {
-    const Key key{room.lastEvent() ? room.lastEvent()->eventId : QString(),
-                  historyClearedBefore(room)};
-    if (key_ != key) {
-        key_ = key;
-        events_.clear();
-        loaded_ = false;
-        shownIndex_ = -1;
-        if (room.host()) {
-            const std::weak_ptr<LastShownEventCache> self = of(room);
-            const std::weak_ptr<Room> weakRoom = room.weak_from_this();
-            loadQueue().waiting.push_back([weakRoom, self, key, settings] {
-                runDetached([](std::weak_ptr<Room> weakRoom,
-                               std::weak_ptr<LastShownEventCache> self, Key key,
-                               TimelineDisplaySettings settings) -> QCoro::Task<void> {
-                    try {
-                        co_await load(std::move(weakRoom), std::move(self), std::move(key),
-                                      std::move(settings));
-                    } catch (const std::exception &e) {
-                        Logger::instance().warning(QStringLiteral("Unable to load chat preview"),
-                                                   e);
-                    }
-                    --loadQueue().running;
-                    startNextLoad();
-                    announceWhenDue();
-                }(weakRoom, self, key, settings));
-            });
+void LastShownEventCache::startLoad(Room &room, const Key &key,
+                                    const TimelineDisplaySettings &settings) {
+    events_.clear();
+    loaded_ = false;
+    if (!room.host()) {
+        return;
+    }
+    const std::weak_ptr<LastShownEventCache> self = of(room);
+    const std::weak_ptr<Room> weakRoom = room.weak_from_this();
+    loadQueue().waiting.push_back([weakRoom, self, key, settings] {
+        runDetached([](std::weak_ptr<Room> weakRoom, std::weak_ptr<LastShownEventCache> self,
+                       Key key, TimelineDisplaySettings settings) -> QCoro::Task<void> {
+            try {
+                co_await load(std::move(weakRoom), std::move(self), std::move(key),
+                              std::move(settings));
+            } catch (const std::exception &e) {
+                Logger::instance().warning(QStringLiteral("Unable to load chat preview"), e);
+            }
+            --loadQueue().running;
             startNextLoad();
+            announceWhenDue();
+        }(weakRoom, self, key, settings));
+    });
+    startNextLoad();
+}
+
+std::optional<Event> LastShownEventCache::lastShownEvent(Room &room,
+                                                         const TimelineDisplaySettings &settings,
+                                                         const QStringList &hiddenIds) {
+    const Key key{room.lastEvent() ? room.lastEvent()->eventId : QString(),
+                  historyClearedBefore(room), hiddenIds};
+    if (key_ != key) {
+        // Newly hidden events leave the loaded ones the newest stored: an event shown among
+        // them is still the newest shown, and only hiding all of them needs the store again.
+        const bool keepLoaded =
+            loaded_ && key_ && key_->sameRoomState(key) &&
+            std::any_of(events_.cbegin(), events_.cend(),
+                        [&](const Event &event) { return isShownEvent(event, settings); });
+        key_ = key;
+        shownIndex_ = -1;
+        if (!keepLoaded) {
+            startLoad(room, key, settings);
         }
     }
     if (!loaded_) {
@@ -214,8 +231,8 @@ QCoro::Task<void> LastShownEventCache::load(std::weak_ptr<Room> weakRoom,
         co_return;
     }
     const Key now{room->lastEvent() ? room->lastEvent()->eventId : QString(),
-                  historyClearedBefore(*room)};
-    if (cache->key_ != key || now != key) {
+                  historyClearedBefore(*room), key.hiddenIds};
+    if (cache->key_ != key || !now.sameRoomState(key)) {
         // The room moved on meanwhile; the load its change started counts.
         co_return;
     }

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -23,18 +24,27 @@ public:
     // The room's cache, made on first use.
     static std::shared_ptr<LastShownEventCache> of(Room &room);
 
-    // Tells the cache the room's present last event and history-clear time; a change of
-    // either starts a new load. Gives the newest kept event that is not redacted and that the
-    // timeline shows, or none while the load runs.
-    std::optional<Event> lastShownEvent(Room &room, const TimelineDisplaySettings &settings);
+    // Tells the cache the room's present last event, history-clear time and the ids the user
+    // hid in it (settings.isHidden tests them); a change of the first two starts a new load,
+    // as does one of the hidden ids that hides everything loaded so far. Gives the newest kept
+    // event that is not redacted, not hidden and that the timeline shows, or none while the
+    // load runs.
+    std::optional<Event> lastShownEvent(Room &room, const TimelineDisplaySettings &settings,
+                                        const QStringList &hiddenIds = {});
 
 private:
     struct Key {
         QString lastEventId;
         std::optional<qint64> historyClearedBefore;
+        QStringList hiddenIds;
         bool operator==(const Key &) const = default;
+        bool sameRoomState(const Key &other) const {
+            return lastEventId == other.lastEventId &&
+                   historyClearedBefore == other.historyClearedBefore;
+        }
     };
 
+    void startLoad(Room &room, const Key &key, const TimelineDisplaySettings &settings);
     static QCoro::Task<void> load(std::weak_ptr<Room> room,
                                   std::weak_ptr<LastShownEventCache> cache, Key key,
                                   TimelineDisplaySettings settings);
@@ -43,7 +53,8 @@ private:
     QList<Event> events_;
     bool loaded_ = false;
     // The index of the event last given and the display flags it was given for: the events
-    // before it stay hidden, so a list redrawing a thousand rows does not test them again.
+    // before it stay hidden while the hidden ids are unchanged, so a list redrawing a thousand
+    // rows does not test them again.
     qsizetype shownIndex_ = -1;
     std::pair<bool, bool> shownFor_{false, false};
 };

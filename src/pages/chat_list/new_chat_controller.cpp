@@ -12,6 +12,7 @@ namespace zv {
 
 NewChatController::NewChatController(ContactPickerEnvironment environment, QObject *parent)
     : PageState(parent)
+    , openTelegramLink_(environment.openTelegramLink)
     , picker_(new ContactPicker(std::move(environment), this)) {
     connect(picker_, &ContactPicker::changed, this, &NewChatController::changed);
 }
@@ -32,8 +33,8 @@ bool NewChatController::telegramEntryShown() const {
 }
 
 void NewChatController::connectTelegram() {
-    if (!busy() && mounted()) {
-        emit navigate(QStringLiteral("/rooms/settings/telegram"));
+    if (!busy() && mounted() && openTelegramLink_) {
+        openTelegramLink_();
     }
 }
 

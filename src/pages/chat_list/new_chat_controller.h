@@ -55,6 +55,7 @@ protected:
     void release() override;
 
 private:
+    std::function<void()> openTelegramLink_;
     ContactPicker *picker_ = nullptr;
     QString openingUserId_;
 };

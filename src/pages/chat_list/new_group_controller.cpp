@@ -4,6 +4,7 @@
 #include "api/logger.h"
 #include "api/matrix_names.h"
 #include "api/on_thread_pool.h"
+#include "app/app_lock_suspended.h"
 #include "client/client.h"
 #include "company/contacts/contact_book.h"
 #include "pages/chat_details/add_members_controller.h"
@@ -46,7 +47,9 @@ NewGroupController::NewGroupController(ContactPickerEnvironment environment, QOb
     connect(picker_, &ContactPicker::changed, this, &NewGroupController::changed);
 }
 
-NewGroupController::~NewGroupController() = default;
+NewGroupController::~NewGroupController() {
+    setFilePickerOpen(false);
+}
 
 void NewGroupController::onActiveClientChanged(const std::shared_ptr<Client> &) {
     selection_.clear();
@@ -60,6 +63,7 @@ void NewGroupController::onActiveClientChanged(const std::shared_ptr<Client> &) 
 }
 
 void NewGroupController::release() {
+    setFilePickerOpen(false);
     picker_->close();
 }
 
@@ -135,6 +139,14 @@ void NewGroupController::next() {
 }
 
 bool NewGroupController::back() {
+    if (stepBack()) {
+        return true;
+    }
+    emit leaveRequested();
+    return false;
+}
+
+bool NewGroupController::stepBack() {
     if (creating_) {
         return true;
     }
@@ -143,8 +155,16 @@ bool NewGroupController::back() {
         emit changed();
         return true;
     }
-    emit leaveRequested();
     return false;
+}
+
+void NewGroupController::setFilePickerOpen(bool open) {
+    // A page gone while its picker is open gives the lock back.
+    open = open && mounted();
+    if (open != pickerOpen_) {
+        pickerOpen_ = open;
+        appLockSuspended().setPickerOpen(open);
+    }
 }
 
 void NewGroupController::selectLogin(const QString &loginId) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/cached_stream_controller.h"
 #include "app/page_state.h"
 #include "pages/chat_details/group_photo.h"
 #include "pages/chat_list/contact_picker.h"
@@ -78,6 +79,13 @@ public:
     Q_INVOKABLE void next();
     // Gives false when the page is left (the members step), true when it stays.
     Q_INVOKABLE bool back();
+    // The system back action: true when it stayed on the page (a step back, or nothing while
+    // creating); on the members step it gives false and the page is left as usual.
+    bool stepBack();
+    // The photo picker is open: the app lock waits until it closes.
+    Q_INVOKABLE void setFilePickerOpen(bool open);
+    // Kept while the page lives (its back handler).
+    void holdSubscription(Subscription subscription) { held_ = std::move(subscription); }
     // Another "Create in" choice: the selection and the step start again.
     Q_INVOKABLE void selectLogin(const QString &loginId);
     Q_INVOKABLE void setPhotoFile(const QUrl &file);
@@ -112,6 +120,9 @@ private:
     std::optional<QString> uploadedPhoto_;
     QString errorText_;
     bool creating_ = false;
+    // The photo picker holds the app lock back.
+    bool pickerOpen_ = false;
+    Subscription held_;
     // Made by an earlier try but not yet in the client: the next try waits for it.
     std::optional<QString> madeAppRoom_;
     std::optional<QString> madeTelegramLogin_;

@@ -10,6 +10,7 @@
 #include "services/l10n.h"
 
 #include <QPointer>
+#include <QUrlQuery>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -97,8 +98,12 @@ QVariantList DevicesController::telegramLogins() const {
         return rows;
     }
     for (const TelegramLogin &login : telegram_->logins()) {
-        rows.append(
-            QVariantMap{{QStringLiteral("id"), login.id}, {QStringLiteral("name"), login.name}});
+        rows.append(QVariantMap{{QStringLiteral("id"), login.id},
+                                {QStringLiteral("name"), login.name},
+                                {QStringLiteral("subtitle"), login.subtitle},
+                                {QStringLiteral("status"), login.status},
+                                {QStringLiteral("statusRole"), login.statusRole},
+                                {QStringLiteral("statusDot"), login.statusDot}});
     }
     return rows;
 }
@@ -110,15 +115,28 @@ QString DevicesController::telegramSubtitle() const {
     if (telegram_ && !telegram_->logins().isEmpty()) {
         return qtTrId("devicesTelegramLinkAnother");
     }
-    if (telegram_ && telegram_->failed()) {
-        return qtTrId("devicesTelegramNotConnected");
-    }
     return qtTrId("devicesTelegramConnect");
+}
+
+QString DevicesController::telegramFailure() const {
+    if (!telegram_ || telegram_->loading() || !telegram_->failed()) {
+        return {};
+    }
+    const QString text = telegram_->failureText();
+    return text.isEmpty() ? qtTrId("devicesTelegramNotConnected") : text;
 }
 
 void DevicesController::manageTelegram() {
     if (env_.go) {
         env_.go(telegramSettingsLocation);
+    }
+}
+
+void DevicesController::openTelegramAccount(const QString &loginId) {
+    if (env_.go) {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("account"), loginId);
+        env_.go(telegramSettingsLocation + QLatin1Char('?') + query.toString(QUrl::FullyEncoded));
     }
 }
 

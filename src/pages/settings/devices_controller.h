@@ -75,12 +75,13 @@ class DevicesController : public zv::PageState {
     Q_PROPERTY(zv::DeviceRow thisDevice READ thisDevice NOTIFY changed)
     Q_PROPERTY(QList<zv::DeviceRow> otherDevices READ otherDevices NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    // The Telegram section: shown with a bridge; its logins as {id, name}; the manage row's
-    // subtitle, "Not connected" when the status failed.
+    // The Telegram section: shown with a bridge; its logins as {id, name, subtitle, status,
+    // statusRole, statusDot}; the manage row's subtitle, and its chip when the status failed.
     Q_PROPERTY(bool telegramShown READ telegramShown NOTIFY changed)
     Q_PROPERTY(bool telegramLoading READ telegramLoading NOTIFY changed)
     Q_PROPERTY(QVariantList telegramLogins READ telegramLogins NOTIFY changed)
     Q_PROPERTY(QString telegramSubtitle READ telegramSubtitle NOTIFY changed)
+    Q_PROPERTY(QString telegramFailure READ telegramFailure NOTIFY changed)
 
 public:
     static inline const QString telegramSettingsLocation =
@@ -100,8 +101,11 @@ public:
     bool telegramLoading() const;
     QVariantList telegramLogins() const;
     QString telegramSubtitle() const;
+    QString telegramFailure() const;
     // The Telegram row: to the Telegram settings.
     Q_INVOKABLE void manageTelegram();
+    // A login's row: to the Telegram settings, scrolled to that account.
+    Q_INVOKABLE void openTelegramAccount(const QString &loginId);
 
     // Drops the list and loads it again.
     Q_INVOKABLE void reloadDevices();

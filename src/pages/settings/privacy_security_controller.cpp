@@ -5,6 +5,8 @@
 #include "app/app_lock_state.h"
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
+#include "company/crypto_identity/crypto_identity_coordinator.h"
+#include "company/crypto_identity/key_escrow_service.h"
 #include "services/l10n.h"
 
 #include <QRegularExpression>
@@ -41,6 +43,53 @@ PrivacySecurityController::PrivacySecurityController(AppLockState *lock, DialogH
         connect(lock_, &AppLockState::changed, this, &PrivacySecurityController::changed);
     }
     connect(&L10n::instance(), &L10n::languageChanged, this, &PrivacySecurityController::changed);
+}
+
+void PrivacySecurityController::setDeviceSecurity(DeviceSecurityEnvironment environment) {
+    QObject::disconnect(identityConnection_);
+    QObject::disconnect(escrowConnection_);
+    deviceSecurity_ = std::move(environment);
+    if (KeyEscrowServices *escrow = deviceSecurity_.escrow) {
+        identityConnection_ =
+            connect(&escrow->coordinator(), &CryptoIdentityCoordinator::stateChanged, this,
+                    &PrivacySecurityController::changed);
+        escrowConnection_ =
+            connect(escrow, &KeyEscrowServices::changed, this, &PrivacySecurityController::changed);
+    }
+    emit changed();
+}
+
+bool PrivacySecurityController::deviceSecurityShown() const {
+    const std::shared_ptr<Client> &client = activeClient();
+    return deviceSecurity_.escrow && client && client->encryptionEnabled();
+}
+
+bool PrivacySecurityController::verifyDeviceShown() const {
+    if (!deviceSecurityShown()) {
+        return false;
+    }
+    return deviceSecurity_.escrow->coordinator().stateOf(cryptoAccountKey(*activeClient())) !=
+           CryptoIdentityState::ready;
+}
+
+bool PrivacySecurityController::recoveryKeyShown() const {
+    if (!deviceSecurityShown()) {
+        return false;
+    }
+    const KeyEscrowService *escrow = deviceSecurity_.escrow->find(*activeClient());
+    return escrow && escrow->isOwnerFlag();
+}
+
+void PrivacySecurityController::verifyDevice() {
+    if (verifyDeviceShown() && deviceSecurity_.verifyDevice) {
+        deviceSecurity_.verifyDevice(*activeClient());
+    }
+}
+
+void PrivacySecurityController::showRecoveryKey() {
+    if (recoveryKeyShown() && deviceSecurity_.showRecoveryKey) {
+        deviceSecurity_.showRecoveryKey(activeClient());
+    }
 }
 
 void PrivacySecurityController::onActiveClientChanged(const std::shared_ptr<Client> &previous) {

@@ -17,6 +17,17 @@ namespace zv {
 
 class AppLockState;
 class DialogHost;
+class KeyEscrowServices;
+
+// The device security rows' ties to the account's encryption.
+struct DeviceSecurityEnvironment {
+    // The accounts' key escrow and, through it, their crypto identities; none hides the rows.
+    QPointer<KeyEscrowServices> escrow;
+    // "Verify this device": the recovery key sheet of the account.
+    std::function<void(Client &)> verifyDevice;
+    // "Recovery key": the owner's way to see and save the key.
+    std::function<void(std::shared_ptr<Client>)> showRecoveryKey;
+};
 
 // The Privacy and security page of the active account: who may message and call the user
 // (account data, for every device and the company server), the blocked users' entry, and
@@ -34,6 +45,12 @@ class PrivacySecurityController : public zv::PageState {
     Q_PROPERTY(bool lockEnabled READ lockEnabled NOTIFY changed)
     Q_PROPERTY(bool biometricsAvailable READ biometricsAvailable NOTIFY changed)
     Q_PROPERTY(bool useBiometrics READ useBiometrics NOTIFY changed)
+    // The device security section: shown while the account's encryption runs.
+    Q_PROPERTY(bool deviceSecurityShown READ deviceSecurityShown NOTIFY changed)
+    // "Verify this device", until the account's crypto identity is ready here.
+    Q_PROPERTY(bool verifyDeviceShown READ verifyDeviceShown NOTIFY changed)
+    // "Recovery key", for the company's owner.
+    Q_PROPERTY(bool recoveryKeyShown READ recoveryKeyShown NOTIFY changed)
 
 public:
     static constexpr int messageDurationMs = 4000;
@@ -49,6 +66,10 @@ public:
     bool lockEnabled() const;
     bool biometricsAvailable() const;
     bool useBiometrics() const;
+    bool deviceSecurityShown() const;
+    bool verifyDeviceShown() const;
+    bool recoveryKeyShown() const;
+    void setDeviceSecurity(DeviceSecurityEnvironment environment);
 
     // `section` is "messages" or "calls", `audience` "everyone" or "contacts".
     Q_INVOKABLE void choose(const QString &section, const QString &audience);
@@ -61,6 +82,8 @@ public:
     QCoro::Task<void> setUpAppLockPinTask();
     QCoro::Task<void> disableAppLockTask();
     Q_INVOKABLE void toggleBiometricUnlock();
+    Q_INVOKABLE void verifyDevice();
+    Q_INVOKABLE void showRecoveryKey();
     QCoro::Task<void> toggleBiometricUnlockTask();
 
 signals:
@@ -91,6 +114,9 @@ private:
     // A set-up, removal or biometric flow runs: a second one does not start.
     bool flowRunning_ = false;
     Subscription accountData_;
+    DeviceSecurityEnvironment deviceSecurity_;
+    QMetaObject::Connection identityConnection_;
+    QMetaObject::Connection escrowConnection_;
 };
 
 // The "Set PIN" check: exactly six digits.

@@ -492,6 +492,19 @@ void SettingsHomeController::openTelegramAccount(const QString &loginId) {
     }
 }
 
+void SettingsHomeController::linkTelegram() {
+    const std::shared_ptr<Client> &client = activeClient();
+    if (!client || !telegramLinkEnabled() || !env_.openTelegramLinkSheet) {
+        return;
+    }
+    const Ticket ticket = this->ticket();
+    env_.openTelegramLinkSheet(*client, [this, ticket] {
+        if (ticket && telegramStatus_) {
+            runDetached(telegramStatus_->refresh(true));
+        }
+    });
+}
+
 void SettingsHomeController::activate(const QString &key) {
     if (key == languageKey) {
         emit languageRequested();

@@ -42,6 +42,9 @@ struct SettingsHomeEnvironment {
     std::function<QString()> telegramBridgeUrl;
     // A bridge client for the account; none: TelegramBridgeApi::forClient.
     std::function<std::unique_ptr<TelegramBridgeApi>(Client &, const QString &)> makeBridgeApi;
+    // Opens the Telegram link sheet for the account; onLinked runs after a link. False when
+    // none opens.
+    std::function<bool(Client &, std::function<void()> onLinked)> openTelegramLinkSheet;
     // Stores the chat list's folder (the chatFilter setting).
     std::function<QCoro::Task<void>(QString)> storeChatFilter;
     // The site names of the account's linked company systems, none while there are none.
@@ -144,6 +147,9 @@ public:
     QCoro::Task<void> openTelegramFolderTask(QString loginId);
     // Opens the Telegram accounts page at the account.
     Q_INVOKABLE void openTelegramAccount(const QString &loginId);
+    // The link button: the link sheet for a new Telegram account; after a link the status
+    // is asked again.
+    Q_INVOKABLE void linkTelegram();
 
     // Runs the action of the row with the key: a page's route, the language sheet (the
     // view's `languageRequested`), About (`aboutRequested`) or Logout.

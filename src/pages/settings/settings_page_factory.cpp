@@ -9,9 +9,11 @@
 #include "app/update_prompts.h"
 #include "client/client.h"
 #include "company/api/company_api.h"
+#include "company/crypto_identity/key_escrow_service.h"
 #include "company/linked_systems_data.h"
 #include "pages/settings/app_lock_screen_controller.h"
 #include "pages/settings/blocked_users_controller.h"
+#include "pages/settings/bridge_telegram_devices_status.h"
 #include "pages/settings/devices_controller.h"
 #include "pages/settings/edit_profile_controller.h"
 #include "pages/settings/general_settings_controller.h"
@@ -20,6 +22,7 @@
 #include "pages/settings/privacy_security_controller.h"
 #include "pages/settings/settings_home_controller.h"
 #include "pages/settings/telegram_accounts_controller.h"
+#include "pages/settings/telegram_link_flow.h"
 #include "services/app_setting.h"
 
 #include <QClipboard>
@@ -67,6 +70,12 @@ SettingsHomeController *createSettingsHomeController(ChatApp &app, QObject *pare
     SettingsStore *store = app.settingsStore();
     environment.telegramBridgeUrl = [store] {
         return getSetting<QString>(AppSetting::telegramBridgeUrl, store);
+    };
+    QPointer<ChatApp> linkShell(&app);
+    environment.openTelegramLinkSheet = [linkShell](Client &client,
+                                                    std::function<void()> onLinked) {
+        return linkShell &&
+               linkShell->openTelegramLinkSheet(client, std::nullopt, std::move(onLinked));
     };
     environment.storeChatFilter = [store](QString filter) -> QCoro::Task<void> {
         const QVariant value(filter);
@@ -150,6 +159,20 @@ PrivacySecurityController *createPrivacySecurityController(ChatApp &app, QObject
         }
     };
     auto *page = new PrivacySecurityController(app.appLock(), &app.dialogs(), go, parent);
+    DeviceSecurityEnvironment security;
+    security.escrow = app.keyEscrow();
+    QPointer<ChatApp> shell(&app);
+    security.verifyDevice = [shell](Client &client) {
+        if (shell) {
+            shell->openVerifyDevicePage(client);
+        }
+    };
+    security.showRecoveryKey = [shell](std::shared_ptr<Client> client) {
+        if (shell) {
+            shell->showRecoveryKeyFlow(std::move(client));
+        }
+    };
+    page->setDeviceSecurity(std::move(security));
     followActiveClient(app, page);
     return page;
 }
@@ -173,10 +196,15 @@ DevicesController *createDevicesController(ChatApp &app, QObject *parent) {
         const std::shared_ptr<CompanyApi> api = CompanyApi::of(*client);
         co_await api->deleteDevices(std::move(deviceIds));
     };
-    // The bridge's status of the account comes with the Telegram pages; until then the
-    // section offers to connect.
     environment.telegramBridgeUrl =
         getSetting<QString>(AppSetting::telegramBridgeUrl, app.settingsStore());
+    // The page asks the bridge again each time it is opened for an account.
+    environment.telegramStatus =
+        [url = environment.telegramBridgeUrl](
+            std::shared_ptr<Client> client) -> std::shared_ptr<TelegramDevicesStatus> {
+        return std::make_shared<BridgeTelegramDevicesStatus>(std::make_unique<TelegramBridgeStatus>(
+            *client, TelegramBridgeApi::forClient(*client, url)));
+    };
 #if defined(Q_OS_WIN)
     environment.platform = DevicePlatform::windows;
 #elif defined(Q_OS_MACOS)
@@ -206,9 +234,31 @@ TelegramAccountsController *createTelegramAccountsController(ChatApp &app, QObje
             router->go(location);
         }
     };
+    environment.monitor = [store](Client &client) { return telegramMonitorOf(client, store); };
     auto *page = new TelegramAccountsController(std::move(environment), parent);
     followActiveClient(app, page);
     return page;
+}
+
+TelegramLinkFlow *createTelegramLinkFlow(ChatApp &app, QObject *parent) {
+    TelegramLinkEnvironment environment;
+    SettingsStore *store = app.settingsStore();
+    environment.bridgeUrl = [store] {
+        return getSetting<QString>(AppSetting::telegramBridgeUrl, store);
+    };
+    environment.monitor = [store](Client &client) { return telegramMonitorOf(client, store); };
+    QPointer<ChatApp> shell(&app);
+    environment.show = [shell](TelegramLoginController *sheet) {
+        if (shell) {
+            emit shell->telegramLinkSheetShown(sheet);
+        }
+    };
+    environment.showMessage = [shell](const QString &text, int durationMs) {
+        if (shell) {
+            emit shell->appMessageShown(text, durationMs);
+        }
+    };
+    return new TelegramLinkFlow(std::move(environment), parent);
 }
 
 LinkedSystemsController *createLinkedSystemsController(ChatApp &app, QObject *parent) {

@@ -16,6 +16,7 @@ class PageState;
 class PrivacySecurityController;
 class SettingsHomeController;
 class TelegramAccountsController;
+class TelegramLinkFlow;
 
 // The page works for the active account, and for the next one when it changes.
 void followActiveClient(ChatApp &app, PageState *page);
@@ -31,5 +32,7 @@ DevicesController *createDevicesController(ChatApp &app, QObject *parent);
 EditProfileController *createEditProfileController(ChatApp &app, QObject *parent);
 TelegramAccountsController *createTelegramAccountsController(ChatApp &app, QObject *parent);
 LinkedSystemsController *createLinkedSystemsController(ChatApp &app, QObject *parent);
+// Links Telegram accounts of the active account through the window's link sheet.
+TelegramLinkFlow *createTelegramLinkFlow(ChatApp &app, QObject *parent);
 
 } // namespace zv

@@ -4,6 +4,8 @@
 #include "app/run_with_loading_dialog.h"
 #include "client/client.h"
 #include "pages/settings/telegram_login_controller.h"
+#include "room/room.h"
+#include "room/room_kinds.h"
 #include "services/l10n.h"
 
 #include <QUrl>
@@ -12,21 +14,59 @@
 
 namespace zv {
 
+TelegramStatusChip telegramStatusChip(TelegramBridgeLoginSummary summary,
+                                      const std::optional<TelegramBridgeErrorKind> &error) {
+    if (error == TelegramBridgeErrorKind::unavailable ||
+        error == TelegramBridgeErrorKind::unauthorized) {
+        return {qtTrId("telegramConnectionUnavailable"), QStringLiteral("error"), false};
+    }
+    // Any other failure of the bridge reads as a problem, whatever the account's state.
+    if (error) {
+        summary = TelegramBridgeLoginSummary::problem;
+    }
+    TelegramStatusChip chip;
+    chip.text = TelegramAccountsController::summaryText(summary);
+    switch (summary) {
+    case TelegramBridgeLoginSummary::connected:
+        chip.role = QStringLiteral("success");
+        break;
+    case TelegramBridgeLoginSummary::syncing:
+        chip.role = QStringLiteral("primary");
+        break;
+    case TelegramBridgeLoginSummary::problem:
+        chip.role = QStringLiteral("error");
+        break;
+    case TelegramBridgeLoginSummary::notConnected:
+        break;
+    }
+    chip.dot = !chip.role.isEmpty();
+    return chip;
+}
+
 TelegramAccountsController::TelegramAccountsController(TelegramAccountsEnvironment environment,
                                                        QObject *parent)
     : PageState(parent)
-    , env_(std::move(environment)) {}
+    , env_(std::move(environment)) {
+    TelegramLinkEnvironment link;
+    link.bridgeUrl = env_.bridgeUrl;
+    link.makeApi = env_.makeApi;
+    link.monitor = env_.monitor;
+    link.show = [this](TelegramLoginController *dialog) { emit loginRequested(dialog); };
+    link.showMessage = [this](const QString &text, int durationMs) {
+        emit messageShown(text, durationMs);
+    };
+    link_ = new TelegramLinkFlow(std::move(link), this);
+}
 
 TelegramAccountsController::~TelegramAccountsController() = default;
 
 void TelegramAccountsController::release() {
-    if (dialog_) {
-        dialog_->cancel();
-    }
+    link_->cancel();
     if (status_) {
         status_->restart();
     }
     status_.reset();
+    roomsSync_ = Subscription();
 }
 
 void TelegramAccountsController::onActiveClientChanged(const std::shared_ptr<Client> &) {
@@ -35,7 +75,11 @@ void TelegramAccountsController::onActiveClientChanged(const std::shared_ptr<Cli
     }
     status_.reset();
     disconnecting_.reset();
+    roomsSync_ = Subscription();
     const std::shared_ptr<Client> &client = activeClient();
+    if (client) {
+        roomsSync_ = client->onSync.listen(this, [this](const SyncUpdate &) { emit changed(); });
+    }
     const QString url = env_.bridgeUrl ? env_.bridgeUrl() : QString();
     if (client && !url.isEmpty()) {
         std::unique_ptr<TelegramBridgeApi> api =
@@ -91,20 +135,8 @@ QVariantList TelegramAccountsController::accounts() const {
     }
     for (const TelegramBridgeLogin &login : status_->whoami()->logins) {
         const TelegramBridgeLoginSummary summary = telegramLoginSummary(login.state);
-        QString role;
-        switch (summary) {
-        case TelegramBridgeLoginSummary::connected:
-            role = QStringLiteral("success");
-            break;
-        case TelegramBridgeLoginSummary::syncing:
-            role = QStringLiteral("primary");
-            break;
-        case TelegramBridgeLoginSummary::problem:
-            role = QStringLiteral("error");
-            break;
-        case TelegramBridgeLoginSummary::notConnected:
-            break;
-        }
+        // The page shows the bridge's error on its own line, so the cards keep their state.
+        const TelegramStatusChip chip = telegramStatusChip(summary, std::nullopt);
         const QString phone = login.phone.value_or(QString());
         const QString username = login.username.value_or(QString());
         QVariantMap row;
@@ -115,9 +147,9 @@ QVariantList TelegramAccountsController::accounts() const {
                    QVariant(phone.isEmpty() ? QString() : formatTelegramPhone(phone)));
         row.insert(QStringLiteral("username"),
                    QVariant(username.isEmpty() ? QString() : QStringLiteral("@") + username));
-        row.insert(QStringLiteral("status"), QVariant(summaryText(summary)));
-        row.insert(QStringLiteral("dot"), QVariant(!role.isEmpty()));
-        row.insert(QStringLiteral("dotRole"), QVariant(role));
+        row.insert(QStringLiteral("status"), QVariant(chip.text));
+        row.insert(QStringLiteral("dot"), QVariant(chip.dot));
+        row.insert(QStringLiteral("dotRole"), QVariant(chip.role));
         row.insert(QStringLiteral("reconnect"),
                    QVariant(summary == TelegramBridgeLoginSummary::problem ||
                             summary == TelegramBridgeLoginSummary::notConnected));
@@ -125,6 +157,27 @@ QVariantList TelegramAccountsController::accounts() const {
         list.append(row);
     }
     return list;
+}
+
+QVariantList TelegramAccountsController::chats() const {
+    QVariantList list;
+    const std::shared_ptr<Client> &client = activeClient();
+    if (!client) {
+        return list;
+    }
+    for (const std::shared_ptr<Room> &room : client->rooms) {
+        if (isTelegramChat(*room)) {
+            list.append(QVariantMap{{QStringLiteral("roomId"), room->id()},
+                                    {QStringLiteral("name"), room->displayName()}});
+        }
+    }
+    return list;
+}
+
+void TelegramAccountsController::openChat(const QString &roomId) {
+    if (env_.go && !roomId.isEmpty()) {
+        env_.go(QStringLiteral("/rooms/") + roomId);
+    }
 }
 
 bool TelegramAccountsController::showLink() const {
@@ -169,25 +222,15 @@ std::optional<TelegramBridgeLogin> TelegramAccountsController::login(const QStri
 
 void TelegramAccountsController::relinkAccount(const QString &loginId) {
     const std::shared_ptr<Client> &client = activeClient();
-    if (!controlsEnabled() || !client || dialog_) {
+    if (!controlsEnabled() || !client || link_->isOpen()) {
         return;
     }
-    const QString url = env_.bridgeUrl ? env_.bridgeUrl() : QString();
-    std::unique_ptr<TelegramBridgeApi> api =
-        env_.makeApi ? env_.makeApi(*client, url) : TelegramBridgeApi::forClient(*client, url);
-    api->linkClient(client.get());
-    auto *dialog = new TelegramLoginController(
-        std::move(api), loginId.isEmpty() ? std::nullopt : login(loginId), this);
-    dialog_ = dialog;
     const Ticket ticket = this->ticket();
-    connect(dialog, &TelegramLoginController::finished, this, [this, dialog, ticket](bool linked) {
-        dialog->deleteLater();
-        if (ticket && linked && status_) {
+    link_->open(*client, loginId.isEmpty() ? std::nullopt : login(loginId), [this, ticket] {
+        if (ticket && status_) {
             runDetached(status_->refresh(true));
         }
     });
-    emit loginRequested(dialog);
-    dialog->startFlow(QStringLiteral("qr"));
 }
 
 void TelegramAccountsController::disconnectAccount(const QString &loginId) {

@@ -2,6 +2,7 @@
 
 #include "app/page_state.h"
 #include "company/telegram/telegram_bridge_status.h"
+#include "pages/settings/telegram_link_flow.h"
 #include "pages/settings/telegram_login_controller.h"
 
 #include <QObject>
@@ -19,6 +20,20 @@ namespace zv {
 
 class DialogHost;
 
+// The label of a Telegram account's state: a text in the colour of its role ("success",
+// "primary", "error" or "" for the secondary text colour), with a dot or without.
+struct TelegramStatusChip {
+    QString text;
+    QString role;
+    bool dot = false;
+
+    bool operator==(const TelegramStatusChip &) const = default;
+};
+
+// The chip of a state; a bridge that could not be reached says so in place of the state.
+TelegramStatusChip telegramStatusChip(TelegramBridgeLoginSummary summary,
+                                      const std::optional<TelegramBridgeErrorKind> &error);
+
 // What the Telegram accounts page works with, given by the app.
 struct TelegramAccountsEnvironment {
     // The telegramBridgeUrl setting; empty: no bridge.
@@ -27,6 +42,8 @@ struct TelegramAccountsEnvironment {
     std::function<std::unique_ptr<TelegramBridgeApi>(Client &, const QString &)> makeApi;
     std::function<void(const QString &)> go;
     DialogHost *dialogs = nullptr;
+    // The account's bridge monitor, told of each link; none without one.
+    std::function<TelegramBridgeMonitor *(Client &)> monitor;
 };
 
 // The page of the account's Telegram links: the bridge's state, one card per linked account
@@ -47,6 +64,8 @@ class TelegramAccountsController : public zv::PageState {
     Q_PROPERTY(bool controlsEnabled READ controlsEnabled NOTIFY changed)
     // The login whose card the page scrolls to once it is built; empty once revealed.
     Q_PROPERTY(QString requestedAccount READ requestedAccount NOTIFY changed)
+    // The account's Telegram chats, in its room order: one map per chat (roomId, name).
+    Q_PROPERTY(QVariantList chats READ chats NOTIFY changed)
 
 public:
     static constexpr int messageDurationMs = 4000;
@@ -63,6 +82,9 @@ public:
     bool showLink() const;
     bool controlsEnabled() const;
     QString requestedAccount() const { return requestedAccount_.value_or(QString()); }
+    QVariantList chats() const;
+    // A chat's row: to the chat.
+    Q_INVOKABLE void openChat(const QString &roomId);
     TelegramBridgeStatus *status() const { return status_.get(); }
 
     // The route's location: its "account" parameter names the login to reveal.
@@ -95,7 +117,9 @@ private:
     std::unique_ptr<TelegramBridgeStatus> status_;
     std::optional<QString> disconnecting_;
     std::optional<QString> requestedAccount_;
-    QPointer<TelegramLoginController> dialog_;
+    TelegramLinkFlow *link_ = nullptr;
+    // The chats follow the account's rooms.
+    Subscription roomsSync_;
 };
 
 } // namespace zv

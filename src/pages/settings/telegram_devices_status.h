@@ -15,6 +15,13 @@ struct TelegramLogin {
     QString id;
     // What the devices page shows for it: the account's name or number.
     QString name;
+    // "@" and the username, else the phone, else empty.
+    QString subtitle;
+    // The state's chip: its text, and the colour role of its dot ("success", "primary",
+    // "error" or "" for none).
+    QString status;
+    QString statusRole;
+    bool statusDot = false;
 
     bool operator==(const TelegramLogin &) const = default;
 };
@@ -28,6 +35,8 @@ public:
     virtual bool loading() const = 0;
     // The status could not be had and none was known before.
     virtual bool failed() const = 0;
+    // The chip shown for a failed status; empty without one.
+    virtual QString failureText() const { return {}; }
     virtual QList<TelegramLogin> logins() const = 0;
     virtual void refresh() = 0;
 

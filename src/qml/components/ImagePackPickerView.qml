@@ -36,14 +36,25 @@ ColumnLayout {
             delegate: ToolButton {
                 id: tab
                 required property var modelData
+                objectName: "image_pack_tab_" + modelData.name
                 checked: modelData.selected
-                ToolTip.visible: hovered
-                ToolTip.text: modelData.title
-                contentItem: Image {
-                    source: tab.modelData.iconUrl
-                    sourceSize.width: Theme.avatarSmall
-                    sourceSize.height: Theme.avatarSmall
-                    fillMode: Image.PreserveAspectFit
+                PlainToolTip {
+                    visible: tab.hovered
+                    text: tab.modelData.title
+                }
+                // The pack's picture comes at whatever size it was uploaded: the tab shows it
+                // at the avatar size, never at its own.
+                contentItem: Item {
+                    implicitWidth: Theme.avatarSmall
+                    implicitHeight: Theme.avatarSmall
+                    Image {
+                        objectName: "image_pack_tab_picture"
+                        anchors.fill: parent
+                        source: tab.modelData.iconUrl
+                        sourceSize.width: Theme.avatarSmall
+                        sourceSize.height: Theme.avatarSmall
+                        fillMode: Image.PreserveAspectFit
+                    }
                 }
                 onClicked: {
                     search.text = ""
@@ -109,8 +120,10 @@ ColumnLayout {
                         required property var modelData
                         width: (grid.width - (view.columns - 1) * Theme.spacingTiny) / view.columns
                         height: width
-                        ToolTip.visible: hovered
-                        ToolTip.text: modelData.tooltip
+                        PlainToolTip {
+                            visible: cell.hovered
+                            text: cell.modelData.tooltip
+                        }
                         contentItem: Image {
                             source: cell.modelData.source
                             fillMode: Image.PreserveAspectFit

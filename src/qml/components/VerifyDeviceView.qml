@@ -68,6 +68,23 @@ ColumnLayout {
             text: qsTrId("verificationTryAgain")
             onClicked: view.model.tryAgain()
         }
+        // The company key escrow unlocking the old messages by itself.
+        ProgressBox {
+            Layout.alignment: Qt.AlignHCenter
+            visible: escrowProgress.visible
+        }
+        Label {
+            id: escrowProgress
+            objectName: "verify_device_escrow"
+            Layout.fillWidth: true
+            visible: view.model !== null && view.model.escrowText.length > 0
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            textFormat: Text.PlainText
+            font.pixelSize: Theme.textBody
+            color: Theme.textSecondary
+            text: view.model ? view.model.escrowText : ""
+        }
         TextField {
             id: keyField
             objectName: "verify_device_key"

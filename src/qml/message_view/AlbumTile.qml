@@ -78,7 +78,8 @@ Item {
                         anchors.fill: parent
                         visible: !cellLocal.shown
                         asynchronous: true
-                        fillMode: Image.PreserveAspectCrop
+                        fillMode: cell.modelData.contain ? Image.PreserveAspectFit
+                                                        : Image.PreserveAspectCrop
                         source: cell.modelData.source
                     }
                     Image {
@@ -89,7 +90,8 @@ Item {
                         anchors.fill: parent
                         visible: shown
                         asynchronous: true
-                        fillMode: Image.PreserveAspectCrop
+                        fillMode: cell.modelData.contain ? Image.PreserveAspectFit
+                                                        : Image.PreserveAspectCrop
                         source: cell.modelData.localSource
                         sourceSize.width: cell.width
                     }

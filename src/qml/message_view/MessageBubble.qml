@@ -271,6 +271,7 @@ Item {
                     BoundLoader {
                         id: contentLoader
                         sourceComponent: bubble.isAlbum ? albumTile
+                                       : bubble.item.fileGone ? fileGoneNotice
                                        : bubble.tile === MessageTile.Poll ? pollTile
                                        : bubble.tile === MessageTile.Case ? caseTile
                                        : bubble.tile === MessageTile.LoginApproval
@@ -464,6 +465,40 @@ Item {
             linkColor: bubble.linkColor
             textColor: bubble.textColor
             onFailedTapped: failedSheet.active = true
+        }
+    }
+    // Stands in for the tile of a Telegram chat's file that the bridge no longer keeps.
+    Component {
+        id: fileGoneNotice
+        Item {
+            id: notice
+            objectName: "telegram_file_gone"
+            readonly property int iconSize: 18
+            readonly property int padding: Theme.spacingMedium
+            readonly property color tint: Qt.rgba(bubble.textColor.r, bubble.textColor.g,
+                                                  bubble.textColor.b, 180 / 255)
+            implicitWidth: Math.min(bubble.maxBubbleWidth,
+                                    noticeText.implicitWidth + iconSize + Theme.spacingSmall
+                                    + 2 * padding)
+            implicitHeight: Math.max(iconSize, noticeText.implicitHeight) + 2 * padding
+            AppIcon {
+                x: notice.padding
+                y: notice.padding
+                name: "insert_drive_file"
+                size: notice.iconSize
+                color: notice.tint
+            }
+            Text {
+                id: noticeText
+                x: notice.padding + notice.iconSize + Theme.spacingSmall
+                y: notice.padding
+                width: notice.width - x - notice.padding
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                font.pixelSize: Theme.textBody
+                color: notice.tint
+                text: qsTrId("telegramFileGone")
+            }
         }
     }
     Component {

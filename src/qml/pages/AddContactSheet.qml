@@ -6,23 +6,21 @@ import QtQuick.Layouts
 import ZaviVari
 
 // The Add contact sheet: a colleague found by username or pasted link, then added (or, for a
-// contact, messaged). It closes with the colleague (added) or with nothing.
+// contact, messaged). It closes with the colleague (added) or with nothing. Its opener gives it
+// a fresh controller before each opening.
 AppDialog {
     id: sheet
     objectName: "add_contact_sheet"
 
-    // The contacts page that opened the sheet; elsewhere the app makes its controller.
-    property ContactsPageController contacts: null
-    property ChatApp app: null
     required property AvatarHelper avatarHelper
     property string initialUsername: ""
+    property bool offersMyQrCode: true
     property AddContactController controller: null
     readonly property int sheetWidth: 400
     readonly property int foundAvatarSize: 48
 
     signal contactChosen(string userId, bool added)
-    // The same with what the sheet found of the colleague.
-    signal contactResult(string userId, string displayName, string avatarUrl, bool added)
+    signal resultChosen(addContactResult result)
     signal myQrCodeRequested()
 
     width: parent ? Math.min(sheetWidth, parent.width - 2 * Theme.spacingXLarge) : sheetWidth
@@ -31,8 +29,6 @@ AppDialog {
     title: qsTrId("addContactTitle")
 
     onAboutToShow: {
-        controller = contacts ? contacts.createAddContact(initialUsername, sheet)
-                              : app.createAddContactSheet(initialUsername, sheet)
         field.text = initialUsername
         if (initialUsername === "")
             field.forceActiveFocus()
@@ -49,7 +45,7 @@ AppDialog {
             sheet.controller = null
             sheet.close()
             sheet.contactChosen(result.userId, result.added)
-            sheet.contactResult(result.userId, result.displayName, result.avatarUrl, result.added)
+            sheet.resultChosen(result)
         }
     }
 
@@ -156,6 +152,7 @@ AppDialog {
         }
         ActionRowButton {
             objectName: "add_contact_my_qr"
+            visible: sheet.offersMyQrCode
             Layout.fillWidth: true
             enabled: !(sheet.controller && sheet.controller.adding)
             text: qsTrId("myQrCode")

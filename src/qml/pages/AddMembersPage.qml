@@ -33,6 +33,12 @@ Item {
         }
         function onCloseRequested() { page.backRequested() }
         function onProfileRequested(userId: string) { page.profileRequested(userId) }
+        function onAddContactRequested(username: string) {
+            addContactSheet.initialUsername = username
+            addContactSheet.controller = page.controller.createAddContact(username,
+                                                                          addContactSheet)
+            addContactSheet.open()
+        }
     }
 
     SettingsPageScaffold {
@@ -103,7 +109,7 @@ Item {
         ColumnLayout {
             objectName: "add_members_status"
             visible: page.ready && !page.controller.searching
-                     && page.controller.results.length === 0
+                     && page.controller.results.length === 0 && !page.controller.offersAddContact
             Layout.fillWidth: true
             spacing: Theme.spacingMedium
             AppIcon {
@@ -133,7 +139,8 @@ Item {
 
         SettingsSection {
             objectName: "add_members_results"
-            visible: page.ready && page.controller.results.length > 0
+            visible: page.ready
+                     && (page.controller.results.length > 0 || page.controller.offersAddContact)
             Layout.fillWidth: true
             wide: page.wide
 
@@ -166,6 +173,15 @@ Item {
                     }
                 }
             }
+            SettingsTile {
+                objectName: "add_contact_search_action"
+                visible: page.controller.offersAddContact
+                wide: page.wide
+                iconName: "person_add"
+                title: page.controller.addContactLabel
+                hasAction: !page.controller.busy
+                onActivated: page.controller.addTypedContact()
+            }
         }
     }
 
@@ -188,5 +204,13 @@ Item {
             visible: page.controller.busy
             running: visible
         }
+    }
+
+    AddContactSheet {
+        id: addContactSheet
+        parent: Overlay.overlay
+        avatarHelper: page.app.avatar
+        offersMyQrCode: false
+        onResultChosen: (result) => page.controller.contactAdded(result)
     }
 }

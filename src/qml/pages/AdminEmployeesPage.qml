@@ -15,16 +15,53 @@ Item {
     property bool wide: true
     readonly property AdminConsoleGate gate: app.adminConsoleGate()
     property EmployeesPageController controller: app.createEmployeesPage(page)
+    // An add-employee dialog is open.
+    property bool adding: false
 
     Component.onCompleted: if (controller && gate && gate.granted) controller.load()
     Component.onDestruction: if (controller) controller.dispose()
 
-    // Opens "Add by phone" or "New account"; the list loads again after an account is made.
+    // Opens "Add by phone" or "New account". A phone account gets "Employee added"; either way the list loads again on close.
     function openNewEmployee(byPhone) {
+        if (page.adding)
+            return
+        page.adding = true
         const dialog = newEmployeeDialog.createObject(page, { byPhone: byPhone })
-        dialog.added.connect(() => { if (page.controller) page.controller.load() })
-        dialog.closed.connect(() => dialog.destroy())
+        let added = false
+        dialog.added.connect(() => { added = true })
+        dialog.closed.connect(() => {
+            if (added && byPhone)
+                employeeAddedDialog.open()
+            if (page.controller)
+                page.controller.reloadAfterAdding()
+            page.adding = false
+            dialog.destroy()
+        })
         dialog.open()
+    }
+
+    Dialog {
+        id: employeeAddedDialog
+        objectName: "employee_added_dialog"
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(Theme.adminDialogMaxWidth, page.width)
+        title: qsTrId("adminEmployeeAdded")
+        ColumnLayout {
+            anchors.fill: parent
+            Label {
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: qsTrId("adminEmployeeAddedText")
+            }
+            Button {
+                Layout.alignment: Qt.AlignRight
+                highlighted: true
+                text: qsTrId("adminDone")
+                onClicked: employeeAddedDialog.close()
+            }
+        }
     }
 
     Component {
@@ -47,6 +84,24 @@ Item {
         title: qsTrId("adminEmployees")
         router: page.app.router
         wide: page.wide
+        actions: [
+            HeaderIconButton {
+                objectName: "employee_add_phone"
+                visible: page.controller !== null && page.controller.allowed
+                iconName: "phone"
+                enabled: !page.adding
+                tip: qsTrId("adminAddByPhone")
+                onClicked: page.openNewEmployee(true)
+            },
+            HeaderIconButton {
+                objectName: "employee_generate"
+                visible: page.controller !== null && page.controller.allowed
+                iconName: "person_add"
+                enabled: !page.adding
+                tip: qsTrId("adminAddEmployee")
+                onClicked: page.openNewEmployee(false)
+            }
+        ]
 
         BusyIndicator {
             anchors.centerIn: parent
@@ -75,22 +130,6 @@ Item {
                 Layout.margins: Theme.spacingMedium
                 placeholderText: qsTrId("adminSearchNameOrPhone")
                 onTextChanged: if (page.controller) page.controller.query = text
-            }
-
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.leftMargin: Theme.spacingMedium
-                Layout.rightMargin: Theme.spacingMedium
-                Button {
-                    objectName: "employee_add_by_phone"
-                    text: qsTrId("adminAddByPhone")
-                    onClicked: page.openNewEmployee(true)
-                }
-                Button {
-                    objectName: "employee_new_account"
-                    text: qsTrId("adminNewAccount")
-                    onClicked: page.openNewEmployee(false)
-                }
             }
 
             RowLayout {

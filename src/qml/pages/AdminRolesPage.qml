@@ -122,20 +122,13 @@ Item {
                         title: modelData.title
                         footer: modelData.countText
 
-                        Column {
-                            width: parent ? parent.width : 0
-                            padding: Theme.spacingMedium
-                            spacing: Theme.spacingTiny
-                            Repeater {
-                                model: group.modelData.description
-                                delegate: Label {
-                                    required property string modelData
-                                    textFormat: Text.PlainText
-                                    wrapMode: Text.Wrap
-                                    font.pixelSize: Theme.textSmall
-                                    color: Theme.textSecondary
-                                    text: "•  " + modelData
-                                }
+                        Item {
+                            implicitHeight: allows.implicitHeight + 2 * Theme.spacingMedium
+                            RoleDescriptionList {
+                                id: allows
+                                anchors.fill: parent
+                                anchors.margins: Theme.spacingMedium
+                                lines: group.modelData.description
                             }
                         }
                         Repeater {

@@ -28,8 +28,11 @@ ColumnLayout {
         target: bar.composer
         function onChanged() {
             if (field.text !== bar.composer.text) {
+                // Setting the text moves the field's caret, which the field hands back to the
+                // composer: keep the composer's caret first.
+                const caret = bar.composer.selectionEnd
                 field.text = bar.composer.text
-                field.cursorPosition = Math.min(bar.composer.selectionEnd, field.length)
+                field.cursorPosition = Math.min(caret, field.length)
             }
         }
     }
@@ -156,9 +159,11 @@ ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 0
                         Label {
+                            objectName: "composer_suggestion_title"
                             Layout.fillWidth: true
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
+                            color: row.highlighted ? Theme.onAccent : Theme.textPrimary
                             font.family: row.modelData.type === "command" ? "RobotoMono"
                                                                             : Theme.fontFamily
                             text: row.modelData.type === "command" ? row.modelData.usage
@@ -173,7 +178,8 @@ ColumnLayout {
                             elide: Text.ElideRight
                             maximumLineCount: 2
                             wrapMode: Text.Wrap
-                            color: Theme.textSecondary
+                            objectName: "composer_suggestion_detail"
+                            color: row.highlighted ? Theme.onAccent : Theme.textSecondary
                             text: row.modelData.type === "command" ? row.modelData.hint
                                   : row.modelData.type === "user" ? row.modelData.mxid
                                   : row.modelData.type === "emote" ? row.modelData.packDisplayName

@@ -16,6 +16,8 @@ AppSheet {
     property string cancelLabel: ""
     // Shown in the error colour (deleting).
     property bool destructive: false
+    // The confirming button's key.
+    property string okObjectName: "ok_cancel_alert_dialog_ok_button"
     // "" for no choice.
     property string choiceLabel: ""
     property alias choiceChecked: choice.checked
@@ -85,7 +87,7 @@ AppSheet {
                     onClicked: dialog.close()
                 }
                 Button {
-                    objectName: "ok_cancel_alert_dialog_ok_button"
+                    objectName: dialog.okObjectName
                     highlighted: true
                     text: dialog.okLabel
                     palette.button: dialog.destructive ? Theme.error : Theme.accent

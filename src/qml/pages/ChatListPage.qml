@@ -18,6 +18,10 @@ Item {
     // Room under the last row for the narrow layout's floating navigation bar and search
     // button.
     readonly property int floatingButtonsClearance: 88
+    readonly property int folderLoadingBadge: 10
+    readonly property int telegramLoadingRing: 14
+    // The line under the header while rows are scrolled up under it.
+    readonly property int scrollEdgeHeight: 1
 
     onOpenRoomIdChanged: controller.openRoomId = openRoomId
 
@@ -107,6 +111,17 @@ Item {
                             count: railEntry.modelData.unread
                             quiet: railEntry.modelData.unreadQuiet
                             wide: page.wide
+                        }
+                        BusyIndicator {
+                            objectName: "telegram_folder_loading_badge"
+                            // At the icon's bottom right corner.
+                            x: parent.width / 2 + Theme.spacingTiny
+                            y: parent.height - height
+                            width: page.folderLoadingBadge
+                            height: page.folderLoadingBadge
+                            padding: 0
+                            visible: railEntry.modelData.loading
+                            running: visible
                         }
                     }
                     Label {
@@ -312,38 +327,6 @@ Item {
                 }
             }
 
-            // The Telegram folder while its chats still arrive.
-            RowLayout {
-                objectName: "telegram_loading_row"
-                visible: page.controller.telegramLoading
-                Layout.fillWidth: true
-                Layout.leftMargin: Theme.spacingLarge
-                Layout.rightMargin: Theme.spacingLarge
-                Layout.topMargin: Theme.spacingSmall
-                Layout.bottomMargin: Theme.spacingSmall
-                spacing: Theme.spacingSmall
-                BusyIndicator {
-                    Layout.preferredWidth: Theme.iconSmall
-                    Layout.preferredHeight: Theme.iconSmall
-                    running: parent.visible
-                }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 0
-                    Label {
-                        textFormat: Text.PlainText
-                        font.pixelSize: Theme.textSmall
-                        text: qsTrId("telegramLoadingChats")
-                    }
-                    Label {
-                        textFormat: Text.PlainText
-                        font.pixelSize: Theme.textSmall
-                        color: Theme.textSecondary
-                        text: page.controller.telegramFoundText
-                    }
-                }
-            }
-
             // Narrow: the folders as chips over the list.
             ListView {
                 id: chips
@@ -390,6 +373,15 @@ Item {
                             color: chip.modelData.selected ? Theme.onAccent : Theme.textPrimary
                             text: chip.modelData.label
                         }
+                        BusyIndicator {
+                            objectName: "telegram_folder_loading_badge"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: page.folderLoadingBadge
+                            height: page.folderLoadingBadge
+                            padding: 0
+                            visible: chip.modelData.loading
+                            running: visible
+                        }
                         FolderUnreadBadge {
                             anchors.verticalCenter: parent.verticalCenter
                             count: chip.modelData.unread
@@ -403,6 +395,52 @@ Item {
                 }
             }
 
+            // The bridge is still bringing in the Telegram folder's chats.
+            RowLayout {
+                objectName: "telegram_loading_row"
+                visible: page.controller.telegramLoading
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.spacingMedium
+                Layout.rightMargin: Theme.spacingMedium
+                Layout.topMargin: Theme.spacingSmall
+                Layout.bottomMargin: Theme.spacingSmall
+                spacing: Theme.spacingSmall
+                BusyIndicator {
+                    implicitWidth: page.telegramLoadingRing
+                    implicitHeight: page.telegramLoadingRing
+                    padding: 0
+                    running: parent.visible
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+                    Label {
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: Theme.textSmall
+                        text: qsTrId("chatListTelegramLoading")
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: Theme.textSmall
+                        color: Theme.textSecondary
+                        text: page.controller.telegramChatsFound
+                    }
+                }
+            }
+
+            // The edge between the fixed header and rows scrolled up under it.
+            Rectangle {
+                objectName: "chat_list_scroll_edge"
+                Layout.fillWidth: true
+                Layout.preferredHeight: page.scrollEdgeHeight
+                color: Theme.divider
+                opacity: page.controller.atTop ? 0 : 1
+            }
+
             ListView {
                 id: body
                 objectName: "chat_list_body"
@@ -413,6 +451,7 @@ Item {
                 interactive: !page.touchReordering
                 // Room under the last row, as the floating buttons of the narrow layout need.
                 bottomMargin: page.floatingButtonsClearance
+                onContentYChanged: page.controller.setScrollOffset(contentY - originY)
                 HoverHandler { id: listHover }
                 delegate: ChatListRowView {
                     avatarHelper: page.app.avatar
@@ -497,6 +536,7 @@ Item {
         }
         function onContactSheetRequested(username: string) {
             lookupSheet.initialUsername = username
+            lookupSheet.controller = page.app.createAddContactSheet(username, lookupSheet)
             lookupSheet.open()
         }
     }
@@ -511,9 +551,8 @@ Item {
     AddContactSheet {
         id: lookupSheet
         parent: Overlay.overlay
-        app: page.app
         avatarHelper: page.app.avatar
-        onContactResult: page.controller.contactSheetChanged()
+        onResultChosen: page.controller.contactSheetChanged()
     }
 
     MuteDurationSheet {

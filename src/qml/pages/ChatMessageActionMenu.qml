@@ -69,7 +69,8 @@ Menu {
             leftPadding: actionItem.leftPadding
             text: actionItem.text
             font: actionItem.font
-            color: actionItem.danger ? Theme.error : Theme.textPrimary
+            color: actionItem.highlighted ? Theme.onAccent
+                   : actionItem.danger ? Theme.error : Theme.textPrimary
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
         }

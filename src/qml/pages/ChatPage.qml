@@ -593,7 +593,9 @@ Item {
                                         objectName: "chat_title_developer_badge"
                                         anchors.verticalCenter: parent.verticalCenter
                                         roles: content.controller.messageDisplay.developerRoles
-                                        userId: content.controller.directChatPartnerId
+                                        // The count of a selection stands alone.
+                                        userId: content.controller.selection.active
+                                                ? "" : content.controller.directChatPartnerId
                                     }
                                 }
 

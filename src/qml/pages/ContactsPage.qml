@@ -189,13 +189,13 @@ Item {
 
     function openAdd(username) {
         addSheet.initialUsername = username
+        addSheet.controller = page.controller.createAddContact(username, addSheet)
         addSheet.open()
     }
 
     AddContactSheet {
         id: addSheet
         parent: Overlay.overlay
-        contacts: page.controller
         avatarHelper: page.app.avatar
         onContactChosen: (userId, added) => page.controller.finishAdd(userId, added)
         onMyQrCodeRequested: myQr.open()

@@ -69,28 +69,46 @@ Item {
             Repeater {
                 model: page.controller.telegramLogins
                 delegate: SettingsTile {
+                    id: telegramRow
                     required property var modelData
+                    property Item chip: TelegramStatusChip {
+                        maximumWidth: telegramRow.width * 0.4
+                        text: telegramRow.modelData.status
+                        dot: telegramRow.modelData.statusDot
+                        role: telegramRow.modelData.statusRole
+                    }
                     objectName: "device_telegram_account_" + modelData.id
                     wide: page.wide
-                    hasAction: false
                     iconName: "send"
                     title: modelData.name
+                    subtitle: modelData.subtitle
+                    trailingItem: chip
+                    onActivated: page.controller.openTelegramAccount(modelData.id)
                 }
             }
             SettingsTile {
                 id: telegramManage
                 objectName: "device_telegram_manage"
+                readonly property int failureWidth: 140
                 // A small spinner in place of the chevron while the status loads.
                 property Item spinner: BusyIndicator {
-                    running: telegramManage.trailingItem !== null
+                    running: page.controller.telegramLoading
                     implicitWidth: Theme.iconMedium
                     implicitHeight: Theme.iconMedium
                 }
+                // The bridge's error while no account is known.
+                property Item failure: TelegramStatusChip {
+                    objectName: "device_telegram_failure"
+                    maximumWidth: telegramManage.failureWidth
+                    text: page.controller.telegramFailure
+                    role: "error"
+                }
                 wide: page.wide
-                iconName: "send"
+                iconName: "settings"
                 title: "Telegram"
                 subtitle: page.controller.telegramSubtitle
-                trailingItem: page.controller.telegramLoading ? spinner : null
+                trailingItem: page.controller.telegramLoading ? spinner
+                    : page.controller.telegramFailure.length > 0 ? failure : null
                 onActivated: page.controller.manageTelegram()
             }
         }

@@ -83,19 +83,21 @@ AppSheet {
                         Layout.fillWidth: true
                         spacing: 0
                         Text {
+                            objectName: "forward_row_name"
                             Layout.fillWidth: true
                             text: row.modelData.name
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            color: Theme.textPrimary
+                            color: row.highlighted ? Theme.onAccent : Theme.textPrimary
                             font.pixelSize: Theme.textBody
                         }
                         Text {
+                            objectName: "forward_row_detail"
                             Layout.fillWidth: true
                             text: row.modelData.subtitle
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            color: Theme.textSecondary
+                            color: row.highlighted ? Theme.onAccent : Theme.textSecondary
                             font.pixelSize: Theme.textSmall
                         }
                     }

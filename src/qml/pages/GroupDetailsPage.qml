@@ -14,6 +14,17 @@ Item {
     required property ChatApp app
     required property string roomId
     property bool wide: true
+    // Opened as the members list ("Search members"): the Members tab with its search focused.
+    property bool searchMembers: false
+    property bool membersSearchFocused: false
+    // The routed pages hand a new page its focus once it is in place.
+    property bool pageFocused: false
+    onFocusChanged: {
+        if (focus) {
+            pageFocused = true
+            focusMembersSearch()
+        }
+    }
     readonly property GroupDetailsController controller: app.createGroupDetailsPage(roomId, page)
     readonly property ChatInfoTabsController tabs: app.createChatInfoTabs(roomId, "", page)
     readonly property bool membersShown: tabs.currentTab === ChatInfoTab.Members
@@ -21,6 +32,20 @@ Item {
     readonly property int pillMaxWidth: 96
 
     signal backRequested()
+
+    Component.onCompleted: {
+        // A chat without the tab keeps its first one.
+        if (searchMembers && tabs)
+            tabs.selectTab(ChatInfoTab.Members)
+    }
+
+    // Once, when the members search first shows on a page opened for it.
+    function focusMembersSearch() {
+        if (!searchMembers || membersSearchFocused || !pageFocused || !membersSearch.visible)
+            return
+        membersSearchFocused = true
+        membersSearch.forceActiveFocus()
+    }
 
     Component.onDestruction: {
         if (controller)
@@ -39,6 +64,23 @@ Item {
             page.app.router.go("/rooms/profile/" + encodeURIComponent(userId))
         }
         function onGroupClosed() { page.app.router.go("/rooms") }
+        function onLocationRequested(location: string) { page.app.router.go(location) }
+    }
+
+    // The chat's "more" menu, anchored at its header button.
+    Menu {
+        id: moreMenu
+        objectName: "chat_more_menu"
+        Repeater {
+            model: page.controller.menuEntries
+            delegate: MenuItem {
+                required property memberActionItem modelData
+                objectName: "chat_more_" + modelData.action
+                text: modelData.label
+                palette.windowText: modelData.destructive ? Theme.error : Theme.textPrimary
+                onTriggered: page.controller.runMenuAction(modelData.action)
+            }
+        }
     }
 
     GroupMemberChooser {
@@ -76,6 +118,15 @@ Item {
         title: page.controller.access === GroupAccess.Gone ? qsTrId("groupSomethingWrong")
                                                            : page.controller.title
         onBackRequested: page.backRequested()
+        actions: HeaderIconButton {
+            id: chatMoreButton
+            objectName: "chat_more_button"
+            visible: page.controller.menuEntries.length > 0
+            enabled: !page.controller.busy
+            iconName: "more_vert"
+            tip: qsTrId("more")
+            onClicked: moreMenu.popup(chatMoreButton, 0, chatMoreButton.height)
+        }
 
         Label {
             objectName: "group_details_closed"
@@ -139,6 +190,9 @@ Item {
 
         TextField {
             objectName: "group_members_search"
+            id: membersSearch
+            Component.onCompleted: page.focusMembersSearch()
+            onVisibleChanged: page.focusMembersSearch()
             visible: page.controller.access === GroupAccess.Ready && page.membersShown
             Layout.fillWidth: true
             placeholderText: qsTrId("groupMembersSearch")

@@ -19,9 +19,17 @@ Item {
     readonly property int avatarSize: 52
     readonly property int chipAvatar: 28
     readonly property int photoSize: 104
+    readonly property int photoBadge: 32
+    readonly property int photoBadgeRing: 2
     readonly property bool membersStep: controller.step === 0
 
     signal backRequested()
+
+    // The app lock waits while the system picker is open.
+    function pickPhoto() {
+        page.controller.setFilePickerOpen(true)
+        photoDialog.open()
+    }
 
     Component.onDestruction: {
         if (controller)
@@ -42,16 +50,20 @@ Item {
         objectName: "new_group_photo_picker"
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTrId("newGroupAddPhoto") + " (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"]
-        onAccepted: page.controller.setPhotoFile(selectedFile)
+        onAccepted: {
+            page.controller.setFilePickerOpen(false)
+            page.controller.setPhotoFile(selectedFile)
+        }
+        onRejected: page.controller.setFilePickerOpen(false)
     }
 
     AddContactSheet {
         id: addContactSheet
         parent: Overlay.overlay
-        app: page.app
         avatarHelper: page.app.avatar
-        onContactResult: (userId, displayName, avatarUrl, added) =>
-                         page.controller.contactAdded(userId, displayName, avatarUrl)
+        onResultChosen: (result) => page.controller.contactAdded(result.userId,
+                                                                 result.displayName,
+                                                                 result.avatarUrl)
     }
 
     SettingsPageScaffold {
@@ -80,9 +92,12 @@ Item {
         // The chosen members as chips; removable on the members step.
         Flow {
             objectName: "new_group_chips"
-            visible: page.controller.selected.length > 0
+            readonly property bool shown: page.controller.selected.length > 0
+            visible: shown || opacity > 0
+            opacity: shown ? 1 : 0
             Layout.fillWidth: true
             spacing: Theme.spacingSmall
+            Behavior on opacity { NumberAnimation { duration: Theme.durationStandard } }
             Repeater {
                 model: page.controller.selected
                 delegate: Frame {
@@ -113,158 +128,196 @@ Item {
             }
         }
 
-        // The members step.
-        Label {
-            visible: page.membersStep
-            textFormat: Text.PlainText
-            font.pixelSize: Theme.textTitle
-            text: qsTrId("newGroupSelectMembers")
-        }
-        Label {
-            visible: page.membersStep
-            textFormat: Text.PlainText
-            color: Theme.textSecondary
-            text: page.picker.telegramMode ? page.picker.sourceLine : qsTrId("newChatGroupSubtitle")
-        }
-        PeopleSearchField {
-            visible: page.membersStep
+        // The two steps, cross-faded; the page takes the height of the current one.
+        Item {
             Layout.fillWidth: true
-            picker: page.picker
-        }
-        PickerStatus {
-            Layout.fillWidth: true
-            picker: page.picker
-            visible: page.membersStep && page.picker.statusText !== ""
-        }
-        SettingsSection {
-            objectName: "new_group_results"
-            visible: page.membersStep && page.picker.rows.length > 0
-            Layout.fillWidth: true
-            wide: page.wide
-            Repeater {
-                model: page.picker.rows
-                delegate: SettingsTile {
-                    id: memberRow
-                    required property var modelData
-                    readonly property bool chosen:
-                        page.controller.selectedIds.indexOf(modelData.userId) >= 0
-                    objectName: "new_group_row_" + modelData.userId
+            implicitHeight: page.membersStep ? membersView.implicitHeight
+                                             : detailsView.implicitHeight
+
+            ColumnLayout {
+                id: membersView
+                objectName: "new_group_members_view"
+                width: parent.width
+                spacing: Theme.spacingXLarge
+                opacity: page.membersStep ? 1 : 0
+                visible: opacity > 0
+                Behavior on opacity { NumberAnimation { duration: Theme.durationStandard } }
+
+                Label {
+                    textFormat: Text.PlainText
+                    font.pixelSize: Theme.textTitle
+                    text: qsTrId("newGroupSelectMembers")
+                }
+                Label {
+                    textFormat: Text.PlainText
+                    color: Theme.textSecondary
+                    text: page.picker.telegramMode ? page.picker.sourceLine : qsTrId("newChatGroupSubtitle")
+                }
+                PeopleSearchField {
+                    Layout.fillWidth: true
+                    picker: page.picker
+                }
+                PickerStatus {
+                    Layout.fillWidth: true
+                    picker: page.picker
+                    visible: page.picker.statusText !== ""
+                }
+                SettingsSection {
+                    objectName: "new_group_results"
+                    visible: page.picker.rows.length > 0
+                    Layout.fillWidth: true
                     wide: page.wide
-                    highlighted: chosen
-                    title: modelData.name
-                    subtitle: modelData.identifiers
-                    onActivated: page.controller.toggleMember(modelData.userId)
-                    leadingItem: Avatar {
+                    Repeater {
+                        model: page.picker.rows
+                        delegate: SettingsTile {
+                            id: memberRow
+                            required property var modelData
+                            readonly property bool chosen:
+                                page.controller.selectedIds.indexOf(modelData.userId) >= 0
+                            objectName: "new_group_row_" + modelData.userId
+                            wide: page.wide
+                            highlighted: chosen
+                            title: modelData.name
+                            subtitle: modelData.identifiers
+                            onActivated: page.controller.toggleMember(modelData.userId)
+                            leadingItem: Avatar {
+                                helper: page.app.avatar
+                                name: memberRow.modelData.name
+                                uri: memberRow.modelData.avatarUrl
+                                size: page.avatarSize
+                            }
+                            trailingItem: CheckBox {
+                                checked: memberRow.chosen
+                                onToggled: page.controller.toggleMember(memberRow.modelData.userId)
+                            }
+                        }
+                    }
+                }
+                SettingsSection {
+                    visible: page.controller.offerAddContact
+                    Layout.fillWidth: true
+                    wide: page.wide
+                    SettingsTile {
+                        objectName: "new_group_add_contact"
+                        wide: page.wide
+                        iconName: "person_add"
+                        title: page.controller.addContactLabel
+                        onActivated: {
+                            addContactSheet.initialUsername = page.picker.text.trim()
+                            addContactSheet.controller = page.app.createAddContactSheet(
+                                        addContactSheet.initialUsername, addContactSheet)
+                            addContactSheet.open()
+                        }
+                    }
+                }
+            }
+
+            ColumnLayout {
+                id: detailsView
+                objectName: "new_group_details_view"
+                width: parent.width
+                opacity: page.membersStep ? 0 : 1
+                visible: opacity > 0
+                Behavior on opacity { NumberAnimation { duration: Theme.durationStandard } }
+                spacing: Theme.spacingMedium
+
+                Label {
+                    textFormat: Text.PlainText
+                    font.pixelSize: Theme.textTitle
+                    text: qsTrId("chatListNewGroup")
+                }
+                Item {
+                    objectName: "new_group_photo"
+                    visible: !page.picker.telegramMode
+                    Layout.alignment: Qt.AlignHCenter
+                    implicitWidth: page.photoSize
+                    implicitHeight: page.photoSize
+                    Image {
+                        anchors.fill: parent
+                        visible: page.controller.hasPhoto
+                        source: page.controller.photoFile
+                        fillMode: Image.PreserveAspectCrop
+                    }
+                    Avatar {
+                        objectName: "new_group_avatar_preview"
+                        anchors.fill: parent
+                        visible: !page.controller.hasPhoto
+                                 && page.controller.groupName.trim() !== ""
                         helper: page.app.avatar
-                        name: memberRow.modelData.name
-                        uri: memberRow.modelData.avatarUrl
-                        size: page.avatarSize
+                        name: page.controller.groupName.trim()
+                        size: page.photoSize
                     }
-                    trailingItem: CheckBox {
-                        checked: memberRow.chosen
-                        onToggled: page.controller.toggleMember(memberRow.modelData.userId)
+                    // The preview's add-photo badge, at its bottom right.
+                    Rectangle {
+                        objectName: "new_group_photo_badge"
+                        visible: !page.controller.hasPhoto
+                                 && page.controller.groupName.trim() !== ""
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        width: page.photoBadge
+                        height: page.photoBadge
+                        radius: width / 2
+                        color: Theme.accent
+                        border.width: page.photoBadgeRing
+                        border.color: Theme.background
+                        AppIcon {
+                            anchors.centerIn: parent
+                            name: "add_a_photo"
+                            size: Theme.iconSmall
+                            color: Theme.onAccent
+                        }
+                    }
+                    AppIcon {
+                        anchors.centerIn: parent
+                        visible: !page.controller.hasPhoto
+                                 && page.controller.groupName.trim() === ""
+                        name: "add_a_photo"
+                        size: Theme.iconLarge
+                    }
+                    TapHandler {
+                        enabled: !page.controller.creating
+                        onTapped: page.pickPhoto()
                     }
                 }
-            }
-        }
-        SettingsSection {
-            visible: page.membersStep && page.controller.offerAddContact
-            Layout.fillWidth: true
-            wide: page.wide
-            SettingsTile {
-                objectName: "new_group_add_contact"
-                wide: page.wide
-                iconName: "person_add"
-                title: page.controller.addContactLabel
-                onActivated: {
-                    addContactSheet.initialUsername = page.picker.text.trim()
-                    addContactSheet.open()
-                }
-            }
-        }
-
-        // The details step.
-        ColumnLayout {
-            visible: !page.membersStep
-            Layout.fillWidth: true
-            spacing: Theme.spacingMedium
-
-            Label {
-                textFormat: Text.PlainText
-                font.pixelSize: Theme.textTitle
-                text: qsTrId("chatListNewGroup")
-            }
-            Item {
-                objectName: "new_group_photo"
-                visible: !page.picker.telegramMode
-                Layout.alignment: Qt.AlignHCenter
-                implicitWidth: page.photoSize
-                implicitHeight: page.photoSize
-                Image {
-                    anchors.fill: parent
-                    visible: page.controller.hasPhoto
-                    source: page.controller.photoFile
-                    fillMode: Image.PreserveAspectCrop
-                }
-                Avatar {
-                    objectName: "new_group_avatar_preview"
-                    anchors.fill: parent
-                    visible: !page.controller.hasPhoto
-                             && page.controller.groupName.trim() !== ""
-                    helper: page.app.avatar
-                    name: page.controller.groupName.trim()
-                    size: page.photoSize
-                }
-                AppIcon {
-                    anchors.centerIn: parent
-                    visible: !page.controller.hasPhoto
-                             && page.controller.groupName.trim() === ""
-                    name: "add_a_photo"
-                    size: Theme.iconLarge
-                }
-                TapHandler {
+                Button {
+                    visible: !page.picker.telegramMode
+                    Layout.alignment: Qt.AlignHCenter
+                    flat: true
                     enabled: !page.controller.creating
-                    onTapped: photoDialog.open()
+                    text: qsTrId("newGroupAddPhoto")
+                    onClicked: page.pickPhoto()
                 }
-            }
-            Button {
-                visible: !page.picker.telegramMode
-                Layout.alignment: Qt.AlignHCenter
-                flat: true
-                enabled: !page.controller.creating
-                text: qsTrId("newGroupAddPhoto")
-                onClicked: photoDialog.open()
-            }
-            TextField {
-                objectName: "new_group_name"
-                Layout.fillWidth: true
-                placeholderText: qsTrId("newGroupName")
-                readOnly: page.controller.creating
-                inputMethodHints: Qt.ImhNoPredictiveText
-                text: page.controller.groupName
-                onTextEdited: page.controller.groupName = text
-                onAccepted: page.controller.create()
-            }
-            Label {
-                visible: page.controller.selected.length > 0
-                textFormat: Text.PlainText
-                color: Theme.textSecondary
-                text: page.controller.countLine
-            }
-            Label {
-                objectName: "new_group_error"
-                visible: page.controller.errorText !== ""
-                Layout.fillWidth: true
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
-                color: Theme.error
-                text: page.controller.errorText
-            }
-            Label {
-                visible: page.controller.creating && page.picker.telegramMode
-                textFormat: Text.PlainText
-                color: Theme.textSecondary
-                text: qsTrId("newGroupCreatingOnTelegram")
+                TextField {
+                    objectName: "new_group_name"
+                    Layout.fillWidth: true
+                    placeholderText: qsTrId("newGroupName")
+                    readOnly: page.controller.creating
+                    inputMethodHints: Qt.ImhNoPredictiveText
+                    text: page.controller.groupName
+                    onTextEdited: page.controller.groupName = text
+                    onAccepted: page.controller.create()
+                }
+                Label {
+                    visible: page.controller.selected.length > 0
+                    textFormat: Text.PlainText
+                    color: Theme.textSecondary
+                    text: page.controller.countLine
+                }
+                Label {
+                    objectName: "new_group_error"
+                    visible: page.controller.errorText !== ""
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    color: Theme.error
+                    text: page.controller.errorText
+                }
+                Label {
+                    visible: page.controller.creating && page.picker.telegramMode
+                    textFormat: Text.PlainText
+                    color: Theme.textSecondary
+                    text: qsTrId("newGroupCreatingOnTelegram")
+                }
             }
         }
     }

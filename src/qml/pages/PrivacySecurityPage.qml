@@ -33,6 +33,32 @@ Item {
         title: qsTrId("settingsPrivacy")
         onBackRequested: page.backRequested()
 
+        // This device's place in the account's encryption.
+        SettingsSection {
+            objectName: "device_security_section"
+            visible: page.controller.deviceSecurityShown
+                     && (page.controller.verifyDeviceShown || page.controller.recoveryKeyShown)
+            Layout.fillWidth: true
+            wide: page.wide
+            SettingsTile {
+                objectName: "device_security_verify"
+                visible: page.controller.verifyDeviceShown
+                wide: page.wide
+                iconName: "verified_user"
+                title: qsTrId("verifyThisDevice")
+                subtitle: qsTrId("verifyDeviceLocked")
+                onActivated: page.controller.verifyDevice()
+            }
+            SettingsTile {
+                objectName: "device_security_recovery_key"
+                visible: page.controller.recoveryKeyShown
+                wide: page.wide
+                iconName: "key"
+                title: qsTrId("recoveryKeyTitle")
+                onActivated: page.controller.showRecoveryKey()
+            }
+        }
+
         // Who may message, who may call: two radio rows each.
         Repeater {
             model: [

@@ -349,7 +349,7 @@ Item {
                 iconName: "add"
                 title: page.controller.telegramLinkText
                 hasAction: page.controller.telegramLinkEnabled
-                onActivated: page.controller.openTelegramAccount("")
+                onActivated: page.controller.linkTelegram()
             }
         }
 

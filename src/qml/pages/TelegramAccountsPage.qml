@@ -17,7 +17,6 @@ Item {
     readonly property int headerCircle: 72
     readonly property int headerIcon: 44
     readonly property int avatarSize: 48
-    readonly property int statusDot: 7
 
     signal backRequested()
 
@@ -65,34 +64,6 @@ Item {
         anchors.centerIn: parent
         modal: true
         onClosed: controller = null
-    }
-
-    component StatusLine: RowLayout {
-        id: line
-        property string text: ""
-        property bool dot: false
-        property string role: ""
-        readonly property color tint: role === "success" ? Theme.positive
-            : role === "primary" ? Theme.primary
-            : role === "error" ? Theme.error : Theme.textSecondary
-        spacing: Theme.spacingSmall
-        Rectangle {
-            objectName: "telegram_status_dot"
-            visible: line.dot
-            implicitWidth: page.statusDot
-            implicitHeight: page.statusDot
-            radius: width / 2
-            color: line.tint
-        }
-        Label {
-            Layout.fillWidth: true
-            textFormat: Text.PlainText
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            wrapMode: Text.Wrap
-            color: line.tint
-            text: line.text
-        }
     }
 
     SettingsPageScaffold {
@@ -145,7 +116,7 @@ Item {
             Layout.fillWidth: true
             wide: page.wide
             visible: page.controller && page.controller.errorText.length > 0
-            StatusLine {
+            TelegramStatusChip {
                 Layout.margins: Theme.spacingLarge
                 text: page.controller ? page.controller.errorText : ""
                 dot: page.controller && page.controller.errorDot
@@ -212,7 +183,7 @@ Item {
                             color: Theme.textSecondary
                             text: card.modelData.username
                         }
-                        StatusLine {
+                        TelegramStatusChip {
                             objectName: "telegram_status_" + card.modelData.id
                             text: card.modelData.status
                             dot: card.modelData.dot
@@ -259,6 +230,25 @@ Item {
                 title: qsTrId("telegramLinkAnother")
                 hasAction: page.controller && page.controller.controlsEnabled
                 onActivated: page.controller.relinkAccount("")
+            }
+        }
+
+        // The account's Telegram chats.
+        SettingsSection {
+            objectName: "telegram_chats"
+            Layout.fillWidth: true
+            wide: page.wide
+            visible: page.controller && page.controller.chats.length > 0
+            Repeater {
+                model: page.controller ? page.controller.chats : []
+                delegate: SettingsTile {
+                    required property var modelData
+                    objectName: "telegram_chat_" + modelData.roomId
+                    wide: page.wide
+                    iconName: "send"
+                    title: modelData.name
+                    onActivated: page.controller.openChat(modelData.roomId)
+                }
             }
         }
 

@@ -96,9 +96,19 @@ Item {
             }
             Button {
                 objectName: "profile_action_call"
+                visible: page.controller.canCall
                 flat: true
-                text: qsTrId("chatVoiceCall")
+                icon.name: "call"
+                text: qsTrId("profileCall")
                 onClicked: page.controller.call()
+            }
+            Button {
+                objectName: "profile_action_video"
+                visible: page.controller.canVideoCall
+                flat: true
+                icon.name: "videocam"
+                text: qsTrId("profileVideoCall")
+                onClicked: page.controller.videoCall()
             }
             Button {
                 objectName: "profile_action_add_contact"

@@ -463,6 +463,10 @@
         <source>Set new photo</source>
         <translation>Set new photo</translation>
     </message>
+    <message id="chatMenuSearchMembers">
+        <source>Search members</source>
+        <translation>Search members</translation>
+    </message>
     <message id="more">
         <source>More</source>
         <translation>More</translation>
@@ -534,6 +538,18 @@
     <message id="chatListGroups">
         <source>Groups</source>
         <translation>Groups</translation>
+    </message>
+    <message id="chatListTelegramLoading">
+        <source>Loading chats from Telegram…</source>
+        <translation>Loading chats from Telegram…</translation>
+    </message>
+    <message id="chatListTelegramChatsFound">
+        <source>%1 chats found</source>
+        <translation>%1 chats found</translation>
+    </message>
+    <message id="telegramFileGone">
+        <source>This file is no longer kept. Open it in Telegram.</source>
+        <translation>This file is no longer kept. Open it in Telegram.</translation>
     </message>
     <message id="chatListUnread">
         <source>Unread</source>
@@ -2535,6 +2551,22 @@
         <source>%1 only accepts messages from their contacts</source>
         <translation>%1 only accepts messages from their contacts</translation>
     </message>
+    <message id="callMicrophoneNotAllowed">
+        <source>Microphone access not allowed</source>
+        <translation>Microphone access not allowed</translation>
+    </message>
+    <message id="callCameraNotAllowed">
+        <source>Camera access not allowed</source>
+        <translation>Camera access not allowed</translation>
+    </message>
+    <message id="callScreenNotAllowed">
+        <source>Cannot share. Open System Settings › Privacy &amp; Security › Screen Recording</source>
+        <translation>Cannot share. Open System Settings › Privacy &amp; Security › Screen Recording</translation>
+    </message>
+    <message id="callRunningNotice">
+        <source>In a call in %1. The chat&apos;s call button hangs up.</source>
+        <translation>In a call in %1. The chat&apos;s call button hangs up.</translation>
+    </message>
     <message id="contactsOnlyCalls">
         <source>%1 only accepts calls from their contacts</source>
         <translation>%1 only accepts calls from their contacts</translation>
@@ -3463,6 +3495,18 @@
         <source>Could not add %1. Try again</source>
         <translation>Could not add %1. Try again</translation>
     </message>
+    <message id="addMembersAddContact">
+        <source>Add “%1” as a contact</source>
+        <translation>Add “%1” as a contact</translation>
+    </message>
+    <message id="profileCall">
+        <source>Call</source>
+        <translation>Call</translation>
+    </message>
+    <message id="profileVideoCall">
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
     <message id="addMembersNoUser">
         <source>Unfortunately no user could be found with "%1". Please check whether you made a typo.</source>
         <translation>Unfortunately no user could be found with "%1". Please check whether you made a typo.</translation>
@@ -3929,13 +3973,91 @@ Cannot approve for the owner or an admin</translation>
         <source>last seen %1 minutes ago</source>
         <translation>last seen %1 minutes ago</translation>
     </message>
-    <message id="telegramChatsFound">
-        <source>%1 chats found</source>
-        <translation>%1 chats found</translation>
+    <message id="adminEmployeeAdded">
+        <source>Employee added</source>
+        <translation>Employee added</translation>
     </message>
-    <message id="telegramLoadingChats">
-        <source>Loading chats from Telegram…</source>
-        <translation>Loading chats from Telegram…</translation>
+    <message id="adminEmployeeAddedText">
+        <source>They can sign in with this number. You approve their first sign-in.</source>
+        <translation>They can sign in with this number. You approve their first sign-in.</translation>
+    </message>
+    <message id="adminNewCode">
+        <source>New code</source>
+        <translation>New code</translation>
+    </message>
+    <message id="adminNewCodeQuestion">
+        <source>New code for %1? The old code will stop working</source>
+        <translation>New code for %1? The old code will stop working</translation>
+    </message>
+    <message id="adminOneTimeCode">
+        <source>Create a one-time sign-in code</source>
+        <translation>Create a one-time sign-in code</translation>
+    </message>
+    <message id="adminOneTimeCodeFor">
+        <source>Code for %1: %2 · Valid for 24 hours</source>
+        <translation>Code for %1: %2 · Valid for 24 hours</translation>
+    </message>
+    <message id="adminDone">
+        <source>Done</source>
+        <translation>Done</translation>
+    </message>
+    <message id="adminDeactivateAccount">
+        <source>Deactivate account</source>
+        <translation>Deactivate account</translation>
+    </message>
+    <message id="adminDeactivateQuestion">
+        <source>Deactivate %1? They will be signed out on all devices and cannot sign in again. Their messages stay.</source>
+        <translation>Deactivate %1? They will be signed out on all devices and cannot sign in again. Their messages stay.</translation>
+    </message>
+    <message id="adminAccountDeactivated">
+        <source>Account deactivated</source>
+        <translation>Account deactivated</translation>
+    </message>
+    <message id="adminDeleteThisAccount">
+        <source>Delete this account</source>
+        <translation>Delete this account</translation>
+    </message>
+    <message id="adminDeviceCount">
+        <source>%1 devices</source>
+        <translation>%1 devices</translation>
+    </message>
+    <message id="adminNoDevicesFound">
+        <source>No devices found</source>
+        <translation>No devices found</translation>
+    </message>
+    <message id="adminRolesFooter">
+        <source>Admins manage employees, sign-in codes, roles and sign-in requests. Only the owner can appoint admins.</source>
+        <translation>Admins manage employees, sign-in codes, roles and sign-in requests. Only the owner can appoint admins.</translation>
+    </message>
+    <message id="adminWhatEachRoleAllows">
+        <source>What each role allows</source>
+        <translation>What each role allows</translation>
+    </message>
+    <message id="adminTeamGeneral">
+        <source>General user</source>
+        <translation>General user</translation>
+    </message>
+    <message id="adminTeamGeneralAllows">
+        <source>Chats and calls with people in the company
+Sees the company announcements
+Is not added to the dev team's chats</source>
+        <translation>Chats and calls with people in the company
+Sees the company announcements
+Is not added to the dev team's chats</translation>
+    </message>
+    <message id="adminAdminAllows">
+        <source>Opens “Manage system”
+Creates and closes accounts, issues new codes, sets roles
+Sees an employee's devices and can sign them out
+Approves or denies sign-in requests
+Writes in the company announcements
+Cannot manage the owner or other admins</source>
+        <translation>Opens “Manage system”
+Creates and closes accounts, issues new codes, sets roles
+Sees an employee's devices and can sign them out
+Approves or denies sign-in requests
+Writes in the company announcements
+Cannot manage the owner or other admins</translation>
     </message>
 </context>
 </TS>

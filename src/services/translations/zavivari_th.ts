@@ -463,6 +463,10 @@
         <source>Set new photo</source>
         <translation>ตั้งรูปใหม่</translation>
     </message>
+    <message id="chatMenuSearchMembers">
+        <source>Search members</source>
+        <translation>ค้นหาสมาชิก</translation>
+    </message>
     <message id="more">
         <source>More</source>
         <translation>เพิ่มเติม</translation>
@@ -534,6 +538,18 @@
     <message id="chatListGroups">
         <source>Groups</source>
         <translation>กลุ่ม</translation>
+    </message>
+    <message id="chatListTelegramLoading">
+        <source>Loading chats from Telegram…</source>
+        <translation>กำลังโหลดแชทจาก Telegram…</translation>
+    </message>
+    <message id="chatListTelegramChatsFound">
+        <source>%1 chats found</source>
+        <translation>พบแล้ว %1 แชท</translation>
+    </message>
+    <message id="telegramFileGone">
+        <source>This file is no longer kept. Open it in Telegram.</source>
+        <translation>ไม่ได้เก็บไฟล์นี้ไว้แล้ว เปิดดูได้ใน Telegram</translation>
     </message>
     <message id="chatListUnread">
         <source>Unread</source>
@@ -2535,6 +2551,22 @@
         <source>%1 only accepts messages from their contacts</source>
         <translation>%1 รับข้อความเฉพาะจากคนในรายชื่อของเขา</translation>
     </message>
+    <message id="callMicrophoneNotAllowed">
+        <source>Microphone access not allowed</source>
+        <translation>ยังไม่ได้อนุญาตไมโครโฟน</translation>
+    </message>
+    <message id="callCameraNotAllowed">
+        <source>Camera access not allowed</source>
+        <translation>ยังไม่ได้อนุญาตกล้อง</translation>
+    </message>
+    <message id="callScreenNotAllowed">
+        <source>Cannot share. Open System Settings › Privacy &amp; Security › Screen Recording</source>
+        <translation>แชร์ไม่ได้ เปิดที่ System Settings › Privacy &amp; Security › Screen Recording</translation>
+    </message>
+    <message id="callRunningNotice">
+        <source>In a call in %1. The chat&apos;s call button hangs up.</source>
+        <translation>กำลังโทรใน %1 กดปุ่มโทรของแชทอีกครั้งเพื่อวางสาย</translation>
+    </message>
     <message id="contactsOnlyCalls">
         <source>%1 only accepts calls from their contacts</source>
         <translation>%1 รับสายเฉพาะจากคนในรายชื่อของเขา</translation>
@@ -3463,6 +3495,18 @@
         <source>Could not add %1. Try again</source>
         <translation>เพิ่ม %1 ไม่ได้ ลองอีกครั้ง</translation>
     </message>
+    <message id="addMembersAddContact">
+        <source>Add “%1” as a contact</source>
+        <translation>เพิ่ม “%1” เป็นรายชื่อ</translation>
+    </message>
+    <message id="profileCall">
+        <source>Call</source>
+        <translation>โทร</translation>
+    </message>
+    <message id="profileVideoCall">
+        <source>Video</source>
+        <translation>วิดีโอ</translation>
+    </message>
     <message id="addMembersNoUser">
         <source>Unfortunately no user could be found with "%1". Please check whether you made a typo.</source>
         <translation>ไม่พบผู้ใช้ที่ตรงกับ "%1" โปรดตรวจสอบว่าพิมพ์ถูกต้อง</translation>
@@ -3611,7 +3655,7 @@ Code: %2</source>
     </message>
     <message id="adminRoleDeveloper">
         <source>Developer</source>
-        <translation>Developer</translation>
+        <translation>นักพัฒนา</translation>
     </message>
     <message id="adminRoleCaseReporter">
         <source>Case reporter</source>
@@ -3929,13 +3973,91 @@ Cannot approve for the owner or an admin</source>
         <source>last seen %1 minutes ago</source>
         <translation>ใช้งานล่าสุด %1 นาทีที่แล้ว</translation>
     </message>
-    <message id="telegramChatsFound">
-        <source>%1 chats found</source>
-        <translation>พบแล้ว %1 แชท</translation>
+    <message id="adminEmployeeAdded">
+        <source>Employee added</source>
+        <translation>เพิ่มพนักงานแล้ว</translation>
     </message>
-    <message id="telegramLoadingChats">
-        <source>Loading chats from Telegram…</source>
-        <translation>กำลังโหลดแชทจาก Telegram…</translation>
+    <message id="adminEmployeeAddedText">
+        <source>They can sign in with this number. You approve their first sign-in.</source>
+        <translation>พนักงานใช้เบอร์นี้เข้าสู่ระบบได้ โดยรอคุณอนุมัติครั้งแรก</translation>
+    </message>
+    <message id="adminNewCode">
+        <source>New code</source>
+        <translation>ออกรหัสใหม่</translation>
+    </message>
+    <message id="adminNewCodeQuestion">
+        <source>New code for %1? The old code will stop working</source>
+        <translation>ออกรหัสใหม่ให้ %1? รหัสเดิมจะใช้ไม่ได้</translation>
+    </message>
+    <message id="adminOneTimeCode">
+        <source>Create a one-time sign-in code</source>
+        <translation>สร้างรหัสเข้าสู่ระบบครั้งเดียว</translation>
+    </message>
+    <message id="adminOneTimeCodeFor">
+        <source>Code for %1: %2 · Valid for 24 hours</source>
+        <translation>รหัสของ %1: %2 · ใช้ได้ 24 ชั่วโมง</translation>
+    </message>
+    <message id="adminDone">
+        <source>Done</source>
+        <translation>เสร็จ</translation>
+    </message>
+    <message id="adminDeactivateAccount">
+        <source>Deactivate account</source>
+        <translation>ปิดบัญชี</translation>
+    </message>
+    <message id="adminDeactivateQuestion">
+        <source>Deactivate %1? They will be signed out on all devices and cannot sign in again. Their messages stay.</source>
+        <translation>ปิดบัญชี %1? จะออกจากระบบทุกเครื่องและเข้าใช้อีกไม่ได้ ข้อความเดิมยังอยู่</translation>
+    </message>
+    <message id="adminAccountDeactivated">
+        <source>Account deactivated</source>
+        <translation>ปิดบัญชีแล้ว</translation>
+    </message>
+    <message id="adminDeleteThisAccount">
+        <source>Delete this account</source>
+        <translation>ลบบัญชีนี้</translation>
+    </message>
+    <message id="adminDeviceCount">
+        <source>%1 devices</source>
+        <translation>%1 อุปกรณ์</translation>
+    </message>
+    <message id="adminNoDevicesFound">
+        <source>No devices found</source>
+        <translation>ไม่พบอุปกรณ์</translation>
+    </message>
+    <message id="adminRolesFooter">
+        <source>Admins manage employees, sign-in codes, roles and sign-in requests. Only the owner can appoint admins.</source>
+        <translation>แอดมินจัดการพนักงาน รหัสเข้าสู่ระบบ บทบาท และคำขอเข้าสู่ระบบได้ เจ้าของเท่านั้นที่ตั้งแอดมินได้</translation>
+    </message>
+    <message id="adminWhatEachRoleAllows">
+        <source>What each role allows</source>
+        <translation>บทบาททำอะไรได้บ้าง</translation>
+    </message>
+    <message id="adminTeamGeneral">
+        <source>General user</source>
+        <translation>ผู้ใช้งานทั่วไป</translation>
+    </message>
+    <message id="adminTeamGeneralAllows">
+        <source>Chats and calls with people in the company
+Sees the company announcements
+Is not added to the dev team's chats</source>
+        <translation>แชทและโทรหาคนในบริษัทได้ตามปกติ
+เห็นห้อง “ประกาศบริษัท”
+ไม่ได้เข้าห้องของทีม Dev</translation>
+    </message>
+    <message id="adminAdminAllows">
+        <source>Opens “Manage system”
+Creates and closes accounts, issues new codes, sets roles
+Sees an employee's devices and can sign them out
+Approves or denies sign-in requests
+Writes in the company announcements
+Cannot manage the owner or other admins</source>
+        <translation>เปิดเมนู “จัดการระบบ” ได้
+สร้างและปิดบัญชี ออกรหัสใหม่ ตั้งบทบาท
+ดูอุปกรณ์ของพนักงานและสั่งออกจากระบบได้
+อนุมัติหรือปฏิเสธคำขอเข้าสู่ระบบได้
+โพสต์ในห้อง “ประกาศบริษัท” ได้
+จัดการบัญชีเจ้าของและแอดมินคนอื่นไม่ได้</translation>
     </message>
 </context>
 </TS>

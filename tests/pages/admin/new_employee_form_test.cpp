@@ -153,11 +153,62 @@ TEST_F(NewEmployeeFormTest, CopyPutsTheIdAndCodeOnTheClipboard) {
     EXPECT_EQ(copied, "ID: id7\nCode: 482913");
 }
 
+TEST_F(NewEmployeeFormTest, ANewAccountCanBeDeletedFromItsIdAndCodeOnce) {
+    const auto create = form(NewEmployeeForm::Kind::loginId);
+    await(create->submitTask());
+    IssuedCodeView *view = create->issuedCode();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->code(), "482913");
+    ASSERT_TRUE(view->canDelete());
+    const QString userId = QStringLiteral("@%1:localhost").arg(view->loginId());
+    QSignalSpy deleted(view, &IssuedCodeView::deleted);
+    QSignalSpy errors(view, &IssuedCodeView::errorReported);
+
+    company.enqueue(QStringLiteral("admin/users/deactivate"),
+                    testing::ScriptedResponse::json(QJsonObject{{"error", "internal"}}, 500));
+    await(view->deleteAccountTask());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(),
+              "Cannot connect. Check your connection and try again.");
+    EXPECT_EQ(deleted.size(), 0);
+    EXPECT_FALSE(view->deleting());
+
+    // A second tap while the first runs sends nothing more.
+    QCoro::Task<void> first = view->deleteAccountTask();
+    EXPECT_TRUE(view->deleting());
+    QCoro::Task<void> second = view->deleteAccountTask();
+    await(std::move(first));
+    await(std::move(second));
+    EXPECT_EQ(company.requestCount(QStringLiteral("admin/users/deactivate")), 2);
+    EXPECT_EQ(company.lastRequest(QStringLiteral("admin/users/deactivate")).json().value("user_id"),
+              QJsonValue(userId));
+    EXPECT_EQ(deleted.size(), 1);
+    EXPECT_TRUE(company.adminEmployee(userId).value("deactivated").toBool());
+}
+
+TEST_F(NewEmployeeFormTest, AnIssuedCodeWithoutTheCompanyApiOrAUserIdHasNoDelete) {
+    IssuedLoginCode code;
+    code.userId = QStringLiteral("@bob:localhost");
+    code.loginId = QStringLiteral("bob");
+    code.code = QStringLiteral("Q7XK2M9PLR4T");
+    EXPECT_FALSE(IssuedCodeView(code, nullptr).canDelete());
+    EXPECT_TRUE(IssuedCodeView(code, api).canDelete());
+    code.userId.reset();
+    EXPECT_FALSE(IssuedCodeView(code, api).canDelete());
+}
+
 TEST(IssuedCodeChips, AdminFirstThenTheRolesInOrder) {
     const testing::LanguageScope english(Language::english);
     EXPECT_EQ(issuedCodeChips(true, {EmployeeRole::loginApprover, EmployeeRole::developer}),
               (QStringList{"Admin", "Developer", "Sign-in approver"}));
     EXPECT_TRUE(issuedCodeChips(false, {}).isEmpty());
+}
+
+TEST(IssuedCodeChips, TheRoleNamesReadThaiUnderTheThaiUi) {
+    const testing::LanguageScope thai(Language::thai);
+    EXPECT_EQ(issuedCodeChips(true, {EmployeeRole::caseReporter, EmployeeRole::developer}),
+              (QStringList{QString::fromUtf8("แอดมิน"), QString::fromUtf8("นักพัฒนา"),
+                           QString::fromUtf8("ผู้แจ้งเคส")}));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/back_navigation_scope.h"
 #include "app/chat_app.h"
 #include "app/qml_root_view_host.h"
+#include "app/theme.h"
 #include "message_view/map_view_state.h"
 #include "message_view/mxc_media.h"
 #include "pages/chat/chat_page_test_fixture.h"
@@ -567,6 +568,12 @@ TEST_F(ChatPageViewTest, TheSheetsQuickReactionReactsAndAnotherUsersMessageCanBe
     QQuickItem *report = findShown(QStringLiteral("message_action_report"));
     ASSERT_TRUE(report);
     EXPECT_TRUE(report->isVisible()) << "someone else's sent message";
+    // A highlighted row (under the pointer, or reached by the keys) reads in the on-accent
+    // colour over the highlight; it read black on the accent.
+    report->setProperty("highlighted", true);
+    auto *reportText = report->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(reportText);
+    EXPECT_EQ(reportText->property("color").value<QColor>(), Theme::of(*engine)->onAccent());
     QQuickItem *thumbsUp = findShown(QStringLiteral("quick_reaction_0"));
     ASSERT_TRUE(thumbsUp);
     // The emoji shows whole in its button (it was elided to dots in the window).
@@ -670,6 +677,91 @@ TEST_F(ChatPageViewTest, WideLayoutFloatsTheEmojiPanelAboveItsButton) {
     EXPECT_TRUE(settle([&] { return !panel->property("visible").toBool(); }));
     EXPECT_TRUE(settle([&] { return docked->isVisible() && docked->height() == 336; }))
         << docked->height();
+}
+
+// A member chosen from the suggestions goes in as a mention with the caret after it, so the
+// next letters follow it (they went to the start of the text); the highlighted suggestion
+// reads in the on-accent colour, both its lines (Bob's name read black and his id grey on the
+// accent).
+TEST_F(ChatPageViewTest, AChosenSuggestionLeavesTheCaretAfterTheMention) {
+    seedRoom();
+    openView();
+    auto *field = pageItem->findChild<QQuickItem *>(QStringLiteral("composer_field"));
+    ASSERT_TRUE(field);
+    click(field, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return field->hasActiveFocus(); }));
+    const auto type = [&](const QString &letters) {
+        for (const QChar letter : letters) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(letter));
+            QCoreApplication::sendEvent(pageItem->window(), &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(letter));
+            QCoreApplication::sendEvent(pageItem->window(), &release);
+        }
+    };
+    type(QStringLiteral("hi @Bo"));
+    QQuickItem *row = nullptr;
+    ASSERT_TRUE(settle([&] {
+        row = findShown(QStringLiteral("composer_suggestion_0"));
+        return row && row->property("highlighted").toBool();
+    }));
+    for (const char *name : {"composer_suggestion_title", "composer_suggestion_detail"}) {
+        QQuickItem *label = findShown(row, QString::fromLatin1(name));
+        ASSERT_TRUE(label) << name;
+        EXPECT_EQ(label->property("color").value<QColor>(), Theme::of(*engine)->onAccent()) << name;
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(pageItem->window(), &enter);
+    ASSERT_TRUE(settle([&] { return field->property("text").toString() == "hi @Bob "; }))
+        << field->property("text").toString().toStdString();
+    EXPECT_EQ(field->property("cursorPosition").toInt(), 8);
+    type(QStringLiteral("ok"));
+    EXPECT_TRUE(settle([&] { return controller->composer().text() == "hi @Bob ok"; }))
+        << controller->composer().text().toStdString();
+}
+
+// A sticker pack's tab shows the pack's picture at the avatar size, however large it was
+// uploaded (a 256 px picture made a tab taller than the panel).
+TEST_F(ChatPageViewTest, AStickerPacksTabShowsItsPictureAtTheAvatarSize) {
+    seedRoom();
+    const QString icon = homeserver.addMedia(viewTestPng(256, 256, Qt::darkRed));
+    homeserver.appendEvent(roomId, bob, QStringLiteral("im.ponies.room_emotes"),
+                           {{"pack", QJsonObject{{"display_name", "Team"}, {"avatar_url", icon}}},
+                            {"images", QJsonObject{{"wave", QJsonObject{{"url", icon}}}}}},
+                           QString());
+    homeserver.sendTextMessage(roomId, bob, QStringLiteral("after the pack"));
+    ASSERT_TRUE(settle([&] {
+        return client->getRoomById(roomId)->lastEvent()->content.value("body") == "after the pack";
+    }));
+    const std::shared_ptr<Room> room = client->getRoomById(roomId);
+    await(room->loadRemainingStates());
+    ASSERT_TRUE(room->stateEvent(QStringLiteral("im.ponies.room_emotes")));
+    openView();
+    auto *button = pageItem->findChild<QQuickItem *>(QStringLiteral("composer_emoji_button"));
+    ASSERT_TRUE(button);
+    click(button, Qt::LeftButton);
+    QQuickItem *stickers = nullptr;
+    ASSERT_TRUE(settle([&] {
+        stickers = pageItem->findChild<QQuickItem *>(QStringLiteral("composer_sticker_tab"));
+        return stickers && stickers->isVisible();
+    }));
+    click(stickers, Qt::LeftButton);
+    QQuickItem *tab = nullptr;
+    ASSERT_TRUE(settle([&] {
+        for (QQuickItem *view :
+             pageItem->findChildren<QQuickItem *>(QStringLiteral("image_pack_picker_view"))) {
+            QObject *picker = view->property("picker").value<QObject *>();
+            const QVariantList tabs = picker ? picker->property("tabs").toList() : QVariantList();
+            if (view->isVisible() && !tabs.isEmpty()) {
+                tab = findShown(view, QStringLiteral("image_pack_tab_") +
+                                          tabs.first().toMap().value("name").toString());
+            }
+        }
+        QQuickItem *picture =
+            tab ? findShown(tab, QStringLiteral("image_pack_tab_picture")) : nullptr;
+        // Image.Ready
+        return picture && picture->property("status").toInt() == 1;
+    }));
+    EXPECT_LT(tab->height(), 48) << "the tab's picture at the avatar size (24) and its padding";
 }
 
 TEST_F(ChatPageViewTest, FiveMembershipChangesFoldIntoOneLineThatTheToggleOpensAndCloses) {
@@ -1822,6 +1914,14 @@ protected:
         return options;
     }
 
+    // The company's announcements room, whose roles state names the developers.
+    void makeAnnouncements() {
+        announcements =
+            homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Announcements"));
+        homeserver.appendEvent(announcements, sync.ownUserId(), eventType::roomCanonicalAlias,
+                               QJsonObject{{"alias", "#announcements:localhost"}}, QString());
+    }
+
     void setDevelopers(const QJsonArray &developers) {
         homeserver.appendEvent(announcements, sync.ownUserId(), eventType::companyRoles,
                                QJsonObject{{"developer", developers}}, QString());
@@ -1868,9 +1968,7 @@ protected:
 
 TEST_F(ChatPageDeveloperBadgeTest, DevelopersWearItInTheTitleAndOverTheirMessages) {
     ASSERT_NO_FATAL_FAILURE(seedRoom());
-    announcements = homeserver.createRoom(sync.ownUserId(), {bob}, QStringLiteral("Announcements"));
-    homeserver.appendEvent(announcements, sync.ownUserId(), eventType::roomCanonicalAlias,
-                           QJsonObject{{"alias", "#announcements:localhost"}}, QString());
+    makeAnnouncements();
     setDevelopers(QJsonArray{bob});
     const QString direct = homeserver.createDirectChat(sync.ownUserId(), bob);
     homeserver.sendTextMessage(direct, bob, QStringLiteral("hi"));
@@ -1899,6 +1997,40 @@ TEST_F(ChatPageDeveloperBadgeTest, DevelopersWearItInTheTitleAndOverTheirMessage
     setDevelopers(QJsonArray{sync.ownUserId()});
     EXPECT_TRUE(settle([&] { return shownMessageBadges() == 0; }))
         << "Bob's messages lose it, and the user's own show no sender line";
+}
+
+TEST_F(ChatPageDeveloperBadgeTest, TheSelectionCountStandsWithoutThePartnersBadge) {
+    ASSERT_NO_FATAL_FAILURE(seedRoom());
+    makeAnnouncements();
+    setDevelopers(QJsonArray{bob});
+    const QString direct = homeserver.createDirectChat(sync.ownUserId(), bob);
+    const QString one = homeserver.sendTextMessage(direct, bob, QStringLiteral("one"));
+    const QString two = homeserver.sendTextMessage(direct, bob, QStringLiteral("two"));
+    ASSERT_TRUE(settle([&] {
+        const auto room = client->getRoomById(direct);
+        return room && room->lastEvent() && room->lastEvent()->content.value("body") == "two";
+    }));
+    ASSERT_NO_FATAL_FAILURE(openView(direct));
+    auto *titleBadge =
+        pageItem->findChild<QQuickItem *>(QStringLiteral("chat_title_developer_badge"));
+    auto *title = pageItem->findChild<QQuickItem *>(QStringLiteral("chat_page_title"));
+    ASSERT_TRUE(titleBadge && title);
+    ASSERT_TRUE(settle([&] { return titleBadge->isVisible() && titleBadge->width() > 0; }));
+
+    ASSERT_TRUE(settle([&] {
+        return controller->model().rowOfEvent(one) >= 0 && controller->model().rowOfEvent(two) >= 0;
+    }));
+    controller->selection().enterMode();
+    controller->selection().toggle(one);
+    controller->selection().toggle(two);
+    ASSERT_TRUE(settle([&] { return title->property("text").toString() == "2"; }))
+        << title->property("text").toString().toStdString();
+    EXPECT_TRUE(settle([&] { return !titleBadge->isVisible() && titleBadge->width() == 0; }))
+        << "the count stands alone";
+
+    controller->selection().clear();
+    EXPECT_TRUE(settle([&] { return titleBadge->isVisible() && titleBadge->width() > 0; }))
+        << "the normal header shows the partner's badge again";
 }
 
 // A chat opened around an older message, as a link to it opens it: the mention button counts
@@ -2195,6 +2327,20 @@ TEST_F(ChatPageViewTest, TheViewersForwardOffersTheShownPictureToTheChooser) {
         return chooser && chooser->isVisible();
     }));
     EXPECT_TRUE(settle([&] { return !forward->isVisible(); })) << "the viewer closed";
+    // A chosen chat reads in the on-accent colour over the highlight, both its lines.
+    QQuickItem *row = findShown(QStringLiteral("forward_row_") + roomId);
+    ASSERT_TRUE(row);
+    click(row, Qt::LeftButton);
+    // The rows are made again for the choice.
+    ASSERT_TRUE(settle([&] {
+        row = findShown(QStringLiteral("forward_row_") + roomId);
+        return row && row->property("highlighted").toBool();
+    }));
+    for (const char *name : {"forward_row_name", "forward_row_detail"}) {
+        QQuickItem *label = findShown(row, QString::fromLatin1(name));
+        ASSERT_TRUE(label) << name;
+        EXPECT_EQ(label->property("color").value<QColor>(), Theme::of(*engine)->onAccent()) << name;
+    }
     click(findShown(QStringLiteral("forward_chooser_close")), Qt::LeftButton);
     ASSERT_TRUE(settle([&] { return !chooser->isVisible(); }));
 }

@@ -30,5 +30,27 @@ TEST(SheetLayout, SheetsAndDialogsKeepTheirLimits) {
     }
 }
 
+TEST(SheetLayout, AFormIsANarrowDialogWhenWideElseASheetAboveTheKeyboard) {
+    const struct {
+        const char *name;
+        QSizeF window;
+        qreal keyboard;
+        bool dialog;
+        QSizeF maximum;
+    } cases[] = {
+        {"wide", {1200, 900}, 0, true, {480, 720}},
+        {"wide and low", {900, 400}, 0, true, {480, 368}},
+        {"narrow", {600, 1000}, 0, false, {600, 850}},
+        {"narrow with a keyboard", {600, 1000}, 400, false, {600, 510}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SheetPlacement placement = formSheetPlacement(c.window, c.keyboard);
+        EXPECT_EQ(placement.dialog, c.dialog);
+        EXPECT_EQ(placement.maximum, c.maximum);
+        EXPECT_EQ(placement.bottomInset, c.dialog ? 0 : c.keyboard);
+    }
+}
+
 } // namespace
 } // namespace zv

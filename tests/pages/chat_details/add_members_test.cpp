@@ -199,12 +199,79 @@ TEST_F(AddMembersTest, AThirdLetterWithin350MillisecondsSearchesOnce) {
     ASSERT_EQ(page->results().size(), 1);
     EXPECT_EQ(row(bonnie).value(QStringLiteral("name")).toString(), QStringLiteral("Bonnie"));
 
-    // Nothing found names the text.
+    // Nothing found names the text (one that cannot be a user name: no add-contact row).
+    page->setQuery(QStringLiteral(" z ed "));
+    ASSERT_TRUE(eventually([&] { return !page->searching(); }));
+    EXPECT_FALSE(page->offersAddContact());
+    EXPECT_EQ(page->statusText(),
+              QStringLiteral("Unfortunately no user could be found with \"z ed\". Please check "
+                             "whether you made a typo."));
+}
+
+TEST_F(AddMembersTest, AnUnknownUserNameOffersToAddThemAsAContactWhoThenJoinsTheList) {
+    LanguageScope english(Language::english);
+    ASSERT_NO_FATAL_FAILURE(buildGroup());
+    const QString zed = QStringLiteral("@zed:localhost");
+    const QString yves = QStringLiteral("@yves:localhost");
+    // Yves is in the book without being found by this search's directory.
+    contacts.content.insert(yves, ContactEntry{QStringLiteral("Yves"), {}, {}, {}}.toJson());
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    const auto asked = recordSignal(page.get(), &AddMembersController::addContactRequested);
+
+    struct Case {
+        const char *typed;
+        bool offered;
+    };
+    for (const Case &c :
+         {Case{" zed ", true}, Case{"bob", false}, Case{"@bob:localhost", false},
+          Case{"yves", false}, Case{"Yves", false}, Case{"12345", false}, Case{"z ed", false}}) {
+        SCOPED_TRACE(c.typed);
+        page->setQuery(QString::fromUtf8(c.typed));
+        EXPECT_FALSE(page->offersAddContact()) << "not while searching";
+        ASSERT_TRUE(eventually([&] { return !page->searching(); }));
+        EXPECT_EQ(page->offersAddContact(), c.offered);
+        // The row stands in for the "nothing found" text.
+        EXPECT_EQ(page->statusText().isEmpty(), c.offered || !page->results().isEmpty());
+    }
+
     page->setQuery(QStringLiteral(" zed "));
     ASSERT_TRUE(eventually([&] { return !page->searching(); }));
-    EXPECT_EQ(page->statusText(),
-              QStringLiteral("Unfortunately no user could be found with \"zed\". Please check "
-                             "whether you made a typo."));
+    EXPECT_EQ(page->addContactLabel(), QStringLiteral("Add “zed” as a contact"));
+    page->addTypedContact();
+    ASSERT_EQ(asked->size(), 1);
+    EXPECT_EQ(asked->first().first().toString(), QStringLiteral("zed"));
+    // The sheet's state belongs to the view and looks the typed name up for this account.
+    {
+        QObject view;
+        const AddContactController *sheet = page->createAddContact(QStringLiteral("zed"), &view);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->parent(), &view);
+        EXPECT_EQ(sheet->username(), QStringLiteral("zed"));
+    }
+
+    // While another search is under way the sheet gives Zed back, named as the book names
+    // him: the older answer is dropped, and Zed is listed last, not ticked.
+    contacts.content.insert(
+        zed, ContactEntry{QStringLiteral("Zed"), QStringLiteral("Z."), {}, {}}.toJson());
+    page->setQuery(QStringLiteral("b"));
+    clock->advance(std::chrono::milliseconds(AddMembersController::searchDelayMs));
+    AddContactResult result;
+    result.userId = zed;
+    result.displayName = QStringLiteral("zed");
+    result.avatarUrl = QStringLiteral("mxc://localhost/zed");
+    result.added = true;
+    page->contactAdded(result);
+    ASSERT_TRUE(eventually([&] { return page->runningSearches() == 0; }));
+    EXPECT_FALSE(page->searching());
+    const QVariantList rows = page->results();
+    ASSERT_EQ(rows.size(), 1) << "the answer for \"b\" came after and was dropped";
+    const QVariantMap added = rows.last().toMap();
+    EXPECT_EQ(added.value(QStringLiteral("userId")).toString(), zed);
+    EXPECT_EQ(added.value(QStringLiteral("name")).toString(), QStringLiteral("Zed Z."));
+    EXPECT_EQ(added.value(QStringLiteral("avatarUrl")).toString(),
+              QStringLiteral("mxc://localhost/zed"));
+    EXPECT_FALSE(added.value(QStringLiteral("selected")).toBool());
+    EXPECT_EQ(page->selectedCount(), 0);
 }
 
 TEST_F(AddMembersTest, AViewerWhoMayNotInviteSeesNoPermission) {

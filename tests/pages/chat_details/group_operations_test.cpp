@@ -72,7 +72,7 @@ protected:
     }
 
     void openDetails() {
-        details = std::make_unique<GroupDetailsController>(&dialogs);
+        details = std::make_unique<GroupDetailsController>(&dialogs, clock);
         details->setActiveClient(sharedClient());
         details->setRoomId(roomId);
         ASSERT_TRUE(processEventsUntil([&] { return !details->loading(); }));
@@ -226,6 +226,153 @@ TEST_F(GroupOperationsTest, DeletingWithASecondOwnerRemovesNobody) {
     EXPECT_EQ(homeserver.membership(roomId, bob), QStringLiteral("join"));
     EXPECT_EQ(homeserver.membership(roomId, alice), QStringLiteral("join"));
     EXPECT_EQ(shown, QStringLiteral("Could not do that. Try again"));
+}
+
+// The labels of the details' "more" menu for the room, once the client holds it as the
+// server has it.
+QStringList menuLabelsOf(GroupDetailsController &details) {
+    QStringList labels;
+    for (const MemberActionItem &entry : details.menuEntries()) {
+        labels.append(entry.label + (entry.destructive ? QStringLiteral(" (red)") : QString()));
+    }
+    return labels;
+}
+
+TEST_F(GroupOperationsTest, TheMoreMenuOffersWhatEachChatAllows) {
+    const LanguageScope english(Language::english);
+    homeserver.addUser(bob, QStringLiteral("pw"));
+    // Alice owns "Team"; Bob owns "Bobs" and made Alice an admin; a direct chat with Bob; her
+    // Saved Messages.
+    homeserver.createRoom(alice, {bob}, QStringLiteral("Team"), roomId);
+    const QString adminRoom = QStringLiteral("!admin:localhost");
+    homeserver.createRoom(bob, {alice}, QStringLiteral("Bobs"), adminRoom);
+    QJsonObject levels = homeserver.stateEvent(adminRoom, QStringLiteral("m.room.power_levels"))
+                             ->value(QStringLiteral("content"))
+                             .toObject();
+    levels.insert(QStringLiteral("users"), QJsonObject{{bob, 100}, {alice, 50}});
+    homeserver.appendEvent(adminRoom, bob, QStringLiteral("m.room.power_levels"), levels,
+                           QString());
+    const QString direct = homeserver.createDirectChat(alice, bob);
+    const QString saved = QStringLiteral("!saved:localhost");
+    homeserver.createRoom(alice, {}, QStringLiteral("Saved Messages"), saved);
+    homeserver.setRoomTag(alice, saved, QStringLiteral("com.zavivari.saved_messages"),
+                          QJsonObject());
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::shared_ptr<Room> savedRoom = client->getRoomById(saved);
+        const std::shared_ptr<Room> directRoom = client->getRoomById(direct);
+        const std::shared_ptr<Room> bobs = client->getRoomById(adminRoom);
+        return savedRoom &&
+               savedRoom->tags().contains(QStringLiteral("com.zavivari.saved_messages")) &&
+               directRoom && directRoom->directChatPartnerId() && bobs &&
+               client->getRoomById(roomId) && homeserver.heldSyncCount(alice) >= 1;
+    }));
+    await(loadRoomState(client->getRoomById(adminRoom)));
+    ASSERT_EQ(client->getRoomById(adminRoom)->powerLevelOf(alice), 50);
+    struct Case {
+        QString roomId;
+        QStringList labels;
+    };
+    const QList<Case> cases{
+        {roomId,
+         {QStringLiteral("Search"), QStringLiteral("Search members"),
+          QStringLiteral("Leave group (red)"), QStringLiteral("Delete group (red)")}},
+        {adminRoom,
+         {QStringLiteral("Search"), QStringLiteral("Search members"),
+          QStringLiteral("Leave group (red)")}},
+        {direct, {QStringLiteral("Search"), QStringLiteral("Delete chat (red)")}},
+        {saved, {QStringLiteral("Search")}},
+    };
+    for (const Case &one : cases) {
+        await(loadRoomState(client->getRoomById(one.roomId)));
+        GroupDetailsController page(&dialogs, clock);
+        page.setActiveClient(sharedClient());
+        page.setRoomId(one.roomId);
+        ASSERT_TRUE(processEventsUntil([&] { return !page.loading(); }));
+        EXPECT_EQ(menuLabelsOf(page), one.labels) << one.roomId.toStdString();
+        // An entry the menu does not offer does nothing.
+        if (!page.menuActions().contains(ChatMenuAction::Delete)) {
+            await(page.runMenuActionTask(ChatMenuAction::Delete));
+            EXPECT_TRUE(dialogs.titles.isEmpty()) << one.roomId.toStdString();
+        }
+    }
+}
+
+TEST_F(GroupOperationsTest, SearchAndSearchMembersOpenTheirPages) {
+    buildGroup({bob});
+    openDetails();
+    QStringList shown;
+    QObject::connect(details.get(), &GroupDetailsController::locationRequested,
+                     [&](const QString &location) { shown.append(location); });
+    await(details->runMenuActionTask(ChatMenuAction::Search));
+    await(details->runMenuActionTask(ChatMenuAction::Members));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("/rooms/!group:localhost/search"),
+                                  QStringLiteral("/rooms/!group:localhost/details/members")}));
+}
+
+TEST_F(GroupOperationsTest, DeletingAnUnnamedGroupAsksAboutTheQuotedWordGroup) {
+    const LanguageScope english(Language::english);
+    homeserver.addUser(bob, QStringLiteral("pw"));
+    homeserver.createRoom(alice, {bob}, QString(), roomId);
+    ASSERT_NO_FATAL_FAILURE(settleRoom());
+    openDetails();
+    bool closed = false;
+    QObject::connect(details.get(), &GroupDetailsController::groupClosed, [&] { closed = true; });
+    dialogs.accept = false;
+    await(details->runMenuActionTask(ChatMenuAction::Delete));
+    EXPECT_EQ(dialogs.titles, QStringList{QStringLiteral("Delete \"Group\"?")});
+    EXPECT_TRUE(kicks().isEmpty());
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(homeserver.membership(roomId, alice), QStringLiteral("join"));
+
+    // Confirmed: Bob is removed, the owner leaves, and the app goes back to the list.
+    dialogs.accept = true;
+    await(details->runMenuActionTask(ChatMenuAction::Delete));
+    EXPECT_EQ(kicks().size(), 1);
+    EXPECT_EQ(homeserver.membership(roomId, alice), QStringLiteral("leave"));
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(details->busy());
+}
+
+TEST_F(GroupOperationsTest, DeleteChatOfADirectChatLeavesAndForgetsItOrSaysItCouldNot) {
+    const LanguageScope english(Language::english);
+    homeserver.addUser(bob, QStringLiteral("pw"));
+    const QString direct = homeserver.createDirectChat(alice, bob);
+    ASSERT_TRUE(processEventsUntil([&] {
+        const std::shared_ptr<Room> room = client->getRoomById(direct);
+        return room && room->directChatPartnerId();
+    }));
+    details = std::make_unique<GroupDetailsController>(&dialogs, clock);
+    details->setActiveClient(sharedClient());
+    details->setRoomId(direct);
+    ASSERT_TRUE(processEventsUntil([&] { return !details->loading(); }));
+    int closed = 0;
+    QObject::connect(details.get(), &GroupDetailsController::groupClosed, [&] { ++closed; });
+    const QString leavePath =
+        QStringLiteral("/_matrix/client/v3/rooms/") + direct + QStringLiteral("/leave");
+    const QString forgetPath =
+        QStringLiteral("/_matrix/client/v3/rooms/") + direct + QStringLiteral("/forget");
+
+    // The server refuses: the progress dialog says so in one sentence and the chat stays.
+    homeserver.server().enqueue(
+        "POST", leavePath,
+        ScriptedResponse::matrixError(403, QStringLiteral("M_FORBIDDEN"), QStringLiteral("No")));
+    const auto run = [&]() -> QCoro::Task<bool> {
+        co_await details->runMenuActionTask(ChatMenuAction::Leave);
+        co_return true;
+    };
+    EXPECT_TRUE(finish(run()));
+    EXPECT_EQ(dialogs.titles, QStringList{QStringLiteral("Delete chat")});
+    EXPECT_EQ(dialogs.errorText, QStringLiteral("Couldn't complete this. Try again."));
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(homeserver.membership(direct, alice), QStringLiteral("join"));
+    EXPECT_FALSE(details->busy());
+
+    dialogs.errorText.clear();
+    EXPECT_TRUE(finish(run()));
+    EXPECT_EQ(dialogs.errorText, QString());
+    EXPECT_EQ(homeserver.membership(direct, alice), QStringLiteral("leave"));
+    EXPECT_EQ(homeserver.server().requests(forgetPath).size(), 1);
+    EXPECT_EQ(closed, 1);
 }
 
 TEST_F(GroupOperationsTest, AnOwnerWithOnlyMembersChoosesAnAdminAndCancelKeepsThemIn) {

@@ -115,6 +115,28 @@ TEST_F(GroupPagesViewTest, TheDetailsListTheMembersWithTheirRoles) {
     EXPECT_TRUE(item(QStringLiteral("group_delete_entry")));
 }
 
+TEST_F(GroupPagesViewTest, TheMoreMenusSearchMembersOpensTheMembersWithTheirSearchFocused) {
+    await(app->router()->goTo(QStringLiteral("/rooms/") + roomId + QStringLiteral("/details")));
+    ASSERT_TRUE(processEventsUntil([&] { return item(QStringLiteral("chat_more_button")); }));
+    QMetaObject::invokeMethod(item(QStringLiteral("chat_more_button")), "clicked");
+    // Search, Search members, Leave group, Delete group.
+    ASSERT_TRUE(processEventsUntil([&] { return item(QStringLiteral("chat_more_3")); }));
+    QQuickItem *members = item(QStringLiteral("chat_more_1"));
+    ASSERT_TRUE(members);
+    EXPECT_EQ(members->property("text").toString(), QStringLiteral("ค้นหาสมาชิก"));
+    QMetaObject::invokeMethod(members, "triggered");
+    ASSERT_TRUE(processEventsUntil([&] {
+        return app->router()->location() ==
+               QStringLiteral("/rooms/") + roomId + QStringLiteral("/details/members");
+    })) << app->router()->location().toStdString();
+    ASSERT_TRUE(processEventsUntil([&] {
+        QQuickItem *search = item(QStringLiteral("group_members_search"));
+        return app->router()->location() ==
+                   QStringLiteral("/rooms/") + roomId + QStringLiteral("/details/members") &&
+               search && search->hasActiveFocus();
+    }));
+}
+
 TEST_F(GroupPagesViewTest, TheSettingsShowTheSwitchesAndTheAdmins) {
     await(app->router()->goTo(QStringLiteral("/rooms/") + roomId +
                               QStringLiteral("/details/group-settings")));

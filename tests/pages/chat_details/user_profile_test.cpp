@@ -255,6 +255,44 @@ TEST_F(UserProfileTest, AddingAColleagueWritesTheBookOnceAndSaysSo) {
     EXPECT_EQ(bookWrites(), 1);
 }
 
+TEST_F(UserProfileTest, CallIsOfferedForAPersonOnly) {
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
+    struct Case {
+        QString userId;
+        bool callsWired;
+        bool offered;
+    };
+    const Case cases[] = {
+        {bob, true, true},
+        {bob, false, false},
+        {alice, true, false},
+        {QStringLiteral("@casebot:localhost"), true, false},
+        {QStringLiteral("@telegram_12345:localhost"), true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.userId.toStdString());
+        open(c.userId);
+        QStringList called;
+        if (c.callsWired) {
+            profile->setStartCall([&](const QString &roomId) { called.append(roomId); });
+        }
+        EXPECT_EQ(profile->canCall(), c.offered);
+        // Video waits for the call controller to start video calls.
+        EXPECT_FALSE(profile->canVideoCall());
+        if (!c.offered) {
+            EXPECT_FALSE(finish(profile->callTask()));
+            EXPECT_TRUE(called.isEmpty());
+        }
+    }
+    open(bob);
+    QStringList videoCalls;
+    profile->setStartCall([](const QString &) {});
+    profile->setStartVideoCall([&](const QString &roomId) { videoCalls.append(roomId); });
+    EXPECT_TRUE(profile->canVideoCall());
+    EXPECT_TRUE(finish(profile->callTask(true)));
+    EXPECT_EQ(videoCalls.size(), 1);
+}
+
 TEST_F(UserProfileTest, CallingOpensTheDirectChatThenCallsInIt) {
     homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob"));
     open(bob);

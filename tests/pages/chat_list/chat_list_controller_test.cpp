@@ -4,6 +4,8 @@
 #include "support/language_scope.h"
 #include "support/signal_recorder.h"
 
+#include <limits>
+
 namespace zv::testing {
 namespace {
 
@@ -126,6 +128,27 @@ TEST_F(ChatListControllerTest, APageOpenedAfterTheFirstSyncShowsNoSyncLine) {
     EXPECT_EQ(page.title(), QStringLiteral("Chats"));
 }
 
+TEST_F(ChatListControllerTest, TheAtTopFlagIsToldOnlyWhenItChanges) {
+    ChatListController &page = openPage();
+    QList<bool> told;
+    QObject::connect(&page, &ChatListController::atTopChanged, [&] { told.append(page.atTop()); });
+    EXPECT_TRUE(page.atTop());
+    // Offsets after each scroll: the overscroll above the top counts as the top, and an
+    // offset that is not a number does not.
+    const QList<double> offsets{0,
+                                12,
+                                30,
+                                -4,
+                                0,
+                                std::numeric_limits<double>::quiet_NaN(),
+                                std::numeric_limits<double>::quiet_NaN(),
+                                0};
+    for (const double offset : offsets) {
+        page.setScrollOffset(offset);
+    }
+    EXPECT_EQ(told, (QList<bool>{false, true, false, true}));
+}
+
 TEST_F(ChatListControllerTest, TenSyncUpdatesWithinASecondRebuildTwice) {
     ChatListController &page = openPage();
     settle();
@@ -205,6 +228,46 @@ TEST_F(ChatListControllerTest, AMessageInOneRoomOfManyMovesAndRedrawsOnlyItsRow)
     EXPECT_TRUE(moves.isEmpty());
     EXPECT_EQ(redrawn, QStringList{roomId("room10")});
     EXPECT_EQ(resets + structural, 0);
+}
+
+TEST_F(ChatListControllerTest, ManyChangedRoomsAreRedrawnAFewAtATurnUntilAllShowTheirNews) {
+    const int count = ChatListController::freshRowsPerRebuild * 2 + 10;
+    for (int i = 0; i < count; ++i) {
+        sync.joined(QStringLiteral("room%1").arg(i))
+            .name(QStringLiteral("Room %1").arg(i))
+            .message(QStringLiteral("bob"), QStringLiteral("hello"));
+    }
+    sync.applyTo(*client);
+    ChatListController &page = openPage();
+    const auto showing = [&](const QString &text) {
+        return std::count_if(page.model().rows().cbegin(), page.model().rows().cend(),
+                             [&](const ChatListRow &row) { return row.preview == text; });
+    };
+    // The first build has no older rows to show: every room at once.
+    ASSERT_TRUE(eventually([&] { return showing(QStringLiteral("hello")) == count; }));
+    clock->advance(ChatListController::rebuildPause);
+    // The rooms showing their news after each rebuild.
+    QList<qsizetype> newsAfterRebuilds;
+    QObject::connect(&page, &ChatListController::rebuilt, &page,
+                     [&] { newsAfterRebuilds.append(showing(QStringLiteral("news"))); });
+
+    // Every room gets news in one update: a turn redraws a budget of them, the next turns the
+    // rest, the others showing their last row meanwhile.
+    for (int i = 0; i < count; ++i) {
+        sync.joined(QStringLiteral("room%1").arg(i))
+            .message(QStringLiteral("bob"), QStringLiteral("news"));
+    }
+    sync.applyTo(*client);
+    ASSERT_TRUE(eventually([&] { return showing(QStringLiteral("news")) == count; }));
+    // (A room's own change may redraw it alone first.)
+    ASSERT_GE(newsAfterRebuilds.size(), 3);
+    qsizetype before = 0;
+    for (const qsizetype news : std::as_const(newsAfterRebuilds)) {
+        EXPECT_LE(news - before, ChatListController::freshRowsPerRebuild) << news;
+        before = news;
+    }
+    EXPECT_EQ(newsAfterRebuilds.last(), count);
+    EXPECT_EQ(showing(QStringLiteral("hello")), 0);
 }
 
 TEST_F(ChatListControllerTest, TypingThatEndsWithoutASyncLeavesTheRowAfterThePause) {

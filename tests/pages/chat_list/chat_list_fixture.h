@@ -34,12 +34,16 @@ protected:
         return std::shared_ptr<Client>(client.get(), [](Client *) {});
     }
 
-    ChatListController &openPage(bool attach = true) {
+    ChatListController &openPage(bool attach = true,
+                                 const std::function<void(ChatListEnvironment &)> &adjust = {}) {
         ChatListEnvironment environment;
         environment.store = store.get();
         L10n::instance().setLanguage(Language::english);
         environment.go = [this](const QString &location) { routes.append(location); };
         environment.showMessage = [this](const QString &text) { messages.append(text); };
+        if (adjust) {
+            adjust(environment);
+        }
         pages.push_back(std::make_unique<ChatListController>(std::move(environment)));
         if (attach) {
             pages.back()->setClient(sharedClient());

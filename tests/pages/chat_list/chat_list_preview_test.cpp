@@ -1,4 +1,5 @@
 #include "api/matrix_names.h"
+#include "client/hidden_events.h"
 #include "pages/chat_list/chat_list_fixture.h"
 #include "pages/chat_list/chat_list_texts.h"
 #include "room/event_texts.h"
@@ -209,6 +210,76 @@ TEST_F(ChatListPreviewTest, ARoomWithNothingShownLeftSaysSoAfterTheLoad) {
     ChatListController &page = openPage();
     EXPECT_EQ(previewOf(page, "dev"), QStringLiteral("No messages yet"));
     EXPECT_TRUE(rowOf(page, roomId(QStringLiteral("dev")))->senderName.isEmpty());
+}
+
+TEST_F(ChatListPreviewTest, MessagesDeletedForOneselfLeaveThePreview) {
+    // A direct chat with bob whose newest messages alice deletes for herself, here and on
+    // another device.
+    RoomSyncBuilder &chat = sync.joined(QStringLiteral("bob"));
+    chat.member(alice, QStringLiteral("join"), QStringLiteral("Alice A"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob B"))
+        .message(bob, QStringLiteral("first"), 1'000);
+    const QString first = chat.lastEventId();
+    chat.message(alice, QStringLiteral("second"), 2'000);
+    const QString second = chat.lastEventId();
+    chat.message(bob, QStringLiteral("third"), 3'000);
+    const QString third = chat.lastEventId();
+    const QString id = roomId(QStringLiteral("bob"));
+    sync.direct(bob, id);
+    sync.applyTo(*client);
+
+    ChatListController &page = openPage();
+    ASSERT_TRUE(eventually([&] { return previewOf(page, "bob") == "third"; }))
+        << previewOf(page, "bob").toStdString();
+
+    // Deleted here: the account data is written, the row reads the message before.
+    await(HiddenEvents::of(*client).hide(id, QStringList{third}));
+    EXPECT_TRUE(eventually([&] { return previewOf(page, "bob") == "second"; }))
+        << previewOf(page, "bob").toStdString();
+
+    // Deleted on another device: the account data comes with the next sync.
+    const auto hideElsewhere = [&](const QJsonArray &ids) {
+        sync.accountData(hiddenEventsAccountDataType, QJsonObject{{id, ids}});
+        sync.applyTo(*client);
+    };
+    hideElsewhere(QJsonArray{third, second});
+    EXPECT_TRUE(eventually([&] { return previewOf(page, "bob") == "first"; }))
+        << previewOf(page, "bob").toStdString();
+
+    // Nothing kept: the chat reads as empty, also once the store was read again.
+    bool reread = false;
+    const Subscription updates = client->onSync.listen(client.get(), [&](const SyncUpdate &update) {
+        reread = reread || (update.nextBatch.isEmpty() && update.rooms && update.rooms->join &&
+                            update.rooms->join->contains(id));
+    });
+    hideElsewhere(QJsonArray{third, second, first});
+    EXPECT_TRUE(eventually([&] { return reread; }));
+    EXPECT_EQ(previewOf(page, "bob"), QStringLiteral("No messages yet"));
+}
+
+TEST_F(ChatListPreviewTest, DeletingEveryLoadedMessageForOneselfReadsOnInTheStore) {
+    // More messages than one read from the store brings: the first read stops at its page.
+    RoomSyncBuilder &chat = sync.joined(QStringLiteral("bob"));
+    chat.member(alice, QStringLiteral("join"), QStringLiteral("Alice A"))
+        .member(bob, QStringLiteral("join"), QStringLiteral("Bob B"));
+    QStringList newestFirst;
+    for (int i = 0; i < 120; ++i) {
+        chat.message(bob, QStringLiteral("m%1").arg(i), 1'000 + i);
+        newestFirst.prepend(chat.lastEventId());
+    }
+    const QString id = roomId(QStringLiteral("bob"));
+    sync.applyTo(*client);
+    ChatListController &page = openPage();
+    ASSERT_TRUE(eventually([&] { return previewOf(page, "bob") == "m119"; }));
+
+    HiddenEvents &hidden = HiddenEvents::of(*client);
+    await(hidden.hide(id, newestFirst.mid(0, 1)));
+    ASSERT_TRUE(eventually([&] { return previewOf(page, "bob") == "m118"; }))
+        << previewOf(page, "bob").toStdString();
+    // The rest of that page too: the next one holds the newest kept message.
+    await(hidden.hide(id, newestFirst.mid(1, 99)));
+    EXPECT_TRUE(eventually([&] { return previewOf(page, "bob") == "m19"; }))
+        << previewOf(page, "bob").toStdString();
 }
 
 TEST_F(ChatListPreviewTest, ANameLoadedAfterTheRowWasBuiltRedrawsIt) {

@@ -1,4 +1,5 @@
 #include "api/network_http_client.h"
+#include "app/app_lock_suspended.h"
 #include "company/contacts/contact_book.h"
 #include "pages/chat_list/contact_picker.h"
 #include "pages/chat_list/new_chat_controller.h"
@@ -97,6 +98,7 @@ protected:
         ContactPickerEnvironment env;
         env.clock = clock;
         env.contacts = &contacts;
+        env.openTelegramLink = [this] { ++linkSheets; };
         env.makeApi = [this](Client &c) {
             const CompanyHostRule rule{
                 CompanyHostRule::builtIn().hosts, true, {QStringLiteral("127.0.0.1")}};
@@ -168,6 +170,7 @@ protected:
     FixedContacts contacts;
     std::unique_ptr<NewChatController> chat;
     std::unique_ptr<NewGroupController> group;
+    int linkSheets = 0;
 };
 
 TEST_F(NewChatTest, ColleaguesShowWithoutBridgedUsersAndOpenTheirDirectChat) {
@@ -186,8 +189,8 @@ TEST_F(NewChatTest, ColleaguesShowWithoutBridgedUsersAndOpenTheirDirectChat) {
 
     QSignalSpy navigated(chat.get(), &NewChatController::navigate);
     chat->connectTelegram();
-    ASSERT_EQ(navigated.size(), 1);
-    EXPECT_EQ(navigated.takeFirst()[0].toString(), "/rooms/settings/telegram");
+    EXPECT_EQ(linkSheets, 1) << "the link sheet opens in place";
+    EXPECT_TRUE(navigated.isEmpty());
     chat->openChatWith(bob);
     EXPECT_TRUE(chat->busy());
     // A second pick while the first opens does nothing.
@@ -485,6 +488,43 @@ TEST_F(NewGroupTest, SwitchingWhereToCreateStartsTheSelectionAgain) {
     group->selectLogin(QStringLiteral("me"));
     EXPECT_EQ(group->picker()->text(), "Ann");
     ASSERT_TRUE(settled(*group));
+}
+
+TEST_F(NewGroupTest, TheBackActionStepsBackWaitsWhileCreatingAndLeavesFromTheMembers) {
+    ASSERT_NO_FATAL_FAILURE(openGroup());
+    QSignalSpy left(group.get(), &NewGroupController::leaveRequested);
+    group->next();
+    ASSERT_EQ(group->step(), int(NewGroupController::details));
+    EXPECT_TRUE(group->stepBack());
+    EXPECT_EQ(group->step(), int(NewGroupController::members));
+    // On the members step the page is left by the back action itself, not a second time.
+    EXPECT_FALSE(group->stepBack());
+    EXPECT_TRUE(left.isEmpty());
+
+    QSignalSpy navigated(group.get(), &NewGroupController::navigate);
+    group->next();
+    group->setGroupName(QStringLiteral("Held"));
+    group->create();
+    ASSERT_TRUE(group->creating());
+    EXPECT_TRUE(group->stepBack()) << "nothing leaves while the group is made";
+    EXPECT_EQ(group->step(), int(NewGroupController::details));
+    ASSERT_TRUE(eventually([&] { return navigated.size() == 1; }));
+    EXPECT_TRUE(left.isEmpty());
+}
+
+TEST_F(NewGroupTest, ThePhotoPickerHoldsTheAppLockBackUntilItClosesOrThePageGoes) {
+    ASSERT_NO_FATAL_FAILURE(openGroup());
+    ASSERT_FALSE(appLockSuspended().value());
+    group->setFilePickerOpen(true);
+    EXPECT_TRUE(appLockSuspended().value());
+    group->setFilePickerOpen(false);
+    EXPECT_FALSE(appLockSuspended().value());
+
+    group->setFilePickerOpen(true);
+    group->dispose();
+    EXPECT_FALSE(appLockSuspended().value()) << "a closed page gives the lock back";
+    group->setFilePickerOpen(true);
+    EXPECT_FALSE(appLockSuspended().value());
 }
 
 } // namespace

@@ -1,5 +1,9 @@
+#include "api/network_http_client.h"
 #include "company/api/company_api.h"
+#include "company/telegram/telegram_bridge_status.h"
+#include "pages/settings/bridge_telegram_devices_status.h"
 #include "pages/settings/devices_controller.h"
+#include "support/fake_telegram_bridge.h"
 #include "support/language_scope.h"
 #include "support/open_dialog_host.h"
 #include "support/signal_recorder.h"
@@ -134,15 +138,97 @@ TEST_F(DevicesControllerTest, TheTelegramSectionFollowsTheBridgeStatus) {
     status->set(false, false, {});
     EXPECT_EQ(changes->size(), 1);
     EXPECT_EQ(page->telegramSubtitle(), QStringLiteral("Connect Telegram"));
+    EXPECT_EQ(page->telegramFailure(), QString());
     status->set(false, true, {});
-    EXPECT_EQ(page->telegramSubtitle(), QStringLiteral("Not connected"));
-    status->set(false, false, {{QStringLiteral("42"), QStringLiteral("+66 81 234 5678")}});
+    EXPECT_EQ(page->telegramSubtitle(), QStringLiteral("Connect Telegram"));
+    EXPECT_EQ(page->telegramFailure(), QStringLiteral("Not connected"));
+    TelegramLogin linked;
+    linked.id = QStringLiteral("42");
+    linked.name = QStringLiteral("+66 81 234 5678");
+    status->set(false, false, {linked});
     EXPECT_EQ(page->telegramSubtitle(), QStringLiteral("Link another Telegram account"));
     ASSERT_EQ(page->telegramLogins().size(), 1);
     EXPECT_EQ(page->telegramLogins().first().toMap().value("id").toString(), QStringLiteral("42"));
 
     page->manageTelegram();
     EXPECT_EQ(visited.last(), QStringLiteral("/rooms/settings/telegram"));
+}
+
+// The section over the account's real bridge status, as the app builds it.
+class DevicesTelegramBridgeTest : public DevicesControllerTest {
+protected:
+    void SetUp() override {
+        TelegramBridgeStatus::clearCache();
+        DevicesControllerTest::SetUp();
+        serveDevices({device(session.deviceId, QStringLiteral("Desktop"), 9)});
+    }
+    void TearDown() override {
+        DevicesControllerTest::TearDown();
+        TelegramBridgeStatus::clearCache();
+    }
+    void openWithBridge() {
+        openPage([this](DevicesEnvironment &environment) {
+            environment.telegramBridgeUrl = bridge.baseUrl().toString();
+            environment.telegramStatus =
+                [url = bridge.baseUrl().toString()](std::shared_ptr<Client> account) {
+                    const CompanyHostRule rule{
+                        CompanyHostRule::builtIn().hosts, true, {QStringLiteral("127.0.0.1")}};
+                    auto api = std::make_unique<TelegramBridgeApi>(
+                        account->bearerToken.value_or(QString()), url,
+                        account->userID().value_or(QString()),
+                        std::make_shared<NetworkHttpClient>(), account->sharedClock(), rule);
+                    return std::make_shared<BridgeTelegramDevicesStatus>(
+                        std::make_unique<TelegramBridgeStatus>(*account, std::move(api)));
+                };
+        });
+        ASSERT_TRUE(processEventsUntil([&] {
+            return bridge.requestCount(QStringLiteral("whoami")) > 0 && !page->telegramLoading();
+        }));
+    }
+    QVariantMap row(int index) const { return page->telegramLogins().value(index).toMap(); }
+
+    FakeTelegramBridge bridge;
+};
+
+TEST_F(DevicesTelegramBridgeTest, EachLinkedAccountShowsItsNameContactAndState) {
+    FakeTelegramBridge::Login named = FakeTelegramBridge::Login::make(QStringLiteral("tg1"));
+    named.profileName = QStringLiteral("Somchai");
+    named.username = QStringLiteral("somchai");
+    named.phone = QStringLiteral("66812345678");
+    bridge.addLogin(ownUserId(), named);
+    FakeTelegramBridge::Login phoneOnly =
+        FakeTelegramBridge::Login::make(QStringLiteral("tg2"), QStringLiteral("LOGGED_OUT"));
+    phoneOnly.phone = QStringLiteral("66899999999");
+    bridge.addLogin(ownUserId(), phoneOnly);
+    bridge.addLogin(ownUserId(), FakeTelegramBridge::Login::make(QStringLiteral("tg3"),
+                                                                 QStringLiteral("BACKFILLING")));
+    openWithBridge();
+
+    ASSERT_EQ(page->telegramLogins().size(), 3);
+    EXPECT_EQ(row(0).value("name").toString(), "Somchai");
+    EXPECT_EQ(row(0).value("subtitle").toString(), "@somchai");
+    EXPECT_EQ(row(0).value("status").toString(), "Connected");
+    EXPECT_EQ(row(0).value("statusRole").toString(), "success");
+    EXPECT_TRUE(row(0).value("statusDot").toBool());
+    EXPECT_EQ(row(1).value("subtitle").toString(), "66899999999");
+    EXPECT_EQ(row(1).value("status").toString(), "Not connected");
+    EXPECT_FALSE(row(1).value("statusDot").toBool());
+    EXPECT_EQ(row(2).value("subtitle").toString(), QString());
+    EXPECT_EQ(row(2).value("status").toString(), "Syncing your chats");
+    EXPECT_EQ(page->telegramSubtitle(), "Link another Telegram account");
+    EXPECT_EQ(page->telegramFailure(), QString());
+
+    page->openTelegramAccount(QStringLiteral("tg 1&x"));
+    EXPECT_EQ(visited.last(), "/rooms/settings/telegram?account=tg%201%26x");
+}
+
+TEST_F(DevicesTelegramBridgeTest, ABridgeThatCannotBeReachedOffersToConnectWithItsError) {
+    bridge.server().enqueue("GET", bridge.path(QStringLiteral("whoami")),
+                            ScriptedResponse::json(QJsonObject(), 502));
+    openWithBridge();
+    EXPECT_TRUE(page->telegramLogins().isEmpty());
+    EXPECT_EQ(page->telegramSubtitle(), "Connect Telegram");
+    EXPECT_EQ(page->telegramFailure(), "Telegram connection unavailable");
 }
 
 TEST_F(DevicesControllerTest, ThisDeviceComesFirstThenTheNewest) {

@@ -1,10 +1,12 @@
 #include "app/avatar.h"
+#include "client/open_client_database.h"
 #include "pages/settings/edit_profile_controller.h"
 #include "pages/text_avatar/text_avatar_editor.h"
 #include "support/language_scope.h"
 #include "support/open_dialog_host.h"
 #include "support/signal_recorder.h"
 #include "support/signed_in_client_fixture.h"
+#include "support/stored_session.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -68,6 +70,33 @@ TEST_F(EditProfileControllerTest, DoneWantsANameAndAChange) {
     // Typed back to the saved name, apart from spaces around it.
     page->setNameText(QStringLiteral(" alice "));
     EXPECT_FALSE(page->canSave());
+}
+
+TEST_F(EditProfileControllerTest, SwitchingAccountsWhileOpenLoadsTheOtherAccountsValues) {
+    const QString bob = QStringLiteral("@bob:localhost");
+    homeserver.addUser(bob, QStringLiteral("pw"), QStringLiteral("Bob B"));
+    homeserver.setPresence(bob, QStringLiteral("online"), QStringLiteral("In a meeting"));
+    homeserver.setPresence(session.userId, QStringLiteral("online"), QStringLiteral("At lunch"));
+    const FakeSession bobSession = homeserver.createSession(bob, QStringLiteral("BOBDEV"));
+    std::unique_ptr<ClientDatabase> database =
+        await(openClientDatabase(QStringLiteral("bob"), environment));
+    await(database->insertClient(storedSession(homeserver, bobSession)));
+    auto bobClient =
+        std::make_shared<Client>(QStringLiteral("bob"), std::move(database), clientOptions());
+    await(bobClient->init());
+    openPage();
+    // Alice has no display name: her localpart stands in.
+    EXPECT_EQ(page->nameText(), QStringLiteral("alice"));
+    EXPECT_EQ(page->statusText(), QStringLiteral("At lunch"));
+
+    page->setActiveClient(bobClient);
+    EXPECT_FALSE(page->loaded());
+    ASSERT_TRUE(eventually([&] { return page->loaded(); }));
+    EXPECT_EQ(page->nameText(), QStringLiteral("Bob B"));
+    EXPECT_EQ(page->statusText(), QStringLiteral("In a meeting"));
+    EXPECT_FALSE(page->canSave());
+    page.reset();
+    await(bobClient->dispose());
 }
 
 TEST_F(EditProfileControllerTest, OnlyTheStatusChangedSendsThePresenceAlone) {

@@ -110,6 +110,28 @@ TEST_F(LinkedSystemsControllerTest, ALinkWithoutLastSignInHasThreeLinesAndOneWit
     EXPECT_EQ(homeserver.openIdUserId(asked.json().value("openid_token").toString()), ownUserId());
 }
 
+TEST_F(LinkedSystemsControllerTest, InThaiTheLinesAndTheLastSignInReadThai) {
+    const LanguageScope thai{Language::thai};
+    const QDateTime lastLogin(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    links =
+        QJsonArray{QJsonObject{{"site", "erp"},
+                               {"site_name", "ERP"},
+                               {"account", "AW01"},
+                               {"linked_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                               {"last_login_at", lastLogin.toString(Qt::ISODate)}}};
+    openPage();
+
+    const QDateTime local = lastLogin.toLocalTime();
+    // Thai month abbreviations, the day before them.
+    const QString lastSignIn =
+        QStringLiteral("เข้าระบบล่าสุด ") + QString::number(local.date().day()) +
+        QStringLiteral(" มี.ค. 2026, ") + local.time().toString(QStringLiteral("HH:mm:ss"));
+    const QList<QStringList> expected{
+        {"ERP", "บัญชี AW01", "เชื่อมเมื่อ วันนี้", lastSignIn},
+    };
+    EXPECT_EQ(shownCards(), expected);
+}
+
 TEST_F(LinkedSystemsControllerTest, NoLinksShowOnlyTheFooter) {
     openPage();
     EXPECT_TRUE(page->cards().isEmpty());

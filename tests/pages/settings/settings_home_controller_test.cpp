@@ -548,6 +548,11 @@ protected:
             storedFilters.append(filter);
             co_return;
         };
+        made.openTelegramLinkSheet = [this](Client &account, std::function<void()> onLinked) {
+            linkSheets.append(&account);
+            linked = std::move(onLinked);
+            return true;
+        };
         page = std::make_unique<SettingsHomeController>(std::move(made));
         page->setActiveClient(shared());
         ASSERT_TRUE(processEventsUntil([&] {
@@ -563,6 +568,9 @@ protected:
     const LanguageScope english{Language::english};
     FakeTelegramBridge bridge;
     QStringList storedFilters;
+    // The link sheets the page asked the app for, and the last one's follow-up.
+    QList<Client *> linkSheets;
+    std::function<void()> linked;
 };
 
 TEST_F(SettingsHomeTelegramTest, RowsShowEachAccountAndOpenItsFolder) {
@@ -595,6 +603,20 @@ TEST_F(SettingsHomeTelegramTest, RowsShowEachAccountAndOpenItsFolder) {
     EXPECT_EQ(visited, (QStringList{QStringLiteral("/rooms"), QStringLiteral("/rooms")}));
     page->openTelegramAccount(QStringLiteral("tg1"));
     EXPECT_EQ(visited.last(), "/rooms/settings/telegram?account=tg1");
+}
+
+TEST_F(SettingsHomeTelegramTest, TheLinkButtonOpensTheLinkSheetAndALinkAsksTheBridgeAgain) {
+    openTelegramPage();
+    const int before = bridge.requestCount(QStringLiteral("whoami"));
+    page->linkTelegram();
+    ASSERT_EQ(linkSheets.size(), 1);
+    EXPECT_EQ(linkSheets.first(), client.get());
+    ASSERT_TRUE(linked);
+    linked();
+    ASSERT_TRUE(processEventsUntil([&] {
+        return bridge.requestCount(QStringLiteral("whoami")) > before &&
+               !page->telegramStatus()->loading();
+    })) << "forced past the 30 s cache";
 }
 
 TEST_F(SettingsHomeTelegramTest, WithoutAccountsTheSectionOffersToConnect) {

@@ -4,6 +4,7 @@
 #include "support/language_scope.h"
 #include "support/open_dialog_host.h"
 #include "support/signed_in_client_fixture.h"
+#include "support/sync_fixture_builder.h"
 
 #include <QSignalSpy>
 
@@ -14,6 +15,15 @@ namespace {
 
 using testing::FakeTelegramBridge;
 using testing::LanguageScope;
+
+// A bridge client that may reach the fake bridge on the loopback address.
+std::unique_ptr<TelegramBridgeApi> loopbackBridgeApi(Client &client, const QString &url) {
+    const CompanyHostRule rule{
+        CompanyHostRule::builtIn().hosts, true, {QStringLiteral("127.0.0.1")}};
+    return std::make_unique<TelegramBridgeApi>(
+        client.bearerToken.value_or(QString()), url, client.userID().value_or(QString()),
+        std::make_shared<NetworkHttpClient>(), client.sharedClock(), rule);
+}
 
 class TelegramAccountsControllerTest : public testing::SignedInClientFixture {
 protected:
@@ -27,17 +37,15 @@ protected:
         SignedInClientFixture::TearDown();
     }
 
-    void openPage() {
+    void openPage(const std::function<void(TelegramAccountsEnvironment &)> &adjust = {}) {
         TelegramAccountsEnvironment environment;
         environment.dialogs = &dialogs;
         environment.bridgeUrl = [this] { return bridge.baseUrl().toString(); };
-        environment.makeApi = [](Client &client, const QString &url) {
-            const CompanyHostRule rule{
-                CompanyHostRule::builtIn().hosts, true, {QStringLiteral("127.0.0.1")}};
-            return std::make_unique<TelegramBridgeApi>(
-                client.bearerToken.value_or(QString()), url, client.userID().value_or(QString()),
-                std::make_shared<NetworkHttpClient>(), client.sharedClock(), rule);
-        };
+        environment.makeApi = loopbackBridgeApi;
+        environment.go = [this](const QString &location) { visited.append(location); };
+        if (adjust) {
+            adjust(environment);
+        }
         page = std::make_unique<TelegramAccountsController>(std::move(environment));
         page->setActiveClient(std::shared_ptr<Client>(client.get(), [](Client *) {}));
         ASSERT_TRUE(testing::processEventsUntil(
@@ -48,6 +56,7 @@ protected:
     const LanguageScope english{Language::english};
     FakeTelegramBridge bridge;
     testing::OpenDialogHost dialogs;
+    QStringList visited;
     std::unique_ptr<TelegramAccountsController> page;
 };
 
@@ -122,6 +131,101 @@ TEST_F(TelegramAccountsControllerTest, UnavailableBridgeShowsItsLineAndNoLinkBut
     EXPECT_FALSE(page->errorDot());
     EXPECT_FALSE(page->showLink());
     EXPECT_EQ(page->title(), "Telegram");
+}
+
+} // namespace
+} // namespace zv
+
+namespace zv {
+namespace {
+
+TEST_F(TelegramAccountsControllerTest, LinkingAnAccountAgainMarksItsSpaceAndSaysSyncing) {
+    bridge.addLogin(ownUserId(), FakeTelegramBridge::Login::make(
+                                     QStringLiteral("tg1"), QStringLiteral("LOGGED_OUT"),
+                                     QStringLiteral("!space:localhost")));
+    TelegramBridgeMonitor *monitor = nullptr;
+    openPage([&](TelegramAccountsEnvironment &environment) {
+        environment.monitor = [&](Client &account) {
+            const QString url = bridge.baseUrl().toString();
+            Client *target = &account;
+            monitor = &TelegramBridgeMonitor::of(
+                account, [target, url] { return loopbackBridgeApi(*target, url); });
+            return monitor;
+        };
+    });
+    ASSERT_TRUE(account(0).value("reconnect").toBool());
+    QSignalSpy dialogs(page.get(), &TelegramAccountsController::loginRequested);
+    QSignalSpy messages(page.get(), &TelegramAccountsController::messageShown);
+    const int whoamiBefore = bridge.requestCount(QStringLiteral("whoami"));
+    page->relinkAccount(QStringLiteral("tg1"));
+    ASSERT_EQ(dialogs.size(), 1);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return bridge.heldQrWaits() == 1; }));
+    bridge.scanQrCode();
+    ASSERT_TRUE(testing::processEventsUntil([&] { return messages.size() == 1; }));
+    EXPECT_EQ(messages.first().first().toString(), "Syncing your chats");
+    EXPECT_EQ(messages.first().at(1).toInt(), 4000);
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_TRUE(monitor->hasPendingLogin(QStringLiteral("!space:localhost")));
+    EXPECT_FALSE(monitor->hasPendingLogin(QStringLiteral("!other:localhost")));
+    ASSERT_TRUE(testing::processEventsUntil([&] {
+        return bridge.requestCount(QStringLiteral("whoami")) > whoamiBefore && !page->loading();
+    })) << "the status is asked again at once";
+}
+
+TEST_F(TelegramAccountsControllerTest, TheAccountsTelegramChatsAreListedAndOpen) {
+    testing::SyncFixtureBuilder sync(ownUserId());
+    sync.joined(QStringLiteral("tg"))
+        .create(QStringLiteral("@telegrambot:localhost"))
+        .name(QStringLiteral("Telegram friend"))
+        .message(QStringLiteral("@telegram_42:localhost"), QStringLiteral("privet"));
+    sync.joined(QStringLiteral("plain"))
+        .name(QStringLiteral("Plain group"))
+        .message(QStringLiteral("@bob:localhost"), QStringLiteral("hi"));
+    sync.applyTo(*client);
+    openPage();
+    ASSERT_EQ(page->chats().size(), 1);
+    const QVariantMap chat = page->chats().first().toMap();
+    EXPECT_EQ(chat.value("name").toString(), "Telegram friend");
+    EXPECT_EQ(chat.value("roomId").toString(), sync.roomIdFor(QStringLiteral("tg")));
+    page->openChat(chat.value("roomId").toString());
+    EXPECT_EQ(visited.last(), QStringLiteral("/rooms/") + sync.roomIdFor(QStringLiteral("tg")));
+}
+
+} // namespace
+} // namespace zv
+
+namespace zv {
+namespace {
+
+TEST(TelegramStatusChipTest, TheChipFollowsTheStateUnlessTheBridgeFailed) {
+    const testing::LanguageScope english{Language::english};
+    using Summary = TelegramBridgeLoginSummary;
+    using Error = TelegramBridgeErrorKind;
+    const struct {
+        Summary summary;
+        std::optional<Error> error;
+        TelegramStatusChip chip;
+    } cases[] = {
+        {Summary::connected, std::nullopt, {"Connected", "success", true}},
+        {Summary::syncing, std::nullopt, {"Syncing your chats", "primary", true}},
+        {Summary::problem, std::nullopt, {"Connection problem", "error", true}},
+        {Summary::notConnected, std::nullopt, {"Not connected", "", false}},
+        {Summary::connected,
+         Error::unavailable,
+         {"Telegram connection unavailable", "error", false}},
+        {Summary::syncing,
+         Error::unauthorized,
+         {"Telegram connection unavailable", "error", false}},
+        // Any other failure of the bridge is a problem, whatever the account's state.
+        {Summary::connected, Error::other, {"Connection problem", "error", true}},
+        {Summary::notConnected, Error::other, {"Connection problem", "error", true}},
+    };
+    for (const auto &entry : cases) {
+        const TelegramStatusChip chip = telegramStatusChip(entry.summary, entry.error);
+        EXPECT_EQ(chip.text, entry.chip.text);
+        EXPECT_EQ(chip.role, entry.chip.role) << chip.text.toStdString();
+        EXPECT_EQ(chip.dot, entry.chip.dot) << chip.text.toStdString();
+    }
 }
 
 } // namespace

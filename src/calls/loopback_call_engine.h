@@ -1,0 +1,121 @@
+#pragma once
+
+#include "api/async.h"
+#include "calls/call_media_engine.h"
+
+#include <QHash>
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+
+namespace zv {
+
+class LoopbackMediaRoom;
+
+// A media engine without a media server: every room made by one engine meets the others of
+// the same address and media room in this process. Each published track sends synthetic
+// frames, AES-GCM encrypted with the sender's own key at its index in use, to every other
+// participant, who decrypts them with the keys set for the sender. Stands in for a real
+// engine in tests and in the development server's runs; carries no audio or video.
+class LoopbackCallEngine : public CallMediaEngine {
+public:
+    LoopbackCallEngine() = default;
+    ~LoopbackCallEngine() override;
+
+    std::unique_ptr<CallMediaRoom> createRoom() override;
+    QStringList audioInputs() const override;
+    QStringList videoInputs() const override;
+
+    // The one engine of the app.
+    static LoopbackCallEngine &shared();
+
+    // Devices that fail to open with the message, as a platform would refuse them.
+    void failSource(CallTrackSource source, QString message) { failing_[source] = message; }
+    void clearFailures() { failing_.clear(); }
+    // What the media server's moderation does: mutes a participant's track, or removes it.
+    void muteByServer(const QString &identity, CallTrackSource source);
+    void removeByServer(const QString &identity);
+    // While held, disconnecting waits until released, as a media server that does not answer.
+    void setDisconnectsHeld(bool held);
+    int heldDisconnects() const { return heldDisconnects_; }
+    // Cuts one participant's connection as a network loss would.
+    void dropConnection(const QString &identity);
+
+    // The connected rooms of a media room key ("<address>|<room id>").
+    QList<LoopbackMediaRoom *> roomsOf(const QString &key) const;
+    LoopbackMediaRoom *roomOf(const QString &identity) const;
+
+private:
+    friend class LoopbackMediaRoom;
+    void join(LoopbackMediaRoom *room);
+    void leave(LoopbackMediaRoom *room);
+
+    QMap<CallTrackSource, QString> failing_;
+    bool disconnectsHeld_ = false;
+    int heldDisconnects_ = 0;
+    // One per hold, told once when it is let go.
+    std::shared_ptr<detail::CompletionSignal> released_;
+    QList<QPointer<LoopbackMediaRoom>> rooms_;
+};
+
+class LoopbackMediaRoom : public CallMediaRoom {
+    Q_OBJECT
+
+public:
+    explicit LoopbackMediaRoom(LoopbackCallEngine &engine);
+    ~LoopbackMediaRoom() override;
+
+    QCoro::Task<void> connect(QString url, QString token) override;
+    QCoro::Task<void> disconnect() override;
+    QCoro::Task<void> publish(CallTrackSource source) override;
+    QCoro::Task<void> unpublish(CallTrackSource source) override;
+    void setMuted(CallTrackSource source, bool muted) override;
+
+    CallConnectionState connectionState() const override { return state_; }
+    std::optional<CallMediaParticipant> localParticipant() const override;
+    QList<CallMediaParticipant> remoteParticipants() const override;
+
+    void setKey(const QString &identity, int index, const QByteArray &key) override;
+    int keyIndex(const QString &identity) const override;
+    void useOwnKeyIndex(int index) override;
+    void sendData(const QByteArray &data) override;
+
+    QString identity() const { return identity_; }
+    QString mediaRoomKey() const { return key_; }
+    // Frames of the participant this room decrypted, and the last one's text.
+    int decryptedFrames(const QString &identity) const { return decrypted_.value(identity); }
+    QByteArray lastFrame(const QString &identity) const { return lastFrame_.value(identity); }
+    std::optional<FrameCryptorState> cryptorState(const QString &identity) const;
+
+private:
+    friend class LoopbackCallEngine;
+
+    void setState(CallConnectionState state);
+    void peerJoined(LoopbackMediaRoom *peer);
+    void peerLeft(const QString &identity);
+    void sendFrames(LoopbackMediaRoom *only = nullptr);
+    void receiveFrame(const QString &sender, const QByteArray &frame);
+    void decryptHeld(const QString &sender);
+    void setCryptorState(const QString &sender, FrameCryptorState state);
+    void closeBy(CallDisconnectReason reason);
+    // Runs later on this room's thread unless it is gone by then.
+    void later(std::function<void(LoopbackMediaRoom &)> step);
+
+    LoopbackCallEngine &engine_;
+    CallConnectionState state_ = CallConnectionState::disconnected;
+    QString identity_;
+    QString key_;
+    QList<CallTrackPublication> publications_;
+    QMap<QString, QList<CallTrackPublication>> peers_;
+    QStringList peerOrder_;
+    QHash<QString, QMap<int, QByteArray>> keys_;
+    QHash<QString, int> keyIndex_;
+    int ownIndex_ = 0;
+    QHash<QString, QByteArray> heldFrames_;
+    QHash<QString, int> decrypted_;
+    QHash<QString, QByteArray> lastFrame_;
+    QHash<QString, FrameCryptorState> cryptorStates_;
+    int frameCounter_ = 0;
+};
+
+} // namespace zv
