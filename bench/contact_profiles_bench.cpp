@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace zv;
 using bench::makeClient;
@@ -204,7 +205,14 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
 
 } // namespace
 
+// Optional arguments: the number of direct chats, then of contacts (1,000 each by default).
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    if (argc > 1) {
+        roomCount = std::max(1, std::atoi(argv[1]));
+    }
+    if (argc > 2) {
+        contactCount = std::max(1, std::atoi(argv[2]));
+    }
     return bench::runBenchmark(app, run);
 }

@@ -435,7 +435,8 @@ bool AppRouter::hasView(const QString &location) const {
         QStringLiteral("chatDetails"),     QStringLiteral("members"),
         QStringLiteral("groupSettings"),   QStringLiteral("userProfile"),
         QStringLiteral("settingsProfile"), QStringLiteral("devices"),
-        QStringLiteral("invite")};
+        QStringLiteral("invite"),          QStringLiteral("newPrivateChat"),
+        QStringLiteral("newGroup")};
     const std::optional<RouteMatch> match = matchLocation(location);
     return match && withView.contains(match->page());
 }

@@ -48,6 +48,9 @@
 #include "pages/chat_details/user_profile_controller.h"
 #include "pages/chat_list/chat_list_controller.h"
 #include "pages/chat_list/chat_list_page_factory.h"
+#include "pages/chat_list/new_chat_controller.h"
+#include "pages/chat_list/new_group_controller.h"
+#include "pages/contacts/add_contact_controller.h"
 #include "pages/contacts/contacts_page_controller.h"
 #include "pages/contacts/my_qr_code_controller.h"
 #include "pages/contacts/profile_link_controller.h"
@@ -530,6 +533,14 @@ ChatListController *ChatApp::createChatListPage(QObject *view) {
     return ownedByItsView(createChatListPageController(*this, view));
 }
 
+NewChatController *ChatApp::createNewChatPage(QObject *view) {
+    return ownedByItsView(createNewChatPageController(*this, view));
+}
+
+NewGroupController *ChatApp::createNewGroupPage(QObject *view) {
+    return ownedByItsView(createNewGroupPageController(*this, view));
+}
+
 SettingsHomeController *ChatApp::createSettingsHomePage(QObject *view) {
     return ownedByItsView(createSettingsHomeController(*this, view));
 }
@@ -548,6 +559,15 @@ ContactsPageController *ChatApp::createContactsPage(QObject *view) {
         return nullptr;
     }
     return ownedByItsView(new ContactsPageController(client, view));
+}
+
+AddContactController *ChatApp::createAddContactSheet(const QString &initialUsername,
+                                                     QObject *view) {
+    const std::shared_ptr<Client> client = clientsController_->activeClient();
+    if (!client || !client->userID()) {
+        return nullptr;
+    }
+    return ownedByItsView(new AddContactController(client, initialUsername, view));
 }
 
 ProfileLinkController *ChatApp::createProfileLinkPage(const QString &username, bool fromScanner,

@@ -27,6 +27,9 @@ Q_MOC_INCLUDE("app/back_navigation_scope.h")
 Q_MOC_INCLUDE("app/loading_dialog.h")
 Q_MOC_INCLUDE("app/mac_app_settings.h")
 Q_MOC_INCLUDE("app/service_message_prompt.h")
+Q_MOC_INCLUDE("pages/chat_list/new_chat_controller.h")
+Q_MOC_INCLUDE("pages/chat_list/new_group_controller.h")
+Q_MOC_INCLUDE("pages/contacts/add_contact_controller.h")
 Q_MOC_INCLUDE("pages/contacts/contacts_page_controller.h")
 Q_MOC_INCLUDE("pages/contacts/my_qr_code_controller.h")
 Q_MOC_INCLUDE("pages/contacts/profile_link_controller.h")
@@ -96,7 +99,10 @@ class AlertDialog;
 class AppNotifications;
 class ChatApp;
 class CryptoIdentityCoordinator;
+class AddContactController;
 class ChatListController;
+class NewChatController;
+class NewGroupController;
 class ChatPageController;
 class LoadingDialog;
 class MacAppSettings;
@@ -298,6 +304,9 @@ public:
     Q_INVOKABLE zv::PostSignInLandingController *createPostSignInLandingPage(QObject *view);
     // The chat list of the active account.
     Q_INVOKABLE zv::ChatListController *createChatListPage(QObject *view);
+    // The new chat page and the new group wizard (pages/chat_list).
+    Q_INVOKABLE zv::NewChatController *createNewChatPage(QObject *view);
+    Q_INVOKABLE zv::NewGroupController *createNewGroupPage(QObject *view);
     // The chat page of a room of the active account; null when the account does not know the
     // room.
     Q_INVOKABLE zv::ChatPageController *createChatPage(const QString &roomId,
@@ -347,6 +356,9 @@ public:
     // The contacts tab, the page a profile link leads to and the own QR code, of the active
     // account; none while it is signed out.
     Q_INVOKABLE zv::ContactsPageController *createContactsPage(QObject *view);
+    // The add-contact sheet opened outside the contacts page (a search's look-up row).
+    Q_INVOKABLE zv::AddContactController *createAddContactSheet(const QString &initialUsername,
+                                                                QObject *view);
     Q_INVOKABLE zv::ProfileLinkController *createProfileLinkPage(const QString &username,
                                                                  bool fromScanner, QObject *view);
     Q_INVOKABLE zv::MyQrCodeController *createMyQrCodeSheet(QObject *view);

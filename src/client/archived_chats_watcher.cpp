@@ -161,6 +161,32 @@ QCoro::Task<void> ArchivedChatsWatcher::archive(std::shared_ptr<Room> room) {
     }
 }
 
+QCoro::Task<QString> ArchivedChatsWatcher::startDirectChat(QString userId) {
+    // The client outlives this call's use of it; the watcher may not.
+    Client *client = &client_;
+    const QString roomId = co_await client->startDirectChat(userId);
+    if (std::shared_ptr<Room> room = client->getRoomById(roomId)) {
+        co_await reinviteDirectPartnerOf(client, room);
+    }
+    co_return roomId;
+}
+
+QCoro::Task<void> ArchivedChatsWatcher::reinviteDirectPartner(std::shared_ptr<Room> room) {
+    co_await reinviteDirectPartnerOf(&client_, std::move(room));
+}
+
+QCoro::Task<void> ArchivedChatsWatcher::reinviteDirectPartnerOf(Client *client,
+                                                                std::shared_ptr<Room> room) {
+    const std::optional<QString> partner = room->directChatPartnerId();
+    if (!partner || *partner == client->userID() || isBridgedUser(*partner)) {
+        co_return;
+    }
+    const std::optional<RoomMember> member = co_await room->requestMember(*partner);
+    if (member && member->membership() == Membership::leave) {
+        co_await room->inviteUser(*partner);
+    }
+}
+
 QCoro::Task<void> ArchivedChatsWatcher::unarchive(std::shared_ptr<Room> room) {
     const QString roomId = room->id();
     if (unarchiving_.contains(roomId)) {

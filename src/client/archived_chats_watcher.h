@@ -47,6 +47,12 @@ public:
     bool joinFailed(const QString &roomId) const { return joinFailedAt_.contains(roomId); }
     static constexpr std::chrono::milliseconds joinRetryPause = std::chrono::minutes(1);
 
+    // The direct chat with the user (Client::startDirectChat); a partner who left it is invited
+    // again. Gives the room id.
+    QCoro::Task<QString> startDirectChat(QString userId);
+    // Invites the direct partner again when they left; not the own user, nor a bridged one.
+    QCoro::Task<void> reinviteDirectPartner(std::shared_ptr<Room> room);
+
     // The first joined room tagged as Saved Messages, or none.
     std::shared_ptr<Room> findSavedMessagesRoom() const;
     // The Saved Messages room, made with the name and tagged when there is none yet. Callers
@@ -75,6 +81,7 @@ signals:
 
 private:
     explicit ArchivedChatsWatcher(Client &client);
+    static QCoro::Task<void> reinviteDirectPartnerOf(Client *client, std::shared_ptr<Room> room);
     void dispose();
     void onSync(const SyncUpdate &update);
     QCoro::Task<void> startupScan();

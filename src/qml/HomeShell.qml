@@ -67,6 +67,10 @@ Item {
                 app: shell.app,
                 roomId: router.roomId
             }, StackView.Immediate)
+        } else if (router && page === "newPrivateChat") {
+            routedPages.replace(null, newChatPage, { app: shell.app }, StackView.Immediate)
+        } else if (router && page === "newGroup") {
+            routedPages.replace(null, newGroupPage, { app: shell.app }, StackView.Immediate)
         } else if (router && page === "groupSettings") {
             routedPages.replace(null, groupSettingsPage, {
                 app: shell.app,
@@ -192,6 +196,30 @@ Item {
         GroupSettingsPage {
             wide: shell.wide
             onBackRequested: shell.detailsBack()
+        }
+    }
+    Component {
+        id: newChatPage
+        NewChatPage {
+            wide: shell.wide
+            onBackRequested: {
+                if (shell.router.canPop)
+                    shell.router.pop()
+                else
+                    shell.router.go("/rooms")
+            }
+        }
+    }
+    Component {
+        id: newGroupPage
+        NewGroupPage {
+            wide: shell.wide
+            onBackRequested: {
+                if (shell.router.canPop)
+                    shell.router.pop()
+                else
+                    shell.router.go("/rooms")
+            }
         }
     }
     Component {

@@ -383,17 +383,17 @@ TEST_F(AppShortcutsScopeTest, NothingActsUnderTheAppLockADialogOrOutsideTheChats
     EXPECT_FALSE(shortcuts->switcher());
 }
 
-// The app's incoming links: a user link opens the profile link page, pages that have no view
-// yet open the nearest place that has one.
+// The app's incoming links: a user link opens the profile link page, another link of the app's
+// own scheme the new chat page, and anything else the chat list.
 class ChatAppLinksTest : public AppShortcutsScopeTest {};
 
-TEST_F(ChatAppLinksTest, AUserLinkOpensTheProfileLinkPageAndOtherLinksTheChatList) {
+TEST_F(ChatAppLinksTest, AUserLinkOpensTheProfileLinkPageAndOtherLinksTheNewChatOrTheChatList) {
     ASSERT_NO_FATAL_FAILURE(startApp());
     const QString host = matrixPermalinkHost();
     EXPECT_EQ(app->redirectLocation(QStringLiteral("https://www.") + host + "/u/@Carl"),
               QStringLiteral("/rooms/u/carl"));
     EXPECT_EQ(app->redirectLocation(QStringLiteral("com.zavivari.chat://chat/abc")),
-              QStringLiteral("/rooms"));
+              QStringLiteral("/rooms/newprivatechat#com.zavivari.chat://chat/abc"));
     EXPECT_EQ(app->redirectLocation(QStringLiteral("mailto:x")), QStringLiteral("/rooms"));
     EXPECT_EQ(app->redirectLocation(QStringLiteral("/rooms/newprivatechat")), std::nullopt);
 

@@ -349,6 +349,12 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
              {{"avatarHelper", QVariant::fromValue<QObject *>(
                                    qobject_cast<ChatApp *>(host.controller())->avatar())}}},
             {"pages/EditContactSheet", {{"contacts", QVariant::fromValue<QObject *>(nullptr)}}},
+            {"pages/NewChatPage", {{"app", QVariant::fromValue<QObject *>(host.controller())}}},
+            {"pages/NewGroupPage",
+             {{"app", QVariant::fromValue<QObject *>(host.controller())}, {"wide", false}}},
+            {"pages/ChatFolderEditorSheet",
+             {{"avatarHelper", QVariant::fromValue<QObject *>(
+                                   qobject_cast<ChatApp *>(host.controller())->avatar())}}},
             {"components/SettingsTile",
              {{"title", "Logout"}, {"iconName", "logout"}, {"destructive", true}}},
             {"components/SettingsSection", {{"title", "General"}, {"footer", "Footer"}}},
@@ -369,6 +375,9 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             QCoreApplication::processEvents();
             shown.append(QFileInfo(file).fileName());
         }
+        // The people picker's parts of the new chat and new group pages.
+        shown.append({QStringLiteral("CreateInSelector.qml"),
+                      QStringLiteral("PeopleSearchField.qml"), QStringLiteral("PickerStatus.qml")});
     }
     // The locked-history strip without an account.
     {

@@ -1,6 +1,9 @@
 #include "api/network_http_client.h"
 #include "company/telegram/telegram_bridge_status.h"
+#include "room/room.h"
+#include "room/room_kinds.h"
 #include "support/fake_telegram_bridge.h"
+#include "support/language_scope.h"
 #include "support/signed_in_client_fixture.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +210,59 @@ TEST_F(TelegramBridgeStatusTest, MonitorPollsFastWhileChatsAreBeingSetUp) {
     clock->advance(std::chrono::seconds(60));
     QCoreApplication::processEvents();
     EXPECT_EQ(whoamiCount(), 7);
+}
+
+TEST_F(TelegramBridgeStatusTest, TheMonitorKeepsLoadingTwentySecondsAfterTheLastChat) {
+    bridge.addLogin(ownUserId(), FakeTelegramBridge::Login::make(QStringLiteral("tg1")));
+    homeserver.addUser(QStringLiteral("@telegrambot:localhost"), QStringLiteral("pw"));
+    TelegramBridgeMonitor monitor(*client, makeStatus());
+    const auto pollsAfter = [&](int count) {
+        return testing::processEventsUntil(
+            [&] { return whoamiCount() >= count && monitor.scheduledPoll().has_value(); });
+    };
+    const auto telegramChats = [&] {
+        int count = 0;
+        for (const std::shared_ptr<Room> &room : client->rooms) {
+            count += isTelegramChat(*room) ? 1 : 0;
+        }
+        return count;
+    };
+    monitor.addListener();
+    ASSERT_TRUE(pollsAfter(1));
+    EXPECT_EQ(monitor.scheduledPoll(), TelegramBridgeMonitor::slowPoll);
+    EXPECT_FALSE(monitor.hasPendingLogin());
+
+    // Ten chats over 13.5 s: loading throughout.
+    for (int i = 0; i < 10; ++i) {
+        if (i > 0) {
+            clock->advance(std::chrono::milliseconds(1500));
+        }
+        homeserver.createRoom(QStringLiteral("@telegrambot:localhost"), {ownUserId()},
+                              QStringLiteral("Telegram chat %1").arg(i));
+        ASSERT_TRUE(testing::processEventsUntil([&] { return telegramChats() == i + 1; }));
+        ASSERT_TRUE(testing::processEventsUntil([&] { return monitor.hasPendingLogin(); }));
+    }
+    // The poll due at 30 s finds chats still loading: the next comes after 5 s.
+    clock->advance(std::chrono::milliseconds(16500));
+    ASSERT_TRUE(pollsAfter(2));
+    EXPECT_EQ(monitor.scheduledPoll(), TelegramBridgeMonitor::fastPoll);
+    EXPECT_TRUE(monitor.hasPendingLogin());
+    clock->advance(std::chrono::milliseconds(3499));
+    EXPECT_TRUE(monitor.hasPendingLogin());
+    clock->advance(std::chrono::milliseconds(1));
+    EXPECT_FALSE(monitor.hasPendingLogin()) << "20 s after the last chat";
+
+    // A failed poll still schedules the next one.
+    bridge.server().setOutage(ScriptedResponse::json(QJsonObject(), 503));
+    clock->advance(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(pollsAfter(3));
+    EXPECT_FALSE(monitor.polling());
+    EXPECT_EQ(monitor.scheduledPoll(), TelegramBridgeMonitor::slowPoll);
+    bridge.server().setOutage(std::nullopt);
+
+    // The last listener leaving stops the polls.
+    monitor.removeListener();
+    EXPECT_FALSE(monitor.scheduledPoll());
 }
 
 } // namespace

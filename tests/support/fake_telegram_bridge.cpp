@@ -137,7 +137,11 @@ void FakeTelegramBridge::installRoutes() {
     server_->route(
         "POST", path(QStringLiteral("search_users")),
         guarded([this](const RecordedRequest &request, const QString &) {
-            const QString query = request.json().value(QStringLiteral("query")).toString();
+            QString query = request.json().value(QStringLiteral("query")).toString();
+            // "@name" searches for the name, as Telegram's own search does.
+            if (query.startsWith(QLatin1Char('@'))) {
+                query.remove(0, 1);
+            }
             QJsonArray list;
             for (const QJsonObject &contact : contacts_) {
                 if (contact.value(QStringLiteral("name"))
@@ -164,19 +168,32 @@ void FakeTelegramBridge::installRoutes() {
                    }));
     server_->route(
         "POST", path(QStringLiteral("create_dm/{identifier}")),
-        guarded([this](const RecordedRequest &request, const QString &) {
+        guarded([this](const RecordedRequest &request, const QString &userId) {
             const QString id = request.params.value(QStringLiteral("identifier"));
-            return ScriptedResponse::json(QJsonObject{
-                {QStringLiteral("dm_room_mxid"), QStringLiteral("!tg_dm_%1:localhost").arg(id)}});
+            const QString room =
+                onCreateDm ? onCreateDm(userId, id) : QStringLiteral("!tg_dm_%1:localhost").arg(id);
+            return ScriptedResponse::json(QJsonObject{{QStringLiteral("dm_room_mxid"), room}});
         }));
-    server_->route(
-        "POST", path(QStringLiteral("create_group/group")),
-        guarded([this](const RecordedRequest &, const QString &) {
-            const int n = ++serial_;
-            return ScriptedResponse::json(QJsonObject{
-                {QStringLiteral("id"), QStringLiteral("chat:%1").arg(n)},
-                {QStringLiteral("mxid"), QStringLiteral("!tg_group_%1:localhost").arg(n)}});
-        }));
+    server_->route("POST", path(QStringLiteral("create_group/group")),
+                   guarded([this](const RecordedRequest &request, const QString &userId) {
+                       const int n = ++serial_;
+                       const QJsonObject body = request.json();
+                       QStringList participants;
+                       for (const QJsonValue &participant :
+                            body.value(QStringLiteral("participants")).toArray()) {
+                           participants.append(participant.toString());
+                       }
+                       const QString name = body.value(QStringLiteral("name"))
+                                                .toObject()
+                                                .value(QStringLiteral("name"))
+                                                .toString();
+                       const QString room = onCreateGroup
+                                                ? onCreateGroup(userId, name, participants)
+                                                : QStringLiteral("!tg_group_%1:localhost").arg(n);
+                       return ScriptedResponse::json(
+                           QJsonObject{{QStringLiteral("id"), QStringLiteral("chat:%1").arg(n)},
+                                       {QStringLiteral("mxid"), room}});
+                   }));
 }
 
 FakeTelegramBridge::~FakeTelegramBridge() {

@@ -69,6 +69,13 @@ public:
     // Called with each account a login flow links (the development server makes its space).
     std::function<Login(const QString &userId, Login login)> onLinked;
 
+    // The room of a chat that create_dm or create_group makes for the user (the development
+    // server makes it on its homeserver); without one the answers name rooms nobody has.
+    std::function<QString(const QString &userId, const QString &identifier)> onCreateDm;
+    std::function<QString(const QString &userId, const QString &name,
+                          const QStringList &participants)>
+        onCreateGroup;
+
     // Telegram users the contacts calls find, for every login.
     void addContact(QJsonObject contact) { contacts_.append(std::move(contact)); }
 

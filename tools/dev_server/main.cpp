@@ -1407,6 +1407,26 @@ int main(int argc, char **argv) {
         return login;
     };
     telegram.setAutoScanDelayMs(8000);
+    // Telegram contacts for the new chat and new group pages; the chats they start are made
+    // on the homeserver, so the app opens them.
+    telegram.addContact(QJsonObject{
+        {"id", "tg-101"},
+        {"name", "Ann Telegram"},
+        {"identifiers", QJsonArray{"telegram:ann_tg", "tel:+66811111111"}}});
+    telegram.addContact(QJsonObject{{"id", "tg-102"},
+                                    {"name", "Korn Telegram"},
+                                    {"identifiers", QJsonArray{"telegram:korn"}}});
+    telegram.addContact(QJsonObject{{"id", "tg-alice"}, {"name", "Alice Telegram"}});
+    telegram.onCreateDm = [&homeserver](const QString &userId, const QString &identifier) {
+        return homeserver.createRoom(userId, {}, QStringLiteral("Telegram ") + identifier);
+    };
+    telegram.onCreateGroup = [&homeserver](const QString &userId, const QString &name,
+                                           const QStringList &) {
+        return homeserver.createRoom(userId, {}, name);
+    };
+    // Alice's own folder, for the folder editor.
+    homeserver.setRoomTag(QStringLiteral("@alice:localhost"), team, QStringLiteral("u.Work"),
+                          QJsonObject{{"order", 0.5}});
 
     const qint64 feedBuild = parser.value(updateBuild).toLongLong();
     const qint64 feedMinBuild = std::min(parser.value(updateMinBuild).toLongLong(), feedBuild);

@@ -5,12 +5,14 @@
 #include "api/matrix_names.h"
 #include "client/archived_chats_watcher.h"
 #include "client/client.h"
+#include "pages/chat_list/chat_folder_editor.h"
 #include "pages/chat_list/chat_list_controller.h"
 #include "pages/chat_list/pinned_chat_order.h"
 #include "room/room.h"
 #include "room/room_kinds.h"
 #include "room/timed_mute.h"
 #include "room/timeline_display.h"
+#include "services/app_setting.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -217,6 +219,50 @@ void ChatListController::editFolder(int folderIndex) {
     }
     closeSwipedItem();
     emit folderEditorRequested(folders_.at(folderIndex).tag);
+}
+
+ChatFolderEditor *ChatListController::createFolderEditor(const QString &tag, QObject *view) {
+    if (!client_ || !tag.startsWith(folderTagPrefix)) {
+        return nullptr;
+    }
+    // The chats a folder may hold, those in it first, each part in the client's order.
+    QList<std::shared_ptr<Room>> inFolder;
+    QList<std::shared_ptr<Room>> others;
+    for (const ChatListRoomFacts &facts :
+         chatListFactsOf(*client_, environment_.isHiddenByPrivacy)) {
+        if (!facts.join || facts.space || !isVisibleInChatList(facts, ChatListLocation::folder) ||
+            (facts.linkedSystem == &telegramLinkedSystem() &&
+             bridgeRoomKindOf(*facts.room) == BridgeRoomKind::space)) {
+            continue;
+        }
+        (facts.tags.contains(tag) ? inFolder : others).append(facts.room);
+    }
+    const QPointer<ChatListController> self(this);
+    auto *editor = new ChatFolderEditor(
+        client_, watcher_, tag, inFolder + others,
+        [self](const QString &oldTag, const QString &newTag) {
+            if (self) {
+                self->followFolderRename(oldTag, newTag);
+            }
+        },
+        view ? view : this);
+    QQmlEngine::setObjectOwnership(editor, QQmlEngine::CppOwnership);
+    return editor;
+}
+
+void ChatListController::followFolderRename(const QString &oldTag, const QString &newTag) {
+    if (oldTag == newTag) {
+        return;
+    }
+    const QString stored = getSetting<QString>(AppSetting::chatFilter, environment_.store);
+    if (stored == oldTag && environment_.store) {
+        runDetached(setSetting(AppSetting::chatFilter, newTag, environment_.store));
+    }
+    if (!disposed() && state_.filter == ActiveFilter::tag && state_.tag == oldTag) {
+        state_.tag = newTag;
+        emit folderChanged();
+    }
+    rebuild();
 }
 
 QCoro::Task<void> ChatListController::runPin(std::shared_ptr<Room> room) {

@@ -582,6 +582,9 @@ void ChatListController::activateRow(int row) {
     case ChatListRow::Kind::person:
         runDetached(openPerson(entry.partnerId));
         break;
+    case ChatListRow::Kind::userLookup:
+        emit contactSheetRequested(entry.name);
+        break;
     default:
         break;
     }

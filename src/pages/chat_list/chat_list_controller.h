@@ -26,7 +26,11 @@
 #include <unordered_map>
 #include <vector>
 
+Q_MOC_INCLUDE("pages/chat_list/chat_folder_editor.h")
+
 namespace zv {
+
+class ChatFolderEditor;
 
 class ArchivedChatsWatcher;
 class Client;
@@ -185,6 +189,8 @@ public:
     Q_INVOKABLE void openMessageResult(const QString &roomId, const QString &eventId);
     // A tap on a row.
     Q_INVOKABLE void activateRow(int row);
+    // The contact sheet closed with a change: the people are searched again.
+    Q_INVOKABLE void contactSheetChanged();
     Q_INVOKABLE void openChat(const QString &roomId);
     // The buttons of an invitation's row: accepting joins and opens the chat, declining
     // leaves the room.
@@ -241,6 +247,10 @@ public:
     Q_INVOKABLE QList<zv::ChatRowMenuEntry> folderMenuEntries(int folderIndex) const;
     // "Edit folder": asks the view for the folder's editor.
     Q_INVOKABLE void editFolder(int folderIndex);
+    // The editor of the tag folder, owned by the view that shows it.
+    Q_INVOKABLE zv::ChatFolderEditor *createFolderEditor(const QString &tag, QObject *view);
+    // The stored chatFilter and the shown folder follow a renamed tag folder.
+    void followFolderRename(const QString &oldTag, const QString &newTag);
     // Where the page's questions go: a dialog in the wide layout, else a bottom sheet.
     Q_INVOKABLE zv::SheetPlacement sheetGeometry(qreal windowWidth, qreal windowHeight) const {
         return adaptiveSheetPlacement(QSizeF(windowWidth, windowHeight));
@@ -285,6 +295,8 @@ signals:
     // The folders the chat is not in yet (names without "u."); none asks for a new name.
     void folderChoiceRequested(const QString &roomId, const QStringList &folders);
     void folderNameRequested(const QString &roomId);
+    // The look-up row: the contact sheet for the typed user name.
+    void contactSheetRequested(const QString &username);
 
 protected:
     void onActiveClientChanged(const std::shared_ptr<Client> &previous) override;
@@ -364,6 +376,8 @@ private:
     bool userSearchLoading_ = false;
     int runningUserSearches_ = 0;
     std::optional<QList<Profile>> userSearchResults_;
+    // The typed user name the look-up row offers, when nobody found is that user.
+    std::optional<QString> userLookup_;
     QString openRoomId_;
     Subscription syncSubscription_;
     Subscription statusSubscription_;

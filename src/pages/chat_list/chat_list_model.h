@@ -23,7 +23,10 @@ enum class Value {
     messageResult,
     messageResultsEnd,
     // A colleague the people search found; a tap opens the direct chat.
-    person
+    person,
+    // After the people: the typed user name that nobody found is, looked up in the contact
+    // sheet.
+    userLookup
 };
 Q_ENUM_NS(Value)
 } // namespace ChatListRowKind

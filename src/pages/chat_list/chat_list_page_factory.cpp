@@ -8,8 +8,13 @@
 #include "app/push_helper_crash_report.h"
 #include "company/contacts/contact_book.h"
 #include "company/privacy/privacy_rules.h"
+#include "company/telegram/telegram_bridge_status.h"
 #include "pages/chat_list/chat_list_controller.h"
+#include "pages/chat_list/new_chat_controller.h"
+#include "pages/chat_list/new_group_controller.h"
+#include "pages/settings/settings_page_factory.h"
 #include "pages/settings/telegram_link_flow.h"
+#include "services/app_setting.h"
 #include "services/l10n.h"
 
 #include <QPointer>
@@ -64,6 +69,51 @@ ChatListController *createChatListPageController(ChatApp &app, QObject *parent) 
             runDetached(shownBy->runStartupUpdateStep());
         }
     });
+    return page;
+}
+
+namespace {
+
+ContactPickerEnvironment contactPickerEnvironment(ChatApp &app) {
+    static const AccountContactBooks contacts;
+    ContactPickerEnvironment environment;
+    environment.clock = Clock::system();
+    environment.contacts = &contacts;
+    SettingsStore *store = app.settingsStore();
+    environment.makeApi = [store](Client &client) -> std::unique_ptr<TelegramBridgeApi> {
+        const QString url = getSetting<QString>(AppSetting::telegramBridgeUrl, store);
+        return url.isEmpty() ? nullptr : TelegramBridgeApi::forClient(client, url);
+    };
+    return environment;
+}
+
+} // namespace
+
+NewChatController *createNewChatPageController(ChatApp &app, QObject *parent) {
+    ContactPickerEnvironment environment = contactPickerEnvironment(app);
+    QPointer<ChatApp> shownBy(&app);
+    environment.openTelegramLink = [shownBy] {
+        if (shownBy) {
+            shownBy->openTelegramLinkSheet();
+        }
+    };
+    auto *page = new NewChatController(std::move(environment), parent);
+    followActiveClient(app, page);
+    return page;
+}
+
+NewGroupController *createNewGroupPageController(ChatApp &app, QObject *parent) {
+    auto *page = new NewGroupController(contactPickerEnvironment(app), parent);
+    followActiveClient(app, page);
+    // The back action steps back from the details and waits while the group is made; on the
+    // members step it leaves the page.
+    if (BackNavigationScope *back = app.backNavigation()) {
+        QPointer<AppRouter> router = app.router();
+        const auto onBack = [page] { return page->stepBack(); };
+        page->holdSubscription(back->addHandler(
+            BackHandler{[router] { return router && router->page() == QLatin1String("newGroup"); },
+                        onBack, onBack}));
+    }
     return page;
 }
 

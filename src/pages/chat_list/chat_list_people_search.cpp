@@ -4,6 +4,7 @@
 
 #include "api/async.h"
 #include "api/logger.h"
+#include "client/archived_chats_watcher.h"
 #include "client/client.h"
 #include "company/contacts/contact_book.h"
 #include "company/contacts/contact_profiles.h"
@@ -17,6 +18,13 @@ void ChatListController::clearPeopleSearch() {
     userSearchTimer_.reset();
     userSearchLoading_ = false;
     userSearchResults_.reset();
+    userLookup_.reset();
+}
+
+void ChatListController::contactSheetChanged() {
+    if (!disposed() && state_.searchActive && client_) {
+        runDetached(runUserSearch(searchGeneration_, searchText_.trimmed()));
+    }
 }
 
 void ChatListController::schedulePeopleSearch() {
@@ -48,10 +56,14 @@ QCoro::Task<void> ChatListController::runUserSearch(quint64 generation, QString 
     static const NoContactBooks noContacts;
     const ContactBookReader &contacts = contacts_ ? *contacts_ : noContacts;
     QList<Profile> people;
+    std::optional<QString> lookup;
     bool failed = false;
     ++runningUserSearches_;
     try {
         people = co_await loadContactProfiles(*client, contacts, query);
+        if (shouldOfferLookup(people, query, contacts.contactBook(*client))) {
+            lookup = parseUserSearchInput(query);
+        }
     } catch (const std::exception &e) {
         Logger::instance().warning(QStringLiteral("Searching has crashed"), e);
         failed = true;
@@ -69,12 +81,14 @@ QCoro::Task<void> ChatListController::runUserSearch(quint64 generation, QString 
     }
     self->userSearchLoading_ = false;
     self->userSearchResults_ = failed ? std::nullopt : std::optional(people);
+    self->userLookup_ = lookup;
     emit self->searchChanged();
     self->rebuild();
 }
 
 void ChatListController::appendPeopleRows(QList<ChatListRow> &rows) const {
-    if (!state_.searchActive || !userSearchResults_ || userSearchResults_->isEmpty()) {
+    if (!state_.searchActive || !userSearchResults_ ||
+        (userSearchResults_->isEmpty() && !userLookup_)) {
         return;
     }
     ChatListRow header;
@@ -95,6 +109,14 @@ void ChatListController::appendPeopleRows(QList<ChatListRow> &rows) const {
         }
         rows.append(row);
     }
+    if (userLookup_) {
+        ChatListRow row;
+        row.kind = ChatListRow::Kind::userLookup;
+        row.key = QStringLiteral("person_lookup");
+        row.name = *userLookup_;
+        row.snippetBefore = qtTrId("chatListFindUsername").arg(*userLookup_);
+        rows.append(row);
+    }
 }
 
 QCoro::Task<void> ChatListController::openPerson(QString userId) {
@@ -105,7 +127,9 @@ QCoro::Task<void> ChatListController::openPerson(QString userId) {
     }
     QString roomId;
     try {
-        roomId = co_await client->startDirectChat(userId);
+        // A partner who left the chat is invited again.
+        ArchivedChatsWatcher &watcher = ArchivedChatsWatcher::forClient(*client);
+        roomId = co_await watcher.startDirectChat(userId);
     } catch (const std::exception &e) {
         if (self) {
             self->reportFailure("Unable to start the direct chat", e);

@@ -4,7 +4,9 @@
 #include "api/logger.h"
 #include "api/matrix_id.h"
 #include "app/exception_to_user_text.h"
+#include "client/archived_chats_watcher.h"
 #include "client/client.h"
+#include "company/contacts/contact_profiles.h"
 #include "company/contacts/contacts_service.h"
 #include "pages/contacts/add_contact_controller.h"
 #include "pages/contacts/edit_contact_controller.h"
@@ -62,6 +64,11 @@ ContactsPageController::ContactsPageController(std::shared_ptr<Client> client, Q
     : QObject(parent)
     , client_(std::move(client))
     , book_(ContactBook::ofClient(*client_)) {
+    presences_ = client_->onPresenceChanged.listen(this, [this](const CachedPresence &presence) {
+        if (book_.contains(presence.userid)) {
+            emit changed();
+        }
+    });
     accountData_ = client_->onAccountData.listen(this, [this](const BasicEvent &event) {
         if (event.type == contactsAccountDataType) {
             book_ = ContactBook::ofClient(*client_);
@@ -74,7 +81,38 @@ ContactsPageController::ContactsPageController(std::shared_ptr<Client> client, Q
     runDetached(reload());
 }
 
+namespace {
+
+bool isOnline(const std::optional<CachedPresence> &presence) {
+    return presence && (presence->currentlyActive.value_or(false) ||
+                        presence->presence == PresenceType::online);
+}
+
+} // namespace
+
+QString contactPresenceText(const std::optional<CachedPresence> &presence, const QDateTime &now) {
+    if (isOnline(presence)) {
+        return qtTrId("chatListOnline");
+    }
+    if (!presence || !presence->lastActiveTimestamp) {
+        return qtTrId("contactSeenRecently");
+    }
+    const qint64 seconds = presence->lastActiveTimestamp->secsTo(now);
+    if (seconds < 60) {
+        return qtTrId("contactSeenRecently");
+    }
+    if (const qint64 days = seconds / 86400; days >= 1) {
+        return qtTrId("contactSeenDaysAgo").arg(days);
+    }
+    if (const qint64 hours = seconds / 3600; hours >= 1) {
+        return qtTrId("contactSeenHoursAgo").arg(hours);
+    }
+    return qtTrId("contactSeenMinutesAgo").arg(seconds / 60);
+}
+
 QList<ContactRow> ContactsPageController::rows() const {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QHash<QString, qint64> lastActive;
     const QString own = client_->userID().value_or(QString());
     const QString term = search_.trimmed().toLower();
     QList<ContactRow> rows;
@@ -94,13 +132,50 @@ QList<ContactRow> ContactsPageController::rows() const {
         if (!term.isEmpty() && !name.toLower().contains(term) && !userId.toLower().contains(term)) {
             continue;
         }
-        rows.append(ContactRow{userId, name,
-                               profile.avatarUrl ? profile.avatarUrl->toString() : QString()});
+        const auto presence = client_->presences().constFind(userId);
+        const std::optional<CachedPresence> seen =
+            presence == client_->presences().cend() ? std::nullopt : std::optional(*presence);
+        ContactRow row{userId, name, profile.avatarUrl ? profile.avatarUrl->toString() : QString(),
+                       contactPresenceText(seen, now), isOnline(seen)};
+        rows.append(row);
+        lastActive.insert(userId, seen && seen->lastActiveTimestamp
+                                      ? seen->lastActiveTimestamp->toMSecsSinceEpoch()
+                                      : 0);
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const ContactRow &a, const ContactRow &b) {
+    // Online people first, then the most recently active, then by name.
+    std::stable_sort(rows.begin(), rows.end(), [&](const ContactRow &a, const ContactRow &b) {
+        if (a.online != b.online) {
+            return a.online;
+        }
+        const qint64 left = lastActive.value(a.userId);
+        const qint64 right = lastActive.value(b.userId);
+        if (left != right) {
+            return left > right;
+        }
         return a.name.localeAwareCompare(b.name) < 0;
     });
     return rows;
+}
+
+QString ContactsPageController::findUsername() const {
+    if (!rows().isEmpty()) {
+        return {};
+    }
+    const std::optional<QString> name = parseUserSearchInput(search_);
+    const QString own =
+        matrixIdLocalpart(client_->userID().value_or(QString())).value_or(QString()).toLower();
+    return name && *name != own ? *name : QString();
+}
+
+QString ContactsPageController::emptyText() const {
+    if (loading_ || !rows().isEmpty() || !findUsername().isEmpty()) {
+        return {};
+    }
+    return bookEmpty() ? qtTrId("contactsNoneYet") : qtTrId("contactsNothingFound");
+}
+
+bool ContactsPageController::bookEmpty() const {
+    return book_.userIds().isEmpty();
 }
 
 QList<ContactRequestRow> ContactsPageController::requests() const {
@@ -254,7 +329,9 @@ void ContactsPageController::openDirectChat(const QString &userId) {
     auto open = [](QPointer<ContactsPageController> self, std::shared_ptr<Client> client,
                    QString userId) -> QCoro::Task<void> {
         try {
-            const QString roomId = co_await client->startDirectChat(userId);
+            // A partner who left the chat is invited again.
+            ArchivedChatsWatcher &watcher = ArchivedChatsWatcher::forClient(*client);
+            const QString roomId = co_await watcher.startDirectChat(userId);
             if (self) {
                 emit self->roomOpened(roomId);
             }

@@ -2,6 +2,7 @@
 
 #include "api/cached_stream_controller.h"
 #include "api/user_directory_search_response.h"
+#include "client/cached_presence.h"
 #include "company/contacts/contact_book.h"
 
 #include <QHash>
@@ -32,12 +33,17 @@ struct ContactRow {
     Q_PROPERTY(QString userId MEMBER userId)
     Q_PROPERTY(QString name MEMBER name)
     Q_PROPERTY(QString avatarUrl MEMBER avatarUrl)
+    Q_PROPERTY(QString presence MEMBER presence)
+    Q_PROPERTY(bool online MEMBER online)
 
 public:
     QString userId;
     // The book's name, else the profile's, else the localpart.
     QString name;
     QString avatarUrl;
+    // "Online" or when the contact was last seen.
+    QString presence;
+    bool online = false;
 
     bool operator==(const ContactRow &) const = default;
 };
@@ -60,6 +66,10 @@ public:
     bool operator==(const ContactRequestRow &) const = default;
 };
 
+// "Online", or "last seen recently" within a minute (or without a time), else "last seen n
+// days/hours/minutes ago" in whole units.
+QString contactPresenceText(const std::optional<CachedPresence> &presence, const QDateTime &now);
+
 // The requests the page lists: objects of colleague persons who are not yet contacts and
 // not ignored, newest first (a request without a time counts as time 0).
 QList<ContactRequestRow> contactRequestRows(const QJsonObject &requests, const QString &ownUserId,
@@ -75,6 +85,12 @@ class ContactsPageController : public QObject {
     Q_PROPERTY(QList<zv::ContactRequestRow> requests READ requests NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY changed)
+    // With no contact row, the user name the search text names (never the own one): the page
+    // offers to find it.
+    Q_PROPERTY(QString findUsername READ findUsername NOTIFY changed)
+    // With no contact row and nothing to find: "Nothing found" or "No contacts yet".
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
+    Q_PROPERTY(bool bookEmpty READ bookEmpty NOTIFY changed)
 
 public:
     static constexpr int messageDurationMs = 4000;
@@ -85,6 +101,9 @@ public:
     QList<ContactRequestRow> requests() const;
     bool loading() const { return loading_; }
     const QString &search() const { return search_; }
+    QString findUsername() const;
+    QString emptyText() const;
+    bool bookEmpty() const;
     void setSearch(const QString &text);
 
     Q_INVOKABLE void deleteContact(const QString &userId);
@@ -123,6 +142,7 @@ private:
     bool loadAgain_ = false;
     bool loadRunning_ = false;
     Subscription accountData_;
+    Subscription presences_;
 };
 
 } // namespace zv

@@ -531,6 +531,28 @@ Item {
             page.askedRoomId = roomId
             folderNameDialog.ask()
         }
+        function onFolderEditorRequested(tag: string) {
+            folderEditor.edit(page.controller.createFolderEditor(tag, folderEditor))
+        }
+        function onContactSheetRequested(username: string) {
+            lookupSheet.initialUsername = username
+            lookupSheet.controller = page.app.createAddContactSheet(username, lookupSheet)
+            lookupSheet.open()
+        }
+    }
+
+    ChatFolderEditorSheet {
+        id: folderEditor
+        placement: page.sheetPlacement
+        avatarHelper: page.app.avatar
+    }
+
+    // The people search's look-up row: the typed user name in the contact sheet.
+    AddContactSheet {
+        id: lookupSheet
+        parent: Overlay.overlay
+        avatarHelper: page.app.avatar
+        onResultChosen: page.controller.contactSheetChanged()
     }
 
     MuteDurationSheet {

@@ -143,6 +143,7 @@ ItemDelegate {
     // A found message, or a colleague the people search found (its user id as the text).
     readonly property bool found: kind === ChatListRowKind.Value.messageResult
                                   || kind === ChatListRowKind.Value.person
+                                  || kind === ChatListRowKind.Value.userLookup
     readonly property bool foundEnd: kind === ChatListRowKind.Value.messageResultsEnd
     readonly property bool messagesHeader: rowKey === "messages_section_header"
     readonly property bool peopleHeader: rowKey === "people_section_header"

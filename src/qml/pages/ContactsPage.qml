@@ -103,17 +103,26 @@ Item {
                         }
                     }
                 }
+                ItemDelegate {
+                    objectName: "contacts_find_username"
+                    width: parent ? parent.width : 0
+                    visible: page.controller !== null && page.controller.findUsername !== ""
+                    text: page.controller ? qsTrId("chatListFindUsername")
+                                            .arg(page.controller.findUsername) : ""
+                    onClicked: {
+                        addSheet.initialUsername = page.controller.findUsername
+                        addSheet.open()
+                    }
+                }
                 Label {
                     objectName: "contacts_empty"
                     textFormat: Text.PlainText
                     width: parent ? parent.width : 0
                     padding: Theme.spacingLarge
                     horizontalAlignment: Text.AlignHCenter
-                    visible: page.controller !== null && !page.controller.loading
-                             && page.controller.rows.length === 0
+                    visible: page.controller !== null && page.controller.emptyText !== ""
                     color: Theme.textSecondary
-                    text: page.controller && page.controller.search !== ""
-                          ? qsTrId("contactsNothingFound") : qsTrId("contactsNoneYet")
+                    text: page.controller ? page.controller.emptyText : ""
                 }
             }
             model: page.controller ? page.controller.rows : []
@@ -134,12 +143,25 @@ Item {
                         uri: contactRow.modelData.avatarUrl
                         size: page.avatarSize
                     }
-                    Label {
-                        textFormat: Text.PlainText
+                    ColumnLayout {
                         Layout.fillWidth: true
-                        elide: Text.ElideRight
-                        color: Theme.textPrimary
-                        text: contactRow.modelData.name
+                        spacing: 0
+                        Label {
+                            textFormat: Text.PlainText
+                            Layout.fillWidth: true
+                            elide: Text.ElideRight
+                            color: Theme.textPrimary
+                            text: contactRow.modelData.name
+                        }
+                        Label {
+                            objectName: "contact_presence"
+                            textFormat: Text.PlainText
+                            Layout.fillWidth: true
+                            elide: Text.ElideRight
+                            font.pixelSize: Theme.textCaption
+                            color: contactRow.modelData.online ? Theme.accent : Theme.textSecondary
+                            text: contactRow.modelData.presence
+                        }
                     }
                     ToolButton {
                         objectName: "contact_menu_button"

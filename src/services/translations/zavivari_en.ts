@@ -3869,6 +3869,142 @@ Cannot approve for the owner or an admin</translation>
         <source>Active sessions</source>
         <translation>Active sessions</translation>
     </message>
+    <message id="newChatSearchTelegram">
+        <source>Search Telegram</source>
+        <translation>Search Telegram</translation>
+    </message>
+    <message id="newChatTelegramContacts">
+        <source>Telegram contacts</source>
+        <translation>Telegram contacts</translation>
+    </message>
+    <message id="newChatPickColleague">
+        <source>Pick a colleague</source>
+        <translation>Pick a colleague</translation>
+    </message>
+    <message id="newChatCreateIn">
+        <source>Create in</source>
+        <translation>Create in</translation>
+    </message>
+    <message id="newChatGroupSubtitle">
+        <source>Chat with several people at once</source>
+        <translation>Chat with several people at once</translation>
+    </message>
+    <message id="newGroupNoOneSelected">
+        <source>No one selected</source>
+        <translation>No one selected</translation>
+    </message>
+    <message id="newGroupOnePersonSelected">
+        <source>1 person selected</source>
+        <translation>1 person selected</translation>
+    </message>
+    <message id="newGroupPeopleSelected">
+        <source>%1 people selected</source>
+        <translation>%1 people selected</translation>
+    </message>
+    <message id="newGroupNext">
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message id="newGroupSkip">
+        <source>Skip, add members later</source>
+        <translation>Skip, add members later</translation>
+    </message>
+    <message id="newGroupAddAsContact">
+        <source>Add “%1” as a contact</source>
+        <translation>Add “%1” as a contact</translation>
+    </message>
+    <message id="newGroupNotAPicture">
+        <source>The picked file is not a picture</source>
+        <translation>The picked file is not a picture</translation>
+    </message>
+    <message id="newGroupEnterName">
+        <source>Enter a group name</source>
+        <translation>Enter a group name</translation>
+    </message>
+    <message id="newGroupFailed">
+        <source>Could not do that. Try again</source>
+        <translation>Could not do that. Try again</translation>
+    </message>
+    <message id="newGroupCouldNotAdd">
+        <source>Could not add: </source>
+        <translation>Could not add: </translation>
+    </message>
+    <message id="newGroupSelectMembers">
+        <source>Select members</source>
+        <translation>Select members</translation>
+    </message>
+    <message id="newGroupName">
+        <source>Group name</source>
+        <translation>Group name</translation>
+    </message>
+    <message id="newGroupAddPhoto">
+        <source>Add group photo</source>
+        <translation>Add group photo</translation>
+    </message>
+    <message id="newGroupCreatingOnTelegram">
+        <source>Creating the group on Telegram…</source>
+        <translation>Creating the group on Telegram…</translation>
+    </message>
+    <message id="newGroupCreate">
+        <source>Create</source>
+        <translation>Create</translation>
+    </message>
+    <message id="newGroupWorking">
+        <source>Working…</source>
+        <translation>Working…</translation>
+    </message>
+    <message id="newGroupBack">
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message id="chatListFindUsername">
+        <source>Find username @%1</source>
+        <translation>Find username @%1</translation>
+    </message>
+    <message id="chatFolderNameTaken">
+        <source>There is already a folder with this name</source>
+        <translation>There is already a folder with this name</translation>
+    </message>
+    <message id="chatFolderEditTitle">
+        <source>Edit folder</source>
+        <translation>Edit folder</translation>
+    </message>
+    <message id="chatFolderClose">
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message id="chatFolderNameLabel">
+        <source>Folder name</source>
+        <translation>Folder name</translation>
+    </message>
+    <message id="chatFolderChatsHeading">
+        <source>Chats in this folder</source>
+        <translation>Chats in this folder</translation>
+    </message>
+    <message id="chatFolderSearch">
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message id="chatFolderSave">
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message id="contactSeenRecently">
+        <source>last seen recently</source>
+        <translation>last seen recently</translation>
+    </message>
+    <message id="contactSeenDaysAgo">
+        <source>last seen %1 days ago</source>
+        <translation>last seen %1 days ago</translation>
+    </message>
+    <message id="contactSeenHoursAgo">
+        <source>last seen %1 hours ago</source>
+        <translation>last seen %1 hours ago</translation>
+    </message>
+    <message id="contactSeenMinutesAgo">
+        <source>last seen %1 minutes ago</source>
+        <translation>last seen %1 minutes ago</translation>
+    </message>
     <message id="adminEmployeeAdded">
         <source>Employee added</source>
         <translation>Employee added</translation>

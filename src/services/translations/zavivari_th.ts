@@ -3869,6 +3869,142 @@ Cannot approve for the owner or an admin</source>
         <source>Active sessions</source>
         <translation>อุปกรณ์ที่ใช้งานอยู่</translation>
     </message>
+    <message id="newChatSearchTelegram">
+        <source>Search Telegram</source>
+        <translation>ค้นหาใน Telegram</translation>
+    </message>
+    <message id="newChatTelegramContacts">
+        <source>Telegram contacts</source>
+        <translation>รายชื่อ Telegram</translation>
+    </message>
+    <message id="newChatPickColleague">
+        <source>Pick a colleague</source>
+        <translation>เลือกเพื่อนร่วมงาน</translation>
+    </message>
+    <message id="newChatCreateIn">
+        <source>Create in</source>
+        <translation>สร้างใน</translation>
+    </message>
+    <message id="newChatGroupSubtitle">
+        <source>Chat with several people at once</source>
+        <translation>คุยกับหลายคนพร้อมกัน</translation>
+    </message>
+    <message id="newGroupNoOneSelected">
+        <source>No one selected</source>
+        <translation>ยังไม่ได้เลือก</translation>
+    </message>
+    <message id="newGroupOnePersonSelected">
+        <source>1 person selected</source>
+        <translation>เลือกแล้ว 1 คน</translation>
+    </message>
+    <message id="newGroupPeopleSelected">
+        <source>%1 people selected</source>
+        <translation>เลือกแล้ว %1 คน</translation>
+    </message>
+    <message id="newGroupNext">
+        <source>Next</source>
+        <translation>ถัดไป</translation>
+    </message>
+    <message id="newGroupSkip">
+        <source>Skip, add members later</source>
+        <translation>ข้าม เพิ่มสมาชิกทีหลัง</translation>
+    </message>
+    <message id="newGroupAddAsContact">
+        <source>Add “%1” as a contact</source>
+        <translation>เพิ่ม “%1” เป็นรายชื่อ</translation>
+    </message>
+    <message id="newGroupNotAPicture">
+        <source>The picked file is not a picture</source>
+        <translation>ไฟล์ที่เลือกไม่ใช่รูปภาพ</translation>
+    </message>
+    <message id="newGroupEnterName">
+        <source>Enter a group name</source>
+        <translation>ตั้งชื่อกลุ่มก่อน</translation>
+    </message>
+    <message id="newGroupFailed">
+        <source>Could not do that. Try again</source>
+        <translation>ทำไม่ได้ ลองอีกครั้ง</translation>
+    </message>
+    <message id="newGroupCouldNotAdd">
+        <source>Could not add: </source>
+        <translation>เพิ่มสมาชิกไม่ได้: </translation>
+    </message>
+    <message id="newGroupSelectMembers">
+        <source>Select members</source>
+        <translation>เลือกสมาชิก</translation>
+    </message>
+    <message id="newGroupName">
+        <source>Group name</source>
+        <translation>ชื่อกลุ่ม</translation>
+    </message>
+    <message id="newGroupAddPhoto">
+        <source>Add group photo</source>
+        <translation>เพิ่มรูปกลุ่ม</translation>
+    </message>
+    <message id="newGroupCreatingOnTelegram">
+        <source>Creating the group on Telegram…</source>
+        <translation>กำลังสร้างกลุ่มบน Telegram…</translation>
+    </message>
+    <message id="newGroupCreate">
+        <source>Create</source>
+        <translation>สร้าง</translation>
+    </message>
+    <message id="newGroupWorking">
+        <source>Working…</source>
+        <translation>กำลังทำ…</translation>
+    </message>
+    <message id="newGroupBack">
+        <source>Back</source>
+        <translation>ย้อนกลับ</translation>
+    </message>
+    <message id="chatListFindUsername">
+        <source>Find username @%1</source>
+        <translation>ค้นหาชื่อผู้ใช้ @%1</translation>
+    </message>
+    <message id="chatFolderNameTaken">
+        <source>There is already a folder with this name</source>
+        <translation>มีโฟลเดอร์ชื่อนี้แล้ว</translation>
+    </message>
+    <message id="chatFolderEditTitle">
+        <source>Edit folder</source>
+        <translation>แก้ไขโฟลเดอร์</translation>
+    </message>
+    <message id="chatFolderClose">
+        <source>Close</source>
+        <translation>ปิด</translation>
+    </message>
+    <message id="chatFolderNameLabel">
+        <source>Folder name</source>
+        <translation>ชื่อโฟลเดอร์</translation>
+    </message>
+    <message id="chatFolderChatsHeading">
+        <source>Chats in this folder</source>
+        <translation>แชทในโฟลเดอร์นี้</translation>
+    </message>
+    <message id="chatFolderSearch">
+        <source>Search</source>
+        <translation>ค้นหา</translation>
+    </message>
+    <message id="chatFolderSave">
+        <source>Save</source>
+        <translation>บันทึก</translation>
+    </message>
+    <message id="contactSeenRecently">
+        <source>last seen recently</source>
+        <translation>ใช้งานเมื่อเร็วๆ นี้</translation>
+    </message>
+    <message id="contactSeenDaysAgo">
+        <source>last seen %1 days ago</source>
+        <translation>ใช้งานล่าสุด %1 วันที่แล้ว</translation>
+    </message>
+    <message id="contactSeenHoursAgo">
+        <source>last seen %1 hours ago</source>
+        <translation>ใช้งานล่าสุด %1 ชั่วโมงที่แล้ว</translation>
+    </message>
+    <message id="contactSeenMinutesAgo">
+        <source>last seen %1 minutes ago</source>
+        <translation>ใช้งานล่าสุด %1 นาทีที่แล้ว</translation>
+    </message>
     <message id="adminEmployeeAdded">
         <source>Employee added</source>
         <translation>เพิ่มพนักงานแล้ว</translation>

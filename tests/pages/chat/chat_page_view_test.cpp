@@ -1647,21 +1647,29 @@ bool showsText(QQuickItem *from, const QString &text) {
                        [&](QQuickItem *child) { return showsText(child, text); });
 }
 
-// "New chat" has no page yet: the chat list does not offer it, and its route shows nothing
-// new, not the route's own word.
-TEST_F(ChatPageViewTest, ARouteWithoutAPageShowsNothingNew) {
+// "New chat": the chat list offers it, and its route shows the new chat page, never the
+// route's own word.
+TEST_F(ChatPageViewTest, TheNewChatRouteShowsItsPage) {
     ASSERT_NO_FATAL_FAILURE(seedRoom());
     ASSERT_NO_FATAL_FAILURE(openView());
-    EXPECT_FALSE(app->router()->hasView(QStringLiteral("/rooms/newprivatechat")));
+    EXPECT_TRUE(app->router()->hasView(QStringLiteral("/rooms/newprivatechat")));
     EXPECT_TRUE(app->router()->hasView(QStringLiteral("/rooms/") + roomId));
     QQuickItem *window = pageItem->window()->contentItem();
     QObject *entry =
         host->rootObject()->findChild<QObject *>(QStringLiteral("new_private_chat_entry"));
     ASSERT_TRUE(entry);
-    EXPECT_FALSE(entry->property("visible").toBool());
+    QObject *button = host->rootObject()->findChild<QObject *>(QStringLiteral("start_chat_button"));
+    if (!button) {
+        button = host->rootObject()->findChild<QObject *>(QStringLiteral("start_chat_fab"));
+    }
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->property("newChatShown").toBool());
 
     app->router()->go(QStringLiteral("/rooms/newprivatechat"));
     ASSERT_TRUE(settle([&] { return app->router()->page() == QStringLiteral("newPrivateChat"); }));
+    ASSERT_TRUE(settle([&] {
+        return host->rootObject()->findChild<QObject *>(QStringLiteral("new_chat_page")) != nullptr;
+    }));
     settleBriefly();
     EXPECT_FALSE(showsText(window, QStringLiteral("newPrivateChat")));
 }

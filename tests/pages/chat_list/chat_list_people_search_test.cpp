@@ -1,5 +1,7 @@
 #include "pages/chat_list/chat_list_fixture.h"
 
+#include <QSignalSpy>
+
 namespace zv::testing {
 namespace {
 
@@ -81,6 +83,48 @@ TEST_F(ChatListPeopleSearchTest, FindsColleaguesAfterThePauseAndOpensTheirDirect
     settle();
     EXPECT_TRUE(people(page).isEmpty());
     EXPECT_EQ(rowKeys(page).indexOf(QStringLiteral("people_section_header")), -1);
+}
+
+TEST_F(ChatListPeopleSearchTest, AUserNameNobodyFoundIsOfferedForTheContactSheet) {
+    seedChats();
+    ChatListController &page = openPage();
+    QSignalSpy sheets(&page, &ChatListController::contactSheetRequested);
+    const auto lookupRow = [&]() -> std::optional<ChatListRow> {
+        for (const ChatListRow &row : page.model().rows()) {
+            if (row.kind == ChatListRow::Kind::userLookup) {
+                return row;
+            }
+        }
+        return std::nullopt;
+    };
+    struct Case {
+        const char *typed;
+        std::optional<QString> offered;
+    };
+    const Case cases[] = {
+        {"@Newbie:localhost", QStringLiteral("newbie")},
+        {"bob", std::nullopt},
+        {"12345", std::nullopt},
+        {"x", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        page.search(QString::fromUtf8(c.typed));
+        clock->advance(500ms);
+        ASSERT_TRUE(eventually([&] { return !page.userSearchLoading(); }));
+        const std::optional<ChatListRow> row = lookupRow();
+        if (!c.offered) {
+            EXPECT_FALSE(row.has_value());
+            continue;
+        }
+        ASSERT_TRUE(row.has_value());
+        EXPECT_EQ(row->name, *c.offered);
+        EXPECT_LT(rowKeys(page).indexOf(QStringLiteral("people_section_header")),
+                  rowKeys(page).indexOf(row->key));
+        page.activateRow(int(rowKeys(page).indexOf(row->key)));
+        ASSERT_EQ(sheets.size(), 1);
+        EXPECT_EQ(sheets[0][0].toString(), *c.offered);
+    }
 }
 
 TEST_F(ChatListPeopleSearchTest, NothingFoundWaitsForThePeopleAndAnOlderAnswerIsDropped) {

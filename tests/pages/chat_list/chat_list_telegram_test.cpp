@@ -88,6 +88,30 @@ TEST_F(ChatListTelegramTest, ANewTelegramChatShowsTheFolderLoadingForTwentySecon
     ASSERT_TRUE(processEventsUntil([&] { return !telegramFolder(page)->loading; }));
 }
 
+TEST_F(ChatListTelegramTest, TheLoadingLineLastsUntilTwentySecondsAfterTheLastChat) {
+    ChatListController &page = openWithMonitor();
+    page.setActiveFilter(ActiveFilter::bridge, {}, &telegramLinkedSystem());
+    const auto arrives = [&](const QString &id) {
+        sync.joined(id)
+            .create(QStringLiteral("@telegrambot:localhost"))
+            .name(id)
+            .message(QStringLiteral("@telegram_43:localhost"), QStringLiteral("hello"));
+        sync.applyTo(*client);
+    };
+    arrives(QStringLiteral("tg2"));
+    ASSERT_TRUE(processEventsUntil([&] { return page.telegramLoading(); }));
+    EXPECT_EQ(page.telegramChatsFound(), QStringLiteral("2 chats found"));
+    clock->advance(std::chrono::seconds(10));
+    arrives(QStringLiteral("tg3"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return page.telegramChatsFound() == QStringLiteral("3 chats found"); }));
+    clock->advance(std::chrono::seconds(19));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page.telegramLoading()) << "the last chat came 19 s ago";
+    clock->advance(std::chrono::seconds(1));
+    ASSERT_TRUE(processEventsUntil([&] { return !page.telegramLoading(); }));
+}
+
 TEST_F(ChatListTelegramTest, ANewTelegramChatWithoutMessagesReadsLoadingUntilItsMarkEnds) {
     ChatListController &page = openWithMonitor();
     page.setActiveFilter(ActiveFilter::bridge, {}, &telegramLinkedSystem());

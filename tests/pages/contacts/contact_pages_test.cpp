@@ -360,6 +360,59 @@ TEST_F(ContactPagesTest, AColleagueAddedOnOneClientIsAddedBackByTheOtherClient) 
     const QList<RecordedRequest> acks = company.requests("contacts/pending/ack");
     ASSERT_EQ(acks.size(), 1);
     EXPECT_EQ(acks.first().json().value("user_ids").toArray(), QJsonArray{ownUserId()});
+TEST(ContactPresenceTextTest, OnlineOrHowLongAgoInWholeUnits) {
+    LanguageScope english{Language::english};
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000, Qt::UTC);
+    const auto seen = [&](qint64 secondsAgo) {
+        CachedPresence presence = CachedPresence::neverSeen(bob);
+        presence.lastActiveTimestamp = now.addSecs(-secondsAgo);
+        return std::optional(presence);
+    };
+    CachedPresence active = CachedPresence::neverSeen(bob);
+    active.currentlyActive = true;
+    struct Case {
+        const char *name;
+        std::optional<CachedPresence> presence;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"no presence", std::nullopt, "last seen recently"},
+        {"currently active", active, "Online"},
+        {"59 s", seen(59), "last seen recently"},
+        {"60 s", seen(60), "last seen 1 minutes ago"},
+        {"90 min", seen(90 * 60), "last seen 1 hours ago"},
+        {"25 h", seen(25 * 3600), "last seen 1 days ago"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(contactPresenceText(c.presence, now), QString::fromUtf8(c.text));
+    }
+}
+
+TEST_F(ContactPagesTest, FindUsernameIsOfferedOnlyWithoutMatchingRowsAndNeverForOneself) {
+    const QJsonObject book{{bob, ContactEntry{QStringLiteral("Bob"), {}, {}, {}}.toJson()}};
+    client->applyAccountData(BasicEvent(contactsAccountDataType, book));
+    ContactsPageController page(shared);
+    ASSERT_TRUE(processEventsUntil([&] { return !page.loading(); }));
+    struct Case {
+        const char *search;
+        const char *find;
+        const char *empty;
+    };
+    const Case cases[] = {
+        {"bob", "", ""},
+        {"@newbie", "newbie", ""},
+        {"alice", "", "Nothing found"},
+        {"12345", "", "Nothing found"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.search);
+        page.setSearch(QString::fromUtf8(c.search));
+        EXPECT_EQ(page.findUsername(), QString::fromUtf8(c.find));
+        EXPECT_EQ(page.emptyText(), QString::fromUtf8(c.empty));
+        EXPECT_TRUE(page.requests().isEmpty());
+    }
+    EXPECT_FALSE(page.bookEmpty());
 }
 
 } // namespace
