@@ -360,6 +360,8 @@ TEST_F(ContactPagesTest, AColleagueAddedOnOneClientIsAddedBackByTheOtherClient) 
     const QList<RecordedRequest> acks = company.requests("contacts/pending/ack");
     ASSERT_EQ(acks.size(), 1);
     EXPECT_EQ(acks.first().json().value("user_ids").toArray(), QJsonArray{ownUserId()});
+}
+
 TEST(ContactPresenceTextTest, OnlineOrHowLongAgoInWholeUnits) {
     LanguageScope english{Language::english};
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000, Qt::UTC);
