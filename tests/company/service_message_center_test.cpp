@@ -400,5 +400,54 @@ TEST_F(ServiceMessageCenterTest, ACodeThatExpiresWhileHiddenIsNeverShown) {
     EXPECT_TRUE(shown().contains(code.value("event_id").toString()));
 }
 
+TEST_F(ServiceMessageCenterTest, AnApprovalWhoseDialogIsOpenLetsTheChatBeRead) {
+    preferences.values.insert(serviceMessagesHistoryKey(*client), true);
+    center->attachClient(*client);
+    QCoreApplication::processEvents();
+    await(center->rescanClient(*client));
+    const auto readMarkers = [&] {
+        return homeserver.server().requests(QStringLiteral("/_matrix/client/v3/rooms/") +
+                                            serviceRoom + QStringLiteral("/read_markers"));
+    };
+    const QJsonObject request = approval("pending");
+    receive(QJsonArray{request});
+    ASSERT_TRUE(center->current());
+    const int before = int(readMarkers().size());
+    await(center->rescanClient(*client));
+    EXPECT_EQ(readMarkers().size(), before) << "not read before its dialog showed";
+
+    // On screen, still current: the chat is read up to the request.
+    center->onNoticeShown(keyOf(request));
+    ASSERT_TRUE(processEventsUntil([&] { return readMarkers().size() > before; }));
+    EXPECT_TRUE(center->current());
+    EXPECT_EQ(readMarkers().last().json().value("m.fully_read").toString(),
+              request.value("event_id").toString());
+}
+
+TEST_F(ServiceMessageCenterTest, TheCompanyOwnerGetsNoNotices) {
+    preferences.values.insert(serviceMessagesHistoryKey(*client), true);
+    center->attachClient(*client);
+    QCoreApplication::processEvents();
+    await(center->rescanClient(*client));
+    receive(QJsonArray{approval("pending")});
+    ASSERT_TRUE(center->current());
+
+    // The announcements room the own user created makes the user the owner, who reads the
+    // service rooms as chats.
+    testing::SyncFixtureBuilder sync(session.userId);
+    sync.joined(QStringLiteral("news"))
+        .create(session.userId)
+        .member(session.userId)
+        .canonicalAlias(QStringLiteral("#announcements:localhost"));
+    sync.applyTo(*client);
+    ASSERT_TRUE(client->isCompanyOwner());
+    center->refresh();
+    EXPECT_FALSE(center->current());
+    EXPECT_EQ(center->queuedCount(), 0);
+    receive(QJsonArray{loginCode("123456")});
+    EXPECT_FALSE(center->current());
+    EXPECT_EQ(center->queuedCount(), 0);
+}
+
 } // namespace
 } // namespace zv
