@@ -757,10 +757,11 @@ EmployeePageController *ChatApp::createEmployeePage(const QString &userId, QObje
     const std::shared_ptr<Client> client = clientsController_->activeClient();
     std::weak_ptr<Client> weakClient = client;
     environment.afterLogout = [weakClient](QString employee,
-                                           std::optional<QStringList> ids) -> QCoro::Task<void> {
+                                           std::optional<QStringList> ids) -> QCoro::Task<bool> {
         if (const std::shared_ptr<Client> held = weakClient.lock()) {
-            co_await afterEmployeeLogout(*held, std::move(employee), std::move(ids));
+            co_return co_await afterEmployeeLogout(*held, std::move(employee), std::move(ids));
         }
+        co_return false;
     };
     environment.protectedIds = [weakClient]() {
         const std::shared_ptr<Client> held = weakClient.lock();

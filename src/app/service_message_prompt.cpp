@@ -5,8 +5,10 @@
 #include "app/app_lock_state.h"
 #include "app/app_router.h"
 #include "app/back_navigation_scope.h"
+#include "app/event_date_texts.h"
 #include "client/client.h"
 #include "company/service_messages/service_message_center.h"
+#include "message_view/message_delivery.h"
 #include "room/room.h"
 
 #include <QTimer>
@@ -35,19 +37,15 @@ QString accountDisplayName(const Client &client) {
     return matrixIdLocalpart(*userId).value_or(*userId);
 }
 
-namespace {
-
-// The time of day for today, else the date and the time of day.
-QString noticeTime(const QDateTime &at, const QDateTime &now) {
+QString serviceNoticeTime(const QDateTime &at, const QDateTime &now) {
+    const QLocale locale = eventTextLocale();
     const QDateTime local = at.toLocalTime();
-    const QString time = local.toString(QStringLiteral("HH:mm"));
+    const QString time = formatEventTime(local, locale);
     if (local.date() == now.toLocalTime().date()) {
         return time;
     }
-    return local.toString(QStringLiteral("d/M/yyyy")) + QStringLiteral(", ") + time;
+    return mediumDate(local.date(), locale) + QStringLiteral(", ") + time;
 }
-
-} // namespace
 
 ServiceMessagePrompt::ServiceMessagePrompt(Environment environment, QObject *parent)
     : QObject(parent)
@@ -329,7 +327,7 @@ QString ServiceMessagePrompt::detail() const {
     }
     if (shown_->kind == ServiceMessageKind::securityNotice) {
         return QStringLiteral("IP ") + shown_->ip + QStringLiteral(" · ") +
-               noticeTime(shown_->at, env_.clock->now());
+               serviceNoticeTime(shown_->at, env_.clock->now());
     }
     return {};
 }

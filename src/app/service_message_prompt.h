@@ -35,6 +35,10 @@ QString devicesLocationOf(const QString &clientName);
 // else the localpart of its user id.
 QString accountDisplayName(const Client &client);
 
+// When a sign-in happened, in the app's language: the time of day for today, else the
+// date and the time of day.
+QString serviceNoticeTime(const QDateTime &at, const QDateTime &now);
+
 // Puts the current service message of every account (a login code, a new sign-in notice,
 // a sign-in request) in one dialog above whatever page shows, but only while the user
 // can see and act on it: the app is in front, the app lock does not cover it and the page

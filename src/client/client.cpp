@@ -20,6 +20,7 @@ const QStringList builtInImportantStateEvents = {
     QStringLiteral("m.space.child"),
     QStringLiteral("m.space.parent"),
     eventType::roomCreate,
+    eventType::roomPowerLevels,
 };
 
 const QStringList builtInRoomPreviewLastEvents = {

@@ -1,6 +1,7 @@
 #include "client/client_database.h"
 
 #include "api/logger.h"
+#include "api/matrix_names.h"
 #include "store/tuple_key.h"
 
 #include <QJsonDocument>
@@ -124,6 +125,15 @@ QCoro::Task<void> ClientDatabase::migrate(int oldVersion) {
     Logger::instance().info(QStringLiteral("Migrate store database from version %1 to %2")
                                 .arg(oldVersion)
                                 .arg(version));
+    if (oldVersion == 24) {
+        // Power levels became preloaded: the rooms keep their cache and only those rows
+        // change box, together with the version, so an interrupted run starts over.
+        co_await transaction([this](StoreTransaction &t) -> QCoro::Task<void> {
+            co_await movePreloadedStateType(eventType::roomPowerLevels, t);
+            co_await client_.put(versionKey, QString::number(version), &t);
+        });
+        co_return;
+    }
     if (oldVersion < 8) {
         const BoxEntries<QJsonObject> sessions = co_await inboundGroupSession_.getAllValues();
         QList<std::pair<QString, QString>> notUploaded;
@@ -153,6 +163,24 @@ QCoro::Task<void> ClientDatabase::migrate(int oldVersion) {
     }
     co_await clearCache();
     co_await client_.put(versionKey, QString::number(version));
+}
+
+QCoro::Task<void> ClientDatabase::movePreloadedStateType(QString type,
+                                                         StoreTransaction &transaction) {
+    const QStringList keys = co_await nonPreloadRoomStates_.getAllKeys();
+    for (const QString &key : keys) {
+        if (TupleKey::fromString(key).parts.value(1) != type) {
+            continue;
+        }
+        const std::optional<QJsonObject> value =
+            co_await nonPreloadRoomStates_.get(key, skipUnreadable(QStringLiteral("state event")));
+        if (!value) {
+            // Kept where it is: an unreadable row is not dropped by a migration.
+            continue;
+        }
+        co_await preloadRoomStates_.put(key, *value, &transaction);
+        co_await nonPreloadRoomStates_.deleteKey(key, &transaction);
+    }
 }
 
 QCoro::Task<void> ClientDatabase::migrateUserDeviceKeys(StoreTransaction &transaction) {

@@ -41,7 +41,7 @@ struct RoomsUpdate;
 // account's SQLCipher file with one box per kind of data.
 class ClientDatabase : public RoomStore {
 public:
-    static constexpr int version = 24;
+    static constexpr int version = 25;
     static constexpr qint64 defaultMaxFileSize = 10'000'000;
     static constexpr std::chrono::days cachedFileAgeLimit{30};
     // How many events, states and members, and how many rooms' timeline lists, stay in
@@ -85,6 +85,8 @@ public:
 
     QCoro::Task<void> migrate(int oldVersion);
     QCoro::Task<void> migrateUserDeviceKeys(StoreTransaction &transaction);
+    // Moves the stored state of the given type from the other states to the preloaded ones.
+    QCoro::Task<void> movePreloadedStateType(QString type, StoreTransaction &transaction);
 
     // A stored record that does not read is left out with a warning naming it and its key
     // (which starts with the room of a room's record): it costs that record only, not the

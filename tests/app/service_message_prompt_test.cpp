@@ -320,5 +320,31 @@ TEST_F(ServiceMessagePromptTest, TheAppWindowShowsTheCodeOnceTheChatsShow) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+TEST(ServiceNoticeTimeTest, TodayIsTheTimeOfDayOtherDaysTheDateInTheAppsLanguage) {
+    struct Case {
+        const char *name;
+        Language language;
+        QDateTime at;
+        QString expected;
+    };
+    const QDateTime now(QDate(2027, 1, 2), QTime(16, 5));
+    const std::vector<Case> cases{
+        {"today", Language::english, QDateTime(QDate(2027, 1, 2), QTime(9, 7)), "09:07"},
+        {"today in Thai", Language::thai, QDateTime(QDate(2027, 1, 2), QTime(0, 30)), "00:30"},
+        {"yesterday", Language::english, QDateTime(QDate(2027, 1, 1), QTime(23, 59)),
+         "Jan 1, 2027, 23:59"},
+        {"last year", Language::english, QDateTime(QDate(2026, 11, 20), QTime(8, 0)),
+         "Nov 20, 2026, 08:00"},
+        {"last year in Thai", Language::thai, QDateTime(QDate(2026, 11, 20), QTime(8, 0)),
+         QStringLiteral("20 พ.ย. 2026, 08:00")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        L10n::instance().setLanguage(c.language);
+        EXPECT_EQ(serviceNoticeTime(c.at, now), c.expected);
+    }
+    L10n::instance().setLanguage(Language::english);
+}
+
 } // namespace
 } // namespace zv

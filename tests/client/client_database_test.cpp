@@ -81,12 +81,13 @@ TEST_F(ClientDatabaseTest, OpeningWritesOrMigratesTheSchemaVersion) {
     };
     const std::vector<Case> cases{
         {"a new store", std::nullopt, false, false, false},
-        {"the current version", QStringLiteral("24"), false, false, false},
+        {"the current version", QStringLiteral("25"), false, false, false},
+        {"version 24", QStringLiteral("24"), false, false, false},
         {"a version that is not a number", QStringLiteral("abc"), false, false, false},
         {"version 7", QStringLiteral("7"), true, true, true},
         {"version 11", QStringLiteral("11"), false, true, false},
         {"version 12", QStringLiteral("12"), false, false, true},
-        {"version 25", QStringLiteral("25"), false, false, true},
+        {"version 26", QStringLiteral("26"), false, false, true},
     };
     const QString box_client = QStringLiteral("box_client");
     for (const Case &c : cases) {
@@ -125,7 +126,7 @@ TEST_F(ClientDatabaseTest, OpeningWritesOrMigratesTheSchemaVersion) {
 
         auto store = openStore();
 
-        EXPECT_EQ(row(box_client, QStringLiteral("version")), QStringLiteral("24"));
+        EXPECT_EQ(row(box_client, QStringLiteral("version")), QStringLiteral("25"));
         EXPECT_EQ(row(QStringLiteral("box_inbound_group_sessions_upload_queue"),
                       QStringLiteral("session-new")),
                   c.queuesUnuploadedSessions
@@ -166,6 +167,92 @@ TEST_F(ClientDatabaseTest, OpeningWritesOrMigratesTheSchemaVersion) {
             EXPECT_EQ(row(box_client, QStringLiteral("custom_cache_versions")).has_value(),
                       !c.clearsCache);
         }
+    }
+}
+
+TEST_F(ClientDatabaseTest, PowerLevelsStoredByTheLastVersionBecomePreloadedAndNothingElseChanges) {
+    const QString box_client = QStringLiteral("box_client");
+    const QString preload = QStringLiteral("box_preload_room_states");
+    const QString other = QStringLiteral("box_non_preload_room_states");
+    const QString news = QStringLiteral("!news:company.example|m.room.power_levels|");
+    const QString plans = QStringLiteral("!plans:company.example|m.room.power_levels|");
+    const QString topic = QStringLiteral("!news:company.example|m.room.topic|");
+    const QString broken = QStringLiteral("!old:company.example|m.room.power_levels|");
+    const QString name = QStringLiteral("!news:company.example|m.room.name|");
+    const QJsonObject newsLevels = testing::jsonObject(
+        R"({"type":"m.room.power_levels","state_key":"","sender":"@dave:company.example",)"
+        R"("event_id":"$levels","origin_server_ts":1,"content":{"users":{"@carol:company.example":50}}})");
+    const QJsonObject plansLevels = testing::jsonObject(
+        R"({"type":"m.room.power_levels","state_key":"","sender":"@alice:company.example",)"
+        R"("event_id":"$plans","origin_server_ts":2,"content":{}})");
+    const QJsonObject topicEvent = testing::jsonObject(
+        R"({"type":"m.room.topic","state_key":"","sender":"@dave:company.example",)"
+        R"("event_id":"$topic","origin_server_ts":3,"content":{"topic":"Weekly"}})");
+    const QJsonObject nameEvent = testing::jsonObject(
+        R"({"type":"m.room.name","state_key":"","sender":"@dave:company.example",)"
+        R"("event_id":"$name","origin_server_ts":4,"content":{"name":"News"}})");
+    seed(box_client, QStringLiteral("version"), QStringLiteral("24"));
+    seed(box_client, QStringLiteral("prev_batch"), QStringLiteral("s72594"));
+    seed(QStringLiteral("box_rooms"), QStringLiteral("!news:company.example"),
+         testing::jsonObject(R"({"id":"!news:company.example","membership":"join"})"));
+    seed(other, news, newsLevels);
+    seed(other, plans, plansLevels);
+    seed(other, topic, topicEvent);
+    seed(other, broken, QStringLiteral("not json"));
+    seed(preload, name, nameEvent);
+
+    const auto parsed = [&](const QString &table, const QString &key) {
+        const std::optional<QString> text = row(table, key);
+        return text ? std::optional(QJsonDocument::fromJson(text->toUtf8()).object())
+                    : std::nullopt;
+    };
+    const auto expectMigrated = [&] {
+        EXPECT_EQ(row(box_client, QStringLiteral("version")), QStringLiteral("25"));
+        EXPECT_EQ(parsed(preload, news), newsLevels);
+        EXPECT_EQ(parsed(preload, plans), plansLevels);
+        EXPECT_EQ(parsed(preload, name), nameEvent);
+        EXPECT_EQ(row(other, news), std::nullopt);
+        EXPECT_EQ(row(other, plans), std::nullopt);
+        EXPECT_EQ(parsed(other, topic), topicEvent);
+        EXPECT_EQ(row(other, broken), QStringLiteral("not json")) << "an unreadable row is kept";
+        EXPECT_EQ(count(preload), 3);
+        EXPECT_EQ(count(other), 2);
+        EXPECT_EQ(count(QStringLiteral("box_rooms")), 1) << "the cache is kept";
+        EXPECT_EQ(row(box_client, QStringLiteral("prev_batch")), QStringLiteral("s72594"));
+    };
+
+    {
+        SCOPED_TRACE("interrupted as the version is written, after the rows moved");
+        await(database->run([](SqliteConnection &c) {
+            c.execute(QStringLiteral("CREATE TRIGGER interrupt BEFORE INSERT ON box_client "
+                                     "WHEN NEW.k = 'version' BEGIN SELECT RAISE(ABORT, 'gone'); "
+                                     "END"));
+        }));
+        EXPECT_ANY_THROW(openStore());
+        await(database->run(
+            [](SqliteConnection &c) { c.execute(QStringLiteral("DROP TRIGGER interrupt")); }));
+        EXPECT_EQ(row(box_client, QStringLiteral("version")), QStringLiteral("24"));
+        EXPECT_EQ(parsed(other, news), newsLevels);
+        EXPECT_EQ(parsed(other, plans), plansLevels);
+        EXPECT_EQ(count(preload), 1);
+        EXPECT_EQ(count(other), 4);
+    }
+    {
+        auto store = openStore();
+        expectMigrated();
+        const std::optional<QJsonObject> read = await(store->preloadRoomStatesBox().get(news));
+        EXPECT_EQ(read, newsLevels);
+    }
+    {
+        SCOPED_TRACE("opened again");
+        auto store = openStore();
+        expectMigrated();
+    }
+    {
+        SCOPED_TRACE("run again over rows already moved, as if the version had not been written");
+        seed(box_client, QStringLiteral("version"), QStringLiteral("24"));
+        auto store = openStore();
+        expectMigrated();
     }
 }
 

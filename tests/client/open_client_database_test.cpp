@@ -167,7 +167,8 @@ TEST(OpenClientDatabaseTest, FirstStartCreatesAnEncryptedStoreThatReopens) {
     const QByteArray file = bytesOf(installation.path());
     EXPECT_FALSE(file.isEmpty());
     EXPECT_FALSE(file.startsWith(plainHeader));
-    EXPECT_EQ(await(database->clientBox().get(QStringLiteral("version"))), QStringLiteral("24"));
+    EXPECT_EQ(await(database->clientBox().get(QStringLiteral("version"))),
+              QString::number(ClientDatabase::version));
     EXPECT_EQ(await(database->database().query(QStringLiteral("PRAGMA auto_vacuum")))
                   .value(0)
                   .value(0)
@@ -217,7 +218,8 @@ TEST(OpenClientDatabaseTest, PlainStoreIsEncryptedAndMigrated) {
     EXPECT_FALSE(bytesOf(installation.path()).startsWith(plainHeader));
     EXPECT_EQ(installation.files(), (QStringList{QStringLiteral("alice.sqlite"),
                                                  QStringLiteral("alice.sqlite.key-check")}));
-    EXPECT_EQ(await(database->clientBox().get(QStringLiteral("version"))), QStringLiteral("24"));
+    EXPECT_EQ(await(database->clientBox().get(QStringLiteral("version"))),
+              QString::number(ClientDatabase::version));
     EXPECT_EQ(await(database->inboundGroupSessionsUploadQueueBox().get(QStringLiteral("session1"))),
               QStringLiteral("!room:company.example"));
     EXPECT_TRUE(await(database->roomsBox().getAllKeys()).isEmpty());
@@ -393,7 +395,8 @@ TEST(OpenClientDatabaseTest, DamagedFileIsSetAsideAndAFreshStoreCreated) {
     EXPECT_EQ(bytesOf(installation.path() + suffix), damaged);
     EXPECT_EQ(bytesOf(installation.path() + QStringLiteral("-shm") + suffix), wal);
     EXPECT_FALSE(bytesOf(installation.path()).startsWith(plainHeader));
-    EXPECT_EQ(await(database->clientBox().get(QStringLiteral("version"))), QStringLiteral("24"));
+    EXPECT_EQ(await(database->clientBox().get(QStringLiteral("version"))),
+              QString::number(ClientDatabase::version));
     EXPECT_EQ(installation.titles(), QStringList{initErrorTitle});
     EXPECT_EQ(installation.clock->sleeps, (QList<std::chrono::milliseconds>{1s}));
 }
@@ -503,7 +506,7 @@ TEST(OpenClientDatabaseTest, DamageIsSetAsideWhileAWrongKeyKeepsTheFile) {
             EXPECT_EQ(bytesOf(installation.path() + QStringLiteral("-journal") + suffix),
                       QByteArray(512, 0));
             EXPECT_EQ(await(fresh->clientBox().get(QStringLiteral("version"))),
-                      QStringLiteral("24"));
+                      QString::number(ClientDatabase::version));
             EXPECT_EQ(await(fresh->clientBox().get(QStringLiteral("user_id"))), std::nullopt);
             EXPECT_EQ(installation.titles(), QStringList{initErrorTitle});
             EXPECT_EQ(installation.clock->sleeps, (QList<std::chrono::milliseconds>{1s}));
@@ -566,7 +569,8 @@ TEST(OpenClientDatabaseTest, StoredFileOpensWithItsKey) {
     auto database = installation.open();
 
     EXPECT_EQ(await(database->getClient()), fixtureRecord);
-    EXPECT_EQ(await(database->clientBox().get(QStringLiteral("version"))), QStringLiteral("24"));
+    EXPECT_EQ(await(database->clientBox().get(QStringLiteral("version"))),
+              QString::number(ClientDatabase::version));
     EXPECT_EQ(await(database->roomsBox().get(QStringLiteral("!room:company.example"))),
               (QJsonObject{{"id", "!room:company.example"}}));
     EXPECT_TRUE(installation.notifier->notifications.isEmpty());

@@ -131,6 +131,47 @@ TEST_F(PrivacyCheckTest, BotsBridgedAndForeignPartnersAreNeverHidden) {
     }
 }
 
+TEST_F(PrivacyCheckTest, AModeratorOfTheAnnouncementsMayAlwaysWrite) {
+    const QString announcements = homeserver.createRoom(dave, {alice, bob, carol}, "News");
+    homeserver.appendEvent(announcements, dave, "m.room.canonical_alias",
+                           QJsonObject{{"alias", "#announcements:localhost"}}, QString());
+    homeserver.appendEvent(announcements, dave, "m.room.power_levels",
+                           QJsonObject{{"users", QJsonObject{{dave, 100}, {carol, 50}, {bob, 49}}}},
+                           QString());
+    initAndSync();
+    ASSERT_TRUE(processEventsUntil([&] { return client->getRoomById(announcements) != nullptr; }));
+    // The room's whole state, as once the announcements were opened.
+    await(client->getRoomById(announcements)->loadRemainingStates());
+    ASSERT_EQ(client->getRoomById(announcements)->powerLevelOf(carol), 50);
+    EXPECT_TRUE(isAllowedContact(*client, carol));
+    EXPECT_FALSE(isAllowedContact(*client, bob));
+}
+
+TEST_F(PrivacyCheckTest, AModeratorOfTheAnnouncementsIsAllowedBeforeTheRoomIsOpened) {
+    const QString announcements = homeserver.createRoom(dave, {alice, bob, carol}, "News");
+    homeserver.appendEvent(announcements, dave, "m.room.canonical_alias",
+                           QJsonObject{{"alias", "#announcements:localhost"}}, QString());
+    homeserver.appendEvent(announcements, dave, "m.room.power_levels",
+                           QJsonObject{{"users", QJsonObject{{dave, 100}, {carol, 50}, {bob, 49}}}},
+                           QString());
+    initAndSync();
+    ASSERT_TRUE(processEventsUntil([&] { return client->getRoomById(announcements) != nullptr; }));
+    ASSERT_TRUE(processEventsUntil([&] { return homeserver.heldSyncCount() >= 1; }));
+
+    // The next start reads the rooms from the store with only their preloaded state.
+    await(client->dispose());
+    client.reset();
+    makeClient(openDatabase());
+    await(client->init());
+    ASSERT_TRUE(processEventsUntil([&] { return homeserver.heldSyncCount() >= 1; }));
+    const std::shared_ptr<Room> stored = client->getRoomById(announcements);
+    ASSERT_TRUE(stored);
+    ASSERT_TRUE(stored->partial());
+    EXPECT_EQ(stored->powerLevelOf(carol), 50);
+    EXPECT_TRUE(isAllowedContact(*client, carol));
+    EXPECT_FALSE(isAllowedContact(*client, bob));
+}
+
 QCoro::Task<QList<PrivacyCheckResult>> checkTwice(PrivacyCheckCache &cache, QString userId) {
     QCoro::Task<PrivacyCheckResult> first = cache.getFresh(userId);
     QCoro::Task<PrivacyCheckResult> second = cache.getFresh(userId);

@@ -325,5 +325,129 @@ TEST_F(ServiceMessageCenterTest, TheServiceChatIsMarkedReadOnceItsNoticesWereSee
               later.value("event_id").toString());
 }
 
+TEST_F(ServiceMessageCenterTest, ACodePreemptsTheNoticeWhoseGroupHoldsTheOlderOnes) {
+    preferences.values.insert(serviceMessagesHistoryKey(*client), true);
+    center->noteSignedIn(*client, clock->now().addSecs(-3600));
+    center->attachClient(*client);
+    QCoreApplication::processEvents();
+    await(center->rescanClient(*client));
+
+    // Three sign-ins: the newest is the notice, the two before it are in its group.
+    const QJsonObject first = notice(QStringLiteral("Phone"), 30'000);
+    const QJsonObject second = notice(QStringLiteral("Tablet"), 20'000);
+    const QJsonObject third = notice(QStringLiteral("Office PC"), 10'000);
+    receive(QJsonArray{first, second, third});
+    ASSERT_TRUE(center->current());
+    EXPECT_EQ(serviceMessageKey(*center->current()), keyOf(third));
+    EXPECT_EQ(center->noticeGroupSize(keyOf(third)), 2);
+    EXPECT_EQ(center->queuedCount(), 0);
+
+    // A login code takes the slot; the notice waits in the queue for it.
+    const QJsonObject code = loginCode("123456", 500);
+    receive(QJsonArray{code});
+    ASSERT_TRUE(center->current());
+    EXPECT_EQ(center->current()->kind, ServiceMessageKind::loginCode);
+    EXPECT_EQ(center->queuedCount(), 1);
+    center->closeCurrentNotice(keyOf(code));
+    ASSERT_TRUE(center->current());
+    EXPECT_EQ(serviceMessageKey(*center->current()), keyOf(third));
+    EXPECT_EQ(center->noticeGroupSize(keyOf(third)), 2);
+}
+
+TEST_F(ServiceMessageCenterTest, AnApprovalEditedToDecidedIsWithdrawnAndMarkedShown) {
+    preferences.values.insert(serviceMessagesHistoryKey(*client), true);
+    center->attachClient(*client);
+    QCoreApplication::processEvents();
+    await(center->rescanClient(*client));
+    const QJsonObject request = approval("pending");
+    receive(QJsonArray{request});
+    ASSERT_TRUE(center->current());
+    ASSERT_EQ(center->current()->kind, ServiceMessageKind::loginApproval);
+
+    QJsonObject decided = request.value("content").toObject();
+    QJsonObject approvalObject = decided.value("com.zavivari.login_approval").toObject();
+    approvalObject.insert("status", "approved");
+    approvalObject.insert("decided_by", "@carol:localhost");
+    decided.insert("com.zavivari.login_approval", approvalObject);
+    const QJsonObject edit = botEvent(
+        {{"msgtype", "com.zavivari.login_approval"},
+         {"com.zavivari.login_approval", approvalObject},
+         {"m.new_content", decided},
+         {"m.relates_to", QJsonObject{{"rel_type", "m.replace"},
+                                      {"event_id", request.value("event_id").toString()}}}},
+        500);
+    receive(QJsonArray{edit});
+    EXPECT_FALSE(center->current());
+    EXPECT_EQ(center->queuedCount(), 0);
+    EXPECT_TRUE(shown().contains(request.value("event_id").toString()));
+}
+
+TEST_F(ServiceMessageCenterTest, ACodeThatExpiresWhileHiddenIsNeverShown) {
+    preferences.values.insert(serviceMessagesHistoryKey(*client), true);
+    center->setDisplayAllowed(false);
+    center->attachClient(*client);
+    QCoreApplication::processEvents();
+    await(center->rescanClient(*client));
+    const QJsonObject code = loginCode("654321");
+    receive(QJsonArray{code});
+    EXPECT_FALSE(center->current());
+    EXPECT_EQ(center->queuedCount(), 1);
+
+    clock->advance(std::chrono::minutes(6));
+    center->setDisplayAllowed(true);
+    EXPECT_FALSE(center->current());
+    EXPECT_EQ(center->queuedCount(), 0);
+    EXPECT_TRUE(shown().contains(code.value("event_id").toString()));
+}
+
+TEST_F(ServiceMessageCenterTest, AnApprovalWhoseDialogIsOpenLetsTheChatBeRead) {
+    preferences.values.insert(serviceMessagesHistoryKey(*client), true);
+    center->attachClient(*client);
+    QCoreApplication::processEvents();
+    await(center->rescanClient(*client));
+    const auto readMarkers = [&] {
+        return homeserver.server().requests(QStringLiteral("/_matrix/client/v3/rooms/") +
+                                            serviceRoom + QStringLiteral("/read_markers"));
+    };
+    const QJsonObject request = approval("pending");
+    receive(QJsonArray{request});
+    ASSERT_TRUE(center->current());
+    const int before = int(readMarkers().size());
+    await(center->rescanClient(*client));
+    EXPECT_EQ(readMarkers().size(), before) << "not read before its dialog showed";
+
+    // On screen, still current: the chat is read up to the request.
+    center->onNoticeShown(keyOf(request));
+    ASSERT_TRUE(processEventsUntil([&] { return readMarkers().size() > before; }));
+    EXPECT_TRUE(center->current());
+    EXPECT_EQ(readMarkers().last().json().value("m.fully_read").toString(),
+              request.value("event_id").toString());
+}
+
+TEST_F(ServiceMessageCenterTest, TheCompanyOwnerGetsNoNotices) {
+    preferences.values.insert(serviceMessagesHistoryKey(*client), true);
+    center->attachClient(*client);
+    QCoreApplication::processEvents();
+    await(center->rescanClient(*client));
+    receive(QJsonArray{approval("pending")});
+    ASSERT_TRUE(center->current());
+
+    // The announcements room the own user created makes the user the owner, who reads the
+    // service rooms as chats.
+    testing::SyncFixtureBuilder sync(session.userId);
+    sync.joined(QStringLiteral("news"))
+        .create(session.userId)
+        .member(session.userId)
+        .canonicalAlias(QStringLiteral("#announcements:localhost"));
+    sync.applyTo(*client);
+    ASSERT_TRUE(client->isCompanyOwner());
+    center->refresh();
+    EXPECT_FALSE(center->current());
+    EXPECT_EQ(center->queuedCount(), 0);
+    receive(QJsonArray{loginCode("123456")});
+    EXPECT_FALSE(center->current());
+    EXPECT_EQ(center->queuedCount(), 0);
+}
+
 } // namespace
 } // namespace zv

@@ -167,10 +167,19 @@ QCoro::Task<void> EmployeePageController::logoutTask(std::optional<QString> devi
         }
     }
     if (!failure && env_.afterLogout) {
-        const std::function<QCoro::Task<void>(QString, std::optional<QStringList>)> after =
+        const std::function<QCoro::Task<bool>(QString, std::optional<QStringList>)> after =
             env_.afterLogout;
-        co_await after(userId, deviceIds);
+        const bool sessionEnded = co_await after(userId, deviceIds);
         if (!self || self->disposed_) {
+            co_return;
+        }
+        // This client signed itself out: nothing here is reachable any more.
+        if (sessionEnded) {
+            busy_ = false;
+            emit changed();
+            if (env_.go) {
+                env_.go(QStringLiteral("/"));
+            }
             co_return;
         }
         co_await loadDevicesTask();

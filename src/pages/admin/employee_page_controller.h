@@ -43,8 +43,8 @@ public:
 struct EmployeePageEnvironment {
     std::function<void(const QString &)> go;
     // After devices of the employee were signed out (none: all of them); ends this client's
-    // own session when it was one of them.
-    std::function<QCoro::Task<void>(QString userId, std::optional<QStringList> deviceIds)>
+    // own session when it was one of them, and answers whether it did.
+    std::function<QCoro::Task<bool>(QString userId, std::optional<QStringList> deviceIds)>
         afterLogout;
     // The accounts that hold the company's rooms together; never deactivated.
     std::function<QSet<QString>()> protectedIds;

@@ -43,10 +43,10 @@ protected:
         environment.clipboard = [this](const QString &text) { copied = text; };
         environment.protectedIds = [this]() { return protectedIds; };
         environment.afterLogout = [this](QString userId,
-                                         std::optional<QStringList> ids) -> QCoro::Task<void> {
+                                         std::optional<QStringList> ids) -> QCoro::Task<bool> {
             signedOut.append(userId + QStringLiteral(" ") +
                              (ids ? ids->join(QLatin1Char(',')) : QStringLiteral("all")));
-            co_return;
+            co_return endsOwnSession;
         };
         return std::make_unique<EmployeePageController>(model.get(), userId,
                                                         std::move(environment));
@@ -59,6 +59,8 @@ protected:
     }
 
     std::unique_ptr<AdminConsoleModel> model;
+    // Whether the sign-out ended this client's own session.
+    bool endsOwnSession = false;
     QStringList signedOut;
     QStringList went;
     QString copied;
@@ -106,6 +108,21 @@ TEST_F(EmployeePageControllerTest, DevicesComeNewestFirstAndSignOutOneOrAll) {
     // The employee's count followed: the list was loaded again.
     EXPECT_EQ(model->employeeById(bob)->devices, 0);
     EXPECT_EQ(signedOut, (QStringList{bob + " NEW", bob + " all"}));
+}
+
+TEST_F(EmployeePageControllerTest, SigningOutTheOwnSessionGoesHomeWithoutReloading) {
+    const auto page = pageFor(bob);
+    testing::await(page->loadDevicesTask());
+    const int deviceLoads = company.requestCount(QStringLiteral("admin/users/devices"));
+    const int listLoads = company.requestCount(QStringLiteral("admin/users"));
+    endsOwnSession = true;
+    testing::await(page->logoutTask(std::nullopt));
+    EXPECT_EQ(signedOut, QStringList{bob + " all"});
+    EXPECT_EQ(went, QStringList{"/"});
+    // Nothing more is asked with the session that just ended.
+    EXPECT_EQ(company.requestCount(QStringLiteral("admin/users/devices")), deviceLoads);
+    EXPECT_EQ(company.requestCount(QStringLiteral("admin/users")), listLoads);
+    EXPECT_FALSE(page->busy());
 }
 
 TEST_F(EmployeePageControllerTest, ALoadFailureReadsAsTheRateLimitOrCouldNotLoad) {
