@@ -1409,13 +1409,12 @@ int main(int argc, char **argv) {
     telegram.setAutoScanDelayMs(8000);
     // Telegram contacts for the new chat and new group pages; the chats they start are made
     // on the homeserver, so the app opens them.
+    telegram.addContact(
+        QJsonObject{{"id", "tg-101"},
+                    {"name", "Ann Telegram"},
+                    {"identifiers", QJsonArray{"telegram:ann_tg", "tel:+66811111111"}}});
     telegram.addContact(QJsonObject{
-        {"id", "tg-101"},
-        {"name", "Ann Telegram"},
-        {"identifiers", QJsonArray{"telegram:ann_tg", "tel:+66811111111"}}});
-    telegram.addContact(QJsonObject{{"id", "tg-102"},
-                                    {"name", "Korn Telegram"},
-                                    {"identifiers", QJsonArray{"telegram:korn"}}});
+        {"id", "tg-102"}, {"name", "Korn Telegram"}, {"identifiers", QJsonArray{"telegram:korn"}}});
     telegram.addContact(QJsonObject{{"id", "tg-alice"}, {"name", "Alice Telegram"}});
     telegram.onCreateDm = [&homeserver](const QString &userId, const QString &identifier) {
         return homeserver.createRoom(userId, {}, QStringLiteral("Telegram ") + identifier);
