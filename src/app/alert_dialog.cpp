@@ -1,23 +1,11 @@
 #include "app/alert_dialog.h"
 
 #include "message_view/link_detection.h"
-#include "room/html_escape.h"
 
 namespace zv {
 
 QString AlertDialog::messageHtml() const {
-    const QString text = message();
-    QString html;
-    qsizetype at = 0;
-    for (const DetectedLink &link : detectLinks(text)) {
-        html += htmlTextEscape(text.mid(at, link.start - at));
-        html += QStringLiteral("<a href=\"") + htmlAttributeEscape(link.target) +
-                QStringLiteral("\">") + htmlTextEscape(text.mid(link.start, link.length)) +
-                QStringLiteral("</a>");
-        at = link.start + link.length;
-    }
-    html += htmlTextEscape(text.mid(at));
-    return html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return plainTextLinksHtml(message());
 }
 
 AlertDialog::AlertDialog(Kind kind, Options options, QObject *parent)

@@ -5,6 +5,7 @@
 #include "client/client.h"
 #include "room/event_texts.h"
 #include "room/gumbo_tree.h"
+#include "room/html_escape.h"
 #include "room/reply_fallback.h"
 
 #include <QRegularExpression>
@@ -142,6 +143,20 @@ QList<DetectedLink> detectLinks(const QString &text) {
         links.append(link);
     }
     return links;
+}
+
+QString plainTextLinksHtml(const QString &text) {
+    QString html;
+    qsizetype at = 0;
+    for (const DetectedLink &link : detectLinks(text)) {
+        html += htmlTextEscape(text.mid(at, link.start - at));
+        html += QStringLiteral("<a href=\"") + htmlAttributeEscape(link.target) +
+                QStringLiteral("\">") + htmlTextEscape(text.mid(link.start, link.length)) +
+                QStringLiteral("</a>");
+        at = link.start + link.length;
+    }
+    html += htmlTextEscape(text.mid(at));
+    return html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
 }
 
 std::optional<QUrl> firstWebLinkInText(const QString &text) {

@@ -28,6 +28,9 @@ struct DetectedLink {
 
 // Every web ("http://", "https://", "www.") and e-mail address of a text run, in order.
 QList<DetectedLink> detectLinks(const QString &text);
+// Plain text as escaped markup in which every detected link is an anchor and every line break a
+// "<br>": for text someone else wrote whose links should open.
+QString plainTextLinksHtml(const QString &text);
 
 std::optional<QUrl> firstWebLinkInText(const QString &text);
 std::optional<QUrl> firstWebLinkInHtml(const GumboInternalNode *node);

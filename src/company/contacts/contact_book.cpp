@@ -95,4 +95,13 @@ QCoro::Task<bool> addContactIfAbsent(Client &client, QString userId) {
     co_return *added;
 }
 
+std::optional<QString> contactPhoneOf(const Client &client, const QString &userId) {
+    const std::optional<ContactEntry> entry = ContactBook::ofClient(client).entryFor(userId);
+    const QString phone = entry ? entry->phone.trimmed() : QString();
+    if (phone.isEmpty()) {
+        return std::nullopt;
+    }
+    return phone;
+}
+
 } // namespace zv

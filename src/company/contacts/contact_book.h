@@ -59,6 +59,9 @@ private:
     QJsonObject content_;
 };
 
+// The phone number the contact book holds for the user, trimmed; none when it holds none.
+std::optional<QString> contactPhoneOf(const Client &client, const QString &userId);
+
 // The one way to change a client's book: reads the server's copy, applies the change (none:
 // nothing is written) and writes the whole book, after every change of the client's book or
 // contact requests asked for before; the local copy follows at once. Gives the book as

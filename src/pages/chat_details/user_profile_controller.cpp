@@ -9,6 +9,7 @@
 #include "client/client.h"
 #include "company/contacts/contact_book.h"
 #include "company/contacts/contacts_service.h"
+#include "message_view/link_detection.h"
 #include "pages/chat/chat_header_subtitle.h"
 #include "room/room.h"
 #include "room/room_kinds.h"
@@ -89,6 +90,40 @@ void UserProfileController::onActiveClientChanged(const std::shared_ptr<Client> 
     if (client && valid()) {
         runDetached(fetchProfile(client, ticket()));
     }
+}
+
+QString UserProfileController::phone() const {
+    const std::shared_ptr<Client> &client = activeClient();
+    return client ? contactPhoneOf(*client, userId_).value_or(QString()) : QString();
+}
+
+QString UserProfileController::statusMessage() const {
+    const std::shared_ptr<Client> &client = activeClient();
+    if (!client) {
+        return {};
+    }
+    const auto found = client->presences().constFind(userId_);
+    return found != client->presences().constEnd() ? found->statusMsg.value_or(QString()).trimmed()
+                                                   : QString();
+}
+
+QString UserProfileController::statusHtml() const {
+    return plainTextLinksHtml(statusMessage());
+}
+
+void UserProfileController::copyField(const QString &value) {
+    if (!value.isEmpty()) {
+        copyWithMessage(value, qtTrId("profileFieldCopied"));
+    }
+}
+
+void UserProfileController::copyWithMessage(const QString &text, const QString &message) {
+    if (isSignalConnected(QMetaMethod::fromSignal(&UserProfileController::copyRequested))) {
+        emit copyRequested(text);
+    } else if (QClipboard *system = QGuiApplication::clipboard()) {
+        system->setText(text);
+    }
+    emit messageShown(message, messageDurationMs);
 }
 
 QString UserProfileController::presence() const {
@@ -406,13 +441,7 @@ QCoro::Task<void> UserProfileController::runMenuActionTask(ProfileMenuEntry::Val
         emit searchRequested(directChatId_);
         break;
     case CopyLink: {
-        const QString link = profileLink();
-        if (isSignalConnected(QMetaMethod::fromSignal(&UserProfileController::copyRequested))) {
-            emit copyRequested(link);
-        } else if (QClipboard *system = QGuiApplication::clipboard()) {
-            system->setText(link);
-        }
-        emit messageShown(qtTrId("myQrLinkCopied"), messageDurationMs);
+        copyWithMessage(profileLink(), qtTrId("myQrLinkCopied"));
         break;
     }
     case Block:

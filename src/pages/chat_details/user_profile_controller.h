@@ -56,6 +56,12 @@ class UserProfileController : public zv::PageState {
     Q_PROPERTY(QString username READ username NOTIFY changed)
     // The direct chat with the person; "" while there is none.
     Q_PROPERTY(QString roomId READ roomId NOTIFY changed)
+    // The contact book's phone number for the person, trimmed; "" without one.
+    Q_PROPERTY(QString phone READ phone NOTIFY changed)
+    // The person's presence status message, trimmed; "" without one.
+    Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY changed)
+    // The status message as escaped markup whose links open.
+    Q_PROPERTY(QString statusHtml READ statusHtml NOTIFY changed)
     // Someone else's profile whom the contact book does not list yet.
     Q_PROPERTY(bool canAddContact READ canAddContact NOTIFY changed)
     // "Online", "Last active: …" or "".
@@ -92,6 +98,9 @@ public:
     QString username() const;
     QString roomId() const;
     bool canAddContact() const;
+    QString phone() const;
+    QString statusMessage() const;
+    QString statusHtml() const;
     QString presence() const;
     QList<ProfileMenuEntry::Value> menuEntryList() const;
     QVariantList menuEntries() const;
@@ -102,6 +111,9 @@ public:
     bool canVideoCall() const { return canCall() && bool(startVideoCall_); }
 
     Q_INVOKABLE void openDirectChat();
+    // A tapped field (username, phone number, status): its value goes to the clipboard, with
+    // "Copied".
+    Q_INVOKABLE void copyField(const QString &value);
     // A chosen entry of the "More" menu.
     Q_INVOKABLE void runMenuAction(int entry);
     QCoro::Task<void> runMenuActionTask(ProfileMenuEntry::Value entry);
@@ -127,7 +139,8 @@ signals:
     // "Search": the in-chat search of the direct chat.
     void searchRequested(const QString &roomId);
     void messageShown(const QString &text, int durationMs);
-    // Where "Copy link" puts the link; the system clipboard when nothing is connected.
+    // Where copying puts the text ("Copy link", a tapped field); the system clipboard when
+    // nothing is connected.
     void copyRequested(const QString &text);
     // Goes to a route of the app.
     void locationRequested(const QString &location);
@@ -141,6 +154,8 @@ protected:
 private:
     QCoro::Task<void> fetchProfile(std::shared_ptr<Client> client, Ticket ticket);
     std::shared_ptr<Room> directChat() const;
+    // Puts the text on the clipboard and shows the message for 4 s.
+    void copyWithMessage(const QString &text, const QString &message);
     // Asks how long to mute it, or unmutes it when it is muted.
     QCoro::Task<void> muteOrUnmuteTask();
     QCoro::Task<void> deleteDirectChatTask();

@@ -12,6 +12,9 @@ Item {
     property string iconName: ""
     property string title: ""
     property string subtitle: ""
+    // The subtitle as escaped markup whose links open (`linkActivated`); built in C++ from
+    // plain text, never taken from a sender as it is.
+    property string subtitleLinksHtml: ""
     property string trailingText: ""
     // A small dot before the trailing value (something new, such as an update).
     property bool trailingDot: false
@@ -27,7 +30,11 @@ Item {
     // Shown at the start in place of the icon (a person's picture).
     property Item leadingItem: null
 
+    // A row whose tap acts in place (copies, toggles) rather than opening a page.
+    property bool inPlaceAction: false
+
     readonly property bool chevronShown: trailingItem === null && hasAction && !destructive
+                                         && !inPlaceAction
     readonly property int iconBox: 30
     readonly property int iconSize: 22
     readonly property int minimumHeight: entryStyle && wide ? 56 : 52
@@ -39,6 +46,7 @@ Item {
     signal activated()
     // A tap on the row (a click, or the tap handler).
     signal clicked()
+    signal linkActivated(string link)
 
     onTrailingItemChanged: {
         if (trailingItem)
@@ -54,7 +62,8 @@ Item {
     Accessible.name: title
     Accessible.selected: highlighted
     onClicked: {
-        if (hasAction)
+        // A tap on a link of the subtitle opens the link only.
+        if (hasAction && subtitleLabel.hoveredLink === "")
             tile.activated()
     }
 
@@ -119,14 +128,17 @@ Item {
                 text: tile.title
             }
             Label {
+                id: subtitleLabel
                 objectName: "settings_tile_subtitle"
                 Layout.fillWidth: true
-                visible: tile.subtitle !== ""
-                textFormat: Text.PlainText
+                visible: text !== ""
+                textFormat: tile.subtitleLinksHtml !== "" ? Text.StyledText : Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: Theme.textCaption
                 color: Theme.textSecondary
-                text: tile.subtitle
+                linkColor: Theme.primary
+                text: tile.subtitleLinksHtml !== "" ? tile.subtitleLinksHtml : tile.subtitle
+                onLinkActivated: (link) => tile.linkActivated(link)
             }
         }
 

@@ -149,17 +149,41 @@ Item {
                 }
             }
         }
+        // The person's fields; a tap copies the value.
         SettingsSection {
             objectName: "profile_fields"
-            visible: page.controller.username !== ""
+            visible: page.controller.valid
+                     && (page.controller.username !== "" || page.controller.phone !== ""
+                         || page.controller.statusMessage !== "")
             Layout.fillWidth: true
             wide: page.wide
             SettingsTile {
                 objectName: "profile_username"
+                visible: page.controller.username !== ""
                 wide: page.wide
-                hasAction: false
                 title: qsTrId("profileUsername")
                 trailingText: page.controller.username
+                inPlaceAction: true
+                onActivated: page.controller.copyField(page.controller.username)
+            }
+            SettingsTile {
+                objectName: "profile_phone"
+                visible: page.controller.phone !== ""
+                wide: page.wide
+                title: qsTrId("profilePhone")
+                trailingText: page.controller.phone
+                inPlaceAction: true
+                onActivated: page.controller.copyField(page.controller.phone)
+            }
+            SettingsTile {
+                objectName: "profile_status"
+                visible: page.controller.statusMessage !== ""
+                wide: page.wide
+                title: qsTrId("profileStatusTitle")
+                subtitleLinksHtml: page.controller.statusHtml
+                inPlaceAction: true
+                onActivated: page.controller.copyField(page.controller.statusMessage)
+                onLinkActivated: (link) => page.app.openLink(link, "")
             }
         }
         ChatInfoTabsBar {

@@ -3051,6 +3051,10 @@
         <source>ID copied</source>
         <translation>ID copied</translation>
     </message>
+    <message id="profileFieldCopied">
+        <source>Copied</source>
+        <translation>Copied</translation>
+    </message>
     <message id="profilePhone">
         <source>Phone number</source>
         <translation>Phone number</translation>

@@ -3051,6 +3051,10 @@
         <source>ID copied</source>
         <translation>คัดลอกไอดีแล้ว</translation>
     </message>
+    <message id="profileFieldCopied">
+        <source>Copied</source>
+        <translation>คัดลอกแล้ว</translation>
+    </message>
     <message id="profilePhone">
         <source>Phone number</source>
         <translation>เบอร์โทรศัพท์</translation>

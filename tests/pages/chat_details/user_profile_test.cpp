@@ -1,3 +1,4 @@
+#include "client/cached_presence.h"
 #include "client/open_client_database.h"
 #include "pages/chat_details/answering_dialogs.h"
 #include "pages/chat_details/user_profile_controller.h"
@@ -255,6 +256,50 @@ TEST_F(UserProfileTest, AddingAColleagueWritesTheBookOnceAndSaysSo) {
     EXPECT_FALSE(finish(profile->addContactTask()));
     EXPECT_EQ(messages->size(), 1);
     EXPECT_EQ(bookWrites(), 1);
+}
+
+// The fields show what is known of the person, trimmed; a tap copies the value with "Copied";
+// links of the status open, and the status text is escaped.
+TEST_F(UserProfileTest, TheFieldsShowPhoneAndStatusAndATapCopiesThem) {
+    const LanguageScope thai(Language::thai);
+    open(bob);
+    EXPECT_EQ(profile->phone(), QString()) << "not in the contact book";
+    EXPECT_EQ(profile->statusMessage(), QString());
+    const auto redraws = recordSignal(profile.get(), &UserProfileController::changed);
+
+    homeserver.setAccountData(alice, QStringLiteral("com.zavivari.contacts"),
+                              QJsonObject{{bob, QJsonObject{{"first_name", "Bob"},
+                                                            {"last_name", ""},
+                                                            {"phone", " 081 234 5678 "},
+                                                            {"note", ""}}}});
+    ASSERT_TRUE(eventually([&] { return !profile->phone().isEmpty(); }));
+    EXPECT_EQ(profile->phone(), QStringLiteral("081 234 5678"));
+
+    const qsizetype before = redraws->size();
+    CachedPresence presence = CachedPresence::neverSeen(bob);
+    presence.presence = PresenceType::online;
+    presence.statusMsg = QStringLiteral("  <b>Away</b> see https://example.org/a?b=1&c=2  ");
+    client->applyPresence(presence);
+    EXPECT_TRUE(eventually([&] { return redraws->size() > before; }))
+        << "a presence change redraws the page";
+    EXPECT_EQ(profile->statusMessage(),
+              QStringLiteral("<b>Away</b> see https://example.org/a?b=1&c=2"));
+    const QString html = profile->statusHtml();
+    EXPECT_FALSE(html.contains(QStringLiteral("<b>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("&lt;b&gt;Away"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<a href=\"https://example.org/a?b=1&amp;c=2\">")))
+        << html.toStdString();
+
+    QStringList copied;
+    QStringList messages;
+    QObject::connect(profile.get(), &UserProfileController::copyRequested,
+                     [&](const QString &text) { copied.append(text); });
+    QObject::connect(profile.get(), &UserProfileController::messageShown,
+                     [&](const QString &text, int) { messages.append(text); });
+    profile->copyField(profile->phone());
+    profile->copyField(QString());
+    EXPECT_EQ(copied, QStringList{QStringLiteral("081 234 5678")}) << "nothing to copy: nothing";
+    EXPECT_EQ(messages, QStringList{QStringLiteral("คัดลอกแล้ว")});
 }
 
 TEST_F(UserProfileTest, CallIsOfferedForAPersonOnly) {
