@@ -16,6 +16,9 @@ Dialog {
     width: parent ? Math.min(320, parent.width - 2 * Theme.spacingXLarge) : 320
     opacity: effect.opacity
     scale: effect.scale
+    // The content lines up with the title.
+    leftPadding: Theme.spacingLarge
+    rightPadding: Theme.spacingLarge
     // A title may carry a name or a server's words: drawn as written.
     header: Label {
         visible: dialog.title !== ""
