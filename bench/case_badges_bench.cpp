@@ -147,7 +147,7 @@ QCoro::Task<void> run(QTemporaryDir &dir) {
             CaseCard &card = *cards[size_t(i)];
             card.setSource(cases[i], nullptr);
             shown += card.title().size() + card.priorityLabel().size() + card.text().size() +
-                     card.fileNames().size() + card.mediaEventIds().size() +
+                     card.fileTiles().size() + card.mediaEventIds().size() +
                      card.reportedBy().size() + card.age().size() + card.status().size() +
                      int(card.canClaim()) + int(card.canClose()) +
                      int(badges.isDeveloper(cases[i].sender));

@@ -5,6 +5,7 @@
 #include "api/logger.h"
 #include "app/exception_to_user_text.h"
 #include "client/client.h"
+#include "message_view/media_message_tiles.h"
 #include "room/room.h"
 #include "room/timeline.h"
 #include "room/timeline_display.h"
@@ -185,18 +186,17 @@ QList<Event> CaseCard::attachments() const {
     return found;
 }
 
-QStringList CaseCard::fileNames() const {
-    QStringList names;
+QVariantList CaseCard::fileTiles() const {
+    QVariantList tiles;
     for (const Event &attachment : attachments()) {
         if (isMediaMessage(attachment)) {
             continue;
         }
-        const QJsonValue filename = attachment.content.value(QStringLiteral("filename"));
-        names.append(filename.isString()
-                         ? filename.toString()
-                         : attachment.content.value(QStringLiteral("body")).toString());
+        const Event shown = timeline_ ? mediaWithEditedCaption(attachment, *timeline_) : attachment;
+        tiles.append(QVariantMap{{QStringLiteral("eventId"), attachment.eventId},
+                                 {QStringLiteral("tile"), QVariant::fromValue(fileTileOf(shown))}});
     }
-    return names;
+    return tiles;
 }
 
 QStringList CaseCard::mediaEventIds() const {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <qcorotask.h>
 
@@ -42,8 +43,9 @@ class CaseCard : public QObject {
     Q_PROPERTY(bool critical READ critical NOTIFY changed)
     Q_PROPERTY(bool closed READ closed NOTIFY changed)
     Q_PROPERTY(QString text READ text NOTIFY changed)
-    // The files sent with the case that are no pictures or videos, by name.
-    Q_PROPERTY(QStringList fileNames READ fileNames NOTIFY changed)
+    // The files sent with the case that are no pictures or videos, oldest first: {eventId, tile}
+    // with the file tile of each (its caption as last edited).
+    Q_PROPERTY(QVariantList fileTiles READ fileTiles NOTIFY changed)
     // The pictures and videos sent with the case, for its media grid, oldest first.
     Q_PROPERTY(QStringList mediaEventIds READ mediaEventIds NOTIFY changed)
     Q_PROPERTY(QString reportedBy READ reportedBy NOTIFY changed)
@@ -78,7 +80,7 @@ public:
     bool critical() const { return info().priority == CasePriority::critical; }
     bool closed() const { return info().status == CaseStatus::closed; }
     QString text() const;
-    QStringList fileNames() const;
+    QVariantList fileTiles() const;
     QStringList mediaEventIds() const;
     QString reportedBy() const;
     QString age() const;

@@ -225,7 +225,7 @@ QString MessageDisplay::pictureSource(const QString &eventId) const {
     const std::optional<Event> event = find(eventId);
     if (!event || !event->room || event->status == EventStatus::sending ||
         event->status == EventStatus::error ||
-        event->displayVersion(*timeline_).messageType() != msgType::image) {
+        mediaWithEditedCaption(*event, *timeline_).messageType() != msgType::image) {
         return {};
     }
     return eventPictureSource(event->room->id(), event->eventId, false);
@@ -260,7 +260,7 @@ std::optional<Event> MessageDisplay::shownEvent(const QString &eventId) const {
     if (!event) {
         return std::nullopt;
     }
-    return event->displayVersion(*timeline_);
+    return mediaWithEditedCaption(*event, *timeline_);
 }
 
 void MessageDisplay::openMedia(const QString &eventId, const QRectF &from) {
@@ -296,7 +296,8 @@ void MessageDisplay::toggleAudio(const QString &eventId) {
     if (!event || !audioPlayback_ || event->status == EventStatus::sending) {
         return;
     }
-    runDetached(audioPlayback_->toggle(event->displayVersion(*timeline_), senderName(*event)));
+    runDetached(
+        audioPlayback_->toggle(mediaWithEditedCaption(*event, *timeline_), senderName(*event)));
 }
 
 MediaViewerPage MessageDisplay::mediaPage(const QString &eventId) const {
@@ -305,7 +306,7 @@ MediaViewerPage MessageDisplay::mediaPage(const QString &eventId) const {
     if (!found) {
         return page;
     }
-    const Event shown = found->displayVersion(*timeline_);
+    const Event shown = mediaWithEditedCaption(*found, *timeline_);
     page.eventId = eventId;
     page.video = shown.messageType() == msgType::video;
     if (page.video) {
@@ -351,7 +352,7 @@ void MessageDisplay::openLocation(const QString &eventId) {
     if (!event) {
         return;
     }
-    const Event shown = event->displayVersion(*timeline_);
+    const Event shown = mediaWithEditedCaption(*event, *timeline_);
     if (const std::optional<MessageLocationTile> tile = shown.messageType() == locationMessageType
                                                             ? locationTile(shown.content)
                                                             : std::nullopt) {
@@ -386,7 +387,7 @@ MessageItem MessageDisplay::item(const QString &eventId, const QString &olderEve
         return item;
     }
     const Timeline &timeline = *timeline_;
-    const Event shown = event.displayVersion(timeline);
+    const Event shown = mediaWithEditedCaption(event, timeline);
     const bool own = !ownUserId().isEmpty() && event.sender == ownUserId();
     const bool joinedAbove = joinsRun(find(olderEventId), event);
     const bool joinedBelow = joinsRun(find(newerEventId), event);
@@ -533,7 +534,7 @@ MessageReply MessageDisplay::reply(const Event &event) const {
         return {};
     }
     if (const std::optional<Event> quoted = find(*target)) {
-        const Event shown = quoted->displayVersion(*timeline_);
+        const Event shown = mediaWithEditedCaption(*quoted, *timeline_);
         return {*target, senderName(shown), quoteLine(shown)};
     }
     // Until the target is found the quote names the replying user.
@@ -768,7 +769,7 @@ AlbumGrid MessageDisplay::gridOf(const QStringList &eventIds, const AlbumLayout 
         cell.width = rect.width();
         cell.height = rect.height();
         if (const std::optional<Event> event = find(eventIds[i])) {
-            const Event shown = event->displayVersion(*timeline_);
+            const Event shown = mediaWithEditedCaption(*event, *timeline_);
             const QString url = shown.content.value(QStringLiteral("url")).toString();
             if (MxcUri::parse(url)) {
                 cell.source = RenderedImage{url, int(std::ceil(rect.width())),

@@ -249,6 +249,41 @@ bool isMediaMessage(const Event &event) {
     return msgtype == msgType::image || msgtype == msgType::video;
 }
 
+bool isCaptionedMedia(const Event &event) {
+    if (event.type != eventType::roomMessage || isRedacted(event)) {
+        return false;
+    }
+    const QString msgtype = event.messageType();
+    return msgtype == msgType::image || msgtype == msgType::video || msgtype == msgType::file ||
+           msgtype == msgType::audio;
+}
+
+Event mediaWithEditedCaption(const Event &event, const Timeline &timeline) {
+    return mediaWithEditedCaption(event, event.displayVersion(timeline));
+}
+
+Event mediaWithEditedCaption(const Event &event, const Event &shown) {
+    if (shown.content == event.content || !isCaptionedMedia(event)) {
+        return shown;
+    }
+    const QString shownType = shown.messageType();
+    if (shownType != msgType::image && shownType != msgType::video && shownType != msgType::file &&
+        shownType != msgType::audio) {
+        return shown;
+    }
+    Event merged = event;
+    for (const QString &key : {QStringLiteral("body"), QStringLiteral("format"),
+                               QStringLiteral("formatted_body"), contentKey::mentions}) {
+        merged.content.remove(key);
+    }
+    for (auto it = shown.content.constBegin(); it != shown.content.constEnd(); ++it) {
+        if (it.key() != contentKey::relatesTo) {
+            merged.content.insert(it.key(), it.value());
+        }
+    }
+    return merged;
+}
+
 std::optional<QString> albumIdOf(const Event &event) {
     const QJsonValue id = event.content.value(albumKey).toObject().value(QStringLiteral("id"));
     return id.isString() ? std::optional(id.toString()) : std::nullopt;

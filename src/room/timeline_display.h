@@ -47,6 +47,15 @@ QList<Event> visibleEvents(const QList<Event> &events, const TimelineDisplaySett
 
 // An image or video message that is not redacted.
 bool isMediaMessage(const Event &event);
+// An image, video, file or audio message that is not redacted: media whose caption can be
+// edited.
+bool isCaptionedMedia(const Event &event);
+// The version of a message to show: the newest edit; for media whose edit is media too, the
+// first message's content with the edit's over it, so an edit that changed only the caption
+// keeps the first message's picture or file.
+Event mediaWithEditedCaption(const Event &event, const Timeline &timeline);
+// The same for a given shown version (the newest edit applied).
+Event mediaWithEditedCaption(const Event &event, const Event &shown);
 std::optional<QString> albumIdOf(const Event &event);
 
 struct AlbumGroup {

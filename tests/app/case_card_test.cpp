@@ -1,6 +1,7 @@
 #include "api/matrix_names.h"
 #include "app/case_card.h"
 #include "company/cases/case_records.h"
+#include "message_view/media_tile_records.h"
 #include "room/signed_in_room_fixture.h"
 #include "room/timeline.h"
 #include "support/language_scope.h"
@@ -94,6 +95,53 @@ TEST_F(CaseCardTest, AClaimShowsAtOnceUntilTheBotsStateArrives) {
         << card->status().toStdString();
     EXPECT_EQ(card->title(), QStringLiteral("Case #12"));
     EXPECT_TRUE(card->critical());
+}
+
+// A file sent with the case shows as the chat's file tile; an edit that changed only its caption
+// keeps the file.
+TEST_F(CaseCardTest, FilesShowAsFileTilesWithTheirCaptionAsLastEdited) {
+    const qint64 now = clock->now().toMSecsSinceEpoch();
+    const QString file = homeserver.appendEvent(
+        roomId, bob, eventType::roomMessage,
+        {{"msgtype", "m.file"},
+         {"body", "log.txt"},
+         {"filename", "log.txt"},
+         {"url", "mxc://localhost/log"},
+         {"info", QJsonObject{{"size", 2048}}},
+         {"com.zavivari.case.attachment", true},
+         {"m.relates_to", QJsonObject{{"rel_type", "m.thread"}, {"event_id", caseId}}}},
+        std::nullopt, now + 1000);
+    homeserver.appendEvent(
+        roomId, bob, eventType::roomMessage,
+        {{"msgtype", "m.file"},
+         {"body", "* It crashed at 10:02"},
+         {"m.new_content", QJsonObject{{"msgtype", "m.file"}, {"body", "It crashed at 10:02"}}},
+         {"m.relates_to", QJsonObject{{"rel_type", "m.replace"}, {"event_id", file}}}},
+        std::nullopt, now + 2000);
+    const std::shared_ptr<Timeline> timeline = await(room->openTimeline(30));
+    const auto holds = [&](const QString &eventId) {
+        return std::any_of(timeline->chunk.events.cbegin(), timeline->chunk.events.cend(),
+                           [&](const Event &e) { return e.eventId == eventId; });
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return holds(file); }, 30000));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return timeline->relations.value(file).contains(QStringLiteral("m.replace")); },
+        30000));
+    const auto caseEvent =
+        std::find_if(timeline->chunk.events.cbegin(), timeline->chunk.events.cend(),
+                     [&](const Event &e) { return e.eventId == caseId; });
+    ASSERT_NE(caseEvent, timeline->chunk.events.cend());
+    card = std::make_unique<CaseCard>();
+    card->setSource(*caseEvent, timeline);
+
+    const QVariantList tiles = card->fileTiles();
+    ASSERT_EQ(tiles.size(), 1);
+    const QVariantMap entry = tiles.first().toMap();
+    EXPECT_EQ(entry.value(QStringLiteral("eventId")).toString(), file);
+    const MessageFileTile tile = entry.value(QStringLiteral("tile")).value<MessageFileTile>();
+    EXPECT_EQ(tile.name, QStringLiteral("log.txt"));
+    EXPECT_EQ(tile.caption, QStringLiteral("It crashed at 10:02"));
+    EXPECT_TRUE(card->mediaEventIds().isEmpty());
 }
 
 TEST_F(CaseCardTest, AFailedClaimGoesBackToUnclaimedWithTheErrorForFourSeconds) {

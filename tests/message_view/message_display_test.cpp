@@ -517,6 +517,30 @@ TEST_F(MessageDisplayTest, CaptionLinksOpenLikeMessageLinks) {
     EXPECT_EQ(opened, QList<QString>{"https://example.com/board"});
 }
 
+// An edit that changes only a file's caption keeps the file: its name and size stay, the caption
+// is the new one.
+TEST_F(MessageDisplayTest, ACaptionOnlyEditKeepsTheFileItCaptions) {
+    const QString file = homeserver.appendEvent(roomId, bob, "m.room.message",
+                                                {{"msgtype", "m.file"},
+                                                 {"body", "report.pdf"},
+                                                 {"filename", "report.pdf"},
+                                                 {"info", QJsonObject{{"size", 2048}}},
+                                                 {"url", "mxc://localhost/report"}});
+    const QString edit = homeserver.appendEvent(
+        roomId, bob, "m.room.message",
+        {{"msgtype", "m.file"},
+         {"body", "* Figures for March"},
+         {"m.new_content", QJsonObject{{"msgtype", "m.file"}, {"body", "Figures for March"}}},
+         {"m.relates_to", QJsonObject{{"rel_type", "m.replace"}, {"event_id", file}}}});
+    open();
+    ASSERT_TRUE(loaded(edit));
+    ASSERT_TRUE(processEventsUntil([&] { return itemOf(file).fileTile.caption != ""; }));
+    const MessageFileTile tile = itemOf(file).fileTile;
+    EXPECT_EQ(tile.name, "report.pdf");
+    EXPECT_EQ(tile.caption, "Figures for March");
+    EXPECT_TRUE(tile.details.startsWith("2")) << tile.details.toStdString();
+}
+
 // A plain picture comes from its mxc address; an encrypted one, which has none, from its event,
 // whose keys decrypt it.
 TEST_F(MessageDisplayTest, AnEncryptedPictureIsShownFromItsEvent) {

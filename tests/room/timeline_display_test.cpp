@@ -1,6 +1,7 @@
 #include "room/room.h"
 #include "room/timeline_display.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -206,6 +207,68 @@ TEST(TimelineDisplay, AFileCaptionIsTheBodyWithoutAReplyFallback) {
         EXPECT_EQ(fileCaption(event(room, QStringLiteral("m.room.message"), c.content, 1000)),
                   c.caption);
     }
+}
+
+// An edit that changed only a media message's caption keeps the first message's file; an edit
+// with a file of its own shows that; anything that is not media on both sides shows the edit.
+TEST(TimelineDisplay, AMediaEditKeepsTheFirstMessagesFileUnderTheNewCaption) {
+    Room room(nullptr, QStringLiteral("!r:localhost"));
+    const QJsonObject thread{{"rel_type", "m.thread"}, {"event_id", "$case"}};
+    const Event picture = event(room, QStringLiteral("m.room.message"),
+                                {{"msgtype", "m.image"},
+                                 {"body", "old caption"},
+                                 {"format", "org.matrix.custom.html"},
+                                 {"formatted_body", "<b>old caption</b>"},
+                                 {"m.mentions", QJsonObject{{"user_ids", QJsonArray{bob}}}},
+                                 {"url", "mxc://localhost/first"},
+                                 {"m.relates_to", thread}},
+                                1, alice, {}, {}, QStringLiteral("$pic"));
+    const Event text =
+        event(room, QStringLiteral("m.room.message"), {{"msgtype", "m.text"}, {"body", "hello"}}, 1,
+              alice, {}, {}, QStringLiteral("$text"));
+    const auto shownAs = [](const Event &original, const QJsonObject &content) {
+        Event shown = original;
+        shown.content = content;
+        return shown;
+    };
+    struct Case {
+        const char *name;
+        const Event *original;
+        QJsonObject edit;
+        QJsonObject expected;
+    };
+    const Case cases[] = {
+        {"a caption edit",
+         &picture,
+         {{"msgtype", "m.image"}, {"body", "new caption"}},
+         {{"msgtype", "m.image"},
+          {"body", "new caption"},
+          {"url", "mxc://localhost/first"},
+          {"m.relates_to", thread}}},
+        {"an edit with its own file",
+         &picture,
+         {{"msgtype", "m.image"}, {"body", "b"}, {"url", "mxc://localhost/second"}},
+         {{"msgtype", "m.image"},
+          {"body", "b"},
+          {"url", "mxc://localhost/second"},
+          {"m.relates_to", thread}}},
+        {"an edit into a text",
+         &picture,
+         {{"msgtype", "m.text"}, {"body", "now text"}},
+         {{"msgtype", "m.text"}, {"body", "now text"}}},
+        {"a text edit",
+         &text,
+         {{"msgtype", "m.text"}, {"body", "edited"}},
+         {{"msgtype", "m.text"}, {"body", "edited"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Event shown = mediaWithEditedCaption(*c.original, shownAs(*c.original, c.edit));
+        EXPECT_EQ(shown.content, c.expected);
+        EXPECT_EQ(shown.eventId, c.original->eventId);
+    }
+    EXPECT_EQ(mediaWithEditedCaption(picture, picture).content, picture.content)
+        << "not edited: the message itself";
 }
 
 TEST(TimelineDisplay, ACaseAttachmentIsTheReportersFileInTheCaseThread) {

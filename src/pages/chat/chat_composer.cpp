@@ -38,13 +38,6 @@ constexpr auto typingStopDelay = 2s;
 constexpr auto typingRefreshDelay = 30s;
 constexpr qint64 typingTimeoutMs = 30000;
 
-// Media whose caption the composer edits.
-bool isCaptionedMedia(const Event &event) {
-    static const QStringList types{msgType::image, msgType::video, msgType::file, msgType::audio};
-    return event.type == eventType::roomMessage && !event.isRedacted() &&
-           types.contains(event.messageType());
-}
-
 // The file name of a media message: "filename", else its body.
 QString mediaFileNameOf(const Event &event) {
     const QString fileName = event.content.value(QStringLiteral("filename")).toString();

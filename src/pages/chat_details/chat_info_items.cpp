@@ -28,10 +28,6 @@ void collectHrefs(const GumboNode *node, QStringList &hrefs) {
     gumbo::forEachChild(node, [&hrefs](const GumboNode *child) { collectHrefs(child, hrefs); });
 }
 
-bool hasFile(const QJsonObject &content) {
-    return content.contains(QStringLiteral("url")) || content.contains(QStringLiteral("file"));
-}
-
 } // namespace
 
 QList<QUrl> extractMessageLinks(const QString &plainText, const QString &formattedBody) {
@@ -62,23 +58,6 @@ QList<QUrl> extractMessageLinks(const QString &plainText, const QString &formatt
         }
     }
     return links;
-}
-
-Event mediaWithEditedCaption(const Event &original, const Event &newestEdit) {
-    if (!hasFile(original.content) || hasFile(newestEdit.content)) {
-        return newestEdit;
-    }
-    Event shown = original;
-    for (const QString &key :
-         {QStringLiteral("body"), QStringLiteral("format"), QStringLiteral("formatted_body")}) {
-        const QJsonValue value = newestEdit.content.value(key);
-        if (value.isUndefined()) {
-            shown.content.remove(key);
-        } else {
-            shown.content.insert(key, value);
-        }
-    }
-    return shown;
 }
 
 ChatInfoItems collectChatInfoItems(const QList<Event> &newestFirst,

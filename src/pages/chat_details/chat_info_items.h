@@ -16,10 +16,6 @@ namespace zv {
 // Matrix permalink host count.
 QList<QUrl> extractMessageLinks(const QString &plainText, const QString &formattedBody);
 
-// The version of a message to list: the newest edit, keeping the picture (or file) of the
-// first message when the edit changed only its caption.
-Event mediaWithEditedCaption(const Event &original, const Event &newestEdit);
-
 struct MessageLink {
     Event event;
     QUrl link;

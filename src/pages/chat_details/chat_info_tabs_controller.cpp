@@ -8,6 +8,7 @@
 #include "room/room.h"
 #include "room/room_permissions.h"
 #include "room/timeline.h"
+#include "room/timeline_display.h"
 #include "services/l10n.h"
 
 namespace zv {
@@ -190,7 +191,7 @@ void ChatInfoTabsController::collect() {
     }
     const std::shared_ptr<Timeline> timeline = timeline_;
     items_ = collectChatInfoItems(timeline->chunk.events, [&timeline](const Event &event) {
-        return mediaWithEditedCaption(event, event.displayVersion(*timeline));
+        return mediaWithEditedCaption(event, *timeline);
     });
     emit changed();
 }

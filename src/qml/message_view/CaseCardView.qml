@@ -88,15 +88,16 @@ Rectangle {
             }
         }
 
+        // The other files, each as the chat shows a file; a tap saves it.
         Repeater {
-            model: view.card.fileNames
-            delegate: Label {
-                required property string modelData
-                width: column.width
-                elide: Text.ElideMiddle
-                textFormat: Text.PlainText
-                color: Theme.textPrimary
-                text: "📎 " + modelData
+            model: view.card.fileTiles
+            delegate: FileMessageTile {
+                required property var modelData
+                objectName: "case_file_" + modelData.eventId
+                eventId: modelData.eventId
+                file: modelData.tile
+                availableWidth: column.width
+                onSaveRequested: if (view.card.display) view.card.display.requestSave(eventId)
             }
         }
 

@@ -3,6 +3,7 @@
 #include "pages/chat_details/group_photo.h"
 #include "room/room.h"
 #include "room/room_permissions.h"
+#include "room/timeline_display.h"
 
 #include <QBuffer>
 #include <QImage>
