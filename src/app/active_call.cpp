@@ -18,7 +18,8 @@ constexpr int callNoticeMs = 6000;
 AlertCallSoundOutput::AlertCallSoundOutput(QString copiesFolder, AlertSoundPlayer &endPlayer,
                                            std::function<MediaPlayer *()> createPlayer)
     : player_(std::make_unique<AlertSoundPlayer>(
-          AlertSoundPlayer::Environment{std::move(copiesFolder), std::move(createPlayer)}))
+          AlertSoundPlayer::Environment{std::move(copiesFolder), std::move(createPlayer),
+                                        QStringLiteral("Unable to start audio player")}))
     , endPlayer_(&endPlayer) {}
 
 AlertCallSoundOutput::~AlertCallSoundOutput() = default;
@@ -41,7 +42,9 @@ ActiveCall::ActiveCall(Environment environment, QObject *parent)
     : QObject(parent)
     , environment_(std::move(environment))
     , endPlayer_(std::make_unique<AlertSoundPlayer>(
-          AlertSoundPlayer::Environment{environment_.soundCopiesFolder, {}})) {}
+          AlertSoundPlayer::Environment{environment_.soundCopiesFolder,
+                                        {},
+                                        QStringLiteral("Unable to play the end of a call")})) {}
 
 ActiveCall::~ActiveCall() {
     if (controller_) {

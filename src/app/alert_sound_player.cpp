@@ -68,16 +68,16 @@ QCoro::Task<void> AlertSoundPlayer::start(QString name, bool loop, int generatio
     if (!self || generation != generation_) {
         co_return;
     }
-    const QString warning = loop ? QStringLiteral("Unable to play ringtone")
-                                 : QStringLiteral("Unable to play the alert sound");
+    const QString warning =
+        loop ? QStringLiteral("Unable to play ringtone") : environment_.onceWarning;
     if (path.isEmpty()) {
-        Logger::instance().warning(warning + QStringLiteral(": no copy of ") + name);
+        Logger::instance().warning(warning, QString(QStringLiteral("no copy of ") + name));
         co_return;
     }
     MediaPlayer *player =
         environment_.createPlayer ? environment_.createPlayer() : MediaPlayer::create();
     if (!player) {
-        Logger::instance().warning(warning + QStringLiteral(": no media player"));
+        Logger::instance().warning(warning, QStringLiteral("no media player"));
         co_return;
     }
     player->setParent(this);
@@ -101,7 +101,7 @@ QCoro::Task<void> AlertSoundPlayer::start(QString name, bool loop, int generatio
     });
     connect(player, &MediaPlayer::failed, this, [this, player, warning](const QString &error) {
         if (player_ == player) {
-            Logger::instance().warning(warning + QStringLiteral(": ") + error);
+            Logger::instance().warning(warning, error);
             releasePlayer();
         }
     });

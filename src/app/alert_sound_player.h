@@ -22,6 +22,9 @@ public:
         QString copiesFolder;
         // A new player; the app's engine (MediaPlayer::create) when none.
         MediaPlayer::Factory createPlayer;
+        // The warning logged when a sound played once fails; a looping one logs "Unable to
+        // play ringtone".
+        QString onceWarning = QStringLiteral("Unable to play the alert sound");
     };
 
     explicit AlertSoundPlayer(Environment environment, QObject *parent = nullptr);

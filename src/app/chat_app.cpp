@@ -213,8 +213,8 @@ ChatApp::ChatApp(std::shared_ptr<ClientList> clients, AppLockStartState appLock,
         clientsController_->setActiveClientByName(clientName);
         router_->go(location);
     };
-    alertSounds_ = std::make_unique<AlertSoundPlayer>(
-        AlertSoundPlayer::Environment{accountServices.soundCopiesFolder, {}});
+    alertSounds_ = std::make_unique<AlertSoundPlayer>(AlertSoundPlayer::Environment{
+        accountServices.soundCopiesFolder, {}, QStringLiteral("Unable to play case alert sound")});
     caseAlerts.playSound = [this](const QString &name, bool loop) {
         alertSounds_->play(name, loop);
     };

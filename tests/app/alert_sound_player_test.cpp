@@ -1,3 +1,4 @@
+#include "api/logger.h"
 #include "app/alert_sound_player.h"
 #include "company/case_service.h"
 #include "support/coro.h"
@@ -32,6 +33,7 @@ public:
     void seek(qint64 ms) override { setPosition(ms); }
     void setSpeed(double speed) override { setSpeedValue(speed); }
     void setVolume(double volume) override { setVolumeValue(volume); }
+    void fail(const QString &error) { emit failed(error, false); }
     void finish() {
         setPosition(2640);
         setPlaying(false);
@@ -104,6 +106,33 @@ TEST_F(AlertSoundPlayerTest, TheAttentionSoundPlaysOnceAndANewerSoundReplacesThe
     players[0]->finish();
     EXPECT_EQ(players[0]->plays, 1);
     EXPECT_EQ(sounds.player(), nullptr);
+}
+
+// A sound that fails is logged with the player's own words: a ring as "Unable to play
+// ringtone", a sound played once as its owner names it.
+TEST_F(AlertSoundPlayerTest, AFailedSoundIsLoggedAsItsOwnerNamesIt) {
+    QList<LogEvent> warnings;
+    Logger::instance().listener = [&](const LogEvent &e) {
+        if (e.level == LogLevel::warning) {
+            warnings.append(e);
+        }
+    };
+    AlertSoundPlayer::Environment env = environment();
+    env.onceWarning = QStringLiteral("Unable to play case alert sound");
+    AlertSoundPlayer sounds(env);
+    sounds.play(CaseService::attentionSound, false);
+    ASSERT_TRUE(processEventsUntil([&] { return players.size() == 1 && players[0]->playing(); }));
+    players[0]->fail(QStringLiteral("no audio device"));
+    sounds.play(CaseService::ringSound, true);
+    ASSERT_TRUE(processEventsUntil([&] { return players.size() == 2 && players[1]->playing(); }));
+    players[1]->fail(QStringLiteral("no audio device"));
+    Logger::instance().listener = nullptr;
+
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_EQ(warnings[0].message, QStringLiteral("Unable to play case alert sound"));
+    EXPECT_EQ(warnings[0].error, QStringLiteral("no audio device"));
+    EXPECT_EQ(warnings[1].message, QStringLiteral("Unable to play ringtone"));
+    EXPECT_EQ(sounds.player(), nullptr) << "a failed sound lets its player go";
 }
 
 TEST_F(AlertSoundPlayerTest, AStaleCopyIsWrittenAgainAndAnUnknownSoundHasNoCopy) {
