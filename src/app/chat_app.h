@@ -77,6 +77,7 @@ class ActiveCall;
 class AlertSoundPlayer;
 class AppLockScreenController;
 class BlockedUsersController;
+class CallPageController;
 class ChatInfoTabsController;
 class GroupDetailsController;
 class GroupSettingsController;
@@ -238,6 +239,7 @@ public:
     SettingsStore *settingsStore() const { return store_; }
     AppSettingsBuilder *settings() const { return settings_; }
     DialogHost &dialogs() { return dialogs_; }
+    ActiveCall *activeCall() const { return activeCall_.get(); }
     UrlLauncherHost &urlLauncherHost() { return *links_; }
 
     // Accounts, routes, back navigation and app lock; null without a settings store.
@@ -313,6 +315,10 @@ public:
                                                        const QString &eventId, QObject *view);
     // The approvers' sign-in requests of the active account; null without an account.
     Q_INVOKABLE zv::SignInRequestsPageController *createSignInRequestsPage(QObject *view);
+    // The page of the running call in the room (pages/call); the account named, else the
+    // active one.
+    Q_INVOKABLE zv::CallPageController *createCallPage(const QString &clientName,
+                                                       const QString &roomId, QObject *view);
     // The gate of the administration area, made on its first page for the active account
     // and dropped, with its model, when the area is left.
     Q_INVOKABLE zv::AdminConsoleGate *adminConsoleGate();
