@@ -131,16 +131,16 @@ void CallPageController::refresh() {
 
     switch (callPageBody(facts_)) {
     case CallPageBody::calling:
-        body_ = Body::calling;
+        body_ = Body::Calling;
         break;
     case CallPageBody::progress:
-        body_ = Body::progress;
+        body_ = Body::Progress;
         break;
     case CallPageBody::lobby:
-        body_ = Body::lobby;
+        body_ = Body::Lobby;
         break;
     case CallPageBody::tiles:
-        body_ = Body::tiles;
+        body_ = Body::Tiles;
         break;
     }
 
@@ -235,7 +235,7 @@ CallPageTile CallPageController::pageTile(const CallTilePlacement &placement, bo
 void CallPageController::relayout() {
     tiles_.clear();
     stripTiles_.clear();
-    stripSide_ = StripSide::none;
+    stripSide_ = StripSide::None;
     stripRect_ = {};
     stripContent_ = {};
     if (!call_ || tileInfos_.isEmpty()) {
@@ -256,10 +256,10 @@ void CallPageController::relayout() {
     case CallStripSide::none:
         break;
     case CallStripSide::right:
-        stripSide_ = StripSide::right;
+        stripSide_ = StripSide::Right;
         break;
     case CallStripSide::bottom:
-        stripSide_ = StripSide::bottom;
+        stripSide_ = StripSide::Bottom;
         break;
     }
     stripRect_ = layout.stripRect;

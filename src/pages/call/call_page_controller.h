@@ -127,9 +127,9 @@ class CallPageController : public zv::PageState {
     Q_PROPERTY(QObject *moderation READ moderation NOTIFY changed)
 
 public:
-    enum class Body { calling, progress, lobby, tiles };
+    enum class Body { Calling, Progress, Lobby, Tiles };
     Q_ENUM(Body)
-    enum class StripSide { none, right, bottom };
+    enum class StripSide { None, Right, Bottom };
     Q_ENUM(StripSide)
 
     struct Environment {
@@ -229,7 +229,7 @@ private:
     std::shared_ptr<Room> room_;
     QPointer<GroupCallController> call_;
     CallPageFacts facts_;
-    Body body_ = Body::progress;
+    Body body_ = Body::Progress;
     QString roomName_;
     QString roomAvatarUrl_;
     QString ownName_;
@@ -251,7 +251,7 @@ private:
     QList<CallTileInfo> tileInfos_;
     QList<CallPageTile> tiles_;
     QList<CallPageTile> stripTiles_;
-    StripSide stripSide_ = StripSide::none;
+    StripSide stripSide_ = StripSide::None;
     QRectF stripRect_;
     QSizeF stripContent_;
     bool removedTold_ = false;
