@@ -46,8 +46,8 @@ QString callCallingStatusText(const std::optional<CallOutcome> &outcome) {
 CallStatusLine callStatusLine(const CallPageFacts &facts) {
     if (facts.outcome) {
         // The ring state ends only declined or unanswered.
-        return {callCallingStatusText(facts.outcome == CallOutcome::declined ? facts.outcome
-                                                                            : CallOutcome::noAnswer),
+        return {callCallingStatusText(
+                    facts.outcome == CallOutcome::declined ? facts.outcome : CallOutcome::noAnswer),
                 false};
     }
     switch (facts.warning) {

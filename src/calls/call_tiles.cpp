@@ -260,7 +260,8 @@ CallTileLayout layoutCallTiles(const QList<CallTileInfo> &tiles,
         CallTilePlacement placement;
         placement.tile = others.at(i);
         const qreal offset = i * (thumb + gap);
-        placement.rect = landscape ? QRectF(0, offset, thumb, thumb) : QRectF(offset, 0, thumb, thumb);
+        placement.rect =
+            landscape ? QRectF(0, offset, thumb, thumb) : QRectF(offset, 0, thumb, thumb);
         layout.strip.append(placement);
     }
     const qreal length = others.size() * (thumb + gap);

@@ -30,9 +30,7 @@ struct CallTileInfo {
     bool speaking = false;
     bool own = false;
 
-    bool isScreenShare() const {
-        return video && video->source == CallTrackSource::screenShare;
-    }
+    bool isScreenShare() const { return video && video->source == CallTrackSource::screenShare; }
     bool operator==(const CallTileInfo &) const = default;
 };
 
@@ -43,8 +41,7 @@ QString callPublicationId(const CallTrackPublication &publication);
 // own tiles; the list always holds at least one own tile.
 QList<CallTileInfo> buildCallTiles(Room &room, const CallMediaRoom *mediaRoom,
                                    const std::optional<QString> &ownUserId,
-                                   const std::optional<QString> &ownDeviceId,
-                                   const QDateTime &now);
+                                   const std::optional<QString> &ownDeviceId, const QDateTime &now);
 
 // Whether the tile's participant sends frames the own device has no key for. The tile's own
 // identity is compared, so "@a:s:DEV1" never marks a tile of "@a:s:DEV10".

@@ -18,7 +18,6 @@
 
 #include <cstring>
 #include <iterator>
-
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -54,7 +53,8 @@ void drawTestCard(QVideoSink *sink, const QString &caption) {
     constexpr int barCount = int(std::size(bars));
     QPainter painter(&image);
     for (int i = 0; i < barCount; ++i) {
-        painter.fillRect(i * width / barCount, 0, width / barCount + 1, height * 2 / 3, QColor(bars[i]));
+        painter.fillRect(i * width / barCount, 0, width / barCount + 1, height * 2 / 3,
+                         QColor(bars[i]));
     }
     painter.fillRect(0, height * 2 / 3, width, height - height * 2 / 3, QColor(0xff202020));
     painter.setPen(Qt::white);

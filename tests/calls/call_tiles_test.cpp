@@ -44,8 +44,7 @@ public:
 
 CallMediaParticipant participant(const QString &identity, QList<CallTrackPublication> tracks,
                                  bool speaking = false) {
-    return CallMediaParticipant{identity, std::move(tracks), speaking,
-                                CallConnectionQuality::good};
+    return CallMediaParticipant{identity, std::move(tracks), speaking, CallConnectionQuality::good};
 }
 
 // Alice (DEV) in "Plans" with Bob and Carol; memberships are written into the room's state.
@@ -237,7 +236,8 @@ TEST(CallTileLayout, ADirectCallFeaturesThePartnerWithTheOwnTileInTheStrip) {
     };
     const Case cases[] = {
         {"landscape: strip at the right", QSizeF(1000, 700), CallStripSide::right,
-         QRectF(16, 16, 1000 - 32 - 16 - 256, 700 - 16 - 96), QRectF(1000 - 16 - 256, 16, 256, 588)},
+         QRectF(16, 16, 1000 - 32 - 16 - 256, 700 - 16 - 96),
+         QRectF(1000 - 16 - 256, 16, 256, 588)},
         {"portrait: strip at the bottom", QSizeF(600, 1000), CallStripSide::bottom,
          QRectF(16, 16, 568, 1000 - 16 - 96 - 16 - 256), QRectF(16, 1000 - 96 - 256, 568, 256)},
     };
@@ -273,7 +273,8 @@ TEST(CallTileLayout, FocusSetsMovesAndFallsBackToTheNextRule) {
 
 TEST(CallTileLayout, CompactShowsOneTileOrTheOwnFallback) {
     const QList<CallTileInfo> tiles{tileOf("@bob:s:B", "_camera", camera)};
-    CallTileLayout layout = layoutCallTiles(tiles, std::nullopt, QSizeF(256, 256), true, 128, "@me:s");
+    CallTileLayout layout =
+        layoutCallTiles(tiles, std::nullopt, QSizeF(256, 256), true, 128, "@me:s");
     ASSERT_EQ(layout.main.size(), 1);
     EXPECT_EQ(layout.main.at(0).tile.key, "@bob:s:B_camera");
     EXPECT_EQ(layout.main.at(0).rect, QRectF(0, 0, 256, 256));
@@ -328,15 +329,35 @@ TEST(CallPageTexts, BodyJoinStatusAndDuration) {
     };
     const Case cases[] = {
         {"weak", ConnectionWarning::weak, false, false, std::nullopt, 2, {"Weak connection", true}},
-        {"lost", ConnectionWarning::reconnecting, true, false, std::nullopt, 2,
+        {"lost",
+         ConnectionWarning::reconnecting,
+         true,
+         false,
+         std::nullopt,
+         2,
          {"Call lost. Reconnecting", true}},
-        {"reconnecting", ConnectionWarning::reconnecting, false, false, std::nullopt, 2,
+        {"reconnecting",
+         ConnectionWarning::reconnecting,
+         false,
+         false,
+         std::nullopt,
+         2,
          {"Reconnecting…", true}},
         {"ringing", ConnectionWarning::none, false, true, std::nullopt, 1, {"Calling…", false}},
         {"nobody", ConnectionWarning::none, false, false, std::nullopt, 0, {}},
-        {"declined", ConnectionWarning::weak, false, false, CallOutcome::declined, 1,
+        {"declined",
+         ConnectionWarning::weak,
+         false,
+         false,
+         CallOutcome::declined,
+         1,
          {"Declined", false}},
-        {"no answer", ConnectionWarning::none, false, false, CallOutcome::noAnswer, 1,
+        {"no answer",
+         ConnectionWarning::none,
+         false,
+         false,
+         CallOutcome::noAnswer,
+         1,
          {"No answer", false}},
     };
     for (const Case &c : cases) {

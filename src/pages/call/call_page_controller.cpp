@@ -81,8 +81,8 @@ QString CallPageController::durationText() const {
     if (!answeredAt_ || !environment_.clock) {
         return {};
     }
-    return formatCallDuration(std::chrono::milliseconds(
-        answeredAt_->msecsTo(environment_.clock->now())));
+    return formatCallDuration(
+        std::chrono::milliseconds(answeredAt_->msecsTo(environment_.clock->now())));
 }
 
 void CallPageController::onCallGone() {
@@ -192,9 +192,9 @@ void CallPageController::refresh() {
         emit durationChanged();
     }
 
-    tileInfos_ = facts_.joined ? buildCallTiles(room, mediaRoom, client.userID(), client.deviceID(),
-                                                now)
-                               : QList<CallTileInfo>();
+    tileInfos_ = facts_.joined
+                     ? buildCallTiles(room, mediaRoom, client.userID(), client.deviceID(), now)
+                     : QList<CallTileInfo>();
     relayout();
     emit changed();
 }
@@ -243,9 +243,8 @@ void CallPageController::relayout() {
     }
     const QString ownUserId =
         environment_.client ? environment_.client->userID().value_or(QString()) : QString();
-    const CallTileLayout layout =
-        layoutCallTiles(tileInfos_, call_->mediaState().focusedTileKey, area_, compact_,
-                        thumbnailSize(), ownUserId);
+    const CallTileLayout layout = layoutCallTiles(tileInfos_, call_->mediaState().focusedTileKey,
+                                                  area_, compact_, thumbnailSize(), ownUserId);
     for (const CallTilePlacement &placement : layout.main) {
         tiles_.append(pageTile(placement, false));
     }

@@ -41,11 +41,13 @@ Item {
     readonly property int spinnerSize: 16
     readonly property int compactControlSize: 36
 
+    // Without the app (a test's view) the controller given is kept.
     function makeController() {
+        if (!page.app)
+            return
         if (page.controller)
             page.controller.dispose()
-        page.controller = page.app ? page.app.createCallPage(page.clientName, page.roomId, page)
-                                   : null
+        page.controller = page.app.createCallPage(page.clientName, page.roomId, page)
         if (page.controller)
             page.controller.compact = page.minimised
     }
@@ -62,7 +64,7 @@ Item {
             page.controller.wide = page.wide
     }
     Component.onDestruction: {
-        if (page.controller)
+        if (page.controller && page.app)
             page.controller.dispose()
     }
 

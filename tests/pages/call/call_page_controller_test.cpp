@@ -1,6 +1,11 @@
+#include "app/qml_views.h"
 #include "calls/group_call_test_fixture.h"
 #include "pages/call/call_page_controller.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -29,8 +34,8 @@ protected:
     // Alice calls Bob in their direct chat, with video; Bob's call answers her ring.
     void bobAnswers(CallIntent intent) {
         const std::shared_ptr<Room> bobRoom = bobClient->getRoomById(roomId);
-        ASSERT_TRUE(processEventsUntil([&] { return alice->notificationEventId().has_value(); },
-                                       30000));
+        ASSERT_TRUE(
+            processEventsUntil([&] { return alice->notificationEventId().has_value(); }, 30000));
         ASSERT_TRUE(processEventsUntil(
             [&] { return getCallMemberships(*bobRoom, clock->now()).size() == 1; }));
         GroupCallSetup bobSetup = setupFor(bobClient.get(), *bobHistory, bobSounds);
@@ -207,8 +212,8 @@ TEST_F(CallPageControllerTest, AGroupCallLoadsInTheLobbyThenShowsTilesAndReconne
             joinEnabled.append(page->joinEnabled());
         }
     });
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return page->body() == CallPageController::Body::Tiles; }, 30000));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return page->body() == CallPageController::Body::Tiles; }, 30000));
     EXPECT_TRUE(page->group());
     ASSERT_FALSE(joinTexts.isEmpty());
     EXPECT_EQ(joinTexts.first(), "Loading…");
@@ -222,12 +227,11 @@ TEST_F(CallPageControllerTest, AGroupCallLoadsInTheLobbyThenShowsTilesAndReconne
     // A lost connection says so while the call rejoins.
     statusLines.clear();
     engine.dropConnection(aliceId + ":DEV");
-    ASSERT_TRUE(processEventsUntil([&] { return statusLines.contains("Call lost. Reconnecting"); },
-                                   30000));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return statusLines.contains("Call lost. Reconnecting"); }, 30000));
     ASSERT_TRUE(processEventsUntil(
         [&] {
-            return !alice->ringState().rejoining() &&
-                   page->statusText() == "1 active call members";
+            return !alice->ringState().rejoining() && page->statusText() == "1 active call members";
         },
         30000));
 }
@@ -247,6 +251,68 @@ TEST_F(CallPageControllerTest, APageWithoutItsCallAsksToClose) {
     page.toggleMicrophone();
     page.hangUp();
     EXPECT_EQ(closes, 1);
+}
+
+QQuickItem *named(QQuickItem *item, const QString &name) {
+    if (!item || item->objectName() == name) {
+        return item;
+    }
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = named(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(CallPageControllerTest, TheViewShowsThePartnersTileWithItsTestCard) {
+    const LanguageScope english(Language::english);
+    startAlice(CallIntent::video);
+    auto page = pageFor(*alice, roomId);
+    bobAnswers(CallIntent::video);
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            return page->body() == CallPageController::Body::Tiles && page->tiles().size() == 1;
+        },
+        30000));
+
+    prepareQmlViews();
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    QQuickWindow window;
+    QQmlComponent component(&engine,
+                            QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/pages/CallPage.qml")));
+    std::unique_ptr<QQuickItem> item(
+        qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(page.get())},
+             {QStringLiteral("roomId"), roomId},
+             {QStringLiteral("width"), 1000},
+             {QStringLiteral("height"), 800}})));
+    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+    item->setParentItem(window.contentItem());
+    window.resize(1000, 800);
+    window.show();
+
+    const QString tileName = QStringLiteral("call_tile_") + bobId + ":BOB_camera";
+    ASSERT_TRUE(processEventsUntil([&] { return named(item.get(), tileName) != nullptr; }));
+    QQuickItem *tile = named(item.get(), tileName);
+    QQuickItem *video = named(tile, QStringLiteral("call_tile_video"));
+    ASSERT_NE(video, nullptr);
+    auto *sink = video->property("videoSink").value<QVideoSink *>();
+    ASSERT_NE(sink, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return sink->videoFrame().isValid(); }, 30000));
+    EXPECT_TRUE(video->isVisible());
+    EXPECT_EQ(named(item.get(), QStringLiteral("call_room_name"))->property("text").toString(),
+              page->roomName());
+    EXPECT_FALSE(named(item.get(), QStringLiteral("call_join"))->isVisible());
+    EXPECT_TRUE(named(item.get(), QStringLiteral("call_hang_up"))->isVisible());
+    EXPECT_FALSE(named(tile, QStringLiteral("call_tile_audio_unavailable"))->isVisible());
+    // The tile area took the page's size.
+    EXPECT_GT(page->tiles().at(0).width, 400);
+
+    QMetaObject::invokeMethod(named(item.get(), QStringLiteral("call_hang_up")), "clicked");
+    ASSERT_TRUE(processEventsUntil([&] { return closeRequests == 1; }));
+    item.reset();
 }
 
 } // namespace
