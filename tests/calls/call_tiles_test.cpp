@@ -128,7 +128,7 @@ TEST_F(CallTilesTest, TilesOfTheMembersThenTheOwn) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        for (const QString &device : {"B", "C", "DEV", "PHONE"}) {
+        for (const char *device : {"B", "C", "DEV", "PHONE"}) {
             for (const QString &user : {alice, bob, carol}) {
                 const QString stateKey = callMembershipStateKey(user, device);
                 room->storeStateEvent(Event({}, "org.matrix.msc3401.call.member", "$x" + stateKey,
@@ -175,6 +175,7 @@ TEST_F(CallTilesTest, AMemberOutsideTheMediaRoomIsNotConnected) {
 }
 
 TEST_F(CallTilesTest, StatusCountsUsersNotDevices) {
+    const LanguageScope english(Language::english);
     addMembership(bob, "B");
     addMembership(bob, "B2");
     addMembership(carol, "C");
@@ -304,6 +305,7 @@ TEST(CallTileAudio, OnlyTheTilesOwnIdentityMarksIt) {
 }
 
 TEST(CallPageTexts, BodyJoinStatusAndDuration) {
+    const LanguageScope english(Language::english);
     CallPageFacts facts;
     facts.group = true;
     facts.hasMediaRoom = true;

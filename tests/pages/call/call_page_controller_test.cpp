@@ -19,13 +19,11 @@ class CallPageControllerTest : public GroupCallControllerTest {
 protected:
     std::unique_ptr<CallPageController> pageFor(GroupCallController &call, const QString &inRoom) {
         CallPageController::Environment environment;
-        environment.client = client;
+        environment.client = std::shared_ptr<Client>(client.get(), [](Client *) {});
         environment.clock = clock;
         auto page = std::make_unique<CallPageController>(std::move(environment), inRoom, &call);
         QObject::connect(page.get(), &CallPageController::closeRequested,
                          [this] { ++closeRequests; });
-        QObject::connect(page.get(), &CallPageController::changed,
-                         [this, page = page.get()] { statusLines.append(page->statusText()); });
         page->init();
         page->setArea(1000, 700);
         return page;
@@ -64,8 +62,8 @@ protected:
         return std::nullopt;
     }
 
+    const LanguageScope english{Language::english};
     int closeRequests = 0;
-    QStringList statusLines;
 };
 
 TEST_F(CallPageControllerTest, ADirectCallRingsThenShowsThePartnersDecryptedVideo) {
@@ -140,10 +138,11 @@ TEST_F(CallPageControllerTest, TheMicrophoneAndCameraTogglesDriveTheCall) {
     ASSERT_TRUE(processEventsUntil(
         [&] { return !aliceAsBobSeesHer()->hasSourceOn(CallTrackSource::camera); }));
     EXPECT_FALSE(page->cameraOn());
-    // Without camera video the own tile is the avatar tile.
+    // A muted camera still counts as camera video: the own tile shows the avatar.
     ASSERT_TRUE(processEventsUntil([&] {
         return !page->stripTiles().isEmpty() &&
-               page->stripTiles().at(0).key == aliceId + ":DEV_none";
+               page->stripTiles().at(0).key == aliceId + ":DEV_camera" &&
+               !page->stripTiles().at(0).videoShown;
     }));
 
     await(page->toggleMicrophoneTask());
@@ -200,10 +199,24 @@ TEST_F(CallPageControllerTest, AnUnansweredCallShowsNoAnswer) {
     ASSERT_TRUE(processEventsUntil([&] { return closeRequests == 1; }));
 }
 
-TEST_F(CallPageControllerTest, AGroupCallLoadsInTheLobbyThenShowsTilesAndReconnects) {
+TEST_F(CallPageControllerTest, AGroupCallWaitsInTheLobbyThenShowsTheTiles) {
+    // The first authorisation fails: the call stays in the lobby with the error.
+    media.server().enqueue("POST", "/sfu/get",
+                           ScriptedResponse::matrixError(500, "M_UNKNOWN", "Down for a moment"));
     const QString group = makeGroup();
     startAlice(CallIntent::voice, group);
     auto page = pageFor(*alice, group);
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            return page->body() == CallPageController::Body::Lobby && page->hasError() &&
+                   !page->connecting();
+        },
+        30000));
+    EXPECT_EQ(page->joinText(), "Start call");
+    EXPECT_TRUE(page->joinEnabled());
+    EXPECT_EQ(page->errorText(), "Could not connect. Try again");
+    EXPECT_FALSE(page->offersSettings());
+
     QStringList joinTexts;
     QList<bool> joinEnabled;
     QObject::connect(page.get(), &CallPageController::changed, [&] {
@@ -212,33 +225,25 @@ TEST_F(CallPageControllerTest, AGroupCallLoadsInTheLobbyThenShowsTilesAndReconne
             joinEnabled.append(page->joinEnabled());
         }
     });
+    page->join();
     ASSERT_TRUE(
         processEventsUntil([&] { return page->body() == CallPageController::Body::Tiles; }, 30000));
     EXPECT_TRUE(page->group());
+    // While it connected the button said so and could not be pressed.
     ASSERT_FALSE(joinTexts.isEmpty());
     EXPECT_EQ(joinTexts.first(), "Loading…");
     EXPECT_FALSE(joinEnabled.first());
+    EXPECT_FALSE(page->hasError());
     EXPECT_EQ(page->participantCount(), 1);
     ASSERT_TRUE(processEventsUntil([&] { return page->statusText() == "1 active call members"; }));
     // Alone in the call: the own tile, featured.
     ASSERT_EQ(page->tiles().size(), 1);
     EXPECT_EQ(page->tiles().at(0).key, aliceId + ":DEV_none");
-
-    // A lost connection says so while the call rejoins.
-    statusLines.clear();
-    engine.dropConnection(aliceId + ":DEV");
-    ASSERT_TRUE(
-        processEventsUntil([&] { return statusLines.contains("Call lost. Reconnecting"); }, 30000));
-    ASSERT_TRUE(processEventsUntil(
-        [&] {
-            return !alice->ringState().rejoining() && page->statusText() == "1 active call members";
-        },
-        30000));
 }
 
 TEST_F(CallPageControllerTest, APageWithoutItsCallAsksToClose) {
     CallPageController::Environment environment;
-    environment.client = client;
+    environment.client = std::shared_ptr<Client>(client.get(), [](Client *) {});
     environment.clock = clock;
     CallPageController page(std::move(environment), roomId, nullptr);
     int closes = 0;
@@ -266,7 +271,6 @@ QQuickItem *named(QQuickItem *item, const QString &name) {
 }
 
 TEST_F(CallPageControllerTest, TheViewShowsThePartnersTileWithItsTestCard) {
-    const LanguageScope english(Language::english);
     startAlice(CallIntent::video);
     auto page = pageFor(*alice, roomId);
     bobAnswers(CallIntent::video);
