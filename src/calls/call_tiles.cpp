@@ -67,6 +67,21 @@ void addVideoTiles(QList<CallTileInfo> &tiles, const CallMediaParticipant &parti
     }
 }
 
+// The tile of a participant without camera video ("<identity>_none"); connected only while the
+// participant is in the media room.
+CallTileInfo tileWithoutVideo(const std::optional<CallMediaParticipant> &participant,
+                              const QString &identity, const QString &userId, bool own) {
+    CallTileInfo tile;
+    tile.key = identity + QStringLiteral("_none");
+    tile.identity = identity;
+    tile.userId = userId;
+    tile.audio = participant ? firstAudio(*participant) : std::nullopt;
+    tile.connected = participant.has_value();
+    tile.speaking = participant && participant->speaking;
+    tile.own = own;
+    return tile;
+}
+
 } // namespace
 
 QString callPublicationId(const CallTrackPublication &publication) {
@@ -110,14 +125,7 @@ QList<CallTileInfo> buildCallTiles(Room &room, const CallMediaRoom *mediaRoom,
             continue;
         }
         if (!participant || !hasCameraVideo(*participant)) {
-            CallTileInfo tile;
-            tile.key = identity + QStringLiteral("_none");
-            tile.identity = identity;
-            tile.userId = userId;
-            tile.audio = participant ? firstAudio(*participant) : std::nullopt;
-            tile.connected = participant.has_value();
-            tile.speaking = participant && participant->speaking;
-            tiles.append(tile);
+            tiles.append(tileWithoutVideo(participant, identity, userId, false));
         }
         if (participant) {
             addVideoTiles(tiles, *participant, identity, userId, false);
@@ -129,15 +137,7 @@ QList<CallTileInfo> buildCallTiles(Room &room, const CallMediaRoom *mediaRoom,
         addVideoTiles(tiles, *local, ownIdentity, ownUser, true);
     }
     if (!local || !hasCameraVideo(*local)) {
-        CallTileInfo tile;
-        tile.key = ownIdentity + QStringLiteral("_none");
-        tile.identity = ownIdentity;
-        tile.userId = ownUser;
-        tile.audio = local ? firstAudio(*local) : std::nullopt;
-        tile.connected = local.has_value();
-        tile.speaking = local && local->speaking;
-        tile.own = true;
-        tiles.append(tile);
+        tiles.append(tileWithoutVideo(local, ownIdentity, ownUser, true));
     }
     return tiles;
 }

@@ -233,36 +233,46 @@ CallPageTile CallPageController::pageTile(const CallTilePlacement &placement, bo
 }
 
 void CallPageController::relayout() {
-    tiles_.clear();
-    stripTiles_.clear();
-    stripSide_ = StripSide::None;
-    stripRect_ = {};
-    stripContent_ = {};
-    if (!call_ || tileInfos_.isEmpty()) {
+    QList<CallPageTile> tiles;
+    QList<CallPageTile> stripTiles;
+    StripSide stripSide = StripSide::None;
+    QRectF stripRect;
+    QSizeF stripContent;
+    if (call_ && !tileInfos_.isEmpty()) {
+        const QString ownUserId =
+            environment_.client ? environment_.client->userID().value_or(QString()) : QString();
+        const CallTileLayout layout =
+            layoutCallTiles(tileInfos_, call_->mediaState().focusedTileKey, area_, compact_,
+                            thumbnailSize(), ownUserId);
+        for (const CallTilePlacement &placement : layout.main) {
+            tiles.append(pageTile(placement, false));
+        }
+        for (const CallTilePlacement &placement : layout.strip) {
+            stripTiles.append(pageTile(placement, true));
+        }
+        switch (layout.stripSide) {
+        case CallStripSide::none:
+            break;
+        case CallStripSide::right:
+            stripSide = StripSide::Right;
+            break;
+        case CallStripSide::bottom:
+            stripSide = StripSide::Bottom;
+            break;
+        }
+        stripRect = layout.stripRect;
+        stripContent = layout.stripContent;
+    }
+    if (tiles == tiles_ && stripTiles == stripTiles_ && stripSide == stripSide_ &&
+        stripRect == stripRect_ && stripContent == stripContent_) {
         return;
     }
-    const QString ownUserId =
-        environment_.client ? environment_.client->userID().value_or(QString()) : QString();
-    const CallTileLayout layout = layoutCallTiles(tileInfos_, call_->mediaState().focusedTileKey,
-                                                  area_, compact_, thumbnailSize(), ownUserId);
-    for (const CallTilePlacement &placement : layout.main) {
-        tiles_.append(pageTile(placement, false));
-    }
-    for (const CallTilePlacement &placement : layout.strip) {
-        stripTiles_.append(pageTile(placement, true));
-    }
-    switch (layout.stripSide) {
-    case CallStripSide::none:
-        break;
-    case CallStripSide::right:
-        stripSide_ = StripSide::Right;
-        break;
-    case CallStripSide::bottom:
-        stripSide_ = StripSide::Bottom;
-        break;
-    }
-    stripRect_ = layout.stripRect;
-    stripContent_ = layout.stripContent;
+    tiles_ = std::move(tiles);
+    stripTiles_ = std::move(stripTiles);
+    stripSide_ = stripSide;
+    stripRect_ = stripRect;
+    stripContent_ = stripContent;
+    emit tilesChanged();
 }
 
 void CallPageController::setArea(qreal width, qreal height) {

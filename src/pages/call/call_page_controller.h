@@ -117,11 +117,12 @@ class CallPageController : public zv::PageState {
     Q_PROPERTY(int participantCount READ participantCount NOTIFY changed)
     Q_PROPERTY(bool compact READ compact WRITE setCompact NOTIFY changed)
     Q_PROPERTY(bool wide READ wide WRITE setWide NOTIFY changed)
-    Q_PROPERTY(QList<zv::CallPageTile> tiles READ tiles NOTIFY changed)
-    Q_PROPERTY(QList<zv::CallPageTile> stripTiles READ stripTiles NOTIFY changed)
-    Q_PROPERTY(StripSide stripSide READ stripSide NOTIFY changed)
-    Q_PROPERTY(QRectF stripRect READ stripRect NOTIFY changed)
-    Q_PROPERTY(QSizeF stripContent READ stripContent NOTIFY changed)
+    // Told only when a tile or its place changed, so that the views keep their tiles.
+    Q_PROPERTY(QList<zv::CallPageTile> tiles READ tiles NOTIFY tilesChanged)
+    Q_PROPERTY(QList<zv::CallPageTile> stripTiles READ stripTiles NOTIFY tilesChanged)
+    Q_PROPERTY(StripSide stripSide READ stripSide NOTIFY tilesChanged)
+    Q_PROPERTY(QRectF stripRect READ stripRect NOTIFY tilesChanged)
+    Q_PROPERTY(QSizeF stripContent READ stripContent NOTIFY tilesChanged)
     // For the participants sheet, the device menus and the screen chooser.
     Q_PROPERTY(QObject *callController READ callController NOTIFY changed)
     Q_PROPERTY(QObject *moderation READ moderation NOTIFY changed)
@@ -206,6 +207,7 @@ public:
 
 signals:
     void changed();
+    void tilesChanged();
     void durationChanged();
     // A moderator removed the user from the call.
     void removedFromCall();

@@ -298,14 +298,17 @@ TEST_F(CallPageControllerTest, TheViewShowsThePartnersTileWithItsTestCard) {
     window.show();
 
     const QString tileName = QStringLiteral("call_tile_") + bobId + ":BOB_camera";
-    ASSERT_TRUE(processEventsUntil([&] { return named(item.get(), tileName) != nullptr; }));
+    // Every change of the call builds the tiles again; each is looked up afresh.
+    const auto videoOf = [&]() -> QQuickItem * {
+        return named(named(item.get(), tileName), QStringLiteral("call_tile_video"));
+    };
+    const auto frameShown = [&] {
+        QQuickItem *video = videoOf();
+        auto *sink = video ? video->property("videoSink").value<QVideoSink *>() : nullptr;
+        return sink && sink->videoFrame().isValid() && video->isVisible();
+    };
+    ASSERT_TRUE(processEventsUntil(frameShown, 30000));
     QQuickItem *tile = named(item.get(), tileName);
-    QQuickItem *video = named(tile, QStringLiteral("call_tile_video"));
-    ASSERT_NE(video, nullptr);
-    auto *sink = video->property("videoSink").value<QVideoSink *>();
-    ASSERT_NE(sink, nullptr);
-    ASSERT_TRUE(processEventsUntil([&] { return sink->videoFrame().isValid(); }, 30000));
-    EXPECT_TRUE(video->isVisible());
     EXPECT_EQ(named(item.get(), QStringLiteral("call_room_name"))->property("text").toString(),
               page->roomName());
     EXPECT_FALSE(named(item.get(), QStringLiteral("call_join"))->isVisible());
