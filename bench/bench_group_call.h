@@ -49,6 +49,7 @@ inline QCoro::Task<void> startGroupCall(GroupCallBench &call, QTemporaryDir &dir
         others.append(user);
     }
     call.roomId = homeserver.createRoom(alice, others, QStringLiteral("All hands"));
+    const QString roomId = call.roomId;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     for (const QString &user : others) {
         const QString device = QStringLiteral("PHONE");
@@ -82,8 +83,7 @@ inline QCoro::Task<void> startGroupCall(GroupCallBench &call, QTemporaryDir &dir
     call.client = std::make_unique<Client>(QStringLiteral("bench"), std::move(database), options);
     co_await call.client->init();
     Client *owner = call.client.get();
-    const QString roomId = call.roomId;
-    const std::function<bool()> synced = [owner, roomId] {
+    const std::function<bool()> synced = [owner, roomId, participants] {
         const std::shared_ptr<Room> room = owner->getRoomById(roomId);
         return room && getCallMemberships(*room, QDateTime::currentDateTimeUtc()).size() ==
                            participants - 1;
