@@ -241,6 +241,23 @@ TEST_F(CallPageControllerTest, AGroupCallWaitsInTheLobbyThenShowsTheTiles) {
     EXPECT_EQ(page->tiles().at(0).key, aliceId + ":DEV_none");
 }
 
+TEST_F(CallPageControllerTest, ALostConnectionSaysSoWhileTheCallRejoinsAndCanBeHungUp) {
+    startAlice(CallIntent::voice);
+    auto page = pageFor(*alice, roomId);
+    bobAnswers(CallIntent::voice);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return page->joined() && alice->ringState().answeredAt().has_value(); }, 30000));
+    EXPECT_EQ(page->statusText(), "2 active call members");
+    engine.dropConnection(aliceId + ":DEV");
+    ASSERT_TRUE(
+        processEventsUntil([&] { return page->statusText() == "Call lost. Reconnecting"; }));
+    EXPECT_TRUE(page->statusWarning());
+    // Hanging up while it rejoins ends the call and closes the page.
+    page->hangUp();
+    EXPECT_EQ(closeRequests, 1);
+    EXPECT_TRUE(alice->closed());
+}
+
 TEST_F(CallPageControllerTest, APageWithoutItsCallAsksToClose) {
     CallPageController::Environment environment;
     environment.client = std::shared_ptr<Client>(client.get(), [](Client *) {});
