@@ -1,6 +1,7 @@
 #include "app/qml_views.h"
 #include "calls/group_call_test_fixture.h"
 #include "pages/call/call_page_controller.h"
+#include "support/named_item.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -273,18 +274,6 @@ TEST_F(CallPageControllerTest, APageWithoutItsCallAsksToClose) {
     page.toggleMicrophone();
     page.hangUp();
     EXPECT_EQ(closes, 1);
-}
-
-QQuickItem *named(QQuickItem *item, const QString &name) {
-    if (!item || item->objectName() == name) {
-        return item;
-    }
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = named(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
 }
 
 TEST_F(CallPageControllerTest, TheViewShowsThePartnersTileWithItsTestCard) {
