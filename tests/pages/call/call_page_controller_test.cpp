@@ -259,6 +259,23 @@ TEST_F(CallPageControllerTest, ALostConnectionSaysSoWhileTheCallRejoinsAndCanBeH
     EXPECT_TRUE(alice->closed());
 }
 
+TEST_F(CallPageControllerTest, TheHandButtonRaisesAndLowersTheOwnHand) {
+    const QString group = makeGroup();
+    alice = connectedAliceCall(group);
+    auto page = pageFor(*alice, group);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return page->body() == CallPageController::Body::Tiles; }));
+    EXPECT_FALSE(page->handRaised());
+    await(page->toggleHandTask());
+    ASSERT_TRUE(processEventsUntil([&] {
+        return page->handRaised() && !page->tiles().isEmpty() && page->tiles().at(0).handRaised;
+    }));
+    EXPECT_EQ(eventsOf(eventType::reaction, group).size(), 1);
+    await(page->toggleHandTask());
+    ASSERT_TRUE(processEventsUntil([&] { return !page->handRaised(); }));
+    EXPECT_FALSE(page->tiles().at(0).handRaised);
+}
+
 TEST_F(CallPageControllerTest, APageWithoutItsCallAsksToClose) {
     CallPageController::Environment environment;
     environment.client = std::shared_ptr<Client>(client.get(), [](Client *) {});
