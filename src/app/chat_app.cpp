@@ -38,6 +38,8 @@
 #include "pages/admin/reports_page_controller.h"
 #include "pages/admin/roles_page_controller.h"
 #include "pages/admin/sign_in_requests_page_controller.h"
+#include "pages/call/call_page_controller.h"
+#include "pages/call/call_page_factory.h"
 #include "pages/chat/chat_page_controller.h"
 #include "pages/chat/chat_page_factory.h"
 #include "pages/chat_details/add_members_controller.h"
@@ -523,6 +525,11 @@ SignInPageController *ChatApp::createSignInPage(bool addAccount, QObject *view) 
         holdSignInBackHandler(*page, *backNavigation_, *router_);
     }
     return ownedByItsView(page);
+}
+
+CallPageController *ChatApp::createCallPage(const QString &clientName, const QString &roomId,
+                                            QObject *view) {
+    return ownedByItsView(createCallPageController(*this, clientName, roomId, view));
 }
 
 PostSignInLandingController *ChatApp::createPostSignInLandingPage(QObject *view) {

@@ -35,6 +35,7 @@ Q_MOC_INCLUDE("pages/contacts/my_qr_code_controller.h")
 Q_MOC_INCLUDE("pages/contacts/profile_link_controller.h")
 Q_MOC_INCLUDE("pages/admin/sign_in_requests_page_controller.h")
 Q_MOC_INCLUDE("pages/admin/admin_console_gate.h")
+Q_MOC_INCLUDE("pages/call/call_page_controller.h")
 Q_MOC_INCLUDE("pages/admin/employees_page_controller.h")
 Q_MOC_INCLUDE("pages/admin/new_employee_form.h")
 Q_MOC_INCLUDE("pages/admin/reports_page_controller.h")
@@ -77,6 +78,7 @@ class ActiveCall;
 class AlertSoundPlayer;
 class AppLockScreenController;
 class BlockedUsersController;
+class CallPageController;
 class ChatInfoTabsController;
 class GroupDetailsController;
 class GroupSettingsController;
@@ -238,6 +240,7 @@ public:
     SettingsStore *settingsStore() const { return store_; }
     AppSettingsBuilder *settings() const { return settings_; }
     DialogHost &dialogs() { return dialogs_; }
+    ActiveCall *activeCall() const { return activeCall_.get(); }
     UrlLauncherHost &urlLauncherHost() { return *links_; }
 
     // Accounts, routes, back navigation and app lock; null without a settings store.
@@ -313,6 +316,10 @@ public:
                                                        const QString &eventId, QObject *view);
     // The approvers' sign-in requests of the active account; null without an account.
     Q_INVOKABLE zv::SignInRequestsPageController *createSignInRequestsPage(QObject *view);
+    // The page of the running call in the room (pages/call); the account named, else the
+    // active one.
+    Q_INVOKABLE zv::CallPageController *createCallPage(const QString &clientName,
+                                                       const QString &roomId, QObject *view);
     // The gate of the administration area, made on its first page for the active account
     // and dropped, with its model, when the area is left.
     Q_INVOKABLE zv::AdminConsoleGate *adminConsoleGate();

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+class QVideoSink;
+
 namespace zv {
 
 enum class CallTrackSource { microphone, camera, screenShare };
@@ -68,6 +70,8 @@ public:
     virtual QCoro::Task<void> mute() = 0;
     // Closes the device; the track gives no frames after it.
     virtual QCoro::Task<void> dispose() = 0;
+    // Where the track's frames are drawn; none stops drawing.
+    virtual void setVideoSink(QVideoSink *sink) { Q_UNUSED(sink); }
 
 signals:
     void changed();
@@ -108,6 +112,14 @@ public:
     virtual QString selectedDevice(const QString &kind) const = 0;
     // Sets it; a running camera track switches to the new camera.
     virtual void setDevice(const QString &kind, const QString &deviceId) = 0;
+
+    // Where the decrypted video of a participant's source is drawn (the own identity for the
+    // own tracks); none stops drawing into the sink held for it.
+    virtual void setVideoSink(const QString &identity, CallTrackSource source, QVideoSink *sink) {
+        Q_UNUSED(identity);
+        Q_UNUSED(source);
+        Q_UNUSED(sink);
+    }
 
 signals:
     void connectionStateChanged(zv::CallConnectionState state);

@@ -730,8 +730,12 @@ void GroupCallController::hangUp() {
         return;
     }
     runDetached(close());
+    QPointer<GroupCallController> self(this);
     if (setup_.onClosed) {
         setup_.onClosed();
+    }
+    if (self) {
+        emit hungUp();
     }
 }
 
@@ -1858,6 +1862,16 @@ void GroupCallController::reportMediaError(const QString &error, CallMediaKind k
         media_.failedKind.reset();
     }
     Logger::instance().warning(QStringLiteral("Call media unavailable"), error);
+    notify();
+}
+
+void GroupCallController::toggleFocus(const QString &tileKey) {
+    Logger::instance().debug(QStringLiteral("Set focus on %1").arg(tileKey));
+    if (media_.focusedTileKey == tileKey) {
+        media_.focusedTileKey.reset();
+    } else {
+        media_.focusedTileKey = tileKey;
+    }
     notify();
 }
 

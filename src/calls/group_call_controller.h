@@ -45,6 +45,8 @@ struct CallSessionState {
     bool connecting = false;
     std::optional<QString> lastError;
     std::optional<CallMediaKind> failedKind;
+    // The tile the page shows large; only toggleFocus changes it.
+    std::optional<QString> focusedTileKey;
 };
 
 // Everything a call controller is made with.
@@ -149,6 +151,8 @@ public:
     // The own microphone during the call; a moderator's mute is told apart from this one.
     QCoro::Task<void> toggleMicrophone();
     void reportMediaError(const QString &error, CallMediaKind kind);
+    // Sets the focus on a tile, or clears it when the tile has it.
+    void toggleFocus(const QString &tileKey);
 
     // The own camera during the call.
     QCoro::Task<void> toggleCamera();
@@ -179,6 +183,8 @@ public:
 
 signals:
     void changed();
+    // The call was hung up; the teardown runs on.
+    void hungUp();
 
 private:
     QCoro::Task<void> initialize();

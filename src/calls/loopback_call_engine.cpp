@@ -9,10 +9,15 @@
 #include <QJsonObject>
 #include <QMediaDevices>
 #include <QMetaObject>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
 
+#include <cstring>
+#include <iterator>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -33,6 +38,44 @@ QString sourceName(CallTrackSource source) {
         return QStringLiteral("screen");
     }
     return {};
+}
+
+// A test card of colour bars with the frame's text, as the synthetic video shows.
+void drawTestCard(QVideoSink *sink, const QString &caption) {
+    if (!sink) {
+        return;
+    }
+    constexpr int width = 320;
+    constexpr int height = 180;
+    QImage image(width, height, QImage::Format_ARGB32);
+    static const QRgb bars[] = {0xffc0c0c0, 0xffc0c000, 0xff00c0c0, 0xff00c000,
+                                0xffc000c0, 0xffc00000, 0xff0000c0};
+    constexpr int barCount = int(std::size(bars));
+    QPainter painter(&image);
+    for (int i = 0; i < barCount; ++i) {
+        painter.fillRect(i * width / barCount, 0, width / barCount + 1, height * 2 / 3,
+                         QColor(bars[i]));
+    }
+    painter.fillRect(0, height * 2 / 3, width, height - height * 2 / 3, QColor(0xff202020));
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(8, height * 2 / 3, width - 16, height / 3),
+                     Qt::AlignCenter | Qt::TextWordWrap, caption);
+    painter.end();
+    QVideoFrame frame(QVideoFrameFormat(image.size(), QVideoFrameFormat::Format_BGRA8888));
+    if (!frame.map(QVideoFrame::WriteOnly)) {
+        return;
+    }
+    const int rowBytes = std::min<int>(frame.bytesPerLine(0), int(image.bytesPerLine()));
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(frame.bits(0) + y * frame.bytesPerLine(0), image.constScanLine(y),
+                    size_t(rowBytes));
+    }
+    frame.unmap();
+    sink->setVideoFrame(frame);
+}
+
+QString sinkKey(const QString &identity, CallTrackSource source) {
+    return identity + QLatin1Char('|') + sourceName(source);
 }
 
 // "<index><iv><cipher text><tag>", AES-GCM with the 16-byte key; empty when it fails.
@@ -141,6 +184,12 @@ public:
     QCoro::Task<void> dispose() override {
         close();
         co_return;
+    }
+    void setVideoSink(QVideoSink *sink) override {
+        if (open_ && source_ != CallTrackSource::microphone) {
+            drawTestCard(sink, QStringLiteral("Local ") + sourceName(source_) +
+                                   QStringLiteral(" preview"));
+        }
     }
 
 private:
@@ -413,6 +462,9 @@ QCoro::Task<void> LoopbackMediaRoom::publish(CallTrackSource source) {
     }
     publications_.removeIf([source](const CallTrackPublication &p) { return p.source == source; });
     publications_.append(CallTrackPublication{source, false});
+    videoFrames_[sinkKey(identity_, source)] =
+        sourceName(source) + QStringLiteral(" of ") + identity_ + QStringLiteral(" (own)");
+    drawVideo(identity_, source);
     for (LoopbackMediaRoom *peer : engine_.roomsOf(key_)) {
         if (peer != this) {
             peer->peers_[identity_] = publications_;
@@ -579,6 +631,13 @@ void LoopbackMediaRoom::receiveFrame(const QString &sender, const QByteArray &fr
     heldFrames_.remove(sender);
     decrypted_[sender] += 1;
     lastFrame_[sender] = *plain;
+    const QString text = QString::fromUtf8(*plain);
+    for (const CallTrackSource source : {CallTrackSource::camera, CallTrackSource::screenShare}) {
+        if (text.startsWith(sourceName(source) + QLatin1Char(' '))) {
+            videoFrames_[sinkKey(sender, source)] = QStringLiteral("Decrypted ") + text;
+            drawVideo(sender, source);
+        }
+    }
     setCryptorState(sender, FrameCryptorState::ok);
 }
 
@@ -594,6 +653,25 @@ void LoopbackMediaRoom::setCryptorState(const QString &sender, FrameCryptorState
     }
     cryptorStates_[sender] = state;
     emit frameCryptorStateChanged(sender, state);
+}
+
+void LoopbackMediaRoom::setVideoSink(const QString &identity, CallTrackSource source,
+                                     QVideoSink *sink) {
+    const QString key = sinkKey(identity, source);
+    if (!sink) {
+        sinks_.remove(key);
+        return;
+    }
+    sinks_.insert(key, sink);
+    drawVideo(identity, source);
+}
+
+void LoopbackMediaRoom::drawVideo(const QString &identity, CallTrackSource source) {
+    const QString key = sinkKey(identity, source);
+    const QPointer<QVideoSink> sink = sinks_.value(key);
+    if (sink && videoFrames_.contains(key)) {
+        drawTestCard(sink, videoFrames_.value(key));
+    }
 }
 
 } // namespace zv

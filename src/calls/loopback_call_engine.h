@@ -95,6 +95,7 @@ public:
     void sendData(const QByteArray &data) override;
     QString selectedDevice(const QString &kind) const override { return devices_.value(kind); }
     void setDevice(const QString &kind, const QString &deviceId) override;
+    void setVideoSink(const QString &identity, CallTrackSource source, QVideoSink *sink) override;
 
     QString identity() const { return identity_; }
     QString mediaRoomKey() const { return key_; }
@@ -113,6 +114,8 @@ private:
     void receiveFrame(const QString &sender, const QByteArray &frame);
     void decryptHeld(const QString &sender);
     void setCryptorState(const QString &sender, FrameCryptorState state);
+    // Draws the last frame of the participant's source into its sink, when both exist.
+    void drawVideo(const QString &identity, CallTrackSource source);
     void closeBy(CallDisconnectReason reason);
     // Runs later on this room's thread unless it is gone by then.
     void later(std::function<void(LoopbackMediaRoom &)> step);
@@ -133,6 +136,9 @@ private:
     QHash<QString, FrameCryptorState> cryptorStates_;
     int frameCounter_ = 0;
     QHash<QString, QString> devices_;
+    // "<identity>|<source>" -> the sink drawn into and the text of the last frame.
+    QHash<QString, QPointer<QVideoSink>> sinks_;
+    QHash<QString, QString> videoFrames_;
 };
 
 } // namespace zv

@@ -227,6 +227,7 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             {"pages/SendLocationDialog", {}},
             {"pages/LocationViewPage", {}},
             {"pages/VerifyDevicePage", {}},
+            {"pages/CallPage", {}},
             {"pages/ImageEditorPage", {{"editor", QVariant::fromValue<QObject *>(&imageEditor)}}},
             {"pages/TextAvatarEditor", {{"editor", QVariant::fromValue<QObject *>(&textAvatar)}}},
             {"pages/CameraCaptureDialog",
@@ -375,6 +376,8 @@ TEST(QmlViewsTest, EveryViewBuildsWithoutQmlWarnings) {
             QCoreApplication::processEvents();
             shown.append(QFileInfo(file).fileName());
         }
+        // The call page's tile, shown over a real call in tests/pages/call.
+        shown.append(QStringLiteral("CallParticipantTile.qml"));
         // The people picker's parts of the new chat and new group pages.
         shown.append({QStringLiteral("CreateInSelector.qml"),
                       QStringLiteral("PeopleSearchField.qml"), QStringLiteral("PickerStatus.qml")});

@@ -1419,6 +1419,94 @@
         <source>No answer</source>
         <translation>No answer</translation>
     </message>
+    <message id="callPageLoading">
+        <source>Loading…</source>
+        <translation>Loading…</translation>
+    </message>
+    <message id="callPageJoin">
+        <source>Join call</source>
+        <translation>Join call</translation>
+    </message>
+    <message id="callPageStart">
+        <source>Start call</source>
+        <translation>Start call</translation>
+    </message>
+    <message id="callPageDeclined">
+        <source>Declined</source>
+        <translation>Declined</translation>
+    </message>
+    <message id="callPageCalling">
+        <source>Calling…</source>
+        <translation>Calling…</translation>
+    </message>
+    <message id="callPageWeakConnection">
+        <source>Weak connection</source>
+        <translation>Weak connection</translation>
+    </message>
+    <message id="callPageCallLost">
+        <source>Call lost. Reconnecting</source>
+        <translation>Call lost. Reconnecting</translation>
+    </message>
+    <message id="callPageReconnecting">
+        <source>Reconnecting…</source>
+        <translation>Reconnecting…</translation>
+    </message>
+    <message id="callPageActiveMembers">
+        <source>%1 active call members</source>
+        <translation>%1 active call members</translation>
+    </message>
+    <message id="callPageCouldNotConnect">
+        <source>Could not connect. Try again</source>
+        <translation>Could not connect. Try again</translation>
+    </message>
+    <message id="callPageOpenSettings">
+        <source>Open Settings</source>
+        <translation>Open Settings</translation>
+    </message>
+    <message id="callPageToggleMicrophone">
+        <source>Toggle microphone</source>
+        <translation>Toggle microphone</translation>
+    </message>
+    <message id="callPageToggleCamera">
+        <source>Toggle camera</source>
+        <translation>Toggle camera</translation>
+    </message>
+    <message id="callPageStopScreenShare">
+        <source>Stop screensharing</source>
+        <translation>Stop screensharing</translation>
+    </message>
+    <message id="callPageStartScreenShare">
+        <source>Start screensharing</source>
+        <translation>Start screensharing</translation>
+    </message>
+    <message id="callPageLowerHand">
+        <source>Lower hand</source>
+        <translation>Lower hand</translation>
+    </message>
+    <message id="callPageRaiseHand">
+        <source>Raise hand</source>
+        <translation>Raise hand</translation>
+    </message>
+    <message id="callPageHangUp">
+        <source>Hang up</source>
+        <translation>Hang up</translation>
+    </message>
+    <message id="callPageSelectCamera">
+        <source>Select camera</source>
+        <translation>Select camera</translation>
+    </message>
+    <message id="callPageSelectMicrophone">
+        <source>Select microphone</source>
+        <translation>Select microphone</translation>
+    </message>
+    <message id="callPageSelectSpeaker">
+        <source>Select speaker</source>
+        <translation>Select speaker</translation>
+    </message>
+    <message id="callPageCannotConnectAudio">
+        <source>Cannot connect audio</source>
+        <translation>Cannot connect audio</translation>
+    </message>
     <message id="callCancelledVideo">
         <source>Cancelled video call</source>
         <translation>Cancelled video call</translation>

@@ -1419,6 +1419,94 @@
         <source>No answer</source>
         <translation>ไม่มีผู้รับสาย</translation>
     </message>
+    <message id="callPageLoading">
+        <source>Loading…</source>
+        <translation>กำลังโหลด…</translation>
+    </message>
+    <message id="callPageJoin">
+        <source>Join call</source>
+        <translation>ร่วมสาย</translation>
+    </message>
+    <message id="callPageStart">
+        <source>Start call</source>
+        <translation>เริ่มโทร</translation>
+    </message>
+    <message id="callPageDeclined">
+        <source>Declined</source>
+        <translation>ถูกปฏิเสธ</translation>
+    </message>
+    <message id="callPageCalling">
+        <source>Calling…</source>
+        <translation>กำลังโทร…</translation>
+    </message>
+    <message id="callPageWeakConnection">
+        <source>Weak connection</source>
+        <translation>สัญญาณอ่อน</translation>
+    </message>
+    <message id="callPageCallLost">
+        <source>Call lost. Reconnecting</source>
+        <translation>สายหลุด กำลังต่อใหม่</translation>
+    </message>
+    <message id="callPageReconnecting">
+        <source>Reconnecting…</source>
+        <translation>กำลังเชื่อมต่อใหม่…</translation>
+    </message>
+    <message id="callPageActiveMembers">
+        <source>%1 active call members</source>
+        <translation>อยู่ในสาย %1 คน</translation>
+    </message>
+    <message id="callPageCouldNotConnect">
+        <source>Could not connect. Try again</source>
+        <translation>โทรไม่ติด ลองอีกครั้ง</translation>
+    </message>
+    <message id="callPageOpenSettings">
+        <source>Open Settings</source>
+        <translation>เปิด Settings</translation>
+    </message>
+    <message id="callPageToggleMicrophone">
+        <source>Toggle microphone</source>
+        <translation>เปิด/ปิดไมค์</translation>
+    </message>
+    <message id="callPageToggleCamera">
+        <source>Toggle camera</source>
+        <translation>เปิด/ปิดกล้อง</translation>
+    </message>
+    <message id="callPageStopScreenShare">
+        <source>Stop screensharing</source>
+        <translation>หยุดแชร์หน้าจอ</translation>
+    </message>
+    <message id="callPageStartScreenShare">
+        <source>Start screensharing</source>
+        <translation>เริ่มแชร์หน้าจอ</translation>
+    </message>
+    <message id="callPageLowerHand">
+        <source>Lower hand</source>
+        <translation>ลดมือลง</translation>
+    </message>
+    <message id="callPageRaiseHand">
+        <source>Raise hand</source>
+        <translation>ยกมือ</translation>
+    </message>
+    <message id="callPageHangUp">
+        <source>Hang up</source>
+        <translation>วางสาย</translation>
+    </message>
+    <message id="callPageSelectCamera">
+        <source>Select camera</source>
+        <translation>เลือกกล้อง</translation>
+    </message>
+    <message id="callPageSelectMicrophone">
+        <source>Select microphone</source>
+        <translation>เลือกไมโครโฟน</translation>
+    </message>
+    <message id="callPageSelectSpeaker">
+        <source>Select speaker</source>
+        <translation>เลือกลำโพง</translation>
+    </message>
+    <message id="callPageCannotConnectAudio">
+        <source>Cannot connect audio</source>
+        <translation>เชื่อมต่อเสียงไม่ได้</translation>
+    </message>
     <message id="callCancelledVideo">
         <source>Cancelled video call</source>
         <translation>ยกเลิกวิดีโอคอล</translation>

@@ -5,6 +5,7 @@
 #include "support/admin_company_fixture.h"
 #include "support/coro.h"
 #include "support/language_scope.h"
+#include "support/named_item.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -17,17 +18,7 @@
 namespace zv {
 namespace {
 
-QQuickItem *named(QQuickItem *item, const QString &name) {
-    if (!item || item->objectName() == name) {
-        return item;
-    }
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = named(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
+using testing::named;
 
 class AdminIssuedCodeViewTest : public testing::AdminCompanyFixture {
 protected:

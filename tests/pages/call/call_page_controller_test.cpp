@@ -1,0 +1,349 @@
+#include "app/qml_views.h"
+#include "calls/group_call_test_fixture.h"
+#include "pages/call/call_page_controller.h"
+#include "support/named_item.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <gtest/gtest.h>
+
+namespace zv::testing {
+namespace {
+
+// The call page over a real call: Alice's page drives her controller, Bob answers with his.
+class CallPageControllerTest : public GroupCallControllerTest {
+protected:
+    std::unique_ptr<CallPageController> pageFor(GroupCallController &call, const QString &inRoom) {
+        CallPageController::Environment environment;
+        environment.client = std::shared_ptr<Client>(client.get(), [](Client *) {});
+        environment.clock = clock;
+        auto page = std::make_unique<CallPageController>(std::move(environment), inRoom, &call);
+        QObject::connect(page.get(), &CallPageController::closeRequested,
+                         [this] { ++closeRequests; });
+        page->init();
+        page->setArea(1000, 700);
+        return page;
+    }
+
+    // Alice calls Bob in their direct chat, with video; Bob's call answers her ring.
+    void bobAnswers(CallIntent intent) {
+        const std::shared_ptr<Room> bobRoom = bobClient->getRoomById(roomId);
+        ASSERT_TRUE(
+            processEventsUntil([&] { return alice->notificationEventId().has_value(); }, 30000));
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return getCallMemberships(*bobRoom, clock->now()).size() == 1; }));
+        GroupCallSetup bobSetup = setupFor(bobClient.get(), *bobHistory, bobSounds);
+        bobSetup.ringEvent = await(bobRoom->getEventById(*alice->notificationEventId()));
+        bobSetup.intent = intent;
+        ASSERT_TRUE(bobSetup.ringEvent);
+        bob = std::make_unique<GroupCallController>(bobSetup);
+    }
+
+    void startAlice(CallIntent intent, const QString &inRoom = {}) {
+        GroupCallSetup setup = setupFor(client.get(), *aliceHistory, aliceSounds, inRoom);
+        setup.onClosed = [this] { ++aliceClosed; };
+        setup.intent = intent;
+        alice = std::make_unique<GroupCallController>(setup);
+    }
+
+    std::optional<CallMediaParticipant> aliceAsBobSeesHer() const {
+        if (!bob || !bob->mediaRoom()) {
+            return std::nullopt;
+        }
+        for (const CallMediaParticipant &p : bob->mediaRoom()->remoteParticipants()) {
+            if (p.identity == aliceId + ":DEV") {
+                return p;
+            }
+        }
+        return std::nullopt;
+    }
+
+    const LanguageScope english{Language::english};
+    int closeRequests = 0;
+};
+
+TEST_F(CallPageControllerTest, ADirectCallRingsThenShowsThePartnersDecryptedVideo) {
+    startAlice(CallIntent::video);
+    auto page = pageFor(*alice, roomId);
+    ASSERT_TRUE(processEventsUntil([&] { return alice->ringState().ringing(); }, 30000));
+    EXPECT_EQ(page->body(), CallPageController::Body::Calling);
+    EXPECT_EQ(page->callingStatus(), "Calling…");
+    EXPECT_EQ(page->statusText(), "Calling…");
+    EXPECT_FALSE(page->group());
+
+    bobAnswers(CallIntent::video);
+    const QString bobCamera = bobId + ":BOB_camera";
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            return page->body() == CallPageController::Body::Tiles && page->tiles().size() == 1 &&
+                   page->tiles().at(0).key == bobCamera;
+        },
+        30000));
+    // The partner is featured; the own tile sits alone in the strip.
+    EXPECT_TRUE(page->tiles().at(0).featured);
+    EXPECT_TRUE(page->tiles().at(0).contain);
+    EXPECT_EQ(page->stripSide(), CallPageController::StripSide::Right);
+    ASSERT_EQ(page->stripTiles().size(), 1);
+    EXPECT_EQ(page->stripTiles().at(0).key, aliceId + ":DEV_camera");
+    EXPECT_EQ(page->stripTiles().at(0).width, 256);
+
+    // Bob's camera reaches Alice's view as the decrypted test card.
+    QVideoSink sink;
+    page->attachVideo(page->tiles().at(0).identity, page->tiles().at(0).videoSource, &sink);
+    ASSERT_TRUE(processEventsUntil([&] { return sink.videoFrame().isValid(); }, 30000));
+    EXPECT_EQ(sink.videoFrame().size(), QSize(320, 180));
+
+    ASSERT_TRUE(processEventsUntil([&] { return alice->ringState().answeredAt().has_value(); }));
+    EXPECT_EQ(page->durationText(), "00:00");
+    clock->advance(59s);
+    EXPECT_EQ(page->durationText(), "00:59");
+
+    // The page's hang-up ends Alice's call and asks the overlay to close the page.
+    page->hangUp();
+    EXPECT_EQ(aliceClosed, 1);
+    EXPECT_TRUE(alice->closed());
+    EXPECT_EQ(closeRequests, 1);
+    page->hangUp();
+    EXPECT_EQ(aliceClosed, 1);
+    EXPECT_EQ(closeRequests, 1);
+    page.reset();
+}
+
+TEST_F(CallPageControllerTest, TheMicrophoneAndCameraTogglesDriveTheCall) {
+    startAlice(CallIntent::video);
+    auto page = pageFor(*alice, roomId);
+    bobAnswers(CallIntent::voice);
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            const std::optional<CallMediaParticipant> seen = aliceAsBobSeesHer();
+            return page->joined() && seen && seen->hasSourceOn(CallTrackSource::camera) &&
+                   seen->hasSourceOn(CallTrackSource::microphone);
+        },
+        30000));
+    EXPECT_TRUE(page->microphoneOn());
+    EXPECT_TRUE(page->cameraOn());
+
+    await(page->toggleMicrophoneTask());
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return !aliceAsBobSeesHer()->hasSourceOn(CallTrackSource::microphone); }));
+    EXPECT_FALSE(page->microphoneOn());
+    // The own mute is not a moderator's.
+    EXPECT_TRUE(page->moderationNotice().isEmpty());
+
+    await(page->toggleCameraTask());
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return !aliceAsBobSeesHer()->hasSourceOn(CallTrackSource::camera); }));
+    EXPECT_FALSE(page->cameraOn());
+    // A muted camera still counts as camera video: the own tile shows the avatar.
+    ASSERT_TRUE(processEventsUntil([&] {
+        return !page->stripTiles().isEmpty() &&
+               page->stripTiles().at(0).key == aliceId + ":DEV_camera" &&
+               !page->stripTiles().at(0).videoShown;
+    }));
+
+    await(page->toggleMicrophoneTask());
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return aliceAsBobSeesHer()->hasSourceOn(CallTrackSource::microphone); }));
+    EXPECT_TRUE(page->microphoneOn());
+}
+
+TEST_F(CallPageControllerTest, FocusSetsMovesAndClears) {
+    startAlice(CallIntent::video);
+    auto page = pageFor(*alice, roomId);
+    bobAnswers(CallIntent::video);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return page->tiles().size() == 1 && page->stripTiles().size() == 1; }, 30000));
+    const QString partner = page->tiles().at(0).key;
+    const QString own = page->stripTiles().at(0).key;
+    page->toggleFocus(own);
+    EXPECT_EQ(alice->mediaState().focusedTileKey, own);
+    EXPECT_EQ(page->tiles().at(0).key, own);
+    page->toggleFocus(partner);
+    EXPECT_EQ(alice->mediaState().focusedTileKey, partner);
+    EXPECT_EQ(page->tiles().at(0).key, partner);
+    page->toggleFocus(partner);
+    EXPECT_FALSE(alice->mediaState().focusedTileKey);
+    // The first of two tiles is featured again by the next rule.
+    EXPECT_EQ(page->tiles().at(0).key, partner);
+}
+
+TEST_F(CallPageControllerTest, ADeclineShowsDeclinedThenClosesThePage) {
+    startAlice(CallIntent::voice);
+    auto page = pageFor(*alice, roomId);
+    ASSERT_TRUE(processEventsUntil([&] { return alice->ringState().ringing(); }, 30000));
+    const std::optional<Event> ring =
+        await(bobClient->getRoomById(roomId)->getEventById(*alice->notificationEventId()));
+    ASSERT_TRUE(ring);
+    ASSERT_TRUE(await(sendCallDecline(*ring)));
+    ASSERT_TRUE(processEventsUntil([&] { return page->callingStatus() == "Declined"; }));
+    EXPECT_EQ(page->body(), CallPageController::Body::Calling);
+    EXPECT_EQ(page->statusText(), "Declined");
+    EXPECT_EQ(closeRequests, 0);
+    clock->advance(2s);
+    ASSERT_TRUE(processEventsUntil([&] { return closeRequests == 1; }));
+    EXPECT_EQ(aliceClosed, 1);
+}
+
+TEST_F(CallPageControllerTest, AnUnansweredCallShowsNoAnswer) {
+    startAlice(CallIntent::voice);
+    auto page = pageFor(*alice, roomId);
+    ASSERT_TRUE(processEventsUntil([&] { return alice->ringState().ringing(); }, 30000));
+    clock->advance(45s);
+    ASSERT_TRUE(processEventsUntil([&] { return page->callingStatus() == "No answer"; }));
+    EXPECT_EQ(page->statusText(), "No answer");
+    clock->advance(2s);
+    ASSERT_TRUE(processEventsUntil([&] { return closeRequests == 1; }));
+}
+
+TEST_F(CallPageControllerTest, AGroupCallWaitsInTheLobbyThenShowsTheTiles) {
+    // The first authorisation fails: the call stays in the lobby with the error.
+    media.server().enqueue("POST", "/sfu/get",
+                           ScriptedResponse::matrixError(500, "M_UNKNOWN", "Down for a moment"));
+    const QString group = makeGroup();
+    startAlice(CallIntent::voice, group);
+    auto page = pageFor(*alice, group);
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            return page->body() == CallPageController::Body::Lobby && page->hasError() &&
+                   !page->connecting();
+        },
+        30000));
+    EXPECT_EQ(page->joinText(), "Start call");
+    EXPECT_TRUE(page->joinEnabled());
+    EXPECT_EQ(page->errorText(), "Could not connect. Try again");
+    EXPECT_FALSE(page->offersSettings());
+
+    QStringList joinTexts;
+    QList<bool> joinEnabled;
+    QObject::connect(page.get(), &CallPageController::changed, [&] {
+        if (page->body() == CallPageController::Body::Lobby) {
+            joinTexts.append(page->joinText());
+            joinEnabled.append(page->joinEnabled());
+        }
+    });
+    page->join();
+    ASSERT_TRUE(
+        processEventsUntil([&] { return page->body() == CallPageController::Body::Tiles; }, 30000));
+    EXPECT_TRUE(page->group());
+    // While it connected the button said so and could not be pressed.
+    ASSERT_FALSE(joinTexts.isEmpty());
+    EXPECT_EQ(joinTexts.first(), "Loading…");
+    EXPECT_FALSE(joinEnabled.first());
+    EXPECT_FALSE(page->hasError());
+    EXPECT_EQ(page->participantCount(), 1);
+    ASSERT_TRUE(processEventsUntil([&] { return page->statusText() == "1 active call members"; }));
+    // Alone in the call: the own tile, featured.
+    ASSERT_EQ(page->tiles().size(), 1);
+    EXPECT_EQ(page->tiles().at(0).key, aliceId + ":DEV_none");
+}
+
+TEST_F(CallPageControllerTest, ALostConnectionSaysSoWhileTheCallRejoinsAndCanBeHungUp) {
+    startAlice(CallIntent::voice);
+    auto page = pageFor(*alice, roomId);
+    bobAnswers(CallIntent::voice);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return page->joined() && alice->ringState().answeredAt().has_value(); }, 30000));
+    EXPECT_EQ(page->statusText(), "2 active call members");
+    engine.dropConnection(aliceId + ":DEV");
+    ASSERT_TRUE(
+        processEventsUntil([&] { return page->statusText() == "Call lost. Reconnecting"; }));
+    EXPECT_TRUE(page->statusWarning());
+    // Hanging up while it rejoins ends the call and closes the page.
+    page->hangUp();
+    EXPECT_EQ(closeRequests, 1);
+    EXPECT_TRUE(alice->closed());
+}
+
+TEST_F(CallPageControllerTest, TheHandButtonRaisesAndLowersTheOwnHand) {
+    const QString group = makeGroup();
+    alice = connectedAliceCall(group);
+    auto page = pageFor(*alice, group);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return page->body() == CallPageController::Body::Tiles; }));
+    EXPECT_FALSE(page->handRaised());
+    await(page->toggleHandTask());
+    ASSERT_TRUE(processEventsUntil([&] {
+        return page->handRaised() && !page->tiles().isEmpty() && page->tiles().at(0).handRaised;
+    }));
+    EXPECT_EQ(eventsOf(eventType::reaction, group).size(), 1);
+    await(page->toggleHandTask());
+    ASSERT_TRUE(processEventsUntil([&] { return !page->handRaised(); }));
+    EXPECT_FALSE(page->tiles().at(0).handRaised);
+}
+
+TEST_F(CallPageControllerTest, APageWithoutItsCallAsksToClose) {
+    CallPageController::Environment environment;
+    environment.client = std::shared_ptr<Client>(client.get(), [](Client *) {});
+    environment.clock = clock;
+    CallPageController page(std::move(environment), roomId, nullptr);
+    int closes = 0;
+    QObject::connect(&page, &CallPageController::closeRequested, [&] { ++closes; });
+    page.init();
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(page.hasCall());
+    EXPECT_FALSE(page.joinEnabled());
+    page.join();
+    page.toggleMicrophone();
+    page.hangUp();
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(CallPageControllerTest, TheViewShowsThePartnersTileWithItsTestCard) {
+    startAlice(CallIntent::video);
+    auto page = pageFor(*alice, roomId);
+    bobAnswers(CallIntent::video);
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            return page->body() == CallPageController::Body::Tiles && page->tiles().size() == 1;
+        },
+        30000));
+
+    prepareQmlViews();
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    QQuickWindow window;
+    QQmlComponent component(&engine,
+                            QUrl(QStringLiteral("qrc:/qt/qml/ZaviVari/qml/pages/CallPage.qml")));
+    std::unique_ptr<QQuickItem> item(
+        qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(page.get())},
+             {QStringLiteral("roomId"), roomId},
+             {QStringLiteral("width"), 1000},
+             {QStringLiteral("height"), 800}})));
+    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+    item->setParentItem(window.contentItem());
+    window.resize(1000, 800);
+    window.show();
+
+    const QString tileName = QStringLiteral("call_tile_") + bobId + ":BOB_camera";
+    // Every change of the call builds the tiles again; each is looked up afresh.
+    const auto videoOf = [&]() -> QQuickItem * {
+        return named(named(item.get(), tileName), QStringLiteral("call_tile_video"));
+    };
+    const auto frameShown = [&] {
+        QQuickItem *video = videoOf();
+        auto *sink = video ? video->property("videoSink").value<QVideoSink *>() : nullptr;
+        return sink && sink->videoFrame().isValid() && video->isVisible();
+    };
+    ASSERT_TRUE(processEventsUntil(frameShown, 30000));
+    QQuickItem *tile = named(item.get(), tileName);
+    EXPECT_EQ(named(item.get(), QStringLiteral("call_room_name"))->property("text").toString(),
+              page->roomName());
+    EXPECT_FALSE(named(item.get(), QStringLiteral("call_join"))->isVisible());
+    EXPECT_TRUE(named(item.get(), QStringLiteral("call_hang_up"))->isVisible());
+    EXPECT_FALSE(named(tile, QStringLiteral("call_tile_audio_unavailable"))->isVisible());
+    // The tile area took the page's size.
+    EXPECT_GT(page->tiles().at(0).width, 400);
+
+    QMetaObject::invokeMethod(named(item.get(), QStringLiteral("call_hang_up")), "clicked");
+    ASSERT_TRUE(processEventsUntil([&] { return closeRequests == 1; }));
+    item.reset();
+}
+
+} // namespace
+} // namespace zv::testing

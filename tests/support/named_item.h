@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QQuickItem>
+#include <QString>
+
+namespace zv::testing {
+
+// The item of that object name in the tree below `item` (itself included), depth first.
+inline QQuickItem *named(QQuickItem *item, const QString &name) {
+    if (!item || item->objectName() == name) {
+        return item;
+    }
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = named(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace zv::testing
