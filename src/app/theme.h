@@ -225,6 +225,8 @@ class Theme : public QObject {
     Q_PROPERTY(QEasingCurve easingEnter READ easingEnter CONSTANT)
     Q_PROPERTY(QEasingCurve easingExit READ easingExit CONSTANT)
     Q_PROPERTY(QEasingCurve easingMove READ easingMove CONSTANT)
+    // The curve of a paged view moving to its next or previous page: an ease-out cubic.
+    Q_PROPERTY(QEasingCurve easingPage READ easingPage CONSTANT)
 
 public:
     // How strongly a tint lays its colour over what is under it.
@@ -285,6 +287,7 @@ public:
     QEasingCurve easingEnter() const { return transitionCurve(false); }
     QEasingCurve easingExit() const { return transitionCurve(true); }
     QEasingCurve easingMove() const { return QEasingCurve(QEasingCurve::OutCubic); }
+    static QEasingCurve easingPage();
 
     // The icon's glyph in iconFamily (see MaterialIcons).
     Q_INVOKABLE QString icon(const QString &name) const;

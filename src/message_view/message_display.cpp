@@ -228,7 +228,7 @@ QString MessageDisplay::pictureSource(const QString &eventId) const {
         event->displayVersion(*timeline_).messageType() != msgType::image) {
         return {};
     }
-    return eventPictureSource(event->room->id(), event->eventId, false);
+    return eventPictureSource(event->room->id(), event->eventId, false, 0, true);
 }
 
 QDateTime MessageDisplay::now() const {
@@ -444,12 +444,24 @@ MessageItem MessageDisplay::item(const QString &eventId, const QString &olderEve
     } else if (messageType == msgType::audio) {
         item.tile = MessageTile::Audio;
         item.audioTile = audioTileOf(shown);
+        if (!item.audioTile.caption.isEmpty()) {
+            item.audioTile.captionText =
+                captionText(event.eventId, item.audioTile.caption, textColor, linkColor);
+        }
     } else if (messageType == msgType::video) {
         item.tile = MessageTile::Video;
         item.videoTile = videoTileOf(shown, maxWidth);
+        if (!item.videoTile.caption.isEmpty()) {
+            item.videoTile.captionText =
+                captionText(event.eventId, item.videoTile.caption, textColor, linkColor);
+        }
     } else if (messageType == msgType::file) {
         item.tile = MessageTile::File;
         item.fileTile = fileTileOf(shown);
+        if (!item.fileTile.caption.isEmpty()) {
+            item.fileTile.captionText =
+                captionText(event.eventId, item.fileTile.caption, textColor, linkColor);
+        }
     } else if (messageType == msgType::badEncrypted) {
         item.tile = MessageTile::Undecryptable;
         item.textTile.plain = true;
