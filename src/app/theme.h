@@ -174,6 +174,8 @@ class Theme : public QObject {
     Q_PROPERTY(int avatarSmall MEMBER avatarSmall_ CONSTANT)
     // The smallest avatar: a voter's beside a poll answer's vote count.
     Q_PROPERTY(int avatarTiny MEMBER avatarTiny_ CONSTANT)
+    // The sender's picture in the media viewer's bottom bar.
+    Q_PROPERTY(int avatarViewer MEMBER avatarViewer_ CONSTANT)
 
     // Spacing and corner radii, in pixels. Spacing runs tiny, xSmall, compact, small, relaxed,
     // medium, large, xLarge; a dialog's content keeps dialogPadding from its edges.
@@ -379,6 +381,7 @@ private:
     int progressIndicatorSize_ = 36;
     int progressStrokeWidth_ = 2;
     int avatarSmall_ = 24;
+    int avatarViewer_ = 36;
     int avatarTiny_ = 12;
 
     int spacingTiny_ = 2;

@@ -13,6 +13,8 @@ Popup {
 
     property MessageDisplay display: null
     property ChatPageController controller: null
+    // Draws the sender's picture in the bottom bar.
+    property AvatarHelper avatarHelper: null
     // The video page shown now, which takes the keys first.
     property ViewerVideoController currentVideo: null
     readonly property mediaViewerPage currentPage: display && viewerState.currentEventId !== ""
@@ -316,8 +318,18 @@ Popup {
         anchors.bottom: parent.bottom
         anchors.margins: Theme.spacingMedium
         spacing: Theme.spacingSmall
+        Avatar {
+            id: senderAvatar
+            objectName: "media_viewer_sender_avatar"
+            anchors.verticalCenter: parent.verticalCenter
+            helper: viewer.avatarHelper
+            size: Theme.avatarViewer
+            name: viewer.currentPage.senderName
+            uri: viewer.currentPage.senderAvatarUrl
+        }
         Column {
-            width: parent.width - download.width - forward.width - 2 * parent.spacing
+            width: parent.width - senderAvatar.width - download.width - forward.width
+                   - 3 * parent.spacing
             anchors.verticalCenter: parent.verticalCenter
             Text {
                 width: parent.width

@@ -1,5 +1,7 @@
 #include "app/alert_dialog.h"
 #include "app/run_with_loading_dialog.h"
+#include "client/native_implementations.h"
+#include "encryption/attachment_cipher.h"
 #include "encryption/encryption.h"
 #include "encryption/encryption_factory.h"
 #include "pages/chat/chat_page_test_fixture.h"
@@ -772,10 +774,23 @@ TEST_F(ChatPageEncryptedSendTest, WhenTheMembersCannotBeLoadedNothingIsSent) {
     EXPECT_TRUE(requests(QStringLiteral("/send/"), "PUT").isEmpty());
 }
 
+// The same, able to encrypt the files it sends.
+class ChatPageEncryptedVoiceTest : public ChatPageEncryptedSendTest {
+protected:
+    ClientOptions clientOptions() override {
+        ClientOptions options = ChatPageEncryptedSendTest::clientOptions();
+        NativeComputations computations = NativeComputations::builtIn();
+        computations.encryptFile = encryptFileBlob;
+        options.nativeImplementations =
+            std::make_shared<NativeImplementationsInPlace>(std::move(computations));
+        return options;
+    }
+};
+
 // A voice message waits for the same pinning of new identities as a text: Bob's identity is
 // pinned before the message goes; when the members cannot be loaded nothing is uploaded or
 // sent, and the page says so.
-TEST_F(ChatPageEncryptedSendTest, AVoiceMessagePinsTheUnverifiedIdentitiesFirst) {
+TEST_F(ChatPageEncryptedVoiceTest, AVoiceMessagePinsTheUnverifiedIdentitiesFirst) {
     voiceRecorders = [] {
         return std::make_unique<ScriptedVoiceRecorder>(ScriptedVoiceRecorder::Script{});
     };
@@ -810,7 +825,7 @@ TEST_F(ChatPageEncryptedSendTest, AVoiceMessagePinsTheUnverifiedIdentitiesFirst)
             .message(bob, QStringLiteral("say it"));
         sync.applyTo(*client);
         if (c.known) {
-            homeserver.createRoom(bob, {}, QStringLiteral("Voice"), c.roomId);
+            homeserver.createRoom(alice, {bob}, QStringLiteral("Voice"), c.roomId);
         }
         openPage(c.roomId);
         recordScrolls();
@@ -827,14 +842,14 @@ TEST_F(ChatPageEncryptedSendTest, AVoiceMessagePinsTheUnverifiedIdentitiesFirst)
             ASSERT_TRUE(settle([&] { return !errors.isEmpty(); }));
             EXPECT_EQ(errors, QStringList{QStringLiteral("Couldn't complete this. Try again.")});
             EXPECT_FALSE(bobsKey()->tofu);
-            EXPECT_TRUE(requests(QStringLiteral("/upload"), "POST").isEmpty());
+            EXPECT_TRUE(requests(QStringLiteral("/_matrix/media/v3/upload"), "POST").isEmpty());
             EXPECT_TRUE(requests(QStringLiteral("/send/"), "PUT").isEmpty());
         } else {
             ASSERT_TRUE(
                 settle([&] { return !requests(QStringLiteral("/send/"), "PUT").isEmpty(); }));
             EXPECT_EQ(bobsKey()->tofu, clock->now()) << "pinned before the message went";
-            EXPECT_EQ(requests(QStringLiteral("/upload"), "POST").size(), 1);
-            EXPECT_TRUE(errors.isEmpty());
+            EXPECT_EQ(requests(QStringLiteral("/_matrix/media/v3/upload"), "POST").size(), 1);
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
         }
         closePage();
     }

@@ -2431,13 +2431,17 @@ TEST_F(ChatPageViewTest, TheViewerPagesAlongItsCurveAndNotUnderTwoFingers) {
     EXPECT_TRUE(restsOn(1));
     EXPECT_TRUE(pages->property("interactive").toBool()) << "the fingers are up";
 
-    // One finger swiped the same way goes back a page.
-    TouchFinger finger(window);
-    finger.press(middle);
+    // One pointer dragged the same way goes back a page.
+    quint64 at = clickTime + 5000;
+    ASSERT_NO_FATAL_FAILURE(
+        sendMouse(window, QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton, at));
     for (int step = 1; step <= 10; ++step) {
-        finger.moveTo(middle + QPointF(40 * step, 0), 16);
+        ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseMove, middle + QPointF(40 * step, 0),
+                                          Qt::NoButton, Qt::LeftButton, at += 16));
     }
-    finger.release(16);
+    ASSERT_NO_FATAL_FAILURE(sendMouse(window, QEvent::MouseButtonRelease, middle + QPointF(400, 0),
+                                      Qt::LeftButton, Qt::NoButton, at += 16));
+    clickTime = at;
     EXPECT_TRUE(settle([&] { return restsOn(0); }));
 }
 
