@@ -85,44 +85,4 @@ private:
     quint64 time_ = 100'000;
 };
 
-// Two fingers on a touch screen, moving together through the window.
-class TouchFingers {
-public:
-    explicit TouchFingers(QQuickWindow *window)
-        : window_(window) {}
-    void press(QPointF first, QPointF second) {
-        at_ = {first, second};
-        send(QEvent::TouchBegin, QEventPoint::Pressed);
-    }
-    void moveBy(QPointF delta, quint64 afterMs = 40) {
-        time_ += afterMs;
-        at_ = {at_.first + delta, at_.second + delta};
-        send(QEvent::TouchUpdate, QEventPoint::Updated);
-    }
-    void release(quint64 afterMs = 40) {
-        time_ += afterMs;
-        send(QEvent::TouchEnd, QEventPoint::Released);
-    }
-
-private:
-    static QPointingDevice *device() {
-        static QPointingDevice *touch = new QPointingDevice(
-            QStringLiteral("test touch screen, two fingers"), 4712,
-            QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
-            QInputDevice::Capability::Position, 2, 0);
-        return touch;
-    }
-    void send(QEvent::Type type, QEventPoint::State state) {
-        QEventPoint first(1, state, at_.first, window_->mapToGlobal(at_.first));
-        QEventPoint second(2, state, at_.second, window_->mapToGlobal(at_.second));
-        QTouchEvent event(type, device(), Qt::NoModifier, {first, second});
-        event.setTimestamp(time_);
-        QCoreApplication::sendEvent(window_, &event);
-    }
-
-    QQuickWindow *window_;
-    std::pair<QPointF, QPointF> at_;
-    quint64 time_ = 200'000;
-};
-
 } // namespace zv::testing

@@ -27,6 +27,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QUrl>
+#include <QtGui/qtestsupport_gui.h>
 
 #include <algorithm>
 #include <cmath>
@@ -2421,13 +2422,25 @@ TEST_F(ChatPageViewTest, TheViewerPagesAlongItsCurveAndNotUnderTwoFingers) {
     QQuickWindow *window = pages->window();
     ASSERT_NO_FATAL_FAILURE(waitUntilPlaced(window));
     const QPointF middle = pages->mapToScene(QPointF(pages->width() / 2, pages->height() / 2));
-    TouchFingers fingers(window);
-    fingers.press(middle - QPointF(40, 0), middle + QPointF(40, 0));
+    static QPointingDevice *const touch = QTest::createTouchDevice();
+    QPointF first = middle - QPointF(40, 0);
+    QPointF second = middle + QPointF(40, 0);
+    QTest::touchEvent(window, touch)
+        .press(0, first.toPoint(), window)
+        .press(1, second.toPoint(), window);
     EXPECT_FALSE(pages->property("interactive").toBool());
     for (int step = 0; step < 10; ++step) {
-        fingers.moveBy(QPointF(40, 0), 16);
+        first += QPointF(40, 0);
+        second += QPointF(40, 0);
+        QTest::touchEvent(window, touch)
+            .move(0, first.toPoint(), window)
+            .move(1, second.toPoint(), window);
+        EXPECT_EQ(pages->property("contentX").toReal(), pageX(1)) << "step " << step;
     }
-    fingers.release();
+    QTest::touchEvent(window, touch)
+        .release(0, first.toPoint(), window)
+        .release(1, second.toPoint(), window);
+    ASSERT_TRUE(settle([&] { return pages->property("interactive").toBool(); }));
     EXPECT_TRUE(restsOn(1));
     EXPECT_TRUE(pages->property("interactive").toBool()) << "the fingers are up";
 
