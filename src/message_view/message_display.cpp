@@ -221,14 +221,14 @@ QString MessageDisplay::ownUserId() const {
     return room && room->host() && room->host()->userID() ? *room->host()->userID() : QString();
 }
 
-QString MessageDisplay::pictureSource(const QString &eventId) const {
+QString MessageDisplay::pictureSource(const QString &eventId, bool withinSourceSize) const {
     const std::optional<Event> event = find(eventId);
     if (!event || !event->room || event->status == EventStatus::sending ||
         event->status == EventStatus::error ||
         event->displayVersion(*timeline_).messageType() != msgType::image) {
         return {};
     }
-    return eventPictureSource(event->room->id(), event->eventId, false, 0, true);
+    return eventPictureSource(event->room->id(), event->eventId, false, 0, withinSourceSize);
 }
 
 QDateTime MessageDisplay::now() const {
@@ -313,7 +313,7 @@ MediaViewerPage MessageDisplay::mediaPage(const QString &eventId) const {
         page.source = tile.poster;
         page.blurhash = tile.blurhash;
     } else {
-        page.source = pictureSource(eventId);
+        page.source = pictureSource(eventId, true);
         page.blurhash = imageTile(shown, false).blurhash;
     }
     const QJsonObject info = shown.content.value(QStringLiteral("info")).toObject();

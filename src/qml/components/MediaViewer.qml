@@ -166,7 +166,8 @@ Popup {
                         asynchronous: true
                         fillMode: Image.PreserveAspectFit
                         source: pageItem.page.source
-                        sourceSize: Qt.size(viewer.requestedPixels, viewer.requestedPixels)
+                        sourceSize.width: viewer.requestedPixels
+                        sourceSize.height: viewer.requestedPixels
                         opacity: status === Image.Ready ? 1 : 0
                         Behavior on opacity {
                             enabled: !picture.flying
