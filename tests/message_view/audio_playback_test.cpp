@@ -2,6 +2,7 @@
 #include "../support/gate.h"
 #include "../support/language_scope.h"
 #include "api/async.h"
+#include "app/exception_to_user_text.h"
 #include "message_view/audio_playback.h"
 #include "services/settings_store.h"
 
@@ -62,6 +63,8 @@ struct Rig {
     QTemporaryDir folder;
     QList<QPointer<ScriptedPlayer>> players;
     bool openable = true;
+    // The download fails with this text, when set.
+    QString fetchError;
     int fetches = 0;
     testing::Gate gate;
     std::unique_ptr<SettingsStore> store;
@@ -79,6 +82,9 @@ struct Rig {
             [this](Event, std::function<void(qint64)> onProgress) -> QCoro::Task<QByteArray> {
                 ++fetches;
                 co_await gate.wait();
+                if (!fetchError.isEmpty()) {
+                    throw UserTextException(fetchError);
+                }
                 onProgress(100);
                 co_return QByteArray(200, 'a');
             },
@@ -166,6 +172,33 @@ TEST(AudioPlaybackTest, AnUnplayableFileSaysSo) {
     EXPECT_EQ(s.playback->player(), nullptr);
     EXPECT_EQ(s.playback->playingEventId(), "");
     EXPECT_TRUE(s.tempFiles().isEmpty());
+}
+
+// A download that fails says why in the message bar, in the app's words for the error; without
+// the app's describer it says that something went wrong.
+TEST(AudioPlaybackTest, AFailedDownloadSaysWhy) {
+    const testing::LanguageScope english(Language::english);
+    struct Case {
+        const char *name;
+        bool describer;
+        QString shown;
+    };
+    for (const Case &c : {Case{"described", true, QStringLiteral("The file is gone.")},
+                          Case{"not described", false, qtTrId("somethingWentWrong")}}) {
+        SCOPED_TRACE(c.name);
+        Rig s;
+        s.fetchError = QStringLiteral("The file is gone.");
+        if (c.describer) {
+            s.playback->setErrorDescriber(
+                [](std::exception_ptr error) { return exceptionToUserText(error); });
+        }
+        testing::await(s.playback->toggle(voiceEvent("$a"), "Anna"));
+        ASSERT_TRUE(processEventsUntil([&] { return !s.playback->errorText().isEmpty(); }));
+        EXPECT_EQ(s.playback->errorText(), c.shown);
+        EXPECT_EQ(s.playback->playingEventId(), "");
+        EXPECT_TRUE(s.players.isEmpty());
+        EXPECT_TRUE(s.tempFiles().isEmpty());
+    }
 }
 
 TEST(AudioPlaybackTest, SendersFileNamesNeverLeaveTheFolder) {
