@@ -3,11 +3,16 @@
 #include "../support/language_scope.h"
 #include "api/async.h"
 #include "app/exception_to_user_text.h"
+#include "app/qml_views.h"
 #include "message_view/audio_playback.h"
+#include "message_view/message_display.h"
 #include "services/settings_store.h"
 
 #include <QDir>
 #include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -65,6 +70,8 @@ struct Rig {
     bool openable = true;
     // The download fails with this text, when set.
     QString fetchError;
+    // Bytes reported received before the download waits at the gate, when set.
+    std::optional<qint64> earlyProgress;
     int fetches = 0;
     testing::Gate gate;
     std::unique_ptr<SettingsStore> store;
@@ -81,6 +88,9 @@ struct Rig {
             },
             [this](Event, std::function<void(qint64)> onProgress) -> QCoro::Task<QByteArray> {
                 ++fetches;
+                if (earlyProgress) {
+                    onProgress(*earlyProgress);
+                }
                 co_await gate.wait();
                 if (!fetchError.isEmpty()) {
                     throw UserTextException(fetchError);
@@ -199,6 +209,41 @@ TEST(AudioPlaybackTest, AFailedDownloadSaysWhy) {
         EXPECT_TRUE(s.players.isEmpty());
         EXPECT_TRUE(s.tempFiles().isEmpty());
     }
+}
+
+// While the message downloads, its button draws the share received as the arc of its circle;
+// without a share yet the arc keeps turning.
+TEST(AudioTileViewTest, TheButtonShowsTheShareDownloaded) {
+    Rig s;
+    s.gate.opened = false;
+    s.earlyProgress = 50;
+    MessageDisplay display;
+    display.setAudioPlayback(s.playback.get());
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport ZaviVari\nAudioMessageTile { eventId: \"$a\" }\n",
+                      QUrl(QStringLiteral("qrc:/audio_tile_progress_test.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> tile(component.createWithInitialProperties(
+        {{"display", QVariant::fromValue<QObject *>(&display)}}));
+    ASSERT_TRUE(tile) << component.errorString().toStdString();
+    auto *progress = tile->findChild<QQuickItem *>(QStringLiteral("audio_progress"));
+    auto *indicator = tile->findChild<QQuickItem *>(QStringLiteral("progress_box_indicator"));
+    ASSERT_TRUE(progress);
+    ASSERT_TRUE(indicator);
+    EXPECT_FALSE(progress->isVisible());
+
+    runDetached(s.playback->toggle(voiceEvent("$a"), "Anna"));
+    ASSERT_TRUE(processEventsUntil([&] { return progress->isVisible(); }));
+    EXPECT_DOUBLE_EQ(progress->property("progress").toDouble(), 0.25);
+    EXPECT_FALSE(indicator->property("spinning").toBool()) << "the share, not a turning arc";
+
+    s.gate.open();
+    ASSERT_TRUE(
+        processEventsUntil([&] { return s.players.size() == 1 && s.players[0]->playing(); }));
+    EXPECT_FALSE(progress->isVisible());
+    s.playback->stopPlayback();
 }
 
 TEST(AudioPlaybackTest, SendersFileNamesNeverLeaveTheFolder) {

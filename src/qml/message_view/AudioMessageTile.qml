@@ -53,9 +53,12 @@ Item {
             Accessible.name: tile.showsPause ? qsTrId("viewerPause") : qsTrId("viewerPlay")
 
             ProgressBox {
+                objectName: "audio_progress"
                 anchors.centerIn: parent
                 visible: tile.audio.sending || tile.downloading
                 running: visible
+                // The download's share once the message's size tells it.
+                progress: tile.downloading && !tile.audio.sending ? tile.playback.progress : -1
             }
             Rectangle {
                 anchors.fill: parent
